@@ -1,0 +1,12 @@
+#pragma once
+// Identifiers every process of the system agrees on.
+#include <QString>
+
+namespace vkm {
+// The application group whose suite holds every setting and whose container
+// carries the cross-process notifications.
+inline const QString kAppGroupId = QStringLiteral("Q7WZ4KRDX2.com.brantholm.tallyvane");
+// The maker-wide group: the sensor helper's service and a copy of the built-in modules.
+inline const QString kMakerGroupId = QStringLiteral("Q7WZ4KRDX2.com.brantholm");
+inline const QString kHostBundleId = QStringLiteral("com.brantholm.tallyvane");
+}  // namespace vkm

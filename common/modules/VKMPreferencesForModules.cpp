@@ -1,0 +1,82 @@
+#include "common/modules/VKMPreferencesForModules.h"
+
+#include "common/modules/VKMUserDefaults.h"
+#include "common/modules/YRIsTodayExtenstion.h"
+#include "common/services/YRGroupNotificationCenter.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/PropertyList.h"
+
+VKMPreferencesForModules* VKMPreferencesForModules::standardUserDefaults() {
+  static VKMPreferencesForModules* store = new VKMPreferencesForModules;
+  return store;
+}
+
+QVariant VKMPreferencesForModules::objectForKey(const QString& key, const QString& bundleIdentifier) const {
+  const QVariant dict = VKMUserDefaults::appUserDefaults().object(bundleIdentifier);
+  if (dict.typeId() != QMetaType::QVariantMap) return {};
+  return dict.toMap().value(key);
+}
+
+void VKMPreferencesForModules::removeObjectForKey(const QString& key, const QString& bundleIdentifier) {
+  tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+  suite.update([&](QVariantMap& m) {
+    QVariantMap dict = m.value(bundleIdentifier).toMap();
+    dict.remove(key);
+    m.insert(bundleIdentifier, dict);
+  });
+  suite.synchronize();
+}
+
+void VKMPreferencesForModules::setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier) {
+  if (!value.isValid()) return;
+  tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+  QVariant before;
+  // The whole read-modify-write runs under the suite's lock, so concurrent writers
+  // of one module's dictionary lose nothing.
+  suite.update([&](QVariantMap& m) {
+    QVariantMap dict = m.value(bundleIdentifier).toMap();
+    before = dict.value(key);
+    dict.insert(key, value);
+    m.insert(bundleIdentifier, dict);
+  });
+  suite.synchronize();
+  tv::dispatch::mainAsync([this, before, key, bundleIdentifier] {
+    const QVariant after = objectForKey(key, bundleIdentifier);
+    tv::dispatch::mainAsync([this, before, after] {
+      if (isBefore(before, after)) return;
+      notifyChangesExternally();
+      tv::dispatch::after(5.0, [] { BSWidget::reloadBSWidget(); });
+    });
+  });
+}
+
+bool VKMPreferencesForModules::isBefore(const QVariant& before, const QVariant& after) {
+  using tv::plist::Kind;
+  const Kind kind = tv::plist::kindOf(before);
+  if (kind != tv::plist::kindOf(after)) return false;
+  switch (kind) {
+    case Kind::Invalid:
+      return true;
+    case Kind::Bool:
+    case Kind::Number:
+    case Kind::Data:
+    case Kind::Array:
+    case Kind::Dictionary:
+      return tv::plist::equal(before, after);
+    default:
+      // Compared by identity, and the value read back is never the one read before.
+      return false;
+  }
+}
+
+void VKMPreferencesForModules::notifyChangesExternally() {
+  if (YRIsTodayExtenstion::isTodayExtention()) return;
+  YRGroupNotificationCenter::defaultCenter()->postNotificationName(vkm::kWidgetSettingsDidChange);
+}
+
+void BSWidget::reloadBSWidget() { reloadBSWidget(QString()); }
+
+void BSWidget::reloadBSWidget(const QString& kind) {
+  tv::NotificationCenter::defaultCenter().post(vkm::kWidgetCenterToReload, QVariant(kind.isNull() ? QString("") : kind));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The per-module settings store: one dictionary per module id in the group suite.
+// Every real change is announced to the other processes of the group at once and
+// followed, 5 seconds later, by a widget-reload request.
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class VKMPreferencesForModules : public QObject {
+  Q_OBJECT
+ public:
+  static VKMPreferencesForModules* standardUserDefaults();
+
+  Q_INVOKABLE QVariant objectForKey(const QString& key, const QString& bundleIdentifier) const;
+  void removeObjectForKey(const QString& key, const QString& bundleIdentifier);
+  // `value` must be valid.
+  void setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier);
+  // Whether a stored value changed. Numbers, data, arrays and dictionaries compare
+  // by content; strings and dates never compare equal, so each write of one is
+  // announced; a bool and a number are different kinds.
+  static bool isBefore(const QVariant& before, const QVariant& after);
+  void notifyChangesExternally();
+
+ private:
+  VKMPreferencesForModules() = default;
+};
+
+class BSWidget {
+ public:
+  static void reloadBSWidget();
+  static void reloadBSWidget(const QString& kind);
+};
+
+namespace vkm {
+inline const QString kWidgetSettingsDidChange = QStringLiteral("YRWidgetSettingsDidChange");
+inline const QString kWidgetCenterToReload = QStringLiteral("YRWIDGETCENTERTORELOAD");
+}  // namespace vkm

@@ -1,0 +1,186 @@
+#include "platform/core/UserDefaults.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Process.h"
+#include "platform/core/PropertyList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tv {
+
+struct UserDefaults::Store {
+  QString path;
+  QMutex mutex;
+  QVariantMap values;
+  // What the cache was read from: a changed file is read again.
+  struct Signature {
+    bool exists = false;
+    qint64 mtimeNs = 0;
+    qint64 size = 0;
+    qint64 inode = 0;
+    bool operator==(const Signature&) const = default;
+  } signature;
+  bool loaded = false;
+  bool corrupt = false;  // the file on disk could not be parsed
+  bool lastWriteFailed = false;
+
+  Signature stat() const {
+    struct ::stat st {};
+    Signature s;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    s.exists = true;
+    s.mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    s.size = st.st_size;
+    s.inode = static_cast<qint64>(st.st_ino);
+    return s;
+  }
+
+  // Called with `mutex` held.
+  void refresh() {
+    const Signature now = stat();
+    if (loaded && now == signature) return;
+    signature = now;
+    loaded = true;
+    corrupt = false;
+    if (!now.exists) {
+      values.clear();
+      return;
+    }
+    const plist::ReadResult r = plist::readFile(path);
+    if (r.status == plist::ReadStatus::Ok && r.value.typeId() == QMetaType::QVariantMap) {
+      values = r.value.toMap();
+      return;
+    }
+    values.clear();
+    corrupt = r.status != plist::ReadStatus::Unreadable;
+    log(QStringLiteral("Cannot read the settings file %1 (%2); it is left as it is")
+            .arg(path, r.error.isEmpty() ? QStringLiteral("not a dictionary") : r.error));
+  }
+};
+
+namespace {
+
+std::shared_ptr<UserDefaults::Store> storeFor(const QString& path) {
+  static QMutex registryMutex;
+  static QHash<QString, std::shared_ptr<UserDefaults::Store>> registry;
+  const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  QMutexLocker lock(&registryMutex);
+  auto& slot = registry[key];
+  if (!slot) {
+    slot = std::make_shared<UserDefaults::Store>();
+    slot->path = key;
+  }
+  return slot;
+}
+
+// An advisory lock on a side file, so the atomic rename of the suite itself never
+// drops a lock another process holds.
+class FileLock {
+ public:
+  explicit FileLock(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    fd_ = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~FileLock() {
+    if (fd_ >= 0) {
+      ::flock(fd_, LOCK_UN);
+      ::close(fd_);
+    }
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+UserDefaults UserDefaults::standard() { return UserDefaults(standardFilePath()); }
+
+UserDefaults UserDefaults::suite(const QString& groupId) { return UserDefaults(suiteFilePath(groupId)); }
+
+QString UserDefaults::suiteFilePath(const QString& groupId) {
+  return paths::groupContainer(groupId) + QStringLiteral("/Library/Preferences/") + groupId + QStringLiteral(".plist");
+}
+
+QString UserDefaults::standardFilePath() {
+  const QString id = process::mainBundleIdentifier();
+  return paths::containerData(id) + QStringLiteral("/Library/Preferences/") + id + QStringLiteral(".plist");
+}
+
+UserDefaults::UserDefaults(const QString& filePath) : store_(storeFor(filePath)) {}
+
+QString UserDefaults::filePath() const { return store_->path; }
+
+QVariant UserDefaults::object(const QString& key) const {
+  QMutexLocker lock(&store_->mutex);
+  store_->refresh();
+  return store_->values.value(key);
+}
+
+QVariantMap UserDefaults::dictionaryRepresentation() const {
+  QMutexLocker lock(&store_->mutex);
+  store_->refresh();
+  return store_->values;
+}
+
+bool UserDefaults::setObject(const QString& key, const QVariant& value) {
+  if (!value.isValid()) return removeObject(key);
+  return update([&](QVariantMap& m) { m.insert(key, value); });
+}
+
+bool UserDefaults::removeObject(const QString& key) {
+  return update([&](QVariantMap& m) { m.remove(key); });
+}
+
+bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
+  Store& s = *store_;
+  QMutexLocker lock(&s.mutex);
+  FileLock fileLock(s.path);
+  s.refresh();
+  QVariantMap next = s.values;
+  change(next);
+  if (s.corrupt) {
+    // Keep what could not be read instead of replacing it.
+    const QString kept = s.path + QStringLiteral(".corrupt-") +
+                         QString::number(QDateTime::currentSecsSinceEpoch());
+    if (!QFile::rename(s.path, kept)) {
+      log(QStringLiteral("Cannot set the unreadable settings file %1 aside; nothing written").arg(s.path));
+      s.lastWriteFailed = true;
+      return false;
+    }
+    log(QStringLiteral("Unreadable settings file kept as %1").arg(kept));
+  }
+  QString error;
+  if (!plist::writeFile(s.path, next, &error)) {
+    log(QStringLiteral("Cannot write the settings file %1: %2").arg(s.path, error));
+    s.lastWriteFailed = true;
+    return false;
+  }
+  s.values = next;
+  s.signature = s.stat();
+  s.corrupt = false;
+  s.lastWriteFailed = false;
+  return true;
+}
+
+bool UserDefaults::synchronize() {
+  QMutexLocker lock(&store_->mutex);
+  store_->refresh();
+  return !store_->lastWriteFailed && !store_->corrupt;
+}
+
+}  // namespace tv

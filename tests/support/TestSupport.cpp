@@ -1,0 +1,100 @@
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QThread>
+#include <QStringList>
+
+namespace tvtest {
+
+QString fixture(const QString& relative) {
+  return qEnvironmentVariable("TV_FIXTURES") + QLatin1Char('/') + relative;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+void spin(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+}
+
+TempHome::TempHome() : hadPrevious_(qEnvironmentVariableIsSet("TALLYVANE_HOME")) {
+  previous_ = qgetenv("TALLYVANE_HOME");
+  qputenv("TALLYVANE_HOME", dir_.path().toUtf8());
+}
+
+TempHome::~TempHome() {
+  if (hadPrevious_)
+    qputenv("TALLYVANE_HOME", previous_);
+  else
+    qunsetenv("TALLYVANE_HOME");
+}
+
+void writeFile(const QString& path, const QByteArray& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+namespace {
+QMutex gLogMutex;
+QStringList gLines;
+int gCaptures = 0;
+QtMessageHandler gPrevious = nullptr;
+
+void handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+  {
+    QMutexLocker lock(&gLogMutex);
+    gLines << msg;
+  }
+  if (gPrevious) gPrevious(type, ctx, msg);
+}
+}  // namespace
+
+LogCapture::LogCapture() {
+  QMutexLocker lock(&gLogMutex);
+  if (gCaptures++ == 0) {
+    gLines.clear();
+    gPrevious = qInstallMessageHandler(handler);
+  }
+}
+
+LogCapture::~LogCapture() {
+  QMutexLocker lock(&gLogMutex);
+  if (--gCaptures == 0) qInstallMessageHandler(gPrevious);
+}
+
+QStringList LogCapture::lines() const {
+  QMutexLocker lock(&gLogMutex);
+  return gLines;
+}
+
+bool LogCapture::contains(const QString& part) const {
+  for (const QString& l : lines())
+    if (l.contains(part)) return true;
+  return false;
+}
+
+}  // namespace tvtest

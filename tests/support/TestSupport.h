@@ -1,0 +1,54 @@
+#pragma once
+// Helpers every test executable shares: a temporary emulated home, fixture
+// paths, waiting on the event loop, and a private D-Bus started by main().
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tvtest {
+
+// Absolute path of a file under tests/fixtures.
+QString fixture(const QString& relative);
+
+// Runs the event loop until `done` holds or `timeoutMs` passes.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 3000);
+// Runs the event loop for `ms` milliseconds.
+void spin(int ms);
+
+// Points the emulated home at a fresh temporary folder for its lifetime.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  QString path() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray previous_;
+  bool hadPrevious_;
+};
+
+// A test with its own emulated home.
+class HomeTest : public ::testing::Test {
+ protected:
+  TempHome home;
+};
+
+// Address of the private bus that main() started ("" when dbus-daemon is missing).
+QString privateBusAddress();
+
+// Writes `text` to `path`, creating folders.
+void writeFile(const QString& path, const QByteArray& text);
+QByteArray readFile(const QString& path);
+
+// Collects log lines (qInfo/qWarning) while alive.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  QStringList lines() const;
+  bool contains(const QString& part) const;
+};
+
+}  // namespace tvtest
