@@ -13,8 +13,11 @@
 namespace tvtest {
 
 QString fixture(const QString& relative) {
-  return qEnvironmentVariable("TV_FIXTURES") + QLatin1Char('/') + relative;
+  return QStringLiteral(TV_FIXTURES_DIR "/") + relative;
 }
+
+QString buildDir() { return QStringLiteral(TV_BUILD_DIR); }
+QString binDir() { return QStringLiteral(TV_BIN_DIR); }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);

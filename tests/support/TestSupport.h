@@ -11,6 +11,10 @@ namespace tvtest {
 // Absolute path of a file under tests/fixtures.
 QString fixture(const QString& relative);
 
+// The build tree, and its bin/ folder with the tools.
+QString buildDir();
+QString binDir();
+
 // Runs the event loop until `done` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 3000);
 // Runs the event loop for `ms` milliseconds.

@@ -1,0 +1,101 @@
+#include "platform/core/PropertyList.h"
+#include "platform/core/UserDefaults.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QThread>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class UserDefaultsTest : public tvtest::HomeTest {
+ protected:
+  QString path() const { return home.path() + "/Library/Preferences/test.suite.plist"; }
+};
+
+}  // namespace
+
+TEST_F(UserDefaultsTest, SuiteLivesInTheGroupContainer) {
+  EXPECT_EQ(tv::UserDefaults::suiteFilePath("G.example"),
+            home.path() + "/Library/Group Containers/G.example/Library/Preferences/G.example.plist");
+  tv::UserDefaults a = tv::UserDefaults::suite("G.example");
+  tv::UserDefaults b = tv::UserDefaults::suite("G.example");
+  ASSERT_TRUE(a.setObject("k", qint64(3)));
+  EXPECT_EQ(b.object("k").toLongLong(), 3);
+  EXPECT_TRUE(QFile::exists(a.filePath()));
+}
+
+TEST_F(UserDefaultsTest, SeesWritesOfOtherProcessesAndRemovals) {
+  tv::UserDefaults d(path());
+  ASSERT_TRUE(d.setObject("a", qint64(1)));
+  // Another process replaces the file.
+  QThread::msleep(5);
+  ASSERT_TRUE(tv::plist::writeFile(path(), QVariantMap{{"a", qint64(2)}, {"b", true}}));
+  EXPECT_EQ(d.object("a").toLongLong(), 2);
+  EXPECT_TRUE(d.object("b").toBool());
+  ASSERT_TRUE(d.removeObject("a"));
+  EXPECT_FALSE(d.object("a").isValid());
+  EXPECT_TRUE(d.synchronize());
+  EXPECT_EQ(tv::plist::readFile(path()).value.toMap().keys(), QStringList{"b"});
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
+  tv::UserDefaults d(path());
+  ASSERT_TRUE(d.setObject("n", qint64(0)));
+  const auto increment = [this] {
+    tv::UserDefaults mine(path());
+    mine.update([](QVariantMap& m) { m["n"] = m.value("n").toLongLong() + 1; });
+  };
+  // Threads of this process, then separate processes: all go through the file lock.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 25; ++i) increment();
+    });
+  for (auto& t : threads) t.join();
+  std::vector<pid_t> children;
+  for (int c = 0; c < 3; ++c) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (int i = 0; i < 25; ++i) increment();
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) waitpid(pid, nullptr, 0);
+  EXPECT_EQ(d.object("n").toLongLong(), 100 + 75);
+}
+
+TEST_F(UserDefaultsTest, CorruptFileIsReportedAndNeverReplacedByAnEmptyOne) {
+  for (const QByteArray& bad : {tvtest::readFile(tvtest::fixture("platform/truncated.plist")), QByteArray("not a plist")}) {
+    QDir(home.path()).removeRecursively();
+    tvtest::writeFile(path(), bad);
+    tvtest::LogCapture log;
+    tv::UserDefaults d(path());
+    EXPECT_FALSE(d.object("vkmSlideInterval").isValid());
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_TRUE(log.contains("Cannot read the settings file"));
+    EXPECT_EQ(tvtest::readFile(path()), bad) << "a read must leave the file alone";
+
+    // A write keeps the unreadable file aside and stores the new value.
+    ASSERT_TRUE(d.setObject("k", true));
+    const QStringList kept = QDir(QFileInfo(path()).path()).entryList({"*.corrupt-*"});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(tvtest::readFile(QFileInfo(path()).path() + "/" + kept[0]), bad);
+    EXPECT_TRUE(tv::UserDefaults(path()).object("k").toBool());
+  }
+}
+
+TEST_F(UserDefaultsTest, UnwritableFolderFailsWithALogLine) {
+  // A file where the folder should be: no user, root included, can write there.
+  tvtest::writeFile(home.path() + "/Library/Preferences", "in the way");
+  tvtest::LogCapture log;
+  tv::UserDefaults d(path());
+  EXPECT_FALSE(d.setObject("k", qint64(1)));
+  EXPECT_FALSE(d.synchronize());
+  EXPECT_TRUE(log.contains("Cannot write the settings file"));
+}
