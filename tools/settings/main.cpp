@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QTextStream>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -132,13 +131,14 @@ int main(int argc, char** argv) {
       log(QStringLiteral("widget reload requested (kind \"%1\")").arg(n.object.toString()));
       QCoreApplication::exit(0);
     });
+    const QVariant before = store->objectForKey(args[2], args[1]);
     store->setObject(value, args[2], args[1]);
     log(QStringLiteral("%1 %2 set to %3").arg(args[1], args[2], describe(value)));
-    // An unchanged value schedules nothing; leave once the comparison has run.
-    QTimer::singleShot(6000, &app, [] {
+    // The store announces and reloads only real changes; an unchanged value ends here.
+    if (VKMPreferencesForModules::isBefore(before, store->objectForKey(args[2], args[1]))) {
       log(QStringLiteral("value unchanged, no reload requested"));
-      QCoreApplication::exit(0);
-    });
+      return 0;
+    }
     return app.exec();
   }
 
