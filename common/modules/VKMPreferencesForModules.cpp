@@ -78,5 +78,6 @@ void VKMPreferencesForModules::notifyChangesExternally() {
 void BSWidget::reloadBSWidget() { reloadBSWidget(QString()); }
 
 void BSWidget::reloadBSWidget(const QString& kind) {
-  tv::NotificationCenter::defaultCenter().post(vkm::kWidgetCenterToReload, QVariant(kind.isNull() ? QString("") : kind));
+  tv::NotificationCenter::defaultCenter().post(vkm::kWidgetCenterToReload,
+                                               QVariant(kind.isNull() ? QString("") : kind));
 }

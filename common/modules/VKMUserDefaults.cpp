@@ -54,8 +54,8 @@ void VKMUserDefaults::transferLocalToGroupPreferencesIfNeeded() {
   if (urlPathToPreferencesGroup()) return;
   const QString appSupport = tv::paths::applicationSupport();
   if (appSupport.isEmpty()) return;
-  const QString old = QFileInfo(QDir::cleanPath(appSupport)).path() +
-                      QStringLiteral("/Preferences/com.brantholm.tallyvane.plist");
+  const QString old =
+      QFileInfo(QDir::cleanPath(appSupport)).path() + QStringLiteral("/Preferences/com.brantholm.tallyvane.plist");
   const tv::plist::ReadResult r = tv::plist::readFile(old);
   tv::UserDefaults suite = appUserDefaults();
   if (r.status == tv::plist::ReadStatus::Ok) {

@@ -117,8 +117,7 @@ void YRGroupNotificationCenter::removeObserver(QObject* observer, const QString&
   if (!observer || name.isEmpty()) return;
   auto it = notificationNames_.find(name);
   // Removal is by name: every present observer of the name goes.
-  if (it != notificationNames_.end())
-    std::erase_if(*it, [](const Entry& e) { return !e.observer.isNull(); });
+  if (it != notificationNames_.end()) std::erase_if(*it, [](const Entry& e) { return !e.observer.isNull(); });
   if (YRFileCoord* coord = fileCoordsNames_.take(name)) {
     coord->remove();
     delete coord;

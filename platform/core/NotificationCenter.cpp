@@ -22,9 +22,8 @@ NotificationCenter::Token NotificationCenter::addObserver(QObject* observer, con
   entry->observer = observer;
   entry->anchored = observer != nullptr;
   entry->handler = std::move(handler);
-  const bool firstForObserver =
-      observer && std::none_of(entries_.begin(), entries_.end(),
-                               [observer](const auto& e) { return e->observer == observer; });
+  const bool firstForObserver = observer && std::none_of(entries_.begin(), entries_.end(),
+                                                         [observer](const auto& e) { return e->observer == observer; });
   entries_.push_back(entry);
   if (firstForObserver) watchDestruction(observer);
   return entry->token;

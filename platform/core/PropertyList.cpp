@@ -92,8 +92,7 @@ plist_t toNode(const QVariant& v, bool* ok) {
     case Kind::Bool:
       return plist_new_bool(v.toBool());
     case Kind::Number:
-      if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return plist_new_real(v.toDouble());
+      if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return plist_new_real(v.toDouble());
       return plist_new_uint(static_cast<uint64_t>(v.toLongLong()));
     case Kind::String:
       return plist_new_string(v.toString().toUtf8().constData());

@@ -155,8 +155,7 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
   change(next);
   if (s.corrupt) {
     // Keep what could not be read instead of replacing it.
-    const QString kept = s.path + QStringLiteral(".corrupt-") +
-                         QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString kept = s.path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentSecsSinceEpoch());
     if (!QFile::rename(s.path, kept)) {
       log(QStringLiteral("Cannot set the unreadable settings file %1 aside; nothing written").arg(s.path));
       s.lastWriteFailed = true;

@@ -37,13 +37,15 @@ TEST(Dispatch, AfterGoesThroughTheCurrentClock) {
 
 TEST(Dispatch, QueuesReachTheMainThread) {
   std::atomic<bool> onMain{false}, ran{false};
-  tv::dispatch::globalAsync([&] {
-    EXPECT_FALSE(tv::dispatch::isMainThread());
-    tv::dispatch::mainAsync([&] {
-      onMain = tv::dispatch::isMainThread();
-      ran = true;
-    });
-  }, tv::dispatch::Priority::High);
+  tv::dispatch::globalAsync(
+      [&] {
+        EXPECT_FALSE(tv::dispatch::isMainThread());
+        tv::dispatch::mainAsync([&] {
+          onMain = tv::dispatch::isMainThread();
+          ran = true;
+        });
+      },
+      tv::dispatch::Priority::High);
   ASSERT_TRUE(tvtest::waitFor([&] { return ran.load(); }));
   EXPECT_TRUE(onMain);
 }

@@ -32,7 +32,8 @@ TEST(PropertyList, ReadsXmlAndBinaryFilesAlike) {
     EXPECT_TRUE(tv::plist::equal(r.value, sample()));
     EXPECT_EQ(tv::plist::kindOf(m["flag"]), Kind::Bool);
     EXPECT_EQ(m["count"].toLongLong(), -42);
-    EXPECT_EQ(m["when"].toDateTime().toSecsSinceEpoch(), QDateTime(QDate(2024, 3, 1), QTime(12, 30, 15), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(m["when"].toDateTime().toSecsSinceEpoch(),
+              QDateTime(QDate(2024, 3, 1), QTime(12, 30, 15), Qt::UTC).toSecsSinceEpoch());
   }
 }
 
@@ -56,7 +57,8 @@ TEST_F(PropertyListFiles, FailuresAreValuesNotCrashes) {
   EXPECT_EQ(tv::plist::readFile(home.path() + "/empty.plist").status, tv::plist::ReadStatus::Malformed);
   // A value that is no property list is refused, and nothing is left behind.
   QString error;
-  EXPECT_FALSE(tv::plist::writeFile(home.path() + "/bad.plist", QVariantMap{{"p", QVariant::fromValue(QPoint(1, 2))}}, &error));
+  EXPECT_FALSE(
+      tv::plist::writeFile(home.path() + "/bad.plist", QVariantMap{{"p", QVariant::fromValue(QPoint(1, 2))}}, &error));
   EXPECT_FALSE(QFile::exists(home.path() + "/bad.plist"));
 }
 
@@ -79,7 +81,8 @@ TEST(PropertyList, EqualityIsDeepAndKeepsBoolsApartFromNumbers) {
       {QByteArray("x"), QByteArray("x"), true},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(tv::plist::equal(r.a, r.b), r.equal) << r.a.toString().toStdString() << " vs " << r.b.toString().toStdString();
+    EXPECT_EQ(tv::plist::equal(r.a, r.b), r.equal)
+        << r.a.toString().toStdString() << " vs " << r.b.toString().toStdString();
     EXPECT_EQ(tv::plist::equal(r.b, r.a), r.equal);
   }
   EXPECT_TRUE(tv::plist::isPropertyList(sample()));

@@ -71,7 +71,8 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
 }
 
 TEST_F(UserDefaultsTest, CorruptFileIsReportedAndNeverReplacedByAnEmptyOne) {
-  for (const QByteArray& bad : {tvtest::readFile(tvtest::fixture("platform/truncated.plist")), QByteArray("not a plist")}) {
+  for (const QByteArray& bad :
+       {tvtest::readFile(tvtest::fixture("platform/truncated.plist")), QByteArray("not a plist")}) {
     QDir(home.path()).removeRecursively();
     tvtest::writeFile(path(), bad);
     tvtest::LogCapture log;

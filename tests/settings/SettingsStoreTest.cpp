@@ -21,10 +21,8 @@ class SettingsStore : public ::testing::Test {
   void SetUp() override {
     QFile::remove(VKMUserDefaults::appUserDefaults().filePath());
     tv::Clock::setCurrent(&clock);
-    token = tv::NotificationCenter::defaultCenter().addObserver(nullptr, vkm::kWidgetCenterToReload,
-                                                                [this](const tv::Notification& n) {
-                                                                  reloads << n.object.toString();
-                                                                });
+    token = tv::NotificationCenter::defaultCenter().addObserver(
+        nullptr, vkm::kWidgetCenterToReload, [this](const tv::Notification& n) { reloads << n.object.toString(); });
   }
   void TearDown() override {
     tv::NotificationCenter::defaultCenter().removeObserver(token);
@@ -125,7 +123,8 @@ TEST_F(SettingsStore, ReadsAndRemovals) {
 }
 
 TEST_F(SettingsStore, MigrationMovesOldSettingsOnlyWhileTheSuiteFileIsMissing) {
-  const QString old = tv::paths::containerData(vkm::kHostBundleId) + "/Library/Preferences/com.brantholm.tallyvane.plist";
+  const QString old =
+      tv::paths::containerData(vkm::kHostBundleId) + "/Library/Preferences/com.brantholm.tallyvane.plist";
   ASSERT_TRUE(tv::plist::writeFile(old, QVariantMap{{"vkmSlideInterval", qint64(5)}, {"old", true}}));
   EXPECT_EQ(VKMUserDefaults::preferencesGroupFilePath(), VKMUserDefaults::appUserDefaults().filePath());
 

@@ -7,14 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 
 namespace tvtest {
 
-QString fixture(const QString& relative) {
-  return QStringLiteral(TV_FIXTURES_DIR "/") + relative;
-}
+QString fixture(const QString& relative) { return QStringLiteral(TV_FIXTURES_DIR "/") + relative; }
 
 QString buildDir() { return QStringLiteral(TV_BUILD_DIR); }
 QString binDir() { return QStringLiteral(TV_BIN_DIR); }

@@ -1,10 +1,10 @@
 #pragma once
 // Helpers every test executable shares: a temporary emulated home, fixture
 // paths, waiting on the event loop, and a private D-Bus started by main().
+#include <gtest/gtest.h>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
-#include <gtest/gtest.h>
 
 namespace tvtest {
 

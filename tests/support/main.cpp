@@ -2,10 +2,10 @@
 // user's session or system bus), then a QApplication on the offscreen platform.
 #include "tests/support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <gmock/gmock.h>
 
 namespace tvtest {
 namespace {

@@ -119,18 +119,21 @@ int main(int argc, char** argv) {
       out() << describe(store->objectForKey(args[2], args[1])) << Qt::endl;
     } else {
       const QVariantMap dict = moduleSettings(args[1]).value(args[1]).toMap();
-      for (auto it = dict.cbegin(); it != dict.cend(); ++it) out() << it.key() << " = " << describe(it.value()) << Qt::endl;
+      for (auto it = dict.cbegin(); it != dict.cend(); ++it)
+        out() << it.key() << " = " << describe(it.value()) << Qt::endl;
     }
     return 0;
   }
 
-  if (command == QLatin1String("set") && (args.size() == 4 || (args.size() == 5 && args[4] == QLatin1String("--string")))) {
+  if (command == QLatin1String("set") &&
+      (args.size() == 4 || (args.size() == 5 && args[4] == QLatin1String("--string")))) {
     const QVariant value = parseValue(args[3], args.size() == 5);
     // Stay until the widget-reload request the store schedules 5 seconds after a change.
-    tv::NotificationCenter::defaultCenter().addObserver(nullptr, vkm::kWidgetCenterToReload, [](const tv::Notification& n) {
-      log(QStringLiteral("widget reload requested (kind \"%1\")").arg(n.object.toString()));
-      QCoreApplication::exit(0);
-    });
+    tv::NotificationCenter::defaultCenter().addObserver(
+        nullptr, vkm::kWidgetCenterToReload, [](const tv::Notification& n) {
+          log(QStringLiteral("widget reload requested (kind \"%1\")").arg(n.object.toString()));
+          QCoreApplication::exit(0);
+        });
     const QVariant before = store->objectForKey(args[2], args[1]);
     store->setObject(value, args[2], args[1]);
     log(QStringLiteral("%1 %2 set to %3").arg(args[1], args[2], describe(value)));
