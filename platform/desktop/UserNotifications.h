@@ -1,0 +1,35 @@
+#pragma once
+// User notifications through the desktop's notification server
+// (org.freedesktop.Notifications on the session bus). Every delivery is also
+// recorded, so a process without a server (or a test) can see what was asked.
+#include <QList>
+#include <QString>
+#include <mutex>
+
+namespace tv {
+
+struct UserNotification {
+  QString title;
+  QString informativeText;
+  bool defaultSound = true;
+  bool hasActionButton = false;
+  QString actionButtonTitle;
+  bool hasReplyButton = false;
+};
+
+class UserNotificationCenter {
+ public:
+  static UserNotificationCenter& defaultCenter();
+
+  // Delivers at once; nothing is coalesced. Returns whether a server was there to
+  // show it (the notification is recorded either way).
+  bool deliver(const UserNotification& notification);
+  QList<UserNotification> deliveredNotifications() const;
+  void clearRecord();
+
+ private:
+  mutable std::mutex mutex_;
+  QList<UserNotification> delivered_;
+};
+
+}  // namespace tv
