@@ -1,0 +1,100 @@
+#include "platform/core/Paths.h"
+#include "platform/desktop/Shortcuts.h"
+#include "platform/desktop/UserNotifications.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+
+namespace {
+
+// The desktop's notification server, as far as the tests need it.
+class FakeNotificationServer : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+ public:
+  struct Call {
+    QString summary, body;
+    QStringList actions;
+    QVariantMap hints;
+  };
+  QList<Call> calls;
+ public slots:
+  uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
+              const QStringList& actions, const QVariantMap& hints, int) {
+    calls.append({summary, body, actions, hints});
+    return static_cast<uint>(calls.size());
+  }
+  QStringList GetCapabilities() { return {"body", "actions"}; }
+};
+
+}  // namespace
+
+TEST(UserNotifications, ReachTheServerWithTitleBodyAndActions) {
+  ASSERT_FALSE(tvtest::privateBusAddress().isEmpty());
+  QDBusConnection server = QDBusConnection::connectToBus(tvtest::privateBusAddress(), "fake-notifications");
+  FakeNotificationServer fake;
+  ASSERT_TRUE(server.registerObject("/org/freedesktop/Notifications", &fake, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
+
+  auto& center = tv::UserNotificationCenter::defaultCenter();
+  center.clearRecord();
+  EXPECT_TRUE(center.deliver({"CPU usage is high", "", true, true, "Close", false}));
+  EXPECT_TRUE(center.deliver({"GPU Changed", "Now using the discrete card", true, false, {}, false}));
+  ASSERT_TRUE(tvtest::waitFor([&] { return fake.calls.size() == 2; }));
+  EXPECT_EQ(fake.calls[0].summary, "CPU usage is high");
+  EXPECT_EQ(fake.calls[0].body, "");
+  EXPECT_EQ(fake.calls[0].actions, (QStringList{"default", "Close"}));
+  EXPECT_TRUE(fake.calls[0].hints.contains("sound-name"));
+  EXPECT_EQ(fake.calls[1].body, "Now using the discrete card");
+  EXPECT_TRUE(fake.calls[1].actions.isEmpty());
+
+  server.unregisterService("org.freedesktop.Notifications");
+  QDBusConnection::disconnectFromBus("fake-notifications");
+}
+
+TEST(UserNotifications, WithoutAServerTheyAreRecordedOnly) {
+  auto& center = tv::UserNotificationCenter::defaultCenter();
+  center.clearRecord();
+  EXPECT_FALSE(center.deliver({"Alone", "", true, false, {}, false}));
+  ASSERT_EQ(center.deliveredNotifications().size(), 1);
+  EXPECT_EQ(center.deliveredNotifications()[0].title, "Alone");
+}
+
+namespace {
+class Shortcuts : public tvtest::HomeTest {
+ protected:
+  QString install(const QString& name, const QByteArray& body) {
+    const QString path = tv::shortcuts::folder() + "/" + name;
+    tvtest::writeFile(path, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+  }
+};
+}  // namespace
+
+TEST_F(Shortcuts, RunWithTheNameAsOneArgumentAndOutputDiscarded) {
+  const QString out = home.path() + "/args.txt";
+  // A chatty shortcut must not block on output nobody reads.
+  install("Low Battery Alert", "head -c 1000000 /dev/zero; printf '%s\\n' \"$@\" > '" + out.toUtf8() + "'\n");
+  ASSERT_TRUE(tv::shortcuts::run("Low Battery Alert"));
+  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(out).endsWith("\n"); }, 5000));
+  EXPECT_EQ(tvtest::readFile(out), "run\nLow Battery Alert\n");
+}
+
+TEST_F(Shortcuts, NamesThatLeaveTheFolderAreRefusedAndMissingProgramsFailQuietly) {
+  const QString marker = home.path() + "/ran";
+  install("../escape", "touch '" + marker.toUtf8() + "'\n");
+  for (const QString& name : {QString("../escape"), QString(".."), QString("."), QString(""), QString("a/b"),
+                              QString("/bin/sh")}) {
+    EXPECT_FALSE(tv::shortcuts::isPlainName(name)) << name.toStdString();
+    EXPECT_FALSE(tv::shortcuts::run(name));
+  }
+  EXPECT_FALSE(tv::shortcuts::runNow("Not Installed"));
+  EXPECT_TRUE(tv::shortcuts::run("Not Installed"));  // the caller never learns the outcome
+  tvtest::spin(100);
+  EXPECT_FALSE(QFile::exists(marker));
+}
+
+#include "DesktopTest.moc"
