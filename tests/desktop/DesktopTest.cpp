@@ -1,11 +1,15 @@
 #include "platform/core/Paths.h"
 #include "platform/desktop/Shortcuts.h"
+#include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/UserNotifications.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -98,3 +102,35 @@ TEST_F(Shortcuts, NamesThatLeaveTheFolderAreRefusedAndMissingProgramsFailQuietly
 }
 
 #include "DesktopTest.moc"
+
+TEST(SingleInstance, ASecondStartHandsItsArgumentsToTheFirst) {
+  tv::SingleInstance first("test-instance");
+  ASSERT_TRUE(first.listen());
+  QStringList received;
+  QObject::connect(&first, &tv::SingleInstance::messageReceived, [&](const QStringList& a) { received = a; });
+
+  // The sender blocks while waiting for the answer, so it runs off the main thread.
+  std::atomic<int> handed{-1};
+  std::thread second([&] {
+    tv::SingleInstance other("test-instance");
+    handed = other.sendToPrimary({"tallyvane://auth?code=1"}) ? 1 : 0;
+  });
+  ASSERT_TRUE(tvtest::waitFor([&] { return handed.load() >= 0; }));
+  second.join();
+  EXPECT_EQ(handed.load(), 1);
+  EXPECT_EQ(received, QStringList{"tallyvane://auth?code=1"});
+  EXPECT_EQ(QFileInfo(tv::SingleInstance::runtimeFolder()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+}
+
+TEST(SingleInstance, AStaleSocketIsTakenOver) {
+  const QString path = tv::SingleInstance("stale-instance").socketPath();
+  tvtest::writeFile(path, "");  // left by a crashed instance
+  tv::SingleInstance first("stale-instance");
+  EXPECT_TRUE(first.listen());
+  tv::SingleInstance second("stale-instance");
+  std::atomic<int> listened{-1};
+  std::thread t([&] { listened = second.listen() ? 1 : 0; });
+  ASSERT_TRUE(tvtest::waitFor([&] { return listened.load() >= 0; }));
+  t.join();
+  EXPECT_EQ(listened.load(), 0) << "a running instance keeps its socket";
+}
