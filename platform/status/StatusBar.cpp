@@ -1,0 +1,127 @@
+#include "platform/status/StatusBar.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QTimer>
+
+#include "platform/core/Log.h"
+#include "platform/status/HeadlessPresenter.h"
+#include "platform/status/SniPresenter.h"
+#include "platform/status/StatusNotifierItem.h"
+#include "platform/status/StatusPresenter.h"
+#include "platform/status/StripPresenter.h"
+
+namespace tv {
+
+namespace {
+// A tray that restarts comes back within moments; do not flip to the strip meanwhile.
+constexpr int kTrayGraceMs = 3000;
+}  // namespace
+
+StatusBar* StatusBar::systemStatusBar() {
+  static QPointer<StatusBar> bar;
+  if (!bar) bar = new StatusBar(QCoreApplication::instance());
+  return bar;
+}
+
+StatusBar::StatusBar(QObject* parent) : QObject(parent) {}
+
+StatusBar::~StatusBar() { delete presenter_; }
+
+QString StatusBar::configuredPresenterKind() {
+  const QString kind = qEnvironmentVariable("TALLYVANE_STATUS_PRESENTER").trimmed().toLower();
+  if (kind.isEmpty() || kind == QLatin1String("auto")) return {};
+  if (kind == QLatin1String("sni") || kind == QLatin1String("strip") || kind == QLatin1String("headless")) return kind;
+  tv::log(QStringLiteral("TALLYVANE_STATUS_PRESENTER: unknown presenter \"%1\", choosing automatically").arg(kind));
+  return {};
+}
+
+StatusPresenter* StatusBar::createPresenter(const QString& kind, QObject* parent) {
+  if (kind == QLatin1String("sni")) return new SniPresenter(parent);
+  if (kind == QLatin1String("strip")) return new StripPresenter(parent);
+  if (kind == QLatin1String("headless")) return new HeadlessPresenter(parent);
+  return nullptr;
+}
+
+StatusPresenter* StatusBar::presenter() {
+  if (presenter_) return presenter_;
+  const QString forced = configuredPresenterKind();
+  automatic_ = forced.isEmpty();
+  if (!automatic_) {
+    install(createPresenter(forced));
+    return presenter_;
+  }
+  trayWatcher_ = new QDBusServiceWatcher(
+      QString::fromLatin1(StatusNotifierItem::WatcherService), QDBusConnection::sessionBus(),
+      QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
+  trayGone_ = new QTimer(this);
+  trayGone_->setSingleShot(true);
+  trayGone_->setInterval(kTrayGraceMs);
+  connect(trayGone_, &QTimer::timeout, this, [this] {
+    if (!SniPresenter::watcherAvailable()) followTray(false);
+  });
+  connect(trayWatcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+    trayGone_->stop();
+    followTray(true);
+  });
+  connect(trayWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { trayGone_->start(); });
+  install(createPresenter(SniPresenter::watcherAvailable() ? QStringLiteral("sni") : QStringLiteral("strip")));
+  return presenter_;
+}
+
+void StatusBar::followTray(bool available) {
+  if (!automatic_ || !presenter_) return;
+  const QString want = available ? QStringLiteral("sni") : QStringLiteral("strip");
+  if (presenter_->kind() == want) return;
+  install(createPresenter(want));
+}
+
+void StatusBar::setPresenter(StatusPresenter* presenter) {
+  if (!presenter || presenter == presenter_) return;
+  automatic_ = false;
+  if (trayGone_) trayGone_->stop();
+  install(presenter);
+}
+
+void StatusBar::install(StatusPresenter* presenter) {
+  StatusPresenter* old = presenter_;
+  if (old) old->takeItems();
+  presenter_ = presenter;
+  presenter_->setParent(this);
+  for (const QPointer<StatusItem>& item : std::as_const(items_))
+    if (item) presenter_->addItem(item);
+  delete old;
+  emit presenterChanged(presenter_);
+}
+
+StatusItem* StatusBar::statusItem(double length, QObject* parent) {
+  auto* item = new StatusItem(length, parent);
+  addStatusItem(item);
+  return item;
+}
+
+void StatusBar::addStatusItem(StatusItem* item) {
+  if (!item) return;
+  items_.removeAll(nullptr);
+  for (const QPointer<StatusItem>& p : std::as_const(items_))
+    if (p == item) return;
+  items_.append(item);
+  presenter()->addItem(item);
+}
+
+void StatusBar::removeStatusItem(StatusItem* item) {
+  if (!item) return;
+  items_.removeAll(item);
+  items_.removeAll(nullptr);
+  if (presenter_) presenter_->removeItem(item);
+}
+
+QList<StatusItem*> StatusBar::items() const {
+  QList<StatusItem*> out;
+  for (const QPointer<StatusItem>& p : items_)
+    if (p) out.append(p);
+  return out;
+}
+
+}  // namespace tv

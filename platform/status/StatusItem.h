@@ -1,0 +1,154 @@
+#pragma once
+// A status item: a slot in the desktop's status area, of a length in points and
+// the status bar's thickness (22 points), showing an image that the item renders
+// from a view or a callback. Presenters (StatusPresenter.h) put it on screen; the
+// item itself knows nothing of trays or windows.
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "platform/menu/Menu.h"
+
+class QPainter;
+
+namespace tv {
+
+class StatusItem : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(double length READ length WRITE setLength)
+  Q_PROPERTY(bool highlighted READ isHighlighted WRITE setHighlighted)
+  Q_PROPERTY(QString title READ title WRITE setTitle)
+  Q_PROPERTY(QString toolTip READ toolTip WRITE setToolTip)
+  Q_PROPERTY(bool visible READ isVisible WRITE setVisible)
+
+ public:
+  // The item follows its view's (or rendered image's) width.
+  static constexpr double VariableLength = -1.0;
+  // The item is as wide as the status bar is thick.
+  static constexpr double SquareLength = -2.0;
+  // Height of every item, in points.
+  static constexpr double Thickness = 22.0;
+
+  // Returns the item's image at a device-pixel ratio (the image's own ratio is
+  // set by the item). Its width in pixels, divided by the ratio, is the item's
+  // length when the length is variable.
+  using Renderer = std::function<QImage(qreal devicePixelRatio)>;
+  // Receives the point on screen (in Qt's global coordinates) under which the
+  // item's panel opens.
+  using ClickHandler = std::function<void(const QPoint& screenPoint)>;
+
+  explicit StatusItem(double length = VariableLength, QObject* parent = nullptr);
+  ~StatusItem() override;
+
+  double length() const { return length_; }
+  void setLength(double length);
+  // The width the item occupies, in points.
+  double effectiveLength() const;
+
+  // The view shown in the item. The item does not own it: the view is kept in a
+  // hidden holder so that any repaint it asks for re-renders the item, and is
+  // handed back (without parent) when another view is set or the item goes.
+  void setView(QWidget* view);
+  QWidget* view() const { return view_; }
+  // A renderer takes precedence over the view.
+  void setRenderer(Renderer renderer);
+
+  // The item's image at a ratio, rendered on first request and kept until the
+  // content changes. Highlighted items draw the highlight under their content.
+  QImage image(qreal devicePixelRatio);
+  // Asks for a re-render; several requests in one pass of the event loop make
+  // one. imageChanged() follows only when the pixels differ.
+  void setNeedsDisplay();
+  // Re-renders now every ratio that was asked for; true when any image changed.
+  bool refresh();
+
+  bool isHighlighted() const { return highlighted_; }
+  void setHighlighted(bool highlighted);
+  // Draws the status bar's background for the item, highlighted or not.
+  void drawStatusBarBackground(QPainter* painter, const QRectF& rect, bool highlight) const;
+
+  // A stable name for the item (the tray's Id); by default the title.
+  QString identifier() const { return identifier_.isEmpty() ? title_ : identifier_; }
+  void setIdentifier(const QString& identifier);
+  QString title() const { return title_; }
+  void setTitle(const QString& title);
+  QString toolTip() const { return toolTip_; }
+  void setToolTip(const QString& toolTip);
+  bool isVisible() const { return visible_; }
+  void setVisible(bool visible);
+
+  // The context menu (not owned).
+  Menu* menu() const { return menu_; }
+  void setMenu(Menu* menu);
+
+  void setClickHandler(ClickHandler handler) { clickHandler_ = std::move(handler); }
+  // Replaces the default context-menu behaviour (popping up menu()).
+  void setMenuHandler(ClickHandler handler) { menuHandler_ = std::move(handler); }
+
+  // The item's rectangle on screen as its presenter last knew it: exact in the
+  // strip window; around the point of the last click where only a point is known.
+  QRect frame() const { return frame_; }
+
+  // Called by presenters: a primary click with the point under which the panel
+  // opens and the item's rectangle on screen.
+  void click(const QPoint& screenPoint, const QRect& frame);
+  // Called by presenters: the context menu is asked for at a point.
+  void requestMenu(const QPoint& screenPoint);
+  // Called by presenters for the tray's secondary click and scroll wheel.
+  void secondaryClick(const QPoint& screenPoint);
+  void scroll(int delta, Qt::Orientation orientation);
+
+  // A rectangle of the item's size centred on a point, for presenters that
+  // know only where the user clicked.
+  QRect frameAround(const QPoint& screenPoint) const;
+
+ signals:
+  void imageChanged(tv::StatusItem* item);
+  void lengthChanged(tv::StatusItem* item);
+  void titleChanged(tv::StatusItem* item);
+  void toolTipChanged(tv::StatusItem* item);
+  void visibleChanged(tv::StatusItem* item);
+  void menuChanged(tv::StatusItem* item);
+  void clicked(const QPoint& screenPoint);
+  void menuRequested(const QPoint& screenPoint);
+  void secondaryClicked(const QPoint& screenPoint);
+  void scrolled(int delta, Qt::Orientation orientation);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Rendition {
+    qreal ratio = 1.0;
+    QImage image;
+    bool valid = false;
+  };
+  void render(qreal ratio, QImage& into);
+  void checkLength();
+  void detachView();
+
+  double length_;
+  double lastLength_ = -1;
+  QPointer<QWidget> view_;
+  QWidget* holder_ = nullptr;  // hidden top-level that keeps the view "shown"
+  Renderer renderer_;
+  std::vector<Rendition> renditions_;
+  QImage scratch_;
+  bool pending_ = false;
+  bool highlighted_ = false;
+  bool visible_ = true;
+  QString identifier_;
+  QString title_;
+  QString toolTip_;
+  QPointer<Menu> menu_;
+  ClickHandler clickHandler_;
+  ClickHandler menuHandler_;
+  QRect frame_;
+};
+
+}  // namespace tv

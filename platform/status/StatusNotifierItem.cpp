@@ -1,0 +1,151 @@
+#include "platform/status/StatusNotifierItem.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QTimer>
+#include <atomic>
+
+#include "platform/core/Log.h"
+#include "platform/status/DBusMenuExporter.h"
+#include "platform/status/StatusItem.h"
+#include "platform/status/StatusNotifierItemAdaptor.h"
+
+namespace tv {
+
+namespace {
+std::atomic<int> gNextNumber{1};
+}
+
+StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent)
+    : QObject(parent),
+      item_(item),
+      number_(gNextNumber++),
+      connectionName_(QStringLiteral("tallyvane-sni-%1-%2").arg(QCoreApplication::applicationPid()).arg(number_)),
+      service_(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(number_)),
+      // Each item needs a connection of its own: hosts find every item at the
+      // same object path, under the item's own bus name.
+      connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)) {
+  registerStatusDBusTypes();
+  adaptor_ = new StatusNotifierItemAdaptor(this);
+  menu_ = new DBusMenuExporter(connection_, QString::fromLatin1(MenuPath), this);
+  if (item_) menu_->setMenu(item_->menu());
+  updateIcon();
+
+  if (connection_.isConnected()) {
+    const bool object =
+        connection_.registerObject(QString::fromLatin1(ItemPath), this, QDBusConnection::ExportAdaptors);
+    const bool name = connection_.registerService(service_);
+    registered_ = object && name && menu_->isRegistered();
+  }
+  if (!registered_) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
+
+  if (item_) {
+    connect(item_, &StatusItem::imageChanged, this, &StatusNotifierItem::updateIcon);
+    connect(item_, &StatusItem::titleChanged, this, [this] {
+      emit adaptor_->NewTitle();
+      emit adaptor_->NewToolTip();
+    });
+    connect(item_, &StatusItem::toolTipChanged, this, [this] { emit adaptor_->NewToolTip(); });
+    connect(item_, &StatusItem::visibleChanged, this, [this] { emit adaptor_->NewStatus(status()); });
+    connect(item_, &StatusItem::menuChanged, this, [this] { menu_->setMenu(item_ ? item_->menu() : nullptr); });
+  }
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+  delete menu_;
+  menu_ = nullptr;
+  if (connection_.isConnected()) {
+    connection_.unregisterObject(QString::fromLatin1(ItemPath));
+    connection_.unregisterService(service_);
+  }
+  // Closing the connection drops the bus name at once, which tells the watcher.
+  QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+void StatusNotifierItem::registerWithWatcher() {
+  if (!registered_) return;
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QString::fromLatin1(WatcherService), QString::fromLatin1(WatcherPath),
+                                     QString::fromLatin1(WatcherService), QStringLiteral("RegisterStatusNotifierItem"));
+  call << service_;
+  auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    const QDBusPendingReply<> reply = *w;
+    if (reply.isError())
+      tv::log(QStringLiteral("Status item: the tray did not take %1: %2").arg(service_, reply.error().message()));
+    w->deleteLater();
+  });
+}
+
+QString StatusNotifierItem::id() const {
+  const QString id = item_ ? item_->identifier() : QString();
+  return id.isEmpty() ? QStringLiteral("tallyvane-%1").arg(number_) : id;
+}
+
+QString StatusNotifierItem::title() const {
+  const QString title = item_ ? item_->title() : QString();
+  return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+QString StatusNotifierItem::status() const {
+  return item_ && item_->isVisible() ? QStringLiteral("Active") : QStringLiteral("Passive");
+}
+
+SniToolTip StatusNotifierItem::toolTip() const {
+  SniToolTip tip;
+  tip.title = title();
+  if (item_) tip.description = item_->toolTip();
+  return tip;
+}
+
+void StatusNotifierItem::updateIcon() {
+  SniPixmapList icon;
+  if (item_) {
+    for (qreal ratio : {1.0, 2.0}) {
+      const SniPixmap p = SniPixmap::fromImage(item_->image(ratio));
+      if (p.width > 0 && p.height > 0) icon.append(p);
+    }
+  }
+  bool same = icon.size() == icon_.size();
+  for (qsizetype i = 0; same && i < icon.size(); ++i)
+    same = icon[i].width == icon_[i].width && icon[i].height == icon_[i].height && icon[i].bytes == icon_[i].bytes;
+  if (same) return;
+  icon_ = std::move(icon);
+  emit adaptor_->NewIcon();
+}
+
+void StatusNotifierItem::activate(int x, int y) {
+  QPointer<StatusItem> item = item_;
+  QTimer::singleShot(0, this, [item, x, y] {
+    if (item) item->click(QPoint(x, y), item->frameAround(QPoint(x, y)));
+  });
+}
+
+void StatusNotifierItem::secondaryActivate(int x, int y) {
+  QPointer<StatusItem> item = item_;
+  QTimer::singleShot(0, this, [item, x, y] {
+    if (item) item->secondaryClick(QPoint(x, y));
+  });
+}
+
+void StatusNotifierItem::contextMenu(int x, int y) {
+  QPointer<StatusItem> item = item_;
+  QTimer::singleShot(0, this, [item, x, y] {
+    if (item) item->requestMenu(QPoint(x, y));
+  });
+}
+
+void StatusNotifierItem::scroll(int delta, const QString& orientation) {
+  QPointer<StatusItem> item = item_;
+  const Qt::Orientation o =
+      orientation.compare(QLatin1String("horizontal"), Qt::CaseInsensitive) == 0 ? Qt::Horizontal : Qt::Vertical;
+  QTimer::singleShot(0, this, [item, delta, o] {
+    if (item) item->scroll(delta, o);
+  });
+}
+
+}  // namespace tv

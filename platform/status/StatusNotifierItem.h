@@ -1,0 +1,66 @@
+#pragma once
+// One status item on the session bus as a StatusNotifierItem: a connection and a
+// bus name of its own (org.kde.StatusNotifierItem-PID-N), the item at
+// /StatusNotifierItem and its context menu at /MenuBar over dbusmenu.
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
+
+#include "platform/status/StatusDBusTypes.h"
+#include "platform/status/StatusItem.h"
+
+namespace tv {
+
+class DBusMenuExporter;
+class StatusNotifierItemAdaptor;
+
+class StatusNotifierItem : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* WatcherService = "org.kde.StatusNotifierWatcher";
+  static constexpr const char* WatcherPath = "/StatusNotifierWatcher";
+  static constexpr const char* ItemPath = "/StatusNotifierItem";
+  static constexpr const char* MenuPath = "/MenuBar";
+
+  explicit StatusNotifierItem(StatusItem* item, QObject* parent = nullptr);
+  ~StatusNotifierItem() override;
+
+  // True when the bus name and both objects are ours.
+  bool isRegistered() const { return registered_; }
+  QString serviceName() const { return service_; }
+  QDBusConnection connection() const { return connection_; }
+  StatusItem* statusItem() const { return item_; }
+  DBusMenuExporter* menuExporter() const { return menu_; }
+
+  // Announces the item to the watcher (again after the watcher restarted).
+  void registerWithWatcher();
+
+  // What the adaptor publishes.
+  QString category() const { return QStringLiteral("ApplicationStatus"); }
+  QString id() const;
+  QString title() const;
+  QString status() const;
+  SniPixmapList iconPixmap() const { return icon_; }
+  SniToolTip toolTip() const;
+
+  // The host's requests, carried out once the method call has returned.
+  void activate(int x, int y);
+  void secondaryActivate(int x, int y);
+  void contextMenu(int x, int y);
+  void scroll(int delta, const QString& orientation);
+
+ private:
+  void updateIcon();
+
+  QPointer<StatusItem> item_;
+  int number_;
+  QString connectionName_;
+  QString service_;
+  QDBusConnection connection_;
+  bool registered_ = false;
+  StatusNotifierItemAdaptor* adaptor_ = nullptr;
+  DBusMenuExporter* menu_ = nullptr;
+  SniPixmapList icon_;
+};
+
+}  // namespace tv

@@ -1,0 +1,37 @@
+#include "platform/status/StatusPresenter.h"
+
+namespace tv {
+
+StatusPresenter::StatusPresenter(QObject* parent) : QObject(parent) {}
+
+StatusPresenter::~StatusPresenter() {
+  // Subclasses have already gone; only forget the connections.
+  for (StatusItem* item : items_) disconnect(item, nullptr, this, nullptr);
+}
+
+void StatusPresenter::addItem(StatusItem* item) {
+  if (!item || items_.contains(item)) return;
+  items_.append(item);
+  connect(item, &QObject::destroyed, this, [this, item] {
+    if (items_.removeOne(item)) itemRemoved(item);
+  });
+  itemAdded(item);
+}
+
+void StatusPresenter::removeItem(StatusItem* item) {
+  if (!item || !items_.removeOne(item)) return;
+  disconnect(item, nullptr, this, nullptr);
+  itemRemoved(item);
+}
+
+QList<StatusItem*> StatusPresenter::takeItems() {
+  const QList<StatusItem*> all = items_;
+  for (StatusItem* item : all) removeItem(item);
+  return all;
+}
+
+QList<StatusItem*> StatusPresenter::items() const { return items_; }
+
+bool StatusPresenter::contains(const StatusItem* item) const { return items_.contains(const_cast<StatusItem*>(item)); }
+
+}  // namespace tv

@@ -1,0 +1,39 @@
+#pragma once
+// What puts status items on screen. One presenter serves all items of the status
+// bar at a time; which one is chosen at run time (StatusBar.h).
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "platform/status/StatusItem.h"
+
+namespace tv {
+
+class StatusPresenter : public QObject {
+  Q_OBJECT
+ public:
+  explicit StatusPresenter(QObject* parent = nullptr);
+  ~StatusPresenter() override;
+
+  // "sni", "strip" or "headless".
+  virtual QString kind() const = 0;
+
+  // Shows the item (in the order items are added) until it is removed or destroyed.
+  void addItem(StatusItem* item);
+  void removeItem(StatusItem* item);
+  // Removes every item, in order, and returns them.
+  QList<StatusItem*> takeItems();
+  QList<StatusItem*> items() const;
+  bool contains(const StatusItem* item) const;
+
+ protected:
+  virtual void itemAdded(StatusItem* item) = 0;
+  // Also called for an item being destroyed: use the pointer as a key only.
+  virtual void itemRemoved(StatusItem* item) = 0;
+
+ private:
+  QList<StatusItem*> items_;
+};
+
+}  // namespace tv

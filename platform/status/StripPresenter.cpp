@@ -1,0 +1,131 @@
+#include "platform/status/StripPresenter.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace tv {
+
+StripWindow::StripWindow(StripPresenter* presenter)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      presenter_(presenter) {
+  // A dock window: the window manager keeps it above others and off the taskbar.
+  setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setWindowTitle(QGuiApplication::applicationDisplayName());
+}
+
+void StripWindow::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.fillRect(event->rect(), palette().color(QPalette::Window));
+  const qreal ratio = devicePixelRatioF();
+  for (const auto& [item, rect] : std::as_const(presenter_->placed_)) {
+    if (!rect.intersects(event->rect())) continue;
+    const QImage image = item->image(ratio);
+    if (!image.isNull()) p.drawImage(rect.topLeft(), image);
+  }
+}
+
+void StripWindow::mousePressEvent(QMouseEvent* event) {
+  StatusItem* item = presenter_->itemAt(event->position().toPoint());
+  if (!item) return QWidget::mousePressEvent(event);
+  const QRect frame = presenter_->itemFrame(item);
+  // The panel opens under the item: below its centre, or from its left edge for the menu.
+  if (event->button() == Qt::LeftButton)
+    item->click(QPoint(frame.center().x(), frame.bottom() + 1), frame);
+  else if (event->button() == Qt::RightButton)
+    item->requestMenu(QPoint(frame.left(), frame.bottom() + 1));
+  event->accept();
+}
+
+StripPresenter::StripPresenter(QObject* parent) : StatusPresenter(parent), window_(new StripWindow(this)) {
+  connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
+    if (screen) connect(screen, &QScreen::geometryChanged, this, &StripPresenter::place, Qt::UniqueConnection);
+    place();
+  });
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    connect(screen, &QScreen::geometryChanged, this, &StripPresenter::place, Qt::UniqueConnection);
+}
+
+StripPresenter::~StripPresenter() { delete window_; }
+
+void StripPresenter::itemAdded(StatusItem* item) {
+  connect(item, &StatusItem::imageChanged, this, &StripPresenter::repaintItem);
+  connect(item, &StatusItem::lengthChanged, this, &StripPresenter::layout);
+  connect(item, &StatusItem::visibleChanged, this, &StripPresenter::layout);
+  layout();
+}
+
+void StripPresenter::itemRemoved(StatusItem* item) {
+  for (qsizetype i = 0; i < placed_.size(); ++i)
+    if (placed_[i].first == item) placed_.removeAt(i--);
+  layout();
+}
+
+void StripPresenter::layout() {
+  // Newest on the left: lay out from the right end, oldest first.
+  const QList<StatusItem*> all = items();
+  QList<StatusItem*> shown;
+  for (StatusItem* item : all)
+    if (item->isVisible()) shown.prepend(item);
+  placed_.clear();
+  int x = Margin;
+  const int h = qRound(StatusItem::Thickness);
+  for (StatusItem* item : std::as_const(shown)) {
+    const int w = qMax(0, qRound(item->effectiveLength()));
+    placed_.append({item, QRect(x, 0, w, h)});
+    x += w + Spacing;
+  }
+  const int width = shown.isEmpty() ? 0 : x - Spacing + Margin;
+  if (!window_) return;
+  window_->setFixedSize(qMax(1, width), h);
+  place();
+  if (shown.isEmpty()) {
+    window_->hide();
+  } else {
+    window_->update();
+    window_->show();
+  }
+}
+
+void StripPresenter::place() {
+  if (!window_) return;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect g = screen->geometry();
+  window_->move(g.x() + g.width() - window_->width(), g.y());
+}
+
+void StripPresenter::repaintItem(StatusItem* item) {
+  if (!window_) return;
+  const QRect r = itemRect(item);
+  if (!r.isEmpty()) window_->update(r);
+}
+
+QRect StripPresenter::itemRect(const StatusItem* item) const {
+  for (const auto& [i, rect] : placed_)
+    if (i == item) return rect;
+  return {};
+}
+
+QRect StripPresenter::itemFrame(const StatusItem* item) const {
+  const QRect r = itemRect(item);
+  if (r.isEmpty() || !window_) return {};
+  return QRect(window_->mapToGlobal(r.topLeft()), r.size());
+}
+
+StatusItem* StripPresenter::itemAt(const QPoint& windowPoint) const {
+  for (const auto& [item, rect] : placed_)
+    if (rect.contains(windowPoint)) return item;
+  return nullptr;
+}
+
+QList<StatusItem*> StripPresenter::shownItems() const {
+  QList<StatusItem*> out;
+  for (const auto& [item, rect] : placed_) out.append(item);
+  return out;
+}
+
+}  // namespace tv

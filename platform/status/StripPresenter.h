@@ -1,0 +1,63 @@
+#pragma once
+// Where no tray reads StatusNotifierItems (or the tray would squeeze a wide item
+// into a square), a strip window of our own holds the items: frameless, at the
+// top right of the primary screen, the items side by side at their real widths,
+// the newest on the left as in a menu bar.
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/status/StatusPresenter.h"
+
+namespace tv {
+
+class StripPresenter;
+
+class StripWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StripWindow(StripPresenter* presenter);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  StripPresenter* presenter_;
+};
+
+class StripPresenter : public StatusPresenter {
+  Q_OBJECT
+ public:
+  // Space at either end of the strip and between two items, in points.
+  static constexpr int Margin = 4;
+  static constexpr int Spacing = 4;
+
+  explicit StripPresenter(QObject* parent = nullptr);
+  ~StripPresenter() override;
+
+  QString kind() const override { return QStringLiteral("strip"); }
+
+  StripWindow* window() const { return window_; }
+  // The item's place in the window, and on screen; empty for an item not shown.
+  QRect itemRect(const StatusItem* item) const;
+  QRect itemFrame(const StatusItem* item) const;
+  // The shown item under a point of the window, or nullptr.
+  StatusItem* itemAt(const QPoint& windowPoint) const;
+  // The items left to right as shown.
+  QList<StatusItem*> shownItems() const;
+
+ protected:
+  void itemAdded(StatusItem* item) override;
+  void itemRemoved(StatusItem* item) override;
+
+ private:
+  friend class StripWindow;
+  void layout();
+  void place();
+  void repaintItem(StatusItem* item);
+
+  QPointer<StripWindow> window_;
+  QList<QPair<StatusItem*, QRect>> placed_;
+};
+
+}  // namespace tv

@@ -1,0 +1,70 @@
+#pragma once
+// A small StatusNotifierWatcher and tray host on the test's private bus, each on
+// a connection of its own as a real tray would be.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "platform/status/StatusDBusTypes.h"
+
+namespace tvtest {
+
+class FakeWatcher : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+ public:
+  FakeWatcher();
+  ~FakeWatcher() override;
+  bool isRunning() const { return running_; }
+  void stop();
+
+  QStringList registered;  // services as the items gave them
+  QStringList senders;     // unique names of the connections that called
+
+ public slots:
+  void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
+
+ private:
+  QString name_;
+  QDBusConnection connection_;
+  bool running_ = false;
+};
+
+class FakeHost : public QObject {
+  Q_OBJECT
+ public:
+  FakeHost();
+  ~FakeHost() override;
+
+  QDBusConnection connection() const { return connection_; }
+  // org.freedesktop.DBus.Properties on an item's object.
+  QVariant property(const QString& service, const QString& name);
+  QVariantMap allProperties(const QString& service);
+  tv::SniPixmapList iconPixmap(const QString& service);
+  // A method call on the item (or its menu); the reply, waiting with the event loop running.
+  QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
+                    const QVariantList& args = {});
+  bool hasOwner(const QString& service);
+
+  // Counts the item's signals by name.
+  void listen(const QString& service);
+  int count(const QString& signal) const { return counts_.value(signal); }
+  QList<QVariantList> menuSignals;  // LayoutUpdated / ItemsPropertiesUpdated arguments
+
+ private slots:
+  void newTitle() { ++counts_["NewTitle"]; }
+  void newIcon() { ++counts_["NewIcon"]; }
+  void newToolTip() { ++counts_["NewToolTip"]; }
+  void newStatus(const QString&) { ++counts_["NewStatus"]; }
+  void layoutUpdated(uint revision, int parent);
+  void itemsPropertiesUpdated(const QDBusMessage& message);
+
+ private:
+  QString name_;
+  QDBusConnection connection_;
+  QHash<QString, int> counts_;
+};
+
+}  // namespace tvtest

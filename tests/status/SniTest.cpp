@@ -1,0 +1,310 @@
+// The tray presenter on a private bus: a fake watcher and host stand in for the
+// desktop's tray and check what it would read and send.
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QMenu>
+#include <QPainter>
+
+#include "platform/menu/Menu.h"
+#include "platform/status/DBusMenuExporter.h"
+#include "platform/status/SniPresenter.h"
+#include "platform/status/StatusNotifierItem.h"
+#include "tests/status/FakeTray.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const QString kMenuIface = QStringLiteral("com.canonical.dbusmenu");
+const QString kMenuPath = QStringLiteral("/MenuBar");
+
+class Receiver : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void chosen(QObject* sender) { titles << qobject_cast<tv::MenuItem*>(sender)->title(); }
+  QStringList titles;
+};
+
+class SniTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+    watcher = std::make_unique<tvtest::FakeWatcher>();
+    ASSERT_TRUE(watcher->isRunning());
+    presenter = std::make_unique<tv::SniPresenter>();
+  }
+
+  // Adds an item drawn by `colour`, waits for the watcher to hear of it, returns its bus name.
+  QString present(tv::StatusItem* item) {
+    presenter->addItem(item);
+    const tv::StatusNotifierItem* sni = presenter->notifierItem(item);
+    EXPECT_TRUE(sni && sni->isRegistered());
+    if (!sni) return {};
+    EXPECT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(sni->serviceName()); }));
+    return sni->serviceName();
+  }
+
+  std::unique_ptr<tvtest::FakeWatcher> watcher;
+  std::unique_ptr<tv::SniPresenter> presenter;
+  tvtest::FakeHost host;
+  QColor colour = QColor(255, 0, 0);
+};
+
+QImage paint(QSize size, qreal ratio, QColor left) {
+  QImage img(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(ratio);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.fillRect(QRectF(0, 0, 4, size.height()), left);
+  p.fillRect(QRectF(4, 0, 4, size.height()), QColor(0, 0, 255, 128));
+  return img;
+}
+
+TEST_F(SniTest, RegistersOneBusNamePerItemAndPublishesEveryProperty) {
+  tv::StatusItem a(50), b(30);
+  a.setRenderer([&](qreal r) { return paint(QSize(50, 22), r, colour); });
+  a.setIdentifier(QStringLiteral("com.brantholm.vkmCPU"));
+  a.setTitle(QStringLiteral("CPU"));
+  a.setToolTip(QStringLiteral("Processor load"));
+  const QString sa = present(&a);
+  const QString sb = present(&b);
+  EXPECT_NE(sa, sb);
+  const QString prefix = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
+  EXPECT_TRUE(sa.startsWith(prefix)) << sa.toStdString();
+  EXPECT_TRUE(host.hasOwner(sa));
+  // Each item calls from a connection of its own.
+  EXPECT_NE(watcher->senders.value(0), watcher->senders.value(1));
+
+  const QVariantMap all = host.allProperties(sa);
+  for (const char* name : {"Category", "Id", "Title", "Status", "WindowId", "IconThemePath", "IconName", "IconPixmap",
+                           "OverlayIconName", "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap",
+                           "AttentionMovieName", "ToolTip", "ItemIsMenu", "Menu"})
+    EXPECT_TRUE(all.contains(QString::fromLatin1(name))) << name;
+  EXPECT_EQ(all.value("Id").toString(), QStringLiteral("com.brantholm.vkmCPU"));
+  EXPECT_EQ(all.value("Title").toString(), QStringLiteral("CPU"));
+  EXPECT_EQ(all.value("Status").toString(), QStringLiteral("Active"));
+  EXPECT_EQ(all.value("Category").toString(), QStringLiteral("ApplicationStatus"));
+  EXPECT_EQ(all.value("ItemIsMenu").toBool(), false);
+  EXPECT_EQ(all.value("Menu").value<QDBusObjectPath>().path(), kMenuPath);
+
+  // Hosts that introspect see the interfaces' real signatures.
+  const QString xml = host.call(sa, QStringLiteral("/StatusNotifierItem"),
+                                QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect")
+                          .arguments()
+                          .value(0)
+                          .toString();
+  EXPECT_TRUE(xml.contains(QStringLiteral("<property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"")));
+  EXPECT_TRUE(xml.contains(QStringLiteral("<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"")));
+  const QString menuXml = host.call(sa, kMenuPath, QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect")
+                              .arguments()
+                              .value(0)
+                              .toString();
+  EXPECT_TRUE(menuXml.contains(QStringLiteral("<arg name=\"layout\" type=\"(ia{sv}av)\" direction=\"out\"/>")))
+      << menuXml.toStdString();
+  EXPECT_TRUE(menuXml.contains(QStringLiteral("<arg name=\"updatedProps\" type=\"a(ia{sv})\" direction=\"out\"/>")));
+
+  tv::SniToolTip tip;
+  host.property(sa, QStringLiteral("ToolTip")).value<QDBusArgument>() >> tip;
+  EXPECT_EQ(tip.title, QStringLiteral("CPU"));
+  EXPECT_EQ(tip.description, QStringLiteral("Processor load"));
+}
+
+TEST_F(SniTest, IconPixmapFollowsTheLengthInNetworkByteOrder) {
+  tv::StatusItem item(50);
+  item.setRenderer([&](qreal r) { return paint(QSize(50, 22), r, colour); });
+  const QString service = present(&item);
+
+  tv::SniPixmapList icon = host.iconPixmap(service);
+  ASSERT_EQ(icon.size(), 2);
+  EXPECT_EQ(icon[0].width, 50);
+  EXPECT_EQ(icon[0].height, 22);
+  EXPECT_EQ(icon[1].width, 100);
+  EXPECT_EQ(icon[1].height, 44);
+  ASSERT_EQ(icon[0].bytes.size(), 50 * 22 * 4);
+  // Pixel 0: opaque red as A R G B bytes; pixel 5: half-transparent blue, not premultiplied.
+  const auto* px = reinterpret_cast<const uchar*>(icon[0].bytes.constData());
+  EXPECT_EQ((std::array<uchar, 4>{px[0], px[1], px[2], px[3]}), (std::array<uchar, 4>{255, 255, 0, 0}));
+  EXPECT_EQ(px[5 * 4 + 0], 128);
+  EXPECT_EQ(px[5 * 4 + 3], 255);
+  EXPECT_EQ(px[10 * 4 + 0], 0);  // past the drawing: transparent
+
+  host.listen(service);
+  item.setLength(80);
+  ASSERT_TRUE(tvtest::waitFor([&] { return host.count("NewIcon") == 1; }));
+  icon = host.iconPixmap(service);
+  ASSERT_EQ(icon.size(), 2);
+  EXPECT_EQ(icon[0].width, 80);
+  EXPECT_EQ(icon[1].width, 160);
+}
+
+TEST_F(SniTest, NewIconOnlyWhenThePixelsChange) {
+  tv::StatusItem item(40);
+  item.setRenderer([&](qreal r) { return paint(QSize(40, 22), r, colour); });
+  const QString service = present(&item);
+  host.listen(service);
+  tvtest::spin(50);
+
+  for (int i = 0; i < 3; ++i) {
+    item.setNeedsDisplay();
+    tvtest::spin(20);
+  }
+  EXPECT_EQ(host.count("NewIcon"), 0);
+
+  colour = QColor(0, 255, 0);
+  item.setNeedsDisplay();
+  ASSERT_TRUE(tvtest::waitFor([&] { return host.count("NewIcon") == 1; }));
+  const tv::SniPixmapList icon = host.iconPixmap(service);
+  EXPECT_EQ(icon.value(0).toImage().pixelColor(1, 1), QColor(0, 255, 0));
+  tvtest::spin(50);
+  EXPECT_EQ(host.count("NewIcon"), 1);
+
+  item.setTitle(QStringLiteral("Now"));
+  item.setVisible(false);
+  ASSERT_TRUE(tvtest::waitFor([&] { return host.count("NewTitle") == 1 && host.count("NewStatus") == 1; }));
+  EXPECT_EQ(host.property(service, QStringLiteral("Status")).toString(), QStringLiteral("Passive"));
+}
+
+TEST_F(SniTest, ActivateAndContextMenuReachTheHandlersWithTheirPoints) {
+  tv::StatusItem item(40);
+  const QString service = present(&item);
+  QList<QPoint> clicks, menus;
+  item.setClickHandler([&](const QPoint& p) { clicks << p; });
+  item.setMenuHandler([&](const QPoint& p) { menus << p; });
+  const QString iface = QStringLiteral("org.kde.StatusNotifierItem");
+  const QString path = QStringLiteral("/StatusNotifierItem");
+
+  EXPECT_EQ(host.call(service, path, iface, "Activate", {1200, 5}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(host.call(service, path, iface, "ContextMenu", {300, 1060}).type(), QDBusMessage::ReplyMessage);
+  host.call(service, path, iface, "SecondaryActivate", {1, 1});
+  host.call(service, path, iface, "Scroll", {120, QStringLiteral("vertical")});
+  ASSERT_TRUE(tvtest::waitFor([&] { return clicks.size() == 1 && menus.size() == 1; }));
+  EXPECT_EQ(clicks[0], QPoint(1200, 5));
+  EXPECT_EQ(menus[0], QPoint(300, 1060));
+  // The panel's anchor rectangle is the item's size around the point.
+  EXPECT_EQ(item.frame(), QRect(1180, -6, 40, 22));
+
+  // Without a handler the context menu pops up as a QMenu.
+  tv::Menu menu;
+  menu.addItem(QStringLiteral("Quit"), nullptr, {});
+  item.setMenu(&menu);
+  item.setMenuHandler({});
+  host.call(service, path, iface, "ContextMenu", {300, 300});
+  ASSERT_TRUE(tvtest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+  auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  EXPECT_EQ(popup->actions().value(0)->text(), QStringLiteral("Quit"));
+  popup->close();
+}
+
+tv::DBusMenuLayoutItem layoutOf(const QDBusMessage& reply, uint* revision = nullptr) {
+  tv::DBusMenuLayoutItem layout;
+  if (reply.arguments().size() < 2) return layout;
+  if (revision) *revision = reply.arguments()[0].toUInt();
+  reply.arguments()[1].value<QDBusArgument>() >> layout;
+  return layout;
+}
+
+TEST_F(SniTest, ContextMenuOverDbusmenu) {
+  Receiver receiver;
+  tv::Menu menu;
+  menu.addItem(QStringLiteral("Preferences…"), &receiver, "chosen:", QStringLiteral(","));
+  menu.addSeparator();
+  menu.addItem(QStringLiteral("Hidden_one"), &receiver, "chosen:")->setHidden(true);
+  tv::MenuItem* help = menu.addItem(QStringLiteral("Help"), nullptr, {});
+  auto* sub = new tv::Menu;
+  sub->addItem(QStringLiteral("Credits"), &receiver, "chosen:");
+  sub->addItem(QStringLiteral("Off"), &receiver, "chosen:")->setEnabled(false);
+  help->setSubmenu(sub);
+  tv::MenuItem* quit = menu.addItem(QStringLiteral("Quit Tally Vane"), &receiver, "chosen:", QStringLiteral("q"));
+  quit->setState(tv::MenuItem::OnState);
+
+  tv::StatusItem item(40);
+  item.setMenu(&menu);
+  const QString service = present(&item);
+  host.listen(service);
+
+  uint revision = 0;
+  const tv::DBusMenuLayoutItem root =
+      layoutOf(host.call(service, kMenuPath, kMenuIface, "GetLayout", {0, -1, QStringList()}), &revision);
+  EXPECT_EQ(root.id, 0);
+  EXPECT_EQ(root.properties.value("children-display").toString(), QStringLiteral("submenu"));
+  ASSERT_EQ(root.children.size(), 5);
+  const auto& c = root.children;
+  EXPECT_EQ(c[0].properties.value("label").toString(), QStringLiteral("Preferences…"));
+  QList<QStringList> keys;
+  c[0].properties.value("shortcut").value<QDBusArgument>() >> keys;
+  EXPECT_EQ(keys, (QList<QStringList>{{"Control", ","}}));
+  EXPECT_EQ(c[1].properties.value("type").toString(), QStringLiteral("separator"));
+  EXPECT_EQ(c[2].properties.value("visible"), QVariant(false));
+  EXPECT_EQ(c[2].properties.value("label").toString(), QStringLiteral("Hidden__one"));
+  EXPECT_EQ(c[3].properties.value("children-display").toString(), QStringLiteral("submenu"));
+  ASSERT_EQ(c[3].children.size(), 2);
+  EXPECT_EQ(c[3].children[0].properties.value("label").toString(), QStringLiteral("Credits"));
+  EXPECT_EQ(c[3].children[1].properties.value("enabled"), QVariant(false));
+  EXPECT_EQ(c[4].properties.value("toggle-type").toString(), QStringLiteral("checkmark"));
+  EXPECT_EQ(c[4].properties.value("toggle-state").toInt(), 1);
+  // Ids are distinct and name the items.
+  QSet<int> ids{c[0].id, c[1].id, c[2].id, c[3].id, c[4].id, c[3].children[0].id, c[3].children[1].id};
+  EXPECT_EQ(ids.size(), 7);
+  EXPECT_FALSE(ids.contains(0));
+
+  // A depth of 0 gives the node without children; a submenu can be asked for alone.
+  EXPECT_TRUE(
+      layoutOf(host.call(service, kMenuPath, kMenuIface, "GetLayout", {0, 0, QStringList()})).children.isEmpty());
+  const tv::DBusMenuLayoutItem helpOnly =
+      layoutOf(host.call(service, kMenuPath, kMenuIface, "GetLayout", {c[3].id, -1, QStringList{"label"}}));
+  EXPECT_EQ(helpOnly.children.size(), 2);
+  EXPECT_EQ(helpOnly.children[0].properties.keys(), QStringList{"label"});
+  EXPECT_EQ(host.call(service, kMenuPath, kMenuIface, "GetLayout", {9999, -1, QStringList()}).type(),
+            QDBusMessage::ErrorMessage);
+  const QDBusMessage prop =
+      host.call(service, kMenuPath, kMenuIface, "GetProperty", {c[4].id, QStringLiteral("label")});
+  EXPECT_EQ(prop.arguments().value(0).value<QDBusVariant>().variant().toString(), QStringLiteral("Quit Tally Vane"));
+
+  // "clicked" chooses the item; a disabled one stays silent.
+  host.call(service, kMenuPath, kMenuIface, "Event",
+            {c[3].children[0].id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u});
+  host.call(service, kMenuPath, kMenuIface, "Event",
+            {c[3].children[1].id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u});
+  host.call(service, kMenuPath, kMenuIface, "Event",
+            {c[4].id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u});
+  ASSERT_TRUE(tvtest::waitFor([&] { return receiver.titles.size() == 2; }));
+  tvtest::spin(20);
+  EXPECT_EQ(receiver.titles, (QStringList{"Credits", "Quit Tally Vane"}));
+
+  // Property changes come as ItemsPropertiesUpdated, structure changes as LayoutUpdated.
+  quit->setTitle(QStringLiteral("Quit"));
+  quit->setState(tv::MenuItem::OffState);
+  ASSERT_TRUE(tvtest::waitFor([&] { return host.count("ItemsPropertiesUpdated") == 1; }));
+  const QVariantList update = host.menuSignals.constLast();
+  EXPECT_EQ(update.value(1).toInt(), c[4].id);
+  EXPECT_EQ(update.value(2).toMap().value("label").toString(), QStringLiteral("Quit"));
+  EXPECT_EQ(update.value(4).toStringList(), (QStringList{"toggle-state", "toggle-type"}));
+
+  sub->addItem(QStringLiteral("New"), nullptr, {});
+  ASSERT_TRUE(tvtest::waitFor([&] { return host.count("LayoutUpdated") == 1; }));
+  EXPECT_GT(host.menuSignals.constLast().value(1).toUInt(), revision);
+  EXPECT_EQ(host.menuSignals.constLast().value(2).toInt(), c[3].id);
+
+  // AboutToShow lets the owner rebuild the menu first, and says whether it did.
+  QObject::connect(&menu, &tv::Menu::aboutToShow, &menu, [&] { menu.addItem(QStringLiteral("Late"), nullptr, {}); });
+  const QDBusMessage shown = host.call(service, kMenuPath, kMenuIface, "AboutToShow", {0});
+  EXPECT_EQ(shown.arguments().value(0).toBool(), true);
+  EXPECT_EQ(layoutOf(host.call(service, kMenuPath, kMenuIface, "GetLayout", {0, -1, QStringList()})).children.size(),
+            6);
+}
+
+TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
+  tv::StatusItem item(40);
+  const QString service = present(&item);
+  watcher.reset();
+  watcher = std::make_unique<tvtest::FakeWatcher>();
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(service); }));
+
+  presenter->removeItem(&item);
+  ASSERT_TRUE(tvtest::waitFor([&] { return !host.hasOwner(service); }));
+}
+
+}  // namespace
+
+#include "SniTest.moc"

@@ -1,0 +1,55 @@
+// Choosing the presenter: the environment's setting, else the tray when a
+// watcher runs and the strip when none does, following the tray as it comes.
+#include "platform/status/SniPresenter.h"
+#include "platform/status/StatusBar.h"
+#include "platform/status/StatusPresenter.h"
+#include "tests/status/FakeTray.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class EnvSetting {
+ public:
+  explicit EnvSetting(const QByteArray& value) { qputenv("TALLYVANE_STATUS_PRESENTER", value); }
+  ~EnvSetting() { qunsetenv("TALLYVANE_STATUS_PRESENTER"); }
+};
+
+TEST(StatusBar, EnvironmentForcesThePresenter) {
+  struct Case {
+    QByteArray value;
+    QString kind;
+  };
+  // Without a watcher on the bus the automatic choice is the strip.
+  const Case cases[] = {
+      {"headless", "headless"}, {"STRIP", "strip"}, {"sni", "sni"}, {"auto", "strip"}, {"bogus", "strip"}};
+  for (const Case& c : cases) {
+    EnvSetting env(c.value);
+    tv::StatusBar bar;
+    EXPECT_EQ(bar.presenter()->kind(), c.kind) << c.value.toStdString();
+  }
+}
+
+TEST(StatusBar, AutomaticChoiceFollowsTheTray) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+  tv::StatusBar bar;
+  std::unique_ptr<tv::StatusItem> item(bar.statusItem(40));
+  EXPECT_EQ(bar.presenter()->kind(), QStringLiteral("strip"));
+  EXPECT_TRUE(bar.presenter()->contains(item.get()));
+
+  tvtest::FakeWatcher watcher;
+  ASSERT_TRUE(tvtest::waitFor([&] { return bar.presenter()->kind() == QStringLiteral("sni"); }));
+  EXPECT_EQ(bar.items(), QList<tv::StatusItem*>{item.get()});
+  EXPECT_TRUE(bar.presenter()->contains(item.get()));
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.registered.size() == 1; }));
+
+  // Deleting the item takes it off the bar.
+  item.reset();
+  EXPECT_TRUE(bar.items().isEmpty());
+  EXPECT_TRUE(bar.presenter()->items().isEmpty());
+
+  // A bar that starts while the tray runs uses it at once.
+  tv::StatusBar second;
+  EXPECT_EQ(second.presenter()->kind(), QStringLiteral("sni"));
+}
+
+}  // namespace

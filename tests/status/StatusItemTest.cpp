@@ -1,0 +1,174 @@
+// Status items: rendering a view or a callback at a ratio, lengths, re-rendering
+// only what changed, the highlight, and the headless presenter.
+#include <QPainter>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include "platform/status/HeadlessPresenter.h"
+#include "platform/status/StatusItem.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class Swatch : public QWidget {
+ public:
+  explicit Swatch(QColor colour, int width = 40) : colour_(colour) { resize(width, 22); }
+  void setColour(QColor c) {
+    colour_ = c;
+    update();
+  }
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    QPainter p(this);
+    p.fillRect(QRect(0, 0, width() / 2, height()), colour_);
+  }
+
+ private:
+  QColor colour_;
+};
+
+QImage solid(QSize size, qreal ratio, QColor colour) {
+  QImage img(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  img.fill(colour);
+  img.setDevicePixelRatio(ratio);
+  return img;
+}
+
+TEST(StatusItem, RendersItsViewAtItsWidthAndEachRatio) {
+  Swatch view(Qt::red, 60);
+  tv::StatusItem item;
+  item.setView(&view);
+  EXPECT_EQ(item.effectiveLength(), 60);
+
+  const QImage one = item.image(1.0);
+  const QImage two = item.image(2.0);
+  EXPECT_EQ(one.size(), QSize(60, 22));
+  EXPECT_EQ(two.size(), QSize(120, 44));
+  EXPECT_EQ(two.devicePixelRatio(), 2.0);
+  // Left half painted, right half left transparent.
+  EXPECT_EQ(one.pixelColor(10, 10), QColor(Qt::red));
+  EXPECT_EQ(qAlpha(one.pixel(50, 10)), 0);
+  EXPECT_EQ(two.pixelColor(58, 40), QColor(Qt::red));
+  EXPECT_EQ(qAlpha(two.pixel(61, 40)), 0);
+
+  // A variable-length item follows the view; a fixed length wins over it.
+  QSignalSpy length(&item, &tv::StatusItem::lengthChanged);
+  view.resize(80, 22);
+  EXPECT_EQ(length.count(), 1);
+  EXPECT_EQ(item.effectiveLength(), 80);
+  item.setLength(30);
+  EXPECT_EQ(item.effectiveLength(), 30);
+  item.refresh();
+  EXPECT_EQ(item.image(1.0).size(), QSize(30, 22));
+  item.setLength(tv::StatusItem::SquareLength);
+  EXPECT_EQ(item.effectiveLength(), 22);
+}
+
+TEST(StatusItem, RepaintsOfTheViewReRenderOnlyWhenPixelsChange) {
+  Swatch view(Qt::red);
+  tv::StatusItem item;
+  item.setView(&view);
+  item.image(1.0);
+  QSignalSpy changed(&item, &tv::StatusItem::imageChanged);
+  tvtest::spin(50);
+  changed.clear();
+
+  // An update() inside the view is enough: nobody needs to tell the item.
+  view.setColour(Qt::blue);
+  ASSERT_TRUE(tvtest::waitFor([&] { return changed.count() == 1; }));
+  EXPECT_EQ(item.image(1.0).pixelColor(5, 5), QColor(Qt::blue));
+
+  // Repaints that draw the same pixels change nothing.
+  view.update();
+  item.setNeedsDisplay();
+  tvtest::spin(60);
+  EXPECT_EQ(changed.count(), 1);
+
+  // Many requests in one pass make one render.
+  int renders = 0;
+  item.setRenderer([&](qreal ratio) {
+    ++renders;
+    return solid(QSize(40, 22), ratio, Qt::green);
+  });
+  tvtest::spin(30);
+  renders = 0;
+  for (int i = 0; i < 5; ++i) item.setNeedsDisplay();
+  tvtest::spin(30);
+  EXPECT_EQ(renders, 1);
+}
+
+TEST(StatusItem, RendererDecidesVariableLengthAndFixedLengthClips) {
+  tv::StatusItem item;
+  item.setRenderer([](qreal ratio) { return solid(QSize(50, 22), ratio, Qt::red); });
+  EXPECT_EQ(item.image(2.0).size(), QSize(100, 44));
+  EXPECT_EQ(item.effectiveLength(), 50);
+  item.setLength(20);
+  item.refresh();
+  EXPECT_EQ(item.image(2.0).size(), QSize(40, 44));
+}
+
+TEST(StatusItem, HighlightIsDrawnUnderTheContent) {
+  tv::StatusItem item(40);
+  item.setRenderer([](qreal ratio) { return solid(QSize(20, 22), ratio, Qt::red); });
+  const QImage plain = item.image(1.0);
+  EXPECT_EQ(qAlpha(plain.pixel(30, 11)), 0);
+  item.setHighlighted(true);
+  item.refresh();
+  const QImage lit = item.image(1.0);
+  EXPECT_EQ(lit.pixelColor(10, 11), QColor(Qt::red));
+  EXPECT_GT(qAlpha(lit.pixel(30, 11)), 0);
+}
+
+TEST(StatusItem, DoesNotOwnItsView) {
+  auto* view = new Swatch(Qt::red);
+  {
+    tv::StatusItem item;
+    item.setView(view);
+  }
+  // Handed back without a parent, still alive.
+  EXPECT_EQ(view->parent(), nullptr);
+  tv::StatusItem item;
+  item.setView(view);
+  delete view;
+  EXPECT_EQ(item.view(), nullptr);
+  EXPECT_EQ(item.effectiveLength(), 0);
+  item.refresh();
+}
+
+TEST(HeadlessPresenter, RecordsImagesAndClicks) {
+  tv::HeadlessPresenter presenter;
+  tv::StatusItem item(30);
+  QColor colour = Qt::red;
+  item.setRenderer([&](qreal ratio) { return solid(QSize(30, 22), ratio, colour); });
+  presenter.addItem(&item);
+  ASSERT_EQ(presenter.images(&item).size(), 1);
+
+  colour = Qt::blue;
+  item.setNeedsDisplay();
+  item.setNeedsDisplay();
+  ASSERT_TRUE(tvtest::waitFor([&] { return presenter.images(&item).size() == 2; }));
+  item.setNeedsDisplay();  // same pixels: nothing new
+  tvtest::spin(30);
+  EXPECT_EQ(presenter.images(&item).size(), 2);
+  EXPECT_EQ(presenter.lastImage(&item).pixelColor(1, 1), QColor(Qt::blue));
+
+  QPoint clicked;
+  item.setClickHandler([&](const QPoint& p) { clicked = p; });
+  QPoint menuAt;
+  item.setMenuHandler([&](const QPoint& p) { menuAt = p; });
+  presenter.click(&item, QPoint(500, 22));
+  presenter.requestMenu(&item, QPoint(7, 8));
+  EXPECT_EQ(clicked, QPoint(500, 22));
+  EXPECT_EQ(item.frame(), QRect(485, 0, 30, 22));
+  EXPECT_EQ(menuAt, QPoint(7, 8));
+  EXPECT_EQ(presenter.clicks(&item), QList<QPoint>{QPoint(500, 22)});
+
+  presenter.removeItem(&item);
+  presenter.click(&item, QPoint(1, 1));
+  EXPECT_EQ(clicked, QPoint(500, 22));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The strip window, rendered offscreen: items side by side at their real widths,
+// clicks turned into the point under the item.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include "platform/status/StripPresenter.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+QImage solid(QSize size, qreal ratio, QColor colour) {
+  QImage img(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  img.fill(colour);
+  img.setDevicePixelRatio(ratio);
+  return img;
+}
+
+struct Items {
+  tv::StatusItem first{30}, second{50}, third{20};
+  Items() {
+    first.setRenderer([](qreal r) { return solid(QSize(30, 22), r, Qt::red); });
+    second.setRenderer([](qreal r) { return solid(QSize(50, 22), r, Qt::green); });
+    third.setRenderer([](qreal r) { return solid(QSize(20, 22), r, Qt::blue); });
+  }
+};
+
+TEST(StripPresenter, HoldsTheItemsAtTheirWidthsNewestOnTheLeft) {
+  Items items;
+  tv::StripPresenter strip;
+  strip.addItem(&items.first);
+  strip.addItem(&items.second);
+  strip.addItem(&items.third);
+  const int m = tv::StripPresenter::Margin, s = tv::StripPresenter::Spacing;
+  EXPECT_EQ(strip.itemRect(&items.third), QRect(m, 0, 20, 22));
+  EXPECT_EQ(strip.itemRect(&items.second), QRect(m + 20 + s, 0, 50, 22));
+  EXPECT_EQ(strip.itemRect(&items.first), QRect(m + 20 + s + 50 + s, 0, 30, 22));
+  QWidget* window = strip.window();
+  EXPECT_EQ(window->size(), QSize(m + 20 + s + 50 + s + 30 + m, 22));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  // At the top right of the primary screen.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(window->geometry().top(), screen.top());
+  EXPECT_EQ(window->geometry().right(), screen.right());
+
+  const QImage shot = window->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(m + 10, 11), QColor(Qt::blue));
+  EXPECT_EQ(shot.pixelColor(m + 20 + s + 49, 11), QColor(Qt::green));
+  EXPECT_EQ(shot.pixelColor(m + 20 + s + 50 + s + 1, 11), QColor(Qt::red));
+  EXPECT_EQ(shot.pixelColor(m + 20 + 1, 11), window->palette().color(QPalette::Window));
+
+  // A length change or a hidden item lays the strip out again.
+  items.second.setLength(10);
+  EXPECT_EQ(strip.itemRect(&items.first).left(), m + 20 + s + 10 + s);
+  items.third.setVisible(false);
+  EXPECT_TRUE(strip.itemRect(&items.third).isEmpty());
+  EXPECT_EQ(strip.itemRect(&items.second).left(), m);
+  EXPECT_EQ(strip.shownItems(), (QList<tv::StatusItem*>{&items.second, &items.first}));
+}
+
+TEST(StripPresenter, ClicksGiveThePointUnderTheItem) {
+  Items items;
+  tv::StripPresenter strip;
+  strip.addItem(&items.first);
+  strip.addItem(&items.second);
+  QPoint clicked, menu;
+  items.first.setClickHandler([&](const QPoint& p) { clicked = p; });
+  items.first.setMenuHandler([&](const QPoint& p) { menu = p; });
+  int secondClicks = 0;
+  items.second.setClickHandler([&](const QPoint&) { ++secondClicks; });
+
+  QWidget* window = strip.window();
+  const QRect r = strip.itemRect(&items.first);
+  QTest::mouseClick(window, Qt::LeftButton, {}, r.center());
+  const QRect frame = strip.itemFrame(&items.first);
+  EXPECT_EQ(frame, QRect(window->mapToGlobal(r.topLeft()), r.size()));
+  EXPECT_EQ(clicked, QPoint(frame.center().x(), frame.bottom() + 1));
+  EXPECT_EQ(items.first.frame(), frame);
+  QTest::mouseClick(window, Qt::RightButton, {}, r.center());
+  EXPECT_EQ(menu, QPoint(frame.left(), frame.bottom() + 1));
+  EXPECT_EQ(secondClicks, 0);
+
+  // The margin belongs to no item.
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(1, 5));
+  EXPECT_EQ(secondClicks, 0);
+
+  // With no item left the strip goes away.
+  strip.removeItem(&items.first);
+  strip.removeItem(&items.second);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST(StripPresenter, RepaintsOnlyOnARealChange) {
+  tv::StatusItem item(20);
+  int renders = 0;
+  QColor colour = Qt::red;
+  item.setRenderer([&](qreal r) {
+    ++renders;
+    return solid(QSize(20, 22), r, colour);
+  });
+  tv::StripPresenter strip;
+  strip.addItem(&item);
+  strip.window()->grab();
+  colour = Qt::blue;
+  item.setNeedsDisplay();
+  tvtest::spin(30);
+  const QImage shot = strip.window()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(tv::StripPresenter::Margin + 5, 5), QColor(Qt::blue));
+  // Painting the window again reuses the rendered image.
+  const int before = renders;
+  strip.window()->grab();
+  EXPECT_EQ(renders, before);
+}
+
+}  // namespace
