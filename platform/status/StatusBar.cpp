@@ -21,7 +21,11 @@ constexpr int kTrayGraceMs = 3000;
 
 StatusBar* StatusBar::systemStatusBar() {
   static QPointer<StatusBar> bar;
-  if (!bar) bar = new StatusBar(QCoreApplication::instance());
+  if (!bar) {
+    bar = new StatusBar(QCoreApplication::instance());
+    // Its windows must go while the application can still destroy widgets.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, bar, [] { delete bar; });
+  }
   return bar;
 }
 

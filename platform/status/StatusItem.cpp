@@ -1,5 +1,6 @@
 #include "platform/status/StatusItem.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -31,6 +32,8 @@ StatusItem::StatusItem(double length, QObject* parent) : QObject(parent), length
 }
 
 StatusItem::~StatusItem() {
+  // Once the application is being torn down, widgets can no longer be touched.
+  if (QCoreApplication::closingDown()) return;
   detachView();
   delete holder_;
 }

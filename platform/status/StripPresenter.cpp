@@ -1,5 +1,6 @@
 #include "platform/status/StripPresenter.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,7 +50,10 @@ StripPresenter::StripPresenter(QObject* parent) : StatusPresenter(parent), windo
     connect(screen, &QScreen::geometryChanged, this, &StripPresenter::place, Qt::UniqueConnection);
 }
 
-StripPresenter::~StripPresenter() { delete window_; }
+StripPresenter::~StripPresenter() {
+  // Once the application is being torn down, widgets can no longer be deleted.
+  if (!QCoreApplication::closingDown()) delete window_;
+}
 
 void StripPresenter::itemAdded(StatusItem* item) {
   connect(item, &StatusItem::imageChanged, this, &StripPresenter::repaintItem);
