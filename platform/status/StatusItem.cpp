@@ -48,11 +48,7 @@ void StatusItem::setLength(double length) {
 double StatusItem::effectiveLength() const {
   if (length_ >= 0) return length_;
   if (length_ == SquareLength) return Thickness;
-  if (renderer_) {
-    for (const Rendition& r : renditions_)
-      if (r.valid && !r.image.isNull()) return r.image.width() / r.ratio;
-    return Thickness;
-  }
+  if (renderer_) return renderedLength_;
   if (view_) return view_->width();
   return 0;
 }
@@ -99,6 +95,10 @@ void StatusItem::setView(QWidget* view) {
 
 void StatusItem::setRenderer(Renderer renderer) {
   renderer_ = std::move(renderer);
+  if (renderer_ && length_ == VariableLength) {
+    const QImage first = renderer_(1.0);
+    renderedLength_ = first.width();
+  }
   for (Rendition& r : renditions_) r.valid = false;
   checkLength();
   setNeedsDisplay();
@@ -121,9 +121,10 @@ void StatusItem::render(qreal ratio, QImage& into) {
   QSize pixels;
   if (renderer_) {
     content = renderer_(ratio);
-    if (length_ == VariableLength)
+    if (length_ == VariableLength) {
       pixels = content.size();
-    else
+      renderedLength_ = pixels.width() / ratio;
+    } else
       pixels = QSize(qRound(effectiveLength() * ratio), qRound(Thickness * ratio));
   } else {
     pixels = QSize(qRound(effectiveLength() * ratio), qRound(Thickness * ratio));
@@ -190,6 +191,11 @@ bool StatusItem::refresh() {
   checkLength();
   if (changed) emit imageChanged(this);
   return changed;
+}
+
+void StatusItem::releaseImages() {
+  renditions_.clear();
+  scratch_ = QImage();
 }
 
 void StatusItem::setHighlighted(bool highlighted) {

@@ -66,6 +66,8 @@ class StatusItem : public QObject {
   void setNeedsDisplay();
   // Re-renders now every ratio that was asked for; true when any image changed.
   bool refresh();
+  // Forgets the rendered images, so ratios nobody shows any more are not re-rendered.
+  void releaseImages();
 
   bool isHighlighted() const { return highlighted_; }
   void setHighlighted(bool highlighted);
@@ -134,6 +136,7 @@ class StatusItem : public QObject {
 
   double length_;
   double lastLength_ = -1;
+  double renderedLength_ = Thickness;  // a variable-length renderer's last width
   QPointer<QWidget> view_;
   QWidget* holder_ = nullptr;  // hidden top-level that keeps the view "shown"
   Renderer renderer_;

@@ -22,6 +22,8 @@ void StatusPresenter::removeItem(StatusItem* item) {
   if (!item || !items_.removeOne(item)) return;
   disconnect(item, nullptr, this, nullptr);
   itemRemoved(item);
+  // The next presenter asks for the ratios it needs.
+  item->releaseImages();
 }
 
 QList<StatusItem*> StatusPresenter::takeItems() {

@@ -59,6 +59,8 @@ void StripPresenter::itemAdded(StatusItem* item) {
   connect(item, &StatusItem::imageChanged, this, &StripPresenter::repaintItem);
   connect(item, &StatusItem::lengthChanged, this, &StripPresenter::layout);
   connect(item, &StatusItem::visibleChanged, this, &StripPresenter::layout);
+  // Render first: a variable-length item knows its width once drawn.
+  item->image(window_ ? window_->devicePixelRatioF() : 1.0);
   layout();
 }
 

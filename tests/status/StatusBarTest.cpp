@@ -35,12 +35,16 @@ TEST(StatusBar, AutomaticChoiceFollowsTheTray) {
   std::unique_ptr<tv::StatusItem> item(bar.statusItem(40));
   EXPECT_EQ(bar.presenter()->kind(), QStringLiteral("strip"));
   EXPECT_TRUE(bar.presenter()->contains(item.get()));
+  item->image(1.0);
 
   tvtest::FakeWatcher watcher;
   ASSERT_TRUE(tvtest::waitFor([&] { return bar.presenter()->kind() == QStringLiteral("sni"); }));
   EXPECT_EQ(bar.items(), QList<tv::StatusItem*>{item.get()});
   EXPECT_TRUE(bar.presenter()->contains(item.get()));
   ASSERT_TRUE(tvtest::waitFor([&] { return watcher.registered.size() == 1; }));
+  // The tray renders what it sends; the strip's renderings were let go.
+  tvtest::FakeHost host;
+  EXPECT_EQ(host.iconPixmap(watcher.registered.value(0)).size(), 2);
 
   // Deleting the item takes it off the bar.
   item.reset();
