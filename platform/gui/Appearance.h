@@ -1,0 +1,62 @@
+#pragma once
+// Whether the desktop is in its dark appearance. The desktop portal's
+// colour-scheme setting (org.freedesktop.appearance color-scheme, read over the
+// session bus) decides where it says "prefer dark" (1) or "prefer light" (2);
+// without a portal, or with "no preference", the application palette decides by
+// the luminance of its window colour. Main thread only.
+#include <QColor>
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace tv {
+
+// Appearance names, as windows report them.
+namespace appearanceName {
+inline const QString Aqua = QStringLiteral("NSAppearanceNameAqua");
+inline const QString DarkAqua = QStringLiteral("NSAppearanceNameDarkAqua");
+inline const QString VibrantLight = QStringLiteral("NSAppearanceNameVibrantLight");
+inline const QString VibrantDark = QStringLiteral("NSAppearanceNameVibrantDark");
+}  // namespace appearanceName
+
+class Appearance : public QObject {
+  Q_OBJECT
+ public:
+  static Appearance& instance();
+
+  bool isDark();
+  // The current appearance's name: DarkAqua or Aqua.
+  QString currentName() { return isDark() ? appearanceName::DarkAqua : appearanceName::Aqua; }
+  // The portal's last colour-scheme value (0, 1, 2), empty without a portal.
+  std::optional<uint> portalColorScheme();
+
+  // Reads the portal again (and subscribes to its changes); emits changed() when
+  // the answer differs.
+  void refresh();
+
+  // The luminance rule shared with the colour classes: dark when
+  // 1 - (0.299 r + 0.587 g + 0.114 b) >= 0.5.
+  static bool isDarkColor(const QColor& color);
+
+ signals:
+  void changed(bool dark);
+
+ private slots:
+  void portalSettingChanged(const QDBusMessage& message);
+
+ protected:
+  bool eventFilter(QObject* watched, class QEvent* event) override;
+
+ private:
+  Appearance();
+  void update();
+  bool computeDark() const;
+
+  bool initialised_ = false;
+  bool subscribed_ = false;
+  bool dark_ = false;
+  std::optional<uint> scheme_;
+};
+
+}  // namespace tv

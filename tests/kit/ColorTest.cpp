@@ -1,0 +1,322 @@
+#include "common/kit/VKMColor.h"
+#include "common/kit/YRColor.h"
+#include "common/kit/YRColorExtras.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Process.h"
+#include "platform/gui/Appearance.h"
+#include "platform/gui/Color.h"
+#include "tests/kit/KitTestSupport.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using kittest::sameColor;
+
+// The host's status-item view, as the colour object finds it by class name.
+class VKMStatusItemView : public tv::View {
+  Q_OBJECT
+ public:
+  using tv::View::View;
+  Q_INVOKABLE bool statusBarHighlight() const { return highlighted; }
+  bool highlighted = false;
+};
+
+// A window of the host that reports an appearance of its own.
+class AppearanceWindow : public QWidget {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QObject* statusItem() const { return nullptr; }
+  Q_INVOKABLE QString effectiveAppearance() const { return name; }
+  QString name;
+};
+
+// The desktop portal's settings interface, served from its own thread on the
+// test's private bus.
+class FakePortal : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+ public:
+  uint scheme = 0;
+ public slots:
+  QDBusVariant Read(const QString& nameSpace, const QString& key) {
+    if (nameSpace == "org.freedesktop.appearance" && key == "color-scheme")
+      return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
+    return QDBusVariant(QVariant());
+  }
+};
+
+namespace {
+
+QColor srgb(int r, int g, int b, double a = 1.0) {
+  QColor c(r, g, b);
+  c.setAlphaF(float(a));
+  return c;
+}
+
+TEST(Palette, FixedColoursAndWindowPalette) {
+  const std::vector<std::pair<QColor, QColor>> table{
+      {YRColor::lightColor(), srgb(252, 252, 252)},
+      {YRColor::darkColor(), srgb(38, 38, 38)},
+      {YRColor::ledGreenColor(), srgb(67, 197, 39)},
+      {YRColor::ledRedColor(), srgb(246, 70, 52)},
+      {YRColor::ledAmberColorDaltonien(), srgb(253, 195, 45)},
+      {YRColor::yrSenaryledRedColor(), srgb(246, 70, 52, 0.5)},
+      {YRColor::blackColor(), srgb(0, 0, 0, 0.92)},
+      {YRColor::grayColorTransparencyOverlay(), srgb(160, 160, 160, 0.13)},
+      // The window palette's index 1 is white, so labels are dark.
+      {YRColor::yrLabelColor(), srgb(0, 0, 0, 0.92)},
+      {YRColor::yrTertiaryLabelColor(), srgb(0, 0, 0, 0.8)},
+      {YRColor::yrInvDenaryPlusLabelColor(), srgb(255, 255, 255, 0.05)},
+      {YRColor::knobOverlayColor(), srgb(255, 255, 255, 0.3)},
+      {YRColor::unitViewShadowColor(), srgb(255, 255, 255, 0.5)},
+      {YRColor::backgroundColorWithoutTransparency(2), srgb(40, 45, 55)},
+      {YRColor::backgroundColorWithoutTransparency(4), QColor()},
+      {YRColor::backgroundColor(11), srgb(250, 250, 250, 0)},
+      {YRColor::backgroundColor(12), srgb(0, 0, 0, 0)},
+      {YRColor::backgroundColor(14), QColor()},
+      {YRColor::darkerBackgroundOverlayForColor(0), QColor::fromRgbF(0.2f, 0.2f, 0.2f)},
+      {YRColor::darkerBackgroundOverlayForColor(11), srgb(236, 236, 236)},
+      {YRColor::darkerBackgroundOverlayForColor(99), srgb(61, 61, 61)},
+      {YRColor::darkerBackgroundOverlayNoTransparenctyForColor(13), srgb(61, 61, 61, 0.95)},
+      {YRColor::darkerBackgroundOverlayNoTransparenctyForColor(7), QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.95f)},
+  };
+  for (size_t i = 0; i < table.size(); ++i)
+    EXPECT_TRUE(sameColor(table[i].first, table[i].second)) << "row " << i << " " << table[i].first.name(QColor::HexArgb).toStdString();
+  EXPECT_FALSE(YRColor::isBackgroundDark());
+}
+
+TEST(Palette, LuminanceAndHsbOperations) {
+  EXPECT_FALSE(YRColor::isColorDark(Qt::white));
+  EXPECT_TRUE(YRColor::isColorDark(Qt::black));
+  EXPECT_TRUE(YRColor::isColorDark(QColor()));  // no colour reads as zero components
+  EXPECT_NEAR(YRColor::lighterColor(Qt::black, 0.5).valueF(), 0.15, 1e-3);
+  EXPECT_NEAR(YRColor::lighterColor(srgb(30, 90, 200), 20).valueF(), 1.0, 1e-6);
+  EXPECT_NEAR(YRColor::darkerColor(srgb(30, 90, 200), 1.5).valueF(), 0.0, 1e-6);
+  EXPECT_NEAR(YRColor::darkerColor(srgb(30, 90, 200, 0.3), 0.5).alphaF(), 1.0, 1e-6);  // alpha dropped
+  const QColor pink = YRColor::yrColorFromArrayColor({0.9166667, 0.75, 0.9, 1.0});
+  EXPECT_NEAR(pink.hsvHueF(), 0.9166667, 1e-3);
+  EXPECT_NEAR(YRColor::yrRedComponent(srgb(255, 0, 0)), 1.0, 1e-6);
+  EXPECT_EQ(YRColorExtras::extrahueComponent(QColor(128, 128, 128)), 0.0);
+}
+
+TEST(ColorData, EncodingRoundTripsAndRejectsAnythingElse) {
+  for (const QColor& c : {srgb(0, 0, 0), srgb(255, 128, 7, 0.9), QColor::fromHsvF(0.7778f, 1, 1, 1)}) {
+    const QByteArray data = tv::colorData::encode(c);
+    EXPECT_TRUE(data.startsWith("rgba "));
+    const auto back = tv::colorData::decode(data);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(sameColor(*back, c, 1e-4)) << data.toStdString();
+  }
+  EXPECT_EQ(tv::colorData::encodeText(QColor::fromRgbF(1, 0.5f, 0, 0.25f)), QStringLiteral("rgba 1 0.500008 0 0.250004"));
+  for (const char* bad : {"", "rgba 1 1 1", "rgba 1 1 1 1 1", "rgb 1 1 1 1", "rgba 1 1 1.5 1", "rgba a 1 1 1",
+                          "rgba -0 1 nan 1", "rgba  1 1 1 1"})
+    EXPECT_FALSE(tv::colorData::decode(bad).has_value()) << bad;
+}
+
+TEST(NamedColors, LightAndDarkVariantsOfABundle) {
+  const QString dir = kittest::fixtureResources();
+  EXPECT_EQ(tv::NamedColors::color("VKLevel1", dir, false), QColor::fromRgbF(0, 0, 0, 1));
+  EXPECT_EQ(tv::NamedColors::color("VKLevel1", dir, true), QColor::fromRgbF(1, 1, 1, 1));
+  EXPECT_EQ(tv::NamedColors::color("VKLevel4", dir, true), tv::NamedColors::color("VKLevel4", dir, false));
+  EXPECT_FALSE(tv::NamedColors::color("Broken", dir).isValid());
+  EXPECT_FALSE(tv::NamedColors::color("Missing", dir).isValid());
+  EXPECT_FALSE(tv::NamedColors::color("VKLevel1", dir + "/nowhere").isValid());
+  // The application bundle ships both assets.
+  EXPECT_TRUE(tv::NamedColors::color("VKLevel1", TV_APP_RESOURCES, true).isValid());
+  EXPECT_TRUE(tv::NamedColors::color("VKLevel4", TV_APP_RESOURCES, false).isValid());
+}
+
+// A colour-object test with the fixture bundle as the main bundle and a fresh home.
+class ColorObject : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    tv::NamedColors::setMainResourcesResolver([] { return kittest::fixtureResources(); });
+  }
+  void TearDown() override {
+    tv::NamedColors::setMainResourcesResolver({});
+    tv::process::setKind(tv::process::Kind::Application);
+  }
+  static QColor white(double a) { return QColor::fromRgbF(1, 1, 1, float(a)); }
+  static QColor black(double a) { return QColor::fromRgbF(0, 0, 0, float(a)); }
+  static QColor focus() {
+    QColor c = tv::systemColors::keyboardFocusIndicator();
+    c.setAlphaF(1);
+    return c;
+  }
+  static void post(const QString& name, const QVariant& object = {}) {
+    tv::NotificationCenter::defaultCenter().post(name, object);
+  }
+};
+
+TEST_F(ColorObject, ANewObjectStartsDarkWithTheNamedStatusColours) {
+  VKMColor c;
+  EXPECT_EQ(c.windowBackgroundStyle(), 1);
+  EXPECT_EQ(c.statusItemBackgroundStyle(), 0);
+  EXPECT_TRUE(sameColor(c.windowLabelColor(), white(0.9)));
+  EXPECT_TRUE(sameColor(c.windowGraphBlueColor(), focus()));
+  EXPECT_TRUE(sameColor(c.windowGraphBlueColor2(), QColor::fromHsvF(0.9166667f, 0.75f, 0.9f)));
+  EXPECT_TRUE(sameColor(c.warningColor(), [] { QColor o = tv::systemColors::orange(); o.setAlphaF(0.9f); return o; }()));
+  EXPECT_EQ(c.statusLabelColor(), tv::NamedColors::mainBundleColor("VKLevel1"));
+  EXPECT_TRUE(c.statusLabelColor().isValid());
+  EXPECT_FALSE(c.statusSecondaryLabelColor().isValid());
+  EXPECT_EQ(c.fontforModuletitle().pixelSize(), 13);
+  EXPECT_EQ(c.fontforModuletitle().weight(), QFont::Medium);
+  EXPECT_EQ(c.fontforLeftLabels().weight(), QFont::Normal);
+}
+
+TEST_F(ColorObject, PaletteIndexMattersOnlyInTheDarkStyle) {
+  VKMColor c;
+  post(vkm::kBackgroundColorIntegerDidChanged, qint64(3));
+  EXPECT_TRUE(sameColor(c.windowGraphBlueColor(), white(0.9)));
+  EXPECT_TRUE(sameColor(c.windowGraphBlueColor2(), white(0.5)));
+  post(vkm::kBackgroundColorIntegerDidChanged, qint64(0));
+  EXPECT_TRUE(sameColor(c.windowGraphBlueColor(), focus()));
+
+  post(vkm::kWindowBackgroundStyleLight);
+  post(vkm::kWindowBackgroundStyleLight);  // twice is the same as once
+  EXPECT_TRUE(sameColor(c.windowLabelColor(), black(0.9)));
+  post(vkm::kBackgroundColorIntegerDidChanged, QStringLiteral("3"));
+  EXPECT_TRUE(sameColor(c.windowGraphBlueColor(), focus()));
+  post(vkm::kWindowBackgroundStyleDark);
+  EXPECT_TRUE(sameColor(c.windowGraphBlueColor(), white(0.9)));
+  post(vkm::kBackgroundColorIntegerDidChanged);  // no object: index 0
+  EXPECT_TRUE(sameColor(c.windowGraphBlueColor(), focus()));
+}
+
+TEST_F(ColorObject, ExtensionsUseBlueProgressBarsInBothStyles) {
+  tv::process::setKind(tv::process::Kind::Extension);
+  VKMColor c;
+  QColor blue = tv::systemColors::blue();
+  blue.setAlphaF(0.8f);
+  EXPECT_TRUE(sameColor(c.windowProgressbarColor(), blue));
+  c.windowBackgroundStyleChangeLight();
+  EXPECT_TRUE(sameColor(c.windowProgressbarColor(), blue));
+}
+
+
+TEST_F(ColorObject, HighlightFollowsTheStatusItemViewUnlessTheSettingIsOn) {
+  VKMUserDefaults::updateThePrefDico(1, QStringLiteral("vkmMenubarHighlightType"));
+  VKMColor c;
+  c.setStatusItemBackgroundStyle(1);
+  EXPECT_EQ(c.statusItemBackgroundStyle(), 0);
+
+  // A window whose item is nested two levels down; the first in depth-first order wins.
+  tv::View window(QRectF(0, 0, 100, 22));
+  auto* box = new tv::View(QRectF(0, 0, 100, 22), &window);
+  auto* inner = new tv::View(QRectF(0, 0, 100, 22), box);
+  auto* first = new VKMStatusItemView(QRectF(0, 0, 50, 22), inner);
+  auto* second = new VKMStatusItemView(QRectF(50, 0, 50, 22), &window);
+  auto* drawn = new tv::View(QRectF(0, 0, 10, 10), first);
+  first->highlighted = true;
+  second->highlighted = false;
+  EXPECT_EQ(c.statusItemView(&window), first);
+
+  c.refreshColorForView(drawn);
+  EXPECT_EQ(c.statusItemBackgroundStyle(), 0);
+  VKMUserDefaults::updateThePrefDico(0, QStringLiteral("vkmMenubarHighlightType"));
+  post(vkm::kMenubarHighlightMode);
+  c.refreshColorForView(drawn);
+  EXPECT_EQ(c.statusItemBackgroundStyle(), 1);
+
+  tv::View loose(QRectF(0, 0, 10, 10));  // in no window
+  first->highlighted = false;
+  c.refreshColorForView(&loose);
+  EXPECT_EQ(c.statusItemBackgroundStyle(), 1);
+}
+
+TEST_F(ColorObject, UnchangedColoursNotifyNoOne) {
+  VKMColor c;
+  int changes = 0;
+  QObject::connect(&c, &VKMColor::statusIconColorChanged, [&] { ++changes; });
+  QObject::connect(&c, &VKMColor::windowLabelColorChanged, [&] { ++changes; });
+  c.bsForceRefresh();
+  post(vkm::kWindowBackgroundStyleDark);
+  EXPECT_EQ(changes, 0);
+  post(vkm::kWindowBackgroundStyleLight);
+  EXPECT_EQ(changes, 1);
+}
+
+
+TEST(MenuBarTheme, TheFirstStatusItemWindowDecides) {
+  AppearanceWindow window;
+  for (const auto& [name, dark] : std::vector<std::pair<QString, bool>>{
+           {"NSAppearanceNameVibrantDark", true},
+           {"NSAppearanceNameVibrantLight", false},
+           {"NSAppearanceNameAqua", false},
+           {"NSAppearanceNameAccessibilityHighContrastAqua", true}}) {
+    window.name = name;
+    EXPECT_EQ(YRColor::isSystemDarkTheme(), dark) << name.toStdString();
+  }
+}
+
+
+class PortalTest : public ColorObject {
+ protected:
+  void SetUp() override {
+    ColorObject::SetUp();
+    if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+    thread.start();
+    portal = new FakePortal;
+    portal->moveToThread(&thread);
+    bus = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(tvtest::privateBusAddress(), QStringLiteral("fake-portal")));
+    ASSERT_TRUE(bus->isConnected());
+    ASSERT_TRUE(bus->registerObject("/org/freedesktop/portal/desktop", portal, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus->registerService("org.freedesktop.portal.Desktop"));
+  }
+  void TearDown() override {
+    if (bus) {
+      bus->unregisterService("org.freedesktop.portal.Desktop");
+      bus->unregisterObject("/org/freedesktop/portal/desktop");
+      bus.reset();
+      QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    }
+    if (portal) QMetaObject::invokeMethod(portal, &QObject::deleteLater);
+    thread.quit();
+    thread.wait();
+    tv::Appearance::instance().refresh();  // back to the palette
+    ColorObject::TearDown();
+  }
+  void setScheme(uint value, bool announce) {
+    portal->scheme = value;
+    if (!announce) return;
+    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
+                                                     "org.freedesktop.portal.Settings", "SettingChanged");
+    signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+           << QVariant::fromValue(QDBusVariant(value));
+    bus->send(signal);
+  }
+  QThread thread;
+  FakePortal* portal = nullptr;
+  std::unique_ptr<QDBusConnection> bus;
+};
+
+TEST_F(PortalTest, ThePortalsColourSchemeDecidesAndItsChangesRestyleTheStatusColours) {
+  setScheme(1, false);
+  tv::Appearance::instance().refresh();
+  EXPECT_EQ(tv::Appearance::instance().portalColorScheme(), std::optional<uint>(1));
+  EXPECT_TRUE(tv::Appearance::instance().isDark());
+
+  VKMColor c;
+  EXPECT_EQ(c.statusLabelColor(), QColor::fromRgbF(1, 1, 1, 1));  // the dark variant
+  setScheme(2, true);
+  ASSERT_TRUE(tvtest::waitFor([] { return !tv::Appearance::instance().isDark(); }));
+  EXPECT_EQ(c.statusLabelColor(), QColor::fromRgbF(0, 0, 0, 1));
+
+  // In an extension the window style follows the appearance when made.
+  tv::process::setKind(tv::process::Kind::Extension);
+  VKMColor light;
+  EXPECT_EQ(light.windowBackgroundStyle(), 0);
+  setScheme(1, true);
+  ASSERT_TRUE(tvtest::waitFor([] { return tv::Appearance::instance().isDark(); }));
+  VKMColor dark;
+  EXPECT_EQ(dark.windowBackgroundStyle(), 1);
+}
+
+}  // namespace
+
+#include "ColorTest.moc"

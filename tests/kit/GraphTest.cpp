@@ -1,0 +1,312 @@
+#include "common/kit/VKMGraph.h"
+#include "common/kit/VKMGraphArrays.h"
+#include "common/kit/VKMGraphBar.h"
+#include "common/kit/VKMGraphMultiple.h"
+#include "tests/kit/KitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using kittest::painted;
+using kittest::pixelAt;
+
+namespace {
+
+// A source that answers only the two required messages (like the memory
+// module's data object) and counts what it is asked.
+class BareSource : public VKMGraphDataSource {
+ public:
+  void initArraysWithMaxSize(qint64 n) override {
+    ++inits;
+    lastInit = n;
+    for (qint64 i = 0; i < std::min<qint64>(n, kCapacity); ++i) points[size_t(i)] = QPointF(double(i), 0);
+  }
+  const QPointF* arrayToDisplay() override { return points.data(); }
+  std::array<QPointF, kCapacity> points{};
+  int inits = 0;
+  qint64 lastInit = -1;
+};
+
+class TwoSeriesSource : public BareSource {
+ public:
+  const QPointF* arrayToDisplay2() override {
+    ++asked2;
+    return points.data();
+  }
+  int asked2 = 0;
+};
+
+QImage render(QWidget* w) { return tv::renderToImage(w, 1.0); }
+
+void fill(VKMGraphArrays& a, float value, int count = 350) {
+  for (int i = 0; i < count; ++i) a.addNewValue(value);
+}
+
+TEST(Graph, SampleHeightFollowsMaxValueAndGraphType) {
+  struct Case {
+    int type;
+    double paintedY, emptyY;
+  };
+  // 60 high, maximum 100, every sample 50: type 0 fills up to 30; type 1 draws
+  // series 1 downwards from the middle at half scale, down to 15.
+  const Case cases[] = {{0, 28, 32}, {1, 17, 13}};
+  for (const Case& c : cases) {
+    VKMGraphArrays data;
+    data.awakeFromNib();
+    VKMGraph graph(QRectF(0, 0, 200, 60));
+    graph.setGraphObject(&data);
+    graph.awakeFromNib();
+    graph.setGraphDefinedType(c.type);
+    graph.setMaxValue(100);
+    graph.setGraphColor(Qt::red);
+    fill(data, 50);
+    const QImage img = render(&graph);
+    EXPECT_TRUE(painted(pixelAt(img, 100, c.paintedY))) << "type " << c.type;
+    EXPECT_FALSE(painted(pixelAt(img, 100, c.emptyY))) << "type " << c.type;
+    EXPECT_TRUE(painted(pixelAt(img, 199, c.paintedY))) << "right edge, type " << c.type;
+  }
+}
+
+TEST(Graph, NewestSampleIsOnTheRightEdgeFromTheFirstRefresh) {
+  for (const bool graphWakesFirst : {false, true}) {
+    VKMGraphArrays data;  // a nib-made buffer holds 350 points
+    VKMGraph graph(QRectF(0, 0, 200, 60));
+    graph.setGraphObject(&data);
+    if (graphWakesFirst) {
+      graph.awakeFromNib();
+      data.awakeFromNib();
+    } else {
+      data.awakeFromNib();
+      graph.awakeFromNib();
+    }
+    graph.setMaxValue(100);
+    graph.setGraphColor(Qt::red);
+    render(&graph);  // the first refresh happens before any sample
+    data.addNewValue(100);
+    EXPECT_EQ(data.maxSizeVar(), 200);
+    const QImage img = render(&graph);
+    EXPECT_TRUE(painted(pixelAt(img, 199, 10))) << graphWakesFirst;
+    EXPECT_FALSE(painted(pixelAt(img, 150, 10))) << graphWakesFirst;
+  }
+}
+
+TEST(Graph, WidthChangeRestartsBothSourcesAMoveDoesNot) {
+  BareSource own, extern_;
+  VKMGraph graph(QRectF(0, 0, 200, 60));
+  graph.setGraphObject(&own);
+  graph.setExternGraphObject(&extern_);
+  graph.awakeFromNib();
+  EXPECT_EQ(own.lastInit, 200);
+  EXPECT_EQ(extern_.lastInit, 200);
+  const int before = own.inits;
+
+  graph.setFrame(QRectF(0, 0, 150, 60));
+  EXPECT_EQ(own.lastInit, 150);
+  EXPECT_EQ(extern_.lastInit, 150);
+  EXPECT_EQ(own.inits, before + 1);
+
+  graph.setFrame(QRectF(0, 0, 150.5, 60));  // same sample count
+  graph.setFrame(QRectF(12, 7, 150.5, 60));  // moved
+  EXPECT_EQ(own.inits, before + 1);
+}
+
+TEST(Graph, SeriesLengthStaysWithinOneTo350ForAnySource) {
+  BareSource memoryLike;
+  VKMGraph graph(QRectF(0, 0, 500, 60));
+  graph.setExternGraphObject(&memoryLike);
+  graph.awakeFromNib();
+  EXPECT_EQ(memoryLike.lastInit, 350);
+  graph.setFrame(QRectF(0, 0, 0.5, 60));
+  EXPECT_EQ(memoryLike.lastInit, 1);
+  // A graph that shrank to nothing still follows its width afterwards.
+  graph.setFrame(QRectF(0, 0, 80, 60));
+  EXPECT_EQ(memoryLike.lastInit, 80);
+}
+
+TEST(Graph, WiderThanASeriesKeepsTheNewestOnTheRightEdge) {
+  VKMGraphArrays data;
+  data.awakeFromNib();
+  VKMGraph graph(QRectF(0, 0, 400, 60));
+  graph.setGraphObject(&data);
+  graph.awakeFromNib();
+  graph.setMaxValue(100);
+  graph.setGraphColor(Qt::red);
+  fill(data, 100);
+  const QImage img = render(&graph);
+  EXPECT_TRUE(painted(pixelAt(img, 399, 30)));
+  EXPECT_TRUE(painted(pixelAt(img, 60, 30)));
+  EXPECT_FALSE(painted(pixelAt(img, 40, 30)));
+}
+
+TEST(Graph, MaximumRules) {
+  VKMGraphArrays data;
+  data.awakeFromNib();
+  VKMGraph graph(QRectF(0, 0, 100, 60));
+  graph.setGraphObject(&data);
+  graph.awakeFromNib();
+  graph.setMaxValue(100);
+  EXPECT_FLOAT_EQ(graph.scale(), 0.6f);
+  graph.setMaxValue(0);  // keeps the scale
+  EXPECT_FLOAT_EQ(graph.scale(), 0.6f);
+  EXPECT_FLOAT_EQ(graph.maxValue(), 0);
+
+  data.addNewValue(40);
+  data.addNewValue2(10);
+  graph.setIsMaxValueDynamic(true);
+  render(&graph);
+  EXPECT_FLOAT_EQ(graph.maxValue(), 40);
+  EXPECT_FLOAT_EQ(graph.scale(), 60.0f / 40.0f);
+}
+
+TEST(Graph, TypeZeroNeverAsksForTheSecondSeries) {
+  TwoSeriesSource source;
+  VKMGraph graph(QRectF(0, 0, 50, 20));
+  graph.setGraphObject(&source);
+  graph.awakeFromNib();
+  graph.setMaxValue(10);
+  render(&graph);
+  EXPECT_EQ(source.asked2, 0);
+  graph.setGraphDefinedType(2);
+  render(&graph);
+  EXPECT_GT(source.asked2, 0);
+
+  // A source without a second series draws the first only, whatever the type.
+  BareSource bare;
+  graph.setGraphObject(&bare);
+  render(&graph);
+}
+
+TEST(Graph, FollowsTheColourObject) {
+  VKMColor colors;
+  VKMGraph graph(QRectF(0, 0, 10, 10));
+  graph.setColorObject(&colors);
+  graph.awakeFromNib();
+  EXPECT_EQ(graph.graphColor(), colors.windowGraphBlueColor());
+  tv::NotificationCenter::defaultCenter().post(vkm::kBackgroundColorIntegerDidChanged, qint64(3));
+  EXPECT_EQ(graph.graphColor(), QColor::fromRgbF(1, 1, 1, 0.9f));
+  EXPECT_EQ(graph.graphColor2(), QColor::fromRgbF(1, 1, 1, 0.5f));
+  tv::NotificationCenter::defaultCenter().post(vkm::kBackgroundColorIntegerDidChanged, qint64(0));
+}
+
+TEST(GraphMultiple, RowGeometry) {
+  struct Case {
+    qint64 count;
+    double width;
+    qint64 gap, graphWidth;
+  };
+  const Case cases[] = {{2, 215, 15, 100}, {3, 200, 15, 56}, {4, 200, 10, 42}, {8, 200, 5, 20}, {1, 600, 5, 350}};
+  for (const Case& c : cases) {
+    VKMGraphArraysMultiple buffers;
+    VKMGraphMultiple row(QRectF(0, 0, c.width, 60));
+    row.setGraphObject(&buffers);
+    row.setNumberOfGraphs(c.count);
+    EXPECT_EQ(row.gutGapBetweenGraphs(), c.gap) << c.count;
+    ASSERT_EQ(row.unitGraphViews().size(), c.count);
+    for (qint64 i = 0; i < c.count; ++i) {
+      const QRectF f = row.unitGraphViews()[i]->frame();
+      EXPECT_EQ(f, QRectF(double(i * (c.gap + c.graphWidth)), 0, double(c.graphWidth), 60)) << c.count << " " << i;
+      EXPECT_EQ(buffers.graphArrayAtIndex(i)->maxSizeVar(), c.graphWidth);
+    }
+  }
+}
+
+TEST(GraphMultiple, SettingsReachTheGraphsOnRebuildsAndPerIndexCallsStayInside) {
+  VKMGraphArraysMultiple buffers;
+  VKMGraphMultiple row(QRectF(0, 0, 215, 60));
+  row.setGraphObject(&buffers);
+  row.setMaxValue(100);
+  row.setNumberOfGraphs(2);  // the first build applies nothing
+  EXPECT_FLOAT_EQ(row.unitGraphViews()[0]->maxValue(), 0);
+  row.setNumberOfGraphs(2);
+  EXPECT_FLOAT_EQ(row.unitGraphViews()[0]->maxValue(), 100);
+
+  row.maxValue(50, 1);
+  row.maxValue(70, 2);  // outside the row
+  EXPECT_FLOAT_EQ(row.unitGraphViews()[1]->maxValue(), 50);
+  EXPECT_FLOAT_EQ(row.unitGraphViews()[0]->maxValue(), 100);
+}
+
+TEST(GraphMultiple, AWidthChangeRebuildsTheRowAndResetsHistories) {
+  VKMGraphArraysMultiple buffers;
+  VKMGraphMultiple row(QRectF(0, 0, 215, 60));
+  row.setGraphObject(&buffers);
+  row.setNumberOfGraphs(2);
+  buffers.addNewValue(9, 0);
+  row.layoutSubtreeIfNeeded();
+  EXPECT_FLOAT_EQ(buffers.graphArrayAtIndex(0)->maxValue(), 9);  // unchanged width: kept
+
+  row.setFrame(QRectF(0, 0, 315, 60));
+  row.layoutSubtreeIfNeeded();
+  EXPECT_EQ(row.unitGraphViews()[1]->frame(), QRectF(165, 0, 150, 60));
+  EXPECT_FLOAT_EQ(buffers.graphArrayAtIndex(0)->maxValue(), 0);
+}
+
+TEST(GraphMultiple, EachCoreDrawsInItsOwnSlot) {
+  VKMGraphArraysMultiple buffers;
+  VKMGraphMultiple row(QRectF(0, 0, 200, 40));
+  row.setGraphObject(&buffers);
+  row.setNumberOfGraphs(8);
+  row.setNumberOfGraphs(8);
+  row.setMaxValue(100);
+  row.setGraphColor(Qt::blue);
+  for (qint64 i = 0; i < 8; ++i)
+    for (int k = 0; k < 20; ++k) buffers.addNewValue(100, i);
+  const QImage img = render(&row);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_TRUE(painted(pixelAt(img, i * 25 + 10, 20))) << i;
+    if (i < 7) {
+      EXPECT_FALSE(painted(pixelAt(img, i * 25 + 22, 20))) << "gap after " << i;
+    }
+  }
+}
+
+struct BarFixture {
+  explicit BarFixture(double width) : graph(QRectF(0, 0, width, 60)) {
+    data.awakeFromNib();
+    graph.setGraphObject(&data);
+    graph.awakeFromNib();
+    graph.setMaxValue(100);
+    graph.setGraphColor(Qt::red);
+  }
+  VKMGraphBarArrays data;
+  VKMGraphBar graph;
+};
+
+TEST(GraphBar, BarsStandFiveApartWithTheNewestAtTheRight) {
+  BarFixture f(52);
+  EXPECT_EQ(f.data.maxSizeVar(), 52);  // sized at wake-up, not at the first resize
+  for (int i = 0; i < 52; ++i) f.data.addNewValue(50);
+  const QImage img = render(&f.graph);
+  for (int x = 0; x <= 50; x += 5) {
+    EXPECT_TRUE(painted(pixelAt(img, x + 1, 28))) << x;  // 50 of 100 in 60 points: 30 high
+    EXPECT_FALSE(painted(pixelAt(img, x + 1, 31))) << x;
+  }
+  EXPECT_FALSE(painted(pixelAt(img, 49, 10)));  // the gap between two bars
+}
+
+TEST(GraphBar, OnlyTheNewestValuesShow) {
+  BarFixture f(52);
+  for (int i = 0; i < 52; ++i) f.data.addNewValue(i < 40 ? 100 : 0);
+  f.data.addNewValue(100);  // the newest, at the right
+  const QImage img = render(&f.graph);
+  EXPECT_TRUE(painted(pixelAt(img, 51, 10)));
+  EXPECT_FALSE(painted(pixelAt(img, 46, 10)));
+  EXPECT_FALSE(painted(pixelAt(img, 1, 10)));  // value 40 of the 52 is zero: no visible bar
+}
+
+TEST(GraphBar, NarrowAndResizedGraphs) {
+  BarFixture f(4);  // q = 0: one bar at x 0 for the last point
+  f.data.addNewValue(100);
+  EXPECT_TRUE(painted(pixelAt(render(&f.graph), 1, 30)));
+
+  BarFixture g(300);
+  for (int i = 0; i < 300; ++i) g.data.addNewValue(float(i));
+  g.graph.setFrame(QRectF(0, 0, 200, 60));
+  EXPECT_EQ(g.data.maxSizeVar(), 200);
+  EXPECT_DOUBLE_EQ(g.data.arrayToDisplay()[199].y(), 299);
+  g.graph.setFrame(QRectF(0, 0, 300, 60));
+  EXPECT_DOUBLE_EQ(g.data.arrayToDisplay()[299].y(), 0);
+}
+
+}  // namespace
