@@ -7,9 +7,9 @@
 #include "platform/gui/Font.h"
 #include "platform/gui/View.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cmath>
 
 namespace {

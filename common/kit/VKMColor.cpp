@@ -28,7 +28,8 @@ QColor graphPink() { return QColor::fromHsvF(0.9166667f, 0.75f, 0.9f, 1.0f); }
 qint64 integerValue(const QVariant& v) {
   switch (v.userType()) {
     case QMetaType::Double:
-    case QMetaType::Float: return qint64(std::trunc(v.toDouble()));
+    case QMetaType::Float:
+      return qint64(std::trunc(v.toDouble()));
     case QMetaType::QString: {
       const QString s = v.toString().trimmed();
       qsizetype end = 0;
@@ -36,7 +37,8 @@ qint64 integerValue(const QVariant& v) {
       while (end < s.size() && s[end].isDigit()) ++end;
       return s.left(end).toLongLong();
     }
-    default: return v.toLongLong();
+    default:
+      return v.toLongLong();
   }
 }
 
@@ -45,7 +47,8 @@ qint64 integerValue(const QVariant& v) {
 bool boolValue(const QVariant& v) {
   if (!v.isValid()) return false;
   switch (v.userType()) {
-    case QMetaType::Bool: return v.toBool();
+    case QMetaType::Bool:
+      return v.toBool();
     case QMetaType::QString: {
       const QString s = v.toString().trimmed();
       qsizetype i = 0;
@@ -57,8 +60,10 @@ bool boolValue(const QVariant& v) {
              (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
     }
     case QMetaType::Double:
-    case QMetaType::Float: return v.toDouble() != 0.0;
-    default: return v.toLongLong() != 0;
+    case QMetaType::Float:
+      return v.toDouble() != 0.0;
+    default:
+      return v.toLongLong() != 0;
   }
 }
 }  // namespace
@@ -209,31 +214,83 @@ void VKMColor::setStatusBarHighlight(bool highlight) {
   emit statusBarHighlightChanged();
 }
 
-void VKMColor::setStatusLabelColor(const QColor& value) { assign(statusLabelColor_, value, &VKMColor::statusLabelColorChanged); }
-void VKMColor::setStatusSecondaryLabelColor(const QColor& value) { assign(statusSecondaryLabelColor_, value, &VKMColor::statusSecondaryLabelColorChanged); }
-void VKMColor::setStatusTertiaryLabelColor(const QColor& value) { assign(statusTertiaryLabelColor_, value, &VKMColor::statusTertiaryLabelColorChanged); }
-void VKMColor::setStatusQuarternaryLabelColor(const QColor& value) { assign(statusQuarternaryLabelColor_, value, &VKMColor::statusQuarternaryLabelColorChanged); }
-void VKMColor::setStatusIconColor(const QColor& value) { assign(statusIconColor_, value, &VKMColor::statusIconColorChanged); }
-void VKMColor::setWindowLabelColor(const QColor& value) { assign(windowLabelColor_, value, &VKMColor::windowLabelColorChanged); }
-void VKMColor::setWindowSecondaryLabelColor(const QColor& value) { assign(windowSecondaryLabelColor_, value, &VKMColor::windowSecondaryLabelColorChanged); }
-void VKMColor::setWindowTertiaryLabelColor(const QColor& value) { assign(windowTertiaryLabelColor_, value, &VKMColor::windowTertiaryLabelColorChanged); }
-void VKMColor::setWindowTitleLabelColor(const QColor& value) { assign(windowTitleLabelColor_, value, &VKMColor::windowTitleLabelColorChanged); }
-void VKMColor::setWindowTitleBarColor(const QColor& value) { assign(windowTitleBarColor_, value, &VKMColor::windowTitleBarColorChanged); }
-void VKMColor::setWindowProgressbarColor(const QColor& value) { assign(windowProgressbarColor_, value, &VKMColor::windowProgressbarColorChanged); }
-void VKMColor::setWindowProgressbarPurgeableColor(const QColor& value) { assign(windowProgressbarPurgeableColor_, value, &VKMColor::windowProgressbarPurgeableColorChanged); }
-void VKMColor::setWindowIconActiveColor(const QColor& value) { assign(windowIconActiveColor_, value, &VKMColor::windowIconActiveColorChanged); }
-void VKMColor::setWindowIconInactiveColor(const QColor& value) { assign(windowIconInactiveColor_, value, &VKMColor::windowIconInactiveColorChanged); }
-void VKMColor::setWindowTrafficLightInactiveColor(const QColor& value) { assign(windowTrafficLightInactiveColor_, value, &VKMColor::windowTrafficLightInactiveColorChanged); }
-void VKMColor::setWindowIconPushedColor(const QColor& value) { assign(windowIconPushedColor_, value, &VKMColor::windowIconPushedColorChanged); }
+void VKMColor::setStatusLabelColor(const QColor& value) {
+  assign(statusLabelColor_, value, &VKMColor::statusLabelColorChanged);
+}
+void VKMColor::setStatusSecondaryLabelColor(const QColor& value) {
+  assign(statusSecondaryLabelColor_, value, &VKMColor::statusSecondaryLabelColorChanged);
+}
+void VKMColor::setStatusTertiaryLabelColor(const QColor& value) {
+  assign(statusTertiaryLabelColor_, value, &VKMColor::statusTertiaryLabelColorChanged);
+}
+void VKMColor::setStatusQuarternaryLabelColor(const QColor& value) {
+  assign(statusQuarternaryLabelColor_, value, &VKMColor::statusQuarternaryLabelColorChanged);
+}
+void VKMColor::setStatusIconColor(const QColor& value) {
+  assign(statusIconColor_, value, &VKMColor::statusIconColorChanged);
+}
+void VKMColor::setWindowLabelColor(const QColor& value) {
+  assign(windowLabelColor_, value, &VKMColor::windowLabelColorChanged);
+}
+void VKMColor::setWindowSecondaryLabelColor(const QColor& value) {
+  assign(windowSecondaryLabelColor_, value, &VKMColor::windowSecondaryLabelColorChanged);
+}
+void VKMColor::setWindowTertiaryLabelColor(const QColor& value) {
+  assign(windowTertiaryLabelColor_, value, &VKMColor::windowTertiaryLabelColorChanged);
+}
+void VKMColor::setWindowTitleLabelColor(const QColor& value) {
+  assign(windowTitleLabelColor_, value, &VKMColor::windowTitleLabelColorChanged);
+}
+void VKMColor::setWindowTitleBarColor(const QColor& value) {
+  assign(windowTitleBarColor_, value, &VKMColor::windowTitleBarColorChanged);
+}
+void VKMColor::setWindowProgressbarColor(const QColor& value) {
+  assign(windowProgressbarColor_, value, &VKMColor::windowProgressbarColorChanged);
+}
+void VKMColor::setWindowProgressbarPurgeableColor(const QColor& value) {
+  assign(windowProgressbarPurgeableColor_, value, &VKMColor::windowProgressbarPurgeableColorChanged);
+}
+void VKMColor::setWindowIconActiveColor(const QColor& value) {
+  assign(windowIconActiveColor_, value, &VKMColor::windowIconActiveColorChanged);
+}
+void VKMColor::setWindowIconInactiveColor(const QColor& value) {
+  assign(windowIconInactiveColor_, value, &VKMColor::windowIconInactiveColorChanged);
+}
+void VKMColor::setWindowTrafficLightInactiveColor(const QColor& value) {
+  assign(windowTrafficLightInactiveColor_, value, &VKMColor::windowTrafficLightInactiveColorChanged);
+}
+void VKMColor::setWindowIconPushedColor(const QColor& value) {
+  assign(windowIconPushedColor_, value, &VKMColor::windowIconPushedColorChanged);
+}
 void VKMColor::setWarningColor(const QColor& value) { assign(warningColor_, value, &VKMColor::warningColorChanged); }
 void VKMColor::setAlertColor(const QColor& value) { assign(alertColor_, value, &VKMColor::alertColorChanged); }
-void VKMColor::setWindowGraphBlueColor(const QColor& value) { assign(windowGraphBlueColor_, value, &VKMColor::windowGraphBlueColorChanged); }
-void VKMColor::setWindowGraphBlueColor2(const QColor& value) { assign(windowGraphBlueColor2_, value, &VKMColor::windowGraphBlueColor2Changed); }
-void VKMColor::setFontforLeftLabels(const QFont& value) { assign(fontforLeftLabels_, value, &VKMColor::fontforLeftLabelsChanged); }
-void VKMColor::setFontforRightLabels(const QFont& value) { assign(fontforRightLabels_, value, &VKMColor::fontforRightLabelsChanged); }
-void VKMColor::setFontforModuletitle(const QFont& value) { assign(fontforModuletitle_, value, &VKMColor::fontforModuletitleChanged); }
-void VKMColor::setFontforMiniModuletitle(const QFont& value) { assign(fontforMiniModuletitle_, value, &VKMColor::fontforMiniModuletitleChanged); }
-void VKMColor::setFontforMiniOverviewModuletitle(const QFont& value) { assign(fontforMiniOverviewModuletitle_, value, &VKMColor::fontforMiniOverviewModuletitleChanged); }
-void VKMColor::setFontforMiniOverviewDoubleString(const QFont& value) { assign(fontforMiniOverviewDoubleString_, value, &VKMColor::fontforMiniOverviewDoubleStringChanged); }
-void VKMColor::setFontforTopProcess(const QFont& value) { assign(fontforTopProcess_, value, &VKMColor::fontforTopProcessChanged); }
-void VKMColor::setFontforGPULabels(const QFont& value) { assign(fontforGPULabels_, value, &VKMColor::fontforGPULabelsChanged); }
+void VKMColor::setWindowGraphBlueColor(const QColor& value) {
+  assign(windowGraphBlueColor_, value, &VKMColor::windowGraphBlueColorChanged);
+}
+void VKMColor::setWindowGraphBlueColor2(const QColor& value) {
+  assign(windowGraphBlueColor2_, value, &VKMColor::windowGraphBlueColor2Changed);
+}
+void VKMColor::setFontforLeftLabels(const QFont& value) {
+  assign(fontforLeftLabels_, value, &VKMColor::fontforLeftLabelsChanged);
+}
+void VKMColor::setFontforRightLabels(const QFont& value) {
+  assign(fontforRightLabels_, value, &VKMColor::fontforRightLabelsChanged);
+}
+void VKMColor::setFontforModuletitle(const QFont& value) {
+  assign(fontforModuletitle_, value, &VKMColor::fontforModuletitleChanged);
+}
+void VKMColor::setFontforMiniModuletitle(const QFont& value) {
+  assign(fontforMiniModuletitle_, value, &VKMColor::fontforMiniModuletitleChanged);
+}
+void VKMColor::setFontforMiniOverviewModuletitle(const QFont& value) {
+  assign(fontforMiniOverviewModuletitle_, value, &VKMColor::fontforMiniOverviewModuletitleChanged);
+}
+void VKMColor::setFontforMiniOverviewDoubleString(const QFont& value) {
+  assign(fontforMiniOverviewDoubleString_, value, &VKMColor::fontforMiniOverviewDoubleStringChanged);
+}
+void VKMColor::setFontforTopProcess(const QFont& value) {
+  assign(fontforTopProcess_, value, &VKMColor::fontforTopProcessChanged);
+}
+void VKMColor::setFontforGPULabels(const QFont& value) {
+  assign(fontforGPULabels_, value, &VKMColor::fontforGPULabelsChanged);
+}

@@ -28,35 +28,58 @@ inline const QString kMenuBarDidChangedThemeNotification = QStringLiteral("YRMen
 
 class VKMColor : public QObject {
   Q_OBJECT
-  Q_PROPERTY(bool statusBarHighlight READ statusBarHighlight WRITE setStatusBarHighlight NOTIFY statusBarHighlightChanged)
-  Q_PROPERTY(qint64 windowBackgroundStyle READ windowBackgroundStyle WRITE setWindowBackgroundStyle NOTIFY windowBackgroundStyleChanged)
-  Q_PROPERTY(qint64 statusItemBackgroundStyle READ statusItemBackgroundStyle WRITE setStatusItemBackgroundStyle NOTIFY statusItemBackgroundStyleChanged)
+  Q_PROPERTY(
+      bool statusBarHighlight READ statusBarHighlight WRITE setStatusBarHighlight NOTIFY statusBarHighlightChanged)
+  Q_PROPERTY(qint64 windowBackgroundStyle READ windowBackgroundStyle WRITE setWindowBackgroundStyle NOTIFY
+                 windowBackgroundStyleChanged)
+  Q_PROPERTY(qint64 statusItemBackgroundStyle READ statusItemBackgroundStyle WRITE setStatusItemBackgroundStyle NOTIFY
+                 statusItemBackgroundStyleChanged)
   Q_PROPERTY(QColor statusLabelColor READ statusLabelColor WRITE setStatusLabelColor NOTIFY statusLabelColorChanged)
-  Q_PROPERTY(QColor statusSecondaryLabelColor READ statusSecondaryLabelColor WRITE setStatusSecondaryLabelColor NOTIFY statusSecondaryLabelColorChanged)
-  Q_PROPERTY(QColor statusTertiaryLabelColor READ statusTertiaryLabelColor WRITE setStatusTertiaryLabelColor NOTIFY statusTertiaryLabelColorChanged)
-  Q_PROPERTY(QColor statusQuarternaryLabelColor READ statusQuarternaryLabelColor WRITE setStatusQuarternaryLabelColor NOTIFY statusQuarternaryLabelColorChanged)
+  Q_PROPERTY(QColor statusSecondaryLabelColor READ statusSecondaryLabelColor WRITE setStatusSecondaryLabelColor NOTIFY
+                 statusSecondaryLabelColorChanged)
+  Q_PROPERTY(QColor statusTertiaryLabelColor READ statusTertiaryLabelColor WRITE setStatusTertiaryLabelColor NOTIFY
+                 statusTertiaryLabelColorChanged)
+  Q_PROPERTY(QColor statusQuarternaryLabelColor READ statusQuarternaryLabelColor WRITE setStatusQuarternaryLabelColor
+                 NOTIFY statusQuarternaryLabelColorChanged)
   Q_PROPERTY(QColor statusIconColor READ statusIconColor WRITE setStatusIconColor NOTIFY statusIconColorChanged)
   Q_PROPERTY(QColor windowLabelColor READ windowLabelColor WRITE setWindowLabelColor NOTIFY windowLabelColorChanged)
-  Q_PROPERTY(QColor windowSecondaryLabelColor READ windowSecondaryLabelColor WRITE setWindowSecondaryLabelColor NOTIFY windowSecondaryLabelColorChanged)
-  Q_PROPERTY(QColor windowTertiaryLabelColor READ windowTertiaryLabelColor WRITE setWindowTertiaryLabelColor NOTIFY windowTertiaryLabelColorChanged)
-  Q_PROPERTY(QColor windowTitleLabelColor READ windowTitleLabelColor WRITE setWindowTitleLabelColor NOTIFY windowTitleLabelColorChanged)
-  Q_PROPERTY(QColor windowTitleBarColor READ windowTitleBarColor WRITE setWindowTitleBarColor NOTIFY windowTitleBarColorChanged)
-  Q_PROPERTY(QColor windowProgressbarColor READ windowProgressbarColor WRITE setWindowProgressbarColor NOTIFY windowProgressbarColorChanged)
-  Q_PROPERTY(QColor windowProgressbarPurgeableColor READ windowProgressbarPurgeableColor WRITE setWindowProgressbarPurgeableColor NOTIFY windowProgressbarPurgeableColorChanged)
-  Q_PROPERTY(QColor windowIconActiveColor READ windowIconActiveColor WRITE setWindowIconActiveColor NOTIFY windowIconActiveColorChanged)
-  Q_PROPERTY(QColor windowIconInactiveColor READ windowIconInactiveColor WRITE setWindowIconInactiveColor NOTIFY windowIconInactiveColorChanged)
-  Q_PROPERTY(QColor windowTrafficLightInactiveColor READ windowTrafficLightInactiveColor WRITE setWindowTrafficLightInactiveColor NOTIFY windowTrafficLightInactiveColorChanged)
-  Q_PROPERTY(QColor windowIconPushedColor READ windowIconPushedColor WRITE setWindowIconPushedColor NOTIFY windowIconPushedColorChanged)
+  Q_PROPERTY(QColor windowSecondaryLabelColor READ windowSecondaryLabelColor WRITE setWindowSecondaryLabelColor NOTIFY
+                 windowSecondaryLabelColorChanged)
+  Q_PROPERTY(QColor windowTertiaryLabelColor READ windowTertiaryLabelColor WRITE setWindowTertiaryLabelColor NOTIFY
+                 windowTertiaryLabelColorChanged)
+  Q_PROPERTY(QColor windowTitleLabelColor READ windowTitleLabelColor WRITE setWindowTitleLabelColor NOTIFY
+                 windowTitleLabelColorChanged)
+  Q_PROPERTY(QColor windowTitleBarColor READ windowTitleBarColor WRITE setWindowTitleBarColor NOTIFY
+                 windowTitleBarColorChanged)
+  Q_PROPERTY(QColor windowProgressbarColor READ windowProgressbarColor WRITE setWindowProgressbarColor NOTIFY
+                 windowProgressbarColorChanged)
+  Q_PROPERTY(QColor windowProgressbarPurgeableColor READ windowProgressbarPurgeableColor WRITE
+                 setWindowProgressbarPurgeableColor NOTIFY windowProgressbarPurgeableColorChanged)
+  Q_PROPERTY(QColor windowIconActiveColor READ windowIconActiveColor WRITE setWindowIconActiveColor NOTIFY
+                 windowIconActiveColorChanged)
+  Q_PROPERTY(QColor windowIconInactiveColor READ windowIconInactiveColor WRITE setWindowIconInactiveColor NOTIFY
+                 windowIconInactiveColorChanged)
+  Q_PROPERTY(QColor windowTrafficLightInactiveColor READ windowTrafficLightInactiveColor WRITE
+                 setWindowTrafficLightInactiveColor NOTIFY windowTrafficLightInactiveColorChanged)
+  Q_PROPERTY(QColor windowIconPushedColor READ windowIconPushedColor WRITE setWindowIconPushedColor NOTIFY
+                 windowIconPushedColorChanged)
   Q_PROPERTY(QColor warningColor READ warningColor WRITE setWarningColor NOTIFY warningColorChanged)
   Q_PROPERTY(QColor alertColor READ alertColor WRITE setAlertColor NOTIFY alertColorChanged)
-  Q_PROPERTY(QColor windowGraphBlueColor READ windowGraphBlueColor WRITE setWindowGraphBlueColor NOTIFY windowGraphBlueColorChanged)
-  Q_PROPERTY(QColor windowGraphBlueColor2 READ windowGraphBlueColor2 WRITE setWindowGraphBlueColor2 NOTIFY windowGraphBlueColor2Changed)
+  Q_PROPERTY(QColor windowGraphBlueColor READ windowGraphBlueColor WRITE setWindowGraphBlueColor NOTIFY
+                 windowGraphBlueColorChanged)
+  Q_PROPERTY(QColor windowGraphBlueColor2 READ windowGraphBlueColor2 WRITE setWindowGraphBlueColor2 NOTIFY
+                 windowGraphBlueColor2Changed)
   Q_PROPERTY(QFont fontforLeftLabels READ fontforLeftLabels WRITE setFontforLeftLabels NOTIFY fontforLeftLabelsChanged)
-  Q_PROPERTY(QFont fontforRightLabels READ fontforRightLabels WRITE setFontforRightLabels NOTIFY fontforRightLabelsChanged)
-  Q_PROPERTY(QFont fontforModuletitle READ fontforModuletitle WRITE setFontforModuletitle NOTIFY fontforModuletitleChanged)
-  Q_PROPERTY(QFont fontforMiniModuletitle READ fontforMiniModuletitle WRITE setFontforMiniModuletitle NOTIFY fontforMiniModuletitleChanged)
-  Q_PROPERTY(QFont fontforMiniOverviewModuletitle READ fontforMiniOverviewModuletitle WRITE setFontforMiniOverviewModuletitle NOTIFY fontforMiniOverviewModuletitleChanged)
-  Q_PROPERTY(QFont fontforMiniOverviewDoubleString READ fontforMiniOverviewDoubleString WRITE setFontforMiniOverviewDoubleString NOTIFY fontforMiniOverviewDoubleStringChanged)
+  Q_PROPERTY(
+      QFont fontforRightLabels READ fontforRightLabels WRITE setFontforRightLabels NOTIFY fontforRightLabelsChanged)
+  Q_PROPERTY(
+      QFont fontforModuletitle READ fontforModuletitle WRITE setFontforModuletitle NOTIFY fontforModuletitleChanged)
+  Q_PROPERTY(QFont fontforMiniModuletitle READ fontforMiniModuletitle WRITE setFontforMiniModuletitle NOTIFY
+                 fontforMiniModuletitleChanged)
+  Q_PROPERTY(QFont fontforMiniOverviewModuletitle READ fontforMiniOverviewModuletitle WRITE
+                 setFontforMiniOverviewModuletitle NOTIFY fontforMiniOverviewModuletitleChanged)
+  Q_PROPERTY(QFont fontforMiniOverviewDoubleString READ fontforMiniOverviewDoubleString WRITE
+                 setFontforMiniOverviewDoubleString NOTIFY fontforMiniOverviewDoubleStringChanged)
   Q_PROPERTY(QFont fontforTopProcess READ fontforTopProcess WRITE setFontforTopProcess NOTIFY fontforTopProcessChanged)
   Q_PROPERTY(QFont fontforGPULabels READ fontforGPULabels WRITE setFontforGPULabels NOTIFY fontforGPULabelsChanged)
 

@@ -114,7 +114,8 @@ void VKMGraph::updateGraph(tv::Painter& painter) {
       yPosAsPerGraphType1_ = 0, scaleCoeffAsPerGraphType1_ = 0.5f;
       yPosAsPerGraphType2_ = h * 0.5f, scaleCoeffAsPerGraphType2_ = 0.5f;
       break;
-    default: break;  // the last valid type's factors, both series
+    default:
+      break;  // the last valid type's factors, both series
   }
   VKMGraphSourceRef& ref = externGraphObject_ ? externGraphObject_ : graphObject_;
   VKMGraphDataSource* source = ref.get();

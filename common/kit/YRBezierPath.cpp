@@ -77,7 +77,9 @@ std::optional<tv::BezierPath> YRBezierPath::CGPath() const {
   bool open = false;
   for (const Element& e : elements()) {
     switch (e.type) {
-      case ElementType::MoveTo: out.moveTo(e.points[0]); break;
+      case ElementType::MoveTo:
+        out.moveTo(e.points[0]);
+        break;
       case ElementType::LineTo:
         out.lineTo(e.points[0]);
         open = true;
@@ -103,9 +105,14 @@ QList<QPointF> YRBezierPath::points() const {
   for (const Element& e : cg->elements()) {
     switch (e.type) {
       case ElementType::MoveTo:
-      case ElementType::LineTo: out.append(e.points[0]); break;
-      case ElementType::CurveTo: out << e.points[0] << e.points[1] << e.points[2]; break;
-      case ElementType::ClosePath: break;
+      case ElementType::LineTo:
+        out.append(e.points[0]);
+        break;
+      case ElementType::CurveTo:
+        out << e.points[0] << e.points[1] << e.points[2];
+        break;
+      case ElementType::ClosePath:
+        break;
     }
   }
   return out;
@@ -125,7 +132,8 @@ YRBezierPath YRBezierPath::smoothedPath(int granularity) const {
     const QPointF p0 = pts[i - 3], p1 = pts[i - 2], p2 = pts[i - 1], p3 = pts[i];
     for (int j = 1; j < granularity; ++j) {
       const double t = double(j) / granularity, tt = t * t, ttt = tt * t;
-      out.lineTo(0.5 * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * tt + (3 * p1 - p0 - 3 * p2 + p3) * ttt));
+      out.lineTo(0.5 *
+                 (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * tt + (3 * p1 - p0 - 3 * p2 + p3) * ttt));
     }
     out.lineTo(p2);
   }

@@ -24,8 +24,8 @@ QColor withAlpha(QColor c, double a) {
 }
 QColor grey(double v, double a = 1.0) { return QColor::fromRgbF(float(v), float(v), float(v), float(a)); }
 QColor hsb(double h, double s, double b) {
-  return QColor::fromHsvF(float(std::clamp(h, 0.0, 1.0)), float(std::clamp(s, 0.0, 1.0)), float(std::clamp(b, 0.0, 1.0)),
-                          1.0f);
+  return QColor::fromHsvF(float(std::clamp(h, 0.0, 1.0)), float(std::clamp(s, 0.0, 1.0)),
+                          float(std::clamp(b, 0.0, 1.0)), 1.0f);
 }
 
 // The appearance a window reports (its own when it has one, else the desktop's).
@@ -74,9 +74,13 @@ QColor YRColor::ledAmberColorRegular() { return srgb(253, 195, 45); }
 QColor YRColor::ledGreenColorDaltonien() { return srgb(73, 53, 195); }
 QColor YRColor::ledRedColorDaltonien() { return srgb(227, 52, 34); }
 QColor YRColor::ledAmberColorDaltonien() { return ledAmberColorRegular(); }
-QColor YRColor::ledGreenColor() { return isColorBlindModeActivated() ? ledGreenColorDaltonien() : ledGreenColorRegular(); }
+QColor YRColor::ledGreenColor() {
+  return isColorBlindModeActivated() ? ledGreenColorDaltonien() : ledGreenColorRegular();
+}
 QColor YRColor::ledRedColor() { return isColorBlindModeActivated() ? ledRedColorDaltonien() : ledRedColorRegular(); }
-QColor YRColor::ledAmberColor() { return isColorBlindModeActivated() ? ledAmberColorDaltonien() : ledAmberColorRegular(); }
+QColor YRColor::ledAmberColor() {
+  return isColorBlindModeActivated() ? ledAmberColorDaltonien() : ledAmberColorRegular();
+}
 bool YRColor::isColorBlindModeActivated() { return false; }
 QColor YRColor::yrSenaryledRedColor() { return withAlpha(ledRedColor(), 0.5); }
 QColor YRColor::darkTintColor() { return srgb(255, 153, 0); }
@@ -120,11 +124,16 @@ quint64 YRColor::windowColor() { return 1; }
 
 QColor YRColor::backgroundColorWithoutTransparency(quint64 index) {
   switch (index) {
-    case 0: return srgb(40, 40, 40);
-    case 1: return srgb(255, 255, 255);
-    case 2: return srgb(40, 45, 55);
-    case 3: return srgb(0, 0, 0);
-    default: return {};
+    case 0:
+      return srgb(40, 40, 40);
+    case 1:
+      return srgb(255, 255, 255);
+    case 2:
+      return srgb(40, 45, 55);
+    case 3:
+      return srgb(0, 0, 0);
+    default:
+      return {};
   }
 }
 
@@ -137,29 +146,43 @@ QColor YRColor::backgroundColor(quint64 index) {
 
 QColor YRColor::darkerBackgroundOverlayForColor(quint64 index) {
   switch (index) {
-    case 0: return grey(0.2);
-    case 1: return srgb(246, 246, 246);
-    case 2: return srgb(50, 55, 65);
-    case 3: return srgb(18, 18, 18);
+    case 0:
+      return grey(0.2);
+    case 1:
+      return srgb(246, 246, 246);
+    case 2:
+      return srgb(50, 55, 65);
+    case 3:
+      return srgb(18, 18, 18);
     case 10:
     case 12:
-    case 13: return srgb(45, 45, 45);
-    case 11: return srgb(236, 236, 236);
-    default: return srgb(61, 61, 61);
+    case 13:
+      return srgb(45, 45, 45);
+    case 11:
+      return srgb(236, 236, 236);
+    default:
+      return srgb(61, 61, 61);
   }
 }
 
 QColor YRColor::darkerBackgroundOverlayNoTransparenctyForColor(quint64 index) {
   switch (index) {
-    case 0: return grey(0.2, 0.95);
-    case 1: return srgb(246, 246, 246, 0.95);
-    case 2: return srgb(50, 55, 65, 0.95);
-    case 3: return srgb(18, 18, 18, 0.95);
+    case 0:
+      return grey(0.2, 0.95);
+    case 1:
+      return srgb(246, 246, 246, 0.95);
+    case 2:
+      return srgb(50, 55, 65, 0.95);
+    case 3:
+      return srgb(18, 18, 18, 0.95);
     case 10:
     case 12:
-    case 13: return srgb(61, 61, 61, 0.95);
-    case 11: return srgb(246, 246, 246, 0.95);
-    default: return grey(0.2, 0.95);
+    case 13:
+      return srgb(61, 61, 61, 0.95);
+    case 11:
+      return srgb(246, 246, 246, 0.95);
+    default:
+      return grey(0.2, 0.95);
   }
 }
 

@@ -108,8 +108,8 @@ void BezierPath::appendArcFromPoint(const QPointF& corner, const QPointF& toward
   const QPointF d1 = p0 - corner;
   const QPointF d2 = toward - corner;
   const double l1 = length(d1), l2 = length(d2);
-  const double cross = (corner.x() - p0.x()) * (toward.y() - corner.y()) -
-                       (corner.y() - p0.y()) * (toward.x() - corner.x());
+  const double cross =
+      (corner.x() - p0.x()) * (toward.y() - corner.y()) - (corner.y() - p0.y()) * (toward.x() - corner.x());
   if (radius <= 0 || l1 == 0 || l2 == 0 || std::abs(cross) < 1e-12 * l1 * l2) {
     BezierPath::lineTo(corner);
     return;
@@ -175,10 +175,18 @@ void BezierPath::appendRoundedRect(const QRectF& r0, double xRadius, double yRad
 void BezierPath::appendPath(const BezierPath& other) {
   for (const Element& e : other.elements_) {
     switch (e.type) {
-      case ElementType::MoveTo: moveTo(e.points[0]); break;
-      case ElementType::LineTo: BezierPath::lineTo(e.points[0]); break;
-      case ElementType::CurveTo: BezierPath::curveTo(e.points[2], e.points[0], e.points[1]); break;
-      case ElementType::ClosePath: closePath(); break;
+      case ElementType::MoveTo:
+        moveTo(e.points[0]);
+        break;
+      case ElementType::LineTo:
+        BezierPath::lineTo(e.points[0]);
+        break;
+      case ElementType::CurveTo:
+        BezierPath::curveTo(e.points[2], e.points[0], e.points[1]);
+        break;
+      case ElementType::ClosePath:
+        closePath();
+        break;
     }
   }
 }
@@ -215,10 +223,18 @@ const QPainterPath& BezierPath::qtPath() const {
   cache_.setFillRule(winding_ == WindingRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
   for (const Element& e : elements_) {
     switch (e.type) {
-      case ElementType::MoveTo: cache_.moveTo(e.points[0]); break;
-      case ElementType::LineTo: cache_.lineTo(e.points[0]); break;
-      case ElementType::CurveTo: cache_.cubicTo(e.points[0], e.points[1], e.points[2]); break;
-      case ElementType::ClosePath: cache_.closeSubpath(); break;
+      case ElementType::MoveTo:
+        cache_.moveTo(e.points[0]);
+        break;
+      case ElementType::LineTo:
+        cache_.lineTo(e.points[0]);
+        break;
+      case ElementType::CurveTo:
+        cache_.cubicTo(e.points[0], e.points[1], e.points[2]);
+        break;
+      case ElementType::ClosePath:
+        cache_.closeSubpath();
+        break;
     }
   }
   dirty_ = false;

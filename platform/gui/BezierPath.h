@@ -37,8 +37,7 @@ class BezierPath {
   void curveTo(const QPointF& end, const QPointF& control1, const QPointF& control2);
   void closePath();
   // Angles in degrees.
-  void appendArc(const QPointF& center, double radius, double startAngle, double endAngle,
-                         bool clockwise = false);
+  void appendArc(const QPointF& center, double radius, double startAngle, double endAngle, bool clockwise = false);
   // The tangent arc: a line from the current point towards `corner`, then an
   // arc of `radius` that turns towards `toward`, ending where it touches the
   // line corner -> toward.

@@ -63,7 +63,8 @@ Image Image::fromFile(const QString& path) {
   const QImage base = readBitmap(path);
   if (base.isNull()) return {};
   Image img = fromBitmap(base, 1.0);
-  const QString retina = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
+  const QString retina =
+      info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
   if (!info.completeBaseName().endsWith(QLatin1String("@2x")) && QFileInfo(retina).isFile()) {
     const QImage hi = readBitmap(retina);
     if (!hi.isNull()) img.d_->bitmaps.emplace_back(2.0, hi);
@@ -170,7 +171,8 @@ void drawThreePartImage(Painter& painter, const QRectF& frame, const Image& star
     const double sh = start.isNull() ? 0 : start.size().height();
     const double eh = end.isNull() ? 0 : end.size().height();
     const double mid = std::max(0.0, frame.height() - sh - eh);
-    if (!start.isNull()) start.draw(painter, QRectF(frame.left(), frame.bottom() - sh, frame.width(), sh), fraction, mode);
+    if (!start.isNull())
+      start.draw(painter, QRectF(frame.left(), frame.bottom() - sh, frame.width(), sh), fraction, mode);
     if (!center.isNull() && mid > 0)
       center.draw(painter, QRectF(frame.left(), frame.top() + eh, frame.width(), mid), fraction, mode);
     if (!end.isNull()) end.draw(painter, QRectF(frame.left(), frame.top(), frame.width(), eh), fraction, mode);

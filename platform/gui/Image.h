@@ -53,7 +53,7 @@ class Image {
 // `center` stretched over the space between them, all across the frame's full
 // height (or width). y-up coordinates.
 void drawThreePartImage(Painter& painter, const QRectF& frame, const Image& start, const Image& center,
-                        const Image& end, bool vertical, QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver,
-                        double fraction = 1.0);
+                        const Image& end, bool vertical,
+                        QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver, double fraction = 1.0);
 
 }  // namespace tv

@@ -79,26 +79,48 @@ enum class Kind { Start, End, Size, Center, None };
 Kind kindOf(LayoutConstraint::Attribute a, bool& vertical) {
   switch (a) {
     case LayoutConstraint::Left:
-    case LayoutConstraint::Leading: vertical = false; return Kind::Start;
+    case LayoutConstraint::Leading:
+      vertical = false;
+      return Kind::Start;
     case LayoutConstraint::Right:
-    case LayoutConstraint::Trailing: vertical = false; return Kind::End;
-    case LayoutConstraint::Width: vertical = false; return Kind::Size;
-    case LayoutConstraint::CenterX: vertical = false; return Kind::Center;
-    case LayoutConstraint::Top: vertical = true; return Kind::Start;
-    case LayoutConstraint::Bottom: vertical = true; return Kind::End;
-    case LayoutConstraint::Height: vertical = true; return Kind::Size;
-    case LayoutConstraint::CenterY: vertical = true; return Kind::Center;
-    default: return Kind::None;
+    case LayoutConstraint::Trailing:
+      vertical = false;
+      return Kind::End;
+    case LayoutConstraint::Width:
+      vertical = false;
+      return Kind::Size;
+    case LayoutConstraint::CenterX:
+      vertical = false;
+      return Kind::Center;
+    case LayoutConstraint::Top:
+      vertical = true;
+      return Kind::Start;
+    case LayoutConstraint::Bottom:
+      vertical = true;
+      return Kind::End;
+    case LayoutConstraint::Height:
+      vertical = true;
+      return Kind::Size;
+    case LayoutConstraint::CenterY:
+      vertical = true;
+      return Kind::Center;
+    default:
+      return Kind::None;
   }
 }
 
 double valueOf(Kind k, const Span& s) {
   switch (k) {
-    case Kind::Start: return s.pos;
-    case Kind::End: return s.pos + s.size;
-    case Kind::Size: return s.size;
-    case Kind::Center: return s.pos + s.size / 2;
-    default: return 0;
+    case Kind::Start:
+      return s.pos;
+    case Kind::End:
+      return s.pos + s.size;
+    case Kind::Size:
+      return s.size;
+    case Kind::Center:
+      return s.pos + s.size / 2;
+    default:
+      return 0;
   }
 }
 
@@ -111,11 +133,20 @@ Span solve(const Span& current, const std::vector<Fact>& equal, const std::vecto
   std::optional<double> start, end, size, center;
   for (const Fact& f : equal) {
     switch (f.kind) {
-      case Kind::Start: start = f.value; break;
-      case Kind::End: end = f.value; break;
-      case Kind::Size: size = f.value; break;
-      case Kind::Center: center = f.value; break;
-      default: break;
+      case Kind::Start:
+        start = f.value;
+        break;
+      case Kind::End:
+        end = f.value;
+        break;
+      case Kind::Size:
+        size = f.value;
+        break;
+      case Kind::Center:
+        center = f.value;
+        break;
+      default:
+        break;
     }
   }
   Span s = current;
@@ -159,8 +190,11 @@ Span solve(const Span& current, const std::vector<Fact>& equal, const std::vecto
         else
           s.pos = f.value - s.size;
         break;
-      case Kind::Center: s.pos = f.value - s.size / 2; break;
-      default: break;
+      case Kind::Center:
+        s.pos = f.value - s.size / 2;
+        break;
+      default:
+        break;
     }
   }
   s.size = std::max(0.0, s.size);
@@ -196,8 +230,9 @@ void LayoutConstraint::layoutSubviews(QWidget* superview) {
       for (LayoutConstraint* lc : constraintsOf(c))
         if (lc->active_) list.append(lc);
       if (list.isEmpty()) continue;
-      std::stable_sort(list.begin(), list.end(),
-                       [](const LayoutConstraint* a, const LayoutConstraint* b) { return a->priority_ > b->priority_; });
+      std::stable_sort(list.begin(), list.end(), [](const LayoutConstraint* a, const LayoutConstraint* b) {
+        return a->priority_ > b->priority_;
+      });
       QRectF f = frames.value(c);
       for (const bool vertical : {false, true}) {
         std::vector<Fact> equal;

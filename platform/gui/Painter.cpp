@@ -49,8 +49,7 @@ void Painter::drawImage(const QImage& image, const QRectF& rect) {
   p_->save();
   p_->translate(rect.x(), rect.y() + rect.height());
   p_->scale(1, -1);
-  p_->drawImage(QRectF(0, 0, rect.width(), rect.height()), image,
-                QRectF(0, 0, image.width(), image.height()));
+  p_->drawImage(QRectF(0, 0, rect.width(), rect.height()), image, QRectF(0, 0, image.width(), image.height()));
   p_->restore();
 }
 

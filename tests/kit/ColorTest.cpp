@@ -7,12 +7,12 @@
 #include "platform/gui/Color.h"
 #include "tests/kit/KitTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QThread>
-#include <gtest/gtest.h>
 
 using kittest::sameColor;
 
@@ -85,7 +85,8 @@ TEST(Palette, FixedColoursAndWindowPalette) {
       {YRColor::darkerBackgroundOverlayNoTransparenctyForColor(7), QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.95f)},
   };
   for (size_t i = 0; i < table.size(); ++i)
-    EXPECT_TRUE(sameColor(table[i].first, table[i].second)) << "row " << i << " " << table[i].first.name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(sameColor(table[i].first, table[i].second))
+        << "row " << i << " " << table[i].first.name(QColor::HexArgb).toStdString();
   EXPECT_FALSE(YRColor::isBackgroundDark());
 }
 
@@ -111,7 +112,8 @@ TEST(ColorData, EncodingRoundTripsAndRejectsAnythingElse) {
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(sameColor(*back, c, 1e-4)) << data.toStdString();
   }
-  EXPECT_EQ(tv::colorData::encodeText(QColor::fromRgbF(1, 0.5f, 0, 0.25f)), QStringLiteral("rgba 1 0.500008 0 0.250004"));
+  EXPECT_EQ(tv::colorData::encodeText(QColor::fromRgbF(1, 0.5f, 0, 0.25f)),
+            QStringLiteral("rgba 1 0.500008 0 0.250004"));
   for (const char* bad : {"", "rgba 1 1 1", "rgba 1 1 1 1 1", "rgb 1 1 1 1", "rgba 1 1 1.5 1", "rgba a 1 1 1",
                           "rgba -0 1 nan 1", "rgba  1 1 1 1"})
     EXPECT_FALSE(tv::colorData::decode(bad).has_value()) << bad;
@@ -159,7 +161,11 @@ TEST_F(ColorObject, ANewObjectStartsDarkWithTheNamedStatusColours) {
   EXPECT_TRUE(sameColor(c.windowLabelColor(), white(0.9)));
   EXPECT_TRUE(sameColor(c.windowGraphBlueColor(), focus()));
   EXPECT_TRUE(sameColor(c.windowGraphBlueColor2(), QColor::fromHsvF(0.9166667f, 0.75f, 0.9f)));
-  EXPECT_TRUE(sameColor(c.warningColor(), [] { QColor o = tv::systemColors::orange(); o.setAlphaF(0.9f); return o; }()));
+  EXPECT_TRUE(sameColor(c.warningColor(), [] {
+    QColor o = tv::systemColors::orange();
+    o.setAlphaF(0.9f);
+    return o;
+  }()));
   EXPECT_EQ(c.statusLabelColor(), tv::NamedColors::mainBundleColor("VKLevel1"));
   EXPECT_TRUE(c.statusLabelColor().isValid());
   EXPECT_FALSE(c.statusSecondaryLabelColor().isValid());
@@ -196,7 +202,6 @@ TEST_F(ColorObject, ExtensionsUseBlueProgressBarsInBothStyles) {
   c.windowBackgroundStyleChangeLight();
   EXPECT_TRUE(sameColor(c.windowProgressbarColor(), blue));
 }
-
 
 TEST_F(ColorObject, HighlightFollowsTheStatusItemViewUnlessTheSettingIsOn) {
   VKMUserDefaults::updateThePrefDico(1, QStringLiteral("vkmMenubarHighlightType"));
@@ -240,19 +245,17 @@ TEST_F(ColorObject, UnchangedColoursNotifyNoOne) {
   EXPECT_EQ(changes, 1);
 }
 
-
 TEST(MenuBarTheme, TheFirstStatusItemWindowDecides) {
   AppearanceWindow window;
-  for (const auto& [name, dark] : std::vector<std::pair<QString, bool>>{
-           {"NSAppearanceNameVibrantDark", true},
-           {"NSAppearanceNameVibrantLight", false},
-           {"NSAppearanceNameAqua", false},
-           {"NSAppearanceNameAccessibilityHighContrastAqua", true}}) {
+  for (const auto& [name, dark] :
+       std::vector<std::pair<QString, bool>>{{"NSAppearanceNameVibrantDark", true},
+                                             {"NSAppearanceNameVibrantLight", false},
+                                             {"NSAppearanceNameAqua", false},
+                                             {"NSAppearanceNameAccessibilityHighContrastAqua", true}}) {
     window.name = name;
     EXPECT_EQ(YRColor::isSystemDarkTheme(), dark) << name.toStdString();
   }
 }
-
 
 class PortalTest : public ColorObject {
  protected:

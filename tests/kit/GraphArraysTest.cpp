@@ -23,10 +23,10 @@ TEST(GraphArrays, MaximumCoversExactlyTheWindow) {
     float max;
   };
   const Case cases[] = {
-      {3, {9, 1, 1}, 9},      // the 9 is still in the window
-      {3, {9, 1, 1, 1}, 1},   // it has left
-      {3, {-4, -2, -9}, 0},   // never below 0
-      {1, {7, 3}, 3},         // a single slot holds the last value only
+      {3, {9, 1, 1}, 9},     // the 9 is still in the window
+      {3, {9, 1, 1, 1}, 1},  // it has left
+      {3, {-4, -2, -9}, 0},  // never below 0
+      {1, {7, 3}, 3},        // a single slot holds the last value only
   };
   for (const Case& c : cases) {
     VKMGraphArrays a;
@@ -103,7 +103,7 @@ TEST(GraphBarArrays, ShrinkingKeepsTheNewestGrowingClears) {
   b.initArraysWithMaxSize(100);
   ASSERT_EQ(b.maxSizeVar(), 100);
   const QPointF* p = b.arrayToDisplay();
-  EXPECT_EQ(p[0], QPointF(250, 251));   // x values are not renumbered
+  EXPECT_EQ(p[0], QPointF(250, 251));  // x values are not renumbered
   EXPECT_EQ(p[98], QPointF(348, 349));
   EXPECT_EQ(p[99], QPointF(350, 350));
 

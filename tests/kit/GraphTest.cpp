@@ -106,7 +106,7 @@ TEST(Graph, WidthChangeRestartsBothSourcesAMoveDoesNot) {
   EXPECT_EQ(extern_.lastInit, 150);
   EXPECT_EQ(own.inits, before + 1);
 
-  graph.setFrame(QRectF(0, 0, 150.5, 60));  // same sample count
+  graph.setFrame(QRectF(0, 0, 150.5, 60));   // same sample count
   graph.setFrame(QRectF(12, 7, 150.5, 60));  // moved
   EXPECT_EQ(own.inits, before + 1);
 }

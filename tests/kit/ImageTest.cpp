@@ -60,7 +60,8 @@ TEST(ImageTools, ComposingPlacesTheCapsInBitmapPixels) {
   const tv::Image top = solid(10, 2, Qt::red);
   const tv::Image fill = solid(10, 1, Qt::green);
   const tv::Image bottom = solid(10, 2, Qt::blue);
-  const QImage v = pixels(VKMImageTools::composeWithVerticalTreePartImageInRect(base, QRectF(0, 0, 10, 20), top, fill, bottom));
+  const QImage v =
+      pixels(VKMImageTools::composeWithVerticalTreePartImageInRect(base, QRectF(0, 0, 10, 20), top, fill, bottom));
   EXPECT_EQ(v.pixelColor(5, 0), QColor(Qt::red));
   EXPECT_EQ(v.pixelColor(5, 19), QColor(Qt::blue));
   EXPECT_EQ(v.pixelColor(5, 10), QColor(Qt::green));

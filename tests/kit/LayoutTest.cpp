@@ -4,9 +4,9 @@
 #include "platform/gui/View.h"
 #include "tests/kit/KitTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 
 using tv::LayoutConstraint;
 
@@ -52,7 +52,8 @@ TEST(Layout, NilViewsMakeNothingAndSizesAndChainsResolve) {
   // A stack: the first under the top, each next under the previous one.
   auto* a = new tv::View(QRectF(0, 0, 100, 30), &super);
   auto* b = new tv::View(QRectF(0, 0, 100, 20), &super);
-  LayoutConstraint::create(b, LayoutConstraint::Top, LayoutConstraint::Equal, a, LayoutConstraint::Bottom)->setActive(true);
+  LayoutConstraint::create(b, LayoutConstraint::Top, LayoutConstraint::Equal, a, LayoutConstraint::Bottom)
+      ->setActive(true);
   YRView::addEdgeConstraint(3, &super, a);
   LayoutConstraint* height = YRView::edgeConstraint(8, b, 25.0f);
   ASSERT_NE(height, nullptr);
@@ -65,7 +66,8 @@ TEST(Layout, NilViewsMakeNothingAndSizesAndChainsResolve) {
   // An inequality bounds what the equalities leave; a lower priority yields.
   auto* c = new tv::View(QRectF(0, 0, 10, 10), &super);
   LayoutConstraint::create(c, LayoutConstraint::Width, LayoutConstraint::GreaterThanOrEqual, nullptr,
-                           LayoutConstraint::NotAnAttribute, 1, 40)->setActive(true);
+                           LayoutConstraint::NotAnAttribute, 1, 40)
+      ->setActive(true);
   YRView::addEdgeConstraintWithPriority(5, &super, c, 250);
   auto* pin = LayoutConstraint::create(c, LayoutConstraint::Leading, LayoutConstraint::Equal, &super,
                                        LayoutConstraint::Leading, 1, 7);
@@ -93,7 +95,8 @@ TEST(Layout, TextFieldsInScreenOrder) {
 TEST(Animator, NoDurationRunsAtOnceAPositiveOneAnimatesThenCompletes) {
   for (const double d : {0.0, -1.0}) {
     QStringList order;
-    YRAnimator::animateWithDuration(d, [&] { order << "a"; }, [&] { order << "c"; });
+    YRAnimator::animateWithDuration(
+        d, [&] { order << "a"; }, [&] { order << "c"; });
     EXPECT_EQ(order, (QStringList{"a", "c"})) << d;
   }
 
@@ -101,8 +104,7 @@ TEST(Animator, NoDurationRunsAtOnceAPositiveOneAnimatesThenCompletes) {
   auto* v = new tv::View(QRectF(0, 0, 10, 10), &super);
   bool done = false;
   YRAnimator::animateWithDuration(
-      0.1, [&] { YRAnimator::animatorProxyFor(v).setValue("frame", QRectF(100, 0, 10, 10)); },
-      [&] { done = true; });
+      0.1, [&] { YRAnimator::animatorProxyFor(v).setValue("frame", QRectF(100, 0, 10, 10)); }, [&] { done = true; });
   EXPECT_FALSE(done);
   EXPECT_EQ(v->frame().x(), 0);
   ASSERT_TRUE(tvtest::waitFor([&] { return done; }, 2000));
@@ -111,7 +113,8 @@ TEST(Animator, NoDurationRunsAtOnceAPositiveOneAnimatesThenCompletes) {
   // A layout run inside a group animates the frames it changes.
   YRView::addEdgeToEdgeConstraintsForSuperview(&super, v);
   done = false;
-  YRAnimator::animateWithDuration(0.1, [&] { super.layoutSubtreeIfNeeded(); }, [&] { done = true; });
+  YRAnimator::animateWithDuration(
+      0.1, [&] { super.layoutSubtreeIfNeeded(); }, [&] { done = true; });
   EXPECT_NE(v->frame(), QRectF(0, 0, 200, 100));
   ASSERT_TRUE(tvtest::waitFor([&] { return done; }, 2000));
   EXPECT_EQ(v->frame(), QRectF(0, 0, 200, 100));

@@ -61,11 +61,10 @@ TEST(BezierPath, SweepNormalisation) {
     int curves;
   };
   const Case cases[] = {
-      {0, 360, false, {10, 0}, 4},    // a full circle
-      {0, -90, false, {0, -10}, 3},   // counter-clockwise the long way round
-      {90, 90, false, {0, 10}, 0},    // nothing but the start
-      {270, 360, false, {10, 0}, 1},
-      {180, 90, true, {0, 10}, 1},
+      {0, 360, false, {10, 0}, 4},   // a full circle
+      {0, -90, false, {0, -10}, 3},  // counter-clockwise the long way round
+      {90, 90, false, {0, 10}, 0},   // nothing but the start
+      {270, 360, false, {10, 0}, 1}, {180, 90, true, {0, 10}, 1},
   };
   for (const Case& c : cases) {
     tv::BezierPath p;
@@ -115,9 +114,9 @@ TEST(PathKit, RoundedRectangles) {
 
   tv::BezierPath two;
   YRBezierPath::appendBezierPathWithRoundedRectangle(two, QRectF(0, 0, 100, 40), 0, 10);
-  EXPECT_TRUE(two.contains(QPointF(0.3, 0.3)));      // square bottom corners
+  EXPECT_TRUE(two.contains(QPointF(0.3, 0.3)));  // square bottom corners
   EXPECT_TRUE(two.contains(QPointF(99.7, 0.3)));
-  EXPECT_FALSE(two.contains(QPointF(0.8, 39.2)));    // rounded top corners
+  EXPECT_FALSE(two.contains(QPointF(0.8, 39.2)));  // rounded top corners
   EXPECT_FALSE(two.contains(QPointF(99.2, 39.2)));
   EXPECT_TRUE(two.contains(QPointF(50, 39.5)));
   const QImage img = renderPath(two, 100, 40);

@@ -28,7 +28,8 @@ namespace {
 // A sheet: a background, a title and captions, and drawn content.
 class Sheet : public tv::View {
  public:
-  Sheet(double w, double h, QColor background = QColor(246, 246, 246)) : tv::View(QRectF(0, 0, w, h)), bg_(background) {}
+  Sheet(double w, double h, QColor background = QColor(246, 246, 246))
+      : tv::View(QRectF(0, 0, w, h)), bg_(background) {}
   std::function<void(tv::Painter&)> draw;
   void caption(double x, double y, const QString& text) { captions_.push_back({QPointF(x, y), text}); }
 
@@ -165,14 +166,18 @@ void threePart(Gallery& g) {
   const tv::Image cap = solid(1.5, 10, QColor(52, 199, 89));
   const tv::Image mid = solid(1, 10, QColor(40, 160, 70));
   std::vector<tv::Image> row;
-  for (int len : {6, 20, 42}) row.push_back(VKMImageTools::composeWithTreePartImageInRect(body, QRectF(4, 4, len, 20), cap, mid, cap));
+  for (int len : {6, 20, 42})
+    row.push_back(VKMImageTools::composeWithTreePartImageInRect(body, QRectF(4, 4, len, 20), cap, mid, cap));
   const tv::Image tall = solid(12, 20, QColor(0, 0, 0, 50));
   const tv::Image vcap = solid(10, 1.5, QColor(255, 149, 0));
   const tv::Image vmid = solid(10, 1, QColor(220, 120, 0));
   std::vector<tv::Image> column;
-  for (int len : {8, 28}) column.push_back(VKMImageTools::composeWithVerticalTreePartImageInRect(tall, QRectF(2, 4, 20, len), vcap, vmid, vcap));
+  for (int len : {8, 28})
+    column.push_back(
+        VKMImageTools::composeWithVerticalTreePartImageInRect(tall, QRectF(2, 4, 20, len), vcap, vmid, vcap));
   sheet.draw = [row, column](tv::Painter& p) {
-    for (size_t i = 0; i < row.size(); ++i) row[i].draw(p, QRectF(10 + double(i) * 40, 40, 26 * 2, 14 * 2).adjusted(0, 0, -26, -14));
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i].draw(p, QRectF(10 + double(i) * 40, 40, 26 * 2, 14 * 2).adjusted(0, 0, -26, -14));
     for (size_t i = 0; i < column.size(); ++i) column[i].draw(p, QRectF(150 + double(i) * 30, 35, 12, 20));
   };
   g.save(&sheet, "three-part");
@@ -227,13 +232,23 @@ void graphs(Gallery& g, VKMColor& colors) {
 void palette(Gallery& g, VKMColor& colors) {
   Sheet sheet(420, 120);
   sheet.caption(10, 6, "LEDs, tints, window palette; theme colours, VKLevel1/4 light and dark");
-  const std::vector<QColor> swatches{
-      YRColor::ledGreenColor(), YRColor::ledRedColor(), YRColor::ledAmberColor(), YRColor::darkTintColor(),
-      YRColor::tintColor(), YRColor::backgroundColorWithoutTransparency(0), YRColor::backgroundColorWithoutTransparency(1),
-      YRColor::backgroundColorWithoutTransparency(2), YRColor::backgroundColorWithoutTransparency(3),
-      colors.windowGraphBlueColor(), colors.windowGraphBlueColor2(), colors.warningColor(), colors.alertColor(),
-      tv::NamedColors::mainBundleColor("VKLevel1", false), tv::NamedColors::mainBundleColor("VKLevel1", true),
-      tv::NamedColors::mainBundleColor("VKLevel4", false), tv::NamedColors::mainBundleColor("VKLevel4", true)};
+  const std::vector<QColor> swatches{YRColor::ledGreenColor(),
+                                     YRColor::ledRedColor(),
+                                     YRColor::ledAmberColor(),
+                                     YRColor::darkTintColor(),
+                                     YRColor::tintColor(),
+                                     YRColor::backgroundColorWithoutTransparency(0),
+                                     YRColor::backgroundColorWithoutTransparency(1),
+                                     YRColor::backgroundColorWithoutTransparency(2),
+                                     YRColor::backgroundColorWithoutTransparency(3),
+                                     colors.windowGraphBlueColor(),
+                                     colors.windowGraphBlueColor2(),
+                                     colors.warningColor(),
+                                     colors.alertColor(),
+                                     tv::NamedColors::mainBundleColor("VKLevel1", false),
+                                     tv::NamedColors::mainBundleColor("VKLevel1", true),
+                                     tv::NamedColors::mainBundleColor("VKLevel4", false),
+                                     tv::NamedColors::mainBundleColor("VKLevel4", true)};
   sheet.draw = [swatches](tv::Painter& p) {
     for (size_t i = 0; i < swatches.size(); ++i) {
       const QRectF r(10 + double(i % 9) * 44, i < 9 ? 70 : 25, 36, 36);
