@@ -12,6 +12,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QThread>
 
 using kittest::sameColor;
@@ -130,6 +132,22 @@ TEST(NamedColors, LightAndDarkVariantsOfABundle) {
   // The application bundle ships both assets.
   EXPECT_TRUE(tv::NamedColors::color("VKLevel1", TV_APP_RESOURCES, true).isValid());
   EXPECT_TRUE(tv::NamedColors::color("VKLevel4", TV_APP_RESOURCES, false).isValid());
+}
+
+TEST(Appearance, WithoutAPortalThePalettesLuminanceDecides) {
+  tv::Appearance& appearance = tv::Appearance::instance();
+  appearance.refresh();  // nobody serves the portal on the private bus
+  EXPECT_FALSE(appearance.portalColorScheme().has_value());
+  const QPalette saved = QGuiApplication::palette();
+  QPalette dark = saved;
+  dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  QGuiApplication::setPalette(dark);
+  EXPECT_TRUE(appearance.isDark());
+  QPalette light = saved;
+  light.setColor(QPalette::Window, QColor(236, 236, 236));
+  QGuiApplication::setPalette(light);
+  EXPECT_FALSE(appearance.isDark());
+  QGuiApplication::setPalette(saved);
 }
 
 // A colour-object test with the fixture bundle as the main bundle and a fresh home.
