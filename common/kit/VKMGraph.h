@@ -12,6 +12,13 @@
 
 class VKMGraph : public tv::View {
   Q_OBJECT
+  // Properties that bindings and interface files set by name.
+  Q_PROPERTY(QColor graphColor READ graphColor WRITE setGraphColor)
+  Q_PROPERTY(QColor graphColor2 READ graphColor2 WRITE setGraphColor2)
+  Q_PROPERTY(float maxValue READ maxValue WRITE setMaxValue)
+  Q_PROPERTY(float maxValue2 READ maxValue2 WRITE setMaxValue2)
+  Q_PROPERTY(int graphDefinedType READ graphDefinedType WRITE setGraphDefinedType)
+  Q_PROPERTY(bool isMaxValueDynamic READ isMaxValueDynamic WRITE setIsMaxValueDynamic)
  public:
   explicit VKMGraph(QWidget* parent = nullptr);
   explicit VKMGraph(const QRectF& frame, QWidget* parent = nullptr);

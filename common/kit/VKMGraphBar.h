@@ -10,6 +10,11 @@
 
 class VKMGraphBar : public tv::View {
   Q_OBJECT
+  // Properties that bindings and interface files set by name.
+  Q_PROPERTY(QColor graphColor READ graphColor WRITE setGraphColor)
+  Q_PROPERTY(float maxValue READ maxValue WRITE setMaxValue)
+  Q_PROPERTY(int graphDefinedType READ graphDefinedType WRITE setGraphDefinedType)
+  Q_PROPERTY(bool isMaxValueDynamic READ isMaxValueDynamic WRITE setIsMaxValueDynamic)
  public:
   explicit VKMGraphBar(QWidget* parent = nullptr);
   explicit VKMGraphBar(const QRectF& frame, QWidget* parent = nullptr);

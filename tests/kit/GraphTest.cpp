@@ -187,6 +187,9 @@ TEST(Graph, FollowsTheColourObject) {
   EXPECT_EQ(graph.graphColor(), QColor::fromRgbF(1, 1, 1, 0.9f));
   EXPECT_EQ(graph.graphColor2(), QColor::fromRgbF(1, 1, 1, 0.5f));
   tv::NotificationCenter::defaultCenter().post(vkm::kBackgroundColorIntegerDidChanged, qint64(0));
+  // Interface files and bindings set the drawing properties by name.
+  EXPECT_TRUE(graph.setProperty("graphDefinedType", 2));
+  EXPECT_EQ(graph.graphDefinedType(), 2);
 }
 
 TEST(GraphMultiple, RowGeometry) {
