@@ -1,0 +1,76 @@
+#include "common/services/VKMHelperObject.h"
+
+#include "common/modules/VKMConstants.h"
+#include "platform/core/PropertyList.h"
+#include "platform/ipc/Applications.h"
+#include "platform/ipc/LocalService.h"
+
+#include <QDir>
+#include <QFile>
+#include <sys/stat.h>
+
+namespace {
+// NSString's integerValue: leading blanks, a sign, digits; 0 without digits.
+qint64 integerValue(const QVariant& v) {
+  if (tv::plist::kindOf(v) == tv::plist::Kind::Number) return v.toLongLong();
+  const QString s = v.toString().trimmed();
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) negative = s[i++] == QLatin1Char('-');
+  qint64 value = 0;
+  for (; i < s.size() && s[i].isDigit() && value < (Q_INT64_C(1) << 58); ++i) value = value * 10 + s[i].digitValue();
+  return negative ? -value : value;
+}
+}  // namespace
+
+QString VKMHelperObject::helperIdentifier() { return vkm::kHelperServiceName; }
+
+QString VKMHelperObject::helperSocketPath() {
+  return tv::ipc::serviceSocketPath(vkm::kMakerGroupId, vkm::kHelperServiceName);
+}
+
+QUrl VKMHelperObject::urlToHelperInstaller() {
+  const QString path = tv::apps::bundleWithIdentifier(vkm::kHelperInstallerBundleId);
+  return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+bool VKMHelperObject::isHelperDownloaded() { return !urlToHelperInstaller().isEmpty(); }
+
+QVariant VKMHelperObject::bundleVersionHelper() {
+  const QUrl url = urlToHelperInstaller();
+  if (url.isEmpty()) return {};
+  const QString plist = QDir(url.toLocalFile()).filePath(QStringLiteral("Contents/Info.plist"));
+  const tv::plist::ReadResult r = tv::plist::readFile(plist);
+  if (r.status != tv::plist::ReadStatus::Ok || tv::plist::kindOf(r.value) != tv::plist::Kind::Dictionary) return {};
+  return r.value.toMap().value(QStringLiteral("CFBundleVersion"));
+}
+
+bool VKMHelperObject::isHelperUpToDate() {
+  const QVariant version = bundleVersionHelper();
+  return version.isValid() && integerValue(version) >= vkm::kHelperMinimumVersion;
+}
+
+QVariantList VKMHelperObject::getJobsDicts() {
+  const QString path = helperSocketPath();
+  struct stat st;
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
+  QVariantMap job{{QStringLiteral("Label"), vkm::kHelperServiceName}};
+  // A helper that accepts but does not answer (stopped, hung) is not running.
+  tv::ipc::Client client;
+  QVariant pong;
+  if (client.connect(path, 0.3, nullptr) && client.call(QStringLiteral("ping"), 0.5, &pong, nullptr))
+    job.insert(QStringLiteral("PID"), static_cast<qint64>(client.peerPid()));
+  return {job};
+}
+
+int VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(const QString& label) {
+  const QVariantList jobs = getJobsDicts();
+  for (const QVariant& j : jobs) {
+    const QVariantMap job = j.toMap();
+    if (!job.value(QStringLiteral("Label")).toString().contains(label)) continue;
+    return job.contains(QStringLiteral("PID")) ? job.value(QStringLiteral("PID")).toInt() : 0;
+  }
+  return -1;
+}
+
+bool VKMHelperObject::isHelperRunning() { return pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName) > 0; }

@@ -1,0 +1,30 @@
+#pragma once
+// Whether the sensor helper is installed, recent enough and running. The
+// helper's bundle is looked up beside the application by its identifier;
+// "running" means its process answers on its socket.
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+namespace vkm {
+inline const QString kHelperServiceName = QStringLiteral("Q7WZ4KRDX2.com.brantholm.vkmsmchelper3");
+inline const QString kHelperInstallerBundleId = QStringLiteral("com.brantholm.tallyvanepluginsmanager3");
+constexpr qint64 kHelperMinimumVersion = 20230402;
+}  // namespace vkm
+
+class VKMHelperObject {
+ public:
+  static QString helperIdentifier();
+  static QUrl urlToHelperInstaller();  // empty when not installed
+  static bool isHelperDownloaded();
+  // CFBundleVersion of the installer's Info.plist; invalid when any step fails.
+  static QVariant bundleVersionHelper();
+  static bool isHelperUpToDate();
+  // The helper's job: {"Label", "PID"}, without "PID" when its socket exists
+  // but nothing answers; empty when there is no socket.
+  static QVariantList getJobsDicts();
+  static int pidOfAppPresentInLaunchDForBundleID(const QString& label);
+  static bool isHelperRunning();
+  // Where the helper listens.
+  static QString helperSocketPath();
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The shared client of the sensor helper: asks for the sensor and Bluetooth
+// dictionaries at most once a second, one request at a time, and keeps the
+// last answers for the modules. Requests leave from a global queue; replies
+// are stored on the main queue. Every request has a timeout, so a helper that
+// hangs delays the readings instead of stopping them for good.
+#include <QObject>
+#include <QVariant>
+#include <atomic>
+#include <memory>
+
+namespace tv::ipc {
+class Connection;
+}
+
+class VKMXPCRequesterObject : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isUpdating READ isUpdating WRITE setIsUpdating)
+  // Each dictionary is invalid (nil) until the first result or reset.
+  Q_PROPERTY(QVariant xpcSystemProfileBlueToothDictionary READ xpcSystemProfileBlueToothDictionary WRITE
+                 setXpcSystemProfileBlueToothDictionary)
+  Q_PROPERTY(QVariant sensorsFansDictionary READ sensorsFansDictionary WRITE setSensorsFansDictionary)
+  Q_PROPERTY(QVariant sensorsTemperatureDictionary READ sensorsTemperatureDictionary WRITE
+                 setSensorsTemperatureDictionary)
+ public:
+  static VKMXPCRequesterObject* shared();
+  VKMXPCRequesterObject(QObject* parent = nullptr);  // init
+  ~VKMXPCRequesterObject() override;
+
+  Q_INVOKABLE void updateData();
+  // A new connection to the helper with its handlers set, not yet resumed.
+  std::shared_ptr<tv::ipc::Connection> connection();
+  // The two requests of one refresh, on the request's queue; false when the
+  // message failed (the error path has then run).
+  bool updateBT(const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation);
+  bool updateSensors(const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation);
+  void updateFans(const QVariantMap& dico);
+  void updateTemp(const QVariantMap& dico);
+
+  double lastRequest() const { return lastRequest_; }
+  bool isUpdating() const { return isUpdating_; }
+  void setIsUpdating(bool value) { isUpdating_ = value; }
+  std::shared_ptr<tv::ipc::Connection> analyzeServiceConnection() const { return analyzeServiceConnection_; }
+  QVariant xpcSystemProfileBlueToothDictionary() const { return bt_; }
+  void setXpcSystemProfileBlueToothDictionary(const QVariant& v) { bt_ = v; }
+  QVariant sensorsFansDictionary() const { return fans_; }
+  void setSensorsFansDictionary(const QVariant& v) { fans_ = v; }
+  QVariant sensorsTemperatureDictionary() const { return temperature_; }
+  void setSensorsTemperatureDictionary(const QVariant& v) { temperature_ = v; }
+
+  // How long one request may wait for the helper's answer (seconds).
+  double requestTimeout() const { return requestTimeout_; }
+  void setRequestTimeout(double seconds) { requestTimeout_ = seconds; }
+
+ private:
+  void resetDictionaries();
+  void failed(const std::shared_ptr<tv::ipc::Connection>& conn, quint64 generation);
+  void finish(quint64 generation);
+
+  double lastRequest_ = 0;
+  std::atomic<bool> isUpdating_{false};
+  // Which request is current: handlers of an older connection leave the flag alone.
+  std::atomic<quint64> generation_{0};
+  std::shared_ptr<tv::ipc::Connection> analyzeServiceConnection_;
+  QVariant bt_, fans_, temperature_;
+  double requestTimeout_ = 3.0;
+};

@@ -1,0 +1,435 @@
+#include "common/services/YRProcessInfo.h"
+
+#include "common/kit/YRFormat.h"
+#include "common/services/YRProcRead.h"
+#include "common/services/YRProcessExtraManager.h"
+#include "common/services/YRSystemInfo.h"
+#include "platform/core/Paths.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What one listing read of one process.
+struct Record {
+  int pid = 0;
+  int ppid = -1;
+  uint64_t utime = 0, stime = 0, start = 0;
+  int threads = 0;
+  uint64_t vmPages = 0, rssPages = 0, sharedPages = 0;
+  char comm[17] = {0};
+  bool hasStat = false;
+  bool hasStatm = false;
+};
+
+struct Snapshot {
+  std::string root;
+  std::chrono::steady_clock::time_point taken;
+  std::vector<Record> records;  // by pid, ascending; empty for a plain id listing
+  int total = 0;                // processes seen, whoever owns them
+};
+
+std::mutex gSnapshotMutex;
+std::shared_ptr<const Snapshot> gSnapshot;
+
+// Per-process figures of a listing answer later questions for this long: the
+// ranking that follows a listing runs in the same refresh.
+constexpr std::chrono::milliseconds kRecordsFresh{500};
+constexpr std::chrono::seconds kCountFresh{5};
+
+long ticksPerSecond() {
+  static const long hz = [] {
+    const long v = ::sysconf(_SC_CLK_TCK);
+    return v > 0 ? v : 100;
+  }();
+  return hz;
+}
+
+uint64_t pageSize() {
+  static const uint64_t size = [] {
+    const long v = ::sysconf(_SC_PAGESIZE);
+    return static_cast<uint64_t>(v > 0 ? v : 4096);
+  }();
+  return size;
+}
+
+std::string procRoot() { return tv::paths::procRoot().toStdString(); }
+
+// "pid (comm) S ppid ... utime stime ... num_threads . starttime vsize rss".
+bool parseStat(std::string_view t, Record& r) {
+  const size_t open = t.find('(');
+  const size_t close = t.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
+  const std::string_view comm = t.substr(open + 1, std::min<size_t>(close - open - 1, 16));
+  std::memcpy(r.comm, comm.data(), comm.size());
+  r.comm[comm.size()] = 0;
+  size_t pos = close + 1;
+  while (pos < t.size() && t[pos] == ' ') ++pos;
+  if (pos >= t.size()) return false;
+  ++pos;  // state
+  int64_t f[20];  // fields 4 .. 22
+  for (int i = 0; i < 19; ++i)
+    if (!yrread::parseI64(t, pos, f[i])) return false;
+  r.ppid = static_cast<int>(f[0]);
+  r.utime = static_cast<uint64_t>(std::max<int64_t>(0, f[10]));
+  r.stime = static_cast<uint64_t>(std::max<int64_t>(0, f[11]));
+  r.threads = static_cast<int>(f[16]);
+  r.start = static_cast<uint64_t>(std::max<int64_t>(0, f[18]));
+  r.hasStat = true;
+  return true;
+}
+
+bool parseStatm(std::string_view t, Record& r) {
+  size_t pos = 0;
+  if (!yrread::parseU64(t, pos, r.vmPages) || !yrread::parseU64(t, pos, r.rssPages) ||
+      !yrread::parseU64(t, pos, r.sharedPages))
+    return false;
+  r.hasStatm = true;
+  return true;
+}
+
+// Reads stat and/or statm of one process; `dirfd` is /proc.
+void readRecord(int dirfd, int pid, bool stat, bool statm, Record& r, yrread::Buffer& buffer) {
+  char path[32];
+  r.pid = pid;
+  if (stat) {
+    std::snprintf(path, sizeof path, "%d/stat", pid);
+    if (buffer.readAt(dirfd, path)) parseStat(buffer.view(), r);
+  }
+  if (statm) {
+    std::snprintf(path, sizeof path, "%d/statm", pid);
+    if (buffer.readAt(dirfd, path)) parseStatm(buffer.view(), r);
+  }
+}
+
+bool isPid(const char* name, int* pid) {
+  if (name[0] < '1' || name[0] > '9') return false;
+  long v = 0;
+  for (const char* p = name; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + (*p - '0');
+    if (v > INT_MAX) return false;
+  }
+  *pid = static_cast<int>(v);
+  return true;
+}
+
+// One pass over /proc. With `onlyUser`, keeps the processes owned by this user
+// whose memory can be read; with `figures`, reads stat (and statm for the user
+// list) of every kept process and publishes them for the questions that follow.
+std::shared_ptr<Snapshot> sample(bool onlyUser, bool figures, bool* ok) {
+  auto snap = std::make_shared<Snapshot>();
+  snap->root = procRoot();
+  *ok = false;
+  const int dirfd = ::open(snap->root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return snap;
+  DIR* dir = ::fdopendir(::dup(dirfd));
+  if (!dir) {
+    ::close(dirfd);
+    return snap;
+  }
+  yrread::Buffer& buffer = yrread::threadBuffer();
+  const uid_t uid = ::getuid();
+  snap->records.reserve(1024);
+  while (const dirent* e = ::readdir(dir)) {
+    int pid = 0;
+    if (!isPid(e->d_name, &pid)) continue;
+    ++snap->total;
+    Record r;
+    r.pid = pid;
+    if (onlyUser) {
+      // statm and stat are readable for everyone's processes: the owner decides.
+      struct stat st;
+      if (::fstatat(dirfd, e->d_name, &st, 0) != 0 || st.st_uid != uid) continue;
+      readRecord(dirfd, pid, figures, true, r, buffer);
+      if (!r.hasStatm || r.rssPages == 0) continue;
+    } else if (figures) {
+      readRecord(dirfd, pid, true, false, r, buffer);
+    }
+    snap->records.push_back(r);
+  }
+  ::closedir(dir);
+  ::close(dirfd);
+  std::sort(snap->records.begin(), snap->records.end(), [](const Record& a, const Record& b) { return a.pid < b.pid; });
+  snap->taken = std::chrono::steady_clock::now();
+  *ok = true;
+  {
+    std::lock_guard lock(gSnapshotMutex);
+    gSnapshot = snap;
+  }
+  return snap;
+}
+
+std::shared_ptr<const Snapshot> freshSnapshot(std::chrono::steady_clock::duration maxAge) {
+  std::shared_ptr<const Snapshot> snap;
+  {
+    std::lock_guard lock(gSnapshotMutex);
+    snap = gSnapshot;
+  }
+  if (!snap || std::chrono::steady_clock::now() - snap->taken > maxAge) return nullptr;
+  if (snap->root != procRoot()) return nullptr;
+  return snap;
+}
+
+// The figures of one process: from a fresh listing when it read them, else
+// from the files now.
+bool record(int pid, bool wantStat, bool wantStatm, Record& out) {
+  if (pid < 0) return false;
+  if (auto snap = freshSnapshot(kRecordsFresh)) {
+    auto it = std::lower_bound(snap->records.begin(), snap->records.end(), pid,
+                               [](const Record& r, int p) { return r.pid < p; });
+    if (it != snap->records.end() && it->pid == pid && (!wantStat || it->hasStat) && (!wantStatm || it->hasStatm)) {
+      out = *it;
+      return true;
+    }
+  }
+  const std::string root = procRoot();
+  const int dirfd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return false;
+  readRecord(dirfd, pid, wantStat, wantStatm, out, yrread::threadBuffer());
+  ::close(dirfd);
+  return (!wantStat || out.hasStat) && (!wantStatm || out.hasStatm);
+}
+
+QString readLink(int pid, const char* what) {
+  const QString path = tv::paths::procRoot() + QStringLiteral("/%1/").arg(pid) + QLatin1String(what);
+  const std::string p = path.toStdString();
+  char buffer[4096];
+  const ssize_t n = ::readlink(p.c_str(), buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  QString target = QString::fromUtf8(buffer, n);
+  // The kernel marks an executable replaced on disk this way.
+  if (target.endsWith(QLatin1String(" (deleted)"))) target.chop(10);
+  return target;
+}
+
+double bootTime() {
+  yrread::Buffer& b = yrread::threadBuffer();
+  const std::string path = procRoot() + "/stat";
+  if (!b.read(path.c_str())) return -1;
+  const std::string_view t = b.view();
+  const size_t at = t.find("\nbtime ");
+  if (at == std::string_view::npos) return -1;
+  size_t pos = at + 7;
+  uint64_t v = 0;
+  if (!yrread::parseU64(t, pos, v)) return -1;
+  return static_cast<double>(v);
+}
+
+}  // namespace
+
+QString YRProcessInfo::processNameForPid(int pid) {
+  if (pid != 0) {
+    const QString path = readLink(pid, "exe");
+    const QString name = QFileInfo(path).fileName();
+    if (!name.isEmpty()) return name;
+  }
+  return processShortNameForPid(pid);
+}
+
+QString YRProcessInfo::processShortNameForPid(int pid) {
+  Record r;
+  if (!record(pid, true, false, r) || r.ppid < 0) return {};
+  return QString::fromUtf8(r.comm);
+}
+
+bool YRProcessInfo::canReadProcessDataForPid(int pid) { return processResidentSizeForPid(pid) != 0; }
+
+quint64 YRProcessInfo::processResidentSizeForPid(int pid) {
+  Record r;
+  return record(pid, false, true, r) ? r.rssPages * pageSize() : 0;
+}
+
+quint64 YRProcessInfo::processVirtualSizeForPid(int pid) {
+  Record r;
+  return record(pid, false, true, r) ? r.vmPages * pageSize() : 0;
+}
+
+quint64 YRProcessInfo::processMemorySizeForPid(int pid) {
+  // The process's own memory: resident pages less those backed by files or
+  // shared memory (statm's "shared"), i.e. its anonymous resident pages.
+  Record r;
+  if (!record(pid, false, true, r)) return 0;
+  return (r.rssPages > r.sharedPages ? r.rssPages - r.sharedPages : 0) * pageSize();
+}
+
+qint32 YRProcessInfo::processNumberOfThreadsForPid(int pid) {
+  Record r;
+  return record(pid, true, false, r) ? r.threads : 0;
+}
+
+double YRProcessInfo::processTotalTimeForPid(int pid) {
+  Record r;
+  if (!record(pid, true, false, r)) return 0.0;
+  return static_cast<double>(r.utime + r.stime) / static_cast<double>(ticksPerSecond()) * coeffIntelARM();
+}
+
+double YRProcessInfo::coeffIntelARM() {
+  // Linux reports CPU time in clock ticks on every processor kind: no
+  // time-base factor applies.
+  return 1.0;
+}
+
+bool YRProcessInfo::isARM() { return YRSystemInfo::isARM(); }
+
+qint64 YRProcessInfo::processTotalIdleWakeupForPid(int) {
+  return -1;  // Linux keeps no per-process wake-up count
+}
+
+qint64 YRProcessInfo::processTotalCPUGPUEnergyForPid(int) {
+  return -1;  // nor a per-process energy figure
+}
+
+double YRProcessInfo::processAvgCPUSinceStartForPid(int pid) {
+  const QDateTime start = processStartDateForPid(pid);
+  if (!start.isValid()) return -1.0;
+  const double age = QDateTime::currentMSecsSinceEpoch() / 1000.0 - start.toMSecsSinceEpoch() / 1000.0;
+  if (!(age > 0)) return -1.0;
+  return processTotalTimeForPid(pid) / age;
+}
+
+QString YRProcessInfo::processPathForPid(int pid) {
+  const QString p = readLink(pid, "cwd");
+  return p.isEmpty() ? QString() : p;
+}
+
+QString YRProcessInfo::processPathExeForPid(int pid) {
+  const QString p = readLink(pid, "exe");
+  return p.isEmpty() ? QString() : p;
+}
+
+QImage YRProcessInfo::iconForPid(int pid) {
+  // A desktop application's icon usually carries its executable's name in the
+  // icon theme; a process without one gets the default picture. The theme is
+  // only asked on the GUI thread, where it lives.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+      QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    const QString name = QFileInfo(readLink(pid, "exe")).fileName();
+    if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
+      const QImage image = QIcon::fromTheme(name).pixmap(64, 64).toImage();
+      if (!image.isNull()) return image;
+    }
+  }
+  return defaultIconForProcess();
+}
+
+QImage YRProcessInfo::defaultIconForProcess() {
+  // A plain window glyph, drawn once: a process that is not an application.
+  static const QImage icon = [] {
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(3, 5, 26, 22);
+    p.setPen(QPen(QColor(90, 90, 96), 1.5));
+    p.setBrush(QColor(236, 236, 240));
+    p.drawRoundedRect(frame, 3, 3);
+    p.setBrush(QColor(120, 120, 128));
+    p.drawRect(QRectF(frame.left(), frame.top(), frame.width(), 5));
+    p.setPen(QPen(QColor(60, 60, 66), 1.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 15), QPointF(12, 18.5));
+    p.drawLine(QPointF(12, 18.5), QPointF(8, 22));
+    p.drawLine(QPointF(14, 22), QPointF(21, 22));
+    return image;
+  }();
+  return icon;
+}
+
+void YRProcessInfo::bringRunningAppToForegroundForPID(int) {
+  // The desktop offers no way to raise another process's window by pid.
+}
+
+QDateTime YRProcessInfo::processStartDateForPid(int pid) {
+  Record r;
+  if (!record(pid, true, false, r) || r.ppid < 0) return {};
+  const double boot = bootTime();
+  if (boot < 0) return {};
+  const qint64 seconds = static_cast<qint64>(boot) + static_cast<qint64>(r.start / static_cast<uint64_t>(ticksPerSecond()));
+  return QDateTime::fromSecsSinceEpoch(seconds);
+}
+
+qint32 YRProcessInfo::parentPidforPid(int pid) {
+  Record r;
+  if (!record(pid, true, false, r) || r.ppid < 0) return -1;
+  return r.ppid;
+}
+
+qint64 YRProcessInfo::processPowerForPid(int, const QVariant&) { return 0; }
+
+QList<int> YRProcessInfo::runningProcesses() { return runningProcessesisOnlyUser(false); }
+QList<int> YRProcessInfo::runningUserProcesses() { return runningProcessesisOnlyUser(true); }
+
+QList<int> YRProcessInfo::runningProcessesisOnlyUser(bool onlyUser) {
+  bool ok = false;
+  const auto snap = sample(onlyUser, false, &ok);
+  QList<int> out;
+  if (!ok) return out;
+  out.reserve(static_cast<qsizetype>(snap->records.size()));
+  for (auto it = snap->records.rbegin(); it != snap->records.rend(); ++it) out.push_back(it->pid);
+  return out;
+}
+
+YRProcessTree YRProcessInfo::runningParentProcesses() { return runningParentProcessesisOnlyUser(false); }
+YRProcessTree YRProcessInfo::runningUserParentProcesses() { return runningParentProcessesisOnlyUser(true); }
+
+YRProcessTree YRProcessInfo::runningParentProcessesisOnlyUser(bool onlyUser) {
+  bool ok = false;
+  const auto snap = sample(onlyUser, true, &ok);
+  YRProcessTree tree;
+  if (!ok) return tree;
+  const auto& records = snap->records;  // ascending pids; the list is the reverse
+  auto find = [&records](int pid) -> const Record* {
+    auto it = std::lower_bound(records.begin(), records.end(), pid, [](const Record& r, int p) { return r.pid < p; });
+    return it != records.end() && it->pid == pid ? &*it : nullptr;
+  };
+  // The user's service manager starts the session's services and, on many
+  // desktops, its applications: its children are trees of their own.
+  int serviceManager = -1;
+  if (onlyUser)
+    for (const Record& r : records)
+      if (r.pid > 1 && std::strcmp(r.comm, "systemd") == 0) serviceManager = r.pid;
+
+  for (const Record& r : records) tree.insert(r.pid, {});
+  std::vector<int> children;
+  children.reserve(records.size());
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    const int pid = it->pid;
+    int parent = it->hasStat ? it->ppid : -1;
+    if (parent < 2) {
+      parent = YRProcessExtraManager::extraParentForPid(pid);
+      if (parent < 2 || parent == pid) continue;
+    }
+    // A parent outside the list (another user's process) or the service
+    // manager leaves the process at the top, so it does not vanish.
+    if (parent == serviceManager || !find(parent)) continue;
+    tree[parent].push_back(pid);
+    children.push_back(pid);
+  }
+  for (int pid : children) tree.remove(pid);
+  return tree;
+}
+
+QString YRProcessInfo::bytesToReadbleString(double bytes) { return YRFormat::doubleCapacityToString(bytes); }
+
+QString YRProcessInfo::VKMLoc(const QString& key) { return YRFormat::VKMLoc(key); }
+
+int YRProcessInfo::recentProcessCount() {
+  const auto snap = freshSnapshot(kCountFresh);
+  return snap ? snap->total : -1;
+}

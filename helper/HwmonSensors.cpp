@@ -1,0 +1,132 @@
+#include "helper/HwmonSensors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace helper {
+namespace {
+
+QString readText(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.read(256)).trimmed();
+}
+
+// An input or limit file; false when it cannot be read (a sensor that is
+// asleep answers with an error).
+bool readNumber(const QString& path, qint64* out) {
+  const QString text = readText(path);
+  bool ok = false;
+  const qint64 v = text.toLongLong(&ok);
+  if (ok) *out = v;
+  return ok;
+}
+
+double limit(const QString& base, std::initializer_list<const char*> suffixes, double scale) {
+  for (const char* s : suffixes) {
+    qint64 v = 0;
+    if (readNumber(base + QLatin1String(s), &v)) return static_cast<double>(v) / scale;
+  }
+  return 0;
+}
+
+// The processor sensor keys, in the order cores are given them.
+QStringList coreKeys() {
+  QStringList keys;
+  for (int i = 0; i <= 8; ++i) keys << QStringLiteral("TC%1C").arg(i);
+  const QString hex = QStringLiteral("0123456789abcdef");
+  for (QChar c : hex) keys << QStringLiteral("Tp%1i").arg(c);
+  for (QChar c : hex) keys << QStringLiteral("Te%1i").arg(c);
+  return keys;
+}
+
+bool isProcessorChip(const QString& chip) {
+  return chip == QLatin1String("coretemp") || chip == QLatin1String("k10temp") || chip == QLatin1String("zenpower") ||
+         chip.startsWith(QLatin1String("cpu"));
+}
+
+// Inputs of one kind ("temp", "fan") of a chip folder, by their number.
+QList<int> inputs(const QDir& dir, const QString& kind) {
+  const QRegularExpression re(QStringLiteral("^%1(\\d+)_input$").arg(kind));
+  QList<int> out;
+  for (const QString& name : dir.entryList(QDir::Files | QDir::System)) {
+    const auto m = re.match(name);
+    if (m.hasMatch()) out << m.captured(1).toInt();
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+QVariantMap hwmonSensors(const QString& sysRoot) {
+  QVariantMap sensors;
+  const QDir root(sysRoot + QStringLiteral("/class/hwmon"));
+  QStringList chips = root.entryList({QStringLiteral("hwmon*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+  std::sort(chips.begin(), chips.end(), [](const QString& a, const QString& b) { return a.mid(5).toInt() < b.mid(5).toInt(); });
+  const QStringList cores = coreKeys();
+  int nextCore = 0;
+  int nextPackage = 0;
+
+  for (const QString& hwmon : chips) {
+    const QDir dir(root.filePath(hwmon));
+    QString chip = readText(dir.filePath(QStringLiteral("name")));
+    if (chip.isEmpty()) chip = hwmon;
+    // Chip names repeat (two drives are both "nvme"): the device tells them
+    // apart, and unlike hwmonN it keeps its name from one boot to the next.
+    const QString device = QFileInfo(QFileInfo(dir.filePath(QStringLiteral("device"))).canonicalFilePath()).fileName();
+    const QString prefix = device.isEmpty() ? chip : chip + QLatin1Char('@') + device;
+    const bool processor = isProcessorChip(chip);
+
+    for (int n : inputs(dir, QStringLiteral("temp"))) {
+      const QString base = dir.filePath(QStringLiteral("temp%1_").arg(n));
+      qint64 milli = 0;
+      if (!readNumber(base + QStringLiteral("input"), &milli)) continue;
+      const QString label = readText(base + QStringLiteral("label"));
+      QString key = QStringLiteral("%1:temp%2").arg(prefix).arg(n);
+      QString title = label.isEmpty() ? QStringLiteral("%1 %2").arg(chip).arg(n) : label;
+      if (processor) {
+        const QString l = label.toLower();
+        if (l.startsWith(QLatin1String("package id")) || l == QLatin1String("tctl") ||
+            (label.isEmpty() && chip.startsWith(QLatin1String("cpu")))) {
+          if (nextPackage < 2) key = QStringLiteral("TC%1P").arg(nextPackage++);
+        } else if (l == QLatin1String("tdie")) {
+          key = QStringLiteral("TC0D");
+        } else if (l.startsWith(QLatin1String("core")) || l.startsWith(QLatin1String("tccd"))) {
+          if (nextCore < cores.size()) key = cores[nextCore++];
+        }
+        title = QStringLiteral("CPU ") + (label.isEmpty() ? QString::number(n) : label);
+      }
+      if (sensors.contains(key)) key = QStringLiteral("%1:temp%2").arg(prefix).arg(n);
+      sensors.insert(key, QVariantMap{
+                              {QStringLiteral("type"), QStringLiteral("temperature")},
+                              {QStringLiteral("title"), title},
+                              {QStringLiteral("unit"), QStringLiteral("°C")},
+                              {QStringLiteral("value"), static_cast<double>(milli) / 1000.0},
+                              {QStringLiteral("maxvalue"), limit(base, {"max", "crit"}, 1000.0)},
+                              {QStringLiteral("minvalue"), limit(base, {"min"}, 1000.0)},
+                          });
+    }
+    for (int n : inputs(dir, QStringLiteral("fan"))) {
+      const QString base = dir.filePath(QStringLiteral("fan%1_").arg(n));
+      qint64 rpm = 0;
+      if (!readNumber(base + QStringLiteral("input"), &rpm)) continue;
+      const QString label = readText(base + QStringLiteral("label"));
+      sensors.insert(QStringLiteral("%1:fan%2").arg(prefix).arg(n),
+                     QVariantMap{
+                         {QStringLiteral("type"), QStringLiteral("fans")},
+                         {QStringLiteral("title"), label.isEmpty() ? QStringLiteral("Fan %1").arg(n) : label},
+                         {QStringLiteral("unit"), QStringLiteral("rpm")},
+                         {QStringLiteral("value"), static_cast<double>(rpm)},
+                         {QStringLiteral("maxvalue"), limit(base, {"max"}, 1.0)},
+                         {QStringLiteral("minvalue"), limit(base, {"min"}, 1.0)},
+                     });
+    }
+  }
+  return sensors;
+}
+
+}  // namespace helper

@@ -1,0 +1,61 @@
+// The sensor helper: answers the system's sensor requests over a Unix socket
+// in the maker-wide group container, for the user who runs it.
+#include "helper/HwmonSensors.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Process.h"
+#include "platform/ipc/LocalService.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+// The helper meets the system only through these names.
+const QString kMakerGroupId = QStringLiteral("Q7WZ4KRDX2.com.brantholm");
+const QString kServiceName = QStringLiteral("Q7WZ4KRDX2.com.brantholm.vkmsmchelper3");
+const QString kBundleId = QStringLiteral("com.brantholm.tallyvanepluginsmanager3");
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Quit cleanly (the socket removed) on the usual signals.
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  QCoreApplication app(argc, argv);
+  tv::process::setMainBundleIdentifier(kBundleId);
+
+  tv::ipc::Server server([](const QString& method, const QVariantMap&) -> QVariant {
+    if (method == QLatin1String("getModelDatawithReply:")) return helper::hwmonSensors(tv::paths::sysRoot());
+    // The Bluetooth profile: nothing to report until the Bluetooth module reads BlueZ.
+    if (method == QLatin1String("getBTDataWithReply:")) return QVariantMap();
+    return {};
+  });
+  const QString path = tv::ipc::serviceSocketPath(kMakerGroupId, kServiceName);
+  QString error;
+  if (!server.listen(path, &error)) {
+    std::fprintf(stderr, "tallyvane-helper: %s\n", qPrintable(error));
+    // A helper already serving this user is not a failure.
+    return error.startsWith(QLatin1String("another instance")) ? 0 : 1;
+  }
+
+  const int sfd = ::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  QSocketNotifier signalNotifier(sfd, QSocketNotifier::Read);
+  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&app, sfd] {
+    signalfd_siginfo info;
+    while (::read(sfd, &info, sizeof info) > 0) {
+    }
+    app.quit();
+  });
+  const int rc = app.exec();
+  server.close();
+  ::close(sfd);
+  return rc;
+}

@@ -1,0 +1,211 @@
+#include "common/services/VKMHelperMissing.h"
+#include "common/services/VKMHelperObject.h"
+#include "common/services/VKMXPCRequesterObject.h"
+#include "helper/HwmonSensors.h"
+#include "platform/core/Clock.h"
+#include "platform/ipc/LocalService.h"
+#include "tests/readings/ReadingsSupport.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+QVariantMap entry(const char* type, const char* title, const char* unit, double value, double max, double min) {
+  return {{QStringLiteral("type"), QString::fromLatin1(type)},   {QStringLiteral("title"), QString::fromLatin1(title)},
+          {QStringLiteral("unit"), QString::fromUtf8(unit)},      {QStringLiteral("value"), value},
+          {QStringLiteral("maxvalue"), max},                      {QStringLiteral("minvalue"), min}};
+}
+
+TEST(Hwmon, EveryInputWithProcessorSensorsUnderTheirKeys) {
+  const QVariantMap sensors = helper::hwmonSensors(tvtest::fixture(QStringLiteral("readings/sys-hwmon")));
+  const QVariantMap expected = {
+      {QStringLiteral("TC0P"), entry("temperature", "CPU Package id 0", "°C", 45.0, 84.0, 0)},
+      {QStringLiteral("TC0C"), entry("temperature", "CPU Core 0", "°C", 43.0, 0, 0)},
+      {QStringLiteral("TC1C"), entry("temperature", "CPU Core 4", "°C", 44.5, 0, 0)},
+      {QStringLiteral("nct6798:fan1"), entry("fans", "Fan 1", "rpm", 1180, 2400, 300)},
+      {QStringLiteral("nct6798:temp1"), entry("temperature", "nct6798 1", "°C", 38.0, 0, 0)},
+      {QStringLiteral("nvme:temp1"), entry("temperature", "Composite", "°C", -5.0, 0, 0)},
+  };
+  EXPECT_EQ(sensors, expected);  // the fan that does not answer is left out
+  EXPECT_TRUE(helper::hwmonSensors(QStringLiteral("/nonexistent")).isEmpty());
+}
+
+// Takes the URLs the desktop would open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void open(const QUrl& url) { opened << url; }
+};
+
+// The real helper on a private socket (a temporary home), reading fixtures.
+class HelperTest : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    sys = std::make_unique<readings::ScopedEnv>("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("readings/sys-hwmon")));
+    apps = std::make_unique<readings::ScopedEnv>("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+    tv::Clock::setCurrent(&clock);
+  }
+  void TearDown() override {
+    stopHelper();
+    tv::Clock::setCurrent(nullptr);
+  }
+  static QString helperPath() {
+    return tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper");
+  }
+  void startHelper() {
+    helperProcess.setProgram(helperPath());
+    helperProcess.start();
+    ASSERT_TRUE(helperProcess.waitForStarted(5000));
+    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 5000));
+  }
+  void stopHelper() {
+    if (helperProcess.state() == QProcess::NotRunning) return;
+    ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
+    helperProcess.terminate();
+    helperProcess.waitForFinished(5000);
+  }
+  // A refresh of the client, one second after the previous one.
+  void tick(VKMXPCRequesterObject& client) {
+    clock.advance(1.0);
+    client.updateData();
+  }
+  static bool isNil(const QVariant& v) { return !v.isValid(); }
+  static bool isEmptyMap(const QVariant& v) { return v.isValid() && v.toMap().isEmpty(); }
+
+  tv::ManualClock clock;
+  QProcess helperProcess;
+  std::unique_ptr<readings::ScopedEnv> sys, apps;
+};
+
+TEST_F(HelperTest, TheClientReadsTheHelpersDictionaries) {
+  ASSERT_NO_FATAL_FAILURE(startHelper());
+  EXPECT_TRUE(VKMHelperObject::isHelperDownloaded());
+  EXPECT_TRUE(VKMHelperObject::isHelperUpToDate());
+  EXPECT_EQ(VKMHelperObject::bundleVersionHelper(), QStringLiteral("20230402"));
+  EXPECT_EQ(VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(QStringLiteral("vkmsmchelper3")),
+            static_cast<int>(helperProcess.processId()));
+  EXPECT_EQ(VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(QStringLiteral("other")), -1);
+  EXPECT_TRUE(VKMHelperObject::helperSocketPath().startsWith(home.path()));
+
+  VKMXPCRequesterObject client;
+  client.updateData();  // less than a second after creation: refused
+  EXPECT_EQ(client.analyzeServiceConnection(), nullptr);
+  EXPECT_TRUE(isNil(client.sensorsTemperatureDictionary()));
+
+  tick(client);
+  const auto first = client.analyzeServiceConnection();
+  ASSERT_NE(first, nullptr);
+  client.updateData();  // the second module of the same tick: served by the same request
+  EXPECT_EQ(client.analyzeServiceConnection(), first);
+  ASSERT_TRUE(tvtest::waitFor([&] { return client.sensorsTemperatureDictionary().isValid(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 5000));
+  const QVariantMap temps = client.sensorsTemperatureDictionary().toMap();
+  const QVariantMap fans = client.sensorsFansDictionary().toMap();
+  EXPECT_EQ(temps.size(), 5);
+  EXPECT_DOUBLE_EQ(temps.value(QStringLiteral("TC0P")).toMap().value(QStringLiteral("value")).toDouble(), 45.0);
+  EXPECT_EQ(fans.keys(), QStringList{QStringLiteral("nct6798:fan1")});
+  EXPECT_TRUE(isEmptyMap(client.xpcSystemProfileBlueToothDictionary()));
+  EXPECT_TRUE(first->isInvalidated());
+
+  // Ticks one second apart are each served.
+  tick(client);
+  EXPECT_NE(client.analyzeServiceConnection(), first);
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 5000));
+}
+
+TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
+  ASSERT_NO_FATAL_FAILURE(startHelper());
+  VKMXPCRequesterObject client;
+  client.setRequestTimeout(0.3);
+  tick(client);
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 5000));
+
+  ::kill(static_cast<pid_t>(helperProcess.processId()), SIGSTOP);
+  // Its socket is there, but nothing answers: a job without a pid.
+  EXPECT_EQ(VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName), 0);
+  EXPECT_FALSE(VKMHelperObject::isHelperRunning());
+  EXPECT_EQ(VKMHelperMissing().btnHelperNotRunning()->text(), QStringLiteral("Helper Not Running!"));
+  tick(client);
+  EXPECT_TRUE(client.isUpdating());
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 3000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return isEmptyMap(client.sensorsFansDictionary()); }, 3000));
+  EXPECT_TRUE(isEmptyMap(client.sensorsTemperatureDictionary()));
+  EXPECT_TRUE(isEmptyMap(client.xpcSystemProfileBlueToothDictionary()));
+
+  // Once it answers again, so do the readings.
+  ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
+  tick(client);
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }, 5000));
+}
+
+TEST_F(HelperTest, AnOutdatedOrMissingHelperIsNeverAsked) {
+  QTemporaryDir folder;
+  const QString bundle = folder.filePath(QStringLiteral("Old Helper.app"));
+  tvtest::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                    "<key>CFBundleIdentifier</key><string>com.brantholm.tallyvanepluginsmanager3</string>"
+                    "<key>CFBundleVersion</key><string>20230401</string></dict></plist>\n");
+  readings::ScopedEnv old("TALLYVANE_APPLICATIONS", folder.path());
+  EXPECT_TRUE(VKMHelperObject::isHelperDownloaded());
+  EXPECT_FALSE(VKMHelperObject::isHelperUpToDate());
+  EXPECT_EQ(VKMHelperMissing().btnHelperNotRunning()->text(), QStringLiteral("Update Helper"));
+
+  VKMXPCRequesterObject client;
+  tick(client);
+  EXPECT_EQ(client.analyzeServiceConnection(), nullptr);
+  EXPECT_FALSE(client.isUpdating());
+  EXPECT_TRUE(isEmptyMap(client.sensorsTemperatureDictionary()));
+  EXPECT_TRUE(isEmptyMap(client.sensorsFansDictionary()));
+  EXPECT_TRUE(isEmptyMap(client.xpcSystemProfileBlueToothDictionary()));
+
+  // Not installed at all: the button leads to the download page.
+  readings::ScopedEnv none("TALLYVANE_APPLICATIONS", folder.filePath(QStringLiteral("empty")));
+  EXPECT_FALSE(VKMHelperObject::isHelperDownloaded());
+  EXPECT_FALSE(VKMHelperObject::bundleVersionHelper().isValid());
+  VKMHelperMissing view;
+  EXPECT_EQ(view.btnHelperNotRunning()->text(), QStringLiteral("Download Helper"));
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+  view.btnHelperNotRunning()->click();
+  EXPECT_TRUE(tvtest::waitFor([&] { return !catcher.opened.isEmpty(); }, 2000));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  ASSERT_EQ(catcher.opened.size(), 1);
+  EXPECT_EQ(catcher.opened.first().scheme(), QStringLiteral("https"));
+  EXPECT_TRUE(catcher.opened.first().path().endsWith(QLatin1String("tallyvane/plugins3/")));
+}
+
+TEST_F(HelperTest, TheButtonStartsAHelperThatIsNotRunning) {
+  VKMHelperMissing view;
+  EXPECT_EQ(view.btnHelperNotRunning()->text(), QStringLiteral("Helper Not Running!"));
+  view.resize(300, view.sizeHint().height());
+  EXPECT_EQ(view.sizeHint().height(), 52);
+  const QImage image = view.grab().toImage();
+  EXPECT_EQ(image.height(), 52);
+  const QRect button = view.btnHelperNotRunning()->geometry();
+  EXPECT_NEAR(button.center().x(), 150, 1);
+  EXPECT_LE(button.height(), 52);
+
+  view.actionForButton();
+  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 5000));
+  EXPECT_EQ(VKMHelperMissing().btnHelperNotRunning()->text(), QStringLiteral("Contacting Helper"));
+  // A second helper for the same user leaves at once.
+  QProcess second;
+  second.start(helperPath(), {});
+  ASSERT_TRUE(second.waitForFinished(5000));
+  EXPECT_EQ(second.exitCode(), 0);
+  const int pid = VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName);
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGTERM);
+  // It removes its socket on the way out.
+  EXPECT_TRUE(tvtest::waitFor([] { return !QFile::exists(VKMHelperObject::helperSocketPath()); }, 5000));
+}
+
+}  // namespace
+
+#include "HelperTest.moc"
