@@ -213,6 +213,9 @@ QString readLink(int pid, const char* what) {
   const ssize_t n = ::readlink(p.c_str(), buffer, sizeof buffer - 1);
   if (n <= 0) return {};
   QString target = QString::fromUtf8(buffer, n);
+  // A program run from memory has no path to name it; the process's own
+  // name says more.
+  if (target.startsWith(QLatin1String("/memfd:"))) return {};
   // The kernel marks an executable replaced on disk this way.
   if (target.endsWith(QLatin1String(" (deleted)"))) target.chop(10);
   return target;

@@ -1,0 +1,112 @@
+// The sampling path on this machine's real /proc: the CPU sample, the memory
+// sample, and the user's process tree with the CPU times a top-five ranking
+// needs, beside `ps` doing comparable work. scripts/bench-readings runs it at
+// the machine's own process count and again with idle children added.
+#include "common/services/YRProcessInfo.h"
+#include "common/services/YRSystemInfo.h"
+
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+int processCount() {
+  int n = 0;
+  DIR* d = ::opendir("/proc");
+  while (const dirent* e = d ? ::readdir(d) : nullptr)
+    if (e->d_name[0] >= '1' && e->d_name[0] <= '9') ++n;
+  if (d) ::closedir(d);
+  return n;
+}
+
+// cpuData with no listing to reuse: the task count lists /proc itself. Runs
+// first, before any listing exists.
+void BM_cpuDataCountingTasks(benchmark::State& state) {
+  YRSystemInfo info;
+  for (auto _ : state) {
+    QVariantMap m = info.cpuData();
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(BM_cpuDataCountingTasks)->Unit(benchmark::kMicrosecond);
+
+// cpuData as the CPU module calls it: after a process listing, whose count it
+// reuses for "tasksCount".
+void BM_cpuData(benchmark::State& state) {
+  YRSystemInfo info;
+  auto listed = std::chrono::steady_clock::now();
+  YRProcessInfo::runningProcesses();
+  for (auto _ : state) {
+    if (std::chrono::steady_clock::now() - listed > std::chrono::seconds(2)) {
+      state.PauseTiming();
+      YRProcessInfo::runningProcesses();
+      listed = std::chrono::steady_clock::now();
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(info.cpuData());
+  }
+  state.counters["processors"] = info.numLogCPU();
+}
+BENCHMARK(BM_cpuData)->Unit(benchmark::kMicrosecond);
+
+void BM_memoryData(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(YRSystemInfo::memoryData());
+}
+BENCHMARK(BM_memoryData)->Unit(benchmark::kMicrosecond);
+
+// The user's process tree and the CPU time of every process in it.
+void BM_userProcessTreeWithCpuTimes(benchmark::State& state) {
+  qsizetype listed = 0;
+  for (auto _ : state) {
+    const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
+    double total = 0;
+    listed = 0;
+    for (auto it = tree.constBegin(); it != tree.constEnd(); ++it) {
+      total += YRProcessInfo::processTotalTimeForPid(it.key());
+      for (int child : it.value()) total += YRProcessInfo::processTotalTimeForPid(child);
+      listed += 1 + it.value().size();
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.counters["processes"] = processCount();
+  state.counters["in_tree"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_userProcessTreeWithCpuTimes)->Unit(benchmark::kMillisecond);
+
+// ps doing comparable work (all processes, parent, time, size, name).
+void BM_ps(benchmark::State& state) {
+  const char* argv[] = {"ps", "-e", "-o", "pid,ppid,time,rss,comm", nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ps", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+      state.SkipWithError("ps is not installed");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  state.counters["processes"] = processCount();
+}
+BENCHMARK(BM_ps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,137 @@
+// Prints what the readers see on this machine: two CPU samples a second
+// apart, the memory sample, the top five process trees by CPU time, the GPU
+// table and the sensor helper's dictionaries.
+#include "common/kit/YRFormat.h"
+#include "common/services/VKMHelperObject.h"
+#include "common/services/VKMXPCRequesterObject.h"
+#include "common/services/YRGPUInfo.h"
+#include "common/services/YRProcessInfo.h"
+#include "common/services/YRSystemInfo.h"
+#include "platform/core/Process.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void out(const QString& line) { std::printf("%s\n", qPrintable(line)); }
+
+QString value(const QVariant& v) {
+  if (v.canConvert<YRDateComponents>() && v.userType() == qMetaTypeId<YRDateComponents>()) {
+    const auto c = v.value<YRDateComponents>();
+    return QStringLiteral("%1 months %2 days %3 h %4 min (\"%5\")").arg(c.month).arg(c.day).arg(c.hour).arg(c.minute).arg(c.upTimeString());
+  }
+  if (v.typeId() == QMetaType::Float || v.typeId() == QMetaType::Double) {
+    const double d = v.toDouble();
+    return QString::number(d, 'f', d == static_cast<double>(static_cast<qint64>(d)) ? 0 : 4);
+  }
+  if (v.typeId() == QMetaType::QVariantMap) {
+    QStringList parts;
+    const QVariantMap m = v.toMap();
+    for (auto it = m.constBegin(); it != m.constEnd(); ++it) parts << it.key() + QLatin1Char('=') + value(it.value());
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+  }
+  return v.toString();
+}
+
+void printCpu(const QVariantMap& s, int logical) {
+  for (int k = 0; k < logical; ++k) {
+    const auto share = [&](const char* state) { return s.value(QStringLiteral("%1CPUAll%2").arg(QLatin1String(state)).arg(k)).toDouble(); };
+    const double u = share("user"), sy = share("system"), i = share("idle"), n = share("nice");
+    out(QStringLiteral("  processor %1: user %2 system %3 idle %4 nice %5 (sum %6)")
+            .arg(k, 2).arg(u, 0, 'f', 3).arg(sy, 0, 'f', 3).arg(i, 0, 'f', 3).arg(n, 0, 'f', 3).arg(u + sy + i + n, 0, 'f', 3));
+  }
+  for (int p = 0; s.contains(QStringLiteral("userCPUPhy%1").arg(p)); ++p) {
+    const auto share = [&](const char* state) { return s.value(QStringLiteral("%1CPUPhy%2").arg(QLatin1String(state)).arg(p)).toDouble(); };
+    if (share("user") + share("system") + share("idle") + share("nice") == 0) continue;  // no such core
+    out(QStringLiteral("  core %1: user %2 system %3 idle %4 nice %5")
+            .arg(p, 2).arg(share("user"), 0, 'f', 3).arg(share("system"), 0, 'f', 3).arg(share("idle"), 0, 'f', 3).arg(share("nice"), 0, 'f', 3));
+  }
+  for (auto it = s.constBegin(); it != s.constEnd(); ++it)
+    if (!it.key().contains(QLatin1String("CPUAll")) && !it.key().contains(QLatin1String("CPUPhy")))
+      out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  tv::process::setMainBundleIdentifier(QStringLiteral("com.brantholm.tallyvane.probe"));
+
+  YRSystemInfo info;
+  const QVariantMap cores = info.cpuCoresInformation();
+  out(QStringLiteral("== CPU (%1 logical, %2 physical)").arg(cores.value(QStringLiteral("logicalcpu")).toInt()).arg(cores.value(QStringLiteral("physicalcpu")).toInt()));
+  // The helper client refuses requests in its first second: create it now.
+  VKMXPCRequesterObject* helper = VKMXPCRequesterObject::shared();
+  const QVariantMap first = info.cpuData();
+  out(QStringLiteral("sample 1 (since boot):"));
+  printCpu(first, static_cast<int>(info.numLogCPU()));
+  QThread::sleep(1);
+  out(QStringLiteral("sample 2 (the last second):"));
+  printCpu(info.cpuData(), static_cast<int>(info.numLogCPU()));
+
+  out(QStringLiteral("\n== Memory"));
+  const QVariantMap mem = YRSystemInfo::memoryData();
+  for (auto it = mem.constBegin(); it != mem.constEnd(); ++it) out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
+
+  out(QStringLiteral("\n== Top five process trees by CPU time (this user's)"));
+  const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
+  struct Row {
+    int pid;
+    double cpu;
+    quint64 memory;
+    int children;
+  };
+  std::vector<Row> rows;
+  for (auto it = tree.constBegin(); it != tree.constEnd(); ++it) {
+    Row r{it.key(), YRProcessInfo::processTotalTimeForPid(it.key()), YRProcessInfo::processMemorySizeForPid(it.key()),
+          static_cast<int>(it.value().size())};
+    for (int child : it.value()) {
+      r.cpu += YRProcessInfo::processTotalTimeForPid(child);
+      r.memory += YRProcessInfo::processMemorySizeForPid(child);
+    }
+    rows.push_back(r);
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.cpu > b.cpu; });
+  for (size_t i = 0; i < rows.size() && i < 5; ++i)
+    out(QStringLiteral("  %1 %2  cpu %3 s  memory %4  children %5")
+            .arg(rows[i].pid, 7)
+            .arg(YRProcessInfo::processNameForPid(rows[i].pid), -20)
+            .arg(rows[i].cpu, 0, 'f', 2)
+            .arg(YRProcessInfo::bytesToReadbleString(static_cast<double>(rows[i].memory)))
+            .arg(rows[i].children));
+  out(QStringLiteral("  (%1 trees)").arg(tree.size()));
+
+  out(QStringLiteral("\n== GPU"));
+  YRGPUInfo gpu;
+  const QVariantMap gpus = gpu.gpuCoresInformation();
+  if (gpus.isEmpty()) out(QStringLiteral("  (no graphics device under /sys/class/drm)"));
+  for (auto it = gpus.constBegin(); it != gpus.constEnd(); ++it) out(QStringLiteral("  %1: %2").arg(it.key(), value(it.value())));
+
+  out(QStringLiteral("\n== Sensor helper"));
+  out(QStringLiteral("  installed: %1, up to date: %2, running: %3, socket: %4")
+          .arg(VKMHelperObject::isHelperDownloaded() ? QStringLiteral("yes") : QStringLiteral("no"))
+          .arg(VKMHelperObject::isHelperUpToDate() ? QStringLiteral("yes") : QStringLiteral("no"))
+          .arg(VKMHelperObject::isHelperRunning() ? QStringLiteral("yes") : QStringLiteral("no"))
+          .arg(VKMHelperObject::helperSocketPath()));
+  helper->updateData();
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 4000 && (helper->isUpdating() || !helper->sensorsTemperatureDictionary().isValid())) {
+    app.processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+  app.processEvents();
+  for (const char* name : {"sensorsTemperatureDictionary", "sensorsFansDictionary", "xpcSystemProfileBlueToothDictionary"}) {
+    const QVariant d = helper->property(name);
+    out(QStringLiteral("  %1: %2").arg(QLatin1String(name), d.isValid() ? QString() : QStringLiteral("(none)")));
+    const QVariantMap m = d.toMap();
+    if (d.isValid() && m.isEmpty()) out(QStringLiteral("    (empty)"));
+    for (auto it = m.constBegin(); it != m.constEnd(); ++it) out(QStringLiteral("    %1 = %2").arg(it.key(), value(it.value())));
+  }
+  return 0;
+}
