@@ -37,3 +37,83 @@ function(tv_tool name)
     BUILD_RPATH "${TV_FRAMEWORKS_DIR}")
   target_compile_options(${name} PRIVATE ${TV_WARNINGS})
 endfunction()
+
+# The plug-in locator's framework folder, whose PlugIns folder carries the module bundles.
+set(TV_PLUGINS_FRAMEWORK_DIR "${TV_FRAMEWORKS_DIR}/VKMPlugIns.framework")
+set(TV_MODULE_PLUGINS_DIR "${TV_PLUGINS_FRAMEWORK_DIR}/PlugIns")
+set(TV_MODULE_INFO_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/ModuleInfo.plist.in")
+
+# tv_module_bundle(<NAME> IDENTIFIER <id> PRINCIPAL_CLASS <class> SOURCES <files...>
+#                  [VERSION <v>] [RESOURCES <dir>] [INFO <Key>=<type>:<value>...]
+#                  [LIBS <libs...>] [DESTINATION <dir>])
+# Builds the module bundle NAME.vkmbundle3 in the plug-in locator's PlugIns folder
+# (or DESTINATION): Contents/Info.plist from the template, Contents/MacOS/NAME (the
+# module's code, linked to VKMCommon) and Contents/Resources/ (a copy of RESOURCES,
+# with its .lproj folders). INFO adds Info keys; type is string, integer, real or
+# bool (value true or false), e.g. INFO VKMBundleDisplayName=string:Name VKMMacbookOnly=integer:1.
+function(tv_module_bundle name)
+  cmake_parse_arguments(M "" "IDENTIFIER;PRINCIPAL_CLASS;VERSION;RESOURCES;DESTINATION" "SOURCES;INFO;LIBS" ${ARGN})
+  if(NOT M_IDENTIFIER OR NOT M_PRINCIPAL_CLASS)
+    message(FATAL_ERROR "tv_module_bundle(${name}): IDENTIFIER and PRINCIPAL_CLASS are required")
+  endif()
+  if(NOT M_DESTINATION)
+    set(M_DESTINATION "${TV_MODULE_PLUGINS_DIR}")
+  endif()
+  if(NOT M_VERSION)
+    set(M_VERSION "${PROJECT_VERSION}")
+  endif()
+  set(contents "${M_DESTINATION}/${name}.vkmbundle3/Contents")
+
+  add_library(${name} MODULE ${M_SOURCES})
+  target_link_libraries(${name} PRIVATE VKMCommon ${M_LIBS})
+  target_compile_options(${name} PRIVATE ${TV_WARNINGS})
+  # From Contents/MacOS five levels up is the application's Frameworks folder.
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX "" OUTPUT_NAME "${name}"
+    LIBRARY_OUTPUT_DIRECTORY "${contents}/MacOS"
+    BUILD_RPATH "$ORIGIN/../../../../..;${TV_FRAMEWORKS_DIR}"
+    INSTALL_RPATH "$ORIGIN/../../../../..")
+
+  set(extra "")
+  foreach(entry ${M_INFO})
+    if(NOT entry MATCHES "^([^=]+)=(string|integer|real|bool):(.*)$")
+      message(FATAL_ERROR "tv_module_bundle(${name}): bad INFO entry '${entry}'")
+    endif()
+    set(key "${CMAKE_MATCH_1}")
+    set(type "${CMAKE_MATCH_2}")
+    set(value "${CMAKE_MATCH_3}")
+    string(APPEND extra "\t<key>${key}</key>\n")
+    if(type STREQUAL "bool")
+      if(value)
+        string(APPEND extra "\t<true/>\n")
+      else()
+        string(APPEND extra "\t<false/>\n")
+      endif()
+    else()
+      string(REPLACE "&" "&amp;" value "${value}")
+      string(REPLACE "<" "&lt;" value "${value}")
+      string(APPEND extra "\t<${type}>${value}</${type}>\n")
+    endif()
+  endforeach()
+  set(TV_BUNDLE_EXECUTABLE "${name}")
+  set(TV_BUNDLE_IDENTIFIER "${M_IDENTIFIER}")
+  set(TV_BUNDLE_VERSION "${M_VERSION}")
+  set(TV_PRINCIPAL_CLASS "${M_PRINCIPAL_CLASS}")
+  set(TV_EXTRA_INFO "${extra}")
+  configure_file("${TV_MODULE_INFO_TEMPLATE}" "${contents}/Info.plist" @ONLY)
+
+  if(M_RESOURCES)
+    get_filename_component(res "${M_RESOURCES}" ABSOLUTE)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${res}" "${res}/*")
+    set(outputs "")
+    foreach(f ${files})
+      set(out "${contents}/Resources/${f}")
+      add_custom_command(OUTPUT "${out}"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${res}/${f}" "${out}"
+        DEPENDS "${res}/${f}" VERBATIM)
+      list(APPEND outputs "${out}")
+    endforeach()
+    add_custom_target(${name}_resources ALL DEPENDS ${outputs})
+    add_dependencies(${name} ${name}_resources)
+  endif()
+endfunction()

@@ -1,0 +1,214 @@
+#include "common/modules/VKMGenericModuleController.h"
+
+#include "common/modules/VKMGenericModuleModel.h"
+#include "common/modules/VKMGenericNotification.h"
+#include "common/modules/VKMGenericOverviewView.h"
+#include "common/modules/VKMGenericPreferenceNotificationview.h"
+#include "common/modules/VKMGenericPreferencesModuleview.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMGenericStatusbarview.h"
+#include "common/modules/VKMGenericViewController.h"
+#include "common/modules/VKMLocalization.h"
+#include "common/modules/VKMNCGenericViewController.h"
+#include "common/modules/VKMPreferencesForModules.h"
+#include "common/modules/YRIsTodayExtenstion.h"
+#include "platform/bundle/Binding.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/bundle/Workspace.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QUrl>
+
+TV_REGISTER_CLASS(VKMGenericModuleController)
+
+namespace {
+
+// An instance of `cls`, which must be a `Base`; the base class itself when the
+// module's class cannot be made (not registered, or of the wrong kind).
+template <class Base>
+std::unique_ptr<Base> make(const QMetaObject* cls, bool init) {
+  QObject* o = init ? tv::ClassRegistry::create(cls) : tv::ClassRegistry::alloc(cls);
+  if (auto* typed = qobject_cast<Base*>(o)) return std::unique_ptr<Base>(typed);
+  delete o;
+  tv::log(
+      QStringLiteral("Class %1 is not a registered %2")
+          .arg(QLatin1String(cls ? cls->className() : "(none)"), QLatin1String(Base::staticMetaObject.className())));
+  o = init ? tv::ClassRegistry::create(&Base::staticMetaObject) : tv::ClassRegistry::alloc(&Base::staticMetaObject);
+  return std::unique_ptr<Base>(qobject_cast<Base*>(o));
+}
+
+QUrl utilityURL(const QString& pathOrIdentifier) {
+  if (pathOrIdentifier.contains(QStringLiteral("com.")))
+    return tv::Workspace::shared().urlForApplicationWithBundleIdentifier(pathOrIdentifier);
+  return QUrl::fromLocalFile(pathOrIdentifier);
+}
+
+}  // namespace
+
+VKMGenericModuleController::ProcessingClaim::~ProcessingClaim() {
+  if (!owner_) return;
+  int expected = ModelRunning;
+  owner_->processing_.compare_exchange_strong(expected, ModelDone);
+}
+
+VKMGenericModuleController::VKMGenericModuleController() = default;
+
+VKMGenericModuleController::~VKMGenericModuleController() {
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+  if (moduleUsed == 0)
+    unbindVariables();
+  else if (moduleUsed == 1)
+    unbindVariablesNCApp();
+  // The views are bound to the view controller, which is bound to the model:
+  // take the view controllers down before the model.
+  viewcontroller.reset();
+  ncviewcontroller.reset();
+}
+
+void VKMGenericModuleController::init() {
+  bundleIdentifier = tv::Bundle::bundleForClass(metaObject())->bundleIdentifier();
+  modulemodelobj = make<VKMGenericModuleModel>(modelObjClass(), true);
+  notificationobj = make<VKMGenericNotification>(notificationObjClass(), true);
+  registerNotification();
+}
+
+bool VKMGenericModuleController::isTodayExtention() const { return YRIsTodayExtenstion::isTodayExtention(); }
+
+void VKMGenericModuleController::bindVariables() {
+  if (viewcontroller && modulemodelobj) tv::bind(viewcontroller.get(), "modelData", modulemodelobj.get(), "modelData");
+}
+
+void VKMGenericModuleController::unbindVariables() {
+  if (viewcontroller) tv::unbind(viewcontroller.get(), "modelData");
+}
+
+const QMetaObject* VKMGenericModuleController::viewControllerClass() const {
+  return &VKMGenericViewController::staticMetaObject;
+}
+
+const QMetaObject* VKMGenericModuleController::ncViewControllerClass() const {
+  return &VKMNCGenericViewController::staticMetaObject;
+}
+
+const QMetaObject* VKMGenericModuleController::modelObjClass() const {
+  return &VKMGenericModuleModel::staticMetaObject;
+}
+
+const QMetaObject* VKMGenericModuleController::notificationObjClass() const {
+  return &VKMGenericNotification::staticMetaObject;
+}
+
+QString VKMGenericModuleController::VKMLoc(const QString& key) const { return vkm::localizedString(this, key); }
+
+void VKMGenericModuleController::setVkmPreferencesDefault(VKMPreferencesForModules* store) {
+  vkmPreferencesDefault_ = store;
+  if (viewcontroller) viewcontroller->setVkmPreferencesDefault(vkmPreferencesDefault_);
+}
+
+VKMPreferencesForModules* VKMGenericModuleController::vkmPreferencesDefault() const {
+  return vkmPreferencesDefault_.data();
+}
+
+VKMGenericStatusbarview* VKMGenericModuleController::statusbarView() const {
+  return viewcontroller ? viewcontroller->statusbarview() : nullptr;
+}
+
+VKMGenericStatusbarCompactExpandedView* VKMGenericModuleController::statusbarCombinedView() const {
+  return viewcontroller ? viewcontroller->statusbarcompactview() : nullptr;
+}
+
+VKMGenericStatusbarCompactExpandedView* VKMGenericModuleController::statusbarStandAloneView() const {
+  if (!viewcontroller) return nullptr;
+  if (auto* v = viewcontroller->statusbarExpandedview()) return v;
+  return viewcontroller->statusbarExpandedViewXCODEFBUG();
+}
+
+VKMGenericStatusbarCompactExpandedView* VKMGenericModuleController::statusbarTodayStandAloneView() const {
+  return viewcontroller ? viewcontroller->statusbarTodayExpandedview() : nullptr;
+}
+
+VKMGenericStatusbarCompactExpandedView* VKMGenericModuleController::statusbarTodayCompactView() const {
+  return viewcontroller ? viewcontroller->statusbarTodayCompactview() : nullptr;
+}
+
+VKMGenericStatusbarCompactExpandedView* VKMGenericModuleController::statusbarTodayMiniView() const {
+  return viewcontroller ? viewcontroller->statusbarTodayMiniview() : nullptr;
+}
+
+VKMGenericStatusbarCompactExpandedView* VKMGenericModuleController::statusbarTodayMiniTop5View() const {
+  return viewcontroller ? viewcontroller->statusbarTodayMiniTop5view() : nullptr;
+}
+
+VKMGenericOverviewView* VKMGenericModuleController::statusbarTodayOverviewView() const {
+  return viewcontroller ? viewcontroller->statusbarTodayOverviewview() : nullptr;
+}
+
+QWidget* VKMGenericModuleController::notificationCenterView() const {
+  return ncviewcontroller ? ncviewcontroller->view() : nullptr;
+}
+
+VKMGenericPreferencesModuleview* VKMGenericModuleController::preferencesModuleView() const {
+  return viewcontroller ? viewcontroller->preferencesview() : nullptr;
+}
+
+VKMGenericPreferenceNotificationview* VKMGenericModuleController::preferenceNotificationView() const {
+  return viewcontroller ? viewcontroller->preferenceNotificationview() : nullptr;
+}
+
+void VKMGenericModuleController::initMainApp() {
+  const QMetaObject* cls = viewControllerClass();
+  std::unique_ptr<VKMGenericViewController> vc = make<VKMGenericViewController>(cls, false);
+  vc->initWithNibName(QString::fromLatin1(vc->metaObject()->className()),
+                      tv::Bundle::bundleWithIdentifier(bundleIdentifier));
+  viewcontroller = std::move(vc);
+  viewcontroller->setBundleIdentifier(bundleIdentifier);
+  viewcontroller->loadView();
+  bindVariables();
+  moduleUsed = 0;
+}
+
+void VKMGenericModuleController::initNCApp() {
+  const QMetaObject* cls = ncViewControllerClass();
+  std::unique_ptr<VKMNCGenericViewController> vc = make<VKMNCGenericViewController>(cls, false);
+  vc->initWithNibName(QString::fromLatin1(vc->metaObject()->className()),
+                      tv::Bundle::bundleWithIdentifier(bundleIdentifier));
+  ncviewcontroller = std::move(vc);
+  ncviewcontroller->setBundleIdentifier(bundleIdentifier);
+  ncviewcontroller->loadView();
+  bindVariablesNCApp();
+  moduleUsed = 1;
+}
+
+void VKMGenericModuleController::notificationInforModelOfVisibleViews(const QVariant&) {
+  if (!modulemodelobj) return;
+  modulemodelobj->setIsStatusViewVisible(true);
+  modulemodelobj->setIsStatusCompactViewVisible(true);
+  modulemodelobj->setIsStatusExpandedViewVisible(true);
+  modulemodelobj->setIsNotificationCenterViewVisible(true);
+}
+
+void VKMGenericModuleController::openUtilityAppWithPathOrIdentifier(const QString& pathOrIdentifier) {
+  if (pathOrIdentifier.size() < 5) return;
+  tv::Workspace::shared().openURL(utilityURL(pathOrIdentifier));
+}
+
+QImage VKMGenericModuleController::imageForPathOrIdentifier(const QString& pathOrIdentifier) const {
+  if (pathOrIdentifier.size() < 5) return {};
+  return tv::Workspace::shared().iconForFile(utilityURL(pathOrIdentifier).toLocalFile());
+}
+
+QVariantMap VKMGenericModuleController::modelData() const {
+  return viewcontroller ? viewcontroller->modelData() : QVariantMap();
+}
+
+VKMGenericModuleController::ProcessingClaim VKMGenericModuleController::beginProcessing() {
+  int expected = Idle;
+  return ProcessingClaim(processing_.compare_exchange_strong(expected, ModelRunning) ? this : nullptr);
+}
+
+void VKMGenericModuleController::endProcessing() {
+  int expected = ModelDone;
+  processing_.compare_exchange_strong(expected, Idle);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The base of every module's principal class. A host creates it (alloc, init),
+// starts it for the application (initMainApp, then setVkmPreferencesDefault)
+// and refreshes it: updateModel on a global queue, then updateViews on the main
+// queue. Data moves from the model to the views only through `modelData`.
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <atomic>
+#include <memory>
+#include <utility>
+
+class VKMGenericModuleModel;
+class VKMGenericNotification;
+class VKMGenericOverviewView;
+class VKMGenericPreferenceNotificationview;
+class VKMGenericPreferencesModuleview;
+class VKMGenericStatusbarCompactExpandedView;
+class VKMGenericStatusbarview;
+class VKMGenericViewController;
+class VKMNCGenericViewController;
+class VKMPreferencesForModules;
+
+class VKMGenericModuleController : public QObject {
+  Q_OBJECT
+ public:
+  VKMGenericModuleController();
+  ~VKMGenericModuleController() override;
+
+  // Finds the module id, makes the model and the notification object, then
+  // registerNotification. Subclasses that override it call the base first.
+  Q_INVOKABLE virtual void init();
+  virtual void registerNotification() {}
+  Q_INVOKABLE bool isTodayExtention() const;
+  virtual void bindVariables();
+  virtual void unbindVariables();
+  // The module's own classes; the view controller's class name is its nib's name.
+  virtual const QMetaObject* viewControllerClass() const;
+  virtual const QMetaObject* ncViewControllerClass() const;
+  virtual const QMetaObject* modelObjClass() const;
+  virtual const QMetaObject* notificationObjClass() const;
+  QString VKMLoc(const QString& key) const;
+  Q_INVOKABLE virtual QString moduleName() const { return QStringLiteral("Generic"); }
+  Q_INVOKABLE virtual void setVkmPreferencesDefault(VKMPreferencesForModules* store);
+
+  Q_INVOKABLE virtual VKMGenericStatusbarview* statusbarView() const;
+  Q_INVOKABLE virtual VKMGenericStatusbarCompactExpandedView* statusbarCombinedView() const;
+  Q_INVOKABLE virtual VKMGenericStatusbarCompactExpandedView* statusbarStandAloneView() const;
+  Q_INVOKABLE virtual VKMGenericStatusbarCompactExpandedView* statusbarTodayStandAloneView() const;
+  Q_INVOKABLE virtual VKMGenericStatusbarCompactExpandedView* statusbarTodayCompactView() const;
+  Q_INVOKABLE virtual VKMGenericStatusbarCompactExpandedView* statusbarTodayMiniView() const;
+  Q_INVOKABLE virtual VKMGenericStatusbarCompactExpandedView* statusbarTodayMiniTop5View() const;
+  Q_INVOKABLE virtual VKMGenericOverviewView* statusbarTodayOverviewView() const;
+  Q_INVOKABLE virtual QWidget* notificationCenterView() const;
+  Q_INVOKABLE virtual VKMGenericPreferencesModuleview* preferencesModuleView() const;
+  Q_INVOKABLE virtual VKMGenericPreferenceNotificationview* preferenceNotificationView() const;
+
+  // Creates the view controller from its nib in the module's bundle and binds
+  // it to the model. Subclasses that override it call the base first.
+  Q_INVOKABLE virtual void initMainApp();
+  Q_INVOKABLE virtual void initNCApp();
+  Q_INVOKABLE void notificationInforModelOfVisibleViews(const QVariant& ignored);
+  // Opens a utility application: a string holding "com." is a bundle
+  // identifier, anything else a file path; shorter than 5 characters does nothing.
+  Q_INVOKABLE void openUtilityAppWithPathOrIdentifier(const QString& pathOrIdentifier);
+  Q_INVOKABLE QImage imageForPathOrIdentifier(const QString& pathOrIdentifier) const;
+  // The module's menus (a menu object), none in the base.
+  Q_INVOKABLE virtual QObject* moduleMenuOption() { return nullptr; }
+  Q_INVOKABLE virtual QObject* moduleMenuPref() { return nullptr; }
+  Q_INVOKABLE QVariantMap modelData() const;
+  Q_INVOKABLE virtual void updateModel() {}
+  Q_INVOKABLE virtual void updateViews() {}
+  virtual void bindVariablesNCApp() {}
+  virtual void unbindVariablesNCApp() {}
+  Q_INVOKABLE VKMPreferencesForModules* vkmPreferencesDefault() const;
+
+  // The busy flag of a refresh. Modules use it as
+  //   updateModel: auto claim = beginProcessing(); if (!claim) return; ...refresh...
+  //   updateViews: on the main queue, ...redraw..., then endProcessing().
+  // beginProcessing is a test-and-set, so two refreshes never overlap; and the
+  // flag is cleared only by the view update that follows a finished model
+  // refresh, not by that of a skipped tick.
+  bool isProcessing() const { return processing_.load() != Idle; }
+  void setIsProcessing(bool processing) { processing_.store(processing ? ModelRunning : Idle); }
+  class ProcessingClaim {
+   public:
+    ProcessingClaim(ProcessingClaim&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)) {}
+    ProcessingClaim(const ProcessingClaim&) = delete;
+    ProcessingClaim& operator=(const ProcessingClaim&) = delete;
+    ~ProcessingClaim();
+    explicit operator bool() const { return owner_ != nullptr; }
+
+   private:
+    friend class VKMGenericModuleController;
+    explicit ProcessingClaim(VKMGenericModuleController* owner) : owner_(owner) {}
+    VKMGenericModuleController* owner_;
+  };
+  [[nodiscard]] ProcessingClaim beginProcessing();
+  void endProcessing();
+
+  // Fields of the module contract: modules read and write them directly.
+  std::unique_ptr<VKMNCGenericViewController> ncviewcontroller;
+  std::unique_ptr<VKMGenericViewController> viewcontroller;
+  std::unique_ptr<VKMGenericModuleModel> modulemodelobj;
+  std::unique_ptr<VKMGenericNotification> notificationobj;
+  QString bundleIdentifier;  // the module id
+  qint64 moduleUsed = 0;     // 0 after initMainApp, 1 after initNCApp
+  QVariantList dicoActions;  // one-entry dictionaries {title: identifier or path}; empty until built
+  QDateTime lastDate;        // last full refresh, for modules that throttle themselves
+
+ private:
+  enum Processing { Idle = 0, ModelRunning = 1, ModelDone = 2 };
+  std::atomic<int> processing_{Idle};
+  QPointer<VKMPreferencesForModules> vkmPreferencesDefault_;
+};

@@ -1,0 +1,5 @@
+#include "common/modules/VKMGenericNotification.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMGenericNotification)

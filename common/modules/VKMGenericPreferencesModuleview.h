@@ -1,0 +1,21 @@
+#pragma once
+// The base of a module's settings pane.
+#include "common/modules/VKMModelDataSlot.h"
+
+#include <QVariantMap>
+#include <QWidget>
+
+class VKMGenericPreferencesModuleview : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QVariantMap modelData READ modelData WRITE setModelData)
+ public:
+  explicit VKMGenericPreferencesModuleview(QWidget* parent = nullptr) : QWidget(parent) {}
+
+  Q_INVOKABLE virtual void awakeFromNib() {}
+
+  QVariantMap modelData() const { return modelData_.get(); }
+  virtual void setModelData(const QVariantMap& modelData) { modelData_.set(modelData); }
+
+ private:
+  VKMModelDataSlot modelData_;
+};

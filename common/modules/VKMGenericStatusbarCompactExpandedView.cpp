@@ -1,0 +1,22 @@
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+
+#include "common/modules/VKMLocalization.h"
+#include "common/modules/YRIsTodayExtenstion.h"
+
+VKMGenericStatusbarCompactExpandedView::VKMGenericStatusbarCompactExpandedView(QWidget* parent) : QWidget(parent) {}
+
+QString VKMGenericStatusbarCompactExpandedView::VKMLoc(const QString& key) const {
+  return vkm::localizedString(this, key);
+}
+
+bool VKMGenericStatusbarCompactExpandedView::isTodayExtention() const {
+  return YRIsTodayExtenstion::isTodayExtention();
+}
+
+void VKMGenericStatusbarCompactExpandedView::removeFromSuperview() {
+  if (parentWidget()) {
+    hide();
+    setParent(nullptr);
+  }
+  clearView();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The base of a module's panel views (compact, expanded, today and top-five
+// views). modelData is stored from any thread and drawn on the main thread.
+#include "common/modules/VKMModelDataSlot.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+class VKMGenericStatusbarCompactExpandedView : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QVariantMap modelData READ modelData WRITE setModelData)
+ public:
+  explicit VKMGenericStatusbarCompactExpandedView(QWidget* parent = nullptr);
+
+  QString VKMLoc(const QString& key) const;
+  bool isTodayExtention() const;
+  Q_INVOKABLE virtual void updateView() {}
+  // Drops what the view drew; sent when the view leaves its superview.
+  Q_INVOKABLE virtual void clearView() {}
+  Q_INVOKABLE virtual void awakeFromNib() {}
+  // Takes the view out of its parent, then clearView.
+  void removeFromSuperview();
+
+  QObject* delegate() const { return delegate_; }
+  void setDelegate(QObject* delegate) { delegate_ = delegate; }
+
+  QVariantMap modelData() const { return modelData_.get(); }
+  virtual void setModelData(const QVariantMap& modelData) { modelData_.set(modelData); }
+
+ private:
+  QPointer<QObject> delegate_;
+  VKMModelDataSlot modelData_;
+};

@@ -1,0 +1,7 @@
+#include "common/modules/VKMGenericStatusbarview.h"
+
+#include "common/modules/VKMLocalization.h"
+
+VKMGenericStatusbarview::VKMGenericStatusbarview(QWidget* parent) : QWidget(parent) {}
+
+QString VKMGenericStatusbarview::VKMLoc(const QString& key) const { return vkm::localizedString(this, key); }

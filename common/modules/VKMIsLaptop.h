@@ -1,0 +1,23 @@
+#pragma once
+// Hardware probes: a battery, fans, an ARM processor, the machine's model name.
+// They read /sys under its root (tv::paths::sysRoot(), or one given by tests)
+// on every call; callers that need an answer often keep it.
+#include <QString>
+
+class VKMIsLaptop {
+ public:
+  // YES when a power supply of type Battery that is the system's own (scope not
+  // "Device") is present.
+  static bool isHardwareLaptop();
+  static bool isHardwareLaptop(const QString& sysRoot);
+  // NO only for the four fanless models; YES otherwise, also when no model name
+  // can be read.
+  static bool isHardwareHaveFans();
+  static bool isHardwareHaveFans(const QString& sysRoot);
+  static bool isItM1();
+  // The DMI product name, cleaned; null when there is none.
+  static QString getPlatformName();
+  static QString getPlatformName(const QString& sysRoot);
+  // Keeps only printable ASCII (32 to 126); null for null.
+  static QString cleanPlatformName(const QString& name);
+};

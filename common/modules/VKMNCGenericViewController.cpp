@@ -1,0 +1,5 @@
+#include "common/modules/VKMNCGenericViewController.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMNCGenericViewController)

@@ -1,0 +1,128 @@
+#include "common/modules/VKMTimer.h"
+
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Perform.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <cmath>
+
+// The bound table. Refresh blocks hold it, not the timer, so a block still
+// queued when the timer goes away reads a valid (possibly empty) table.
+// The timer never owns a module: entries read as null once their object is gone.
+struct VKMTimer::Table {
+  mutable QMutex mutex;
+  QHash<QString, QPointer<QObject>> map;
+
+  QObject* lookup(const QString& id) const {
+    QMutexLocker lock(&mutex);
+    return map.value(id).data();
+  }
+};
+
+namespace {
+constexpr float kDefaultInterval = 2.0f;
+// The clock counts milliseconds in an int.
+constexpr double kLongestInterval = 2'000'000.0;
+
+// Runs `fn` on the main thread: the id list and the clock are touched only there.
+void onMain(QObject* guard, std::function<void()> fn) {
+  if (tv::dispatch::isMainThread()) {
+    fn();
+    return;
+  }
+  QPointer<QObject> alive(guard);
+  tv::dispatch::mainAsync([alive, fn = std::move(fn)] {
+    if (alive) fn();
+  });
+}
+}  // namespace
+
+VKMTimer::VKMTimer() : modules_(std::make_shared<Table>()) {
+  auto& center = tv::NotificationCenter::defaultCenter();
+  center.addObserver(this, vkm::kUpdateTimerValue,
+                     [this](const tv::Notification&) { onMain(this, [this] { timerChanged(); }); });
+  center.addObserver(this, vkm::kWindowDidOpen,
+                     [this](const tv::Notification&) { onMain(this, [this] { updateModuleFromTimer(); }); });
+  timerChanged();
+}
+
+VKMTimer::~VKMTimer() {
+  endTimer();
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void VKMTimer::timerChanged() {
+  const QVariant stored = VKMUserDefaults::appUserDefaults().object(vkm::kSlideIntervalKey);
+  const float wanted = stored.isValid() ? stored.toFloat() : -1.0f;
+  if (vkmTimer_ && wanted == timerInterval_) return;
+  setTimerInterval(wanted);
+}
+
+void VKMTimer::setTimerInterval(float seconds) {
+  timerInterval_ = seconds;
+  endTimer();
+  startTimer();
+}
+
+void VKMTimer::startTimer() {
+  if (vkmTimer_) return;
+  // A value that is no number counts as no value.
+  if (!(timerInterval_ > 0) || !std::isfinite(timerInterval_)) timerInterval_ = kDefaultInterval;
+  updateModuleFromTimer();
+  QPointer<VKMTimer> self(this);
+  vkmTimer_ = tv::Clock::current().startTimer(std::min<double>(timerInterval_, kLongestInterval), true, [self] {
+    if (self) self->updateModuleFromTimer();
+  });
+}
+
+void VKMTimer::endTimer() {
+  if (!vkmTimer_) return;
+  tv::Clock::current().cancelTimer(*vkmTimer_);
+  vkmTimer_.reset();
+}
+
+void VKMTimer::updateModuleFromTimer() {
+  for (const QString& id : std::as_const(timersArray_)) updateModuleForBundleIdentifier(id);
+}
+
+void VKMTimer::updateModuleForBundleIdentifier(const QString& bundleIdentifier) {
+  std::shared_ptr<Table> table = modules_;
+  tv::dispatch::globalAsync(
+      [table, bundleIdentifier] {
+        QObject* module = table->lookup(bundleIdentifier);
+        if (module && tv::responds(module, "updateModel")) tv::perform(module, "updateModel");
+        tv::dispatch::mainAsync([table, bundleIdentifier] {
+          QObject* m = table->lookup(bundleIdentifier);
+          if (m && tv::responds(m, "updateViews")) tv::perform(m, "updateViews");
+        });
+      },
+      tv::dispatch::Priority::Default);
+}
+
+void VKMTimer::addModule(const QString& bundleIdentifier) {
+  if (timersArray_.contains(bundleIdentifier)) return;
+  updateModuleForBundleIdentifier(bundleIdentifier);
+  timersArray_.append(bundleIdentifier);
+}
+
+void VKMTimer::removeModule(const QString& bundleIdentifier) { timersArray_.removeAll(bundleIdentifier); }
+
+QVariantMap VKMTimer::modules() const {
+  QVariantMap result;
+  QMutexLocker lock(&modules_->mutex);
+  for (auto it = modules_->map.cbegin(); it != modules_->map.cend(); ++it)
+    result.insert(it.key(), QVariant::fromValue(it.value().data()));
+  return result;
+}
+
+void VKMTimer::setModules(const QVariantMap& modules) {
+  QHash<QString, QPointer<QObject>> map;
+  for (auto it = modules.cbegin(); it != modules.cend(); ++it)
+    if (QObject* o = it.value().value<QObject*>()) map.insert(it.key(), o);
+  QMutexLocker lock(&modules_->mutex);
+  modules_->map.swap(map);
+}

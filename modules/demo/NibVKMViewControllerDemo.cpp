@@ -1,0 +1,41 @@
+// The nib of VKMViewControllerDemo: every view of the module, each outlet
+// connected. The host wires the application's views, a widget the today views.
+#include "modules/demo/VKMNotificationViewDemo.h"
+#include "modules/demo/VKMOverviewViewDemo.h"
+#include "modules/demo/VKMPanelViewDemo.h"
+#include "modules/demo/VKMPreferencesViewDemo.h"
+#include "modules/demo/VKMStatusbarViewDemo.h"
+#include "modules/demo/VKMViewControllerDemo.h"
+#include "platform/bundle/Nib.h"
+
+namespace {
+
+void build(tv::NibLoading& nib) {
+  auto* owner = qobject_cast<VKMViewControllerDemo*>(nib.owner());
+  auto* root = nib.make<QWidget>();
+  root->resize(270, 120);
+  auto* statusbar = nib.make<VKMStatusbarViewDemo>();
+  auto* compact = nib.make<VKMPanelViewDemo>(root);
+  auto* expanded = nib.make<VKMPanelViewDemo>();
+  auto* todayExpanded = nib.make<VKMPanelViewDemo>();
+  auto* todayCompact = nib.make<VKMPanelViewDemo>();
+  auto* todayMini = nib.make<VKMPanelViewDemo>();
+  auto* overview = nib.make<VKMOverviewViewDemo>();
+  auto* preferences = nib.make<VKMPreferencesViewDemo>();
+  auto* alerts = nib.make<VKMNotificationViewDemo>();
+  if (!owner) return;
+  owner->setView(root);
+  owner->setStatusbarview(statusbar);
+  owner->setStatusbarcompactview(compact);
+  owner->setStatusbarExpandedview(expanded);
+  owner->setStatusbarTodayExpandedview(todayExpanded);
+  owner->setStatusbarTodayCompactview(todayCompact);
+  owner->setStatusbarTodayMiniview(todayMini);
+  owner->setStatusbarTodayOverviewview(overview);
+  owner->setPreferencesview(preferences);
+  owner->setPreferenceNotificationview(alerts);
+}
+
+}  // namespace
+
+TV_REGISTER_NIB("VKMViewControllerDemo", build)

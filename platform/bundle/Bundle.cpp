@@ -1,0 +1,388 @@
+#include "platform/bundle/Bundle.h"
+
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/bundle/StringsFile.h"
+#include "platform/core/Process.h"
+#include "platform/gui/View.h"
+
+#include <dlfcn.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <mutex>
+#include <optional>
+
+namespace tv {
+namespace {
+
+struct Globals {
+  std::recursive_mutex mutex;
+  QHash<QString, Bundle*> byPath;  // canonical folder
+  QList<Bundle*> order;            // in the order they were made
+  QHash<QString, Bundle*> byLibrary;
+  QHash<const QMetaObject*, Bundle*> byClass;
+  Bundle* main = nullptr;
+};
+
+Globals& globals() {
+  static Globals* g = new Globals;  // bundles live as long as the process
+  return *g;
+}
+
+QString canonicalPath(const QString& path) {
+  const QString c = QFileInfo(path).canonicalFilePath();
+  return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
+}
+
+// "de-DE" gives de-DE, de_DE, de.
+void addLanguageVariants(const QString& lang, QStringList* out) {
+  QString dashed = lang;
+  dashed.replace(u'_', u'-');
+  QString underscored = lang;
+  underscored.replace(u'-', u'_');
+  for (const QString& v : {dashed, underscored, lang.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0)})
+    if (!v.isEmpty() && !out->contains(v)) out->append(v);
+}
+
+}  // namespace
+
+struct Bundle::Private {
+  mutable std::mutex mutex;
+  bool loaded = false;
+  void* handle = nullptr;
+  QString loadError;
+  QString library;  // canonical path of the loaded code
+  mutable std::optional<QStringList> lprojs;
+  mutable QString localeName;
+  mutable QStringList preferred;
+  mutable QHash<QString, std::shared_ptr<const strings::Table>> tables;
+};
+
+Bundle::Bundle(const QString& path, bool isMain) : d_(std::make_unique<Private>()), path_(path), main_(isMain) {
+  deep_ = QFileInfo(path_ + QStringLiteral("/Contents")).isDir();
+  QStringList candidates;
+  if (deep_)
+    candidates << path_ + QStringLiteral("/Contents/Info.plist");
+  else
+    candidates << path_ + QStringLiteral("/Info.plist") << path_ + QStringLiteral("/Resources/Info.plist");
+  for (const QString& c : candidates) {
+    const plist::ReadResult r = plist::readFile(c);
+    if (r.status == plist::ReadStatus::Missing) continue;
+    infoStatus_ = r.status;
+    if (r.status == plist::ReadStatus::Ok && r.value.typeId() == QMetaType::QVariantMap)
+      info_ = r.value.toMap();
+    else if (r.status == plist::ReadStatus::Ok)
+      infoStatus_ = plist::ReadStatus::Malformed;  // a property list, but no dictionary
+    break;
+  }
+  if (main_) d_->loaded = true;
+}
+
+Bundle::~Bundle() = default;
+
+Bundle* Bundle::mainBundle() {
+  Globals& g = globals();
+  std::lock_guard lock(g.mutex);
+  if (g.main) return g.main;
+  const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  QString dir = QFileInfo(exe).absolutePath();
+  if (dir.endsWith(QStringLiteral("/Contents/MacOS"))) dir = QFileInfo(QFileInfo(dir).absolutePath()).absolutePath();
+  auto* b = new Bundle(dir, true);
+  g.main = b;
+  g.byPath.insert(dir, b);
+  g.order.append(b);
+  // The views' labels of the main bundle come from its tables.
+  setMainBundleLocalizer([b](const QString& key, const QString& table) { return b->localizedString(key, {}, table); });
+  return b;
+}
+
+Bundle* Bundle::bundleWithPath(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).isDir()) return nullptr;
+  const QString key = canonicalPath(path);
+  Globals& g = globals();
+  std::lock_guard lock(g.mutex);
+  if (Bundle* b = g.byPath.value(key)) return b;
+  auto* b = new Bundle(key, false);
+  g.byPath.insert(key, b);
+  g.order.append(b);
+  return b;
+}
+
+Bundle* Bundle::bundleWithIdentifier(const QString& identifier) {
+  if (identifier.isEmpty()) return nullptr;
+  mainBundle();
+  Globals& g = globals();
+  std::lock_guard lock(g.mutex);
+  Bundle* unloaded = nullptr;
+  for (Bundle* b : g.order) {
+    if (b->bundleIdentifier() != identifier) continue;
+    if (b->isLoaded()) return b;
+    if (!unloaded) unloaded = b;
+  }
+  return unloaded;
+}
+
+QList<Bundle*> Bundle::allBundles() {
+  mainBundle();
+  Globals& g = globals();
+  std::lock_guard lock(g.mutex);
+  return g.order;
+}
+
+Bundle* Bundle::bundleForLibrary(const QString& libraryPath) {
+  Bundle* main = mainBundle();
+  if (libraryPath.isEmpty()) return main;
+  const QString lib = canonicalPath(libraryPath);
+  Globals& g = globals();
+  std::lock_guard lock(g.mutex);
+  if (Bundle* b = g.byLibrary.value(lib)) return b;
+  Bundle* result = main;
+  // A framework's code is the library libNAME.so in the Frameworks folder; its
+  // bundle folder NAME.framework sits beside it.
+  const QFileInfo fi(lib);
+  const QString file = fi.fileName();
+  const qsizetype so = file.indexOf(QStringLiteral(".so"));
+  if (file.startsWith(QStringLiteral("lib")) && so > 3) {
+    const QString framework = fi.absolutePath() + u'/' + file.mid(3, so - 3) + QStringLiteral(".framework");
+    if (Bundle* b = bundleWithPath(framework)) {
+      b->markLoadedAs(lib);
+      result = b;
+    }
+  }
+  g.byLibrary.insert(lib, result);
+  return result;
+}
+
+Bundle* Bundle::bundleForClass(const QMetaObject* meta) {
+  if (!meta) return mainBundle();
+  Globals& g = globals();
+  {
+    std::lock_guard lock(g.mutex);
+    if (Bundle* b = g.byClass.value(meta)) return b;
+  }
+  Bundle* b = bundleForLibrary(ClassRegistry::libraryPathForAddress(meta));
+  std::lock_guard lock(g.mutex);
+  g.byClass.insert(meta, b);
+  return b;
+}
+
+void Bundle::markLoadedAs(const QString& libraryPath) {
+  std::lock_guard lock(d_->mutex);
+  d_->loaded = true;
+  d_->library = libraryPath;
+}
+
+QString Bundle::bundleIdentifier() const {
+  if (main_) return process::mainBundleIdentifier();
+  const QVariant v = info_.value(QStringLiteral("CFBundleIdentifier"));
+  return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+QString Bundle::executablePath() const {
+  {
+    std::lock_guard lock(d_->mutex);
+    if (!d_->library.isEmpty()) return d_->library;
+  }
+  const QVariant v = info_.value(QStringLiteral("CFBundleExecutable"));
+  if (v.typeId() != QMetaType::QString || v.toString().isEmpty()) return {};
+  const QString name = v.toString();
+  // The executable is a file name, never a path out of the bundle.
+  if (name.contains(u'/') || name == QStringLiteral("..") || name == QStringLiteral(".")) return {};
+  return deep_ ? path_ + QStringLiteral("/Contents/MacOS/") + name : path_ + u'/' + name;
+}
+
+QString Bundle::resourcePath() const {
+  if (deep_) return path_ + QStringLiteral("/Contents/Resources");
+  const QString r = path_ + QStringLiteral("/Resources");
+  return QFileInfo(r).isDir() ? r : path_;
+}
+
+QString Bundle::builtInPlugInsPath() const {
+  return deep_ ? path_ + QStringLiteral("/Contents/PlugIns") : path_ + QStringLiteral("/PlugIns");
+}
+
+QString Bundle::privateFrameworksPath() const {
+  return deep_ ? path_ + QStringLiteral("/Contents/Frameworks") : path_ + QStringLiteral("/Frameworks");
+}
+
+QString Bundle::developmentLocalization() const {
+  const QString r = info_.value(QStringLiteral("CFBundleDevelopmentRegion")).toString();
+  return r.isEmpty() ? QStringLiteral("en") : r;
+}
+
+QStringList Bundle::preferredLocalizations() const {
+  const QLocale locale;
+  const QString name = locale.bcp47Name() + u'|' + locale.name();
+  std::lock_guard lock(d_->mutex);
+  if (d_->localeName == name && d_->lprojs) return d_->preferred;
+  if (!d_->lprojs) {
+    QStringList found;
+    const QDir dir(resourcePath());
+    for (const QString& e : dir.entryList({QStringLiteral("*.lproj")}, QDir::Dirs | QDir::NoDotAndDotDot))
+      found << e.left(e.size() - 6);
+    d_->lprojs = found;
+  }
+  QStringList wanted;
+  for (const QString& lang : locale.uiLanguages()) addLanguageVariants(lang, &wanted);
+  addLanguageVariants(developmentLocalization(), &wanted);
+  if (developmentLocalization().startsWith(QStringLiteral("en"))) wanted << QStringLiteral("English");
+  wanted << QStringLiteral("Base");
+  QStringList result;
+  for (const QString& w : wanted)
+    if (d_->lprojs->contains(w) && !result.contains(w)) result << w;
+  d_->localeName = name;
+  d_->preferred = result;
+  return result;
+}
+
+QString Bundle::pathForResource(const QString& name, const QString& type) const {
+  if (name.isEmpty() || name.contains(QStringLiteral("..")) || name.startsWith(u'/')) return {};
+  const QString file = type.isEmpty() ? name : name + u'.' + type;
+  const QString base = resourcePath();
+  const QString plain = base + u'/' + file;
+  if (QFileInfo(plain).isFile()) return plain;
+  for (const QString& l : preferredLocalizations()) {
+    const QString p = base + u'/' + l + QStringLiteral(".lproj/") + file;
+    if (QFileInfo(p).isFile()) return p;
+  }
+  return {};
+}
+
+QString Bundle::localizedString(const QString& key, const QString& value, const QString& table) const {
+  const QString tableName = table.isEmpty() ? QStringLiteral("Localizable") : table;
+  QStringList folders;
+  for (const QString& l : preferredLocalizations()) folders << l + QStringLiteral(".lproj/");
+  folders << QString();  // a table outside any .lproj folder comes last
+  for (const QString& folder : folders) {
+    const QString cacheKey = folder + tableName;
+    std::shared_ptr<const strings::Table> t;
+    {
+      std::lock_guard lock(d_->mutex);
+      t = d_->tables.value(cacheKey);
+    }
+    if (!t) {
+      const QString path = resourcePath() + u'/' + folder + tableName + QStringLiteral(".strings");
+      auto loaded = std::make_shared<strings::Table>();
+      if (QFileInfo(path).isFile()) *loaded = strings::readFile(path);
+      std::lock_guard lock(d_->mutex);
+      t = d_->tables.insert(cacheKey, std::move(loaded)).value();
+    }
+    const auto it = t->entries.constFind(key);
+    if (it != t->entries.cend()) return *it;
+  }
+  return value.isEmpty() ? key : value;
+}
+
+QImage Bundle::imageForResource(const QString& name) const {
+  QString path;
+  if (!QFileInfo(name).suffix().isEmpty()) path = pathForResource(name, QString());
+  for (const char* ext : {"png", "svg", "jpg", "jpeg", "tiff", "bmp"}) {
+    if (!path.isEmpty()) break;
+    path = pathForResource(name, QString::fromLatin1(ext));
+  }
+  return path.isEmpty() ? QImage() : QImage(path);
+}
+
+bool Bundle::isTrustedCodeFile(const QString& path, QString* why) {
+  auto refuse = [why](const QString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return refuse(QStringLiteral("no such file"));
+  if (!S_ISREG(st.st_mode)) return refuse(QStringLiteral("not a regular file"));
+  const uid_t uid = ::getuid();
+  if (st.st_uid != uid && st.st_uid != 0) return refuse(QStringLiteral("owned by another user"));
+  if (st.st_mode & S_IWOTH) return refuse(QStringLiteral("writable by others"));
+  if (st.st_mode & S_IWGRP) {
+    // Group write is harmless only through the user's own private group (the
+    // group named after the user, with no other members).
+    const passwd* pw = ::getpwuid(uid);
+    const group* gr = ::getgrgid(st.st_gid);
+    const bool privateGroup =
+        pw && gr && st.st_gid == pw->pw_gid && qstrcmp(gr->gr_name, pw->pw_name) == 0 &&
+        (!gr->gr_mem || !gr->gr_mem[0] || (qstrcmp(gr->gr_mem[0], pw->pw_name) == 0 && !gr->gr_mem[1]));
+    if (!privateGroup) return refuse(QStringLiteral("writable by its group"));
+  }
+  return true;
+}
+
+bool Bundle::load() {
+  std::unique_lock lock(d_->mutex);
+  if (d_->loaded) return true;
+  lock.unlock();
+  const QString exe = executablePath();
+  QString why;
+  if (infoStatus_ != plist::ReadStatus::Ok) {
+    why = QStringLiteral("no readable Info.plist");
+  } else if (exe.isEmpty()) {
+    why = QStringLiteral("no executable");
+  } else if (isTrustedCodeFile(exe, &why)) {
+    dlerror();
+    void* handle = ::dlopen(QFile::encodeName(exe).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (handle) {
+      const QString lib = canonicalPath(exe);
+      lock.lock();
+      d_->handle = handle;
+      d_->loaded = true;
+      d_->library = lib;
+      lock.unlock();
+      Globals& g = globals();
+      std::lock_guard glock(g.mutex);
+      g.byLibrary.insert(lib, this);
+      // Classes asked about before the code was ours may have cached another bundle.
+      for (const QMetaObject* m : ClassRegistry::classesInLibrary(lib)) g.byClass.insert(m, this);
+      return true;
+    }
+    const char* err = dlerror();
+    why = err ? QString::fromLocal8Bit(err) : QStringLiteral("cannot load");
+  }
+  lock.lock();
+  d_->loadError = why;
+  return false;
+}
+
+bool Bundle::isLoaded() const {
+  std::lock_guard lock(d_->mutex);
+  return d_->loaded;
+}
+
+QString Bundle::loadError() const {
+  std::lock_guard lock(d_->mutex);
+  return d_->loadError;
+}
+
+QList<const QMetaObject*> Bundle::registeredClasses() const {
+  QString lib;
+  {
+    std::lock_guard lock(d_->mutex);
+    lib = d_->library;
+  }
+  return lib.isEmpty() ? QList<const QMetaObject*>() : ClassRegistry::classesInLibrary(lib);
+}
+
+const QMetaObject* Bundle::classNamed(const QString& name) const {
+  for (const QMetaObject* m : registeredClasses())
+    if (QLatin1String(m->className()) == name) return m;
+  return nullptr;
+}
+
+const QMetaObject* Bundle::principalClass() {
+  if (!load()) return nullptr;
+  const QVariant v = info_.value(QStringLiteral("NSPrincipalClass"));
+  if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) {
+    if (const QMetaObject* own = classNamed(v.toString())) return own;
+    return ClassRegistry::classNamed(v.toString());
+  }
+  const QList<const QMetaObject*> own = registeredClasses();
+  return own.isEmpty() ? nullptr : own.first();
+}
+
+}  // namespace tv

@@ -1,0 +1,100 @@
+#pragma once
+// Bundles as the system knows them: a folder `NAME.ext/Contents/` with Info.plist,
+// MacOS/<executable> (an ELF shared library) and Resources/ (images, `.lproj`
+// folders of `.strings` tables), or a shallow folder with those files at its top
+// (`NAME.framework/`). Info.plist is read when the bundle object is made, before
+// any code is loaded. Loading is dlopen(RTLD_NOW | RTLD_LOCAL); the classes the
+// library registers while loading (ClassRegistry) are the bundle's classes.
+// One bundle object per folder, kept for the life of the process.
+#include "platform/core/PropertyList.h"
+
+#include <QImage>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace tv {
+
+class Bundle : public QObject {
+  Q_OBJECT
+ public:
+  // The process's main bundle: the `.app` around the executable, else the
+  // executable's folder. Its identifier is tv::process::mainBundleIdentifier().
+  // Its first use installs the main-bundle lookup of the views' labels.
+  static Bundle* mainBundle();
+  // The bundle of the folder at `path`, made once per folder; null when no
+  // folder exists there.
+  static Bundle* bundleWithPath(const QString& path);
+  // A bundle made in this process with that identifier (loaded ones first).
+  static Bundle* bundleWithIdentifier(const QString& identifier);
+  // The bundle whose code defines the class: a loaded bundle's executable, a
+  // framework library `libNAME.so` beside a `NAME.framework` folder, else the
+  // main bundle.
+  static Bundle* bundleForClass(const QMetaObject* meta);
+  static Bundle* bundleForLibrary(const QString& libraryPath);
+  static QList<Bundle*> allBundles();
+
+  // Code files a bundle may load: a regular file (not a link) owned by the user
+  // or by root that nobody else can write (group write only through the user's
+  // own private group). Anything else is refused without loading it.
+  static bool isTrustedCodeFile(const QString& path, QString* why = nullptr);
+
+  QString bundlePath() const { return path_; }
+  QString bundleIdentifier() const;
+  QVariantMap infoDictionary() const { return info_; }
+  QVariant objectForInfoDictionaryKey(const QString& key) const { return info_.value(key); }
+  // Whether Info.plist was read (Missing, Malformed, ... when not).
+  plist::ReadStatus infoStatus() const { return infoStatus_; }
+
+  QString executablePath() const;  // empty when Info names no executable
+  QString resourcePath() const;
+  QString builtInPlugInsPath() const;
+  QString privateFrameworksPath() const;
+  QString developmentLocalization() const;  // CFBundleDevelopmentRegion, else "en"
+  // The bundle's localisations (`.lproj` names without the extension) in the
+  // order they are searched for the current locale.
+  QStringList preferredLocalizations() const;
+
+  // Resources/<name>.<type> first, then the preferred `.lproj` folders; an
+  // empty type takes `name` as the whole file name. Empty when missing.
+  QString pathForResource(const QString& name, const QString& type) const;
+  // The string for `key` in `table` ("Localizable" when empty), searched through
+  // the preferred localisations in order; when no table has it: `value` when not
+  // empty, else the key itself.
+  QString localizedString(const QString& key, const QString& value = {}, const QString& table = {}) const;
+  // An image resource by name (with or without extension); null when missing.
+  QImage imageForResource(const QString& name) const;
+
+  // Loads the executable once; false (and loadError) when there is none, when
+  // it is not trusted or when the dynamic loader refuses it. Never logs.
+  bool load();
+  bool isLoaded() const;
+  QString loadError() const;
+
+  // NSPrincipalClass of the loaded code: first among the bundle's own classes,
+  // then by name process-wide; without the key, the bundle's first class. Loads
+  // the bundle when needed; null when nothing fits.
+  const QMetaObject* principalClass();
+  const QMetaObject* classNamed(const QString& name) const;
+  QList<const QMetaObject*> registeredClasses() const;
+
+  ~Bundle() override;
+
+ private:
+  explicit Bundle(const QString& path, bool isMain);
+  void markLoadedAs(const QString& libraryPath);
+
+  struct Private;
+  std::unique_ptr<Private> d_;
+  QString path_;
+  bool main_ = false;
+  bool deep_ = false;  // Contents/ layout
+  QVariantMap info_;
+  plist::ReadStatus infoStatus_ = plist::ReadStatus::Missing;
+};
+
+}  // namespace tv

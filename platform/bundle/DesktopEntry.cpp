@@ -1,0 +1,184 @@
+#include "platform/bundle/DesktopEntry.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tv {
+namespace {
+
+// The escapes of a desktop entry's string values: \s \n \t \r \\.
+QString unescapeValue(const QString& v) {
+  if (!v.contains(u'\\')) return v;
+  QString r;
+  r.reserve(v.size());
+  for (qsizetype i = 0; i < v.size(); ++i) {
+    if (v[i] != u'\\' || i + 1 >= v.size()) {
+      r.append(v[i]);
+      continue;
+    }
+    const QChar e = v[++i];
+    switch (e.unicode()) {
+      case 's':
+        r.append(u' ');
+        break;
+      case 'n':
+        r.append(u'\n');
+        break;
+      case 't':
+        r.append(u'\t');
+        break;
+      case 'r':
+        r.append(u'\r');
+        break;
+      case '\\':
+        r.append(u'\\');
+        break;
+      default:
+        r.append(u'\\');
+        r.append(e);
+    }
+  }
+  return r;
+}
+
+bool programExists(const QString& program) {
+  if (program.isEmpty()) return false;
+  if (program.contains(u'/')) {
+    const QFileInfo fi(program);
+    return fi.isFile() && fi.isExecutable();
+  }
+  return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+}  // namespace
+
+bool splitExec(const QString& exec, QStringList* arguments) {
+  QStringList out;
+  QString current;
+  bool inArgument = false, quoted = false;
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    const QChar c = exec[i];
+    if (quoted) {
+      if (c == u'"') {
+        quoted = false;
+      } else if (c == u'\\' && i + 1 < exec.size() && QStringView(u"\"`$\\").contains(exec[i + 1])) {
+        current.append(exec[++i]);
+      } else {
+        current.append(c);
+      }
+    } else if (c == u'"') {
+      quoted = true;
+      inArgument = true;
+    } else if (c == u' ' || c == u'\t' || c == u'\n') {
+      if (inArgument) out << current;
+      current.clear();
+      inArgument = false;
+    } else {
+      current.append(c);
+      inArgument = true;
+    }
+  }
+  if (quoted) return false;
+  if (inArgument) out << current;
+  *arguments = out;
+  return true;
+}
+
+DesktopEntry DesktopEntry::read(const QString& path) {
+  DesktopEntry e;
+  e.path = path;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return e;
+  bool inGroup = false;
+  while (!f.atEnd()) {
+    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    if (line.startsWith(u'[')) {
+      inGroup = line == QStringLiteral("[Desktop Entry]");
+      if (inGroup) e.valid = true;
+      continue;
+    }
+    if (!inGroup) continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0) continue;
+    const QString key = line.left(eq).trimmed();
+    const QString value = unescapeValue(line.mid(eq + 1).trimmed());
+    if (key == QStringLiteral("Type"))
+      e.type = value;
+    else if (key == QStringLiteral("Name"))
+      e.name = value;
+    else if (key == QStringLiteral("Exec"))
+      e.exec = value;
+    else if (key == QStringLiteral("TryExec"))
+      e.tryExec = value;
+    else if (key == QStringLiteral("Icon"))
+      e.icon = value;
+    else if (key == QStringLiteral("Path"))
+      e.workingDirectory = value;
+    else if (key == QStringLiteral("Hidden"))
+      e.hidden = value == QStringLiteral("true");
+    else if (key == QStringLiteral("Terminal"))
+      e.terminal = value == QStringLiteral("true");
+  }
+  return e;
+}
+
+QStringList DesktopEntry::commandLine(const QStringList& files) const {
+  QStringList raw;
+  if (exec.isEmpty() || !splitExec(exec, &raw) || raw.isEmpty()) return {};
+  QStringList out;
+  for (const QString& arg : raw) {
+    // A field code standing alone may become several arguments or none.
+    if (arg == QStringLiteral("%F") || arg == QStringLiteral("%U")) {
+      out << files;
+      continue;
+    }
+    if (arg == QStringLiteral("%i")) {
+      if (!icon.isEmpty()) out << QStringLiteral("--icon") << icon;
+      continue;
+    }
+    QString expanded;
+    bool dropped = false;
+    for (qsizetype i = 0; i < arg.size(); ++i) {
+      if (arg[i] != u'%' || i + 1 >= arg.size()) {
+        expanded.append(arg[i]);
+        continue;
+      }
+      const QChar code = arg[++i];
+      switch (code.unicode()) {
+        case '%':
+          expanded.append(u'%');
+          break;
+        case 'f':
+        case 'u':
+          if (files.isEmpty())
+            dropped = true;
+          else
+            expanded.append(files.first());
+          break;
+        case 'c':
+          expanded.append(name);
+          break;
+        case 'k':
+          expanded.append(path);
+          break;
+        default:
+          break;  // deprecated and unknown codes expand to nothing
+      }
+    }
+    if (dropped && expanded.isEmpty()) continue;
+    if (!expanded.isEmpty() || arg.isEmpty()) out << expanded;
+  }
+  return out;
+}
+
+bool DesktopEntry::isLaunchable() const {
+  if (!valid || hidden || terminal) return false;
+  if (type != QStringLiteral("Application")) return false;
+  if (!tryExec.isEmpty() && !programExists(tryExec)) return false;
+  const QStringList cmd = commandLine();
+  return !cmd.isEmpty() && programExists(cmd.first());
+}
+
+}  // namespace tv

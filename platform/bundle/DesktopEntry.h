@@ -1,0 +1,38 @@
+#pragma once
+// Freedesktop desktop entries (.desktop files), enough to find, launch and
+// show an application: the [Desktop Entry] group, its Exec line split into an
+// argument list by the specification's quoting rules (never through a shell).
+#include <QString>
+#include <QStringList>
+
+namespace tv {
+
+struct DesktopEntry {
+  QString path;
+  QString type;
+  QString name;
+  QString exec;
+  QString tryExec;
+  QString icon;
+  QString workingDirectory;  // Path=
+  bool hidden = false;
+  bool terminal = false;
+  bool valid = false;  // a readable file with a [Desktop Entry] group
+
+  static DesktopEntry read(const QString& path);
+
+  // Program and arguments of Exec with the field codes expanded (%f %u %F %U
+  // take `files`, %i the icon, %c the name, %k the file, %% a percent sign);
+  // empty when Exec is missing or badly quoted.
+  QStringList commandLine(const QStringList& files = {}) const;
+  // An application this machine can launch: Type Application, not hidden, not a
+  // terminal program, its TryExec and Exec programs present.
+  bool isLaunchable() const;
+};
+
+// Splits an Exec value into arguments: blanks separate them, double quotes
+// group them, and inside quotes a backslash escapes " ` $ and \. False on an
+// unterminated quote.
+bool splitExec(const QString& exec, QStringList* arguments);
+
+}  // namespace tv

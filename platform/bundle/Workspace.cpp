@@ -1,0 +1,176 @@
+#include "platform/bundle/Workspace.h"
+
+#include "platform/bundle/DesktopEntry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace tv {
+namespace {
+
+constexpr int kIconSize = 32;
+
+// macOS utilities the system opens, and the Linux applications that stand in
+// for them (desktop-entry ids; KDE, GNOME, Xfce, MATE, LXQt and plain X).
+const QHash<QString, QStringList>& table() {
+  static const QHash<QString, QStringList> t = {
+      {QStringLiteral("com.apple.ActivityMonitor"),
+       {QStringLiteral("org.kde.plasma-systemmonitor"), QStringLiteral("org.gnome.SystemMonitor"),
+        QStringLiteral("gnome-system-monitor"), QStringLiteral("org.kde.ksysguard"),
+        QStringLiteral("xfce4-taskmanager"), QStringLiteral("mate-system-monitor"), QStringLiteral("qps")}},
+      {QStringLiteral("com.apple.Console"),
+       {QStringLiteral("org.kde.kjournaldbrowser"), QStringLiteral("org.kde.ksystemlog"),
+        QStringLiteral("org.gnome.Logs"), QStringLiteral("gnome-system-log"), QStringLiteral("mate-system-log")}},
+      {QStringLiteral("com.apple.Terminal"),
+       {QStringLiteral("org.kde.konsole"), QStringLiteral("org.gnome.Terminal"), QStringLiteral("org.gnome.Console"),
+        QStringLiteral("xfce4-terminal"), QStringLiteral("mate-terminal"), QStringLiteral("qterminal"),
+        QStringLiteral("lxterminal"), QStringLiteral("debian-uxterm"), QStringLiteral("debian-xterm"),
+        QStringLiteral("xterm")}},
+      {QStringLiteral("com.apple.DiskUtility"),
+       {QStringLiteral("org.gnome.DiskUtility"), QStringLiteral("gnome-disks"),
+        QStringLiteral("org.kde.partitionmanager"), QStringLiteral("gparted")}},
+      {QStringLiteral("/System/Library/PreferencePanes/Network.prefPane"),
+       {QStringLiteral("kcm_networkmanagement"), QStringLiteral("gnome-network-panel"),
+        QStringLiteral("nm-connection-editor")}},
+      {QStringLiteral("/System/Library/PreferencePanes/Battery.prefPane"),
+       {QStringLiteral("kcm_powerdevilprofilesconfig"), QStringLiteral("gnome-power-panel"),
+        QStringLiteral("xfce4-power-manager-settings"), QStringLiteral("mate-power-preferences")}},
+      {QStringLiteral("/System/Library/PreferencePanes/Bluetooth.prefPane"),
+       {QStringLiteral("kcm_bluetooth"), QStringLiteral("gnome-bluetooth-panel"), QStringLiteral("blueman-manager")}},
+      {QStringLiteral("/System/Library/PreferencePanes/Sound.prefPane"),
+       {QStringLiteral("kcm_pulseaudio"), QStringLiteral("gnome-sound-panel"),
+        QStringLiteral("org.pulseaudio.pavucontrol"), QStringLiteral("pavucontrol"),
+        QStringLiteral("mate-volume-control")}},
+  };
+  return t;
+}
+
+bool startDetached(const QString& program, const QStringList& arguments, const QString& workingDirectory) {
+  return QProcess::startDetached(program, arguments, workingDirectory);
+}
+
+}  // namespace
+
+Workspace& Workspace::shared() {
+  static Workspace* w = new Workspace;
+  return *w;
+}
+
+Workspace::Workspace() : launcher_(startDetached) {}
+
+QStringList Workspace::equivalents(const QString& identifierOrPath) {
+  return table().value(identifierOrPath.startsWith(u'/') ? QDir::cleanPath(identifierOrPath) : identifierOrPath);
+}
+
+void Workspace::setApplicationDirectories(const QStringList& directories) { directories_ = directories; }
+
+QStringList Workspace::applicationDirectories() const {
+  return directories_.isEmpty() ? QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)
+                                : directories_;
+}
+
+void Workspace::setLauncher(Launcher launcher) { launcher_ = launcher ? std::move(launcher) : startDetached; }
+
+QString Workspace::findDesktopEntry(const QStringList& ids) const {
+  const QStringList dirs = applicationDirectories();
+  for (const QString& id : ids) {
+    if (id.isEmpty() || id.contains(QStringLiteral(".."))) continue;
+    // A desktop-entry id "a-b" may also live at a/b.desktop.
+    QStringList names{id + QStringLiteral(".desktop")};
+    if (id.contains(u'-')) names << QString(id).replace(u'-', u'/') + QStringLiteral(".desktop");
+    for (const QString& dir : dirs)
+      for (const QString& n : names) {
+        const QString path = dir + u'/' + n;
+        if (QFileInfo(path).isFile() && DesktopEntry::read(path).isLaunchable()) return path;
+      }
+  }
+  return {};
+}
+
+QUrl Workspace::urlForApplicationWithBundleIdentifier(const QString& identifier) const {
+  if (identifier.isEmpty()) return {};
+  QStringList ids = equivalents(identifier);
+  if (ids.isEmpty()) ids << identifier;
+  const QString path = findDesktopEntry(ids);
+  return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+bool Workspace::launch(const QString& program, const QStringList& arguments, const QString& workingDirectory) {
+  return launcher_ && launcher_(program, arguments, workingDirectory);
+}
+
+bool Workspace::launchEntry(const DesktopEntry& entry) {
+  if (!entry.isLaunchable()) return false;
+  QStringList cmd = entry.commandLine();
+  const QString program = cmd.takeFirst();
+  return launch(program, cmd, entry.workingDirectory);
+}
+
+bool Workspace::openURL(const QUrl& url) {
+  if (!url.isValid() || url.isEmpty()) return false;
+  const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (!url.isLocalFile()) {
+    if (url.scheme().isEmpty() || xdgOpen.isEmpty()) return false;
+    return launch(xdgOpen, {url.toString(QUrl::FullyEncoded)});
+  }
+  // Absolute, so that no path can pass for an option of the program it goes to.
+  const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+  if (path.endsWith(QStringLiteral(".desktop"))) return launchEntry(DesktopEntry::read(path));
+  const QStringList ids = equivalents(path);
+  if (!ids.isEmpty()) {
+    const QString entry = findDesktopEntry(ids);
+    return !entry.isEmpty() && launchEntry(DesktopEntry::read(entry));
+  }
+  if (!QFileInfo::exists(path) || xdgOpen.isEmpty()) return false;
+  return launch(xdgOpen, {path});
+}
+
+QImage Workspace::iconNamed(const QString& name) const {
+  if (name.isEmpty()) return {};
+  if (name.startsWith(u'/')) {
+    const QImage image(name);
+    return image.isNull() ? image : image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  QIcon icon = QIcon::fromTheme(name);
+  if (icon.isNull()) {
+    // Themes aside, applications also put icons in hicolor and pixmaps.
+    for (const QString& base : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                         QStandardPaths::LocateDirectory))
+      for (const char* sub : {"/hicolor/scalable/apps/", "/hicolor/48x48/apps/", "/hicolor/32x32/apps/"})
+        for (const char* ext : {".svg", ".png"}) {
+          const QString p = base + QLatin1String(sub) + name + QLatin1String(ext);
+          if (icon.isNull() && QFileInfo(p).isFile()) icon = QIcon(p);
+        }
+    for (const QString& p : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                      QStringLiteral("pixmaps/") + name + QStringLiteral(".png")))
+      if (icon.isNull()) icon = QIcon(p);
+  }
+  return icon.isNull() ? QImage() : icon.pixmap(kIconSize, kIconSize).toImage();
+}
+
+QImage Workspace::iconForFile(const QString& path) const {
+  if (path.isEmpty()) return {};
+  const QString clean = QDir::cleanPath(path);
+  QString entryPath = clean.endsWith(QStringLiteral(".desktop")) ? clean : QString();
+  if (entryPath.isEmpty()) {
+    const QStringList ids = equivalents(clean);
+    if (!ids.isEmpty()) entryPath = findDesktopEntry(ids);
+  }
+  if (!entryPath.isEmpty()) {
+    const QImage image = iconNamed(DesktopEntry::read(entryPath).icon);
+    if (!image.isNull()) return image;
+  }
+  // Like the platform it stands for, every file has an icon: its type's.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
+  const QIcon icon = QFileIconProvider().icon(QFileInfo(clean));
+  return icon.isNull() ? QImage() : icon.pixmap(kIconSize, kIconSize).toImage();
+}
+
+}  // namespace tv

@@ -1,0 +1,62 @@
+#pragma once
+// The workspace: applications by identifier, opening URLs and files, and their
+// icons, over freedesktop desktop entries and xdg-open. Programs are started
+// with an argument list, never through a shell.
+//
+// The system names macOS utilities by bundle identifier or by path (Activity
+// Monitor, a preference pane, ...). equivalents() maps each to desktop entries
+// of Linux applications that do the same job; the first one installed wins.
+// Any other identifier is taken as a desktop-entry id (org.gnome.Terminal).
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+namespace tv {
+
+struct DesktopEntry;
+
+class Workspace {
+ public:
+  static Workspace& shared();
+
+  // The file URL of the installed desktop entry standing for the application;
+  // empty when none is installed.
+  QUrl urlForApplicationWithBundleIdentifier(const QString& identifier) const;
+  // A desktop entry's URL launches that application; a path the table maps
+  // launches its equivalent; any other existing file and every non-file URL go
+  // to xdg-open. False when nothing could be started.
+  bool openURL(const QUrl& url);
+  // The icon of an application's desktop entry, of the equivalent of a mapped
+  // path, else the file type's icon; 32 by 32. Null for an empty path.
+  QImage iconForFile(const QString& path) const;
+
+  // Desktop-entry ids standing for a macOS identifier or path, in preference
+  // order; empty when the table has no row for it.
+  static QStringList equivalents(const QString& identifierOrPath);
+  // The first launchable desktop entry among `ids` in the application folders;
+  // its path, or empty.
+  QString findDesktopEntry(const QStringList& ids) const;
+
+  // Where desktop entries are looked for: the XDG application folders, user's
+  // first. Tests point it at fixtures; an empty list restores the default.
+  void setApplicationDirectories(const QStringList& directories);
+  QStringList applicationDirectories() const;
+
+  // Starts a program detached; tests record instead.
+  using Launcher =
+      std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDirectory)>;
+  void setLauncher(Launcher launcher);  // null restores the real one
+
+ private:
+  Workspace();
+  bool launchEntry(const DesktopEntry& entry);
+  bool launch(const QString& program, const QStringList& arguments, const QString& workingDirectory = {});
+  QImage iconNamed(const QString& name) const;
+
+  QStringList directories_;
+  Launcher launcher_;
+};
+
+}  // namespace tv

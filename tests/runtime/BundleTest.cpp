@@ -1,0 +1,194 @@
+// Bundles: Info.plist before code, loading, the class registry, resources and
+// localisation.
+#include "platform/bundle/Bundle.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/PropertyList.h"
+#include "pluginsloader/VKMPluginsLoader.h"
+#include "tests/runtime/RuntimeSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+namespace {
+
+class BundleTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+
+  // A bundle folder with the given Info.plist text (none when null) and the
+  // given executable copied in as MacOS/<name>.
+  QString makeBundle(const QString& name, const QByteArray& info, const QString& executable = {}) {
+    const QString path = dir.path() + u'/' + name + QStringLiteral(".vkmbundle3");
+    QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
+    if (!info.isNull()) tvtest::writeFile(path + QStringLiteral("/Contents/Info.plist"), info);
+    if (!executable.isEmpty()) QFile::copy(executable, path + QStringLiteral("/Contents/MacOS/") + name);
+    return path;
+  }
+
+  static QByteArray info(const QString& id, const QString& exe, const QString& principal = QStringLiteral("X")) {
+    QVariantMap m{{"CFBundleIdentifier", id}, {"CFBundleExecutable", exe}, {"NSPrincipalClass", principal}};
+    return tv::plist::toXml(m);
+  }
+};
+
+TEST_F(BundleTest, ReadsInfoBeforeLoadingCode) {
+  const QString path = rt::copyDemoBundle(
+      dir.path(), QStringLiteral("vkmInfoOnly"),
+      {{"CFBundleIdentifier", QStringLiteral("com.brantholm.vkmInfoOnly")}, {"VKMMacbookOnly", qint64(1)}});
+  tv::Bundle* b = tv::Bundle::bundleWithPath(path);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->infoStatus(), tv::plist::ReadStatus::Ok);
+  EXPECT_FALSE(b->isLoaded());
+  EXPECT_EQ(b->bundleIdentifier(), "com.brantholm.vkmInfoOnly");
+  EXPECT_EQ(b->objectForInfoDictionaryKey("VKMMacbookOnly").toLongLong(), 1);
+  EXPECT_TRUE(b->registeredClasses().isEmpty());
+  EXPECT_EQ(b->executablePath(), path + "/Contents/MacOS/vkmDemo");
+  EXPECT_EQ(b->builtInPlugInsPath(), path + "/Contents/PlugIns");
+  // One object per folder, however the path is spelled.
+  EXPECT_EQ(tv::Bundle::bundleWithPath(path + "/Contents/.."), b);
+  EXPECT_EQ(tv::Bundle::bundleWithPath(dir.path() + "/missing.vkmbundle3"), nullptr);
+}
+
+TEST_F(BundleTest, BadBundlesFailToLoadWithoutHarm) {
+  const QString demoExe = rt::demoBundlePath() + "/Contents/MacOS/vkmDemo";
+  struct Case {
+    const char* name;
+    QByteArray info;
+    QString exe;
+    tv::plist::ReadStatus status;
+  };
+  const Case cases[] = {
+      {"noInfo", QByteArray(), demoExe, tv::plist::ReadStatus::Missing},
+      {"malformedInfo", tvtest::readFile(tvtest::fixture("runtime/info/malformed-Info.plist")), demoExe,
+       tv::plist::ReadStatus::Malformed},
+      {"arrayInfo", tvtest::readFile(tvtest::fixture("runtime/info/array-Info.plist")), demoExe,
+       tv::plist::ReadStatus::Malformed},
+      {"noExecutableKey", tv::plist::toXml(QVariantMap{{"CFBundleIdentifier", "com.x.noexe"}}), demoExe,
+       tv::plist::ReadStatus::Ok},
+      {"missingExecutable", info("com.x.missing", "missingExecutable"), QString(), tv::plist::ReadStatus::Ok},
+      {"escapingExecutable", info("com.x.escape", "../../../../bin/true"), QString(), tv::plist::ReadStatus::Ok},
+      {"unlinkable", info("com.x.unlinkable", "unlinkable"), rt::unlinkableLibraryPath(), tv::plist::ReadStatus::Ok},
+      {"notALibrary", info("com.x.text", "notALibrary"), tvtest::fixture("runtime/info/array-Info.plist"),
+       tv::plist::ReadStatus::Ok},
+  };
+  for (const Case& c : cases) {
+    tv::Bundle* b = tv::Bundle::bundleWithPath(makeBundle(c.name, c.info, c.exe));
+    ASSERT_TRUE(b) << c.name;
+    EXPECT_EQ(b->infoStatus(), c.status) << c.name;
+    EXPECT_FALSE(b->load()) << c.name;
+    EXPECT_FALSE(b->isLoaded()) << c.name;
+    EXPECT_FALSE(b->loadError().isEmpty()) << c.name;
+    EXPECT_EQ(b->principalClass(), nullptr) << c.name;
+  }
+  // A good bundle still loads after all of them.
+  tv::Bundle* demo = tv::Bundle::bundleWithPath(rt::demoBundlePath());
+  ASSERT_TRUE(demo->load()) << demo->loadError().toStdString();
+  ASSERT_TRUE(demo->principalClass());
+  EXPECT_STREQ(demo->principalClass()->className(), "VKMModuleControllerDemo");
+}
+
+TEST_F(BundleTest, LoadsOnlyCodeNobodyElseCanWrite) {
+  const QString good = rt::copyDemoBundle(dir.path(), "trusted", {{"CFBundleIdentifier", "com.x.trusted"}});
+  const QString exe = good + "/Contents/MacOS/vkmDemo";
+  QString why;
+  EXPECT_TRUE(tv::Bundle::isTrustedCodeFile(exe, &why)) << why.toStdString();
+
+  const QString worldWritable = rt::copyDemoBundle(dir.path(), "worldWritable", {{"CFBundleIdentifier", "com.x.ww"}});
+  ::chmod(QFile::encodeName(worldWritable + "/Contents/MacOS/vkmDemo").constData(), 0757);
+  const QString linked = makeBundle("linked", info("com.x.linked", "linked"));
+  QFile::link(exe, linked + "/Contents/MacOS/linked");
+  const QString folder = makeBundle("folder", info("com.x.folder", "folder"));
+  QDir().mkpath(folder + "/Contents/MacOS/folder");
+
+  for (const QString& path : {worldWritable, linked, folder}) {
+    tv::Bundle* b = tv::Bundle::bundleWithPath(path);
+    tvtest::LogCapture log;
+    EXPECT_FALSE(b->load()) << path.toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << "refusals are silent";
+  }
+  if (::getuid() == 0) {
+    // Root can hand the file to another user, which must then be refused.
+    const QString foreign = rt::copyDemoBundle(dir.path(), "foreign", {{"CFBundleIdentifier", "com.x.foreign"}});
+    ASSERT_EQ(::chown(QFile::encodeName(foreign + "/Contents/MacOS/vkmDemo").constData(), 65534, 65534), 0);
+    EXPECT_FALSE(tv::Bundle::bundleWithPath(foreign)->load());
+  }
+}
+
+TEST_F(BundleTest, FindsTheBundleThatHoldsAClass) {
+  tv::Bundle* demo = tv::Bundle::bundleWithPath(rt::demoBundlePath());
+  ASSERT_TRUE(demo->load());
+  const QMetaObject* principal = demo->principalClass();
+  EXPECT_EQ(tv::Bundle::bundleForClass(principal), demo);
+  EXPECT_EQ(tv::Bundle::bundleWithIdentifier("com.brantholm.vkmDemo"), demo);
+  EXPECT_TRUE(demo->registeredClasses().contains(principal));
+  EXPECT_TRUE(demo->classNamed("VKMViewControllerDemo"));
+  EXPECT_EQ(tv::ClassRegistry::classNamed("VKMModuleControllerDemo"), principal);
+
+  // A copy of the same code is a second library with classes of its own.
+  const QString copy = rt::copyDemoBundle(dir.path(), "demoCopy", {{"CFBundleIdentifier", "com.x.demoCopy"}});
+  tv::Bundle* second = tv::Bundle::bundleWithPath(copy);
+  ASSERT_TRUE(second->load()) << second->loadError().toStdString();
+  ASSERT_TRUE(second->principalClass());
+  EXPECT_NE(second->principalClass(), principal);
+  EXPECT_EQ(tv::Bundle::bundleForClass(second->principalClass()), second);
+
+  // Classes of the program and of plain libraries belong to the main bundle; a
+  // framework library to its framework folder.
+  EXPECT_EQ(tv::Bundle::bundleForClass(&QObject::staticMetaObject), tv::Bundle::mainBundle());
+  tv::Bundle* framework = tv::Bundle::bundleForClass(&VKMPluginsLoader::staticMetaObject);
+  EXPECT_TRUE(framework->bundlePath().endsWith("/VKMPlugIns.framework"));
+  EXPECT_EQ(framework->bundleIdentifier(), "com.brantholm.VKMPlugIns");
+  EXPECT_EQ(VKMPluginsLoader::builtInPlugInsPath(), QFileInfo(rt::demoBundlePath()).absolutePath());
+  EXPECT_EQ(tv::ClassRegistry::classNamed("VKMPluginsLoader"), &VKMPluginsLoader::staticMetaObject);
+}
+
+TEST_F(BundleTest, CreatesObjectsByClassName) {
+  EXPECT_EQ(tv::ClassRegistry::create(QStringLiteral("NoSuchClass")), nullptr);
+  std::unique_ptr<QObject> loader(tv::ClassRegistry::create(QStringLiteral("VKMPluginsLoader")));
+  ASSERT_TRUE(loader);
+  EXPECT_TRUE(qobject_cast<VKMPluginsLoader*>(loader.get()));
+}
+
+TEST_F(BundleTest, LocalizesThroughPreferredTablesThenTheKey) {
+  tv::Bundle* demo = tv::Bundle::bundleWithPath(rt::demoBundlePath());
+  const QLocale saved;
+  struct Case {
+    const char* locale;
+    const char* key;
+    QString value;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"en_US", "DemoDisplayName", {}, "Demo"},
+      {"de_DE", "DemoDisplayName", {}, QStringLiteral("Vorführung")},
+      {"de_AT", "DemoDisplayName", {}, QStringLiteral("Vorführung")},
+      {"de_DE", "Only in English", {}, "English text"},  // a key missing in German falls back to English
+      {"fr_FR", "DemoDisplayName", {}, "Demo"},          // no French table: the development region's
+      {"en_US", "Not in any table", {}, "Not in any table"},
+      {"en_US", "Not in any table", "Fallback", "Fallback"},
+  };
+  for (const Case& c : cases) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+    EXPECT_EQ(demo->localizedString(c.key, c.value), c.expected) << c.locale << " " << c.key;
+  }
+  QLocale::setDefault(QLocale("de_DE"));
+  EXPECT_EQ(demo->preferredLocalizations(), QStringList({"de", "en"}));
+  QLocale::setDefault(saved);
+  EXPECT_EQ(demo->localizedString("DemoDisplayName", {}, "NoSuchTable"), "DemoDisplayName");
+
+  EXPECT_EQ(demo->pathForResource("demo", "png"), rt::demoBundlePath() + "/Contents/Resources/demo.png");
+  EXPECT_EQ(demo->pathForResource("Localizable", "strings"),
+            rt::demoBundlePath() + "/Contents/Resources/en.lproj/Localizable.strings");
+  EXPECT_TRUE(demo->pathForResource("missing", "png").isEmpty());
+  EXPECT_TRUE(demo->pathForResource("../Info", "plist").isEmpty());
+  EXPECT_EQ(demo->imageForResource("demo").size(), QSize(32, 32));
+  EXPECT_TRUE(demo->imageForResource("missing.png").isNull());
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The module-host tool: loads bundles as the application does, filters them
+// through the probes and refreshes them on the timer.
+#include "common/modules/VKMTimer.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/PropertyList.h"
+#include "tests/runtime/RuntimeSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+class ModuleHost : public tvtest::HomeTest {
+ protected:
+  QTemporaryDir plugins;
+
+  void SetUp() override {
+    VKMUserDefaults::updateThePrefDicoWithDouble(0.1, vkm::kSlideIntervalKey);
+    rt::copyDemoBundle(plugins.path(), "vkmLaptopOnly",
+                       {{"CFBundleIdentifier", "com.x.laptopOnly"}, {"VKMMacbookOnly", qint64(1)}});
+    rt::copyDemoBundle(plugins.path() + "/deeper", "vkmFansOnly",
+                       {{"CFBundleIdentifier", "com.x.fansOnly"}, {"VKMMacbookWithFansOnly", qint64(1)}});
+    QDir().mkpath(plugins.path() + "/vkmEmpty.vkmbundle3/Contents");
+  }
+
+  // Runs the tool to its end; its standard output.
+  QString run(const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(rt::moduleHostPath(), args);
+    EXPECT_TRUE(p.waitForFinished(20000)) << "the host did not finish";
+    if (exitCode) *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+};
+
+TEST_F(ModuleHost, FiltersBundlesThroughTheProbes) {
+  struct Case {
+    const char* tree;
+    bool laptopOnly;
+    bool fansOnly;
+  };
+  for (const Case& c :
+       {Case{"desktop", false, true}, Case{"fanless-laptop", true, false}, Case{"laptop", true, true}}) {
+    int code = -1;
+    const QString out = run({"--plugins", plugins.path(), "--sys-root",
+                             tvtest::fixture(QStringLiteral("runtime/sys/") + c.tree), "--ticks", "2"},
+                            &code);
+    EXPECT_EQ(code, 0) << c.tree << "\n" << out.toStdString();
+    EXPECT_EQ(out.contains("loaded com.x.laptopOnly \"Demo\" dmo icon 32x32"), c.laptopOnly) << c.tree;
+    EXPECT_EQ(out.contains("vkmLaptopOnly.vkmbundle3: laptops only"), !c.laptopOnly) << c.tree;
+    EXPECT_EQ(out.contains("loaded com.x.fansOnly"), c.fansOnly) << c.tree;
+    EXPECT_EQ(out.contains("vkmFansOnly.vkmbundle3: machines with fans only"), !c.fansOnly) << c.tree;
+    EXPECT_TRUE(out.contains("vkmEmpty.vkmbundle3: no readable Info.plist")) << out.toStdString();
+    if (c.fansOnly) {
+      EXPECT_TRUE(out.contains("refresh com.x.fansOnly worker {\"modelOnMainThread\":false,\"refreshes\":2"))
+          << out.toStdString();
+    }
+  }
+}
+
+TEST_F(ModuleHost, LoadsTheBuiltInModulesAtTheSettingsInterval) {
+  int code = -1;
+  const QString out = run({"--ticks", "3"}, &code);
+  EXPECT_EQ(code, 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("interval 0.1")) << out.toStdString();
+  EXPECT_TRUE(out.contains("loaded com.brantholm.vkmDemo \"Demo\" dmo icon 32x32")) << out.toStdString();
+  EXPECT_TRUE(out.contains("refresh com.brantholm.vkmDemo worker {\"modelOnMainThread\":false,\"refreshes\":3"))
+      << out.toStdString();
+}
+
+TEST_F(ModuleHost, ABundleThatFailsToLoadLeavesTheOthers) {
+  int code = -1;
+  const QString good = rt::copyDemoBundle(plugins.path(), "vkmGood", {{"CFBundleIdentifier", "com.x.good"}});
+  const QString bad = plugins.path() + "/vkmUnlinkable.vkmbundle3";
+  QDir().mkpath(bad + "/Contents/MacOS");
+  QFile::copy(rt::unlinkableLibraryPath(), bad + "/Contents/MacOS/unlinkable");
+  tv::plist::writeFile(bad + "/Contents/Info.plist",
+                       QVariantMap{{"CFBundleIdentifier", "com.x.unlinkable"}, {"CFBundleExecutable", "unlinkable"}});
+  const QString out = run({"--bundle", bad, "--bundle", good, "--ticks", "1"}, &code);
+  EXPECT_EQ(code, 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("skipped " + bad + ": ")) << out.toStdString();
+  EXPECT_TRUE(out.contains("tvFixtureFunctionThatDoesNotExist")) << out.toStdString();
+  EXPECT_TRUE(out.contains("loaded com.x.good")) << out.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The refresh timer: the period rules, restarts, adding and removing modules,
+// and the two-step refresh through the bound table.
+#include "common/modules/VKMTimer.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+
+namespace {
+
+class FakeModule : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void updateModel() {
+    ++models;
+    if (tv::dispatch::isMainThread()) modelOnMain = true;
+  }
+  Q_INVOKABLE void updateViews() {
+    ++views;
+    if (!tv::dispatch::isMainThread()) viewsOffMain = true;
+  }
+  std::atomic<int> models{0}, views{0};
+  std::atomic<bool> modelOnMain{false}, viewsOffMain{false};
+};
+
+// Answers only the main-queue step.
+class ViewsOnly : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void updateViews() { ++views; }
+  std::atomic<int> views{0};
+};
+
+class TimerTest : public tvtest::HomeTest {
+ protected:
+  tv::ManualClock clock;
+  FakeModule cpu, mem;
+
+  void SetUp() override { tv::Clock::setCurrent(&clock); }
+  void TearDown() override {
+    tvtest::spin(20);  // let queued refresh blocks finish before the modules go
+    tv::Clock::setCurrent(nullptr);
+  }
+
+  static void setInterval(const QVariant& v) {
+    if (v.isValid())
+      VKMUserDefaults::updateThePrefDicoWithObject(v, vkm::kSlideIntervalKey);
+    else
+      VKMUserDefaults::appUserDefaults().removeObject(vkm::kSlideIntervalKey);
+  }
+  void bindTable(VKMTimer& timer) {
+    timer.setModules({{"cpu", QVariant::fromValue<QObject*>(&cpu)}, {"mem", QVariant::fromValue<QObject*>(&mem)}});
+  }
+  // Waits until `module` has seen `n` complete refreshes.
+  static bool refreshed(const FakeModule& module, int n) {
+    return tvtest::waitFor([&] { return module.views == n; }) && module.models == n;
+  }
+};
+
+TEST_F(TimerTest, PeriodFromTheSetting) {
+  struct Case {
+    const char* name;
+    QVariant stored;
+    float period;
+  };
+  const Case cases[] = {
+      {"missing", QVariant(), 2.0f},
+      {"zero", QVariant(qint64(0)), 2.0f},
+      {"negative", QVariant(qint64(-3)), 2.0f},
+      {"half a second", QVariant(0.5), 0.5f},
+      {"whole seconds", QVariant(qint64(5)), 5.0f},
+      {"not a number", QVariant(QStringLiteral("nan")), 2.0f},
+      {"endless", QVariant(QStringLiteral("inf")), 2.0f},
+  };
+  for (const Case& c : cases) {
+    setInterval(c.stored);
+    VKMTimer timer;
+    EXPECT_FLOAT_EQ(timer.timerInterval(), c.period) << c.name;
+    EXPECT_TRUE(timer.isRunning());
+    bindTable(timer);
+    timer.addModule("cpu");
+    ASSERT_TRUE(refreshed(cpu, 1)) << c.name;
+    clock.advance(c.period * 0.9);
+    tvtest::spin(20);
+    EXPECT_EQ(cpu.views, 1) << c.name;
+    clock.advance(c.period * 0.2);
+    ASSERT_TRUE(refreshed(cpu, 2)) << c.name << ": one tick per period";
+    timer.removeModule("cpu");
+    cpu.models = cpu.views = 0;
+  }
+}
+
+TEST_F(TimerTest, RestartsOnlyForAChangedPeriod) {
+  setInterval(1.0);
+  VKMTimer timer;
+  bindTable(timer);
+  timer.addModule("cpu");
+  ASSERT_TRUE(refreshed(cpu, 1));
+
+  // Unchanged: no restart, no refresh, and the period keeps its phase.
+  clock.advance(0.6);
+  tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+  tvtest::spin(30);
+  EXPECT_EQ(cpu.views, 1);
+  clock.advance(0.45);
+  ASSERT_TRUE(refreshed(cpu, 2));
+
+  // Changed: a restart refreshes at once and starts a new period.
+  setInterval(0.25);
+  tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+  EXPECT_FLOAT_EQ(timer.timerInterval(), 0.25f);
+  ASSERT_TRUE(refreshed(cpu, 3));
+  EXPECT_EQ(clock.pendingTimers(), 1);  // the old timer is gone
+  clock.advance(0.26);
+  ASSERT_TRUE(refreshed(cpu, 4));
+
+  // Back to no setting: 2.0 seconds, and each later announcement restarts again.
+  setInterval(QVariant());
+  tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+  ASSERT_TRUE(refreshed(cpu, 5));
+  EXPECT_FLOAT_EQ(timer.timerInterval(), 2.0f);
+  tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+  ASSERT_TRUE(refreshed(cpu, 6));
+}
+
+TEST_F(TimerTest, AnnouncementsFromOtherThreadsAreHandledOnTheMainThread) {
+  setInterval(1.0);
+  VKMTimer timer;
+  bindTable(timer);
+  timer.addModule("cpu");
+  ASSERT_TRUE(refreshed(cpu, 1));
+  setInterval(3.0);
+  std::thread poster([] { tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue); });
+  poster.join();
+  ASSERT_TRUE(tvtest::waitFor([&] { return timer.timerInterval() == 3.0f; }));
+  ASSERT_TRUE(refreshed(cpu, 2));
+}
+
+TEST_F(TimerTest, AddsOnceRemovesAndSkipsUnknownIds) {
+  VKMTimer timer;
+  bindTable(timer);
+  timer.addModule("cpu");
+  timer.addModule("cpu");
+  timer.addModule("unknown");
+  EXPECT_EQ(timer.timersArray(), QStringList({"cpu", "unknown"}));
+  ASSERT_TRUE(refreshed(cpu, 1));
+  tvtest::spin(20);
+  EXPECT_EQ(cpu.views, 1);
+
+  timer.addModule("mem");
+  ASSERT_TRUE(refreshed(mem, 1));
+  timer.removeModule("cpu");  // still in the table, no longer refreshed
+  timer.removeModule("never added");
+  clock.advance(2.05);
+  ASSERT_TRUE(refreshed(mem, 2));
+  EXPECT_EQ(cpu.views, 1);
+  EXPECT_FALSE(cpu.modelOnMain);
+  EXPECT_FALSE(cpu.viewsOffMain);
+}
+
+TEST_F(TimerTest, WindowOpeningRefreshesAtOnceWithoutRestart) {
+  VKMTimer timer;
+  bindTable(timer);
+  timer.addModule("cpu");
+  timer.addModule("mem");
+  ASSERT_TRUE(refreshed(cpu, 1));
+  clock.advance(1.5);
+  tv::NotificationCenter::defaultCenter().post(vkm::kWindowDidOpen);
+  ASSERT_TRUE(refreshed(cpu, 2));
+  ASSERT_TRUE(refreshed(mem, 2));
+  clock.advance(0.55);  // the period was not restarted
+  ASSERT_TRUE(refreshed(cpu, 3));
+}
+
+TEST_F(TimerTest, AControllerWithOnlyViewsGetsOnlyTheMainStep) {
+  VKMTimer timer;
+  ViewsOnly viewsOnly;
+  QObject neither;
+  timer.setModules(
+      {{"views", QVariant::fromValue<QObject*>(&viewsOnly)}, {"neither", QVariant::fromValue<QObject*>(&neither)}});
+  timer.addModule("views");
+  timer.addModule("neither");
+  ASSERT_TRUE(tvtest::waitFor([&] { return viewsOnly.views == 1; }));
+}
+
+TEST_F(TimerTest, TableIsReadAsASnapshotWhileTheHostChangesIt) {
+  VKMTimer timer;
+  timer.addModule("cpu");
+  timer.addModule("mem");
+  for (int i = 0; i < 300; ++i) {
+    // The host republishes its table on the main thread while refreshes read it.
+    if (i % 2)
+      bindTable(timer);
+    else
+      timer.setModules({});
+    timer.updateModuleFromTimer();
+  }
+  bindTable(timer);
+  tvtest::spin(50);
+  const QVariantMap table = timer.modules();
+  EXPECT_EQ(table.value("cpu").value<QObject*>(), &cpu);
+  {
+    auto gone = std::make_unique<FakeModule>();
+    timer.setModules({{"gone", QVariant::fromValue<QObject*>(gone.get())}});
+  }
+  // The timer holds its modules weakly: a destroyed one reads as nothing.
+  EXPECT_EQ(timer.modules().value("gone").value<QObject*>(), nullptr);
+  timer.addModule("gone");
+  tvtest::spin(30);
+}
+
+}  // namespace
+
+#include "TimerTest.moc"

@@ -1,0 +1,164 @@
+// The workspace over desktop entries and xdg-open, and the utility rules of
+// the module controller that use it.
+#include "common/modules/VKMGenericModuleController.h"
+#include "platform/bundle/DesktopEntry.h"
+#include "platform/bundle/Workspace.h"
+#include "tests/runtime/RuntimeSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(DesktopEntry, SplitsExecWithoutAShell) {
+  struct Case {
+    const char* exec;
+    QStringList args;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"konsole --new-tab", {"konsole", "--new-tab"}, true},
+      {"  spaced   out  ", {"spaced", "out"}, true},
+      {R"("/opt/My App/bin/app" --x)", {"/opt/My App/bin/app", "--x"}, true},
+      {R"(app "a \"quoted\" \$HOME \`cmd\` \\ path")", {"app", "a \"quoted\" $HOME `cmd` \\ path"}, true},
+      {"app ''", {"app", "''"}, true},  // single quotes mean nothing special
+      {R"(app "")", {"app", ""}, true},
+      {"app ; rm -rf ~", {"app", ";", "rm", "-rf", "~"}, true},  // no shell: these are plain arguments
+      {R"(app "unterminated)", {}, false},
+  };
+  for (const Case& c : cases) {
+    QStringList args;
+    EXPECT_EQ(tv::splitExec(QString::fromUtf8(c.exec), &args), c.ok) << c.exec;
+    if (c.ok) {
+      EXPECT_EQ(args, c.args) << c.exec;
+    }
+  }
+}
+
+TEST(DesktopEntry, ExpandsFieldCodes) {
+  tv::DesktopEntry e;
+  e.name = "Viewer";
+  e.icon = "viewer";
+  e.path = "/usr/share/applications/viewer.desktop";
+  e.exec = "viewer %U --file=%f %i --name %c --entry %k 100%% %d";
+  EXPECT_EQ(e.commandLine(), QStringList({"viewer", "--file=", "--icon", "viewer", "--name", "Viewer", "--entry",
+                                          "/usr/share/applications/viewer.desktop", "100%"}));
+  EXPECT_EQ(e.commandLine({"/a b", "/c"}),
+            QStringList({"viewer", "/a b", "/c", "--file=/a b", "--icon", "viewer", "--name", "Viewer", "--entry",
+                         "/usr/share/applications/viewer.desktop", "100%"}));
+  e.exec = "viewer %f";
+  EXPECT_EQ(e.commandLine(), QStringList({"viewer"}));
+}
+
+class WorkspaceTest : public ::testing::Test {
+ protected:
+  struct Launch {
+    QString program;
+    QStringList arguments;
+    QString workingDirectory;
+  };
+  QList<Launch> launches;
+  QTemporaryDir extra;
+
+  void SetUp() override {
+    tv::Workspace::shared().setApplicationDirectories({extra.path(), tvtest::fixture("runtime/applications")});
+    tv::Workspace::shared().setLauncher([this](const QString& p, const QStringList& a, const QString& w) {
+      launches.append({p, a, w});
+      return true;
+    });
+  }
+  void TearDown() override {
+    tv::Workspace::shared().setApplicationDirectories({});
+    tv::Workspace::shared().setLauncher(nullptr);
+  }
+};
+
+TEST_F(WorkspaceTest, FindsTheFirstInstalledEquivalent) {
+  auto& ws = tv::Workspace::shared();
+  const QString apps = tvtest::fixture("runtime/applications");
+  struct Case {
+    const char* identifier;
+    QString entry;  // empty: none installed
+  };
+  const Case cases[] = {
+      {"com.apple.ActivityMonitor", apps + "/gnome-system-monitor.desktop"},
+      {"com.apple.Terminal", apps + "/org.gnome.Terminal.desktop"},  // konsole's TryExec is missing
+      {"com.apple.DiskUtility", {}},                                 // hidden and terminal-only entries
+      {"com.apple.Console", {}},
+      {"org.example.Viewer", apps + "/org.example.Viewer.desktop"},  // a desktop-entry id as it stands
+      {"com.example.unknown", {}},
+  };
+  for (const Case& c : cases) {
+    const QUrl url = ws.urlForApplicationWithBundleIdentifier(c.identifier);
+    EXPECT_EQ(url.toLocalFile(), c.entry) << c.identifier;
+  }
+  EXPECT_FALSE(tv::Workspace::equivalents("/System/Library/PreferencePanes/Sound.prefPane").isEmpty());
+  EXPECT_TRUE(tv::Workspace::equivalents("com.apple.Nothing").isEmpty());
+}
+
+TEST_F(WorkspaceTest, OpensUtilitiesByIdentifierOrPath) {
+  tvtest::writeFile(extra.path() + "/xcom..desktop", "[Desktop Entry]\nType=Application\nExec=true five\n");
+  QTemporaryDir files;
+  const QString document = files.path() + "/report.txt";
+  tvtest::writeFile(document, "x");
+  const QString xdgOpen = QStandardPaths::findExecutable("xdg-open");
+
+  struct Case {
+    QString target;
+    QString program;  // empty: nothing is started
+    QStringList arguments;
+  };
+  const QList<Case> cases = {
+      {"com.", {}, {}},             // shorter than five characters
+      {"xcom.", "true", {"five"}},  // five characters holding "com." is an identifier
+      {"com.apple.ActivityMonitor", "true", {"--show-processes"}},
+      {"com.apple.Terminal", "true", {"--title=Tally Vane", "--window"}},
+      {"com.apple.DiskUtility", {}, {}},
+      {"/opt/com.vendor/Tool.app", {}, {}},  // a path holding "com." is taken as an identifier
+      {"/System/Library/PreferencePanes/Bluetooth.prefPane", "true", {"kcm_bluetooth"}},
+      {"/System/Library/PreferencePanes/Battery.prefPane", {}, {}},
+      {files.path() + "/missing.txt", {}, {}},
+      {document, xdgOpen, {document}},
+  };
+  VKMGenericModuleController controller;
+  for (const Case& c : cases) {
+    launches.clear();
+    controller.openUtilityAppWithPathOrIdentifier(c.target);
+    if (c.program.isEmpty()) {
+      EXPECT_TRUE(launches.isEmpty()) << c.target.toStdString();
+    } else {
+      ASSERT_EQ(launches.size(), 1) << c.target.toStdString();
+      EXPECT_EQ(launches[0].program, c.program) << c.target.toStdString();
+      EXPECT_EQ(launches[0].arguments, c.arguments) << c.target.toStdString();
+    }
+  }
+  launches.clear();
+  controller.openUtilityAppWithPathOrIdentifier("com.apple.Terminal");
+  EXPECT_EQ(launches.value(0).workingDirectory, "/tmp");
+}
+
+TEST_F(WorkspaceTest, OpensOtherUrlsWithXdgOpen) {
+  const QString xdgOpen = QStandardPaths::findExecutable("xdg-open");
+  if (xdgOpen.isEmpty()) GTEST_SKIP() << "xdg-open is not installed";
+  EXPECT_TRUE(tv::Workspace::shared().openURL(QUrl("https://example.org/a b")));
+  ASSERT_EQ(launches.size(), 1);
+  EXPECT_EQ(launches[0].arguments, QStringList({"https://example.org/a%20b"}));
+  EXPECT_FALSE(tv::Workspace::shared().openURL(QUrl()));
+}
+
+TEST_F(WorkspaceTest, GivesIconsOfApplications) {
+  const QString icon = rt::demoBundlePath() + "/Contents/Resources/demo.png";
+  tvtest::writeFile(extra.path() + "/gnome-system-monitor.desktop",
+                    "[Desktop Entry]\nType=Application\nExec=true\nIcon=" + icon.toUtf8() + "\n");
+  VKMGenericModuleController controller;
+  const QImage image = controller.imageForPathOrIdentifier("com.apple.ActivityMonitor");
+  ASSERT_EQ(image.size(), QSize(32, 32));
+  EXPECT_EQ(QColor(image.pixel(16, 16)), QColor(40, 110, 220));
+  EXPECT_TRUE(controller.imageForPathOrIdentifier("abcd").isNull());
+  EXPECT_TRUE(controller.imageForPathOrIdentifier("com.example.unknown").isNull());
+}
+
+}  // namespace
