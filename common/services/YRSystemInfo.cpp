@@ -129,10 +129,10 @@ int pressureOf(const MemInfo& m) {
   return static_cast<int>(100 - level);
 }
 
-int taskCount() {
+int taskCount(const std::string& proc) {
   const int recent = YRProcessInfo::recentProcessCount();
   if (recent >= 0) return recent;
-  DIR* dir = ::opendir(root(tv::paths::procRoot()).c_str());
+  DIR* dir = ::opendir(proc.c_str());
   if (!dir) return -1;
   int count = 0;
   while (const dirent* e = ::readdir(dir)) {
@@ -146,6 +146,9 @@ int taskCount() {
 
 YRSystemInfo::YRSystemInfo(QObject* parent) : QObject(parent) {
   procRoot_ = root(tv::paths::procRoot());
+  statPath_ = procRoot_ + "/stat";
+  loadavgPath_ = procRoot_ + "/loadavg";
+  uptimePath_ = procRoot_ + "/uptime";
   sysRoot_ = root(tv::paths::sysRoot());
   readCoreCounts();
   numEfficiencyCPU_ = numberOfEfficiencyCores();
@@ -231,8 +234,7 @@ bool YRSystemInfo::didCoreConfigurationChanged() {
 bool YRSystemInfo::readTicks(std::vector<Ticks>& into, quint32* onlineCount) {
   into.clear();
   *onlineCount = 0;
-  const std::string path = procRoot_ + "/stat";
-  if (!statBuffer_.read(path.c_str())) return false;
+  if (!statBuffer_.read(statPath_.c_str())) return false;
   const std::string_view t = statBuffer_.view();
   size_t pos = 0;
   // The aggregate "cpu " line first, then one "cpuN" line per online processor.
@@ -346,39 +348,47 @@ QVariantMap YRSystemInfo::cpuData() {
     std::swap(cpuInfo_, prevCpuInfo_);
     hasPrev_ = true;
   }
-  updateLoadInfo(result);
-  updateUpTime(result);
+  loadInfo(result, procRoot_, loadavgPath_);
+  upTime(result, uptimePath_);
   return result;
 }
 
 QVariantMap& YRSystemInfo::updateLoadInfo(QVariantMap& dico) {
+  const std::string proc = root(tv::paths::procRoot());
+  loadInfo(dico, proc, proc + "/loadavg");
+  return dico;
+}
+
+QVariantMap& YRSystemInfo::updateUpTime(QVariantMap& dico) {
+  upTime(dico, root(tv::paths::procRoot()) + "/uptime");
+  return dico;
+}
+
+void YRSystemInfo::loadInfo(QVariantMap& dico, const std::string& proc, const std::string& path) {
   // "0.34 0.42 0.19 1/174 9047": the averages, then running/total threads.
   yrread::Buffer& b = yrread::threadBuffer();
-  const std::string path = root(tv::paths::procRoot()) + "/loadavg";
-  const int tasks = taskCount();
+  const int tasks = taskCount(proc);
   if (tasks >= 0) dico.insert(QStringLiteral("tasksCount"), num(tasks));
-  if (!b.read(path.c_str())) return dico;
+  if (!b.read(path.c_str())) return;
   const std::string_view t = b.view();
   size_t pos = 0;
   double avg[3];
   for (double& a : avg)
-    if (!yrread::parseDouble(t, pos, a)) return dico;
+    if (!yrread::parseDouble(t, pos, a)) return;
   dico.insert(QStringLiteral("loadAverage0"), num(avg[0]));
   dico.insert(QStringLiteral("loadAverage1"), num(avg[1]));
   dico.insert(QStringLiteral("loadAverage2"), num(avg[2]));
   uint64_t running = 0, threads = 0;
   if (yrread::parseU64(t, pos, running) && pos < t.size() && t[pos] == '/' && yrread::parseU64(t, ++pos, threads))
     dico.insert(QStringLiteral("threadsCount"), num(static_cast<double>(threads)));
-  return dico;
 }
 
-QVariantMap& YRSystemInfo::updateUpTime(QVariantMap& dico) {
+void YRSystemInfo::upTime(QVariantMap& dico, const std::string& path) {
   yrread::Buffer& b = yrread::threadBuffer();
-  const std::string path = root(tv::paths::procRoot()) + "/uptime";
-  if (!b.read(path.c_str())) return dico;
+  if (!b.read(path.c_str())) return;
   size_t pos = 0;
   double up = 0;
-  if (!yrread::parseDouble(b.view(), pos, up)) return dico;
+  if (!yrread::parseDouble(b.view(), pos, up)) return;
   // Elapsed calendar time from boot to now, in UTC so that a change of the
   // clocks does not show as an hour of uptime gained or lost.
   const double now = tv::Clock::current().now();
@@ -397,7 +407,6 @@ QVariantMap& YRSystemInfo::updateUpTime(QVariantMap& dico) {
   c.hour = rest / 3600;
   c.minute = (rest % 3600) / 60;
   dico.insert(QStringLiteral("upTime"), QVariant::fromValue(c));
-  return dico;
 }
 
 QVariantMap YRSystemInfo::memoryData() {

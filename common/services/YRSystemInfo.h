@@ -57,8 +57,10 @@ class YRSystemInfo : public QObject {
   bool readTicks(std::vector<Ticks>& into, quint32* onlineCount);
   bool coreConfigurationChanged(quint32 logical);
   void buildKeys();
+  static void loadInfo(QVariantMap& dico, const std::string& proc, const std::string& loadavgPath);
+  static void upTime(QVariantMap& dico, const std::string& uptimePath);
 
-  std::string procRoot_, sysRoot_;
+  std::string procRoot_, sysRoot_, statPath_, loadavgPath_, uptimePath_;
   std::vector<Ticks> cpuInfo_, prevCpuInfo_;
   bool hasPrev_ = false;
   quint32 numCPUs_ = 1, numPhyCPU_ = 1, numLogCPU_ = 1, numEfficiencyCPU_ = 0;
