@@ -58,7 +58,7 @@ QVariantList VKMHelperObject::getJobsDicts() {
   // A helper that accepts but does not answer (stopped, hung) is not running.
   tv::ipc::Client client;
   QVariant pong;
-  if (client.connect(path, 0.3, nullptr) && client.call(QStringLiteral("ping"), 0.5, &pong, nullptr))
+  if (client.connect(path, 0.25, nullptr) && client.call(QStringLiteral("ping"), 0.25, &pong, nullptr))
     job.insert(QStringLiteral("PID"), static_cast<qint64>(client.peerPid()));
   return {job};
 }

@@ -277,14 +277,16 @@ bool Connection::send(const QString& method, double timeout, QVariant* reply, QS
   Client* client = nullptr;
   {
     std::lock_guard lock(mutex_);
-    if (!client_) {
-      auto fresh = std::make_unique<Client>();
-      // Connecting is quick or fails at once; it shares the request's time.
-      if (!fresh->connect(path_, timeout, error)) return false;
-      client_ = std::move(fresh);
-      if (invalidated_) client_->shutdown();
-    }
     client = client_.get();
+  }
+  if (!client) {
+    // Connecting happens outside the lock: invalidate() never waits for it.
+    auto fresh = std::make_unique<Client>();
+    if (!fresh->connect(path_, timeout, error)) return false;
+    std::lock_guard lock(mutex_);
+    if (!client_) client_ = std::move(fresh);
+    client = client_.get();
+    if (invalidated_) client_->shutdown();
   }
   const double left = std::max(0.0, deadline - monotonic());
   if (client->call(method, left, reply, error)) return true;
@@ -432,6 +434,7 @@ void Server::readFrom(Conn* c) {
     if (n > 0) {
       c->in.append(buffer, n);
       c->lastActivity = monotonic();
+      if (c->in.size() > kMaxMessageBytes + 4) break;  // framed below, or dropped as too large
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
