@@ -157,11 +157,16 @@ VKMGenericPreferenceNotificationview* VKMGenericModuleController::preferenceNoti
   return viewcontroller ? viewcontroller->preferenceNotificationview() : nullptr;
 }
 
+tv::Bundle* VKMGenericModuleController::moduleBundle() const {
+  // The bundle the module id came from. Asking by class rather than by id keeps
+  // two bundles of one id (copies in two plug-in folders) apart.
+  return tv::Bundle::bundleForClass(metaObject());
+}
+
 void VKMGenericModuleController::initMainApp() {
   const QMetaObject* cls = viewControllerClass();
   std::unique_ptr<VKMGenericViewController> vc = make<VKMGenericViewController>(cls, false);
-  vc->initWithNibName(QString::fromLatin1(vc->metaObject()->className()),
-                      tv::Bundle::bundleWithIdentifier(bundleIdentifier));
+  vc->initWithNibName(QString::fromLatin1(vc->metaObject()->className()), moduleBundle());
   viewcontroller = std::move(vc);
   viewcontroller->setBundleIdentifier(bundleIdentifier);
   viewcontroller->loadView();
@@ -172,8 +177,7 @@ void VKMGenericModuleController::initMainApp() {
 void VKMGenericModuleController::initNCApp() {
   const QMetaObject* cls = ncViewControllerClass();
   std::unique_ptr<VKMNCGenericViewController> vc = make<VKMNCGenericViewController>(cls, false);
-  vc->initWithNibName(QString::fromLatin1(vc->metaObject()->className()),
-                      tv::Bundle::bundleWithIdentifier(bundleIdentifier));
+  vc->initWithNibName(QString::fromLatin1(vc->metaObject()->className()), moduleBundle());
   ncviewcontroller = std::move(vc);
   ncviewcontroller->setBundleIdentifier(bundleIdentifier);
   ncviewcontroller->loadView();

@@ -24,6 +24,9 @@ class VKMGenericStatusbarview;
 class VKMGenericViewController;
 class VKMNCGenericViewController;
 class VKMPreferencesForModules;
+namespace tv {
+class Bundle;
+}
 
 class VKMGenericModuleController : public QObject {
   Q_OBJECT
@@ -113,6 +116,7 @@ class VKMGenericModuleController : public QObject {
   QDateTime lastDate;        // last full refresh, for modules that throttle themselves
 
  private:
+  tv::Bundle* moduleBundle() const;
   enum Processing { Idle = 0, ModelRunning = 1, ModelDone = 2 };
   std::atomic<int> processing_{Idle};
   QPointer<VKMPreferencesForModules> vkmPreferencesDefault_;

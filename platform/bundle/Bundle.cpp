@@ -63,6 +63,10 @@ struct Bundle::Private {
   mutable QString localeName;
   mutable QStringList preferred;
   mutable QHash<QString, std::shared_ptr<const strings::Table>> tables;
+  // Strings already looked up for `resolvedLocale` (null: in no table), so a
+  // view asking on every redraw costs one hash lookup.
+  mutable QLocale resolvedLocale;
+  mutable QHash<std::pair<QString, QString>, QString> resolved;
 };
 
 Bundle::Bundle(const QString& path, bool isMain) : d_(std::make_unique<Private>()), path_(path), main_(isMain) {
@@ -256,28 +260,49 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const 
 }
 
 QString Bundle::localizedString(const QString& key, const QString& value, const QString& table) const {
-  const QString tableName = table.isEmpty() ? QStringLiteral("Localizable") : table;
+  static const QString kDefaultTable = QStringLiteral("Localizable");
+  const QString& tableName = table.isEmpty() ? kDefaultTable : table;
+  const QLocale locale;
+  const std::pair<QString, QString> cacheKey(tableName, key);
+  {
+    std::lock_guard lock(d_->mutex);
+    if (d_->resolvedLocale != locale) {
+      d_->resolved.clear();
+      d_->resolvedLocale = locale;
+    }
+    const auto it = d_->resolved.constFind(cacheKey);
+    if (it != d_->resolved.cend()) return !it->isNull() ? *it : value.isEmpty() ? key : value;
+  }
+  QString found;
   QStringList folders;
   for (const QString& l : preferredLocalizations()) folders << l + QStringLiteral(".lproj/");
   folders << QString();  // a table outside any .lproj folder comes last
   for (const QString& folder : folders) {
-    const QString cacheKey = folder + tableName;
+    const QString tableKey = folder + tableName;
     std::shared_ptr<const strings::Table> t;
     {
       std::lock_guard lock(d_->mutex);
-      t = d_->tables.value(cacheKey);
+      t = d_->tables.value(tableKey);
     }
     if (!t) {
-      const QString path = resourcePath() + u'/' + folder + tableName + QStringLiteral(".strings");
+      const QString path = resourcePath() + u'/' + tableKey + QStringLiteral(".strings");
       auto loaded = std::make_shared<strings::Table>();
       if (QFileInfo(path).isFile()) *loaded = strings::readFile(path);
       std::lock_guard lock(d_->mutex);
-      t = d_->tables.insert(cacheKey, std::move(loaded)).value();
+      t = d_->tables.insert(tableKey, std::move(loaded)).value();
     }
     const auto it = t->entries.constFind(key);
-    if (it != t->entries.cend()) return *it;
+    if (it != t->entries.cend()) {
+      found = *it;
+      if (found.isNull()) found = QStringLiteral("");
+      break;
+    }
   }
-  return value.isEmpty() ? key : value;
+  {
+    std::lock_guard lock(d_->mutex);
+    if (d_->resolvedLocale == locale) d_->resolved.insert(cacheKey, found);
+  }
+  return !found.isNull() ? found : value.isEmpty() ? key : value;
 }
 
 QImage Bundle::imageForResource(const QString& name) const {

@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 #include <QMutex>
+#include <QPointer>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -369,6 +371,48 @@ TEST_F(ModuleContract, DemoRunsAsAWidgetDrivesIt) {
   tv::NotificationCenter::defaultCenter().post("VKMTodaySettingsChangedReceived");
   EXPECT_EQ(vc->property("preferencesLoads").toInt(), loads + 1);
   EXPECT_EQ(vc->property("label").toString(), "second");
+}
+
+TEST_F(ModuleContract, TwoBundlesOfOneIdEachLoadTheirOwnNib) {
+  QTemporaryDir dir;
+  std::vector<std::unique_ptr<QObject>> modules;
+  for (const char* folder : {"first", "second"}) {
+    tv::Bundle* b = tv::Bundle::bundleWithPath(rt::copyDemoBundle(dir.path() + "/" + folder, "vkmDemo"));
+    ASSERT_TRUE(b->load());
+    modules.emplace_back(tv::ClassRegistry::create(b->principalClass()));
+    auto* m = qobject_cast<VKMGenericModuleController*>(modules.back().get());
+    ASSERT_TRUE(m);
+    m->initMainApp();
+    EXPECT_EQ(m->bundleIdentifier, "com.brantholm.vkmDemo");
+    EXPECT_TRUE(m->statusbarView()) << folder;
+    EXPECT_EQ(m->viewcontroller->nibBundle(), b) << folder;
+  }
+}
+
+class ClearingPanel : public VKMGenericStatusbarCompactExpandedView {
+ public:
+  void clearView() override { ++clears; }
+  int clears = 0;
+};
+
+TEST_F(ModuleContract, PanelsClearWhenTakenOut) {
+  QWidget window;
+  auto* panel = new ClearingPanel;
+  panel->setParent(&window);
+  QPointer<QWidget> alive(panel);
+  panel->removeFromSuperview();
+  EXPECT_EQ(panel->parentWidget(), nullptr);
+  EXPECT_EQ(panel->clears, 1);
+  EXPECT_FALSE(panel->isVisible());
+  delete panel;
+  EXPECT_FALSE(alive);
+
+  auto m = makeModule();
+  m->notificationInforModelOfVisibleViews(QVariant());
+  EXPECT_TRUE(m->modulemodelobj->isStatusViewVisible());
+  EXPECT_TRUE(m->modulemodelobj->isStatusCompactViewVisible());
+  EXPECT_TRUE(m->modulemodelobj->isStatusExpandedViewVisible());
+  EXPECT_TRUE(m->modulemodelobj->isNotificationCenterViewVisible());
 }
 
 TEST_F(ModuleContract, InitNCAppMakesTheNotificationCentreController) {
