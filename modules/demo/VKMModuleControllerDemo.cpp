@@ -7,6 +7,8 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 
+#include <QPointer>
+
 TV_REGISTER_CLASS(VKMModuleControllerDemo)
 
 const QMetaObject* VKMModuleControllerDemo::viewControllerClass() const {
@@ -26,8 +28,10 @@ void VKMModuleControllerDemo::updateModel() {
 }
 
 void VKMModuleControllerDemo::updateViews() {
-  tv::dispatch::mainAsync([this] {
-    if (viewcontroller) viewcontroller->updateViews();
-    endProcessing();
+  QPointer<VKMModuleControllerDemo> self(this);
+  tv::dispatch::mainAsync([self] {
+    if (!self) return;
+    if (self->viewcontroller) self->viewcontroller->updateViews();
+    self->endProcessing();
   });
 }
