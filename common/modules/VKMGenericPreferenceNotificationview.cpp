@@ -3,9 +3,13 @@
 #include "common/modules/VKMLocalization.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "platform/core/Process.h"
+#include "platform/desktop/Shortcuts.h"
+#include "platform/desktop/UserNotifications.h"
 
 VKMGenericPreferenceNotificationview::VKMGenericPreferenceNotificationview(QWidget* parent) : QWidget(parent) {}
 
+// Linux notification servers show notifications whether or not the sender is
+// in front, so there is no presentation delegate to become here.
 void VKMGenericPreferenceNotificationview::awakeFromNib() {
   isWidgetBS_ = tv::process::extensionPointIdentifier() == QStringLiteral("com.apple.widgetkit-extension");
 }
@@ -22,3 +26,35 @@ void VKMGenericPreferenceNotificationview::setVkmPreferencesDefault(VKMPreferenc
 VKMPreferencesForModules* VKMGenericPreferenceNotificationview::vkmPreferencesDefault() const {
   return vkmPreferencesDefault_.data();
 }
+
+bool VKMGenericPreferenceNotificationview::userNotificationCenter(const QVariant&, const QVariant&) const {
+  return !isWidgetBS_;
+}
+
+void VKMGenericPreferenceNotificationview::showNotification(const QString& title) {
+  if (isWidgetBS_) return;
+  tv::UserNotification notification;
+  notification.title = title;
+  notification.informativeText = QString();
+  notification.defaultSound = true;
+  notification.hasActionButton = true;
+  notification.actionButtonTitle = VKMLoc(QStringLiteral("Close"));
+  notification.hasReplyButton = false;
+  tv::UserNotificationCenter::defaultCenter().deliver(notification);
+}
+
+void VKMGenericPreferenceNotificationview::showNotificationForGPUType(const QString& text) {
+  if (isWidgetBS_) return;
+  tv::UserNotification notification;
+  notification.title = VKMLoc(QStringLiteral("GPU Changed"));
+  notification.informativeText = text;
+  notification.defaultSound = true;
+  notification.hasActionButton = false;
+  notification.hasReplyButton = false;
+  tv::UserNotificationCenter::defaultCenter().deliver(notification);
+}
+
+// The shortcut stand-in starts the program detached on a global queue with the
+// arguments "run" and the name, its output discarded, and refuses a name that
+// is not a plain file name.
+void VKMGenericPreferenceNotificationview::runShortcut(const QString& name) { tv::shortcuts::run(name); }

@@ -1,8 +1,9 @@
 #pragma once
 // The base of a module's alerts pane: it receives the module id and the
-// settings store from the view controller and loads its alert settings; in a
-// widget process it stays silent. (The delivery of alerts and the running of
-// shortcuts belong to the panes' drawing and alerts, built apart.)
+// settings store from the view controller and loads its alert settings. Its
+// subclasses compare values with thresholds in updateNotificationStatus and
+// alert through showNotification (a desktop notification) and runShortcut (a
+// user's shortcut). In a widget process the notifications stay silent.
 #include "common/modules/VKMModelDataSlot.h"
 
 #include <QPointer>
@@ -25,6 +26,17 @@ class VKMGenericPreferenceNotificationview : public QWidget {
   Q_INVOKABLE virtual void setVkmPreferencesDefault(VKMPreferencesForModules* store);
   Q_INVOKABLE virtual void loadPreferences() {}
   Q_INVOKABLE virtual void updateNotificationStatus() {}
+
+  // Whether a notification is shown while the application is in front: always,
+  // outside widgets.
+  Q_INVOKABLE bool userNotificationCenter(const QVariant& center, const QVariant& notification) const;
+  // A plain alert: the title, an empty body, the default sound and a
+  // localised "Close" button. Nothing in a widget process.
+  Q_INVOKABLE void showNotification(const QString& title);
+  // The graphics-switch alert: "GPU Changed" with the text as its body, no button.
+  Q_INVOKABLE void showNotificationForGPUType(const QString& text);
+  // Runs the user's shortcut of that name without waiting for it.
+  Q_INVOKABLE void runShortcut(const QString& name);
 
   QVariantMap modelData() const { return modelData_.get(); }
   virtual void setModelData(const QVariantMap& modelData) { modelData_.set(modelData); }
