@@ -118,6 +118,20 @@ TEST_F(HelperTest, TheClientReadsTheHelpersDictionaries) {
   ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 5000));
 }
 
+TEST(SensorClient, RepliesAreSortedByType) {
+  VKMXPCRequesterObject client;
+  const QVariantMap reply = {
+      {QStringLiteral("TC0P"), QVariantMap{{QStringLiteral("type"), QStringLiteral("temperature")}}},
+      {QStringLiteral("F0"), QVariantMap{{QStringLiteral("type"), QStringLiteral("fans")}}},
+      {QStringLiteral("V0"), QVariantMap{{QStringLiteral("type"), QStringLiteral("voltage")}}},
+      {QStringLiteral("odd"), QStringLiteral("not an entry")},
+  };
+  client.updateFans(reply);
+  client.updateTemp(reply);
+  EXPECT_EQ(client.sensorsFansDictionary().toMap().keys(), QStringList{QStringLiteral("F0")});
+  EXPECT_EQ(client.sensorsTemperatureDictionary().toMap().keys(), QStringList{QStringLiteral("TC0P")});
+}
+
 TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
   ASSERT_NO_FATAL_FAILURE(startHelper());
   VKMXPCRequesterObject client;
@@ -126,6 +140,8 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
   ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }, 5000));
   ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 5000));
 
+  // An error empties all three, the Bluetooth answer of an earlier reply too.
+  client.setXpcSystemProfileBlueToothDictionary(QVariantMap{{QStringLiteral("aa-bb"), QVariantMap{}}});
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGSTOP);
   // Its socket is there, but nothing answers: a job without a pid.
   EXPECT_EQ(VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName), 0);
