@@ -1,0 +1,99 @@
+#include "common/kit/VKMCombinedScrollView.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+VKMCombinedScrollView::VKMCombinedScrollView(QWidget* parent) : QScrollArea(parent) { updateForAutoLayout(); }
+
+void VKMCombinedScrollView::updateForAutoLayout() {
+  // A document given before the clip view is replaced is given again after.
+  QWidget* document = takeWidget();
+  clipView_ = new YRClipView;
+  setViewport(clipView_);
+  connect(clipView_, &YRClipView::resized, this, &VKMCombinedScrollView::fitDocumentWidth);
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::StrongFocus);
+  // No background of its own: the window shows through.
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+  if (document) setDocumentView(document);
+}
+
+void VKMCombinedScrollView::setDocumentView(QWidget* view) {
+  setWidget(view);
+  if (view) view->setAutoFillBackground(false);
+  fitDocumentWidth();
+}
+
+// Top, leading and trailing edges pinned: the document takes the clip view's
+// width; its height is its own.
+void VKMCombinedScrollView::fitDocumentWidth() {
+  if (QWidget* doc = widget()) doc->resize(viewport()->width(), doc->height());
+}
+
+void VKMCombinedScrollView::scrollToTop() {
+  if (clipView_) clipView_->scrollToPoint(QPointF(0, 0));
+}
+
+void VKMCombinedScrollView::scrollViewNeeded(bool needed) {
+  if (needed && !bouncingEnabled_) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollToTop();
+    bouncingEnabled_ = true;
+  } else if (!needed && bouncingEnabled_) {
+    scrollToTop();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bouncingEnabled_ = false;
+  }
+  // The scroller coming or going changes the clip view's width at once.
+  fitDocumentWidth();
+}
+
+void VKMCombinedScrollView::checkHeights() {
+  const int documentHeight = widget() ? widget()->height() : 0;
+  scrollViewNeeded(documentHeight != height());
+}
+
+void VKMCombinedScrollView::boundsDidChange(QObject* sender) {
+  if (sender == this) checkHeights();
+}
+
+void VKMCombinedScrollView::boundsDidChange2(QObject* sender) {
+  if (sender && sender == window()) checkHeights();
+}
+
+void VKMCombinedScrollView::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  fitDocumentWidth();
+  boundsDidChange(this);
+}
+
+void VKMCombinedScrollView::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  QWidget* w = window();
+  if (w != this && w != window_) {
+    if (window_) window_->removeEventFilter(this);
+    window_ = w;
+    w->installEventFilter(this);
+  }
+}
+
+bool VKMCombinedScrollView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Resize) boundsDidChange2(watched);
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void VKMCombinedScrollView::wheelEvent(QWheelEvent* event) {
+  if (!bouncingEnabled_) {
+    // Handed on here: Qt does not pass an ignored synthetic wheel event on.
+    if (QWidget* superview = parentWidget()) QCoreApplication::sendEvent(superview, event);
+    event->accept();
+    return;
+  }
+  QScrollArea::wheelEvent(event);
+}

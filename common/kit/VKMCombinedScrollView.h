@@ -1,0 +1,44 @@
+#pragma once
+// A vertical scroll view for stacked content: its document is pinned to the
+// top, leading and trailing edges and keeps its own height. Scrolling (the
+// scroller, and wheel events) is on only while the document's height differs
+// from the view's; while it is off, wheel events go to the enclosing view.
+#include "common/kit/YRClipView.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+class VKMCombinedScrollView : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit VKMCombinedScrollView(QWidget* parent = nullptr);
+
+  void updateForAutoLayout();
+  void setDocumentView(QWidget* view);
+  QWidget* documentView() const { return widget(); }
+  YRClipView* clipView() const { return clipView_; }
+
+  void scrollViewNeeded(bool needed);
+  void scrollToTop();
+  bool bouncingEnabled() const { return bouncingEnabled_; }
+  bool acceptsFirstResponder() const { return true; }
+  bool canBecomeKeyView() const { return true; }
+
+  // The two observers: the view's frame changed, its window was resized.
+  void boundsDidChange(QObject* sender);
+  void boundsDidChange2(QObject* sender);
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void checkHeights();
+  void fitDocumentWidth();
+
+  bool bouncingEnabled_ = false;
+  QPointer<YRClipView> clipView_;
+  QPointer<QWidget> window_;
+};

@@ -1,0 +1,224 @@
+#include "common/kit/VKMButton.h"
+#include "common/kit/VKMColor.h"
+#include "common/kit/VKMCombinedScrollView.h"
+#include "common/kit/VKMMatrix.h"
+#include "common/kit/VKMPopUpButton.h"
+#include "common/kit/VKMSelectorButton.h"
+#include "common/kit/VKMTextField.h"
+#include "common/kit/VKMTextFieldCopy.h"
+#include "common/kit/VKMTextFieldUnit.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "tests/kitviews/KitViewsSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+// Creates a control of the test bundle by class name, as a nib of that bundle would.
+template <class T>
+std::unique_ptr<T> make(const char* className) {
+  static tv::Bundle* bundle = [] {
+    tv::Bundle* b = tv::Bundle::bundleWithPath(QStringLiteral(TV_KITVIEWS_CONTROLS_BUNDLE));
+    return b && b->load() ? b : nullptr;
+  }();
+  if (!bundle) return nullptr;
+  return std::unique_ptr<T>(qobject_cast<T*>(tv::ClassRegistry::create(QString::fromLatin1(className))));
+}
+
+}  // namespace
+
+TEST(Controls, TextFieldLocalisesTextAndANonEmptyPlaceholder) {
+  struct Case {
+    QString text, placeholder, expectedText, expectedPlaceholder;
+  };
+  const Case cases[] = {
+      {"Celsius", "Enter a value", "Celsius (degrees)", "Type a value"},
+      {"Not in the table", "", "Not in the table", ""},
+      {"", "Show", "", "Display"},
+  };
+  for (const Case& c : cases) {
+    auto field = make<VKMTextField>("VKMTextFieldKVT");
+    ASSERT_NE(field, nullptr);
+    field->setStringValue(c.text);
+    field->setPlaceholderString(c.placeholder);
+    field->awakeFromNib();
+    EXPECT_EQ(field->stringValue(), c.expectedText);
+    EXPECT_EQ(field->placeholderString(), c.expectedPlaceholder);
+  }
+  VKMTextField frameworkOwn;  // the framework's own class: its bundle has no such table
+  frameworkOwn.setStringValue("Celsius");
+  frameworkOwn.awakeFromNib();
+  EXPECT_EQ(frameworkOwn.stringValue(), "Celsius");
+}
+
+TEST(Controls, ButtonPopUpAndMatrixLocaliseTheirTitles) {
+  auto button = make<VKMButton>("VKMButtonKVT");
+  ASSERT_NE(button, nullptr);
+  button->setTitle("Show");
+  button->awakeFromNib();
+  EXPECT_EQ(button->title(), "Display");
+
+  auto popUp = make<VKMPopUpButton>("VKMPopUpButtonKVT");
+  ASSERT_NE(popUp, nullptr);
+  popUp->addItemsWithTitles({"Bar", "Pie chart", "Graph"});
+  popUp->awakeFromNib();
+  EXPECT_EQ(popUp->itemTitles(), (QStringList{"Bar gauge", "Pie gauge", "Graph"}));
+
+  auto matrix = make<VKMMatrix>("VKMMatrixKVT");
+  ASSERT_NE(matrix, nullptr);
+  matrix->setFrame(QRectF(0, 0, 300, 60));
+  matrix->renewRows(2, 2);
+  const char* titles[2][2] = {{"First", "Second"}, {"Second", "First"}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) matrix->cellAtRow(r, c)->setTitle(titles[r][c]);
+  matrix->awakeFromNib();
+  EXPECT_EQ(matrix->cellAtRow(0, 0)->title(), "First choice");
+  EXPECT_EQ(matrix->cellAtRow(1, 0)->title(), "Second choice");
+  EXPECT_EQ(matrix->cellAtRow(0, 1)->title(), "Second") << "only the first column";
+  EXPECT_EQ(matrix->cellAtRow(1, 1)->title(), "First");
+  EXPECT_EQ(matrix->cellAtRow(2, 0), nullptr);
+  // Row 0 is at the top; a radio matrix keeps one cell on.
+  EXPECT_GT(matrix->cellAtRow(0, 0)->frame().y(), matrix->cellAtRow(1, 0)->frame().y());
+  matrix->selectCellAtRow(1, 0);
+  matrix->selectCellAtRow(0, 1);
+  EXPECT_EQ(matrix->selectedRow(), 0);
+  EXPECT_EQ(matrix->selectedColumn(), 1);
+  EXPECT_FALSE(matrix->cellAtRow(1, 0)->isChecked());
+}
+
+TEST(Controls, CopyFieldCopiesOnItsMenuAndIgnoresPlainClicks) {
+  auto field = make<VKMTextFieldCopy>("VKMTextFieldCopyKVT");
+  ASSERT_NE(field, nullptr);
+  field->setStringValue("Celsius");
+  field->awakeFromNib();
+  EXPECT_EQ(field->stringValue(), "Celsius") << "its own text is not localised";
+  ASSERT_NE(field->menuCopy(), nullptr);
+  ASSERT_EQ(field->menuCopy()->numberOfItems(), 1);
+  EXPECT_EQ(field->menuCopy()->itemAtIndex(0)->title(), "Copy text");
+  EXPECT_EQ(field->menuCopy()->itemAtIndex(0)->keyEquivalent(), "");
+
+  QGuiApplication::clipboard()->setText("before");
+  field->menuCopy()->itemAtIndex(0)->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Celsius");
+
+  field->setFrame(QRectF(0, 0, 120, 20));
+  field->mouseDown(Qt::NoModifier, QPointF(10, 10));
+  EXPECT_EQ(field->lastMenuPoint(), QPointF()) << "a plain click does nothing";
+  field->mouseDown(Qt::ControlModifier, QPointF(10, 10));
+  EXPECT_EQ(field->lastMenuPoint(), field->mouseLocation() + QPointF(5, 5)) << "Control-click opens the menu";
+}
+
+TEST(Controls, UnitLabelHasNoChrome) {
+  VKMTextFieldUnit unit(QRectF(0, 0, 40, 14));
+  EXPECT_FALSE(unit.isEditable());
+  EXPECT_FALSE(unit.isBordered());
+  EXPECT_FALSE(unit.isBezeled());
+  EXPECT_FALSE(unit.drawsBackground());
+  unit.setStringValue("°C");
+  EXPECT_FALSE(kv::painted(kv::pixelAt(kv::render(&unit), 38, 1))) << "no background";
+}
+
+TEST(Controls, SelectorButtonArrowIsFainterWhileHighlighted) {
+  VKMColor colors;
+  colors.setWindowTitleLabelColor(QColor(20, 20, 20, 230));
+  VKMSelectorButton selector;
+  selector.setColorObject(&colors);
+  selector.awakeFromNib();
+  EXPECT_EQ(selector.colorArrow(), QColor(20, 20, 20, 230));
+  colors.setWindowTitleLabelColor(QColor(250, 250, 250));
+  EXPECT_EQ(selector.colorArrow(), QColor(250, 250, 250)) << "bound to the colour object";
+  EXPECT_DOUBLE_EQ(selector.arrowAlpha(), 1.0);
+  selector.setHighlighted(true);
+  EXPECT_NEAR(selector.arrowAlpha(), 0.8, 1e-6);
+}
+
+namespace {
+struct Scrolling {
+  QWidget window;
+  VKMCombinedScrollView* scroll = new VKMCombinedScrollView(&window);
+  QWidget* document = new QWidget;
+  Scrolling(int documentHeight) {
+    window.resize(300, 200);
+    scroll->setGeometry(0, 0, 300, 200);
+    document->resize(300, documentHeight);
+    scroll->setDocumentView(document);
+    window.show();
+  }
+};
+
+class WheelCatcher : public QWidget {
+ public:
+  using QWidget::QWidget;
+  int wheels = 0;
+
+ protected:
+  void wheelEvent(QWheelEvent* e) override {
+    ++wheels;
+    e->accept();
+  }
+};
+}  // namespace
+
+TEST(Controls, ScrollViewScrollsOnlyWhileTheHeightsDiffer) {
+  struct Case {
+    int documentHeight;
+    bool scrolling;
+  };
+  for (const Case& c : {Case{500, true}, Case{120, true}, Case{200, false}}) {
+    Scrolling s(c.documentHeight);
+    s.scroll->boundsDidChange(s.scroll);
+    EXPECT_EQ(s.scroll->bouncingEnabled(), c.scrolling) << c.documentHeight;
+    EXPECT_EQ(s.scroll->verticalScrollBar()->value(), 0) << "at the top";
+    EXPECT_EQ(s.document->width(), s.scroll->viewport()->width()) << "pinned to both sides";
+  }
+  Scrolling s(500);
+  s.scroll->boundsDidChange(s.scroll);
+  ASSERT_TRUE(s.scroll->bouncingEnabled());
+  s.scroll->verticalScrollBar()->setValue(100);
+  s.document->resize(300, 200);          // the document now fits
+  s.scroll->boundsDidChange(&s.window);  // another sender's frame change is not ours
+  s.scroll->boundsDidChange2(s.scroll);  // nor is another object's window resize
+  EXPECT_TRUE(s.scroll->bouncingEnabled());
+  s.scroll->boundsDidChange2(&s.window);  // back to the top, scrolling off
+  EXPECT_FALSE(s.scroll->bouncingEnabled());
+  EXPECT_EQ(s.scroll->verticalScrollBar()->value(), 0);
+}
+
+TEST(Controls, WheelGoesToTheEnclosingViewWhileScrollingIsOff) {
+  WheelCatcher outer;
+  outer.resize(300, 200);
+  auto* scroll = new VKMCombinedScrollView(&outer);
+  scroll->setGeometry(0, 0, 300, 200);
+  auto* document = new QWidget;
+  document->resize(300, 200);
+  scroll->setDocumentView(document);
+  outer.show();
+  scroll->boundsDidChange(scroll);
+  ASSERT_FALSE(scroll->bouncingEnabled());
+  QWheelEvent wheel(QPointF(10, 10), outer.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroll->viewport(), &wheel);
+  EXPECT_EQ(outer.wheels, 1);
+}
+
+TEST(Controls, ClipViewRefusesScrollingDuringALiveResize) {
+  Scrolling s(500);
+  s.scroll->boundsDidChange(s.scroll);
+  ASSERT_TRUE(s.scroll->bouncingEnabled());
+  s.scroll->clipView()->scrollToPoint(QPointF(0, 50));
+  EXPECT_EQ(s.scroll->verticalScrollBar()->value(), 50);
+  s.window.resize(320, 220);  // the user drags the window's edge
+  ASSERT_TRUE(s.scroll->clipView()->inLiveResize());
+  s.scroll->clipView()->scrollToPoint(QPointF(0, 120));
+  EXPECT_EQ(s.scroll->verticalScrollBar()->value(), 50);
+  ASSERT_TRUE(tvtest::waitFor([&] { return !s.scroll->clipView()->inLiveResize(); }, 2000));
+  s.scroll->clipView()->scrollToPoint(QPointF(0, 120));
+  EXPECT_EQ(s.scroll->verticalScrollBar()->value(), 120);
+}
