@@ -119,7 +119,8 @@ void TextField::paintEvent(QPaintEvent* event) {
   p.setFont(font());
   p.setPen(ink);
   const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
-  p.drawText(r.adjusted(kInset, 0, -kInset, 0), int(h | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+  // Like the platform's labels, the line hangs from the top of the frame.
+  p.drawText(r.adjusted(kInset, 1, -kInset, 0), int(h | Qt::AlignTop) | Qt::TextSingleLine, shown);
 }
 
 // A label takes no clicks: they reach the view behind it.

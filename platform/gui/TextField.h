@@ -3,8 +3,8 @@
 // system's interface files use it. Editable, it is a QLineEdit; not editable, it
 // draws its text itself like a label (no cursor, no selection, clicks pass
 // through to the views behind unless a subclass takes them). Frames are y-up
-// (View::frameOf / setFrameOf). Text is inset 2 points from the sides and
-// centred vertically.
+// (View::frameOf / setFrameOf). A label's text is inset 2 points from the
+// sides and hangs 1 point below the top of its frame.
 #include <QColor>
 #include <QLineEdit>
 #include <QRectF>

@@ -23,6 +23,9 @@
 #include <memory>
 #include <vector>
 
+// The sheets of the menu-bar and panel kit (KitViews.cpp).
+void renderKitViews(const std::function<void(QWidget*, const QString&)>& save, VKMColor& colors);
+
 namespace {
 
 // A sheet: a background, a title and captions, and drawn content.
@@ -285,6 +288,7 @@ int main(int argc, char** argv) {
   threePart(g);
   graphs(g, colors);
   palette(g, colors);
+  renderKitViews([&g](QWidget* w, const QString& name) { g.save(w, name); }, colors);
   QTextStream(stdout) << g.written.join(QLatin1Char('\n')) << '\n';
   return g.written.isEmpty() ? 1 : 0;
 }
