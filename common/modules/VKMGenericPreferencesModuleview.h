@@ -3,13 +3,13 @@
 #include "common/modules/VKMModelDataSlot.h"
 
 #include <QVariantMap>
-#include <QWidget>
+#include "platform/gui/View.h"
 
-class VKMGenericPreferencesModuleview : public QWidget {
+class VKMGenericPreferencesModuleview : public tv::View {
   Q_OBJECT
   Q_PROPERTY(QVariantMap modelData READ modelData WRITE setModelData)
  public:
-  explicit VKMGenericPreferencesModuleview(QWidget* parent = nullptr) : QWidget(parent) {}
+  explicit VKMGenericPreferencesModuleview(QWidget* parent = nullptr) : tv::View(parent) {}
 
   Q_INVOKABLE virtual void awakeFromNib() {}
 

@@ -3,7 +3,7 @@
 #include "common/modules/VKMLocalization.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 
-VKMGenericStatusbarCompactExpandedView::VKMGenericStatusbarCompactExpandedView(QWidget* parent) : QWidget(parent) {}
+VKMGenericStatusbarCompactExpandedView::VKMGenericStatusbarCompactExpandedView(QWidget* parent) : tv::View(parent) {}
 
 QString VKMGenericStatusbarCompactExpandedView::VKMLoc(const QString& key) const {
   return vkm::localizedString(this, key);

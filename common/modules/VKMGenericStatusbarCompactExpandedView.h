@@ -5,9 +5,9 @@
 
 #include <QPointer>
 #include <QVariantMap>
-#include <QWidget>
+#include "platform/gui/View.h"
 
-class VKMGenericStatusbarCompactExpandedView : public QWidget {
+class VKMGenericStatusbarCompactExpandedView : public tv::View {
   Q_OBJECT
   Q_PROPERTY(QVariantMap modelData READ modelData WRITE setModelData)
  public:

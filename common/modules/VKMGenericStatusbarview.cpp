@@ -2,6 +2,6 @@
 
 #include "common/modules/VKMLocalization.h"
 
-VKMGenericStatusbarview::VKMGenericStatusbarview(QWidget* parent) : QWidget(parent) {}
+VKMGenericStatusbarview::VKMGenericStatusbarview(QWidget* parent) : tv::View(parent) {}
 
 QString VKMGenericStatusbarview::VKMLoc(const QString& key) const { return vkm::localizedString(this, key); }

@@ -5,9 +5,9 @@
 #include "common/modules/VKMModelDataSlot.h"
 
 #include <QVariantMap>
-#include <QWidget>
+#include "platform/gui/View.h"
 
-class VKMGenericStatusbarview : public QWidget {
+class VKMGenericStatusbarview : public tv::View {
   Q_OBJECT
   Q_PROPERTY(QVariantMap modelData READ modelData WRITE setModelData)
  public:
