@@ -42,6 +42,8 @@ endfunction()
 set(TV_PLUGINS_FRAMEWORK_DIR "${TV_FRAMEWORKS_DIR}/VKMPlugIns.framework")
 set(TV_MODULE_PLUGINS_DIR "${TV_PLUGINS_FRAMEWORK_DIR}/PlugIns")
 set(TV_MODULE_INFO_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/ModuleInfo.plist.in")
+# Bundles for tests and tools only (the demo module), outside the application.
+set(TV_TEST_BUNDLES_DIR "${CMAKE_BINARY_DIR}/testbundles")
 
 # tv_module_bundle(<NAME> IDENTIFIER <id> PRINCIPAL_CLASS <class> SOURCES <files...>
 #                  [VERSION <v>] [RESOURCES <dir>] [INFO <Key>=<type>:<value>...]

@@ -144,7 +144,7 @@ TEST_F(BundleTest, FindsTheBundleThatHoldsAClass) {
   tv::Bundle* framework = tv::Bundle::bundleForClass(&VKMPluginsLoader::staticMetaObject);
   EXPECT_TRUE(framework->bundlePath().endsWith("/VKMPlugIns.framework"));
   EXPECT_EQ(framework->bundleIdentifier(), "com.brantholm.VKMPlugIns");
-  EXPECT_EQ(VKMPluginsLoader::builtInPlugInsPath(), QFileInfo(rt::demoBundlePath()).absolutePath());
+  EXPECT_EQ(VKMPluginsLoader::builtInPlugInsPath(), framework->bundlePath() + "/PlugIns");
   EXPECT_EQ(tv::ClassRegistry::classNamed("VKMPluginsLoader"), &VKMPluginsLoader::staticMetaObject);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -62,9 +63,9 @@ TEST_F(ModuleHost, FiltersBundlesThroughTheProbes) {
   }
 }
 
-TEST_F(ModuleHost, LoadsTheBuiltInModulesAtTheSettingsInterval) {
+TEST_F(ModuleHost, LoadsTheDemoModuleAtTheSettingsInterval) {
   int code = -1;
-  const QString out = run({"--ticks", "3"}, &code);
+  const QString out = run({"--plugins", QFileInfo(rt::demoBundlePath()).absolutePath(), "--ticks", "3"}, &code);
   EXPECT_EQ(code, 0) << out.toStdString();
   EXPECT_TRUE(out.contains("interval 0.1")) << out.toStdString();
   EXPECT_TRUE(out.contains("loaded com.brantholm.vkmDemo \"Demo\" dmo icon 32x32")) << out.toStdString();

@@ -13,8 +13,7 @@ namespace rt {
 QString buildDir() { return tvtest::buildDir(); }
 
 QString demoBundlePath() {
-  return buildDir() +
-         QStringLiteral("/Tally Vane.app/Contents/Frameworks/VKMPlugIns.framework/PlugIns/vkmDemo.vkmbundle3");
+  return buildDir() + QStringLiteral("/testbundles/vkmDemo.vkmbundle3");
 }
 
 QString unlinkableLibraryPath() { return buildDir() + QStringLiteral("/tests/runtime-fixtures/unlinkable"); }

@@ -6,7 +6,7 @@
 namespace rt {
 
 QString buildDir();
-// vkmDemo.vkmbundle3 in the build's plug-in folder.
+// vkmDemo.vkmbundle3 in the build's test-bundle folder (outside the application).
 QString demoBundlePath();
 // A library that fails to load (an undefined symbol).
 QString unlinkableLibraryPath();
