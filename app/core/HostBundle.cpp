@@ -1,0 +1,39 @@
+#include "app/core/HostBundle.h"
+
+#include "platform/bundle/Bundle.h"
+
+
+namespace host {
+namespace {
+tv::Bundle*& override() {
+  static tv::Bundle* bundle = nullptr;
+  return bundle;
+}
+}  // namespace
+
+tv::Bundle* applicationBundle() {
+  tv::Bundle* b = override();
+  return b ? b : tv::Bundle::mainBundle();
+}
+
+void setApplicationBundle(tv::Bundle* bundle) { override() = bundle; }
+
+QString localized(const QString& key) { return applicationBundle()->localizedString(key, QString()); }
+
+QString infoString(const QString& key) {
+  const QVariant v = applicationBundle()->objectForInfoDictionaryKey(key);
+  return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+qint64 bundleVersion() {
+  // The integer value of the string, as the system reads it: leading digits.
+  const QString s = infoString(QStringLiteral("CFBundleVersion")).trimmed();
+  qsizetype n = 0;
+  if (n < s.size() && (s[n] == u'-' || s[n] == u'+')) ++n;
+  while (n < s.size() && s[n].isDigit()) ++n;
+  bool ok = false;
+  const qint64 v = s.left(n).toLongLong(&ok);
+  return ok ? v : 0;
+}
+
+}  // namespace host

@@ -1,0 +1,25 @@
+#pragma once
+// The application's own bundle: its Info keys, its folders and its string
+// tables. It is the process's main bundle; tests point it at a bundle folder
+// of their own, since a test executable has no application bundle around it.
+#include <QString>
+
+namespace tv {
+class Bundle;
+}
+
+namespace host {
+
+tv::Bundle* applicationBundle();
+// Null restores the main bundle.
+void setApplicationBundle(tv::Bundle* bundle);
+
+// The string for `key` in the bundle's "Localizable" table; the key itself
+// when the table lacks it.
+QString localized(const QString& key);
+// An Info string key, empty when missing or not a string.
+QString infoString(const QString& key);
+// CFBundleVersion as an integer; 0 when missing or not a number.
+qint64 bundleVersion();
+
+}  // namespace host
