@@ -1,9 +1,16 @@
 #include "common/kit/YRFormat.h"
 
+#include "common/modules/VKMLocalization.h"
+
 #include <memory>
 #include <mutex>
 
 namespace {
+
+// Stands for the framework in the lookup of its bundle's table.
+struct YRFormatAnchor {
+  Q_GADGET
+};
 
 std::mutex gLocalizerMutex;
 std::shared_ptr<std::function<QString(const QString&)>> gLocalizer;
@@ -32,7 +39,7 @@ QString YRFormat::VKMLoc(const QString& key) {
     std::lock_guard lock(gLocalizerMutex);
     lookup = gLocalizer;
   }
-  if (!lookup || !*lookup) return key;
+  if (!lookup || !*lookup) return vkm::localizedString(&YRFormatAnchor::staticMetaObject, key);
   const QString value = (*lookup)(key);
   return value.isEmpty() ? key : value;
 }
@@ -151,3 +158,5 @@ QString YRDateComponents::upTimeString() const {
   if (minute != 0) out += YRFormat::fillIntegerFormat(YRFormat::VKMLoc(QStringLiteral(" %ldm")), minute);
   return out;
 }
+
+#include "YRFormat.moc"

@@ -33,8 +33,8 @@ class YRFormat {
  public:
   // The framework's localisation lookup: the key's translation, or the key itself.
   static QString VKMLoc(const QString& key);
-  // Where VKMLoc finds its translations (the framework bundle's table). An empty
-  // function leaves every key untranslated.
+  // Replaces the lookup in the framework bundle's "Localizable" table (tests);
+  // an empty function restores it.
   static void setLocalizer(std::function<QString(const QString&)> lookup);
 
   static QString stringByAppendingPercentage(const QString& string);

@@ -1,7 +1,9 @@
 #include "common/services/YRProcessExtraManager.h"
 
+#include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Perform.h"
 
+#include <QHash>
 #include <memory>
 #include <mutex>
 
@@ -9,13 +11,29 @@ namespace {
 std::mutex gMutex;
 std::shared_ptr<std::function<QObject*(const QByteArray&)>> gLookup;
 
+// A class found in the registry answers its class methods through one
+// instance made for the purpose, kept for the life of the process.
+QObject* registeredClass(const QByteArray& name) {
+  const QMetaObject* meta = tv::ClassRegistry::classNamed(QString::fromLatin1(name));
+  if (!meta) return nullptr;
+  static std::mutex mutex;
+  static QHash<const QMetaObject*, QObject*> objects;
+  std::lock_guard lock(mutex);
+  auto it = objects.constFind(meta);
+  if (it != objects.constEnd()) return *it;
+  QObject* object = tv::ClassRegistry::create(meta);
+  objects.insert(meta, object);
+  return object;
+}
+
 QObject* extraClass() {
   std::shared_ptr<std::function<QObject*(const QByteArray&)>> lookup;
   {
     std::lock_guard lock(gMutex);
     lookup = gLookup;
   }
-  return lookup && *lookup ? (*lookup)(QByteArrayLiteral("YRProcessExtra")) : nullptr;
+  const QByteArray name = QByteArrayLiteral("YRProcessExtra");
+  return lookup && *lookup ? (*lookup)(name) : registeredClass(name);
 }
 }  // namespace
 

@@ -14,7 +14,7 @@ class YRProcessExtraManager {
   static void systemBlueToothSetState(bool state);
   static bool isInstalled();
 
-  // How a class is found by name (the platform's class registry). Without a
-  // lookup no class is found.
+  // Replaces the lookup of the class by name, which is the platform's class
+  // registry (tests); an empty function restores it.
   static void setClassLookup(std::function<QObject*(const QByteArray& className)> lookup);
 };

@@ -1,5 +1,6 @@
 #include "common/services/YRProcessExtraManager.h"
 #include "common/services/YRProcessInfo.h"
+#include "platform/bundle/ClassRegistry.h"
 #include "tests/readings/ReadingsSupport.h"
 
 #include <QImage>
@@ -28,6 +29,18 @@ class FakeExtra : public QObject {
   QMap<int, int> parents;
   int state = 0;
 };
+
+}  // namespace
+
+// The private module's class as its library registers it.
+class YRProcessExtra : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE float gpuFPS() { return 30.0f; }
+};
+TV_REGISTER_CLASS(YRProcessExtra)
+
+namespace {
 
 TEST_F(ProcessInfoTest, TheUsersTreeHasTopLevelProcessesAndTheirChildren) {
   const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
@@ -60,12 +73,17 @@ TEST_F(ProcessInfoTest, ThePrivateModuleMayNameAParent) {
   EXPECT_FLOAT_EQ(YRProcessExtraManager::gpuFPS(), 59.5f);
   YRProcessExtraManager::systemBlueToothSetState(true);
   EXPECT_EQ(YRProcessExtraManager::systemBlueToothState(), 1);
-  YRProcessExtraManager::setClassLookup({});
+  YRProcessExtraManager::setClassLookup([](const QByteArray&) -> QObject* { return nullptr; });
   EXPECT_FALSE(YRProcessExtraManager::isInstalled());
   EXPECT_EQ(YRProcessExtraManager::gpuFPS(), 0.0f);
   EXPECT_EQ(YRProcessExtraManager::systemBlueToothState(), -1);
   EXPECT_EQ(YRProcessExtraManager::extraParentForPid(1400), 1);
   YRProcessExtraManager::systemBlueToothSetState(true);  // nothing to call
+  // By default the class comes from the class registry.
+  YRProcessExtraManager::setClassLookup({});
+  EXPECT_TRUE(YRProcessExtraManager::isInstalled());
+  EXPECT_FLOAT_EQ(YRProcessExtraManager::gpuFPS(), 30.0f);
+  EXPECT_EQ(YRProcessExtraManager::extraParentForPid(5), 1);  // it answers no parent question
 }
 
 TEST_F(ProcessInfoTest, OneProcessFigures) {
