@@ -1,0 +1,146 @@
+#include "common/modules/VKMGenericModuleController.h"
+#include "common/modules/VKMPreferencesForModules.h"
+#include "common/modules/VKMTimer.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "common/modules/YRTodayStandAloneViewController.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/core/NotificationCenter.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+
+// A folder holding PlugIns/Today/vkmDemo.vkmbundle3, copied once from the build.
+QString plugInsHolder() {
+  static QTemporaryDir dir;
+  static const bool copied = [] {
+    const QString from = tvtest::buildDir() + QStringLiteral("/testbundles/vkmDemo.vkmbundle3");
+    const QString to = dir.path() + QStringLiteral("/PlugIns/Today/vkmDemo.vkmbundle3");
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    bool ok = it.hasNext();
+    while (it.hasNext()) {
+      const QString file = it.next();
+      const QString target = to + file.mid(from.size());
+      QDir().mkpath(QFileInfo(target).absolutePath());
+      ok = QFile::copy(file, target) && ok;
+    }
+    return ok;
+  }();
+  return copied ? dir.path() : QString();
+}
+
+class Host : public YRTodayStandAloneViewController {
+ public:
+  explicit Host(QString holder, QString name = QStringLiteral("vkmDemo"))
+      : holder_(std::move(holder)), name_(std::move(name)) {}
+  tv::Bundle* bundlePlugIns() const override { return tv::Bundle::bundleWithPath(holder_); }  // holder/PlugIns
+  QString pluginFileName() const override { return name_ + QStringLiteral(".vkmbundle3"); }
+
+ private:
+  QString holder_, name_;
+};
+
+class TodayHost : public tvtest::HomeTest {
+ protected:
+  void SetUp() override { ASSERT_FALSE(plugInsHolder().isEmpty()) << "the demo bundle is built"; }
+};
+
+}  // namespace
+
+TEST_F(TodayHost, WithoutTheModuleNothingIsShownAndNoViewTypeApplied) {
+  Host host(plugInsHolder(), QStringLiteral("vkmMissing"));
+  ASSERT_NE(host.view(), nullptr);
+  EXPECT_TRUE(host.moduleBundleIdentifier().isEmpty());
+  EXPECT_TRUE(host.modules().isEmpty());
+  EXPECT_EQ(host.shownView(), nullptr);
+  EXPECT_EQ(host.btnCompact()->state(), 0);
+  EXPECT_EQ(host.btnExpanded()->state(), 0);
+  EXPECT_TRUE(host.isNotifierReady());
+  EXPECT_TRUE(host.generalTimer()->isRunning());
+}
+
+TEST_F(TodayHost, LoadsTheModuleAndShowsTheStoredViewType) {
+  tv::Bundle* demo = tv::Bundle::bundleWithPath(plugInsHolder() + "/PlugIns/Today/vkmDemo.vkmbundle3");
+  ASSERT_NE(demo, nullptr);
+  const QString id = demo->bundleIdentifier();
+  VKMPreferencesForModules::standardUserDefaults()->setObject(qint64(2), "todayWidget", id);
+
+  Host host(plugInsHolder());
+  host.view();
+  ASSERT_EQ(host.moduleBundleIdentifier(), id);
+  EXPECT_TRUE(host.modules().contains(id));
+  EXPECT_EQ(host.generalTimer()->modules().value(id), host.modules().value(id)) << "the timer drives it";
+  EXPECT_TRUE(host.generalTimer()->timersArray().contains(id));
+  ASSERT_NE(host.statusbarTodayStandAloneView(), nullptr);
+  ASSERT_NE(host.statusbarTodayCompactView(), nullptr);
+  EXPECT_EQ(host.viewTypeToDisplay(), 2);
+  EXPECT_EQ(host.shownView(), host.statusbarTodayStandAloneView()) << "any non-zero type is expanded";
+  EXPECT_EQ(host.btnExpanded()->state(), 1);
+  EXPECT_EQ(host.btnCompact()->state(), 0);
+
+  // Choosing the compact view stores the choice.
+  host.btnCompact()->setState(1);
+  host.changeViewType(host.btnCompact());
+  EXPECT_EQ(host.shownView(), host.statusbarTodayCompactView());
+  EXPECT_EQ(VKMPreferencesForModules::standardUserDefaults()->objectForKey("todayWidget", id).toLongLong(), 0);
+  EXPECT_TRUE(host.statusbarTodayCompactView()->isVisibleTo(host.view()));
+  EXPECT_FALSE(host.statusbarTodayStandAloneView()->isVisibleTo(host.view()));
+}
+
+TEST_F(TodayHost, ShowMoreTogglesItsTitleAndStoresTheState) {
+  Host host(plugInsHolder());
+  host.view();
+  EXPECT_FALSE(host.isTodayExpanded());
+  EXPECT_EQ(host.btnShowMore()->title(), "Show More");
+  host.btnShowMore()->click();
+  EXPECT_TRUE(host.isTodayExpanded());
+  EXPECT_EQ(host.btnShowMore()->title(), "Show Less");
+  ASSERT_TRUE(tvtest::waitFor(
+      [] { return VKMUserDefaults::getValueFromThePrefDico("todayShowMoreGeneric").toLongLong() == 1; }));
+
+  Host again(plugInsHolder());  // a new controller starts from the stored state
+  again.view();
+  EXPECT_TRUE(again.isTodayExpanded());
+  EXPECT_EQ(again.btnShowMore()->title(), "Show Less");
+  again.setIsShowMoreActive(false);
+  EXPECT_EQ(again.btnShowMore()->parentWidget()->maximumHeight(), 0);
+}
+
+TEST_F(TodayHost, SettingsChangesReachTheViewControllersAndHooksAnswer) {
+  Host host(plugInsHolder());
+  host.view();
+  int received = 0;
+  QObject observer;
+  tv::NotificationCenter::defaultCenter().addObserver(&observer, "VKMTodaySettingsChangedReceived",
+                                                      [&](const tv::Notification&) { ++received; });
+  host.settingsDidChange();
+  EXPECT_EQ(received, 1);
+
+  int result = -1;
+  host.widgetPerformUpdateWithCompletionHandler([&](int r) { result = r; });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(host.widgetAllowsEditing());
+  EXPECT_EQ(host.widgetMarginInsetsForProposedMarginInsets(QMargins(8, 8, 8, 8)), QMargins());
+
+  host.view()->show();
+  host.widgetDidBeginEditing();
+  EXPECT_TRUE(host.preferenceView()->isVisible());
+  ASSERT_TRUE(tvtest::waitFor([&] { return !host.superContainerView()->isVisible(); }, 2000));
+  host.widgetDidEndEditing();
+  ASSERT_TRUE(tvtest::waitFor([&] { return !host.preferenceView()->isVisible(); }, 2000));
+  EXPECT_TRUE(host.superContainerView()->isVisible());
+}
+
+TEST(TodayHostPlatform, BundlesForOtherMachinesAreSkipped) {
+  const QString dir = plugInsHolder();
+  ASSERT_FALSE(dir.isEmpty());
+  tv::Bundle* demo = tv::Bundle::bundleWithPath(dir + "/PlugIns/Today/vkmDemo.vkmbundle3");
+  ASSERT_NE(demo, nullptr);
+  EXPECT_TRUE(YRTodayStandAloneViewController::isItForThisPlatform(demo, false, false));
+  EXPECT_FALSE(YRTodayStandAloneViewController::isItForThisPlatform(nullptr, true, true));
+}

@@ -1,0 +1,103 @@
+// tvtodayhost: shows one module alone, the way a Today-style extension hosts
+// it: the module's today views (compact or expanded, the module's setting),
+// the "Show More" strip, and the module refreshed on a timer of its own.
+//
+//   tvtodayhost NAME [--plugins DIR] [--snapshot FILE] [--seconds S] [--edit]
+//
+// NAME is the module's bundle name without extension (vkmDemo). The module is
+// looked for in DIR and its subfolders (default: the plug-in locator's PlugIns
+// folder, then the build's folder of test bundles, where vkmDemo is).
+// --snapshot renders the window to a PNG after S seconds (default 2.5) and
+// quits; --seconds alone quits after S seconds; --edit shows the view-type
+// choice instead of the module's view.
+#include "common/modules/VKMConstants.h"
+#include "common/modules/YRTodayStandAloneViewController.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/core/Process.h"
+#include "platform/gui/View.h"
+#include "pluginsloader/VKMPluginsLoader.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+class TodayHost : public YRTodayStandAloneViewController {
+ public:
+  TodayHost(QString name, QString pluginsDir) : name_(std::move(name)), pluginsDir_(std::move(pluginsDir)) {}
+
+  tv::Bundle* bundlePlugIns() const override { return tv::Bundle::bundleForClass(&VKMPluginsLoader::staticMetaObject); }
+  QString plugInsFolder() const override {
+    if (!pluginsDir_.isEmpty()) return pluginsDir_;
+    const QString builtIn = YRTodayStandAloneViewController::plugInsFolder();
+    if (QFileInfo::exists(builtIn + u'/' + pluginFileName())) return builtIn;
+    return QStringLiteral(TV_TEST_BUNDLES_DIR);
+  }
+  QString pluginFileName() const override { return name_ + QStringLiteral(".vkmbundle3"); }
+  tv::Bundle* privateModuleBundle() const override { return VKMPluginsLoader::specialBundle(); }
+
+ private:
+  QString name_;
+  QString pluginsDir_;
+};
+
+struct Options {
+  QString name, plugins, snapshot;
+  double seconds = 0;
+  bool edit = false;
+};
+
+bool parse(const QStringList& args, Options* o) {
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == QLatin1String("--plugins") && hasValue)
+      o->plugins = args[++i];
+    else if (a == QLatin1String("--snapshot") && hasValue)
+      o->snapshot = args[++i];
+    else if (a == QLatin1String("--seconds") && hasValue)
+      o->seconds = args[++i].toDouble();
+    else if (a == QLatin1String("--edit"))
+      o->edit = true;
+    else if (!a.startsWith(QLatin1String("--")) && o->name.isEmpty())
+      o->name = a;
+    else
+      return false;
+  }
+  return !o->name.isEmpty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tv::process::setKind(tv::process::Kind::Application);
+  tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
+  QApplication app(argc, argv);
+  Options opt;
+  if (!parse(app.arguments(), &opt)) {
+    fprintf(stderr, "usage: tvtodayhost NAME [--plugins DIR] [--snapshot FILE] [--seconds S] [--edit]\n");
+    return 2;
+  }
+  TodayHost host(opt.name, opt.plugins);
+  QWidget* view = host.view();
+  if (host.moduleBundleIdentifier().isEmpty()) {
+    fprintf(stderr, "tvtodayhost: no module %s.vkmbundle3 found\n", qPrintable(opt.name));
+    return 1;
+  }
+  view->setWindowTitle(QStringLiteral("%1 (%2)").arg(opt.name, host.moduleBundleIdentifier()));
+  view->show();
+  if (opt.edit) host.widgetDidBeginEditing();
+  if (!opt.snapshot.isEmpty()) {
+    const double after = opt.seconds > 0 ? opt.seconds : 2.5;
+    QTimer::singleShot(int(after * 1000), &app, [&] {
+      const bool ok = tv::renderToImage(view).save(opt.snapshot);
+      fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "snapshot" : "cannot write", qPrintable(opt.snapshot));
+      app.exit(ok ? 0 : 1);
+    });
+  } else if (opt.seconds > 0) {
+    QTimer::singleShot(int(opt.seconds * 1000), &app, &QApplication::quit);
+  }
+  return app.exec();
+}
