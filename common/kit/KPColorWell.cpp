@@ -2,14 +2,13 @@
 
 #include "common/kit/KPColorGridView.h"
 #include "common/kit/KPColorGridViewDefaultDelegate.h"
+#include "platform/bundle/Bundle.h"
 #include "platform/core/Perform.h"
 #include "platform/gui/Color.h"
 
-#include <dlfcn.h>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDrag>
-#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMimeData>
@@ -33,11 +32,9 @@ KPColorWell::KPColorWell(const QRectF& frame, QWidget* parent) : KPColorWell(par
 KPColorWell::~KPColorWell() { stopObservingColorPanel(); }
 
 QString KPColorWell::frameworkResourcesDir() {
-  // The framework's bundle folder sits beside its library: VKMCommon.framework.
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&KPColorWell::staticMetaObject), &info) == 0 || !info.dli_fname) return {};
-  const QFileInfo lib(QString::fromLocal8Bit(info.dli_fname));
-  return lib.absolutePath() + QStringLiteral("/VKMCommon.framework/Resources");
+  // The bundle of the well's own class: the framework's folder beside its library.
+  tv::Bundle* bundle = tv::Bundle::bundleForClass(&KPColorWell::staticMetaObject);
+  return bundle ? bundle->resourcePath() : QString();
 }
 
 void KPColorWell::initcontrol() {
