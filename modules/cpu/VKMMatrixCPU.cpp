@@ -1,0 +1,5 @@
+#include "modules/cpu/VKMMatrixCPU.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMMatrixCPU)

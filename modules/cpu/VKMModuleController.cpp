@@ -1,0 +1,153 @@
+#include "modules/cpu/VKMModuleController.h"
+
+#include "common/services/YRSystemInfo.h"
+#include "modules/cpu/VKMModuleModel.h"
+#include "modules/cpu/VKMNCViewsController.h"
+#include "modules/cpu/VKMNotification.h"
+#include "modules/cpu/VKMPreferenceNotificationview.h"
+#include "modules/cpu/VKMViewsController.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+#include "platform/gui/View.h"
+#include "platform/menu/Menu.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QPointer>
+
+TV_REGISTER_CLASS(VKMModuleController)
+
+namespace {
+
+bool windowVisible(const QWidget* view) {
+  const QWidget* window = view ? tv::View::windowOf(view) : nullptr;
+  return window && window->isVisible();
+}
+
+}  // namespace
+
+const QMetaObject* VKMModuleController::viewControllerClass() const { return &VKMViewsController::staticMetaObject; }
+
+const QMetaObject* VKMModuleController::ncViewControllerClass() const {
+  return &VKMNCViewsController::staticMetaObject;
+}
+
+const QMetaObject* VKMModuleController::modelObjClass() const { return &VKMModuleModel::staticMetaObject; }
+
+const QMetaObject* VKMModuleController::notificationObjClass() const { return &VKMNotification::staticMetaObject; }
+
+VKMModuleModel* VKMModuleController::model() const { return qobject_cast<VKMModuleModel*>(modulemodelobj.get()); }
+
+VKMViewsController* VKMModuleController::viewsController() const {
+  return qobject_cast<VKMViewsController*>(viewcontroller.get());
+}
+
+void VKMModuleController::registerNotification() {
+  tv::NotificationCenter::defaultCenter().addObserver(this, kVKMCPUNeedUpdateCoreInfo,
+                                                      [this](const tv::Notification& n) { coreInfoDidChange(n); });
+}
+
+void VKMModuleController::coreInfoDidChange(const tv::Notification&) {
+  VKMModuleModel* m = model();
+  if (!m) return;
+  const QVariantMap info = m->cpuCoresInformation();
+  if (VKMViewsController* vc = viewsController()) vc->updateBasicCpuCoresInformation(info);
+}
+
+void VKMModuleController::initMainApp() {
+  VKMGenericModuleController::initMainApp();
+  coreInfoDidChange();
+}
+
+void VKMModuleController::initNCApp() {
+  VKMGenericModuleController::initNCApp();
+  coreInfoDidChange();
+}
+
+void VKMModuleController::buildMenuActions() {
+  dicoActions = {
+      QVariantMap{{QStringLiteral("Open Activity Monitor..."), QStringLiteral("com.apple.ActivityMonitor")}},
+      QVariantMap{{QStringLiteral("Open Console..."), QStringLiteral("com.apple.Console")}},
+      QVariantMap{{QStringLiteral("Open Terminal..."), QStringLiteral("com.apple.Terminal")}},
+  };
+}
+
+QObject* VKMModuleController::moduleMenuPref() {
+  if (dicoActions.isEmpty()) buildMenuActions();
+  auto* menu = new tv::Menu;
+  for (qsizetype i = 0; i < dicoActions.size(); ++i) {
+    const QVariantMap action = dicoActions.at(i).toMap();
+    if (action.isEmpty()) continue;
+    tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
+    item->setTag(i);
+    const QString identifier = action.first().toString();
+    if (!identifier.isEmpty()) {
+      const QImage image = imageForPathOrIdentifier(identifier);
+      if (!image.isNull()) item->setImage(QIcon(QPixmap::fromImage(image)));
+    }
+  }
+  return menu;
+}
+
+void VKMModuleController::actionOpenUtilities(QObject* sender) {
+  auto* item = qobject_cast<tv::MenuItem*>(sender);
+  if (!item) return;
+  const qint64 index = item->tag();
+  if (index < 0 || index >= dicoActions.size()) return;
+  const QVariantMap action = dicoActions.at(index).toMap();
+  if (!action.isEmpty()) openUtilityAppWithPathOrIdentifier(action.first().toString());
+}
+
+bool VKMModuleController::isRefreshTimeOk() {
+  const double now = tv::Clock::current().now();
+  if (lastDate.isValid() && now - static_cast<double>(lastDate.toMSecsSinceEpoch()) / 1000.0 < 10.0) return false;
+  lastDate = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now * 1000.0));
+  return true;
+}
+
+void VKMModuleController::thresholdFillIn() {
+  VKMModuleModel* m = model();
+  if (m && m->currentThresholdValue() == 0) m->setCurrentThresholdValue(paneThreshold_.load());
+}
+
+void VKMModuleController::updateModel() {
+  const auto claim = beginProcessing();
+  if (!claim) return;  // the previous cycle's view update has not run yet
+  VKMModuleModel* m = model();
+  if (!m) return;
+  m->updateModel();
+  // The flags are those the previous cycle's view update published.
+  if (isProcessingExtra()) {
+    m->updateTopProcess();
+    if (isPrefViewActivated() && isRefreshTimeOk()) {
+      thresholdFillIn();
+      m->updateTopProcessExtraNotif();
+    }
+  } else if (isPrefViewActivated() && isRefreshTimeOk()) {
+    thresholdFillIn();
+    m->updateProcessOnlyNotif();
+  }
+}
+
+void VKMModuleController::updateViews() {
+  QPointer<VKMModuleController> self(this);
+  tv::dispatch::mainAsync([self] {
+    if (!self) return;
+    const bool extra = windowVisible(self->statusbarStandAloneView()) ||
+                       windowVisible(self->statusbarCombinedView()) || self->isTodayExtention();
+    self->setIsProcessingExtra(extra);
+    if (auto* pane = qobject_cast<VKMPreferenceNotificationview*>(self->preferenceNotificationView())) {
+      self->setIsPrefViewActivated(pane->isActivated());
+      self->paneThreshold_.store(pane->currentThresholdValue());
+    } else {
+      self->setIsPrefViewActivated(false);
+    }
+    if (self->moduleUsed == 0) {
+      if (self->viewcontroller) self->viewcontroller->updateViews();
+    } else if (self->moduleUsed == 1) {
+      if (self->ncviewcontroller) self->ncviewcontroller->updateViews();
+    }
+    self->endProcessing();
+  });
+}

@@ -1,0 +1,230 @@
+#include "modules/cpu/VKMPreferenceNotificationview.h"
+
+#include "common/modules/VKMPreferencesForModules.h"
+#include "common/services/YRProcessInfo.h"
+#include "modules/cpu/VKMCPUControlTags.h"
+#include "modules/cpu/VKMCPUKeys.h"
+#include "modules/cpu/VKMTextFieldCPU.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/gui/View.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+const QString kIsNotifyMoreThan = QStringLiteral("isNotifyMoreThan");
+const QString kNotifyMoreThanValue = QStringLiteral("NotifyMoreThanValue");
+const QString kNotifyTimeValueMoreThan = QStringLiteral("NotifyTimeValueMoreThan");
+const QString kGfxGPUCardSwitch = QStringLiteral("gfxGPUCardSwitch");
+const QString kNotifyWithShortcut = QStringLiteral("NotifyWithShortcut");
+const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
+
+double now() { return tv::Clock::current().now(); }
+
+// Fills the "%@" of a format in order.
+QString fillObjects(QString format, const QStringList& objects) {
+  qsizetype from = 0;
+  for (const QString& o : objects) {
+    const qsizetype at = format.indexOf(QStringLiteral("%@"), from);
+    if (at < 0) break;
+    format.replace(at, 2, o);
+    from = at + o.size();
+  }
+  return format;
+}
+
+}  // namespace
+
+VKMPreferenceNotificationview::VKMPreferenceNotificationview(QWidget* parent)
+    : VKMGenericPreferenceNotificationview(parent) {
+  resize(420, 150);
+}
+
+void VKMPreferenceNotificationview::buildContent() {
+  btnNotifyMoreThan = new VKMButtonCPU(QStringLiteral("Notify when a process uses more than"),
+                                       tv::Button::Type::Switch, this);
+  btnNotifyMoreThan->setFrame(QRectF(16, 118, 250, 20));
+  popNotifyMoreThanValue = new VKMPopUpButtonCPU(this);
+  cpu::addTaggedItems(popNotifyMoreThanValue, {{QStringLiteral("10%"), 10},
+                                               {QStringLiteral("20%"), 20},
+                                               {QStringLiteral("30%"), 30},
+                                               {QStringLiteral("50%"), 50},
+                                               {QStringLiteral("70%"), 70},
+                                               {QStringLiteral("90%"), 90},
+                                               {QStringLiteral("100%"), 100},
+                                               {QStringLiteral("150%"), 150},
+                                               {QStringLiteral("200%"), 200}});
+  popNotifyMoreThanValue->setFrame(QRectF(270, 116, 80, 24));
+  auto* during = new VKMTextFieldCPU(this);
+  during->makeLabel();
+  during->setStringValue(QStringLiteral("during"));
+  during->setFrame(QRectF(36, 90, 60, 20));
+  popTimeWhereValueMoreThan = new VKMPopUpButtonCPU(this);
+  cpu::addTaggedItems(popTimeWhereValueMoreThan, {{QStringLiteral("1 minute"), 1},
+                                                  {QStringLiteral("2 minutes"), 2},
+                                                  {QStringLiteral("5 minutes"), 5},
+                                                  {QStringLiteral("10 minutes"), 10},
+                                                  {QStringLiteral("15 minutes"), 15},
+                                                  {QStringLiteral("30 minutes"), 30},
+                                                  {QStringLiteral("60 minutes"), 60}});
+  popTimeWhereValueMoreThan->setFrame(QRectF(100, 88, 120, 24));
+  btnShotcutActive = new VKMButtonCPU(QStringLiteral("Run the shortcut"), tv::Button::Type::Switch, this);
+  btnShotcutActive->setFrame(QRectF(36, 60, 140, 20));
+  txtFieldShortcut = new tv::TextField(QRectF(180, 58, 170, 22), this);
+  auto* test = new VKMButtonCPU(QStringLiteral("Test"), tv::Button::Type::MomentaryPushIn, this);
+  test->setFrame(QRectF(354, 56, 56, 26));
+  btnNotifygfxGPUCardSwitch =
+      new VKMButtonCPU(QStringLiteral("Notify when the graphics card changes"), tv::Button::Type::Switch, this);
+  btnNotifygfxGPUCardSwitch->setFrame(QRectF(16, 20, 300, 20));
+
+  connect(btnNotifyMoreThan, &QAbstractButton::clicked, this, [this] { actionNotifyMoreThan(btnNotifyMoreThan); });
+  connect(popNotifyMoreThanValue, &QComboBox::activated, this,
+          [this] { actionNotifyMoreThanValue(popNotifyMoreThanValue); });
+  connect(popTimeWhereValueMoreThan, &QComboBox::activated, this,
+          [this] { actionTimeWhereValueMoreThan(popTimeWhereValueMoreThan); });
+  connect(btnNotifygfxGPUCardSwitch, &QAbstractButton::clicked, this,
+          [this] { actionNotifyGfxGPUCardSwitch(btnNotifygfxGPUCardSwitch); });
+  connect(btnShotcutActive, &QAbstractButton::clicked, this, [this] { actionNotifyWithShortcut(btnShotcutActive); });
+  connect(txtFieldShortcut, &QLineEdit::editingFinished, this, [this] { actionShortcutName(txtFieldShortcut); });
+  connect(test, &QAbstractButton::clicked, this, [this, test] { testRunAction(test); });
+}
+
+void VKMPreferenceNotificationview::awakeFromNib() {
+  VKMGenericPreferenceNotificationview::awakeFromNib();
+  minTimeToRespectBetween2Notif_ = 120.0;
+  lastNotif_ = now();
+  dicoMonitored_.clear();
+  gpuType_ = -1;
+}
+
+void VKMPreferenceNotificationview::enablePopups(bool on) {
+  if (popNotifyMoreThanValue) popNotifyMoreThanValue->setEnabled(on);
+  if (popTimeWhereValueMoreThan) popTimeWhereValueMoreThan->setEnabled(on);
+}
+
+void VKMPreferenceNotificationview::loadPreferences() {
+  VKMPreferencesForModules* settings = vkmPreferencesDefault();
+  const QString id = bundleIdentifier();
+  auto value = [&](const QString& key) { return settings ? settings->objectForKey(key, id) : QVariant(); };
+
+  const QVariant notify = value(kIsNotifyMoreThan);
+  if (notify.isValid() && btnNotifyMoreThan) {
+    btnNotifyMoreThan->setState(notify.toInt());
+    enablePopups(notify.toInt() != 0);
+  }
+  const QVariant threshold = value(kNotifyMoreThanValue);
+  cpu::selectItemWithTag(popNotifyMoreThanValue, threshold.isValid() ? threshold.toLongLong() : 30);
+  notifyThresholdValue();
+  const QVariant duration = value(kNotifyTimeValueMoreThan);
+  cpu::selectItemWithTag(popTimeWhereValueMoreThan, duration.isValid() ? duration.toLongLong() : 10);
+  const QVariant gfx = value(kGfxGPUCardSwitch);
+  if (gfx.isValid() && btnNotifygfxGPUCardSwitch) btnNotifygfxGPUCardSwitch->setState(gfx.toInt());
+  const QVariant shortcut = value(kNotifyWithShortcut);
+  if (shortcut.isValid() && btnShotcutActive) btnShotcutActive->setState(shortcut.toInt());
+  const QVariant name = value(kNotifyShortcutName);
+  if (name.isValid() && txtFieldShortcut) txtFieldShortcut->setStringValue(name.toString());
+}
+
+void VKMPreferenceNotificationview::store(const QString& key, const QVariant& value) {
+  // Controls are read on the main queue; only the write leaves it.
+  QPointer<VKMPreferencesForModules> settings = vkmPreferencesDefault();
+  const QString id = bundleIdentifier();
+  tv::dispatch::globalAsync([settings, key, value, id] {
+    if (settings) settings->setObject(value, key, id);
+  });
+}
+
+void VKMPreferenceNotificationview::actionNotifyMoreThan(QObject*) {
+  const int on = btnNotifyMoreThan ? btnNotifyMoreThan->state() : 0;
+  enablePopups(on != 0);
+  store(kIsNotifyMoreThan, qint64(on));
+}
+
+void VKMPreferenceNotificationview::actionNotifyMoreThanValue(QObject*) {
+  notifyThresholdValue();
+  store(kNotifyMoreThanValue, cpu::selectedTag(popNotifyMoreThanValue));
+}
+
+void VKMPreferenceNotificationview::actionTimeWhereValueMoreThan(QObject*) {
+  store(kNotifyTimeValueMoreThan, cpu::selectedTag(popTimeWhereValueMoreThan));
+}
+
+void VKMPreferenceNotificationview::actionNotifyGfxGPUCardSwitch(QObject*) {
+  store(kGfxGPUCardSwitch, qint64(btnNotifygfxGPUCardSwitch ? btnNotifygfxGPUCardSwitch->state() : 0));
+}
+
+void VKMPreferenceNotificationview::actionNotifyWithShortcut(QObject*) {
+  store(kNotifyWithShortcut, qint64(btnShotcutActive ? btnShotcutActive->state() : 0));
+}
+
+void VKMPreferenceNotificationview::actionShortcutName(QObject*) {
+  store(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
+}
+
+void VKMPreferenceNotificationview::testRunAction(QObject*) { runShortcutIfNeeded(); }
+
+void VKMPreferenceNotificationview::notifyThresholdValue() {
+  tv::NotificationCenter::defaultCenter().post(cpu::kNotificationThresholdDidChange,
+                                               QVariant(cpu::selectedTag(popNotifyMoreThanValue)));
+}
+
+bool VKMPreferenceNotificationview::isActivated() const { return btnNotifyMoreThan && btnNotifyMoreThan->state() != 0; }
+
+float VKMPreferenceNotificationview::currentThresholdValue() const {
+  return static_cast<float>(cpu::selectedTag(popNotifyMoreThanValue));
+}
+
+void VKMPreferenceNotificationview::runShortcutIfNeeded() {
+  if (!btnShotcutActive || btnShotcutActive->state() == 0 || !txtFieldShortcut) return;
+  const QString name = txtFieldShortcut->stringValue();
+  if (!name.isEmpty()) runShortcut(name);
+}
+
+QString VKMPreferenceNotificationview::processNameForPid(int pid) {
+  const QString path = YRProcessInfo::processPathExeForPid(pid);
+  return path.isEmpty() ? QString() : QFileInfo(path).fileName();
+}
+
+void VKMPreferenceNotificationview::updateNotificationStatus() {
+  if (!isActivated() || isProcessing_) return;
+  isProcessing_ = true;
+  const double duration = static_cast<double>(cpu::selectedTag(popTimeWhereValueMoreThan));
+  const QList<qint64> known = dicoMonitored_.keys();
+  QList<qint64> current;
+  for (const QVariant& v : modelData().value(cpu::kProcessesForNotification).toList()) current.append(v.toLongLong());
+  const double t = now();
+  for (qint64 pid : std::as_const(current))
+    if (!dicoMonitored_.contains(pid)) dicoMonitored_.insert(pid, t);
+  for (qint64 pid : known)
+    if (!current.contains(pid)) dicoMonitored_.remove(pid);
+  for (auto it = dicoMonitored_.cbegin(); it != dicoMonitored_.cend(); ++it) {
+    if (t - it.value() > duration * 60.0 && t - lastNotif_ > minTimeToRespectBetween2Notif_) {
+      const qint64 pid = it.key();
+      const QString who = fillObjects(QStringLiteral("%@ [%@]"), {processNameForPid(static_cast<int>(pid)), QString::number(pid)});
+      showNotification(fillObjects(VKMLoc(QStringLiteral("%@ is using too much CPU")), {who}));
+      runShortcutIfNeeded();
+      dicoMonitored_.remove(pid);
+      lastNotif_ = t;
+      break;
+    }
+  }
+  isProcessing_ = false;
+}
+
+void VKMPreferenceNotificationview::setGfxGPUCardInUse(bool inUse) {
+  gfxGPUCardInUse_ = inUse;
+  if (btnNotifygfxGPUCardSwitch) btnNotifygfxGPUCardSwitch->setHidden(!inUse);
+}
+
+void VKMPreferenceNotificationview::setGpuType(qint64 type) {
+  if (type == gpuType_) return;
+  const qint64 previous = gpuType_;
+  gpuType_ = type;
+  if (previous == -1) return;  // the card in use at start is not news
+  if (btnNotifygfxGPUCardSwitch && btnNotifygfxGPUCardSwitch->state() != 0)
+    showNotificationForGPUType(VKMLoc(type == 0 ? QStringLiteral("Integrated GPU card now in use")
+                                                : QStringLiteral("Discrete GPU card now in use")));
+}
