@@ -1,61 +1,665 @@
 #include "app/core/VKMComboController.h"
 
-#include <QWidget>
+#include <QCoreApplication>
+#include <QLocale>
+
+#include "app/core/VKMBackgroundColor.h"
+#include "app/core/VKMMenubarItemController.h"
+#include "app/core/VKMStatusItemView.h"
+#include "app/core/nubrixTracker.h"
+#include "common/modules/VKMDisplaynameForModules.h"
+#include "common/modules/VKMGenericModuleController.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMGenericStatusbarview.h"
+#include "common/modules/VKMIconsForModules.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Perform.h"
+#include "platform/gui/View.h"
+#include "platform/status/StatusItem.h"
+
+namespace {
+const QString kBackgroundColorChange = QStringLiteral("VKMBackgroundColorChange");
+const QString kWindowTransparencyChange = QStringLiteral("VKMWindowTransparencyChange");
+const QString kWindowModeChange = QStringLiteral("VKMWindowModeChange");
+const QString kWindowVisibleInAllSpace = QStringLiteral("VKMWindowVisibleInAllSpace");
+const QString kUpdateWindowOpacity = QStringLiteral("VKMUpdateWindowOpacity");
+const QString kBackgroundColorIntegerDidChanged = QStringLiteral("VKMBackgroundColorIntegerDidChanged");
+const QString kUpdateVibrancyImageMask = QStringLiteral("VKMUpdateVibrancyImageMask");
+const QString kWindowDidOpen = QStringLiteral("MHWindowDidOpen");
+constexpr qint64 kUtilitiesSlotTag = 100;
+
+qint64 integerValue(const QVariant& v) {
+  if (auto* object = v.value<QObject*>()) {
+    // A control travels as the object: its integer value.
+    const QVariant value = object->property("integerValue");
+    if (value.isValid()) return value.toLongLong();
+    const QVariant plain = object->property("value");
+    return plain.toLongLong();
+  }
+  if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
+  return v.toLongLong();
+}
+
+QString localizedFormat(const QString& key, const QString& argument) {
+  QString format = tv::mainBundleLocalizedString(key);
+  if (format == key) format = QString();  // no entry: the empty default
+  return format.contains(QLatin1String("%@")) ? QString(format).replace(QLatin1String("%@"), argument) : format;
+}
+}  // namespace
+
+// --- stand-ins for the combined views, used while their classes are not registered ---
+
+// The module views of the combined item side by side, in module-id order.
+class VKMComboFallbackStatusItemView : public tv::View {
+  Q_OBJECT
+  Q_PROPERTY(QVariantMap statusItemViews READ statusItemViews WRITE setStatusItemViews)
+  Q_PROPERTY(QObject* delegate READ delegate WRITE setDelegate)
+ public:
+  QVariantMap statusItemViews() const { return views_; }
+  void setStatusItemViews(const QVariantMap& views) { views_ = views; }
+  QObject* delegate() const { return delegate_; }
+  void setDelegate(QObject* delegate) { delegate_ = delegate; }
+
+  Q_INVOKABLE void identifiersUpdated() {
+    double x = 0, h = 22;
+    for (auto it = views_.cbegin(); it != views_.cend(); ++it) {
+      auto* view = qobject_cast<QWidget*>(it.value().value<QObject*>());
+      if (!view) continue;
+      if (view->parentWidget() != this) addSubview(view);
+      const QRectF f = frameOf(view);
+      setFrameOf(view, QRectF(x, 0, f.width(), f.height()));
+      view->show();
+      x += f.width();
+      h = std::max(h, f.height());
+    }
+    setFrameSize(QSizeF(std::max(1.0, x), h));
+  }
+  Q_INVOKABLE void removeBundleIdentifier(const QString& id) {
+    if (auto* view = qobject_cast<QWidget*>(views_.take(id).value<QObject*>()); view && view->parentWidget() == this) {
+      view->hide();
+      view->setParent(nullptr);
+    }
+    identifiersUpdated();
+    if (views_.isEmpty()) tv::perform(delegate_, "removeCombinedCombo");
+  }
+
+ private:
+  QVariantMap views_;
+  QPointer<QObject> delegate_;
+};
+
+// The module containers of the combined window stacked top down, in module-id order.
+class VKMComboFallbackWindowView : public tv::View {
+  Q_OBJECT
+  Q_PROPERTY(QVariantMap combinedWindowViews READ combinedWindowViews WRITE setCombinedWindowViews)
+  Q_PROPERTY(QVariantMap combinedMenuPreferences READ combinedMenuPreferences WRITE setCombinedMenuPreferences)
+ public:
+  QVariantMap combinedWindowViews() const { return views_; }
+  void setCombinedWindowViews(const QVariantMap& views) { views_ = views; }
+  QVariantMap combinedMenuPreferences() const { return menus_; }
+  void setCombinedMenuPreferences(const QVariantMap& menus) { menus_ = menus; }
+
+  Q_INVOKABLE void identifiersUpdated() {
+    double w = 250, h = 0;
+    QList<QWidget*> shown;
+    for (auto it = views_.cbegin(); it != views_.cend(); ++it)
+      if (auto* view = qobject_cast<QWidget*>(it.value().value<QObject*>())) {
+        shown.append(view);
+        w = std::max(w, frameOf(view).width());
+        h += frameOf(view).height();
+      }
+    setFrameSize(QSizeF(w, std::max(1.0, h)));
+    double y = frame().height();
+    for (QWidget* view : shown) {
+      if (view->parentWidget() != this) addSubview(view);
+      const QRectF f = frameOf(view);
+      y -= f.height();
+      setFrameOf(view, QRectF(0, y, f.width(), f.height()));
+      view->show();
+    }
+  }
+  Q_INVOKABLE void removeBundleIdentifier(const QString& id) {
+    menus_.remove(id);
+    if (auto* view = qobject_cast<QWidget*>(views_.take(id).value<QObject*>())) delete view;
+    identifiersUpdated();
+  }
+
+ private:
+  QVariantMap views_;
+  QVariantMap menus_;
+};
+
+// A module's panel under a 22-point strip with its name.
+class VKMComboFallbackContainer : public tv::View {
+  Q_OBJECT
+  Q_PROPERTY(QString displayName MEMBER displayName_)
+  Q_PROPERTY(QImage icon MEMBER icon_)
+  Q_PROPERTY(QWidget* moduleView READ moduleView WRITE setModuleView)
+  Q_PROPERTY(QObject* moduleMenuOption MEMBER moduleMenuOption_)
+ public:
+  ~VKMComboFallbackContainer() override {
+    // The module owns its view.
+    if (moduleView_ && moduleView_->parentWidget() == this) {
+      moduleView_->hide();
+      moduleView_->setParent(nullptr);
+    }
+  }
+  QWidget* moduleView() const { return moduleView_; }
+  void setModuleView(QWidget* view) { moduleView_ = view; }
+  Q_INVOKABLE void completeInit() {
+    if (!moduleView_) return;
+    addSubview(moduleView_);
+    setFrameOf(moduleView_, QRectF(QPointF(0, 0), frameOf(moduleView_).size()));
+    moduleView_->show();
+  }
+
+ protected:
+  void drawRect(tv::Painter& painter, const QRectF&) override {
+    QColor text = palette().color(QPalette::WindowText);
+    text.setAlphaF(0.7f);
+    painter.drawText(displayName_, QRectF(8, bounds().height() - 22, bounds().width() - 16, 22),
+                     font(), text, Qt::AlignLeft | Qt::AlignVCenter);
+  }
+
+ private:
+  QString displayName_;
+  QImage icon_;
+  QPointer<QWidget> moduleView_;
+  QPointer<QObject> moduleMenuOption_;
+};
+
+namespace {
+// An instance of the class registered under `name`, else of the stand-in.
+template <class Fallback>
+QWidget* makeView(const char* name, const QRectF& frame) {
+  QObject* object = nullptr;
+  if (const QMetaObject* meta = tv::ClassRegistry::classNamed(QString::fromLatin1(name)))
+    object = tv::ClassRegistry::create(meta);
+  auto* view = qobject_cast<QWidget*>(object);
+  if (!view) {
+    delete object;
+    view = new Fallback;
+  }
+  if (!view->setProperty("frame", frame)) tv::View::setFrameOf(view, frame);
+  return view;
+}
+
+// Hands the module views inside `container` back to their modules before it goes.
+void releaseModuleViews(QWidget* container, const QVariantMap& modules) {
+  if (!container) return;
+  for (const QVariant& v : modules) {
+    auto* module = qobject_cast<VKMGenericModuleController*>(v.value<QObject*>());
+    if (!module) continue;
+    for (QWidget* view : {static_cast<QWidget*>(module->statusbarCombinedView()),
+                          static_cast<QWidget*>(module->statusbarStandAloneView()),
+                          static_cast<QWidget*>(module->statusbarView())}) {
+      if (view && container->isAncestorOf(view)) {
+        view->hide();
+        view->setParent(nullptr);
+      }
+    }
+  }
+}
+}  // namespace
+
+// --- VKMComboController ---
 
 VKMComboController::VKMComboController() = default;
-VKMComboController::~VKMComboController() = default;
 
-void VKMComboController::init() {}
-void VKMComboController::addModule(const QString&) {}
-void VKMComboController::removeModule(const QString&) {}
-void VKMComboController::updateChangeFromSettings() {}
-bool VKMComboController::isStatusItemCombined(const QString&) const { return true; }
-void VKMComboController::openWindowForBundleIdentifier(const QString&) {}
+VKMComboController::~VKMComboController() {
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+  if (QCoreApplication::closingDown()) return;
+  const auto ids = comboIdentifiers();
+  for (const QString& id : ids) removeStanAloneModule(id);
+  if (combinedStatusItemView_) {
+    releaseModuleViews(combinedStatusItemView_, modules_);
+    delete combinedStatusItemView_;
+  }
+  if (combinedWindowView_) {
+    releaseModuleViews(combinedWindowView_, modules_);
+    delete combinedWindowView_;
+  }
+}
+
+void VKMComboController::init() {
+  if (initialized_) return;
+  initialized_ = true;
+  nubrixtracker_ = nubrixTracker::sharedTracked();
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  centre.addObserver(this, kBackgroundColorChange, [this](const tv::Notification& n) { windowBackgroundColorChanged(n.object); });
+  centre.addObserver(this, kWindowTransparencyChange, [this](const tv::Notification& n) { windowTransparencyChanged(n.object); });
+  centre.addObserver(this, kWindowModeChange, [this](const tv::Notification& n) { windowModeChanged(n.object); });
+  centre.addObserver(this, kWindowVisibleInAllSpace, [this](const tv::Notification& n) { windowVisibleInAllSpaceChanged(n.object); });
+  centre.addObserver(this, kUpdateWindowOpacity, [this](const tv::Notification& n) { windowOpacity(n.object); });
+  applicationTypeObject_ = std::make_unique<VKMApplicationType>();
+  loadPreferences();
+  combos_.clear();
+  bundleIdentifiers_.clear();
+  appUtilitiesForMenu_.clear();
+  backgroundColorObject_ = std::make_unique<VKMBackgroundColor>();
+  combinedStatusItemView_ = makeView<VKMComboFallbackStatusItemView>("VKMCombinedStatusItemView", QRectF(0, 0, 1, 1));
+  combinedStatusItemView_->setProperty("delegate", QVariant::fromValue<QObject*>(this));
+}
+
+// --- placement ---
+
+bool VKMComboController::isStatusItemCombined(const QString& id) const {
+  const QVariantMap status = getValueFromThePrefDico(QStringLiteral("moduleStatus")).toMap();
+  const QVariant entry = status.value(id);
+  if (!entry.isValid()) return true;
+  const QVariant value = entry.toMap().value(QStringLiteral("moduleStatus"));
+  if (!value.isValid()) return true;
+  return integerValue(value) == 0;
+}
+
+QObject* VKMComboController::moduleObject(const QString& id) const { return modules_.value(id).value<QObject*>(); }
+
+QWidget* VKMComboController::moduleView(const QString& id, const char* selector) const {
+  auto* module = qobject_cast<VKMGenericModuleController*>(moduleObject(id));
+  if (!module) return nullptr;
+  const QByteArray s(selector);
+  if (s == "statusbarView") return module->statusbarView();
+  if (s == "statusbarCombinedView") return module->statusbarCombinedView();
+  if (s == "statusbarStandAloneView") return module->statusbarStandAloneView();
+  return nullptr;
+}
+
+QString VKMComboController::displayName(const QString& id) const {
+  return VKMDisplaynameForModules::displayname()->displaynameForBundleIdentifier(id);
+}
+
+tv::Menu* VKMComboController::moduleMenuPref(const QString& id) const {
+  auto* module = qobject_cast<VKMGenericModuleController*>(moduleObject(id));
+  return module ? qobject_cast<tv::Menu*>(module->moduleMenuPref()) : nullptr;
+}
+
+void VKMComboController::addModule(const QString& id) {
+  const bool combined = isStatusItemCombined(id);
+  if (bundleIdentifiers_.contains(id)) return;
+  bundleIdentifiers_.insert(id, combined);
+  // A module's menu-bar views keep their size and distance to the bottom of
+  // their superview, which every view here does.
+  if (combined)
+    addBundleIdentifierToCombinedCombo(id);
+  else
+    addComboForIdentifier(id);
+  // A module without a utility menu contributes nothing to the menus.
+  if (tv::Menu* menu = moduleMenuPref(id)) appUtilitiesForMenu_.insert(id, QVariant::fromValue<QObject*>(menu));
+  tv::NotificationCenter::defaultCenter().post(kWindowDidOpen, QVariant::fromValue<QObject*>(this));
+}
+
+void VKMComboController::addComboForIdentifier(const QString& id) {
+  auto* item = new VKMMenubarItemController;
+  item->setPrefMenu(prefStandaloneMenu(id));
+  item->setWindowMode(applicationType_);
+  item->setBundleIdentifier(id);
+  item->setWindowContentView(moduleContainerForIdentifier(id, false));
+  if (QWidget* view = moduleView(id, "statusbarView")) {
+    view->show();
+    tv::View::setFrameOf(view, QRectF(QPointF(0, 0), tv::View::frameOf(view).size()));
+    item->setStatusItemContentView(view);
+  }
+  item->setIsWindowTransparency(windowTransparency_);
+  item->setBackgroundOpacity(windowOpacity_);
+  item->setWindowBackgroundColor(VKMBackgroundColor::backgroundColor(backgroundColor_));
+  item->setWindowBackgroundColorInteger(backgroundColor_);
+  item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItem"), displayName(id)));
+  if (item->menubarStatusItem()) item->menubarStatusItem()->setMenu(applicationMenu_.get());
+  combos_[id] = item;
+  getWindowOpacity();
+  item->setIsInAllSpace(visibleInAllSpace_ != 0);
+}
+
+void VKMComboController::addCombinedCombo() {
+  auto* item = new VKMMenubarItemController;
+  if (!combinedWindowView_)
+    combinedWindowView_ = makeView<VKMComboFallbackWindowView>("VKMCombinedWindowView", QRectF(0, 0, 250, 1));
+  item->setWindowMode(applicationType_);
+  item->setBundleIdentifier(QString::fromLatin1(CombinedIdentifier));
+  item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItemCombined"), QString()));
+  item->setWindowContentView(combinedWindowView_);
+  item->setStatusItemContentView(combinedStatusItemView_);
+  item->setIsWindowTransparency(windowTransparency_);
+  item->setIsInAllSpace(visibleInAllSpace_ != 0);
+  item->setBackgroundOpacity(windowOpacity_);
+  item->setWindowBackgroundColor(VKMBackgroundColor::backgroundColor(backgroundColor_));
+  if (item->menubarStatusItem()) item->menubarStatusItem()->setMenu(applicationMenu_.get());
+  combos_[QString::fromLatin1(CombinedIdentifier)] = item;
+}
+
+void VKMComboController::setViewDictionary(QObject* view, const char* property, const QString& key, QObject* value) {
+  if (!view) return;
+  // Published by replacement: readers never see a dictionary change under them.
+  QVariantMap map = view->property(property).toMap();
+  if (value)
+    map.insert(key, QVariant::fromValue<QObject*>(value));
+  else
+    map.remove(key);
+  view->setProperty(property, map);
+}
+
+void VKMComboController::addBundleIdentifierToCombinedCombo(const QString& id) {
+  if (!combos_.count(QString::fromLatin1(CombinedIdentifier))) addCombinedCombo();
+  setViewDictionary(combinedWindowView_, "combinedWindowViews", id, moduleContainerForIdentifier(id, true));
+  setViewDictionary(combinedStatusItemView_, "statusItemViews", id, moduleView(id, "statusbarView"));
+  setViewDictionary(combinedWindowView_, "combinedMenuPreferences", id, moduleMenuPref(id));
+  if (VKMMenubarItemController* item = comboForIdentifier(QString::fromLatin1(CombinedIdentifier)))
+    item->setPrefMenu(prefComboMenu());
+  tv::perform(combinedWindowView_, "identifiersUpdated");
+  tv::perform(combinedStatusItemView_, "identifiersUpdated");
+}
+
+QWidget* VKMComboController::moduleContainerForIdentifier(const QString& id, bool isCompact) {
+  QWidget* view = isCompact ? moduleView(id, "statusbarCombinedView") : moduleView(id, "statusbarStandAloneView");
+  if (!isCompact && !view) view = moduleView(id, "statusbarCombinedView");
+  const QSizeF size = view ? tv::View::frameOf(view).size() : QSizeF(0, 0);
+  QWidget* container = makeView<VKMComboFallbackContainer>(
+      "VKMWindowViewModuleContainer", QRectF(0, 0, size.width(), size.height() + moduleContainerTitleBarHeight()));
+  const QString name = displayName(id);
+  if (auto* v = qobject_cast<tv::View*>(view))
+    v->setAccessibilityElement(QStringLiteral("group"), localizedFormat(QStringLiteral("AccessModuleContent"), name));
+  if (auto* c = qobject_cast<tv::View*>(container))
+    c->setAccessibilityElement(QStringLiteral("group"), localizedFormat(QStringLiteral("AccessModule"), name));
+  container->setProperty("displayName", name);
+  container->setProperty("icon", VKMIconsForModules::icons()->iconForBundleIdentifier(id));
+  container->setProperty("moduleView", QVariant::fromValue<QWidget*>(view));
+  if (auto* module = qobject_cast<VKMGenericModuleController*>(moduleObject(id)))
+    if (QObject* option = module->moduleMenuOption())
+      container->setProperty("moduleMenuOption", QVariant::fromValue<QObject*>(option));
+  tv::perform(container, "completeInit");
+  updateVKMColorForNewIdentifier();
+  return container;
+}
+
+void VKMComboController::removeModule(const QString& id) {
+  if (bundleIdentifiers_.value(id).toBool())
+    removeBundleIdentifierFromCombinedCombo(id);
+  else
+    removeStanAloneModule(id);
+}
+
+void VKMComboController::removeBundleIdentifierFromCombinedCombo(const QString& id) {
+  bundleIdentifiers_.remove(id);
+  if (combinedWindowView_) {
+    // The container goes with the view's entry; the module keeps its own view.
+    if (auto* container =
+            qobject_cast<QWidget*>(combinedWindowView_->property("combinedWindowViews").toMap().value(id).value<QObject*>()))
+      releaseModuleViews(container, modules_);
+    tv::perform(combinedWindowView_, "removeBundleIdentifier:", {id});
+  }
+  QPointer<QWidget> statusView = combinedStatusItemView_;
+  if (statusView) tv::perform(statusView, "removeBundleIdentifier:", {id});
+  appUtilitiesForMenu_.remove(id);
+}
+
+void VKMComboController::removeStanAloneModule(const QString& id) {
+  bundleIdentifiers_.remove(id);
+  auto it = combos_.find(id);
+  if (it != combos_.end()) {
+    VKMMenubarItemController* item = it->second;
+    combos_.erase(it);
+    QPointer<QWidget> content = item->windowContentView();
+    item->cleanHouse();
+    if (id == QLatin1String(CombinedIdentifier)) {
+      if (combinedWindowView_) {
+        releaseModuleViews(combinedWindowView_, modules_);
+        combinedWindowView_->setParent(nullptr);
+        delete combinedWindowView_;
+      }
+    } else if (content) {
+      releaseModuleViews(content, modules_);
+      delete content;
+    }
+    item->deleteLater();
+  }
+  appUtilitiesForMenu_.remove(id);
+}
+
+void VKMComboController::removeCombinedCombo() {
+  tv::log(QStringLiteral("Remove Combo"));
+  removeStanAloneModule(QString::fromLatin1(CombinedIdentifier));
+}
+
+void VKMComboController::updateChangeFromSettings() {
+  const QVariantMap snapshot = bundleIdentifiers_;
+  for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+    const bool was = it.value().toBool();
+    const bool now = isStatusItemCombined(it.key());
+    if (was == now) continue;
+    if (was)
+      removeBundleIdentifierFromCombinedCombo(it.key());
+    else
+      removeStanAloneModule(it.key());
+    addModule(it.key());
+  }
+}
+
+// --- windows ---
+
+void VKMComboController::openWindowForBundleIdentifier(const QString& id) {
+  VKMMenubarItemController* item = comboForIdentifier(id);
+  if (!item) return;
+  if (id != QLatin1String(CombinedIdentifier) && bundleIdentifiers_.value(id).toBool()) return;
+  item->openWindow();
+}
+
 void VKMComboController::closeWindowForBundleIdentifier(const QString&) {}
 void VKMComboController::closeAllWindow() {}
-void VKMComboController::restoreWindowPosition() {}
-tv::Menu* VKMComboController::menuForDockIcon() { return new tv::Menu; }
-void VKMComboController::actionFromMenuDockToOpenWindow(tv::MenuItem*) {}
-tv::Menu* VKMComboController::prefStandaloneMenu(const QString&) { return new tv::Menu; }
-tv::Menu* VKMComboController::prefComboMenu() { return new tv::Menu; }
-tv::Menu* VKMComboController::mainUtilitiesMenu() { return new tv::Menu; }
-QWidget* VKMComboController::moduleContainerForIdentifier(const QString&, bool) { return nullptr; }
-void VKMComboController::addCombinedCombo() {}
-void VKMComboController::removeCombinedCombo() {}
-void VKMComboController::addBundleIdentifierToCombinedCombo(const QString&) {}
-void VKMComboController::removeBundleIdentifierFromCombinedCombo(const QString&) {}
-void VKMComboController::addComboForIdentifier(const QString&) {}
-void VKMComboController::removeStanAloneModule(const QString&) {}
-void VKMComboController::loadPreferences() {}
-QVariant VKMComboController::getValueFromThePrefDico(const QString&) const { return {}; }
-void VKMComboController::getColorFromUserDefault() {}
-void VKMComboController::getWindowTransparency() {}
-void VKMComboController::getWindowMode() {}
-void VKMComboController::getWindowInAllSpace() {}
-void VKMComboController::getWindowOpacity() {}
-void VKMComboController::getWindowVisibleAtLaunch() {}
-void VKMComboController::updateBackgroundColor() {}
-void VKMComboController::updateTransparency() {}
-void VKMComboController::updateWindowMode() {}
-void VKMComboController::updateVisibleInAllSpace() {}
-void VKMComboController::updateOpacity() {}
-void VKMComboController::updateWindowAtLaunch() {}
-void VKMComboController::updateVKMColorForNewIdentifier() {}
-void VKMComboController::windowBackgroundColorChangedInteger(qint64) {}
-void VKMComboController::updateThePrefDico(qint64, const QString&) {}
-void VKMComboController::windowBackgroundColorChanged(const QVariant&) {}
-void VKMComboController::windowTransparencyChanged(const QVariant&) {}
-void VKMComboController::windowModeChanged(const QVariant&) {}
-void VKMComboController::windowVisibleInAllSpaceChanged(const QVariant&) {}
-void VKMComboController::windowOpacity(const QVariant&) {}
-void VKMComboController::setApplicationMenu(tv::Menu* menu) { applicationMenu_.reset(menu ? menu->copy() : nullptr); }
-VKMMenubarItemController* VKMComboController::comboForIdentifier(const QString&) const { return nullptr; }
-QStringList VKMComboController::comboIdentifiers() const { return {}; }
-QObject* VKMComboController::moduleObject(const QString&) const { return nullptr; }
-QWidget* VKMComboController::moduleView(const QString&, const char*) const { return nullptr; }
-QString VKMComboController::displayName(const QString&) const { return {}; }
-tv::Menu* VKMComboController::moduleMenuPref(const QString&) const { return nullptr; }
-QList<tv::MenuItem*> VKMComboController::collectUniqueItems(const QVariantMap&) const { return {}; }
-tv::Menu* VKMComboController::applicationMenuWith(const QList<tv::MenuItem*>&) const { return nullptr; }
-void VKMComboController::forEachCombo(const std::function<void(VKMMenubarItemController*)>&) const {}
-void VKMComboController::setViewDictionary(QObject*, const char*, const QString&, QObject*) {}
+
+void VKMComboController::restoreWindowPosition() {
+  forEachCombo([](VKMMenubarItemController* item) { item->restoreWindowPosition(); });
+  getWindowInAllSpace();
+  getWindowVisibleAtLaunch();
+}
+
+// --- menus ---
+
+tv::Menu* VKMComboController::menuForDockIcon() {
+  auto* menu = new tv::Menu(QString());
+  for (const QString& id : comboIdentifiers()) {
+    const QString name = id == QLatin1String(CombinedIdentifier) ? tv::mainBundleLocalizedString(QStringLiteral("Combined"))
+                                                                  : displayName(id);
+    QString format = tv::mainBundleLocalizedString(QStringLiteral("Show %@ module"));
+    auto* item = menu->addItem(QString(format).replace(QLatin1String("%@"), name), this,
+                               "actionFromMenuDockToOpenWindow:", QString());
+    item->setToolTip(id);
+  }
+  return menu;
+}
+
+void VKMComboController::actionFromMenuDockToOpenWindow(tv::MenuItem* item) {
+  if (item) openWindowForBundleIdentifier(item->toolTip());
+}
+
+tv::Menu* VKMComboController::applicationMenuWith(const QList<tv::MenuItem*>& items) const {
+  tv::Menu* menu = applicationMenu_ ? applicationMenu_->copy() : new tv::Menu;
+  int index = menu->indexOfItemWithTag(kUtilitiesSlotTag);
+  if (index >= 0)
+    menu->removeItemAtIndex(index);
+  else
+    index = menu->numberOfItems();
+  // Each goes in at the same index, so they end up in reverse order.
+  for (tv::MenuItem* item : items) menu->insertItem(item, index);
+  return menu;
+}
+
+tv::Menu* VKMComboController::prefStandaloneMenu(const QString& id) {
+  QList<tv::MenuItem*> items;
+  if (tv::Menu* utilities = moduleMenuPref(id))
+    for (tv::MenuItem* item : utilities->items()) items.append(item->copy());
+  return applicationMenuWith(items);
+}
+
+QList<tv::MenuItem*> VKMComboController::collectUniqueItems(const QVariantMap& menus) const {
+  QList<tv::MenuItem*> out;
+  QSet<QString> titles;
+  for (const QVariant& v : menus) {
+    auto* menu = qobject_cast<tv::Menu*>(v.value<QObject*>());
+    if (!menu) continue;
+    for (tv::MenuItem* item : menu->items()) {
+      if (titles.contains(item->title())) continue;
+      titles.insert(item->title());
+      out.append(item->copy());
+    }
+  }
+  return out;
+}
+
+tv::Menu* VKMComboController::prefComboMenu() {
+  const QVariantMap menus = combinedWindowView_ ? combinedWindowView_->property("combinedMenuPreferences").toMap() : QVariantMap();
+  return applicationMenuWith(collectUniqueItems(menus));
+}
+
+tv::Menu* VKMComboController::mainUtilitiesMenu() {
+  auto* menu = new tv::Menu;
+  for (tv::MenuItem* item : collectUniqueItems(appUtilitiesForMenu_)) menu->addItem(item);
+  return menu;
+}
+
+void VKMComboController::setApplicationMenu(tv::Menu* menu) {
+  applicationMenu_.reset(menu ? menu->copy() : nullptr);
+  forEachCombo([this](VKMMenubarItemController* item) {
+    if (item->menubarStatusItem()) item->menubarStatusItem()->setMenu(applicationMenu_.get());
+  });
+}
+
+// --- settings ---
+
+QVariant VKMComboController::getValueFromThePrefDico(const QString& key) const {
+  return VKMUserDefaults::getValueFromThePrefDico(key);
+}
+
+void VKMComboController::updateThePrefDico(qint64 value, const QString& key) {
+  VKMUserDefaults::updateThePrefDicoWithObject(QVariant::fromValue<qint64>(value), key);
+}
+
+void VKMComboController::loadPreferences() {
+  getColorFromUserDefault();
+  getWindowTransparency();
+  getWindowMode();
+  getWindowInAllSpace();
+  getWindowOpacity();
+}
+
+void VKMComboController::getColorFromUserDefault() {
+  backgroundColor_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmBackgroundColor")));
+  updateBackgroundColor();
+}
+
+void VKMComboController::getWindowTransparency() {
+  const QVariant v = getValueFromThePrefDico(QStringLiteral("vkmWindowTransparency"));
+  windowTransparency_ = v.isValid() ? integerValue(v) != 0 : true;
+  updateTransparency();
+}
+
+void VKMComboController::getWindowMode() {
+  applicationType_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmApplicationType")));
+  updateWindowMode();
+}
+
+void VKMComboController::getWindowInAllSpace() {
+  visibleInAllSpace_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmWindowVisibleInAllSpace")));
+  updateVisibleInAllSpace();
+}
+
+void VKMComboController::getWindowOpacity() {
+  windowOpacity_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmSlideOpacity")));
+  updateOpacity();
+}
+
+void VKMComboController::getWindowVisibleAtLaunch() {
+  visibleAtLaunch_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmShowWindowAtLogin")));
+  if (visibleAtLaunch_ != 0) updateWindowAtLaunch();
+}
+
+void VKMComboController::forEachCombo(const std::function<void(VKMMenubarItemController*)>& fn) const {
+  // A snapshot: a step may add or remove items.
+  std::vector<QPointer<VKMMenubarItemController>> items;
+  for (const auto& [id, item] : combos_) items.emplace_back(item);
+  for (const auto& item : items)
+    if (item) fn(item);
+}
+
+void VKMComboController::updateBackgroundColor() {
+  tv::NotificationCenter::defaultCenter().post(kBackgroundColorIntegerDidChanged,
+                                               QVariant::fromValue<qint64>(backgroundColor_));
+  const QColor colour = VKMBackgroundColor::backgroundColor(backgroundColor_);
+  forEachCombo([&](VKMMenubarItemController* item) { item->setWindowBackgroundColor(colour); });
+}
+
+void VKMComboController::updateTransparency() {
+  forEachCombo([this](VKMMenubarItemController* item) { item->setIsWindowTransparency(windowTransparency_); });
+}
+
+void VKMComboController::updateWindowMode() {
+  forEachCombo([this](VKMMenubarItemController* item) { item->setWindowMode(applicationType_); });
+  if (applicationTypeObject_) applicationTypeObject_->setWindowMode(applicationType_);
+  tv::NotificationCenter::defaultCenter().post(kUpdateVibrancyImageMask);
+}
+
+void VKMComboController::updateVisibleInAllSpace() {
+  forEachCombo([this](VKMMenubarItemController* item) { item->setIsInAllSpace(visibleInAllSpace_ != 0); });
+}
+
+void VKMComboController::updateOpacity() {
+  forEachCombo([this](VKMMenubarItemController* item) { item->setBackgroundOpacity(windowOpacity_); });
+}
+
+void VKMComboController::updateWindowAtLaunch() {
+  forEachCombo([](VKMMenubarItemController* item) { item->openWindow(); });
+}
+
+void VKMComboController::updateVKMColorForNewIdentifier() {
+  if (VKMMenubarItemController* item = comboForIdentifier(QString::fromLatin1(CombinedIdentifier))) {
+    item->setWindowBackgroundColorInteger(backgroundColor_);
+    item->setWindowBackgroundColor(VKMBackgroundColor::backgroundColor(backgroundColor_));
+  }
+}
+
+void VKMComboController::windowBackgroundColorChangedInteger(qint64 index) {
+  backgroundColor_ = index;
+  updateBackgroundColor();
+}
+
+void VKMComboController::windowBackgroundColorChanged(const QVariant& object) {
+  backgroundColor_ = integerValue(object);
+  updateBackgroundColor();
+}
+
+void VKMComboController::windowTransparencyChanged(const QVariant& object) {
+  windowTransparency_ = integerValue(object) != 0;
+  updateTransparency();
+}
+
+void VKMComboController::windowModeChanged(const QVariant& object) {
+  applicationType_ = integerValue(object);
+  updateWindowMode();
+}
+
+void VKMComboController::windowVisibleInAllSpaceChanged(const QVariant& object) {
+  visibleInAllSpace_ = integerValue(object);
+  updateVisibleInAllSpace();
+}
+
+void VKMComboController::windowOpacity(const QVariant& object) {
+  windowOpacity_ = integerValue(object);
+  updateOpacity();
+}
+
+// --- state ---
+
+VKMMenubarItemController* VKMComboController::comboForIdentifier(const QString& id) const {
+  auto it = combos_.find(id);
+  return it == combos_.end() ? nullptr : it->second;
+}
+
+QStringList VKMComboController::comboIdentifiers() const {
+  QStringList ids;
+  for (const auto& [id, item] : combos_) ids.append(id);
+  return ids;
+}
+
+#include "VKMComboController.moc"

@@ -14,6 +14,7 @@
 // registered, a plain stand-in of this file's own takes its place.
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -26,7 +27,7 @@
 #include "app/core/VKMBackgroundColor.h"
 #include "platform/menu/Menu.h"
 
-class VKMMenubarItemController;
+#include "app/core/VKMMenubarItemController.h"
 
 class VKMComboController : public QObject {
   Q_OBJECT

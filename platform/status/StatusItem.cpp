@@ -250,6 +250,7 @@ QRect StatusItem::frameAround(const QPoint& p) const {
 
 void StatusItem::click(const QPoint& screenPoint, const QRect& frame) {
   frame_ = frame;
+  anchor_ = screenPoint;
   QPointer<StatusItem> self(this);
   emit clicked(screenPoint);
   if (self && clickHandler_) {

@@ -95,6 +95,9 @@ class StatusItem : public QObject {
   // The item's rectangle on screen as its presenter last knew it: exact in the
   // strip window; around the point of the last click where only a point is known.
   QRect frame() const { return frame_; }
+  // The point of the last click (in Qt's global coordinates), under which the
+  // item's panel opens; null before the first click.
+  QPoint anchorPoint() const { return anchor_; }
 
   // Called by presenters: a primary click with the point under which the panel
   // opens and the item's rectangle on screen.
@@ -152,6 +155,7 @@ class StatusItem : public QObject {
   ClickHandler clickHandler_;
   ClickHandler menuHandler_;
   QRect frame_;
+  QPoint anchor_;
 };
 
 }  // namespace tv

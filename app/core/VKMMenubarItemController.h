@@ -1,0 +1,104 @@
+#pragma once
+// One status item of the host (a stand-alone module's or the combined one): the
+// platform status item, its view and, while the panel is in use, the window
+// controller of that panel. It keeps the window settings it is given and passes
+// them on to the window controller, made on the first click and dropped when
+// the window closes.
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "app/core/VKMStatusItemView.h"
+#include "app/core/VKMWindowController.h"
+#include "platform/menu/Menu.h"
+#include "platform/status/StatusItem.h"
+
+class VKMMenubarItemController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isInAllSpace READ isInAllSpace WRITE setIsInAllSpace NOTIFY isInAllSpaceChanged)
+  Q_PROPERTY(bool isFloating READ isFloating WRITE setIsFloating NOTIFY isFloatingChanged)
+  Q_PROPERTY(bool isWindowTransparency READ isWindowTransparency WRITE setIsWindowTransparency)
+  Q_PROPERTY(qint64 windowMode READ windowMode WRITE setWindowMode NOTIFY windowModeChanged)
+  Q_PROPERTY(QString bundleIdentifier READ bundleIdentifier WRITE setBundleIdentifier NOTIFY bundleIdentifierChanged)
+  Q_PROPERTY(qint64 backgroundOpacity READ backgroundOpacity WRITE setBackgroundOpacity)
+  Q_PROPERTY(qint64 windowBackgroundColorInteger READ windowBackgroundColorInteger WRITE
+                 setWindowBackgroundColorInteger)
+  Q_PROPERTY(QColor windowBackgroundColor READ windowBackgroundColor WRITE setWindowBackgroundColor)
+
+ public:
+  VKMMenubarItemController();
+  ~VKMMenubarItemController() override;
+
+  Q_INVOKABLE void openWindow();
+  Q_INVOKABLE void closeWindow();
+  Q_INVOKABLE void openWindowController();
+  Q_INVOKABLE void closeWindowController();
+  VKMWindow* menubarWindow() const;
+  VKMWindow* window() const { return menubarWindow(); }
+  VKMWindowController* windowController() const { return windowController_.get(); }
+  Q_INVOKABLE void cleanHouse();
+  Q_INVOKABLE void restoreWindowPosition() {}
+  void accessibilityInfo(const QString& label);
+  float menubarHeight() const { return 22.0f; }
+
+  bool isInAllSpace() const { return isInAllSpace_; }
+  void setIsInAllSpace(bool inAllSpace);
+  bool isFloating() const { return isFloating_; }
+  void setIsFloating(bool floating);
+  bool isWindowTransparency() const { return isWindowTransparency_; }
+  void setIsWindowTransparency(bool transparent);
+  qint64 windowMode() const { return windowMode_; }
+  void setWindowMode(qint64 mode);
+  QString bundleIdentifier() const { return bundleIdentifier_; }
+  void setBundleIdentifier(const QString& identifier);
+  QColor windowBackgroundColor() const { return windowBackgroundColor_; }
+  void setWindowBackgroundColor(const QColor& colour);
+  qint64 backgroundOpacity() const { return backgroundOpacity_; }
+  void setBackgroundOpacity(qint64 opacity);
+  qint64 windowBackgroundColorInteger() const { return windowBackgroundColorInteger_; }
+  void setWindowBackgroundColorInteger(qint64 index);
+  QWidget* windowContentView() const { return windowContentView_; }
+  void setWindowContentView(QWidget* view);
+  QWidget* statusItemContentView() const { return statusItemContentView_; }
+  void setStatusItemContentView(QWidget* view);
+  tv::Menu* prefMenu() const { return prefMenu_.get(); }
+  // Takes ownership of the menu.
+  void setPrefMenu(tv::Menu* menu);
+  tv::StatusItem* menubarStatusItem() const { return menubarStatusItem_; }
+  void setMenubarStatusItem(tv::StatusItem* item);
+  VKMStatusItemView* statusItemView() const { return statusItemView_; }
+
+  void bindVariables();
+  void unbindVariables();
+  void bindWindowVariables();
+  void unbindWindowVariables();
+  void updateParentFrameForStatusItemContentView();
+
+ signals:
+  void isInAllSpaceChanged();
+  void isFloatingChanged();
+  void windowModeChanged();
+  void bundleIdentifierChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPointer<VKMStatusItemView> statusItemView_;
+  std::unique_ptr<VKMWindowController> windowController_;
+  bool isInAllSpace_ = false;
+  bool isFloating_ = false;
+  bool isWindowTransparency_ = false;
+  qint64 windowMode_ = 0;
+  QPointer<tv::StatusItem> menubarStatusItem_;
+  QString bundleIdentifier_;
+  QColor windowBackgroundColor_;
+  qint64 backgroundOpacity_ = 0;
+  qint64 windowBackgroundColorInteger_ = 0;
+  QPointer<QWidget> windowContentView_;
+  QPointer<QWidget> statusItemContentView_;
+  std::unique_ptr<tv::Menu> prefMenu_;
+  bool cleaned_ = false;
+};

@@ -1,0 +1,169 @@
+#include "app/core/VKMStatusItemView.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+
+#include "app/core/VKMWindow.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Perform.h"
+#include "platform/status/StatusItem.h"
+
+namespace {
+const QString kStatusItemSelectedChanged = QStringLiteral("VKMStatusItemSelectedChanged");
+const QString kMenubarHighlightMode = QStringLiteral("VKMMenubarHighlightMode");
+}  // namespace
+
+VKMStatusItemView::VKMStatusItemView(const QRectF& frame, QWidget* parent) : tv::View(frame, parent) {
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  centre.addObserver(this, kStatusItemSelectedChanged,
+                     [this](const tv::Notification& n) { statusItemSelectedChanged(n); });
+  centre.addObserver(this, kMenubarHighlightMode, [this](const tv::Notification&) { menubarHighlightMode(); });
+  menubarHighlightMode();
+  setAccessibilityElement(QStringLiteral("button"), QString());
+  setEnabled(true);
+}
+
+VKMStatusItemView::~VKMStatusItemView() {
+  stopMonitorMouseEvent();
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+QVariant VKMStatusItemView::getValueFromThePrefDico(const QString& key) const {
+  return VKMUserDefaults::getValueFromThePrefDico(key);
+}
+
+void VKMStatusItemView::menubarHighlightMode() {
+  const QVariant v = getValueFromThePrefDico(QStringLiteral("vkmMenubarHighlightType"));
+  menuBarHighlightMode_ = v.isValid() && (v.typeId() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0);
+  update();
+}
+
+void VKMStatusItemView::setStatusBarHighlight(bool highlight) {
+  statusBarHighlight_ = highlight;
+  update();
+}
+
+void VKMStatusItemView::setStatusItem(tv::StatusItem* item) { statusItem_ = item; }
+
+void VKMStatusItemView::drawRect(tv::Painter& painter, const QRectF&) {
+  // The item's own drawing goes to its status item, whose background is ours.
+  if (!statusItem_) return;
+  const bool highlighted = statusBarHighlight_ && !menuBarHighlightMode_;
+  painter.save();
+  // The status bar background is drawn in Qt's orientation.
+  painter.scale(1, -1);
+  painter.translate(0, -height());
+  statusItem_->drawStatusBarBackground(&painter.qt(), QRectF(0, 0, width(), height()), highlighted);
+  painter.restore();
+}
+
+void VKMStatusItemView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return tv::View::mousePressEvent(event);
+  mouseDownNoEvent();
+}
+
+void VKMStatusItemView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return tv::View::mouseReleaseEvent(event);
+  mouseUpNoEvent();
+}
+
+void VKMStatusItemView::mouseDownNoEvent() {
+  if (closedOutsideAt_ >= 0 && tv::Clock::current().now() - closedOutsideAt_ < ClickAfterCloseWindow) {
+    // This click is the one that just closed the panel.
+    closedOutsideAt_ = -1;
+    return;
+  }
+  closedOutsideAt_ = -1;
+  tv::perform(delegate_, "openWindowController");
+  tv::NotificationCenter::defaultCenter().post(kStatusItemSelectedChanged, QVariant::fromValue<QObject*>(this));
+}
+
+void VKMStatusItemView::mouseUpNoEvent() {
+  if (!isFloating_ && windowMode_ != 2) startMonitorMouseEvent();
+}
+
+void VKMStatusItemView::mouseDownSimulate() {
+  closedOutsideAt_ = -1;
+  mouseDownNoEvent();
+  mouseUpNoEvent();
+}
+
+bool VKMStatusItemView::accessibilityPerformPress() {
+  mouseDownNoEvent();
+  return true;
+}
+
+void VKMStatusItemView::closeItem(QObject*) { tv::perform(delegate_, "closeWindow"); }
+
+void VKMStatusItemView::dropWindowOpened() {
+  if (windowMode_ != 2) setStatusBarHighlight(true);
+  update();
+}
+
+void VKMStatusItemView::dropWindowClosed() {
+  setStatusBarHighlight(false);
+  stopMonitorMouseEvent();
+  update();
+  tv::perform(delegate_, "closeWindowController");
+}
+
+QWidget* VKMStatusItemView::delegateWindow() const {
+  if (!delegate_) return nullptr;
+  return qobject_cast<QWidget*>(tv::perform(delegate_, "menubarWindow").value<QObject*>());
+}
+
+void VKMStatusItemView::startMonitorMouseEvent() {
+  // The window comes and goes with each opening: follow the current one.
+  auto* window = qobject_cast<VKMWindow*>(delegateWindow());
+  if (monitoring_ && monitoredWindow_ == window) return;
+  disconnect(monitorConnection_);
+  monitoring_ = true;
+  monitoredWindow_ = window;
+  if (window)
+    monitorConnection_ = connect(window, &VKMWindow::activationLost, this,
+                                 [this] { handleOutsideEvent(QCursor::pos()); });
+}
+
+void VKMStatusItemView::stopMonitorMouseEvent() {
+  monitoring_ = false;
+  monitoredWindow_ = nullptr;
+  disconnect(monitorConnection_);
+}
+
+void VKMStatusItemView::handleOutsideEvent(const QPoint& screenPoint) {
+  if (!monitoring_) return;
+  QWidget* window = delegateWindow();
+  const QRect frame = window ? window->geometry() : QRect();
+  if (frame.contains(screenPoint)) return;
+  closedOutsideAt_ = tv::Clock::current().now();
+  closeItem(nullptr);
+}
+
+void VKMStatusItemView::statusItemSelectedChanged(const tv::Notification& n) {
+  if (n.objectAsQObject() == this) return;
+  if (statusBarHighlight_ && !isFloating_ && windowMode_ != 2) closeItem(nullptr);
+}
+
+void VKMStatusItemView::setWindowMode(qint64 mode) {
+  windowMode_ = mode;
+  if (mode == 2) {
+    stopMonitorMouseEvent();
+    setStatusBarHighlight(false);
+  } else if (mode == 0 || mode == 1) {
+    if (isFloating_)
+      stopMonitorMouseEvent();
+    else
+      startMonitorMouseEvent();
+    if (QWidget* w = delegateWindow(); w && w->isVisible()) setStatusBarHighlight(true);
+  }
+}
+
+void VKMStatusItemView::setIsFloating(bool floating) {
+  isFloating_ = floating;
+  if (floating)
+    stopMonitorMouseEvent();
+  else if (windowMode_ != 2)
+    startMonitorMouseEvent();
+}

@@ -1,0 +1,623 @@
+#include "app/core/VKMWindow.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/core/JNQWindowTitleBar.h"
+#include "app/core/VKMWindowContentView.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/bundle/Binding.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Perform.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/status/StatusItem.h"
+
+#if TV_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
+using VKMWindowPlacement::Screen;
+
+namespace {
+const QString kWindowDidOpen = QStringLiteral("MHWindowDidOpen");
+const QString kPreferenceWindowDidOpen = QStringLiteral("JNVKMPreferenceWindowDidOpen");
+const QString kScreenPropertiesDidChange = QStringLiteral("MHWindowScreenPropertiesDidChanged");
+constexpr double kFrameSaveDelay = 0.5;
+
+#if TV_HAVE_XCB
+xcb_connection_t* x11Connection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, uint16_t(strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  const xcb_atom_t a = reply->atom;
+  free(reply);
+  return a;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+  return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// The desktop the window manager shows now, or 0.
+uint32_t currentDesktop(xcb_connection_t* c) {
+  const xcb_atom_t current = atom(c, "_NET_CURRENT_DESKTOP");
+  if (current == XCB_ATOM_NONE) return 0;
+  auto cookie = xcb_get_property(c, 0, rootWindow(c), current, XCB_ATOM_CARDINAL, 0, 1);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+  uint32_t desktop = 0;
+  if (reply && xcb_get_property_value_length(reply) >= 4) desktop = *static_cast<uint32_t*>(xcb_get_property_value(reply));
+  free(reply);
+  return desktop;
+}
+#endif
+
+std::function<QList<Screen>()>& screenSource() {
+  static std::function<QList<Screen>()> source;
+  return source;
+}
+}  // namespace
+
+VKMWindow::VKMWindow(QWidget* parent) : QWidget(parent, nativeFlags(0, StatusLevel)) {
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setAttribute(Qt::WA_TranslucentBackground, compositorRunning());
+  setAttribute(Qt::WA_NoSystemBackground, compositorRunning());
+  setFocusPolicy(Qt::StrongFocus);
+  windowMode_ = 0;
+  level_ = StatusLevel;
+}
+
+VKMWindow::~VKMWindow() {
+  if (frameSaveTimer_) tv::Clock::current().cancelTimer(frameSaveTimer_);
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void VKMWindow::awakeFromNib() { initializeWindow(); }
+
+void VKMWindow::initializeWindow() {
+  if (initialized_) return;
+  initialized_ = true;
+  registerNotification();
+  if (contentView_) {
+    contentView_->setWindowMode(0);
+    tv::bind(contentView_, "windowMode", this, "windowMode");
+    contentView_->setIsWindowTransparency(true);
+  }
+  if (titlebar_) titlebar_->setWindowMode(0);
+  setAlphaValue(1.0);
+  setAccessibleName(QStringLiteral("Tally Vane Window"));
+  setWindowTitle(QStringLiteral("Tally Vane Window"));
+}
+
+void VKMWindow::registerNotification() {
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  centre.addObserver(this, kPreferenceWindowDidOpen, [this](const tv::Notification&) {
+    if (isVisible() && windowMode_ == 0) closeWindow();
+  });
+  auto screensChanged = [this] { screensConfigurationDidChange(); };
+  connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
+  connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
+}
+
+void VKMWindow::registerNotification2() {
+  // Any screen's usable area changing may change the cap.
+  for (QScreen* screen : QGuiApplication::screens())
+    connect(screen, &QScreen::availableGeometryChanged, this, &VKMWindow::updateMaxContentViewHeight,
+            Qt::UniqueConnection);
+  connect(qApp, &QGuiApplication::screenAdded, this, &VKMWindow::updateMaxContentViewHeight, Qt::UniqueConnection);
+}
+
+void VKMWindow::cleanHouse() {
+  if (contentView_) tv::unbind(contentView_, "windowMode");
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+  disconnect(qApp, nullptr, this, nullptr);
+  if (frameSaveTimer_) {
+    tv::Clock::current().cancelTimer(frameSaveTimer_);
+    frameSaveTimer_ = 0;
+  }
+}
+
+void VKMWindow::setContentView(VKMWindowContentView* view) {
+  if (contentView_ == view) return;
+  if (contentView_) tv::unbind(contentView_, "windowMode");
+  contentView_ = view;
+  if (view) {
+    view->setParent(this);
+    view->setFrame(QRectF(0, 0, width(), height()));
+    view->show();
+    if (initialized_) tv::bind(view, "windowMode", this, "windowMode");
+  }
+  createConstraintMaxContentViewHeight();
+  registerNotification2();
+}
+
+tv::StatusItem* VKMWindow::statusItem() const { return statusItem_; }
+void VKMWindow::setStatusItem(tv::StatusItem* item) { statusItem_ = item; }
+
+// --- modes ---
+
+Qt::WindowFlags VKMWindow::nativeFlags(qint64 mode, int level) {
+  // Our own title bar replaces the window manager's; only the application-style
+  // window has a taskbar entry.
+  Qt::WindowFlags flags = Qt::FramelessWindowHint | (mode == 2 ? Qt::Window : Qt::Tool);
+  if (level > NormalLevel) flags |= Qt::WindowStaysOnTopHint;
+  return flags;
+}
+
+void VKMWindow::setWindowMode(qint64 mode) {
+  if (mode != windowMode_ && isMiniaturized()) {
+    reshowing_ = true;
+    hide();
+    reshowing_ = false;
+    moveWindowAsPerWindowMode();
+  }
+  windowMode_ = mode;
+  if (mode == 0) {
+    level_ = StatusLevel;
+    movable_ = false;
+    collectionBehavior_ = CanJoinAllSpaces;
+    styleMask_ = UtilityWindow | NonactivatingPanel;
+  } else if (mode == 1 || mode == 2) {
+    level_ = isFloating_ ? StatusLevel : NormalLevel;
+    if (mode == 1)
+      collectionBehavior_ = isInAllSpace_ ? qint64(CanJoinAllSpaces | Transient) : qint64(Transient);
+    else
+      collectionBehavior_ = isInAllSpace_ ? qint64(CanJoinAllSpaces) : qint64(0);
+    movable_ = true;
+    styleMask_ = Closable | Miniaturizable | NonactivatingPanel;
+    if (!bundleIdentifier_.isEmpty()) setFrameAutosaveName(bundleIdentifier_);
+  }
+  applyNativeFlags();
+  applyWorkspaces();
+  update();
+  moveWindowAsPerWindowMode();
+  if (titlebar_) titlebar_->setWindowMode(mode);
+  emit windowModeChanged();
+}
+
+void VKMWindow::setIsFloating(bool floating) {
+  isFloating_ = floating;
+  setLevel(floating || windowMode_ == 0 ? StatusLevel : NormalLevel);
+}
+
+void VKMWindow::setIsInAllSpace(bool inAllSpace) {
+  isInAllSpace_ = inAllSpace;
+  qint64 behavior = collectionBehavior_;
+  if (windowMode_ == 0 || inAllSpace)
+    behavior |= CanJoinAllSpaces;
+  else
+    behavior &= ~qint64(CanJoinAllSpaces);
+  setCollectionBehavior(behavior);
+}
+
+void VKMWindow::setLevel(int level) {
+  level_ = level;
+  applyNativeFlags();
+}
+
+void VKMWindow::setCollectionBehavior(qint64 behavior) {
+  collectionBehavior_ = behavior;
+  applyWorkspaces();
+}
+
+void VKMWindow::setStyleMask(qint64 mask) { styleMask_ = mask; }
+
+void VKMWindow::applyNativeFlags() {
+  const Qt::WindowFlags wanted = nativeFlags(windowMode_, level_);
+  if (windowFlags() == wanted) return;
+  // Changing the flags of a shown window destroys its native window: show the
+  // new one, without that counting as a close or a loss of activation.
+  const bool wasVisible = isVisible();
+  reshowing_ = true;
+  setWindowFlags(wanted);
+  if (wasVisible) {
+    show();
+    raise();
+    activateWindow();
+  }
+  reshowing_ = false;
+  updateShapeMask();
+}
+
+void VKMWindow::reorderFront() {
+  reshowing_ = true;
+  hide();
+  show();
+  raise();
+  activateWindow();
+  reshowing_ = false;
+}
+
+void VKMWindow::applyWorkspaces() {
+  if (testAttribute(Qt::WA_WState_Created)) setOnAllWorkspaces(this, collectionBehavior_ & CanJoinAllSpaces);
+}
+
+void VKMWindow::setOnAllWorkspaces(QWidget* window, bool all) {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = x11Connection();
+  if (!c || !window || !window->windowHandle()) return;
+  const xcb_window_t id = xcb_window_t(window->winId());
+  const xcb_atom_t desktopAtom = atom(c, "_NET_WM_DESKTOP");
+  if (desktopAtom == XCB_ATOM_NONE) return;
+  const uint32_t desktop = all ? 0xFFFFFFFFu : currentDesktop(c);
+  if (window->isVisible()) {
+    // A mapped window asks the window manager (EWMH client message).
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = desktopAtom;
+    event.data.data32[0] = desktop;
+    event.data.data32[1] = 1;  // a normal application
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+  }
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktopAtom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
+  xcb_flush(c);
+#else
+  Q_UNUSED(window);
+  Q_UNUSED(all);
+#endif
+}
+
+bool VKMWindow::compositorRunning() {
+#if TV_HAVE_XCB
+  // Decided once: a compositor that comes or goes later changes nothing here.
+  static const bool running = [] {
+    xcb_connection_t* c = x11Connection();
+    if (!c) return true;
+    int screen = 0;
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) Q_UNUSED(x11);
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    const xcb_atom_t cm = atom(c, name.constData());
+    if (cm == XCB_ATOM_NONE) return false;
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cm), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    free(reply);
+    return owned;
+  }();
+  return running;
+#else
+  return true;
+#endif
+}
+
+void VKMWindow::updateShapeMask() {
+  if (compositorRunning() || !contentView_) {
+    if (!mask().isEmpty()) clearMask();
+    return;
+  }
+  const QPainterPath outline = contentView_->pathForWindowMode().qtPath();
+  const QTransform flip(1, 0, 0, -1, 0, contentView_->height());
+  setMask(QRegion(flip.map(outline).toFillPolygon().toPolygon()));
+}
+
+// --- screens and placement ---
+
+QRectF VKMWindow::primaryQtGeometry() {
+  QScreen* primary = QGuiApplication::primaryScreen();
+  return primary ? QRectF(primary->geometry()) : QRectF();
+}
+
+QList<Screen> VKMWindow::screens() {
+  if (screenSource()) return screenSource()();
+  QList<Screen> out;
+  const QRectF primary = primaryQtGeometry();
+  QScreen* main = QGuiApplication::primaryScreen();
+  // The primary screen first: it stands for the main screen.
+  QList<QScreen*> all = QGuiApplication::screens();
+  if (main) {
+    all.removeAll(main);
+    all.prepend(main);
+  }
+  for (QScreen* s : all)
+    out.append(Screen{VKMWindowPlacement::designRect(s->geometry(), primary),
+                      VKMWindowPlacement::designRect(s->availableGeometry(), primary)});
+  return out;
+}
+
+void VKMWindow::setScreenSource(std::function<QList<Screen>()> source) { screenSource() = std::move(source); }
+
+VKMWindowPlacement::Anchor VKMWindow::anchor() const {
+  VKMWindowPlacement::Anchor a;
+  if (!statusItem_) return a;
+  const QRectF primary = primaryQtGeometry();
+  if (!statusItem_->frame().isEmpty()) a.itemFrame = VKMWindowPlacement::designRect(statusItem_->frame(), primary);
+  if (!statusItem_->anchorPoint().isNull())
+    a.point = VKMWindowPlacement::designPoint(statusItem_->anchorPoint(), primary);
+  return a;
+}
+
+std::optional<Screen> VKMWindow::windowScreen() const {
+  const QList<Screen> all = screens();
+  const VKMWindowPlacement::Anchor a = anchor();
+  if (a.point)
+    if (auto s = VKMWindowPlacement::screenContaining(all, *a.point)) return s;
+  if (all.isEmpty()) return std::nullopt;
+  return all.first();
+}
+
+std::optional<Screen> VKMWindow::currentScreen() const {
+  const QList<Screen> all = screens();
+  const QRectF f = frame();
+  std::optional<Screen> best;
+  double bestArea = 0;
+  for (const Screen& s : all) {
+    const QRectF i = s.frame.intersected(f);
+    const double area = i.width() * i.height();
+    if (area > bestArea) {
+      bestArea = area;
+      best = s;
+    }
+  }
+  if (!best && !all.isEmpty()) best = all.first();
+  return best;
+}
+
+float VKMWindow::menubarHeight(const std::optional<Screen>&) const {
+  // No camera housing reaches into a Linux screen.
+  return 25.0f;
+}
+
+QRectF VKMWindow::menubarWindowConstraintsForScreen(const std::optional<Screen>& screen, const QRectF& frame) {
+  QRectF r = frame.isNull() ? this->frame() : frame;
+  return VKMWindowPlacement::dropDownFrame(screen.value_or(Screen{}), r, anchor(), menubarHeight(screen));
+}
+
+void VKMWindow::moveWindowAsPerWindowMode() {
+  if (windowMode_ != 0) return;
+  setFrame(menubarWindowConstraintsForScreen(windowScreen(), QRectF()), true);
+}
+
+QRectF VKMWindow::frame() const { return VKMWindowPlacement::designRect(QRectF(geometry()), primaryQtGeometry()); }
+
+QRectF VKMWindow::constrainFrameRect(const QRectF& f, const std::optional<Screen>&) const {
+  const QList<Screen> all = screens();
+  const std::optional<Screen> current = currentScreen();
+  const QRectF visible = current ? current->visibleFrame : QRectF();
+  return VKMWindowPlacement::constrainFrameRect(f, f, windowMode_, visible, int(all.size()), windowScreen(), anchor());
+}
+
+void VKMWindow::setFrame(const QRectF& f, bool display) {
+  updateMaxContentViewHeight();
+  const QRectF r = constrainFrameRect(f, currentScreen());
+  const QRect target = VKMWindowPlacement::qtRect(r, primaryQtGeometry()).toRect();
+  applyingFrame_ = true;
+  setGeometry(target);
+  applyingFrame_ = false;
+  if (display) update();
+}
+
+// --- frame memory ---
+
+QString VKMWindow::mhExtraWindowFrameForIdentifier() const {
+  return QStringLiteral("mhExtraWindowFrame-%1").arg(bundleIdentifier_);
+}
+
+QString VKMWindow::loadExistingFrame() const {
+  return tv::UserDefaults::standard().object(QStringLiteral("NSWindow Frame %1").arg(bundleIdentifier_)).toString();
+}
+
+std::optional<QRectF> VKMWindow::reAdjustSavedFrameWithCurrentHeight(const QString& text) const {
+  return VKMWindowPlacement::reAdjustSavedFrameWithCurrentHeight(text);
+}
+
+void VKMWindow::setFrameAutosaveName(const QString& name) {
+  if (frameAutosaveName_ == name) return;
+  frameAutosaveName_ = name;
+  if (!name.isEmpty()) setFrameUsingName(name);
+}
+
+bool VKMWindow::setFrameUsingName(const QString& name) {
+  const QRectF current = frame();
+  if (current.y() + current.height() < 0) return false;
+  const auto stored =
+      VKMWindowPlacement::rectFromString(tv::UserDefaults::standard().object(QStringLiteral("NSWindow Frame %1").arg(name)).toString());
+  if (!stored) return false;
+  setFrame(*stored, true);
+  return true;
+}
+
+void VKMWindow::restoreWindowPosition() {
+  const QString stored = loadExistingFrame();
+  setFrameAutosaveName(bundleIdentifier_);
+  if (!stored.isEmpty())
+    if (auto r = reAdjustSavedFrameWithCurrentHeight(stored)) setFrame(*r, true);
+  loadExtraWindowFrame();
+}
+
+void VKMWindow::saveWindowPosition() {
+  if (windowMode_ == 0 || screens().size() == 1) return;
+  windowFrameString_ = VKMWindowPlacement::stringFromRect(frame());
+  VKMUserDefaults::updateThePrefDicoWithObject(windowFrameString_, mhExtraWindowFrameForIdentifier());
+}
+
+void VKMWindow::loadExtraWindowFrame() {
+  windowFrameString_ = VKMUserDefaults::getValueFromThePrefDico(mhExtraWindowFrameForIdentifier()).toString();
+  screensConfigurationDidChange();
+}
+
+void VKMWindow::screensConfigurationDidChange() {
+  const QList<Screen> all = screens();
+  if (windowMode_ == 0 || all.size() == 1 || windowFrameString_.isEmpty()) return;
+  const auto remembered = VKMWindowPlacement::rectFromString(windowFrameString_);
+  if (!remembered) return;
+  const std::optional<Screen> current = currentScreen();
+  if (auto origin = VKMWindowPlacement::restoredOrigin(*remembered, current ? current->frame : QRectF(), all))
+    setFrame(QRectF(*origin, frame().size()), true);
+}
+
+void VKMWindow::scheduleFrameSave() {
+  if (frameAutosaveName_.isEmpty() || windowMode_ == 0) return;
+  if (frameSaveTimer_) tv::Clock::current().cancelTimer(frameSaveTimer_);
+  QPointer<VKMWindow> self(this);
+  // Moves come in bursts while the user drags: write once they settle.
+  frameSaveTimer_ = tv::Clock::current().startTimer(kFrameSaveDelay, false, [self] {
+    if (!self) return;
+    self->frameSaveTimer_ = 0;
+    if (self->frameAutosaveName_.isEmpty()) return;
+    tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame %1").arg(self->frameAutosaveName_),
+                                           VKMWindowPlacement::stringFromRect(self->frame()));
+  });
+}
+
+// --- content height ---
+
+void VKMWindow::createConstraintMaxContentViewHeight() {
+  maxContentViewHeight_ = -1;
+  updateMaxContentViewHeight();
+}
+
+QRectF VKMWindow::currentMaxFrame() const {
+  const std::optional<Screen> s = currentScreen();
+  return s ? s->visibleFrame : QRectF();
+}
+
+void VKMWindow::updateMaxContentViewHeight() {
+  const float cap = float(currentMaxFrame().height()) - titlebarHeight();
+  if (double(cap) == maxContentViewHeight_) return;
+  maxContentViewHeight_ = cap;
+  setMaximumHeight(cap > 0 ? qRound(cap) : QWIDGETSIZE_MAX);
+}
+
+// --- opening and closing ---
+
+void VKMWindow::sendToStatusItemView(const char* selector) {
+  if (statusItem_ && statusItem_->view()) tv::perform(statusItem_->view(), selector);
+}
+
+void VKMWindow::openWindow() {
+  setAlphaValue(1.0);
+  if (isVisible() && windowMode_ != 2) {
+    closeWindow();
+    return;
+  }
+  moveWindowAsPerWindowMode();
+  setFocus();
+  sendToStatusItemView("dropWindowOpened");
+  show();
+  raise();
+  activateWindow();
+  if (windowMode_ != 0) {
+    activateWindow();
+    raise();
+  }
+  tv::NotificationCenter::defaultCenter().post(kWindowDidOpen, QVariant::fromValue<QObject*>(this));
+}
+
+void VKMWindow::closeWindow() {
+  closing_ = true;
+  hide();
+  closing_ = false;
+  sendToStatusItemView("dropWindowClosed");
+  setAlphaValue(1.0);
+}
+
+void VKMWindow::notifyActivationLost() { emit activationLost(); }
+
+// --- events ---
+
+bool VKMWindow::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::WindowActivate:
+      if (titlebar_) titlebar_->updateTitleBarStatus(1);
+      emit didBecomeKey();
+      break;
+    case QEvent::WindowDeactivate:
+      if (titlebar_) titlebar_->updateTitleBarStatus(0);
+      emit didResignKey();
+      if (!reshowing_) {
+        // Only a loss to another application counts; our own menus and
+        // windows do not close the panel. Decided once focus has settled.
+        QPointer<VKMWindow> self(this);
+        QTimer::singleShot(0, this, [self] {
+          if (!self || self->reshowing_ || !self->isVisible()) return;
+          if (QGuiApplication::applicationState() != Qt::ApplicationActive || !QGuiApplication::focusWindow())
+            self->notifyActivationLost();
+        });
+      }
+      break;
+    case QEvent::ScreenChangeInternal:
+      tv::NotificationCenter::defaultCenter().post(kScreenPropertiesDidChange, QVariant::fromValue<QObject*>(this));
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(e);
+}
+
+void VKMWindow::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    closeWindow();
+    return;
+  }
+  if (e->key() == Qt::Key_W) {
+    // The command key is Ctrl here; W alone is swallowed.
+    if (e->modifiers() & Qt::ControlModifier) closeWindow();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void VKMWindow::mousePressEvent(QMouseEvent* e) {
+  if (movable_ && e->button() == Qt::LeftButton && windowHandle()) {
+    isWindowBeingManuallyMoved_ = true;
+    windowHandle()->startSystemMove();
+    e->accept();
+    return;
+  }
+  QWidget::mousePressEvent(e);
+}
+
+void VKMWindow::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (applyingFrame_ || !isVisible()) return;
+  // Moved by the user (or the window manager): remember where.
+  isWindowBeingManuallyMoved_ = true;
+  saveWindowPosition();
+  isWindowBeingManuallyMoved_ = false;
+  scheduleFrameSave();
+}
+
+void VKMWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (contentView_) contentView_->setFrame(QRectF(0, 0, width(), height()));
+  updateShapeMask();
+  if (!applyingFrame_ && isVisible()) scheduleFrameSave();
+}
+
+void VKMWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  applyWorkspaces();
+}
+
+void VKMWindow::closeEvent(QCloseEvent* e) {
+  // Closed from outside (the window manager, the close button): the item lets go.
+  e->accept();
+  if (!closing_ && !reshowing_) sendToStatusItemView("dropWindowClosed");
+}
+
+void VKMWindow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange && !isMinimized() && windowMode_ != 2) {
+    auto* change = static_cast<QWindowStateChangeEvent*>(e);
+    if (change->oldState() & Qt::WindowMinimized) activateWindow();
+  }
+}

@@ -1,0 +1,181 @@
+#include "app/core/VKMWindowController.h"
+
+#include <QEvent>
+
+#include "app/core/JNQWindowTitleBar.h"
+#include "app/core/VKMWindow.h"
+#include "app/core/VKMWindowContentView.h"
+#include "common/kit/YRView.h"
+#include "platform/bundle/Nib.h"
+#include "platform/status/StatusItem.h"
+
+namespace {
+// The window, its content view, the title bar with its traffic lights and its
+// right-hand buttons.
+void buildWindowNib(tv::NibLoading& nib) {
+  auto* owner = qobject_cast<VKMWindowController*>(nib.owner());
+  auto* window = nib.make<VKMWindow>();
+  window->resize(270, 200);
+  auto* content = nib.make<VKMWindowContentView>();
+  window->setContentView(content);
+
+  auto* bar = nib.make<JNQWindowTitleBar>(content);
+  bar->setFrame(QRectF(0, 0, 270, JNQWindowTitleBar::Height));
+  auto* lights = nib.make<JNQTitleBarButtonArea>(bar);
+  lights->setFrame(QRectF(8, 7, 54, JNQWindowButton::Size));
+  auto* closeButton = nib.make<JNQWindowButton>(lights);
+  auto* minimizeButton = nib.make<JNQWindowButton>(lights);
+  auto* zoomButton = nib.make<JNQWindowButton>(lights);
+  int x = 0;
+  for (JNQWindowButton* b : {closeButton, minimizeButton, zoomButton}) {
+    tv::View::setFrameOf(b, QRectF(x, 0, JNQWindowButton::Size, JNQWindowButton::Size));
+    x += 20;
+  }
+  lights->closeButton = closeButton;
+  lights->minimizeButton = minimizeButton;
+  lights->zoomButton = zoomButton;
+  bar->setTrafficLightArea(lights);
+
+  auto* right = nib.make<JNQTitleBarButtonAreaRight>(bar);
+  right->setFrame(QRectF(270 - 52, 3, 48, 22));
+  auto* anchor = nib.make<JNQTitleBarImageButton>(right);
+  auto* prefs = nib.make<JNQTitleBarImageButton>(right);
+  tv::View::setFrameOf(anchor, QRectF(0, 0, 22, 22));
+  tv::View::setFrameOf(prefs, QRectF(24, 0, 22, 22));
+  right->anchorButton = anchor;
+  right->prefsButton = prefs;
+
+  window->setTitlebar(bar);
+  if (owner) {
+    owner->setWindow(window);
+    owner->titleBar = bar;
+    owner->titleBarButtonAreaRight = right;
+    owner->titleBarButtonPref = prefs;
+    owner->titleBarButtonAnchor = anchor;
+  }
+}
+}  // namespace
+
+TV_REGISTER_NIB("VKMWindowController", buildWindowNib)
+
+VKMWindowController::VKMWindowController() = default;
+
+VKMWindowController::~VKMWindowController() {
+  if (window_) window_->deleteLater();
+}
+
+bool VKMWindowController::initWithWindowNibName(const QString& name) {
+  return tv::Nib::load(name, nullptr, this, &nibObjects_) && window_;
+}
+
+void VKMWindowController::awakeFromNib() {
+  if (titleBar) {
+    titleBar->setFrame(QRectF(0, 0, titleBar->frame().width(), JNQWindowTitleBar::Height));
+    titleBar->raise();
+  }
+  if (titleBarButtonAnchor)
+    connect(titleBarButtonAnchor, &QAbstractButton::clicked, this, [this] { setIsFloating(!isFloating_); });
+  if (titleBarButtonPref)
+    connect(titleBarButtonPref, &QAbstractButton::clicked, this, [this] { actionPressPrefButton(titleBarButtonPref); });
+}
+
+void VKMWindowController::setWindowBackgroundColorInteger(qint64 index) {
+  windowBackgroundColorInteger_ = index;
+  if (window_ && window_->contentView()) window_->contentView()->setWindowBackgroundColorInteger(index);
+}
+
+void VKMWindowController::setWindowBackgroundColor(const QColor& colour) {
+  windowBackgroundColor_ = colour;
+  if (!window_ || !window_->contentView()) return;
+  window_->contentView()->setWindowBackgroundColor(colour);
+  if (titleBarButtonAreaRight) titleBarButtonAreaRight->setWindowBackgroundStyle(window_->contentView()->windowBackgroundStyle());
+}
+
+void VKMWindowController::setBackgroundOpacity(qint64 opacity) {
+  backgroundOpacity_ = opacity;
+  if (window_ && window_->contentView()) window_->contentView()->setBackgroundOpacity(opacity);
+}
+
+void VKMWindowController::setIsWindowTransparency(bool transparent) {
+  isWindowTransparency_ = transparent;
+  if (window_ && window_->contentView()) window_->contentView()->setIsWindowTransparency(transparent);
+}
+
+void VKMWindowController::setIsFloating(bool floating) {
+  const bool changed = floating != isFloating_;
+  isFloating_ = floating;
+  if (titleBarButtonAnchor) titleBarButtonAnchor->setChecked(floating);
+  if (changed) emit isFloatingChanged();
+}
+
+void VKMWindowController::setWindowContentView(QWidget* view) {
+  if (windowContentView_ && windowContentView_ != view) windowContentView_->removeEventFilter(this);
+  windowContentView_ = view;
+  if (!view || !window_ || !window_->contentView()) return;
+  VKMWindowContentView* content = window_->contentView();
+  view->setParent(content);
+  if (titleBar) view->stackUnder(titleBar);
+  view->show();
+  YRView::addEdgeConstraintWithConstant(5, content, view, 0);
+  YRView::addEdgeConstraintWithConstant(6, content, view, 0);
+  YRView::addEdgeConstraintWithConstant(4, content, view, 0);
+  YRView::addEdgeConstraintWithConstant(3, content, view, menubarHeight());
+  view->installEventFilter(this);
+  fitWindowToContent();
+  content->layoutSubtreeIfNeeded();
+}
+
+void VKMWindowController::fitWindowToContent() {
+  // The shown view decides the window's size; the window then pins it.
+  if (!window_ || !windowContentView_ || fitting_) return;
+  const QSize wanted(windowContentView_->width(), windowContentView_->height() + qRound(menubarHeight()));
+  if (wanted.width() <= 0 || wanted.height() <= 0 || window_->size() == wanted) return;
+  fitting_ = true;
+  const QRectF f = window_->frame();
+  // Keep the top edge where it is.
+  window_->setFrame(QRectF(f.x(), f.y() + f.height() - wanted.height(), wanted.width(), wanted.height()), true);
+  window_->moveWindowAsPerWindowMode();
+  fitting_ = false;
+}
+
+bool VKMWindowController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowContentView_ && event->type() == QEvent::Resize) fitWindowToContent();
+  return QObject::eventFilter(watched, event);
+}
+
+QPoint VKMWindowController::prefMenuPoint(const QWidget* button) {
+  if (!button) return {};
+  // The button's frame origin (its bottom left), 8 points lower.
+  return button->mapToGlobal(QPoint(0, button->height() + 8));
+}
+
+void VKMWindowController::actionPressPrefButton(QObject* sender) {
+  auto* button = qobject_cast<QWidget*>(sender);
+  if (!prefMenu_ || !button) return;
+  prefMenu_->popUp(prefMenuPoint(button));
+}
+
+void VKMWindowController::restoreWindowPosition() {
+  if (window_ && window_->windowMode() != 0) window_->restoreWindowPosition();
+}
+
+void VKMWindowController::accessibilityInfo(const QString& label) {
+  if (menubarStatusItem_ && menubarStatusItem_->view()) menubarStatusItem_->view()->setAccessibleName(label);
+}
+
+void VKMWindowController::cleanHouse() {
+  if (window_) window_->cleanHouse();
+  prefMenu_ = nullptr;
+  if (windowContentView_) {
+    windowContentView_->removeEventFilter(this);
+    windowContentView_->hide();
+    windowContentView_->setParent(nullptr);
+  }
+  windowContentView_ = nullptr;
+  if (window_) {
+    window_->hide();
+    // Not deleted at once: this may run inside one of the window's own calls.
+    window_->deleteLater();
+  }
+  window_ = nullptr;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Where a module window goes, as pure functions. Every rectangle here is in
+// screen coordinates with the origin at the bottom left of the primary screen
+// and y growing upwards; the window converts once, at the Qt edge
+// (designRect / qtRect), and everything in between stays testable without a
+// display.
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+namespace VKMWindowPlacement {
+
+// A screen: its whole frame and the part windows may use (without panels).
+struct Screen {
+  QRectF frame;
+  QRectF visibleFrame;
+};
+
+// Where the status item is: its rectangle on screen (empty when unknown) and the
+// point the user clicked, under (or above) which the panel opens.
+struct Anchor {
+  QRectF itemFrame;
+  std::optional<QPointF> point;
+};
+
+// The height given to the menu bar of a screen where no anchor tells better.
+constexpr double kMenubarHeight = 25.0;
+// A detached window's remembered frame is restored at this width.
+constexpr double kRestoredWidth = 270.0;
+
+// Conversion between Qt's global coordinates (y down, origin at the primary
+// screen's top left corner as Qt places it) and these coordinates, given the
+// primary screen's Qt geometry.
+QRectF designRect(const QRectF& qtRect, const QRectF& primaryQtGeometry);
+QRectF qtRect(const QRectF& designRect, const QRectF& primaryQtGeometry);
+QPointF designPoint(const QPointF& qtPoint, const QRectF& primaryQtGeometry);
+
+// The screen holding a point (nullopt when none does).
+std::optional<Screen> screenContaining(const QList<Screen>& screens, const QPointF& point);
+
+// The drop-down panel's frame: `frame` (its size kept) placed under the item of
+// the anchor on `screen`. With a clicked point the panel's top sits 1 point
+// under the point, or under the screen's usable area when a top panel reaches
+// lower; when the point lies in the lower half of the screen (a tray at the
+// bottom) the panel's bottom sits 1 point above it instead. Without a point the
+// panel hangs 1 point under a menu bar of `menubarHeight`. Horizontally its left
+// edge is 2 points left of the item's, unless that would take it within 5
+// points of the screen's right edge: then its right edge meets the item's.
+QRectF dropDownFrame(const Screen& screen, const QRectF& frame, const Anchor& anchor,
+                     double menubarHeight = kMenubarHeight);
+
+// What the window system's constraint gives a frame the window asks for.
+// `proposed` is the frame asked for, `platform` what the platform would make of
+// it, `visible` the usable area of the window's screen, `screenCount` the number
+// of attached screens, `dropDownScreen` the screen a mode-0 panel belongs to.
+QRectF constrainFrameRect(const QRectF& proposed, const QRectF& platform, qint64 windowMode, const QRectF& visible,
+                          int screenCount, const std::optional<Screen>& dropDownScreen, const Anchor& anchor);
+
+// Where a window whose remembered frame is `remembered` returns when screens
+// change: the remembered origin, when the window's current screen no longer
+// meets it and an attached screen does; otherwise nothing.
+std::optional<QPointF> restoredOrigin(const QRectF& remembered, const QRectF& currentScreenFrame,
+                                      const QList<Screen>& screens);
+
+// A frame mapped proportionally from one screen to another, kept 5 points
+// inside the target's right edge.
+QRectF moveFrame(const QRectF& frame, const QRectF& fromScreen, const QRectF& toScreen);
+
+// Rectangles as text: "{{x, y}, {width, height}}".
+QString stringFromRect(const QRectF& rect);
+// Also reads the four numbers however they are bracketed; nullopt for anything else.
+std::optional<QRectF> rectFromString(const QString& text);
+// A restored frame: its width replaced by 270, origin and height kept.
+std::optional<QRectF> reAdjustSavedFrameWithCurrentHeight(const QString& text);
+
+// The window's corner radius in a mode: 6 for the drop-down panel, 10 otherwise.
+double cornerRadius(qint64 windowMode);
+
+}  // namespace VKMWindowPlacement
