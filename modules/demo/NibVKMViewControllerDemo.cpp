@@ -23,6 +23,12 @@ void build(tv::NibLoading& nib) {
   auto* overview = nib.make<VKMOverviewViewDemo>();
   auto* preferences = nib.make<VKMPreferencesViewDemo>();
   auto* alerts = nib.make<VKMNotificationViewDemo>();
+  // Sizes as the panels and the today widget show them.
+  compact->setFrame(QRectF(0, 0, 270, 60));
+  expanded->setFrame(QRectF(0, 0, 270, 120));
+  todayExpanded->setFrame(QRectF(0, 0, 320, 150));
+  todayCompact->setFrame(QRectF(0, 0, 320, 60));
+  todayMini->setFrame(QRectF(0, 0, 160, 60));
   if (!owner) return;
   owner->setView(root);
   owner->setStatusbarview(statusbar);

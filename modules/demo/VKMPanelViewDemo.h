@@ -10,6 +10,9 @@ class VKMPanelViewDemo : public VKMGenericStatusbarCompactExpandedView {
   void clearView() override { text_.clear(); }
   QString text() const { return text_; }
 
+ protected:
+  void drawRect(tv::Painter& painter, const QRectF& dirtyRect) override;
+
  private:
   QString text_;
 };
