@@ -1,0 +1,152 @@
+// The nib of VKMViewsControllerGPU: the menu-bar view, the two panels (which
+// also serve as the today views), the overview tile, the settings pane with
+// its controls and the alerts pane, sharing one colour object and one history.
+#include "common/kit/VKMColor.h"
+#include "common/kit/VKMGaugeview.h"
+#include "common/kit/VKMGraphArrays.h"
+#include "common/kit/VKMMenuBarText.h"
+#include "common/kit/VKMModuleNameStatusBarView.h"
+#include "modules/gpu/VKMButtonGPU.h"
+#include "modules/gpu/VKMGPUControlTags.h"
+#include "modules/gpu/VKMMatrixGPU.h"
+#include "modules/gpu/VKMPopUpButtonGPU.h"
+#include "modules/gpu/VKMPreferenceNotificationviewGPU.h"
+#include "modules/gpu/VKMPreferencesModuleviewGPU.h"
+#include "modules/gpu/VKMStatusbarCompactviewGPU.h"
+#include "modules/gpu/VKMStatusbarExpandedviewGPU.h"
+#include "modules/gpu/VKMStatusbarOverviewViewGPU.h"
+#include "modules/gpu/VKMStatusbarviewGPU.h"
+#include "modules/gpu/VKMTextFieldGPU.h"
+#include "modules/gpu/VKMViewsControllerGPU.h"
+#include "platform/bundle/Nib.h"
+#include "platform/gui/Font.h"
+
+#include <QPointer>
+
+namespace {
+
+void buildStatusbar(tv::NibLoading& nib, VKMStatusbarviewGPU* view, VKMColor* colors) {
+  view->resize(60, 22);
+  auto* text = nib.make<VKMMenuBarText>(QRectF(0, 3, 26, 16), view);
+  text->setFont(tv::systemFont(tv::fontWeight::Regular, 11));
+  text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(26, 0, 10, 22), view);
+  auto* gauge = nib.make<VKMGaugeview>(QRectF(36, 0, 16, 22), view);
+  view->setColorObject(colors);
+  view->setPercentageLabel(text);
+  view->setLabel3LettersContainer(name);
+  view->setGaugeView(gauge);
+}
+
+VKMTextFieldGPU* caption(tv::NibLoading& nib, QWidget* pane, const char* key, const QRectF& frame) {
+  auto* c = nib.make<VKMTextFieldGPU>(frame, pane);
+  c->makeLabel();
+  c->setStringValue(QString::fromLatin1(key));
+  return c;
+}
+
+VKMMatrixGPU* matrix(tv::NibLoading& nib, QWidget* pane, const QRectF& frame, const std::vector<const char*>& titles) {
+  auto* m = nib.make<VKMMatrixGPU>(frame, qint64(titles.size()), 1, tv::Button::Type::Radio, pane);
+  m->setCellSize(QSizeF(frame.width(), 18));
+  for (qint64 i = 0; i < qint64(titles.size()); ++i) {
+    tv::Button* cell = m->cellAtRow(i, 0);
+    cell->setTitle(QString::fromLatin1(titles[size_t(i)]));
+    gpu::setCellTag(cell, i);
+  }
+  return m;
+}
+
+VKMButtonGPU* checkBox(tv::NibLoading& nib, QWidget* pane, const char* title, const QRectF& frame) {
+  auto* b = nib.make<VKMButtonGPU>(QString::fromLatin1(title), tv::Button::Type::Switch, pane);
+  b->setFrame(frame);
+  b->setState(1);
+  return b;
+}
+
+// The settings pane; its controls call the owner's actions when the user
+// changes them (not when the owner sets them).
+void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewGPU* pane, VKMViewsControllerGPU* owner) {
+  const double top = pane->frame().height();
+  caption(nib, pane, "Value in the menu bar:", QRectF(20, top - 36, 190, 18));
+  auto* valueType =
+      matrix(nib, pane, QRectF(210, top - 84, 210, 58), {"Frames per second", "Memory", "Processor"});
+  valueType->selectCellAtRow(2);
+  auto* valueText = matrix(nib, pane, QRectF(210, top - 130, 210, 38), {"Show value", "Hide value"});
+  valueText->selectCellAtRow(0);
+  auto* name = checkBox(nib, pane, "Show module name", QRectF(210, top - 156, 210, 18));
+  auto* gauge = checkBox(nib, pane, "Show gauge", QRectF(210, top - 180, 210, 18));
+  caption(nib, pane, "Gauge:", QRectF(20, top - 206, 190, 18));
+  auto* gaugeType = nib.make<VKMPopUpButtonGPU>(pane);
+  gaugeType->setFrame(QRectF(210, top - 208, 160, 22));
+  gpu::addTaggedItems(gaugeType, {{QStringLiteral("Bar"), 0}, {QStringLiteral("Pie chart"), 1},
+                                  {QStringLiteral("Circular chart"), 2}});
+  gpu::selectItemWithTag(gaugeType, 1);
+  caption(nib, pane, "GPU in the menu bar:", QRectF(20, top - 236, 190, 18));
+  auto* gpus = nib.make<VKMPopUpButtonGPU>(pane);
+  gpus->setFrame(QRectF(210, top - 238, 210, 22));
+  if (!owner) return;
+  owner->matrixButtonMenuBarText = valueType;
+  owner->matrixButtonMenuBarTextRealText = valueText;
+  owner->showModuleName = name;
+  owner->showGauge = gauge;
+  owner->popupGaugeType = gaugeType;
+  owner->popBtnDiskToDisplayInMenuBar = gpus;
+  QPointer<VKMViewsControllerGPU> target(owner);
+  for (tv::Button* cell : valueType->cells())
+    QObject::connect(cell, &QAbstractButton::clicked, owner, [target, valueType] {
+      if (target) target->actionMatrixButtonMenuBarText(valueType);
+    });
+  for (tv::Button* cell : valueText->cells())
+    QObject::connect(cell, &QAbstractButton::clicked, owner, [target, valueText] {
+      if (target) target->actionMatrixButtonMenuBarTextRealText(valueText);
+    });
+  QObject::connect(name, &QAbstractButton::clicked, owner, [target, name] {
+    if (target) target->actionSelectShowLabel3Letters(name);
+  });
+  QObject::connect(gauge, &QAbstractButton::clicked, owner, [target, gauge] {
+    if (target) target->actionSelectShowGauge(gauge);
+  });
+  QObject::connect(gaugeType, &QComboBox::activated, owner, [target, gaugeType] {
+    if (target) target->actionSelectGaugeType(gaugeType);
+  });
+  QObject::connect(gpus, &QComboBox::activated, owner, [target, gpus] {
+    if (target) target->actionChangeFansForMenuBar(gpus);
+  });
+}
+
+void build(tv::NibLoading& nib) {
+  auto* owner = qobject_cast<VKMViewsControllerGPU*>(nib.owner());
+  auto* colors = nib.make<VKMColor>();
+  auto* history = nib.make<VKMGraphArrays>();
+  auto* root = nib.make<QWidget>();
+  auto* statusbar = nib.make<VKMStatusbarviewGPU>();
+  buildStatusbar(nib, statusbar, colors);
+  auto* compact = nib.make<VKMStatusbarCompactviewGPU>();
+  compact->buildContent(colors, history);
+  auto* expanded = nib.make<VKMStatusbarExpandedviewGPU>();
+  expanded->buildContent(colors, history);
+  auto* overview = nib.make<VKMStatusbarOverviewViewGPU>();
+  overview->resize(80, 80);
+  auto* preferences = nib.make<VKMPreferencesModuleviewGPU>();
+  buildPreferences(nib, preferences, owner);
+  auto* alerts = nib.make<VKMPreferenceNotificationviewGPU>();
+  if (!owner) return;
+  // The history and the colour object live as long as the view controller.
+  colors->setParent(owner);
+  history->setParent(owner);
+  owner->grapharrayobj = history;
+  owner->setView(root);
+  owner->setStatusbarview(statusbar);
+  owner->setStatusbarcompactview(compact);
+  owner->setStatusbarExpandedview(expanded);
+  // The panels are the today views too; each process kind wires only its own.
+  owner->setStatusbarTodayCompactview(compact);
+  owner->setStatusbarTodayExpandedview(expanded);
+  owner->setStatusbarTodayOverviewview(overview);
+  owner->setPreferencesview(preferences);
+  owner->setPreferenceNotificationview(alerts);
+}
+
+}  // namespace
+
+TV_REGISTER_NIB("VKMViewsControllerGPU", build)

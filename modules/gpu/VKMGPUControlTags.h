@@ -1,0 +1,65 @@
+#pragma once
+// Tags of the settings pane's controls: a pop-up item's tag is its item data,
+// its tooltip the item's tool-tip role; a matrix cell's tag is its "tag"
+// property.
+#include "platform/gui/Matrix.h"
+#include "platform/gui/PopUpButton.h"
+
+#include <utility>
+#include <vector>
+
+namespace gpu {
+
+inline void addTaggedItems(tv::PopUpButton* popup, const std::vector<std::pair<QString, qint64>>& items) {
+  for (const auto& [title, tag] : items) popup->addItem(title, QVariant(tag));
+}
+
+inline qint64 selectedTag(const tv::PopUpButton* popup) {
+  return popup && popup->currentIndex() >= 0 ? popup->itemData(popup->currentIndex()).toLongLong() : 0;
+}
+
+// Selects the item with that tag; false (selection unchanged) when none has it.
+inline bool selectItemWithTag(tv::PopUpButton* popup, qint64 tag) {
+  if (!popup) return false;
+  const int index = popup->findData(QVariant(tag));
+  if (index < 0) return false;
+  popup->setCurrentIndex(index);
+  return true;
+}
+
+inline QString itemToolTip(const tv::PopUpButton* popup, int index) {
+  return popup && index >= 0 ? popup->itemData(index, Qt::ToolTipRole).toString() : QString();
+}
+
+inline void setCellTag(tv::Button* cell, qint64 tag) {
+  if (cell) cell->setProperty("tag", tag);
+}
+
+inline qint64 cellTag(const tv::Button* cell) { return cell ? cell->property("tag").toLongLong() : 0; }
+
+inline qint64 selectedCellTag(const tv::Matrix* matrix) {
+  if (!matrix) return 0;
+  for (tv::Button* cell : matrix->cells())
+    if (cell->isChecked()) return cellTag(cell);
+  return 0;
+}
+
+inline bool isCellWithTagSelected(const tv::Matrix* matrix, qint64 tag) {
+  if (!matrix) return false;
+  for (tv::Button* cell : matrix->cells())
+    if (cell->isChecked() && cellTag(cell) == tag) return true;
+  return false;
+}
+
+// Selects the cell with that tag; false (selection unchanged) when none has it.
+inline bool selectCellWithTag(tv::Matrix* matrix, qint64 tag) {
+  if (!matrix) return false;
+  for (tv::Button* cell : matrix->cells())
+    if (cellTag(cell) == tag) {
+      cell->setChecked(true);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace gpu

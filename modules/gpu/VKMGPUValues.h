@@ -1,0 +1,26 @@
+#pragma once
+// The values the menu-bar view and the overview tile show for the chosen GPU,
+// by value type (0 frames per second, 1 video memory in use, 2 utilisation).
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class VKMGPUValues {
+ public:
+  using Localizer = std::function<QString(const QString&)>;
+
+  // Video memory in use, in percent of the entry's total; 0 without a total.
+  static double memoryPercent(const QVariantMap& gpu);
+  // The value text: "%.0f" of the frame rate, "%.0f%%" of the memory share or
+  // the utilisation, through the module's table and the user's locale; empty
+  // for other types.
+  static QString stringTemperature(qint64 type, const QVariantMap& modelData, const Localizer& loc);
+  // The gauge's percentage, capped at 100 (a frame rate of 120 fills it).
+  static float gaugeValue(qint64 type, const QVariantMap& modelData);
+  // A fraction as a whole percentage in the user's locale: 0.42 -> "42%".
+  static QString floatToPercentageString(float fraction);
+  // Fills the first "%f"-style conversion ("%.0f") of a translated format with
+  // `value` in the user's locale; "%%" becomes "%" and anything else stays as
+  // written, so a bad translation can never crash the process.
+  static QString fillFloatFormat(const QString& format, double value);
+};

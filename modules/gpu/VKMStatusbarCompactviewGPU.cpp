@@ -1,0 +1,52 @@
+#include "modules/gpu/VKMStatusbarCompactviewGPU.h"
+
+#include "common/kit/YRView.h"
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMStatusbarCompactviewGPU)
+
+namespace {
+constexpr double kHelperMargin = 8;
+}
+
+void VKMStatusbarCompactviewGPU::updateHelperMissingView(bool tableIsEmpty) {
+  if (tableIsEmpty)
+    addMissingHelperView();
+  else
+    removeHelperView();
+}
+
+void VKMStatusbarCompactviewGPU::addMissingHelperView() {
+  if (helperMissingView_) return;
+  dropRowConstraints();
+  auto* helper = new VKMHelperMissing(this);
+  helperMissingView_ = helper;
+  tv::View::setFrameOf(helper, QRectF(0, 0, kWidth, helper->sizeHint().height()));
+  YRView::addEdgeConstraintWithConstant(5, this, helper, 0);
+  YRView::addEdgeConstraintWithConstant(6, this, helper, 0);
+  YRView::addEdgeConstraintWithConstant(4, this, helper, -kHelperMargin);
+  YRView::addEdgeConstraintWithConstant(3, this, helper, kHelperMargin);
+  helper->show();
+  showContent(false);
+  fitHeight();
+}
+
+void VKMStatusbarCompactviewGPU::removeHelperView() {
+  if (!helperMissingView_) return;
+  delete helperMissingView_.data();
+  helperMissingView_ = nullptr;
+  showContent(true);
+  fitHeight();
+}
+
+void VKMStatusbarCompactviewGPU::showContent(bool shown) {
+  if (cpuGraph) cpuGraph->setHidden(!shown || !isCPUGraphShown());
+  for (QWidget* w : {static_cast<QWidget*>(fpsCaption), static_cast<QWidget*>(fpsValue)})
+    if (w) w->setHidden(!shown);
+  if (missingHelpView && !shown) missingHelpView->hide();
+}
+
+double VKMStatusbarCompactviewGPU::fittingHeight() const {
+  if (!helperMissingView_) return VKMStatusbarPanelGPU::fittingHeight();
+  return kHelperMargin + helperMissingView_->sizeHint().height() + kHelperMargin;
+}

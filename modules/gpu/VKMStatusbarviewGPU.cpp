@@ -1,0 +1,202 @@
+#include "modules/gpu/VKMStatusbarviewGPU.h"
+
+#include "modules/gpu/VKMGPUKeys.h"
+#include "modules/gpu/VKMGPUValues.h"
+#include "platform/bundle/Binding.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Dispatch.h"
+#include "platform/gui/View.h"
+
+TV_REGISTER_CLASS(VKMStatusbarviewGPU)
+
+namespace {
+// Runs `fn` on the main queue, after the caller returns, while `view` lives.
+template <class Fn>
+void later(QObject* view, Fn fn) {
+  QPointer<QObject> guard(view);
+  tv::dispatch::mainAsync([guard, fn] {
+    if (guard) fn();
+  });
+}
+}  // namespace
+
+VKMStatusbarviewGPU::VKMStatusbarviewGPU(QWidget* parent) : VKMGenericStatusbarview(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+VKMStatusbarviewGPU::~VKMStatusbarviewGPU() {
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+  if (gaugeView_) tv::unbind(gaugeView_, "outerColor");
+  tv::unbind(this, "dummyColor");
+}
+
+void VKMStatusbarviewGPU::awakeFromNib() {
+  paddingLeft_ = 0;
+  paddingRight_ = 0;
+  if (colorObject_) {
+    if (gaugeView_) tv::bind(gaugeView_, "outerColor", colorObject_, "statusQuarternaryLabelColor");
+    tv::bind(this, "dummyColor", colorObject_, "statusLabelColor");
+  }
+  if (gaugeView_) gaugeView_->setGaugeDefinedType(2);
+  if (label3LettersContainer_) {
+    label3LettersContainer_->setColorObject(colorObject_);
+    label3LettersContainer_->setThreeLetterName(VKMLoc(QStringLiteral("gpu")));
+  }
+  auto& center = tv::NotificationCenter::defaultCenter();
+  center.addObserver(this, gpu::kMenuBarText, [this](const tv::Notification& n) { menuBarUnitTextDidChange(n); });
+  center.addObserver(this, gpu::kMenuBarTextRealText,
+                     [this](const tv::Notification& n) { menuBarUnitTextRealTextDidChange(n); });
+  center.addObserver(this, gpu::kIconSubItemsChanged,
+                     [this](const tv::Notification& n) { iconSubItemsDidChanged(n); });
+  center.addObserver(this, gpu::kMenuBarGaugeType, [this](const tv::Notification& n) { menuBarGaugeDidChange(n); });
+  center.addObserver(this, gpu::kIconStatusChanged, [this](const tv::Notification& n) { iconStatusDidChanged(n); });
+  center.addObserver(this, gpu::kTemperatureType, [this](const tv::Notification& n) { menuBarUnitTempDidChange(n); });
+}
+
+void VKMStatusbarviewGPU::menuBarUnitTextDidChange(const tv::Notification& n) {
+  const qint64 type = n.object.toLongLong();
+  textUnitType_.store(type);
+  // The frame rate is a short number; percentages keep a steady width.
+  if (percentageLabel_) percentageLabel_->setTextUnitType(type == gpu::kValueFPS ? 5 : 0);
+  updateView();
+}
+
+void VKMStatusbarviewGPU::menuBarUnitTextRealTextDidChange(const tv::Notification& n) {
+  textRealTextUnitType_.store(n.object.toLongLong());
+  updateView();
+}
+
+void VKMStatusbarviewGPU::iconSubItemsDidChanged(const tv::Notification& n) {
+  iconsSubItemsGeneral_.store(n.object.toLongLong());
+  later(this, [this] {
+    const qint64 mask = iconsSubItemsGeneral_.load();
+    if (label3LettersContainer_) label3LettersContainer_->setHidden(!(mask & gpu::kSubItemName));
+    if (gaugeView_) gaugeView_->setHidden(!(mask & gpu::kSubItemGauge));
+    if (percentageLabel_) percentageLabel_->setHidden(!(mask & gpu::kSubItemText));
+    updateFields();
+    resizeView();
+  });
+}
+
+void VKMStatusbarviewGPU::menuBarGaugeDidChange(const tv::Notification& n) {
+  const qint64 value = n.object.toLongLong();
+  if (value >= 0 && value <= 2 && gaugeView_) gaugeView_->setGaugeDefinedType(static_cast<int>(value + 1));
+  updateView();
+  resizeView();
+}
+
+void VKMStatusbarviewGPU::iconStatusDidChanged(const tv::Notification& n) {
+  iconstatus_.store(n.object.toLongLong());
+  later(this, [this] {
+    updateFields();
+    resizeView();
+  });
+}
+
+void VKMStatusbarviewGPU::menuBarUnitTempDidChange(const tv::Notification& n) {
+  tempUnitType_.store(n.object.toLongLong());
+  updateView();
+}
+
+void VKMStatusbarviewGPU::setDummyColor(const QColor& color) {
+  dummyColor_ = color;
+  updateGaugeColor();
+}
+
+QString VKMStatusbarviewGPU::stringTemperature() const {
+  return VKMGPUValues::stringTemperature(textUnitType_.load(), modelData(),
+                                         [this](const QString& key) { return VKMLoc(key); });
+}
+
+float VKMStatusbarviewGPU::gaugeValue() const { return VKMGPUValues::gaugeValue(textUnitType_.load(), modelData()); }
+
+QString VKMStatusbarviewGPU::floatToPercentageString(float fraction) const {
+  return VKMGPUValues::floatToPercentageString(fraction);
+}
+
+void VKMStatusbarviewGPU::updateView() {
+  if (isHidden()) return;
+  updateFields();
+  updateBox();
+  updateTooltip();
+}
+
+void VKMStatusbarviewGPU::updateFields() {
+  if (!percentageLabel_) return;
+  if (textRealTextUnitType_.load() == 1) {
+    percentageLabel_->setTextString(QStringLiteral(""));
+    resizeView();
+    return;
+  }
+  const QString text = stringTemperature();
+  if (text != percentageLabel_->stringValue()) {
+    percentageLabel_->setTextString(text);
+    resizeView();
+  }
+}
+
+void VKMStatusbarviewGPU::updateBox() {
+  if (gaugeView_) gaugeView_->setCurrentValue(gaugeValue());
+  updateGaugeColor();
+}
+
+void VKMStatusbarviewGPU::updateGaugeColor() {
+  const QColor label = colorObject_ ? colorObject_->statusLabelColor() : QColor();
+  const double alpha = (colorObject_ && colorObject_->statusItemBackgroundStyle() != 0) ? 0.95 : 1.0;
+  if (percentageLabel_) {
+    QColor text = label;
+    if (text.isValid()) text.setAlphaF(static_cast<float>(text.alphaF() * alpha));
+    percentageLabel_->setTextColor(text);
+  }
+  if (label3LettersContainer_) label3LettersContainer_->setAlphaValue(alpha);
+  if (gaugeView_) gaugeView_->setInnerColor(label);
+}
+
+void VKMStatusbarviewGPU::updateTooltip() {
+  QString tip;
+  if (textRealTextUnitType_.load() == 1) {
+    static const char* const names[] = {"Frames per second", "Memory", "Processor"};
+    const qint64 type = textUnitType_.load();
+    const QString name = type >= 0 && type <= 2 ? VKMLoc(QString::fromLatin1(names[type])) : QString();
+    tip = QStringLiteral("%1: %2").arg(name, stringTemperature());
+  }
+  if (tip != toolTip()) setToolTip(tip);
+}
+
+void VKMStatusbarviewGPU::moveView(QWidget* view, const QPointF& point) {
+  if (!view) return;
+  const QRectF f = tv::View::frameOf(view);
+  if (f.topLeft() == point) return;
+  tv::View::setFrameOf(view, QRectF(point, f.size()));
+}
+
+void VKMStatusbarviewGPU::resizeView(QWidget* view, const QSizeF& size) {
+  if (!view) return;
+  const QRectF f = tv::View::frameOf(view);
+  if (f.size() == size) return;
+  tv::View::setFrameOf(view, QRectF(f.topLeft(), size));
+}
+
+void VKMStatusbarviewGPU::resizeView() {
+  const qint64 mask = iconsSubItemsGeneral_.load();
+  double x = paddingLeft_;
+  if (percentageLabel_) {
+    moveView(percentageLabel_, QPointF(x, tv::View::frameOf(percentageLabel_).y()));
+    if (mask & gpu::kSubItemText) x += tv::View::frameOf(percentageLabel_).width();
+  }
+  if ((mask & gpu::kSubItemName) && label3LettersContainer_) {
+    moveView(label3LettersContainer_, QPointF(x, label3LettersContainer_->frame().y()));
+    x += label3LettersContainer_->frame().width() - 1;
+  }
+  if ((mask & gpu::kSubItemGauge) && gaugeView_) {
+    x += 1;
+    moveView(gaugeView_, QPointF(x, gaugeView_->frame().y()));
+    x += gaugeView_->frame().width();
+  }
+  resizeView(this, QSizeF(x + paddingRight_, height()));
+}
+
+void VKMStatusbarviewGPU::paintEvent(QPaintEvent* event) {
+  VKMGenericStatusbarview::paintEvent(event);
+  if (colorObject_) colorObject_->refreshColorForView(this);
+}

@@ -1,0 +1,286 @@
+// The GPU views: value texts and gauges, the menu-bar view's layout, the rows
+// and the panels.
+#include "modules/gpu/VKMGPUKeys.h"
+#include "modules/gpu/VKMGPUValues.h"
+#include "modules/gpu/VKMModuleModelGPU.h"
+#include "modules/gpu/VKMStatusbarCompactviewGPU.h"
+#include "modules/gpu/VKMStatusbarExpandedviewGPU.h"
+#include "modules/gpu/VKMStatusbarOverviewViewGPU.h"
+#include "modules/gpu/VKMStatusbarviewGPU.h"
+#include "modules/gpu/VKMUnitViewGPU.h"
+#include "modules/gpu/VKMViewsControllerGPU.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/gui/View.h"
+#include "tests/gpu/GPUTestSupport.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+QVariantMap dataWith(const QVariantMap& selected, double fps) {
+  return {{gpu::kGpus, QVariantMap{{QStringLiteral("k"), selected}}}, {gpu::kSelectedGpu, selected}, {gpu::kFps, fps}};
+}
+
+QString identity(const QString& key) { return key; }
+
+TEST(GPUValues, TextAndGaugeByValueType) {
+  const QVariantMap quarter = gputest::entry(QStringLiteral("A"), 8LL << 30, 6LL << 30, 37);
+  const QVariantMap noTotal = gputest::entry(QStringLiteral("B"), 0, 0, -1);
+  const struct {
+    const char* name;
+    qint64 type;
+    QVariantMap data;
+    QString text;
+    float gauge;
+  } cases[] = {
+      {"150 fps fill the gauge", gpu::kValueFPS, dataWith(quarter, 150), QStringLiteral("150"), 100},
+      {"60 fps", gpu::kValueFPS, dataWith(quarter, 60), QStringLiteral("60"), 50},
+      {"memory in use", gpu::kValueMemory, dataWith(quarter, 0), QStringLiteral("25%"), 25},
+      {"a total of 0", gpu::kValueMemory, dataWith(noTotal, 0), QStringLiteral("0%"), 0},
+      {"utilisation", gpu::kValueProcessor, dataWith(quarter, 0), QStringLiteral("37%"), 37},
+      {"no utilisation known", gpu::kValueProcessor, dataWith(noTotal, 0), QStringLiteral("0%"), 0},
+      {"no chosen GPU", gpu::kValueProcessor, QVariantMap{{gpu::kFps, 0.0}}, QStringLiteral("0%"), 0},
+      {"another type", 3, dataWith(quarter, 150), QString(), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VKMGPUValues::stringTemperature(c.type, c.data, identity), c.text) << c.name;
+    EXPECT_FLOAT_EQ(VKMGPUValues::gaugeValue(c.type, c.data), c.gauge) << c.name;
+  }
+}
+
+TEST(GPUValues, TranslatedFormatsAreFilledSafely) {
+  const struct {
+    const char* format;
+    const char* text;
+  } cases[] = {
+      {"%.0f%%", "42%"}, {"%.0f", "42"}, {"%0.0f%%", "42%"}, {"%.1f", "41.6"},
+      {"%@ %d %s %.0f", "%@ %d %s 42"}, {"%.0f %.0f", "42 %.0f"}, {"50%", "50%"}, {"%", "%"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VKMGPUValues::fillFloatFormat(QString::fromLatin1(c.format), 41.6), QString::fromLatin1(c.text))
+        << c.format;
+}
+
+// A started module's menu-bar view, with values published and settings posted.
+class GPUStatusbar : public tvtest::HomeTest {
+ protected:
+  // The view draws only while it is shown, as in its status item.
+  void SetUp() override {
+    view()->setParent(&window);
+    view()->show();
+    window.show();
+  }
+  void TearDown() override { view()->setParent(nullptr); }
+  QWidget window;
+  VKMStatusbarviewGPU* view() const { return qobject_cast<VKMStatusbarviewGPU*>(module.views()->statusbarview()); }
+  void post(const QString& name, qint64 value) {
+    tv::NotificationCenter::defaultCenter().post(name, value);
+    tvtest::spin(5);
+  }
+  gputest::Module module;
+};
+
+TEST_F(GPUStatusbar, WidthFollowsTheSubItems) {
+  VKMStatusbarviewGPU* v = view();
+  ASSERT_TRUE(v && v->percentageLabel() && v->gaugeView() && v->label3LettersContainer());
+  module.publish(dataWith(gputest::entry(QStringLiteral("A"), -1, -1, 37), 0));
+  post(gpu::kMenuBarText, gpu::kValueProcessor);
+  EXPECT_EQ(v->percentageLabel()->stringValue(), QStringLiteral("37%"));
+  const double text = v->percentageLabel()->frame().width();
+  const double name = v->label3LettersContainer()->frame().width();
+  const double gauge = v->gaugeView()->frame().width();
+  EXPECT_EQ(gauge, 16);  // a pie
+  const struct {
+    qint64 mask;
+    double width;
+  } cases[] = {{7, text + name - 1 + 1 + gauge}, {4, name - 1}, {2, 1 + gauge}, {1, text}, {5, text + name - 1}};
+  for (const auto& c : cases) {
+    post(gpu::kIconSubItemsChanged, c.mask);
+    EXPECT_EQ(v->frame().width(), c.width) << c.mask;
+    EXPECT_EQ(v->frame().height(), 22) << c.mask;
+    EXPECT_EQ(v->gaugeView()->isHidden(), !(c.mask & gpu::kSubItemGauge)) << c.mask;
+  }
+  post(gpu::kMenuBarGaugeType, 0);  // a bar is narrower
+  post(gpu::kIconSubItemsChanged, 2);
+  EXPECT_EQ(v->frame().width(), 1 + 6);
+  post(gpu::kMenuBarGaugeType, 7);  // no such type: the bar stays
+  EXPECT_EQ(v->gaugeView()->gaugeDefinedType(), 1);
+}
+
+TEST_F(GPUStatusbar, HiddenValueTextKeepsItsPlaceAndMovesToTheTooltip) {
+  VKMStatusbarviewGPU* v = view();
+  ASSERT_TRUE(v);
+  module.publish(dataWith(gputest::entry(QStringLiteral("A"), 8LL << 30, 6LL << 30, 37), 0));
+  post(gpu::kMenuBarText, gpu::kValueMemory);
+  EXPECT_EQ(v->toolTip(), QString());
+  post(gpu::kMenuBarTextRealText, 1);
+  post(gpu::kIconSubItemsChanged, 6);
+  EXPECT_EQ(v->percentageLabel()->stringValue(), QString());
+  EXPECT_EQ(v->percentageLabel()->frame().x(), 0);
+  EXPECT_EQ(v->label3LettersContainer()->frame().x(), 0);
+  EXPECT_EQ(v->toolTip(), QStringLiteral("Memory: 25%"));
+  EXPECT_FLOAT_EQ(v->gaugeView()->currentValue(), 25);
+  // The frame rate uses the narrow text widths.
+  post(gpu::kMenuBarTextRealText, 0);
+  post(gpu::kMenuBarText, gpu::kValueFPS);
+  EXPECT_EQ(v->percentageLabel()->stringValue(), QStringLiteral("0"));
+  EXPECT_EQ(v->percentageLabel()->frame().width(), 18);
+}
+
+TEST_F(GPUStatusbar, DrawsTheGaugeOfTheValue) {
+  VKMStatusbarviewGPU* v = view();
+  ASSERT_TRUE(v);
+  // The test process has no named colours: give the theme two of its own.
+  v->colorObject()->setStatusLabelColor(Qt::black);
+  v->colorObject()->setStatusQuarternaryLabelColor(QColor(0, 0, 0, 40));
+  post(gpu::kMenuBarText, gpu::kValueProcessor);
+  post(gpu::kIconSubItemsChanged, gpu::kSubItemGauge);
+  auto inked = [v] {
+    const QImage image = tv::renderToImage(v, 1);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 128;
+    return n;
+  };
+  module.publish(dataWith(gputest::entry(QStringLiteral("A"), -1, -1, 5), 0));
+  v->updateView();
+  const int low = inked();
+  module.publish(dataWith(gputest::entry(QStringLiteral("A"), -1, -1, 95), 0));
+  v->updateView();
+  EXPECT_GT(inked(), low + 20);
+}
+
+TEST(GPUOverview, TileShowsTheValueOverItsRing) {
+  VKMStatusbarOverviewViewGPU tile;
+  tile.resize(80, 80);
+  tile.awakeFromNib();
+  tile.setModelData(dataWith(gputest::entry(QStringLiteral("A"), -1, -1, 37), 150));
+  tile.show();
+  tv::NotificationCenter::defaultCenter().post(gpu::kMenuBarText, gpu::kValueFPS);
+  EXPECT_EQ(tile.stringValue(), QStringLiteral("150"));
+  EXPECT_FLOAT_EQ(tile.currentValue(), 100);
+  tv::NotificationCenter::defaultCenter().post(gpu::kMenuBarText, gpu::kValueProcessor);
+  EXPECT_EQ(tile.stringValue(), QStringLiteral("37%"));
+  EXPECT_FLOAT_EQ(tile.currentValue(), 37);
+}
+
+TEST(GPURow, ShowsDashesForUnknownValues) {
+  VKMColor colors;
+  VKMUnitViewGPU row(&colors, 2);
+  EXPECT_EQ(row.frame().height(), 1);
+  row.setTitlename(QStringLiteral("Navi 21"));
+  row.setValue1(-1);
+  row.setValue2(37.4f);
+  row.updateView();
+  EXPECT_EQ(row.textfieldTitle()->stringValue(), QStringLiteral("Navi 21"));
+  EXPECT_EQ(row.textfieldValue1()->stringValue(), QStringLiteral("-"));
+  EXPECT_EQ(row.textfieldValue2()->stringValue(), QStringLiteral("37%"));
+  EXPECT_EQ(row.textfieldLabel1()->stringValue(), QStringLiteral("Memory"));
+  EXPECT_EQ(row.textfieldValue1()->textColor(), colors.windowLabelColor());
+  EXPECT_EQ(row.textfieldTitle()->font(), colors.fontforGPULabels());
+  row.setTitlename(QString());
+  row.updateView();
+  EXPECT_EQ(row.textfieldTitle()->stringValue(), QStringLiteral("-"));
+}
+
+// The panels of a started module, shown in a window.
+class GPUPanels : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    window.resize(270, 400);
+    window.show();
+  }
+  template <class Panel>
+  Panel* panel(bool compact) {
+    auto* p = qobject_cast<Panel*>(compact ? module.views()->statusbarcompactview()
+                                           : module.views()->statusbarExpandedview());
+    p->setParent(&window);
+    p->show();
+    return p;
+  }
+  static QRectF frameFromTop(QWidget* row) {
+    // y of the row's top edge, counted from the panel's top.
+    const QRectF f = tv::View::frameOf(row);
+    const double h = tv::View::frameOf(row->parentWidget()).height();
+    return QRectF(f.x(), h - f.y() - f.height(), f.width(), f.height());
+  }
+  QWidget window;
+  gputest::Module module;
+};
+
+TEST_F(GPUPanels, CompactPanelWaitsForGPUsWithTheHelperMissingView) {
+  auto* p = panel<VKMStatusbarCompactviewGPU>(true);
+  module.publish(VKMModuleModelGPU::modelDataFor({}, QString(), 0));
+  p->updateView();
+  ASSERT_TRUE(p->helperMissingView());
+  EXPECT_TRUE(p->viewsDico().isEmpty());
+  p->layoutSubtreeIfNeeded();
+  EXPECT_EQ(frameFromTop(p->helperMissingView()).y(), 8);
+  EXPECT_EQ(p->frame().height(), 8 + p->helperMissingView()->sizeHint().height() + 8);
+
+  module.publish(VKMModuleModelGPU::modelDataFor(gputest::twoGpus(), QString(), 0));
+  p->updateView();
+  EXPECT_FALSE(p->helperMissingView());
+  ASSERT_EQ(p->viewsDico().size(), 2);
+  EXPECT_EQ(p->frame().height(), 20 + 2 * 64 + 40);
+  p->layoutSubtreeIfNeeded();
+  VKMUnitViewGPU* intel = p->viewsDico().value(QStringLiteral("0000:00:02.0"));
+  VKMUnitViewGPU* amd = p->viewsDico().value(QStringLiteral("0000:03:00.0"));
+  EXPECT_EQ(frameFromTop(intel), QRectF(0, 20, 270, 64));
+  EXPECT_EQ(frameFromTop(amd), QRectF(0, 84, 270, 64));
+  amd->layoutSubtreeIfNeeded();
+  EXPECT_EQ(amd->textfieldTitle()->stringValue(), QStringLiteral("Navi 21"));
+  EXPECT_EQ(amd->textfieldValue1()->stringValue(), QStringLiteral("25%"));
+  EXPECT_EQ(amd->textfieldValue2()->stringValue(), QStringLiteral("37%"));
+  EXPECT_EQ(tv::View::frameOf(amd->textfieldValue2()).right(), 270 - 8);
+  EXPECT_EQ(intel->textfieldValue1()->stringValue(), QStringLiteral("-"));
+  EXPECT_EQ(intel->textfieldValue2()->stringValue(), QStringLiteral("-"));
+}
+
+TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {
+  QTemporaryDir apps;
+  qputenv("TALLYVANE_APPLICATIONS", apps.path().toUtf8());
+  auto* p = panel<VKMStatusbarExpandedviewGPU>(false);
+  const QVariantMap gpus{{QStringLiteral("a"), gputest::entry(QStringLiteral("Zero"), 0, 0, 3)}};
+  module.publish(VKMModuleModelGPU::modelDataFor(gpus, QString(), 59.5f));
+  p->updateView();
+  ASSERT_EQ(p->viewsDico().size(), 1);
+  VKMUnitViewGPU* row = p->viewsDico().first();
+  EXPECT_EQ(row->value1(), -1);
+  EXPECT_EQ(row->textfieldValue1()->stringValue(), QStringLiteral("-"));
+  EXPECT_EQ(row->textfieldValue2()->stringValue(), QStringLiteral("3%"));
+  EXPECT_EQ(p->fpsValue->stringValue(), QStringLiteral("60"));
+  // The frame rate shows only with a helper installed and recent enough.
+  const struct {
+    const char* version;
+    bool rateShown;
+  } cases[] = {{nullptr, false}, {"20230401", false}, {"20230402", true}};
+  for (const auto& c : cases) {
+    if (c.version)
+      tvtest::writeFile(apps.path() + QStringLiteral("/Tally Vane Helper.app/Contents/Info.plist"),
+                        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                                   "<key>CFBundleIdentifier</key><string>com.brantholm.tallyvanepluginsmanager3</string>"
+                                   "<key>CFBundleVersion</key><string>") +
+                            c.version + "</string></dict></plist>");
+    p->updateView();
+    EXPECT_EQ(p->fpsValue->isHidden(), !c.rateShown) << (c.version ? c.version : "none");
+    EXPECT_EQ(p->fpsCaption->isHidden(), !c.rateShown) << (c.version ? c.version : "none");
+    EXPECT_EQ(p->missingHelpView->isHidden(), c.rateShown) << (c.version ? c.version : "none");
+  }
+  qunsetenv("TALLYVANE_APPLICATIONS");
+}
+
+TEST_F(GPUPanels, HiddenPanelBuildsItsRowsOnlyOnce) {
+  auto* p = qobject_cast<VKMStatusbarExpandedviewGPU*>(module.views()->statusbarExpandedview());
+  module.publish(VKMModuleModelGPU::modelDataFor(gputest::twoGpus(), QString(), 0));
+  p->updateView();  // not in a visible window: the first rows only
+  EXPECT_EQ(p->viewsDico().size(), 2);
+  QVariantMap three = gputest::twoGpus();
+  three.insert(QStringLiteral("0000:04:00.0"), gputest::entry(QStringLiteral("Third"), -1, -1, 1));
+  module.publish(VKMModuleModelGPU::modelDataFor(three, QString(), 0));
+  p->updateView();
+  EXPECT_EQ(p->viewsDico().size(), 2);
+}
+
+}  // namespace
