@@ -4,11 +4,11 @@
 #include "common/services/YRProcRead.h"
 #include "common/services/YRProcessExtraManager.h"
 #include "common/services/YRSystemInfo.h"
+#include "platform/bundle/Workspace.h"
 #include "platform/core/Paths.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
@@ -317,14 +317,14 @@ QString YRProcessInfo::processPathExeForPid(int pid) {
 }
 
 QImage YRProcessInfo::iconForPid(int pid) {
-  // A desktop application's icon usually carries its executable's name in the
-  // icon theme; a process without one gets the default picture. The theme is
-  // only asked on the GUI thread, where it lives.
+  // An application's icon is the one of the desktop entry that runs its
+  // executable; a process no entry runs gets the default picture. Icons are
+  // only looked up on the GUI thread, where the icon theme lives.
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
       QThread::currentThread() == QCoreApplication::instance()->thread()) {
-    const QString name = QFileInfo(readLink(pid, "exe")).fileName();
-    if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
-      const QImage image = QIcon::fromTheme(name).pixmap(64, 64).toImage();
+    const QString exe = readLink(pid, "exe");
+    if (!exe.isEmpty()) {
+      const QImage image = tv::Workspace::shared().iconForExecutable(exe);
       if (!image.isNull()) return image;
     }
   }

@@ -19,7 +19,7 @@ const QString kMacBookPro2010 = QStringLiteral("NVIDIA GeForce GT 330M");
 
 struct Names {
   std::mutex mutex;
-  const GSGraphicsControlPort* port = nullptr;  // whose names these are
+  std::weak_ptr<GSGraphicsControlPort> port;  // whose names these are
   QStringList names;
   QString integrated, discrete;
 };
@@ -64,8 +64,8 @@ QStringList GSGPU::getGPUNames() {
   std::shared_ptr<GSGraphicsControlPort> port = GSGraphicsControlPort::shared();
   Names& n = names();
   std::lock_guard lock(n.mutex);
-  if (n.port != port.get()) {
-    n.port = port.get();
+  if (n.port.expired() || n.port.lock() != port) {
+    n.port = port;
     n.names = port ? readNames(*port) : QStringList();
     n.integrated.clear();
     n.discrete.clear();

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QHash>
+#include <QMutex>
 #include <QIcon>
 #include <QProcess>
 #include <QStandardPaths>
@@ -171,6 +173,67 @@ QImage Workspace::iconForFile(const QString& path) const {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
   const QIcon icon = QFileIconProvider().icon(QFileInfo(clean));
   return icon.isNull() ? QImage() : icon.pixmap(kIconSize, kIconSize).toImage();
+}
+
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Which desktop entry runs which executable, for one list of folders.
+struct ExecutableIndex {
+  QMutex mutex;
+  QStringList directories;
+  QHash<QString, QString> entryForExecutable;  // canonical executable -> desktop entry
+};
+
+}  // namespace
+
+QString Workspace::desktopEntryForExecutable(const QString& executablePath) const {
+  const QString exe = QFileInfo(executablePath).canonicalFilePath();
+  if (exe.isEmpty()) return {};
+  static ExecutableIndex index;
+  const QStringList dirs = applicationDirectories();
+  QMutexLocker lock(&index.mutex);
+  if (index.directories != dirs || index.entryForExecutable.isEmpty()) {
+    index.directories = dirs;
+    index.entryForExecutable.clear();
+    // Later folders first, so the user's own entries (the first folder) win.
+    for (auto dir = dirs.crbegin(); dir != dirs.crend(); ++dir) {
+      QDirIterator it(*dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString path = it.next();
+        const DesktopEntry entry = DesktopEntry::read(path);
+        if (!entry.isLaunchable()) continue;
+        const QStringList command = entry.commandLine();
+        if (command.isEmpty()) continue;
+        QString program = command.first();
+        if (!program.startsWith(u'/')) program = QStandardPaths::findExecutable(program);
+        const QString canonical = QFileInfo(program).canonicalFilePath();
+        if (!canonical.isEmpty()) index.entryForExecutable.insert(canonical, path);
+      }
+    }
+    // An empty index would be rebuilt at every question: mark it built.
+    if (index.entryForExecutable.isEmpty()) index.entryForExecutable.insert(QString(), QString());
+  }
+  return index.entryForExecutable.value(exe);
+}
+
+QImage Workspace::iconForExecutable(const QString& executablePath) const {
+  const QString exe = QFileInfo(executablePath).canonicalFilePath();
+  if (exe.isEmpty()) return {};
+  const QString entry = desktopEntryForExecutable(exe);
+  static QMutex iconsMutex;
+  static QHash<QString, QImage> icons;
+  {
+    QMutexLocker lock(&iconsMutex);
+    const auto it = icons.constFind(entry + u'\n' + exe);
+    if (it != icons.cend()) return *it;
+  }
+  const QImage image = entry.isEmpty() ? QImage() : iconNamed(DesktopEntry::read(entry).icon);
+  QMutexLocker lock(&iconsMutex);
+  icons.insert(entry + u'\n' + exe, image);
+  return image;
 }
 
 }  // namespace tv

@@ -32,6 +32,13 @@ class Workspace {
   // path, else the file type's icon; 32 by 32. Null for an empty path.
   QImage iconForFile(const QString& path) const;
 
+  // The icon of the desktop entry that runs this executable (its Exec program,
+  // found on PATH when not absolute, is the same file); null when no
+  // launchable entry runs it. Answers are kept per executable.
+  QImage iconForExecutable(const QString& executablePath) const;
+  // That entry's path, or empty.
+  QString desktopEntryForExecutable(const QString& executablePath) const;
+
   // Desktop-entry ids standing for a macOS identifier or path, in preference
   // order; empty when the table has no row for it.
   static QStringList equivalents(const QString& identifierOrPath);

@@ -1,0 +1,110 @@
+// The module controller: the ten-second spacing of the threshold check, the
+// pacing of the top-five list, the utility menu and core hot-plug.
+#include "common/services/YRSystemInfo.h"
+#include "modules/cpu/VKMCPUKeys.h"
+#include "modules/cpu/VKMModuleController.h"
+#include "modules/cpu/VKMModuleModel.h"
+#include "modules/cpu/VKMViewsController.h"
+#include "platform/bundle/Workspace.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/menu/Menu.h"
+#include "tests/cpu/CpuSupport.h"
+
+#include <thread>
+
+namespace {
+
+class Controller : public tvtest::HomeTest {
+ protected:
+  cputest::FakeMachine machine;
+};
+
+TEST_F(Controller, ChecksTheThresholdAtMostEveryTenSeconds) {
+  cputest::loadBundle();
+  VKMModuleController c;
+  const struct {
+    double after;
+    bool ok;
+  } steps[] = {{0, true}, {9.9, false}, {0.1, true}, {5, false}, {10, true}};
+  for (const auto& s : steps) {
+    machine.clock().advance(s.after);
+    EXPECT_EQ(c.isRefreshTimeOk(), s.ok) << s.after;
+  }
+}
+
+TEST_F(Controller, RefreshesTheTopListOnlyWhileAPanelIsShown) {
+  auto module = cputest::startModule();
+  VKMModuleModel* model = module->model();
+  tv::NotificationCenter::defaultCenter().post(cpu::kTop5Type, QVariant(qint64(0)));
+  machine.process(6000, 1, "hog", 50, 100);
+  auto cycle = [&] {
+    module->updateModel();
+    module->updateViews();
+    cputest::drain();
+  };
+  // The first cycle after loading runs with both flags off.
+  cycle();
+  EXPECT_FALSE(model->modelData().contains(cpu::kTopMemProcess));
+  // The alert is on but no panel is shown: the check runs, the top list does not.
+  module->setIsPrefViewActivated(true);
+  model->setCurrentThresholdValue(1);
+  module->updateModel();
+  EXPECT_FALSE(model->modelData().contains(cpu::kTopMemProcess));
+  EXPECT_TRUE(model->modelData().contains(cpu::kProcessesForNotification));
+  module->updateViews();
+  cputest::drain();
+  // A shown panel makes the next cycle rank.
+  module->setIsProcessingExtra(true);
+  module->updateModel();
+  EXPECT_EQ(model->modelData().value(cpu::kTopMemProcess).toList().size(), 1);
+  // Until the view update of a cycle has run, the next cycle is skipped.
+  const QVariantMap before = model->modelData();
+  module->updateModel();
+  EXPECT_EQ(model->modelData(), before);
+}
+
+TEST_F(Controller, PushesNewCoreCountsToTheViews) {
+  auto module = cputest::startModule();
+  VKMViewsController* vc = module->viewsController();
+  ASSERT_NE(vc, nullptr);
+  EXPECT_EQ(vc->numberOfLogicalCores(), 8);
+  EXPECT_EQ(vc->numberOfPhysicalCores(), 4);
+  // Two processors go offline; the sampler's notice reaches the views.
+  machine.setOnline("0-5");
+  tv::NotificationCenter::defaultCenter().post(kVKMCPUNeedUpdateCoreInfo);
+  cputest::drain();
+  EXPECT_EQ(vc->numberOfLogicalCores(), 6);
+  // From the refresh queue, the counts reach the views on the main queue.
+  machine.setOnline("0-3");
+  std::thread worker([] { tv::NotificationCenter::defaultCenter().post(kVKMCPUNeedUpdateCoreInfo); });
+  worker.join();
+  EXPECT_EQ(vc->numberOfLogicalCores(), 6);
+  cputest::drain();
+  EXPECT_EQ(vc->numberOfLogicalCores(), 4);
+}
+
+TEST_F(Controller, OffersTheUtilitiesOfThisDesktop) {
+  QTemporaryDir apps;
+  tvtest::writeFile(apps.path() + "/org.gnome.SystemMonitor.desktop",
+                    "[Desktop Entry]\nType=Application\nName=System Monitor\nExec=/bin/true\nIcon=x\n");
+  tv::Workspace::shared().setApplicationDirectories({apps.path()});
+  QStringList launched;
+  tv::Workspace::shared().setLauncher([&](const QString& program, const QStringList&, const QString&) {
+    launched << program;
+    return true;
+  });
+  auto module = cputest::startModule();
+  std::unique_ptr<QObject> object(module->moduleMenuPref());
+  auto* menu = qobject_cast<tv::Menu*>(object.get());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->items().size(), 3);
+  EXPECT_EQ(menu->itemAtIndex(0)->title(), "Open System Monitor...");
+  EXPECT_EQ(menu->itemAtIndex(2)->tag(), 2);
+  menu->itemAtIndex(0)->trigger();
+  menu->itemAtIndex(2)->trigger();  // no terminal installed here: nothing opens
+  EXPECT_EQ(launched, QStringList{"/bin/true"});
+  tv::Workspace::shared().setLauncher(nullptr);
+  tv::Workspace::shared().setApplicationDirectories({});
+}
+
+}  // namespace

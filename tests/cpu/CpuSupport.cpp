@@ -1,0 +1,86 @@
+#include "tests/cpu/CpuSupport.h"
+
+#include "common/modules/VKMPreferencesForModules.h"
+#include "modules/cpu/VKMModuleController.h"
+#include "platform/bundle/Bundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <unistd.h>
+
+namespace cputest {
+
+void loadBundle() {
+  static const bool loaded = [] {
+    tv::Bundle* bundle = tv::Bundle::bundleWithPath(QStringLiteral(TV_CPU_BUNDLE));
+    return bundle && bundle->load();
+  }();
+  ASSERT_TRUE(loaded) << TV_CPU_BUNDLE;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+  previous_ = qgetenv(name);
+  qputenv(name, value.toUtf8());
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_)
+    qputenv(name_, previous_);
+  else
+    qunsetenv(name_);
+}
+
+FakeMachine::FakeMachine() {
+  const QString from = tvtest::fixture(QStringLiteral("cpu/proc"));
+  for (const QString& f : QDir(from).entryList(QDir::Files)) QFile::copy(from + u'/' + f, dir_.path() + u'/' + f);
+  proc_ = std::make_unique<ScopedEnv>("TALLYVANE_PROC_ROOT", dir_.path());
+  const QString sys = tvtest::fixture(QStringLiteral("readings/sys-smt"));
+  QDirIterator it(sys, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    tvtest::writeFile(sysDir_.path() + f.mid(sys.size()), tvtest::readFile(f));
+  }
+  sys_ = std::make_unique<ScopedEnv>("TALLYVANE_SYS_ROOT", sysDir_.path());
+  tv::Clock::setCurrent(&clock_);
+}
+
+FakeMachine::~FakeMachine() { tv::Clock::setCurrent(nullptr); }
+
+void FakeMachine::process(int pid, int ppid, const char* comm, double cpuSeconds, double start) {
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  const long long ticks = static_cast<long long>(cpuSeconds * hz + 0.5);
+  const long long startTicks = static_cast<long long>(start * hz);
+  const QString stat = QStringLiteral("%1 (%2) S %3 %1 %1 0 -1 4194560 100 0 0 0 %4 0 0 0 20 0 1 0 %5 20480000 2500 "
+                                      "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n")
+                           .arg(pid)
+                           .arg(QLatin1String(comm))
+                           .arg(ppid)
+                           .arg(ticks)
+                           .arg(startTicks);
+  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/stat").arg(pid), stat.toUtf8());
+  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/statm").arg(pid), "5000 2500 2000 10 0 900 0\n");
+}
+
+void FakeMachine::setOnline(const QByteArray& list) {
+  tvtest::writeFile(sysDir_.path() + QStringLiteral("/devices/system/cpu/online"), list + '\n');
+}
+
+void FakeMachine::removeProcess(int pid) { QDir(dir_.path() + QStringLiteral("/%1").arg(pid)).removeRecursively(); }
+
+std::unique_ptr<VKMModuleController> startModule() {
+  loadBundle();
+  auto module = std::make_unique<VKMModuleController>();
+  module->init();
+  module->initMainApp();
+  module->setVkmPreferencesDefault(VKMPreferencesForModules::standardUserDefaults());
+  drain();
+  return module;
+}
+
+void drain() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace cputest

@@ -1,0 +1,122 @@
+// The menu-bar view: gauges by cores mode, the 70 % colour boundary, the
+// row's width by sub-items mask, the tooltip and the badge.
+#include "modules/cpu/VKMCPUKeys.h"
+#include "modules/cpu/VKMModuleController.h"
+#include "modules/cpu/VKMStatusbarview.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/gui/Color.h"
+#include "tests/cpu/CpuSupport.h"
+
+namespace {
+
+class MenuBarView : public tvtest::HomeTest {
+ protected:
+  cputest::FakeMachine machine;
+  std::unique_ptr<VKMModuleController> module;
+  VKMStatusbarview* view = nullptr;
+  QWidget holder;  // as a status item holds its view: shown, never mapped
+
+  void SetUp() override {
+    module = cputest::startModule();
+    view = qobject_cast<VKMStatusbarview*>(module->statusbarView());
+    ASSERT_NE(view, nullptr);
+    view->setParent(&holder);
+    view->show();
+    holder.show();
+  }
+  void TearDown() override { view->setParent(nullptr); }
+  static void post(const QString& name, qint64 value) {
+    tv::NotificationCenter::defaultCenter().post(name, QVariant(value));
+    cputest::drain();
+  }
+};
+
+TEST_F(MenuBarView, ShowsOneGaugePerUnitOfTheCoresMode) {
+  // sys-smt: 8 logical processors on 4 cores; not an ARM machine.
+  const struct {
+    qint64 mode;
+    qint64 gauges;
+  } cases[] = {{0, 1}, {1, 4}, {2, 8}, {7, 8}, {0, 1}};
+  for (const auto& c : cases) {
+    post(cpu::kCoresDisplayed, c.mode);
+    EXPECT_EQ(view->gaugeView()->numberOfGauges(), c.gauges) << c.mode;
+    EXPECT_EQ(view->gaugeView()->unitGaugeViews().size(), c.gauges) << c.mode;
+  }
+  // Only a new logical count re-lays the gauges out.
+  post(cpu::kCoresDisplayed, 1);
+  view->setCpuCoresInformation({{"physicalcpu", qint64(2)}, {"logicalcpu", qint64(8)}});
+  cputest::drain();
+  EXPECT_EQ(view->gaugeView()->numberOfGauges(), 4);
+  view->setCpuCoresInformation({{"physicalcpu", qint64(3)}, {"logicalcpu", qint64(6)}});
+  cputest::drain();
+  EXPECT_EQ(view->gaugeView()->numberOfGauges(), 3);
+}
+
+TEST_F(MenuBarView, TurnsAGaugeRedAboveSeventyPercent) {
+  const QColor label = view->colorObject()->statusLabelColor();
+  QColor red = tv::systemColors::red();
+  red.setAlphaF(0.8f);
+  const struct {
+    float user, system;
+    bool red;
+  } cases[] = {{0.5f, 0.2f, false}, {0.7f, 0.0f, false}, {0.6f, 0.101f, true}, {1.0f, 0.0f, true}};
+  for (const auto& c : cases) {
+    view->setModelData({{"userCPU", c.user}, {"systemCPU", c.system}});
+    view->updateView();
+    cputest::drain();
+    EXPECT_EQ(view->gaugeView()->unitGaugeViews().at(0)->innerColor(), c.red ? red : label) << c.user + c.system;
+  }
+}
+
+TEST_F(MenuBarView, LaysTheRowOutByTheMask) {
+  view->setModelData({{"userCPU", 0.25f}, {"systemCPU", 0.17f}});
+  view->updateView();
+  cputest::drain();
+  const double text = tv::View::frameOf(view->percentageLabel()).width();
+  const double name = view->label3LettersContainer()->frame().width();
+  const double gauge = view->gaugeView()->frame().width();
+  const double badge = view->gfxGPUView()->frame().width();
+  EXPECT_EQ(view->percentageLabel()->textString(), "42%");
+  const struct {
+    qint64 mask;
+    bool badge;
+    double width;
+  } cases[] = {{7, false, text + name + 1 + gauge + 1}, {1, false, text}, {4, false, name},
+               {2, true, 1 + gauge + 1 + 1 + badge + 1}, {6, false, name + 1 + gauge + 1}};
+  for (const auto& c : cases) {
+    post(cpu::kGFXGPUStatusChanged, c.badge ? 1 : 0);
+    post(cpu::kIconSubItemsChanged, c.mask);
+    EXPECT_DOUBLE_EQ(view->width(), c.width) << c.mask;
+    EXPECT_EQ(view->gaugeView()->isHidden(), !(c.mask & 2)) << c.mask;
+    EXPECT_EQ(view->gfxGPUView()->isHidden(), !c.badge) << c.mask;
+  }
+}
+
+TEST_F(MenuBarView, PutsTheUseInTheTooltipOnlyWithoutTheText) {
+  view->setModelData({{"userCPU", 0.3f}, {"systemCPU", 0.12f}});
+  post(cpu::kIconStatusChanged, 0);
+  view->updateView();
+  cputest::drain();
+  EXPECT_EQ(view->toolTip(), "CPU Usage: 42%");
+  EXPECT_EQ(view->percentageLabel()->textString(), "");
+  post(cpu::kIconStatusChanged, 1);
+  view->updateView();
+  cputest::drain();
+  EXPECT_EQ(view->toolTip(), "");
+  EXPECT_EQ(view->percentageLabel()->textString(), "42%");
+}
+
+TEST_F(MenuBarView, DrawsTheBadgeOfTheCardInUse) {
+  VKMMenuBarGFXGPU badge(QRectF(0, 0, 12, 22));
+  badge.setOuterColor(QColor(0, 0, 0));
+  badge.setInnerColor(QColor(255, 255, 255));
+  const QImage integrated = tv::renderToImage(&badge, 2.0);
+  badge.setGputype(1);
+  const QImage discrete = tv::renderToImage(&badge, 2.0);
+  EXPECT_NE(integrated, discrete);
+  // The rounded square: (1, 1, 20, 24) at half size, moved by (0.5, 4.5).
+  EXPECT_EQ(integrated.pixelColor(3, integrated.height() - 1 - 12), QColor(0, 0, 0));
+  EXPECT_EQ(integrated.pixelColor(3, integrated.height() - 1 - 4).alpha(), 0);
+}
+
+}  // namespace
