@@ -97,10 +97,16 @@ QString VKMUnitViewGPU::valueText(float value) {
 void VKMUnitViewGPU::updateView() {
   if (textfieldTitle_) {
     const QString name = titlename_.isEmpty() ? QStringLiteral("-") : titlename_;
-    // The name is cut at its tail to the title's width.
-    const QString shown = QFontMetricsF(textfieldTitle_->font())
-                              .elidedText(name, Qt::ElideRight, textfieldTitle_->width() - kTextInsets);
-    if (shown != textfieldTitle_->stringValue()) textfieldTitle_->setStringValue(shown);
+    const int width = textfieldTitle_->width();
+    const QFont font = textfieldTitle_->font();
+    // The name is cut at its tail to the title's width; measured again only
+    // when the name, the width or the font changed.
+    if (name != titleSource_ || width != titleWidth_ || font != titleFont_) {
+      titleSource_ = name;
+      titleWidth_ = width;
+      titleFont_ = font;
+      textfieldTitle_->setStringValue(QFontMetricsF(font).elidedText(name, Qt::ElideRight, width - kTextInsets));
+    }
   }
   auto set = [](VKMTextFieldUnit* field, const QString& text) {
     if (field && field->stringValue() != text) field->setStringValue(text);

@@ -5,6 +5,7 @@
 #include "common/kit/VKMTextFieldUnit.h"
 #include "platform/gui/View.h"
 
+#include <QFont>
 #include <QPointer>
 
 class VKMUnitViewGPU : public tv::View {
@@ -57,4 +58,7 @@ class VKMUnitViewGPU : public tv::View {
   float value1_ = -1;
   float value2_ = -1;
   QString stringFormat_;
+  QString titleSource_;
+  int titleWidth_ = -1;
+  QFont titleFont_;
 };

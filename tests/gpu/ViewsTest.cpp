@@ -240,7 +240,11 @@ TEST_F(GPUPanels, CompactPanelWaitsForGPUsWithTheHelperMissingView) {
 
 TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {
   QTemporaryDir apps;
-  qputenv("TALLYVANE_APPLICATIONS", apps.path().toUtf8());
+  // Where the helper's bundle is looked for, for this test only.
+  struct Applications {
+    explicit Applications(const QString& dir) { qputenv("TALLYVANE_APPLICATIONS", dir.toUtf8()); }
+    ~Applications() { qunsetenv("TALLYVANE_APPLICATIONS"); }
+  } applications(apps.path());
   auto* p = panel<VKMStatusbarExpandedviewGPU>(false);
   const QVariantMap gpus{{QStringLiteral("a"), gputest::entry(QStringLiteral("Zero"), 0, 0, 3)}};
   module.publish(VKMModuleModelGPU::modelDataFor(gpus, QString(), 59.5f));
@@ -268,7 +272,6 @@ TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {
     EXPECT_EQ(p->fpsCaption->isHidden(), !c.rateShown) << (c.version ? c.version : "none");
     EXPECT_EQ(p->missingHelpView->isHidden(), c.rateShown) << (c.version ? c.version : "none");
   }
-  qunsetenv("TALLYVANE_APPLICATIONS");
 }
 
 TEST_F(GPUPanels, HiddenPanelBuildsItsRowsOnlyOnce) {
@@ -284,3 +287,4 @@ TEST_F(GPUPanels, HiddenPanelBuildsItsRowsOnlyOnce) {
 }
 
 }  // namespace
+
