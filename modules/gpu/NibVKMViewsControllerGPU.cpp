@@ -68,8 +68,7 @@ VKMButtonGPU* checkBox(tv::NibLoading& nib, QWidget* pane, const char* title, co
 void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewGPU* pane, VKMViewsControllerGPU* owner) {
   const double top = pane->frame().height();
   caption(nib, pane, "Value in the menu bar:", QRectF(20, top - 36, 190, 18));
-  auto* valueType =
-      matrix(nib, pane, QRectF(210, top - 84, 210, 58), {"Frames per second", "Memory", "Processor"});
+  auto* valueType = matrix(nib, pane, QRectF(210, top - 84, 210, 58), {"Frames per second", "Memory", "Processor"});
   valueType->selectCellAtRow(2);
   auto* valueText = matrix(nib, pane, QRectF(210, top - 130, 210, 38), {"Show value", "Hide value"});
   valueText->selectCellAtRow(0);
@@ -78,8 +77,8 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewGPU* pane, VK
   caption(nib, pane, "Gauge:", QRectF(20, top - 206, 190, 18));
   auto* gaugeType = nib.make<VKMPopUpButtonGPU>(pane);
   gaugeType->setFrame(QRectF(210, top - 208, 160, 22));
-  gpu::addTaggedItems(gaugeType, {{QStringLiteral("Bar"), 0}, {QStringLiteral("Pie chart"), 1},
-                                  {QStringLiteral("Circular chart"), 2}});
+  gpu::addTaggedItems(
+      gaugeType, {{QStringLiteral("Bar"), 0}, {QStringLiteral("Pie chart"), 1}, {QStringLiteral("Circular chart"), 2}});
   gpu::selectItemWithTag(gaugeType, 1);
   caption(nib, pane, "GPU in the menu bar:", QRectF(20, top - 236, 190, 18));
   auto* gpus = nib.make<VKMPopUpButtonGPU>(pane);

@@ -65,8 +65,8 @@ void VKMStatusbarPanelGPU::awakeFromNib() {
     cpuGraph->awakeFromNib();
     cpuGraph->setMaxValue(100);
   }
-  tv::NotificationCenter::defaultCenter().addObserver(
-      this, gpu::kShowGraph, [this](const tv::Notification& n) { showGraphDidChanged(n); });
+  tv::NotificationCenter::defaultCenter().addObserver(this, gpu::kShowGraph,
+                                                      [this](const tv::Notification& n) { showGraphDidChanged(n); });
   viewsDico_.clear();
   unittype_ = 2;
   bottomMargin_ = 0;
@@ -137,8 +137,8 @@ void VKMStatusbarPanelGPU::reorderSubSviews() {
     if (i == 0)
       made.append(YRView::edgeConstraint(3, this, row, static_cast<float>(kRowsTop)));
     else
-      made.append(tv::LayoutConstraint::create(row, tv::LayoutConstraint::Top, tv::LayoutConstraint::Equal,
-                                               rows[i - 1], tv::LayoutConstraint::Bottom));
+      made.append(tv::LayoutConstraint::create(row, tv::LayoutConstraint::Top, tv::LayoutConstraint::Equal, rows[i - 1],
+                                               tv::LayoutConstraint::Bottom));
     if (i == rows.size() - 1)
       made.append(YRView::edgeConstraint(4, this, row, isCPUGraphShown_ ? -static_cast<float>(kGraphRoom) : 0.0f));
   }

@@ -46,8 +46,7 @@ void VKMStatusbarviewGPU::awakeFromNib() {
   center.addObserver(this, gpu::kMenuBarText, [this](const tv::Notification& n) { menuBarUnitTextDidChange(n); });
   center.addObserver(this, gpu::kMenuBarTextRealText,
                      [this](const tv::Notification& n) { menuBarUnitTextRealTextDidChange(n); });
-  center.addObserver(this, gpu::kIconSubItemsChanged,
-                     [this](const tv::Notification& n) { iconSubItemsDidChanged(n); });
+  center.addObserver(this, gpu::kIconSubItemsChanged, [this](const tv::Notification& n) { iconSubItemsDidChanged(n); });
   center.addObserver(this, gpu::kMenuBarGaugeType, [this](const tv::Notification& n) { menuBarGaugeDidChange(n); });
   center.addObserver(this, gpu::kIconStatusChanged, [this](const tv::Notification& n) { iconStatusDidChanged(n); });
   center.addObserver(this, gpu::kTemperatureType, [this](const tv::Notification& n) { menuBarUnitTempDidChange(n); });

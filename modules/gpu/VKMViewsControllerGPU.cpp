@@ -60,7 +60,8 @@ void VKMViewsControllerGPU::loadPreferences() {
   if (storedInteger(stored(gpu::kPrefMenuBarText), &v))
     gpu::selectCellWithTag(matrixButtonMenuBarText, v == 3 ? 0 : v);  // 3 was a type of older versions
   preferenceChanged(matrixButtonMenuBarText);
-  if (storedInteger(stored(gpu::kPrefMenuBarTextRealText), &v)) gpu::selectCellWithTag(matrixButtonMenuBarTextRealText, v);
+  if (storedInteger(stored(gpu::kPrefMenuBarTextRealText), &v))
+    gpu::selectCellWithTag(matrixButtonMenuBarTextRealText, v);
   preferenceChanged(matrixButtonMenuBarTextRealText);
   qint64 mask = gpu::isCellWithTagSelected(matrixButtonMenuBarTextRealText, 1) ? 6 : 7;
   storedInteger(stored(gpu::kPrefSubItems), &mask);
@@ -136,9 +137,9 @@ void VKMViewsControllerGPU::actionSelectGaugeType(QObject*) {
 }
 
 void VKMViewsControllerGPU::actionChangeFansForMenuBar(QObject*) {
-  const QString key =
-      popBtnDiskToDisplayInMenuBar ? gpu::itemToolTip(popBtnDiskToDisplayInMenuBar, popBtnDiskToDisplayInMenuBar->currentIndex())
-                                   : QString();
+  const QString key = popBtnDiskToDisplayInMenuBar
+                          ? gpu::itemToolTip(popBtnDiskToDisplayInMenuBar, popBtnDiskToDisplayInMenuBar->currentIndex())
+                          : QString();
   // The model follows from its next update.
   setSelectedGPUForMenuBar(key);
   afterGlobalHop([this, key] {
@@ -186,8 +187,7 @@ void VKMViewsControllerGPU::updateViews() {
     const QVariantMap data = self->modelData();
     // The history follows the chosen GPU's utilisation.
     if (!data.isEmpty() && self->grapharrayobj)
-      self->grapharrayobj->addNewValue(
-          data.value(gpu::kSelectedGpu).toMap().value(gpu::kDeviceUtilization).toFloat());
+      self->grapharrayobj->addNewValue(data.value(gpu::kSelectedGpu).toMap().value(gpu::kDeviceUtilization).toFloat());
     if (auto* v = self->statusbarview()) v->updateView();
     if (auto* v = self->statusbarcompactview()) v->updateView();
     if (auto* v = self->statusbarExpandedview()) v->updateView();

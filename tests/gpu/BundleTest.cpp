@@ -8,8 +8,9 @@
 namespace {
 
 TEST(GPUBundle, HostLoadsTheModuleAndItPublishesTheCard) {
-  const QString bundle = tvtest::buildDir() +
-                         QStringLiteral("/Tally Vane.app/Contents/Frameworks/VKMPlugIns.framework/PlugIns/vkmGPU.vkmbundle3");
+  const QString bundle =
+      tvtest::buildDir() +
+      QStringLiteral("/Tally Vane.app/Contents/Frameworks/VKMPlugIns.framework/PlugIns/vkmGPU.vkmbundle3");
   ASSERT_TRUE(QFileInfo::exists(bundle));
   tvtest::TempHome home;
   QProcess host;

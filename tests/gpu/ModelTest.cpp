@@ -78,9 +78,8 @@ TEST_F(GPUModelUpdate, PublishesTheCardOfTheDrmTreeAndTheFrameRate) {
 
   FakeExtra extra;
   extra.fps = 59.5f;
-  YRProcessExtraManager::setClassLookup([&extra](const QByteArray& name) -> QObject* {
-    return name == "YRProcessExtra" ? &extra : nullptr;
-  });
+  YRProcessExtraManager::setClassLookup(
+      [&extra](const QByteArray& name) -> QObject* { return name == "YRProcessExtra" ? &extra : nullptr; });
   model.updateModel();
   EXPECT_EQ(model.modelData().value(gpu::kFps).toDouble(), 60.0);
 }
@@ -95,9 +94,9 @@ TEST_F(GPUModelUpdate, PublishedTableKeepsWhatTheUpdateSaw) {
                     {QStringLiteral("device-id"), QByteArray("\xbf\x73\x00\x00", 4)},
                     {QStringLiteral("model"), QByteArray("Navi")},
                     {QStringLiteral("acpi-path"), QStringLiteral("slot")}};
-    QVariantMap accel{{QStringLiteral("IOPCIMatch"), QStringLiteral("0x73bf1002")},
-                      {QStringLiteral("PerformanceStatistics"),
-                       QVariantMap{{QStringLiteral("Device Utilization %"), busy}}}};
+    QVariantMap accel{
+        {QStringLiteral("IOPCIMatch"), QStringLiteral("0x73bf1002")},
+        {QStringLiteral("PerformanceStatistics"), QVariantMap{{QStringLiteral("Device Utilization %"), busy}}}};
     d.pciDevices = {pci};
     d.accelerators = {accel};
     return d;

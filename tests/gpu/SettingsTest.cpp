@@ -55,13 +55,14 @@ TEST_F(GPUSettings, DefaultsAndStoredValuesAreAnnouncedAtStart) {
        {{gpu::kPrefMenuBarText, 3}, {gpu::kPrefGaugeType, 2}},
        {"VKM_GPU_MenuBarText=0", "VKM_GPU_MenuBarTextRealText=0", "VKM_GPU_IconSubItemsChanged=7",
         "VKM_GPU_MenuBarGaugeType=2"}},
-      {"gauge switched off", {{gpu::kPrefSubItems, 5}},
+      {"gauge switched off",
+       {{gpu::kPrefSubItems, 5}},
        {"VKM_GPU_MenuBarText=2", "VKM_GPU_MenuBarTextRealText=0", "VKM_GPU_IconSubItemsChanged=5",
         "VKM_GPU_MenuBarGaugeType=1"}},
   };
   for (const auto& c : cases) {
-    for (const QString& key : {gpu::kPrefMenuBarText, gpu::kPrefMenuBarTextRealText, gpu::kPrefSubItems,
-                               gpu::kPrefGaugeType})
+    for (const QString& key :
+         {gpu::kPrefMenuBarText, gpu::kPrefMenuBarTextRealText, gpu::kPrefSubItems, gpu::kPrefGaugeType})
       store()->removeObjectForKey(key, gpu::kModuleId);
     for (auto it = c.settings.constBegin(); it != c.settings.constEnd(); ++it)
       store()->setObject(it.value(), it.key(), gpu::kModuleId);
@@ -148,7 +149,8 @@ TEST_F(GPUSettings, StoredChoiceReachesTheModelAtStart) {
   store()->setObject(QStringLiteral("0000:03:00.0"), gpu::kPrefSelectedGPU, gpu::kModuleId);
   gputest::Module module;
   EXPECT_EQ(module.model()->selectedGPUForMenuBar(), QStringLiteral("0000:03:00.0"));
-  const QVariantMap data = VKMModuleModelGPU::modelDataFor(gputest::twoGpus(), module.model()->selectedGPUForMenuBar(), 0);
+  const QVariantMap data =
+      VKMModuleModelGPU::modelDataFor(gputest::twoGpus(), module.model()->selectedGPUForMenuBar(), 0);
   EXPECT_EQ(data.value(gpu::kSelectedGpu).toMap().value(gpu::kVendorFullName), QStringLiteral("Navi 21"));
 }
 

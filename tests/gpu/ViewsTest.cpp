@@ -54,8 +54,8 @@ TEST(GPUValues, TranslatedFormatsAreFilledSafely) {
     const char* format;
     const char* text;
   } cases[] = {
-      {"%.0f%%", "42%"}, {"%.0f", "42"}, {"%0.0f%%", "42%"}, {"%.1f", "41.6"},
-      {"%@ %d %s %.0f", "%@ %d %s 42"}, {"%.0f %.0f", "42 %.0f"}, {"50%", "50%"}, {"%", "%"},
+      {"%.0f%%", "42%"},        {"%.0f", "42"}, {"%0.0f%%", "42%"}, {"%.1f", "41.6"}, {"%@ %d %s %.0f", "%@ %d %s 42"},
+      {"%.0f %.0f", "42 %.0f"}, {"50%", "50%"}, {"%", "%"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(VKMGPUValues::fillFloatFormat(QString::fromLatin1(c.format), 41.6), QString::fromLatin1(c.text))
@@ -262,11 +262,12 @@ TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {
   } cases[] = {{nullptr, false}, {"20230401", false}, {"20230402", true}};
   for (const auto& c : cases) {
     if (c.version)
-      tvtest::writeFile(apps.path() + QStringLiteral("/Tally Vane Helper.app/Contents/Info.plist"),
-                        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                                   "<key>CFBundleIdentifier</key><string>com.brantholm.tallyvanepluginsmanager3</string>"
-                                   "<key>CFBundleVersion</key><string>") +
-                            c.version + "</string></dict></plist>");
+      tvtest::writeFile(
+          apps.path() + QStringLiteral("/Tally Vane Helper.app/Contents/Info.plist"),
+          QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                     "<key>CFBundleIdentifier</key><string>com.brantholm.tallyvanepluginsmanager3</string>"
+                     "<key>CFBundleVersion</key><string>") +
+              c.version + "</string></dict></plist>");
     p->updateView();
     EXPECT_EQ(p->fpsValue->isHidden(), !c.rateShown) << (c.version ? c.version : "none");
     EXPECT_EQ(p->fpsCaption->isHidden(), !c.rateShown) << (c.version ? c.version : "none");
@@ -287,4 +288,3 @@ TEST_F(GPUPanels, HiddenPanelBuildsItsRowsOnlyOnce) {
 }
 
 }  // namespace
-
