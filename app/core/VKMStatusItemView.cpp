@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 
+#include "app/core/VKMMenubarItemController.h"
 #include "app/core/VKMWindow.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
@@ -110,8 +111,8 @@ void VKMStatusItemView::dropWindowClosed() {
 }
 
 QWidget* VKMStatusItemView::delegateWindow() const {
-  if (!delegate_) return nullptr;
-  return qobject_cast<QWidget*>(tv::perform(delegate_, "menubarWindow").value<QObject*>());
+  auto* controller = qobject_cast<VKMMenubarItemController*>(delegate_);
+  return controller ? controller->menubarWindow() : nullptr;
 }
 
 void VKMStatusItemView::startMonitorMouseEvent() {

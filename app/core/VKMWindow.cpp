@@ -401,6 +401,8 @@ void VKMWindow::setFrame(const QRectF& f, bool display) {
   const QRect target = VKMWindowPlacement::qtRect(r, primaryQtGeometry()).toRect();
   applyingFrame_ = true;
   setGeometry(target);
+  // A hidden window hears of its new size only when shown; its content must now.
+  if (contentView_) contentView_->setFrame(QRectF(0, 0, target.width(), target.height()));
   applyingFrame_ = false;
   if (display) update();
 }

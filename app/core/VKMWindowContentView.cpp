@@ -132,7 +132,9 @@ void VKMWindowContentView::setBackgroundOpacity(qint64 opacity) {
 qint64 VKMWindowContentView::styleForColor(const QColor& colour) {
   if (!colour.isValid()) return 1;
   const float l = 0.299f * float(colour.redF()) + 0.587f * float(colour.greenF()) + 0.114f * float(colour.blueF());
-  return 1.0f - l >= 0.5f ? 1 : 0;
+  // Colour components are stored in 16 bits: 0.5 is a hair above it, and must
+  // still count as the middle grey it stands for.
+  return 1.0f - l >= 0.5f - 1e-4f ? 1 : 0;
 }
 
 tv::BezierPath VKMWindowContentView::pathForWindowMode() const {
@@ -158,9 +160,10 @@ void VKMWindowContentView::updateVibrancyImageMask() {
   if (vibrancyView_) vibrancyView_->setMaskImage(maskImageWithPath(pathForWindowMode()));
 }
 
-void VKMWindowContentView::resizeEvent(QResizeEvent* event) {
-  tv::View::resizeEvent(event);
-  frameChanged();
+void VKMWindowContentView::setFrame(const QRectF& frame) {
+  const QSizeF before = this->frame().size();
+  tv::View::setFrame(frame);
+  if (this->frame().size() != before) frameChanged();
 }
 
 void VKMWindowContentView::frameChanged() {

@@ -85,7 +85,9 @@ class VKMWindowContentView : public tv::View {
 
  protected:
   void drawRect(tv::Painter& painter, const QRectF& dirtyRect) override;
-  void resizeEvent(QResizeEvent* event) override;
+
+ public:
+  void setFrame(const QRectF& frame) override;
 
  private:
   void frameChanged();

@@ -1,0 +1,191 @@
+// The status-item controller: combined and stand-alone items, moving modules
+// between them, the menus it builds and the window settings reaching every item.
+#include "app/core/VKMComboController.h"
+#include "app/core/VKMStatusItemView.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/NotificationCenter.h"
+#include "tests/statusitems/StatusItemsSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using sitest::FakeModule;
+using sitest::titles;
+
+const QString kCombined = QStringLiteral("com.brantholm.combinedwindow");
+
+class ComboTest : public tvtest::HomeTest {
+ protected:
+  void SetUp() override { presenter = sitest::useHeadlessBar(); }
+  void TearDown() override {
+    combo.reset();
+    modules.clear();
+    tvtest::spin(0);
+  }
+  static void setStatus(const QVariantMap& statusById) {
+    QVariantMap status;
+    for (auto it = statusById.cbegin(); it != statusById.cend(); ++it)
+      status.insert(it.key(), QVariantMap{{"moduleStatus", it.value()}, {"showInMenuBar", qint64(1)}});
+    VKMUserDefaults::updateThePrefDicoWithObject(status, QStringLiteral("moduleStatus"));
+  }
+  void start(const QStringList& ids, const QList<QStringList>& utilities = {}) {
+    combo = std::make_unique<VKMComboController>();
+    combo->init();
+    tv::Menu app;
+    app.addItem(QStringLiteral("Preferences…"), nullptr, {});
+    app.addItem(QStringLiteral("slot"), nullptr, {})->setTag(100);
+    app.addItem(QStringLiteral("Quit"), nullptr, {});
+    combo->setApplicationMenu(&app);
+    QVariantMap table;
+    for (int i = 0; i < ids.size(); ++i) {
+      modules.push_back(std::make_unique<FakeModule>(ids[i], 40 + 10 * i, QSizeF(240, 120), utilities.value(i)));
+      table.insert(ids[i], QVariant::fromValue<QObject*>(modules.back().get()));
+    }
+    combo->setModules(table);
+    for (const QString& id : ids) combo->addModule(id);
+  }
+  FakeModule* module(const QString& id) {
+    for (auto& m : modules)
+      if (m->bundleIdentifier == id) return m.get();
+    return nullptr;
+  }
+
+  tv::HeadlessPresenter* presenter = nullptr;
+  std::vector<std::unique_ptr<FakeModule>> modules;
+  std::unique_ptr<VKMComboController> combo;
+};
+
+TEST_F(ComboTest, CombinedAndStandAloneItems) {
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.c", qint64(1)}});  // b has no entry: combined
+  start({"com.x.a", "com.x.b", "com.x.c"});
+  EXPECT_EQ(combo->comboIdentifiers(), (QStringList{kCombined, "com.x.c"}));
+  EXPECT_EQ(combo->bundleIdentifiers(),
+            (QVariantMap{{"com.x.a", true}, {"com.x.b", true}, {"com.x.c", false}}));
+  // Two items on the bar: the combined one holds a's and b's views side by side.
+  EXPECT_EQ(presenter->items().size(), 2);
+  VKMMenubarItemController* combined = combo->comboForIdentifier(kCombined);
+  tvtest::spin(0);
+  EXPECT_EQ(combined->menubarStatusItem()->effectiveLength(), 40 + 50);
+  EXPECT_EQ(combo->comboForIdentifier("com.x.c")->menubarStatusItem()->effectiveLength(), 60);
+
+  std::unique_ptr<tv::Menu> dock(combo->menuForDockIcon());
+  ASSERT_EQ(dock->numberOfItems(), 2);
+  EXPECT_EQ(dock->itemAtIndex(0)->title(), "Show Combined module");
+  EXPECT_EQ(dock->itemAtIndex(0)->toolTip(), kCombined);
+  EXPECT_EQ(dock->itemAtIndex(1)->toolTip(), "com.x.c");
+  // The Dock entry opens that window; a combined module's own id opens nothing.
+  dock->itemAtIndex(1)->trigger();
+  EXPECT_TRUE(combo->comboForIdentifier("com.x.c")->window());
+  combo->openWindowForBundleIdentifier("com.x.a");
+  EXPECT_FALSE(combined->window());
+  combo->openWindowForBundleIdentifier("com.x.nothing");
+  combo->openWindowForBundleIdentifier(kCombined);
+  EXPECT_TRUE(combined->window() && combined->window()->isVisible());
+  // Opening the combined panel closed c's (both drop-downs).
+  EXPECT_FALSE(combo->comboForIdentifier("com.x.c")->window());
+}
+
+TEST_F(ComboTest, ModulesMoveBetweenCombinedAndOwnItems) {
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}});
+  start({"com.x.a", "com.x.b"});
+  EXPECT_EQ(combo->comboIdentifiers(), QStringList{kCombined});
+
+  setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(0)}});
+  combo->updateChangeFromSettings();
+  EXPECT_EQ(combo->comboIdentifiers(), (QStringList{kCombined, "com.x.a"}));
+  EXPECT_EQ(module("com.x.a")->statusbarView()->parentWidget(), combo->comboForIdentifier("com.x.a")->statusItemView());
+
+  // The last combined module leaves: the combined item goes.
+  setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(1)}});
+  combo->updateChangeFromSettings();
+  EXPECT_EQ(combo->comboIdentifiers(), (QStringList{"com.x.a", "com.x.b"}));
+  EXPECT_EQ(presenter->items().size(), 2);
+
+  // And back: a's own item goes, the combined one is made again.
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(1)}});
+  combo->updateChangeFromSettings();
+  EXPECT_EQ(combo->comboIdentifiers(), (QStringList{kCombined, "com.x.b"}));
+  EXPECT_TRUE(module("com.x.a")->statusbarView());  // the module keeps its views
+
+  // Removing modules: unknown ids change nothing.
+  combo->removeModule("com.x.unknown");
+  combo->removeModule("com.x.b");
+  EXPECT_EQ(combo->comboIdentifiers(), QStringList{kCombined});
+  EXPECT_TRUE(module("com.x.b")->statusbarView());
+}
+
+TEST_F(ComboTest, UtilityMenus) {
+  setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(0)}});
+  start({"com.x.a", "com.x.b", "com.x.c"}, {{"A", "B", "C"}, {"Terminal", "Console"}, {"Console", "Disks"}});
+  // The module's items in reverse where the tag-100 item was.
+  std::unique_ptr<tv::Menu> own(combo->prefStandaloneMenu("com.x.a"));
+  EXPECT_EQ(titles(own.get()), (QStringList{"Preferences…", "C", "B", "A", "Quit"}));
+  EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->prefMenu()), titles(own.get()));
+  // Shared titles once.
+  std::unique_ptr<tv::Menu> combined(combo->prefComboMenu());
+  EXPECT_EQ(titles(combined.get()), (QStringList{"Preferences…", "Disks", "Console", "Terminal", "Quit"}));
+  std::unique_ptr<tv::Menu> utilities(combo->mainUtilitiesMenu());
+  EXPECT_EQ(titles(utilities.get()), (QStringList{"A", "B", "C", "Terminal", "Console", "Disks"}));
+  // Each status item's context menu is the application menu.
+  EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->menubarStatusItem()->menu()),
+            (QStringList{"Preferences…", "slot", "Quit"}));
+}
+
+TEST_F(ComboTest, WindowSettingsReachEveryItem) {
+  setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(0)}});
+  start({"com.x.a", "com.x.b"});
+  // Nothing stored: transparency on, the rest 0.
+  EXPECT_TRUE(combo->windowTransparency());
+  EXPECT_EQ(combo->applicationType(), 0);
+  EXPECT_EQ(combo->backgroundColor(), 0);
+  combo->openWindowForBundleIdentifier("com.x.a");
+  VKMWindow* window = combo->comboForIdentifier("com.x.a")->window();
+  ASSERT_TRUE(window);
+
+  int masks = 0;
+  QObject anchor;
+  tv::NotificationCenter::defaultCenter().addObserver(&anchor, QStringLiteral("VKMUpdateVibrancyImageMask"),
+                                                      [&](const tv::Notification&) { ++masks; });
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  centre.post(QStringLiteral("VKMWindowModeChange"), qint64(2));
+  for (const QString& id : combo->comboIdentifiers()) EXPECT_EQ(combo->comboForIdentifier(id)->windowMode(), 2);
+  EXPECT_EQ(window->windowMode(), 2);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(combo->applicationTypeObject()->isDockIconVisible());
+  EXPECT_EQ(masks, 1);
+  centre.post(QStringLiteral("VKMWindowModeChange"), qint64(1));
+  EXPECT_FALSE(combo->applicationTypeObject()->isDockIconVisible());
+
+  centre.post(QStringLiteral("VKMBackgroundColorChange"), qint64(1));
+  EXPECT_EQ(window->contentView()->windowBackgroundColor(), QColor(255, 255, 255));
+  centre.post(QStringLiteral("VKMWindowTransparencyChange"), false);
+  EXPECT_FALSE(window->contentView()->isWindowTransparency());
+  centre.post(QStringLiteral("VKMWindowVisibleInAllSpace"), qint64(1));
+  EXPECT_TRUE(window->isInAllSpace());
+  // The opacity slider travels as the control; its integer value counts.
+  QObject slider;
+  slider.setProperty("integerValue", qint64(40));
+  centre.post(QStringLiteral("VKMUpdateWindowOpacity"), QVariant::fromValue<QObject*>(&slider));
+  EXPECT_EQ(window->contentView()->backgroundOpacity(), 40);
+  EXPECT_EQ(combo->comboForIdentifier(kCombined)->backgroundOpacity(), 40);
+}
+
+TEST_F(ComboTest, WindowsOpenAtLaunchWhenAsked) {
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(1), QStringLiteral("vkmShowWindowAtLogin"));
+  setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(1)}});
+  for (qint64 mode : {2, 0}) {
+    VKMUserDefaults::updateThePrefDicoWithObject(mode, QStringLiteral("vkmApplicationType"));
+    start({"com.x.a", "com.x.b"});
+    combo->restoreWindowPosition();
+    const bool a = combo->comboForIdentifier("com.x.a")->window() != nullptr;
+    const bool b = combo->comboForIdentifier("com.x.b")->window() != nullptr;
+    EXPECT_TRUE(b) << mode;
+    EXPECT_EQ(a, mode == 2) << mode;
+    combo.reset();
+    modules.clear();
+    tvtest::spin(0);
+  }
+}
+
+}  // namespace

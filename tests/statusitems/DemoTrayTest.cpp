@@ -1,0 +1,95 @@
+// The whole path with the demo module on its own status item: one
+// StatusNotifierItem on the bus, a pixmap as wide as the module's view, Activate
+// opening and closing the panel under the point, the context menu.
+#include "app/core/HostApplication.h"
+#include "app/core/VKMComboController.h"
+#include "app/core/VKMMainController.h"
+#include "platform/status/SniPresenter.h"
+#include "platform/status/StatusBar.h"
+#include "platform/status/StatusNotifierItem.h"
+#include "tests/host/HostSupport.h"
+#include "tests/status/FakeTray.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/status/HeadlessPresenter.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QMenu>
+
+namespace {
+
+const QString kDemo = QStringLiteral("com.brantholm.vkmDemo");
+
+class DemoTray : public hosttest::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+    watcher = std::make_unique<tvtest::FakeWatcher>();
+    ASSERT_TRUE(watcher->isRunning());
+    presenter = new tv::SniPresenter;
+    tv::StatusBar::systemStatusBar()->setPresenter(presenter);
+  }
+  void TearDown() override {
+    app.reset();
+    tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
+    watcher.reset();
+    HostTest::TearDown();
+  }
+  std::unique_ptr<tvtest::FakeWatcher> watcher;
+  tvtest::FakeHost host;
+  tv::SniPresenter* presenter = nullptr;
+  std::unique_ptr<HostApplication> app;
+};
+
+TEST_F(DemoTray, TheDemoOnItsOwnItem) {
+  makeAppBundle();
+  addDemo(frameworksPlugIns(), QStringLiteral("vkmDemo"));
+  setModuleStatus({{kDemo, qint64(1)}});
+  app = std::make_unique<HostApplication>();
+  app->start({});
+  VKMComboController* combo = app->mainController()->comboController();
+  ASSERT_EQ(combo->comboIdentifiers(), QStringList{kDemo});
+  VKMMenubarItemController* item = combo->comboForIdentifier(kDemo);
+  tv::StatusNotifierItem* sni = presenter->notifierItem(item->menubarStatusItem());
+  ASSERT_TRUE(sni);
+  const QString service = sni->serviceName();
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(service); }));
+  EXPECT_EQ(watcher->registered.size(), 1);
+
+  // The pixmap follows the view's length, 22 pixels high.
+  const tv::SniPixmapList pixmaps = host.iconPixmap(service);
+  ASSERT_FALSE(pixmaps.isEmpty());
+  const int width = item->statusItemContentView()->width();
+  EXPECT_GT(width, 0);
+  EXPECT_EQ(pixmaps[0].width, width);
+  EXPECT_EQ(pixmaps[0].height, 22);
+
+  const QString path = QStringLiteral("/StatusNotifierItem");
+  const QString iface = QStringLiteral("org.kde.StatusNotifierItem");
+  host.call(service, path, iface, "Activate", {300, 22});
+  ASSERT_TRUE(tvtest::waitFor([&] { return item->window() && item->window()->isVisible(); }));
+  const QRect g = item->window()->geometry();
+  EXPECT_EQ(g.top(), 23);
+  EXPECT_EQ(g.left(), 300 - width / 2 - 2);
+  host.call(service, path, iface, "Activate", {300, 22});
+  ASSERT_TRUE(tvtest::waitFor([&] { return !item->windowController(); }));
+
+  // The context menu is the application menu.
+  host.call(service, path, iface, "ContextMenu", {300, 22});
+  ASSERT_TRUE(tvtest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+  auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  EXPECT_EQ(popup->actions().size(), combo->applicationMenu()->numberOfItems());
+  popup->close();
+
+  // A new window mode reaches the item and its next window.
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
+  tv::NotificationCenter::defaultCenter().post(QStringLiteral("VKMWindowModeChange"), qint64(2));
+  EXPECT_EQ(item->windowMode(), 2);
+  host.call(service, path, iface, "Activate", {300, 22});
+  ASSERT_TRUE(tvtest::waitFor([&] { return item->window() && item->window()->isVisible(); }));
+  EXPECT_EQ(item->window()->windowMode(), 2);
+}
+
+}  // namespace

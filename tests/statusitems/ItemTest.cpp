@@ -1,0 +1,196 @@
+// Status items: the click toggles the panel under the item, the highlight, the
+// selection rule between items and the outside-click rule.
+#include "app/core/VKMMenubarItemController.h"
+#include "app/core/VKMStatusItemView.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "tests/statusitems/StatusItemsSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+class ItemTest : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    presenter = sitest::useHeadlessBar();
+    tv::Clock::setCurrent(&clock);
+  }
+  void TearDown() override {
+    items.clear();
+    tvtest::spin(0);
+    tv::Clock::setCurrent(nullptr);
+  }
+  // An item showing a `width`-point view, opening a 200x150 panel.
+  VKMMenubarItemController* makeItem(const QString& id, double width = 60) {
+    auto item = std::make_unique<VKMMenubarItemController>();
+    auto* bar = new tv::View(QRectF(0, 0, width, 22));
+    views.emplace_back(bar);
+    auto* panel = new tv::View(QRectF(0, 0, 200, 150));
+    item->setBundleIdentifier(id);
+    item->setWindowBackgroundColor(QColor(40, 40, 40));
+    item->setStatusItemContentView(bar);
+    item->setWindowContentView(panel);
+    items.push_back(std::move(item));
+    return items.back().get();
+  }
+  void click(VKMMenubarItemController* item, QPoint at = QPoint(400, 22)) {
+    presenter->click(item->menubarStatusItem(), at);
+  }
+
+  tv::ManualClock clock;
+  tv::HeadlessPresenter* presenter = nullptr;
+  std::vector<std::unique_ptr<tv::View>> views;
+  std::vector<std::unique_ptr<VKMMenubarItemController>> items;
+};
+
+TEST_F(ItemTest, AClickOpensThePanelUnderThePointAndASecondClosesIt) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  EXPECT_EQ(item->menubarStatusItem()->effectiveLength(), 60);
+  click(item, QPoint(300, 22));
+  ASSERT_TRUE(item->window());
+  EXPECT_TRUE(item->window()->isVisible());
+  // Under the point: the headless item's frame is centred on it, the panel's left
+  // edge 2 points left of the item's; its top 1 point below the point.
+  const QRect g = item->window()->geometry();
+  EXPECT_EQ(g.left(), 300 - 30 - 2);
+  EXPECT_EQ(g.top(), 23);
+  EXPECT_EQ(g.size(), QSize(200, 150 + 22));
+  EXPECT_TRUE(item->statusItemView()->statusBarHighlight());
+
+  click(item, QPoint(300, 22));
+  EXPECT_FALSE(item->statusItemView()->statusBarHighlight());
+  EXPECT_FALSE(item->windowController());
+  tvtest::spin(0);
+  // The next click builds a new window.
+  click(item, QPoint(300, 22));
+  EXPECT_TRUE(item->window() && item->window()->isVisible());
+}
+
+TEST_F(ItemTest, ThePanelOpensAboveATrayAtTheBottom) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  click(item, QPoint(300, screen.bottom() - 10));
+  ASSERT_TRUE(item->window());
+  EXPECT_EQ(item->window()->geometry().bottom(), screen.bottom() - 10 - 2);
+}
+
+TEST_F(ItemTest, ItemSizeFollowsItsContentExceptAtZero) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"), 0);
+  EXPECT_EQ(item->statusItemView()->width(), 40);
+  tv::View* bar = views.back().get();
+  bar->setFrameSize(QSizeF(75, 22));
+  EXPECT_EQ(item->statusItemView()->width(), 75);
+  EXPECT_TRUE(tvtest::waitFor([&] { return presenter->lastImage(item->menubarStatusItem()).width() == 75; }));
+  bar->setFrameSize(QSizeF(0, 22));
+  EXPECT_EQ(item->statusItemView()->width(), 75);
+}
+
+TEST_F(ItemTest, OpeningOneClosesTheOthersOutsideTheApplicationMode) {
+  VKMMenubarItemController* a = makeItem(QStringLiteral("com.x.a"));
+  VKMMenubarItemController* b = makeItem(QStringLiteral("com.x.b"));
+  click(a);
+  click(b);
+  EXPECT_FALSE(a->window());
+  EXPECT_TRUE(b->window()->isVisible());
+
+  // A floating panel stays.
+  click(a);
+  a->setIsFloating(true);
+  click(b);
+  EXPECT_TRUE(a->window() && a->window()->isVisible());
+  a->setIsFloating(false);
+  a->closeWindow();
+
+  // Application windows are independent.
+  a->setWindowMode(2);
+  b->setWindowMode(2);
+  click(a);
+  click(b);
+  EXPECT_TRUE(a->window() && a->window()->isVisible());
+  EXPECT_TRUE(b->window() && b->window()->isVisible());
+  EXPECT_FALSE(a->statusItemView()->statusBarHighlight());
+}
+
+TEST_F(ItemTest, LosingActivationWithTheMouseOutsideClosesThePanelOnce) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  click(item);
+  VKMWindow* window = item->window();
+  ASSERT_TRUE(window && window->isVisible());
+  EXPECT_TRUE(item->statusItemView()->isMonitoring());
+
+  // Inside the panel: nothing happens.
+  QCursor::setPos(window->geometry().center());
+  window->notifyActivationLost();
+  EXPECT_TRUE(window->isVisible());
+
+  // Outside, on the item itself: closed, and the tray's late click on the item
+  // does not open it again.
+  QCursor::setPos(QPoint(5, 5));
+  window->notifyActivationLost();
+  EXPECT_FALSE(item->windowController());
+  EXPECT_FALSE(item->statusItemView()->isMonitoring());
+  clock.advance(0.1);
+  click(item);
+  EXPECT_FALSE(item->window());
+  // A later click opens it as usual.
+  clock.advance(1.0);
+  click(item);
+  EXPECT_TRUE(item->window() && item->window()->isVisible());
+}
+
+TEST_F(ItemTest, FloatingAndApplicationWindowsIgnoreOutsideClicks) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  item->setWindowMode(1);
+  click(item);
+  QCursor::setPos(QPoint(5, 5));
+  item->setIsFloating(true);
+  EXPECT_FALSE(item->statusItemView()->isMonitoring());
+  item->window()->notifyActivationLost();
+  EXPECT_TRUE(item->window()->isVisible());
+  // Unpinned: watched again.
+  item->setIsFloating(false);
+  EXPECT_TRUE(item->statusItemView()->isMonitoring());
+  item->setWindowMode(2);
+  EXPECT_FALSE(item->statusItemView()->isMonitoring());
+  item->window()->notifyActivationLost();
+  EXPECT_TRUE(item->window()->isVisible());
+  // Back to mode 1 with the window open: highlighted and watched.
+  item->setWindowMode(1);
+  EXPECT_TRUE(item->statusItemView()->statusBarHighlight());
+  EXPECT_TRUE(item->statusItemView()->isMonitoring());
+}
+
+TEST_F(ItemTest, TheAnchorButtonPinsThePanel) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  item->setWindowMode(1);
+  click(item);
+  ASSERT_TRUE(item->windowController());
+  item->windowController()->titleBarButtonAnchor->click();
+  EXPECT_TRUE(item->isFloating());
+  EXPECT_TRUE(item->window()->isFloating());
+  EXPECT_TRUE(item->statusItemView()->isFloating());
+  EXPECT_EQ(item->window()->level(), 25);
+}
+
+TEST_F(ItemTest, TheHighlightSettingKeepsTheBarPlain) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"), 60);
+  // Transparent content: the background shows.
+  auto centreAlpha = [&] { return sitest::pixelAt(presenter->lastImage(item->menubarStatusItem()), 30, 11).alpha(); };
+  ASSERT_TRUE(tvtest::waitFor([&] { return presenter->lastImage(item->menubarStatusItem()).width() == 60; }));
+  EXPECT_EQ(centreAlpha(), 0);
+  click(item);
+  EXPECT_TRUE(tvtest::waitFor([&] { return centreAlpha() > 0; }));
+
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(1), QStringLiteral("vkmMenubarHighlightType"));
+  tv::NotificationCenter::defaultCenter().post(QStringLiteral("VKMMenubarHighlightMode"));
+  EXPECT_TRUE(item->statusItemView()->statusBarHighlight());
+  EXPECT_TRUE(tvtest::waitFor([&] { return centreAlpha() == 0; }));
+}
+
+}  // namespace
