@@ -22,5 +22,7 @@ QColor VKMBackgroundColor::backgroundColor(qint64 index) {
 
 QString VKMBackgroundColor::accessibilityColorLabel(qint64 index) {
   if (index < 0 || index >= qint64(std::size(kPalette))) return {};
-  return QString::fromLatin1(kPalette[index].key);
+  const QString key = QString::fromLatin1(kPalette[index].key);
+  const QString label = tv::mainBundleLocalizedString(key);
+  return label == key ? QStringLiteral("") : label;  // no entry: the empty default
 }
