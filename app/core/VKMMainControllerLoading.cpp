@@ -1,0 +1,237 @@
+// Discovery and loading of module bundles, and the two module tables.
+#include "app/core/HostBundle.h"
+#include "app/core/VKMComboController.h"
+#include "app/core/VKMHostKeys.h"
+#include "app/core/VKMMainController.h"
+#include "app/core/VKMNotificationCenterController.h"
+#include "app/services/VKMPreferences.h"
+#include "common/modules/VKMConstants.h"
+#include "common/modules/VKMDisplaynameForModules.h"
+#include "common/modules/VKMGenericModuleController.h"
+#include "common/modules/VKMIconsForModules.h"
+#include "common/modules/VKMPreferencesForModules.h"
+#include "common/modules/VKMTimer.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/bundle/Binding.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Perform.h"
+#include "pluginsloader/VKMPluginsLoader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kBundleSuffix = QStringLiteral(".vkmbundle3");
+const QString kPrivateModuleName = QStringLiteral("vkmPrivate");
+
+// Depth first, entries by name, not into linked folders: the same folders
+// always give the same order, so the first of two bundles is always the same.
+void walk(const QString& folder, const std::function<void(const QString&)>& visit) {
+  const QFileInfoList entries = QDir(folder).entryInfoList(
+      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QFileInfo& e : entries) {
+    visit(e.filePath());
+    if (e.isDir() && !e.isSymLink()) walk(e.filePath(), visit);
+  }
+}
+
+}  // namespace
+
+void VKMMainController::loadSpecialBundles() {
+  if (!tv::ClassRegistry::classNamed(QStringLiteral("VKMPluginsLoader"))) return;
+  if (tv::Bundle* special = VKMPluginsLoader::specialBundle()) {
+    loadedIdentifiers_.insert(special->bundleIdentifier(), special->bundlePath());
+    addBundle(special);
+  }
+}
+
+void VKMMainController::loadBundles() {
+  loadBundlesInFolder(host::applicationBundle()->privateFrameworksPath(), true);
+  loadExternalBundles();
+}
+
+QStringList VKMMainController::externalBundleFolders() const {
+  const QString plugIns = QStringLiteral("/Application Support/Tally Vane/PlugIns");
+  QStringList folders;
+  // The user's Library folder of a sandboxed application is its container's.
+  const QString appSupport = tv::paths::applicationSupport();
+  if (!appSupport.isEmpty()) folders << QFileInfo(appSupport).path() + plugIns;
+  folders << tv::paths::localLibrary() + plugIns;
+  const QString external = pathToExternalModules();
+  if (!external.isEmpty()) folders << external;
+  return folders;
+}
+
+void VKMMainController::loadExternalBundles() {
+  for (const QString& folder : externalBundleFolders()) loadBundlesInFolder(folder, false);
+}
+
+QString VKMMainController::pathToExternalModules() const {
+  const QString appSupport = tv::paths::applicationSupport();
+  if (appSupport.isEmpty()) return {};
+  QString library = QDir::cleanPath(appSupport);
+  for (int i = 0; i < 5; ++i) library = QFileInfo(library).path();
+  return library + QStringLiteral("/Group Containers/") + vkm::kAppGroupId +
+         QStringLiteral("/Library/Application Support/external-modules");
+}
+
+void VKMMainController::loadBundlesInFolder(const QString& folder, bool skipPrivateModule) {
+  if (folder.isEmpty()) return;
+  walk(folder, [&](const QString& path) {
+    if (!path.endsWith(kBundleSuffix)) return;
+    if (skipPrivateModule && QFileInfo(path).completeBaseName() == kPrivateModuleName) return;
+    loadBundleAtPath(path);
+  });
+}
+
+void VKMMainController::loadBundleAtPath(const QString& path) {
+  tv::Bundle* bundle = tv::Bundle::bundleWithPath(path);
+  if (!bundle || !isItForThisPlatform(bundle)) return;
+  // Two bundles of one id would register the same class names: the first one
+  // found wins, and the second is never opened. The private module, loaded
+  // once already, comes back here as the same bundle and keeps its path.
+  const QString id = bundle->bundleIdentifier();
+  if (!id.isEmpty()) {
+    const auto seen = loadedIdentifiers_.constFind(id);
+    if (seen != loadedIdentifiers_.cend() && seen.value() != bundle->bundlePath()) {
+      tv::log(QStringLiteral("Skipped %1: the module %2 is already loaded from %3")
+                  .arg(bundle->bundlePath(), id, seen.value()));
+      return;
+    }
+  }
+  if (!bundle->load()) return;
+  if (!id.isEmpty()) loadedIdentifiers_.insert(id, bundle->bundlePath());
+  addBundle(bundle);
+}
+
+bool VKMMainController::isItForThisPlatform(tv::Bundle* bundle) const {
+  const auto flag = [bundle](const char* key) {
+    return bundle->objectForInfoDictionaryKey(QLatin1String(key)).toLongLong() != 0;
+  };
+  if (flag("VKMMacbookOnly") && !isItMacbook_) return false;
+  if (flag("VKMMacbookWithFansOnly") && !isItHasFans_) return false;
+  return true;
+}
+
+void VKMMainController::addBundle(tv::Bundle* bundle) {
+  QObject* object = tv::ClassRegistry::create(bundle->principalClass());
+  if (!object) return;
+  object->setParent(this);  // kept for the life of the process
+  if (!tv::responds(object, "statusbarView")) {
+    extraBundles_.append(object);
+    return;
+  }
+  if (auto* module = qobject_cast<VKMGenericModuleController*>(object)) {
+    module->initMainApp();
+    module->setVkmPreferencesDefault(preferencesForModules_);
+  } else {
+    tv::perform(object, "initMainApp");
+    tv::perform(object, "setVkmPreferencesDefault:", {QVariant::fromValue<QObject*>(preferencesForModules_)});
+  }
+  const QString id = bundle->bundleIdentifier();
+  if (isBundleIdentifierActive(id)) {
+    modules_.insert(id, QVariant::fromValue<QObject*>(object));
+    publishModules();
+    generalTimer_->addModule(id);
+    iconsForModules_->addIconForBundleIdentifier(id);
+    displaynameForModules_->addDisplaynameForBundleIdentifier(id);
+    notificationCenterController_->addModule(id);
+    comboController_->addModule(id);
+    if (preferences_) preferences_->addModule(id);
+  } else {
+    iconsForModules_->addIconForBundleIdentifier(id);
+    displaynameForModules_->addDisplaynameForBundleIdentifier(id);
+    if (preferences_) preferences_->addModule(id);
+    offModules_.insert(id, QVariant::fromValue<QObject*>(object));
+  }
+}
+
+bool VKMMainController::isBundleIdentifierActive(const QString& bundleIdentifier) const {
+  return isBundleIdentifierActive(bundleIdentifier,
+                                  VKMUserDefaults::getValueFromThePrefDico(vkmhost::kModuleStatus),
+                                  VKMPreferences::defaultOffModules(), VKMPreferences::defaultOffModules2());
+}
+
+bool VKMMainController::isBundleIdentifierActive(const QString& bundleIdentifier, const QVariant& moduleStatus,
+                                                 const QStringList& defaultOff,
+                                                 const QStringList& defaultOffWithoutStatus) {
+  if (moduleStatus.typeId() != QMetaType::QVariantMap) return !defaultOffWithoutStatus.contains(bundleIdentifier);
+  const QVariant entry = moduleStatus.toMap().value(bundleIdentifier);
+  const QVariantMap fields = entry.toMap();
+  if (entry.typeId() != QMetaType::QVariantMap || !fields.contains(vkmhost::kModuleStatusEntry))
+    return !defaultOff.contains(bundleIdentifier);
+  return fields.value(vkmhost::kModuleStatusEntry).toLongLong() != 2;
+}
+
+void VKMMainController::updateChangeFromSettings() {
+  QStringList deactivate;
+  QStringList activate;
+  for (const QString& id : modules_.keys()) {
+    if (isBundleIdentifierActive(id)) {
+      comboController_->updateChangeFromSettings();
+    } else {
+      comboController_->removeModule(id);
+      deactivate << id;
+    }
+  }
+  for (auto it = offModules_.cbegin(); it != offModules_.cend(); ++it)
+    if (isBundleIdentifierActive(it.key())) activate << it.key();
+
+  for (const QString& id : deactivate) {
+    generalTimer_->removeModule(id);
+    notificationCenterController_->removeModule(id);
+    comboController_->removeModule(id);
+    offModules_.insert(id, modules_.take(id));
+    publishModules();
+  }
+  for (const QString& id : activate) {
+    modules_.insert(id, offModules_.take(id));
+    publishModules();
+    generalTimer_->addModule(id);
+    notificationCenterController_->addModule(id);
+    comboController_->addModule(id);
+  }
+}
+
+bool VKMMainController::areModulesInCombined() const { return !modules_.isEmpty(); }
+
+void VKMMainController::bindVariables() {
+  tv::bind(generalTimer_.get(), "modules", this, "modules");
+  tv::bind(notificationCenterController_.get(), "modules", this, "modules");
+  if (preferences_) tv::bind(preferences_, "modules", this, "modules");
+  tv::bind(comboController_.get(), "modules", this, "modules");
+}
+
+void VKMMainController::unbindVariables() {
+  if (generalTimer_) tv::unbind(generalTimer_.get(), "modules");
+  if (notificationCenterController_) tv::unbind(notificationCenterController_.get(), "modules");
+  if (preferences_) tv::unbind(preferences_, "modules");
+  if (comboController_) tv::unbind(comboController_.get(), "modules");
+}
+
+QList<QObject*> VKMMainController::extraBundles() const {
+  QList<QObject*> out;
+  for (const QPointer<QObject>& o : extraBundles_)
+    if (o) out << o.data();
+  return out;
+}
+
+void VKMMainController::openPreferences() {
+  if (preferences_) preferences_->openWindowPreferences();
+}
+
+void VKMMainController::openCombinedWindow() {
+  comboController_->openWindowForBundleIdentifier(vkmhost::kCombinedWindowId);
+}
+
+void VKMMainController::openWindowForBundleIdentifier(const QString& bundleIdentifier) {
+  comboController_->openWindowForBundleIdentifier(bundleIdentifier);
+}
+
+void VKMMainController::closeWindowForBundleIdentifier(const QString&) {}
+
+void VKMMainController::closeAllWindow() { comboController_->closeAllWindow(); }

@@ -1,0 +1,44 @@
+// Tally Vane: one instance per user. A later start hands its arguments to the
+// running instance (a URL of the application's scheme, or a reopen) and exits.
+#include "app/core/HostApplication.h"
+#include "common/modules/VKMConstants.h"
+#include "platform/core/Log.h"
+#include "platform/core/Process.h"
+#include "platform/desktop/SingleInstance.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace {
+
+// Qt needs a display server unless a platform is chosen; without one the
+// application still runs, on the offscreen platform.
+void chooseOffscreenWithoutDisplay() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+  if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qEnvironmentVariableIsEmpty("DISPLAY")) return;
+  std::fputs("tallyvane: no display server found; running on Qt's offscreen platform\n", stderr);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tv::process::setKind(tv::process::Kind::Application);
+  tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
+  chooseOffscreenWithoutDisplay();
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  const QStringList arguments = app.arguments().mid(1);
+
+  tv::SingleInstance instance(QStringLiteral("tallyvane"));
+  if (!instance.listen()) {
+    if (instance.sendToPrimary(arguments)) return 0;
+    tv::log(QStringLiteral("Another Tally Vane did not answer; starting anyway"));
+  }
+
+  HostApplication host;
+  QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
+                   [&host](const QStringList& handed) { host.handleArguments(handed, true); });
+  host.start(arguments);
+  return app.exec();
+}

@@ -1,0 +1,51 @@
+// The application as a process: one instance per user; a second start hands
+// its arguments over and exits.
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(Instance, ASecondStartHandsOverAndExits) {
+  QTemporaryDir dir;
+  QDir().mkpath(dir.path() + "/run");
+  QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TALLYVANE_HOME", dir.path() + "/home");
+  env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
+  env.insert("TALLYVANE_STATUS_PRESENTER", "headless");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  const QString exe = tvtest::buildDir() + "/Tally Vane.app/Contents/MacOS/tallyvane";
+
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(exe, {});
+  ASSERT_TRUE(first.waitForStarted(5000));
+  // Running once its socket answers.
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(dir.path() + "/run/tallyvane/tallyvane.sock"); }, 10000));
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(exe, {"--not-an-option"});
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  // The first one heard it.
+  QByteArray heard;
+  EXPECT_TRUE(tvtest::waitFor(
+      [&] {
+        heard += first.readAllStandardError();
+        return heard.contains("Ignored the argument \"--not-an-option\"");
+      },
+      5000))
+      << heard.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  first.terminate();
+  first.waitForFinished(5000);
+}
+
+}  // namespace

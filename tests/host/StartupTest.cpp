@@ -1,0 +1,279 @@
+// Start-up of the application: launch bookkeeping, the reopen rule, URLs and
+// other arguments, the screen-reader state, the copy of the built-in modules,
+// user activities and the preferences object's start.
+#include "app/core/HostApplication.h"
+#include "app/core/VKMHostKeys.h"
+#include "app/services/VKMPreferences.h"
+#include "common/modules/VKMConstants.h"
+#include "common/modules/VKMGenericModuleController.h"
+#include "common/modules/VKMTimer.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyList.h"
+#include "tests/host/HostSupport.h"
+
+#include <gtest/gtest.h>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+using hosttest::HostTest;
+
+// Counts the posts of one in-process notification and keeps the last object.
+struct Posts {
+  explicit Posts(const QString& name) {
+    tv::NotificationCenter::defaultCenter().addObserver(&anchor, name, [this](const tv::Notification& n) {
+      ++count;
+      last = n.object;
+    });
+  }
+  QObject anchor;
+  int count = 0;
+  QVariant last;
+};
+
+class Startup : public HostTest {
+ protected:
+  std::unique_ptr<HostApplication> launch(const QStringList& arguments = {}) {
+    auto app = std::make_unique<HostApplication>();
+    app->start(arguments);
+    return app;
+  }
+};
+
+TEST_F(Startup, KeepsTheLaunchDateAndTheHighestVersion) {
+  struct Case {
+    const char* what;
+    QVariant lastLaunch;
+    QVariant storedVersion;
+    bool tour;
+    qint64 versionAfter;
+  };
+  const std::vector<Case> cases{
+      {"first launch", {}, {}, true, 30000},
+      {"a launch date of 0 is a first launch", 0.0, qint64(40000), true, 30000},
+      {"same version", 1.6e9, qint64(30000), false, 30000},
+      {"an older build leaves the version", 1.6e9, qint64(40000), false, 40000},
+      {"a newer build raises it and opens nothing", 1.6e9, qint64(20000), false, 30000},
+      {"a version that is no number counts as 0", 1.6e9, QStringLiteral("junk"), false, 30000},
+  };
+  tv::ManualClock clock(1'750'000'000.0);
+  tv::Clock::setCurrent(&clock);
+  for (const Case& c : cases) {
+    tvtest::TempHome caseHome;
+    makeAppBundle("30000");
+    if (c.lastLaunch.isValid()) VKMUserDefaults::updateThePrefDicoWithObject(c.lastLaunch, vkmhost::kLastLaunchDate);
+    if (c.storedVersion.isValid())
+      VKMUserDefaults::updateThePrefDicoWithObject(c.storedVersion, vkmhost::kCurrentReleaseVersion);
+    {
+      auto app = launch();
+      EXPECT_EQ(app->delegate()->wasItTheFirstLaunch(), c.tour) << c.what;
+      EXPECT_EQ(app->delegate()->theWelcomeScreen() != nullptr, c.tour) << c.what;
+      if (c.tour) {
+        EXPECT_TRUE(app->delegate()->theWelcomeScreen()->window()->isVisible()) << c.what;
+      }
+    }
+    EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kLastLaunchDate).toDouble(), 1'750'000'000.0) << c.what;
+    EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kCurrentReleaseVersion).toLongLong(), c.versionAfter)
+        << c.what;
+  }
+  tv::Clock::setCurrent(nullptr);
+}
+
+TEST_F(Startup, ClosingTheWelcomeTourDropsIt) {
+  makeAppBundle();
+  auto app = launch();
+  JNNewQuickTourCtrl* tour = app->delegate()->theWelcomeScreen();
+  ASSERT_TRUE(tour);
+  tour->window()->close();
+  EXPECT_TRUE(tvtest::waitFor([&] { return app->delegate()->theWelcomeScreen() == nullptr; }));
+}
+
+TEST_F(Startup, ReopeningOpensThePreferencesOnlyWithoutActiveModules) {
+  makeAppBundle();
+  Posts opened(vkmhost::kPreferenceWindowDidOpen);
+  {
+    auto app = launch();
+    // The launch's own question is answered with no.
+    EXPECT_TRUE(app->delegate()->isAppOpened());
+    EXPECT_FALSE(app->preferences()->window()->isVisible());
+    EXPECT_EQ(opened.count, 0);
+    app->handleArguments({}, true);
+    EXPECT_TRUE(app->preferences()->window()->isVisible());
+    EXPECT_EQ(opened.count, 1);
+  }
+  addDemo(userPlugIns(), "vkmA", {{"CFBundleIdentifier", "com.x.a"}});
+  auto app = launch();
+  app->reopen();
+  EXPECT_FALSE(app->preferences()->window()->isVisible());
+  EXPECT_EQ(opened.count, 1);
+}
+
+TEST_F(Startup, HandsURLsOfItsSchemeToTheStorageBackEndAndIgnoresOtherArguments) {
+  makeAppBundle();
+  Posts callbacks(vkmhost::kDropboxAuthCallback);
+  Posts opened(vkmhost::kPreferenceWindowDidOpen);
+  tvtest::LogCapture log;
+  // A URL given at launch arrives once the launch has finished.
+  auto app = launch({"tallyvane://auth?code=1"});
+  EXPECT_EQ(callbacks.count, 1);
+  EXPECT_EQ(callbacks.last.toUrl(), QUrl("tallyvane://auth?code=1"));
+
+  // From a later start: a URL is no reopen; other arguments are logged.
+  app->handleArguments({"--bogus", "TallyVane://auth?code=2", "https://example.org/", "--discrete"}, true);
+  EXPECT_EQ(callbacks.count, 2);
+  EXPECT_EQ(callbacks.last.toUrl(), QUrl("TallyVane://auth?code=2"));
+  EXPECT_EQ(opened.count, 0);
+  EXPECT_TRUE(log.contains("Ignored the argument \"--bogus\""));
+  EXPECT_TRUE(log.contains("Ignored the argument \"https://example.org/\""));
+  EXPECT_FALSE(log.contains("--discrete"));
+
+  // Text that is no URL: the notification carries nothing.
+  app->delegate()->handleAppleEvent(QString());
+  EXPECT_EQ(callbacks.count, 3);
+  EXPECT_FALSE(callbacks.last.isValid());
+}
+
+// The accessibility bus's status object, as AT-SPI publishes it.
+class FakeA11yStatus : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.a11y.Status")
+  Q_PROPERTY(bool ScreenReaderEnabled READ screenReaderEnabled)
+  Q_PROPERTY(bool IsEnabled READ screenReaderEnabled)
+ public:
+  explicit FakeA11yStatus(bool on) : on_(on) {}
+  bool screenReaderEnabled() const { return on_; }
+
+ private:
+  bool on_;
+};
+
+TEST_F(Startup, ShowsTheCombinedWindowItemOnlyToScreenReaderUsers) {
+  makeAppBundle();
+  {
+    // No accessibility bus at all.
+    auto app = launch();
+    ASSERT_TRUE(app->delegate()->accessOpenCombinedWindow());
+    EXPECT_TRUE(app->delegate()->accessOpenCombinedWindow()->isHidden());
+  }
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no private bus";
+  for (bool on : {true, false}) {
+    // The status object answers from a thread of its own while start-up waits.
+    QThread thread;
+    thread.start();
+    auto* status = new FakeA11yStatus(on);
+    status->moveToThread(&thread);
+    QDBusConnection bus = QDBusConnection::connectToBus(tvtest::privateBusAddress(), QStringLiteral("fake-a11y"));
+    ASSERT_EQ(bus.interface()->registerService(QStringLiteral("org.a11y.Bus")).value(),
+              QDBusConnectionInterface::ServiceRegistered);
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/a11y/bus"), status, QDBusConnection::ExportAllProperties));
+    {
+      auto app = launch();
+      EXPECT_EQ(app->delegate()->accessOpenCombinedWindow()->isHidden(), !on) << on;
+    }
+    bus.unregisterObject(QStringLiteral("/org/a11y/bus"));
+    bus.unregisterService(QStringLiteral("org.a11y.Bus"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-a11y"));
+    QMetaObject::invokeMethod(status, &QObject::deleteLater);
+    thread.quit();
+    thread.wait();
+  }
+}
+
+TEST_F(Startup, CopiesTheBuiltInModulesOnceAndNeverReplacesACopy) {
+  makeAppBundle();
+  addDemo(appContents() + "/PlugIns/inner", "vkmBuiltIn", {{"CFBundleIdentifier", "com.x.builtin"}});
+  addDemo(appContents() + "/PlugIns", "vkmKept", {{"CFBundleIdentifier", "com.x.kept"}});
+  const QString shared =
+      tv::paths::groupContainer(vkm::kMakerGroupId) + QStringLiteral("/com.brantholm.tallyvane/modules");
+  tvtest::writeFile(shared + "/vkmKept.vkmbundle3/older", "an older copy");
+  launch();
+  EXPECT_TRUE(QFileInfo::exists(shared + "/vkmBuiltIn.vkmbundle3/Contents/MacOS/vkmDemo"));
+  EXPECT_TRUE(QFileInfo::exists(shared + "/vkmBuiltIn.vkmbundle3/Contents/Info.plist"));
+  EXPECT_TRUE(QFileInfo::exists(shared + "/vkmKept.vkmbundle3/older"));
+  EXPECT_FALSE(QFileInfo::exists(shared + "/vkmKept.vkmbundle3/Contents"));
+}
+
+TEST_F(Startup, TurnsBluetoothShortcutsIntoNotifications) {
+  makeAppBundle();
+  auto app = launch();
+  Posts connect(vkmhost::kConnectBTNotification);
+  Posts disconnect(vkmhost::kDisconnectBTNotification);
+  EXPECT_TRUE(app->delegate()->continueUserActivity({"YRConnectBTIntent", {{"connect", "Keyboard"}}}));
+  EXPECT_TRUE(app->delegate()->continueUserActivity({"YRDisconnectBTIntent", {{"disconnect", "Mouse"}}}));
+  EXPECT_TRUE(app->delegate()->continueUserActivity({"NSUserActivityTypeBrowsingWeb", {{"connect", "X"}}}));
+  EXPECT_EQ(connect.count, 1);
+  EXPECT_EQ(connect.last.toString(), "Keyboard");
+  EXPECT_EQ(disconnect.count, 1);
+  EXPECT_EQ(disconnect.last.toString(), "Mouse");
+}
+
+TEST_F(Startup, PreparesThePreferencesBeforeAnyModuleLoads) {
+  makeAppBundle();
+  VKMUserDefaults::updateThePrefDicoWithDouble(1.5, vkmhost::kSlideCombinedSpacing);
+  Posts transparency(vkmhost::kWindowTransparencyChange);
+  Posts spacing(vkmhost::kUpdateCombinedSpacing);
+  // Ids of their own: the registries remember every module of the process.
+  addDemo(userPlugIns(), "vkmZ", {{"CFBundleIdentifier", "com.x.prefs.z"}, {"VKMBundleDisplayName", "Zeta"}});
+  addDemo(userPlugIns(), "vkmA", {{"CFBundleIdentifier", "com.x.prefs.a"}, {"VKMBundleDisplayName", "Alpha"}});
+  auto app = launch();
+  EXPECT_EQ(transparency.count, 1);
+  EXPECT_EQ(transparency.last.toLongLong(), 1);  // missing means translucent
+  EXPECT_EQ(spacing.count, 1);
+  EXPECT_EQ(spacing.last.toDouble(), 1.5);
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowTransparency).toLongLong(), 1);
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowColorAsMenuBar).toLongLong(), 0);
+  EXPECT_EQ(app->preferences()->moduleListEntries(), (QStringList{"Alpha", "Zeta"}));
+  EXPECT_TRUE(app->shortcutsRecorder()->shortcutSlots().contains("com.x.prefs.a"));
+  EXPECT_EQ(app->shortcutsRecorder()->delegate(), app->mainController());
+  // Once only.
+  app->preferences()->initPreferencesObject();
+  EXPECT_EQ(transparency.count, 1);
+  // A module without a display name is listed as "Unknown".
+  app->preferences()->addModule("com.x.nameless");
+  EXPECT_TRUE(app->preferences()->moduleListEntries().contains("Unknown"));
+}
+
+TEST(DefaultOffModules, DependOnThePrivateModuleAndTheScreen) {
+  // The private module's class is not installed in the tests.
+  EXPECT_EQ(VKMPreferences::defaultOffModules(),
+            (QStringList{vkmhost::kGPU, vkmhost::kBT, vkmhost::kFans, vkmhost::kTEMP}));
+  EXPECT_EQ(VKMPreferences::defaultOffModules2(), VKMPreferences::defaultOffModules());
+  EXPECT_EQ(VKMPreferences::defaultOffModules2(true), (QStringList{vkmhost::kGPU, vkmhost::kBT, vkmhost::kDisk,
+                                                                   vkmhost::kNET, vkmhost::kFans, vkmhost::kTEMP}));
+}
+
+TEST_F(Startup, RunsAsANewUserWould) {
+  makeAppBundle();
+  VKMUserDefaults::updateThePrefDicoWithDouble(0.1, vkm::kSlideIntervalKey);
+  addDemo(userPlugIns(), "vkmDemo");
+  addPlainBundle(userPlugIns(), "vkmPlain", "com.x.plain");
+  auto app = launch();
+  VKMMainController* main = app->mainController();
+  ASSERT_EQ(main->modules().keys(), QStringList{"com.brantholm.vkmDemo"});
+  ASSERT_EQ(main->extraBundles().size(), 1);
+  auto* demo = qobject_cast<VKMGenericModuleController*>(main->modules().value("com.brantholm.vkmDemo").value<QObject*>());
+  ASSERT_TRUE(demo);
+  const auto refreshes = [demo] { return demo->modelData().value("refreshes").toLongLong(); };
+  EXPECT_TRUE(tvtest::waitFor([&] { return refreshes() >= 3; }, 5000)) << refreshes();
+
+  setModuleStatus({{"com.brantholm.vkmDemo", qint64(2)}});
+  tv::NotificationCenter::defaultCenter().post(vkmhost::kModuleSettingsChanged);
+  EXPECT_EQ(main->offModules().keys(), QStringList{"com.brantholm.vkmDemo"});
+  tvtest::spin(300);  // a refresh already under way ends
+  const qint64 stopped = refreshes();
+  tvtest::spin(500);
+  EXPECT_EQ(refreshes(), stopped);
+}
+
+}  // namespace
+
+#include "StartupTest.moc"
