@@ -1,8 +1,8 @@
 #include "platform/core/SerialQueue.h"
 
-#include <QThreadPool>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace tv {
 
@@ -26,7 +26,9 @@ void SerialQueue::async(std::function<void()> block) {
     if (state->running) return;
     state->running = true;
   }
-  QThreadPool::globalInstance()->start([state] {
+  // A thread of its own for each run of blocks: a queue is used seldom, and
+  // its blocks may wait (a driver, a timer) without holding a pool thread.
+  std::thread([state] {
     for (;;) {
       std::function<void()> next;
       {
@@ -40,7 +42,7 @@ void SerialQueue::async(std::function<void()> block) {
       }
       next();
     }
-  });
+  }).detach();
 }
 
 bool SerialQueue::isBusy() const {

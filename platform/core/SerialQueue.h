@@ -1,6 +1,6 @@
 #pragma once
 // A serial queue: blocks run one at a time, in the order they were queued, on
-// the global thread pool. Dropping the queue does not wait: blocks already
+// a thread of the queue's own while it has work. Dropping the queue does not wait: blocks already
 // queued still run, so no thread ever blocks on another's long block.
 #include <QString>
 #include <functional>

@@ -36,6 +36,7 @@ class RecordingPort : public GSGraphicsControlPort {
     return true;
   }
   QList<QVariantMap> pciDevices() override {
+    std::lock_guard lock(mutex);
     QList<QVariantMap> out;
     for (const QString& m : models) out << QVariantMap{{"IOName", "display"}, {"model", m.toLatin1()}};
     out << QVariantMap{{"IOName", "ethernet"}, {"model", QByteArray("Intel NIC")}};
@@ -161,7 +162,10 @@ TEST_F(GraphicsSwitching, ReportsHalfASecondAfterEachModeChange) {
   machine.clock().advance(0.2);
   port->displayChanged(8 | 1);
   port->displayChanged(1);  // no mode set: ignored
-  port->features[7] = 0;
+  {
+    std::lock_guard lock(port->mutex);
+    port->features[7] = 0;
+  }
   machine.clock().advance(0.29);
   tvtest::spin(50);
   EXPECT_TRUE(delegate.take().isEmpty());
