@@ -381,7 +381,9 @@ JNQWindowTitleBar::JNQWindowTitleBar(QWidget* parent) : tv::View(parent) {}
 
 void JNQWindowTitleBar::setFrame(const QRectF& frame) {
   QRectF f = frame;
-  if (QWidget* super = parentWidget()) f.moveTop(tv::View::frameOf(super).height() - frame.height());
+  // The superview's widget height, not its frame: during the superview's resize
+  // event its frame still holds the old height.
+  if (QWidget* super = parentWidget()) f.moveTop(super->height() - frame.height());
   tv::View::setFrame(f);
 }
 
@@ -391,6 +393,8 @@ void JNQWindowTitleBar::showEvent(QShowEvent* e) {
     parentWidget()->installEventFilter(this);
     watching_ = true;
   }
+  // The superview may have been resized while the bar was hidden and unwatched.
+  if (parentWidget()) setFrame(QRectF(0, 0, parentWidget()->width(), frame().height()));
 }
 
 bool JNQWindowTitleBar::eventFilter(QObject* watched, QEvent* e) {

@@ -210,3 +210,17 @@ TEST_F(WindowTest, MultiScreenFrameMemory) {
 }
 
 }  // namespace
+
+// A panel's content grows before the window is first shown: the title bar must
+// still sit at the top of the content, not where the first height put it.
+TEST_F(WindowTest, TheTitleBarStaysOnTopWhenTheContentGrowsBeforeShowing) {
+  QWidget* content = controller->titleBar->parentWidget();
+  ASSERT_TRUE(content);
+  window->resize(270, 262);
+  content->resize(270, 262);
+  window->show();
+  ASSERT_TRUE(tvtest::waitFor([&] { return controller->titleBar->isVisible(); }));
+  EXPECT_EQ(controller->titleBar->geometry().top(), 0);
+  content->resize(270, 300);
+  EXPECT_EQ(controller->titleBar->geometry().top(), 0);
+}
