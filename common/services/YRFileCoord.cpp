@@ -1,7 +1,6 @@
 #include "common/services/YRFileCoord.h"
 
 #include "common/services/YRGroupNotificationCenter.h"
-#include "platform/core/Dispatch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,11 +33,8 @@ void YRFileCoord::presentedItemDidChange() {
   const double modified = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
   if (modified == lastModificationDate_) return;
   lastModificationDate_ = modified;
-  const QString name = QFileInfo(targetURL_).fileName();
-  QPointer<YRGroupNotificationCenter> center = delegate_;
-  tv::dispatch::globalAsync([center, name] {
-    if (center) center->fileDidChangeForNotificationName(name);
-  });
+  // The watch reports on the main thread already; the centre queues delivery.
+  if (delegate_) delegate_->fileDidChangeForNotificationName(QFileInfo(targetURL_).fileName());
 }
 
 void YRFileCoord::remove() {
