@@ -2,6 +2,7 @@
 #include "platform/desktop/Shortcuts.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/UserNotifications.h"
+#include "tests/support/FakeNotificationServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -11,36 +12,11 @@
 #include <atomic>
 #include <thread>
 
-namespace {
-
-// The desktop's notification server, as far as the tests need it.
-class FakeNotificationServer : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
- public:
-  struct Call {
-    QString summary, body;
-    QStringList actions;
-    QVariantMap hints;
-  };
-  QList<Call> calls;
- public slots:
-  uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-              const QStringList& actions, const QVariantMap& hints, int) {
-    calls.append({summary, body, actions, hints});
-    return static_cast<uint>(calls.size());
-  }
-  QStringList GetCapabilities() { return {"body", "actions"}; }
-};
-
-}  // namespace
-
 TEST(UserNotifications, ReachTheServerWithTitleBodyAndActions) {
   ASSERT_FALSE(tvtest::privateBusAddress().isEmpty());
-  QDBusConnection server = QDBusConnection::connectToBus(tvtest::privateBusAddress(), "fake-notifications");
-  FakeNotificationServer fake;
-  ASSERT_TRUE(server.registerObject("/org/freedesktop/Notifications", &fake, QDBusConnection::ExportAllSlots));
-  ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
+  tvtest::NotificationServerOnBus onBus;
+  ASSERT_TRUE(onBus.ok);
+  auto& fake = onBus.server;
 
   auto& center = tv::UserNotificationCenter::defaultCenter();
   center.clearRecord();
@@ -53,9 +29,6 @@ TEST(UserNotifications, ReachTheServerWithTitleBodyAndActions) {
   EXPECT_TRUE(fake.calls[0].hints.contains("sound-name"));
   EXPECT_EQ(fake.calls[1].body, "Now using the discrete card");
   EXPECT_TRUE(fake.calls[1].actions.isEmpty());
-
-  server.unregisterService("org.freedesktop.Notifications");
-  QDBusConnection::disconnectFromBus("fake-notifications");
 }
 
 TEST(UserNotifications, WithoutAServerTheyAreRecordedOnly) {
@@ -101,7 +74,6 @@ TEST_F(Shortcuts, NamesThatLeaveTheFolderAreRefusedAndMissingProgramsFailQuietly
   EXPECT_FALSE(QFile::exists(marker));
 }
 
-#include "DesktopTest.moc"
 
 TEST(SingleInstance, ASecondStartHandsItsArgumentsToTheFirst) {
   tv::SingleInstance first("test-instance");

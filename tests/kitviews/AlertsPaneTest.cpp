@@ -2,6 +2,7 @@
 #include "platform/core/Process.h"
 #include "platform/desktop/Shortcuts.h"
 #include "platform/desktop/UserNotifications.h"
+#include "tests/support/FakeNotificationServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,42 +12,7 @@
 
 namespace {
 
-// The desktop's notification server, as far as the pane needs it.
-class FakeNotificationServer : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
- public:
-  struct Call {
-    QString summary, body;
-    QStringList actions;
-    QVariantMap hints;
-  };
-  QList<Call> calls;
- public slots:
-  uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-              const QStringList& actions, const QVariantMap& hints, int) {
-    calls.append({summary, body, actions, hints});
-    return uint(calls.size());
-  }
-  QStringList GetCapabilities() { return {"body", "actions"}; }
-};
-
-class ServerOnBus {
- public:
-  ServerOnBus() : bus_(QDBusConnection::connectToBus(tvtest::privateBusAddress(), "alerts-fake-server")) {
-    ok = bus_.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots) &&
-         bus_.registerService("org.freedesktop.Notifications");
-  }
-  ~ServerOnBus() {
-    bus_.unregisterService("org.freedesktop.Notifications");
-    QDBusConnection::disconnectFromBus("alerts-fake-server");
-  }
-  FakeNotificationServer server;
-  bool ok = false;
-
- private:
-  QDBusConnection bus_;
-};
+using ServerOnBus = tvtest::NotificationServerOnBus;
 
 struct ExtensionPoint {
   explicit ExtensionPoint(const QString& id) : saved(tv::process::extensionPointIdentifier()) {
@@ -130,4 +96,3 @@ TEST_F(AlertsShortcuts, RunShortcutPassesTheNameAsOneArgumentAndRefusesPaths) {
   EXPECT_TRUE(log.contains("not a plain name"));
 }
 
-#include "AlertsPaneTest.moc"

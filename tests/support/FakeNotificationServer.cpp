@@ -1,0 +1,28 @@
+#include "tests/support/FakeNotificationServer.h"
+
+#include "tests/support/TestSupport.h"
+
+namespace tvtest {
+namespace {
+const char kConnection[] = "tvtest-fake-notifications";
+}
+
+uint FakeNotificationServer::Notify(const QString&, uint, const QString&, const QString& summary,
+                                    const QString& body, const QStringList& actions, const QVariantMap& hints,
+                                    int) {
+  calls.append({summary, body, actions, hints});
+  return static_cast<uint>(calls.size());
+}
+
+NotificationServerOnBus::NotificationServerOnBus()
+    : bus_(QDBusConnection::connectToBus(privateBusAddress(), QString::fromLatin1(kConnection))) {
+  ok = bus_.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots) &&
+       bus_.registerService("org.freedesktop.Notifications");
+}
+
+NotificationServerOnBus::~NotificationServerOnBus() {
+  bus_.unregisterService("org.freedesktop.Notifications");
+  QDBusConnection::disconnectFromBus(QString::fromLatin1(kConnection));
+}
+
+}  // namespace tvtest
