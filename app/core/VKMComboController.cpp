@@ -50,138 +50,17 @@ QString localizedFormat(const QString& key, const QString& argument) {
 }
 }  // namespace
 
-// --- stand-ins for the combined views, used while their classes are not registered ---
-
-// The module views of the combined item side by side, in module-id order.
-class VKMComboFallbackStatusItemView : public tv::View {
-  Q_OBJECT
-  Q_PROPERTY(QVariantMap statusItemViews READ statusItemViews WRITE setStatusItemViews)
-  Q_PROPERTY(QObject* delegate READ delegate WRITE setDelegate)
- public:
-  QVariantMap statusItemViews() const { return views_; }
-  void setStatusItemViews(const QVariantMap& views) { views_ = views; }
-  QObject* delegate() const { return delegate_; }
-  void setDelegate(QObject* delegate) { delegate_ = delegate; }
-
-  Q_INVOKABLE void identifiersUpdated() {
-    double x = 0, h = 22;
-    for (auto it = views_.cbegin(); it != views_.cend(); ++it) {
-      auto* view = qobject_cast<QWidget*>(it.value().value<QObject*>());
-      if (!view) continue;
-      if (view->parentWidget() != this) addSubview(view);
-      const QRectF f = frameOf(view);
-      setFrameOf(view, QRectF(x, 0, f.width(), f.height()));
-      view->show();
-      x += f.width();
-      h = std::max(h, f.height());
-    }
-    setFrameSize(QSizeF(std::max(1.0, x), h));
-  }
-  Q_INVOKABLE void removeBundleIdentifier(const QString& id) {
-    if (auto* view = qobject_cast<QWidget*>(views_.take(id).value<QObject*>()); view && view->parentWidget() == this) {
-      view->hide();
-      view->setParent(nullptr);
-    }
-    identifiersUpdated();
-    if (views_.isEmpty()) tv::perform(delegate_, "removeCombinedCombo");
-  }
-
- private:
-  QVariantMap views_;
-  QPointer<QObject> delegate_;
-};
-
-// The module containers of the combined window stacked top down, in module-id order.
-class VKMComboFallbackWindowView : public tv::View {
-  Q_OBJECT
-  Q_PROPERTY(QVariantMap combinedWindowViews READ combinedWindowViews WRITE setCombinedWindowViews)
-  Q_PROPERTY(QVariantMap combinedMenuPreferences READ combinedMenuPreferences WRITE setCombinedMenuPreferences)
- public:
-  QVariantMap combinedWindowViews() const { return views_; }
-  void setCombinedWindowViews(const QVariantMap& views) { views_ = views; }
-  QVariantMap combinedMenuPreferences() const { return menus_; }
-  void setCombinedMenuPreferences(const QVariantMap& menus) { menus_ = menus; }
-
-  Q_INVOKABLE void identifiersUpdated() {
-    double w = 250, h = 0;
-    QList<QWidget*> shown;
-    for (auto it = views_.cbegin(); it != views_.cend(); ++it)
-      if (auto* view = qobject_cast<QWidget*>(it.value().value<QObject*>())) {
-        shown.append(view);
-        w = std::max(w, frameOf(view).width());
-        h += frameOf(view).height();
-      }
-    setFrameSize(QSizeF(w, std::max(1.0, h)));
-    double y = frame().height();
-    for (QWidget* view : shown) {
-      if (view->parentWidget() != this) addSubview(view);
-      const QRectF f = frameOf(view);
-      y -= f.height();
-      setFrameOf(view, QRectF(0, y, f.width(), f.height()));
-      view->show();
-    }
-  }
-  Q_INVOKABLE void removeBundleIdentifier(const QString& id) {
-    menus_.remove(id);
-    if (auto* view = qobject_cast<QWidget*>(views_.take(id).value<QObject*>())) delete view;
-    identifiersUpdated();
-  }
-
- private:
-  QVariantMap views_;
-  QVariantMap menus_;
-};
-
-// A module's panel under a 22-point strip with its name.
-class VKMComboFallbackContainer : public tv::View {
-  Q_OBJECT
-  Q_PROPERTY(QString displayName MEMBER displayName_)
-  Q_PROPERTY(QImage icon MEMBER icon_)
-  Q_PROPERTY(QWidget* moduleView READ moduleView WRITE setModuleView)
-  Q_PROPERTY(QObject* moduleMenuOption MEMBER moduleMenuOption_)
- public:
-  ~VKMComboFallbackContainer() override {
-    // The module owns its view.
-    if (moduleView_ && moduleView_->parentWidget() == this) {
-      moduleView_->hide();
-      moduleView_->setParent(nullptr);
-    }
-  }
-  QWidget* moduleView() const { return moduleView_; }
-  void setModuleView(QWidget* view) { moduleView_ = view; }
-  Q_INVOKABLE void completeInit() {
-    if (!moduleView_) return;
-    addSubview(moduleView_);
-    setFrameOf(moduleView_, QRectF(QPointF(0, 0), frameOf(moduleView_).size()));
-    moduleView_->show();
-  }
-
- protected:
-  void drawRect(tv::Painter& painter, const QRectF&) override {
-    QColor text = palette().color(QPalette::WindowText);
-    text.setAlphaF(0.7f);
-    painter.drawText(displayName_, QRectF(8, bounds().height() - 22, bounds().width() - 16, 22),
-                     font(), text, Qt::AlignLeft | Qt::AlignVCenter);
-  }
-
- private:
-  QString displayName_;
-  QImage icon_;
-  QPointer<QWidget> moduleView_;
-  QPointer<QObject> moduleMenuOption_;
-};
-
 namespace {
-// An instance of the class registered under `name`, else of the stand-in.
-template <class Fallback>
+// An instance of the view class registered under `name`, with `frame`.
 QWidget* makeView(const char* name, const QRectF& frame) {
   QObject* object = nullptr;
   if (const QMetaObject* meta = tv::ClassRegistry::classNamed(QString::fromLatin1(name)))
     object = tv::ClassRegistry::create(meta);
   auto* view = qobject_cast<QWidget*>(object);
   if (!view) {
+    tv::log(QStringLiteral("No view class %1").arg(QLatin1String(name)));
     delete object;
-    view = new Fallback;
+    return nullptr;
   }
   if (!view->setProperty("frame", frame)) tv::View::setFrameOf(view, frame);
   return view;
@@ -240,8 +119,8 @@ void VKMComboController::init() {
   bundleIdentifiers_.clear();
   appUtilitiesForMenu_.clear();
   backgroundColorObject_ = std::make_unique<VKMBackgroundColor>();
-  combinedStatusItemView_ = makeView<VKMComboFallbackStatusItemView>("VKMCombinedStatusItemView", QRectF(0, 0, 1, 1));
-  combinedStatusItemView_->setProperty("delegate", QVariant::fromValue<QObject*>(this));
+  combinedStatusItemView_ = makeView("VKMCombinedStatusItemView", QRectF(0, 0, 1, 1));
+  if (combinedStatusItemView_) combinedStatusItemView_->setProperty("delegate", QVariant::fromValue<QObject*>(this));
 }
 
 // --- placement ---
@@ -316,7 +195,7 @@ void VKMComboController::addComboForIdentifier(const QString& id) {
 void VKMComboController::addCombinedCombo() {
   auto* item = new VKMMenubarItemController;
   if (!combinedWindowView_)
-    combinedWindowView_ = makeView<VKMComboFallbackWindowView>("VKMCombinedWindowView", QRectF(0, 0, 250, 1));
+    combinedWindowView_ = makeView("VKMCombinedWindowView", QRectF(0, 0, 250, 1));
   item->setWindowMode(applicationType_);
   item->setBundleIdentifier(QString::fromLatin1(CombinedIdentifier));
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItemCombined"), QString()));
@@ -356,8 +235,9 @@ QWidget* VKMComboController::moduleContainerForIdentifier(const QString& id, boo
   QWidget* view = isCompact ? moduleView(id, "statusbarCombinedView") : moduleView(id, "statusbarStandAloneView");
   if (!isCompact && !view) view = moduleView(id, "statusbarCombinedView");
   const QSizeF size = view ? tv::View::frameOf(view).size() : QSizeF(0, 0);
-  QWidget* container = makeView<VKMComboFallbackContainer>(
+  QWidget* container = makeView(
       "VKMWindowViewModuleContainer", QRectF(0, 0, size.width(), size.height() + moduleContainerTitleBarHeight()));
+  if (!container) return nullptr;
   const QString name = displayName(id);
   if (auto* v = qobject_cast<tv::View*>(view))
     v->setAccessibilityElement(QStringLiteral("group"), localizedFormat(QStringLiteral("AccessModuleContent"), name));
@@ -662,4 +542,3 @@ QStringList VKMComboController::comboIdentifiers() const {
   return ids;
 }
 
-#include "VKMComboController.moc"

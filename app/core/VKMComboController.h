@@ -10,8 +10,7 @@
 // registry and driven by name: their dictionaries (`statusItemViews`,
 // `combinedWindowViews`, `combinedMenuPreferences`, module id to object) are
 // QVariantMap properties replaced whole, and `identifiersUpdated`,
-// `removeBundleIdentifier:` are invokable methods. Where a class is not
-// registered, a plain stand-in of this file's own takes its place.
+// `removeBundleIdentifier:` are invokable methods.
 #include <QObject>
 #include <QPointer>
 #include <QSet>

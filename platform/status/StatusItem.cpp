@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
@@ -105,6 +106,20 @@ void StatusItem::setRenderer(Renderer renderer) {
 }
 
 bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
+  if (deliveringMouse_ && watched == view_) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonRelease:
+        // Nobody below the view took it: the view's own handling is the click,
+        // which the presenter makes.
+        mouseReachedView_ = true;
+        event->accept();
+        return true;
+      default:
+        break;
+    }
+  }
   if (watched == holder_) {
     if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::ChildRemoved) setNeedsDisplay();
     if (event->type() == QEvent::ChildRemoved && !view_) checkLength();
@@ -269,6 +284,40 @@ void StatusItem::requestMenu(const QPoint& screenPoint) {
   } else if (menu_) {
     menu_->popUp(screenPoint);
   }
+}
+
+bool StatusItem::deliverMouse(QWidget* target, QEvent::Type type, const QPointF& point, Qt::MouseButton button,
+                              Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  if (!target || !view_) return false;
+  const QPointF local = target == view_ ? point : target->mapFrom(view_.data(), point);
+  const QPointF global = view_->mapToGlobal(point);
+  QMouseEvent event(type, local, local, global, button, buttons, modifiers);
+  deliveringMouse_ = true;
+  mouseReachedView_ = false;
+  QCoreApplication::sendEvent(target, &event);
+  deliveringMouse_ = false;
+  return !mouseReachedView_ && event.isAccepted();
+}
+
+bool StatusItem::mousePress(const QPointF& point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  mouseTarget_ = nullptr;
+  if (!view_ || renderer_ || button != Qt::LeftButton) return false;
+  QWidget* target = view_->childAt(point.toPoint());
+  if (!target) return false;
+  QPointer<QWidget> guard(target);
+  if (!deliverMouse(target, QEvent::MouseButtonPress, point, button, button, modifiers)) return false;
+  mouseTarget_ = guard;
+  return true;
+}
+
+void StatusItem::mouseMove(const QPointF& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  if (mouseTarget_) deliverMouse(mouseTarget_, QEvent::MouseMove, point, Qt::NoButton, buttons, modifiers);
+}
+
+void StatusItem::mouseRelease(const QPointF& point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  QPointer<QWidget> target = mouseTarget_;
+  mouseTarget_ = nullptr;
+  if (target) deliverMouse(target, QEvent::MouseButtonRelease, point, button, Qt::NoButton, modifiers);
 }
 
 void StatusItem::secondaryClick(const QPoint& screenPoint) { emit secondaryClicked(screenPoint); }

@@ -3,6 +3,7 @@
 // the status bar's thickness (22 points), showing an image that the item renders
 // from a view or a callback. Presenters (StatusPresenter.h) put it on screen; the
 // item itself knows nothing of trays or windows.
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -104,6 +105,19 @@ class StatusItem : public QObject {
   void click(const QPoint& screenPoint, const QRect& frame);
   // Called by presenters: the context menu is asked for at a point.
   void requestMenu(const QPoint& screenPoint);
+  // Called by presenters that see the pointer over the item (the strip window),
+  // with points in the item's coordinates (points, y down from its top left).
+  // A left press is offered to the widget of the item's view under the point
+  // and its parents below the view; when one of them takes it, the moves and
+  // the release go to it too (a drag inside the item) and mousePress() returns
+  // true, so the presenter makes no click of it. The view itself never takes a
+  // press: pressing it is the click.
+  bool mousePress(const QPointF& point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+  void mouseMove(const QPointF& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+  void mouseRelease(const QPointF& point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+  // A press taken by the view's widgets is being followed.
+  bool isTrackingMouse() const { return !mouseTarget_.isNull(); }
+
   // Called by presenters for the tray's secondary click and scroll wheel.
   void secondaryClick(const QPoint& screenPoint);
   void scroll(int delta, Qt::Orientation orientation);
@@ -136,6 +150,10 @@ class StatusItem : public QObject {
   void render(qreal ratio, QImage& into);
   void checkLength();
   void detachView();
+  // Sends a mouse event to `target` (a widget inside the view); true when a
+  // widget below the view accepted it.
+  bool deliverMouse(QWidget* target, QEvent::Type type, const QPointF& point, Qt::MouseButton button,
+                    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
   double length_;
   double lastLength_ = -1;
@@ -156,6 +174,9 @@ class StatusItem : public QObject {
   ClickHandler menuHandler_;
   QRect frame_;
   QPoint anchor_;
+  QPointer<QWidget> mouseTarget_;
+  bool deliveringMouse_ = false;
+  bool mouseReachedView_ = false;
 };
 
 }  // namespace tv

@@ -33,11 +33,33 @@ void StripWindow::mousePressEvent(QMouseEvent* event) {
   StatusItem* item = presenter_->itemAt(event->position().toPoint());
   if (!item) return QWidget::mousePressEvent(event);
   const QRect frame = presenter_->itemFrame(item);
+  const QPointF inItem = event->position() - QPointF(presenter_->itemRect(item).topLeft());
+  if (event->button() == Qt::LeftButton && item->mousePress(inItem, event->button(), event->modifiers())) {
+    tracking_ = item;
+    event->accept();
+    return;
+  }
   // The panel opens under the item: below its centre, or from its left edge for the menu.
   if (event->button() == Qt::LeftButton)
     item->click(QPoint(frame.center().x(), frame.bottom() + 1), frame);
   else if (event->button() == Qt::RightButton)
     item->requestMenu(QPoint(frame.left(), frame.bottom() + 1));
+  event->accept();
+}
+
+void StripWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (!tracking_) return QWidget::mouseMoveEvent(event);
+  tracking_->mouseMove(event->position() - QPointF(presenter_->itemRect(tracking_).topLeft()), event->buttons(),
+                       event->modifiers());
+  event->accept();
+}
+
+void StripWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (!tracking_) return QWidget::mouseReleaseEvent(event);
+  QPointer<StatusItem> item = tracking_;
+  tracking_ = nullptr;
+  item->mouseRelease(event->position() - QPointF(presenter_->itemRect(item).topLeft()), event->button(),
+                     event->modifiers());
   event->accept();
 }
 

@@ -2,7 +2,8 @@
 // Where no tray reads StatusNotifierItems (or the tray would squeeze a wide item
 // into a square), a strip window of our own holds the items: frameless, at the
 // top right of the primary screen, the items side by side at their real widths,
-// the newest on the left as in a menu bar.
+// the newest on the left as in a menu bar. Unlike a tray, it sees the pointer:
+// a press that a widget of an item's view takes becomes a drag inside the item.
 #include <QPointer>
 #include <QWidget>
 
@@ -20,9 +21,13 @@ class StripWindow : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   StripPresenter* presenter_;
+  // The item whose view took the last press: it follows the drag.
+  QPointer<StatusItem> tracking_;
 };
 
 class StripPresenter : public StatusPresenter {

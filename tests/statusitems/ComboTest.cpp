@@ -62,11 +62,11 @@ TEST_F(ComboTest, CombinedAndStandAloneItems) {
   EXPECT_EQ(combo->comboIdentifiers(), (QStringList{kCombined, "com.x.c"}));
   EXPECT_EQ(combo->bundleIdentifiers(),
             (QVariantMap{{"com.x.a", true}, {"com.x.b", true}, {"com.x.c", false}}));
-  // Two items on the bar: the combined one holds a's and b's views side by side.
+  // Two items on the bar: the combined one holds a's and b's views side by side, 16 points apart.
   EXPECT_EQ(presenter->items().size(), 2);
   VKMMenubarItemController* combined = combo->comboForIdentifier(kCombined);
   tvtest::spin(0);
-  EXPECT_EQ(combined->menubarStatusItem()->effectiveLength(), 40 + 50);
+  EXPECT_EQ(combined->menubarStatusItem()->effectiveLength(), 40 + 16 + 50);
   EXPECT_EQ(combo->comboForIdentifier("com.x.c")->menubarStatusItem()->effectiveLength(), 60);
 
   std::unique_ptr<tv::Menu> dock(combo->menuForDockIcon());
