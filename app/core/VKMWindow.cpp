@@ -402,7 +402,8 @@ void VKMWindow::setFrame(const QRectF& f, bool display) {
   applyingFrame_ = true;
   setGeometry(target);
   // A hidden window hears of its new size only when shown; its content must now.
-  if (contentView_) contentView_->setFrame(QRectF(0, 0, target.width(), target.height()));
+  // The size is the window's own: its maximum height may have cut the target's.
+  if (contentView_) contentView_->setFrame(QRectF(0, 0, width(), height()));
   applyingFrame_ = false;
   if (display) update();
 }

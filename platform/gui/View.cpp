@@ -112,6 +112,9 @@ void View::moveEvent(QMoveEvent* event) {
 
 void View::addSubview(QWidget* subview) {
   if (!subview) return;
+  // A size given to a hidden view (resize()) reaches its frame only with the
+  // pending resize event, which the move below would lose: take it now.
+  if (auto* v = qobject_cast<View*>(subview)) v->syncFromGeometry();
   const QRectF f = frameOf(subview);
   subview->setParent(this);
   setFrameOf(subview, f);

@@ -1,0 +1,176 @@
+// The off-screen renderer on a driven clock: its interval, when it runs, the
+// size of its window, and that the item's image changes on its ticks and is
+// not sent to the tray again when nothing changed.
+#include "app/core/VKMOffScreenRenderer.h"
+#include "common/modules/VKMTimer.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/status/SniPresenter.h"
+#include "platform/status/StatusBar.h"
+#include "platform/status/StatusNotifierItem.h"
+#include "tests/combined/CombinedSupport.h"
+#include "tests/status/FakeTray.h"
+
+namespace {
+using namespace cmbtest;
+
+// Counts the renderings handed to it.
+class Delegate : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void updateRendering() { ++renders; }
+  int renders = 0;
+};
+
+class Renderer : public tvtest::HomeTest {
+ protected:
+  void SetUp() override { tv::Clock::setCurrent(&clock); }
+  void TearDown() override { tv::Clock::setCurrent(nullptr); }
+  // Renderings in `seconds`, moving the clock in tenths.
+  int rendersIn(Delegate& d, double seconds) {
+    const int before = d.renders;
+    for (int i = 0; i < qRound(seconds * 10); ++i) clock.advance(0.1);
+    return d.renders - before;
+  }
+  tv::ManualClock clock;
+};
+
+TEST_F(Renderer, RendersAtTheRefreshIntervalOnceActive) {
+  struct Case {
+    QVariant setting;
+    double period;
+  };
+  const Case cases[] = {{QVariant(), 2.0}, {qint64(5), 5.0}, {qint64(0), 2.0}, {qint64(-3), 2.0}, {0.5, 0.5}};
+  for (const Case& c : cases) {
+    if (c.setting.isValid())
+      VKMUserDefaults::updateThePrefDicoWithObject(c.setting, vkm::kSlideIntervalKey);
+    else
+      VKMUserDefaults::appUserDefaults().removeObject(vkm::kSlideIntervalKey);
+    VKMOffScreenRenderer renderer;
+    Delegate d;
+    renderer.setDelegate(&d);
+    EXPECT_EQ(rendersIn(d, 12), 0) << c.period;  // not before it is active
+    renderer.setIsActive(true);
+    EXPECT_FLOAT_EQ(renderer.timerInterval(), float(c.period));
+    // The first rendering comes one period after the start.
+    EXPECT_EQ(rendersIn(d, c.period - 0.1), 0) << c.period;
+    EXPECT_EQ(rendersIn(d, 0.2), 1) << c.period;
+    EXPECT_EQ(rendersIn(d, c.period * 3), 3) << c.period;
+    renderer.setIsActive(false);
+    EXPECT_EQ(rendersIn(d, 12), 0) << c.period;
+  }
+}
+
+TEST_F(Renderer, AnIntervalChangeStartsTheTimerEvenWhileInactive) {
+  VKMOffScreenRenderer renderer;
+  Delegate d;
+  renderer.setDelegate(&d);
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(3), vkm::kSlideIntervalKey);
+  tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+  EXPECT_FALSE(renderer.isActive());
+  EXPECT_EQ(rendersIn(d, 6.05), 2);
+  // Until the next deactivation.
+  renderer.setIsActive(false);
+  EXPECT_EQ(rendersIn(d, 6), 0);
+}
+
+TEST_F(Renderer, TheWindowIsAlwaysAMenuBarHigh) {
+  VKMOffScreenRenderer renderer;
+  renderer.setFrame(QRectF(5, 7, 120, 40));
+  EXPECT_EQ(renderer.offscreenWindow()->frame().size(), QSizeF(120, 22));
+  EXPECT_EQ(renderer.contentView()->frame(), QRectF(0, 0, 120, 22));
+  renderer.setRenderScale(2);
+  const QImage image = renderer.imageRepresentation();
+  EXPECT_EQ(image.size(), QSize(240, 44));
+  EXPECT_EQ(image.devicePixelRatio(), 2.0);
+}
+
+TEST_F(Renderer, RunsOnlyWhileTheCombinedItemIsShown) {
+  Harness h;
+  const QStringList ids{"com.x.a", "com.x.b"};
+  setCombined(ids);
+  h.start(ids, {30, 40});
+  VKMOffScreenRenderer* renderer = h.statusView()->offscreenRenderer();
+  EXPECT_TRUE(renderer->isActive());
+  EXPECT_TRUE(renderer->isTimerRunning());
+  h.combo->removeModule("com.x.a");
+  h.combo->removeModule("com.x.b");
+  EXPECT_FALSE(renderer->isActive());
+  EXPECT_FALSE(renderer->isTimerRunning());
+}
+
+TEST_F(Renderer, TheItemShowsWhatTheViewsDrewAtTheLastTick) {
+  Harness h(2.0);
+  const QStringList ids{"com.x.a", "com.x.b"};
+  setCombined(ids);
+  h.start(ids, {30, 40});
+  tv::StatusItem* item = h.statusItem();
+  ASSERT_TRUE(tvtest::waitFor([&] { return h.presenter->lastImage(item).width() == 2 * 86; }, 1000));
+  tvtest::spin(20);
+  const int shown = h.presenter->images(item).size();
+  QImage image = h.presenter->lastImage(item);
+  // Rendered at the presenter's 2x.
+  EXPECT_EQ(image.size(), QSize(2 * 86, 44));
+  EXPECT_EQ(colourAt(image, 5, 11), QColor(Qt::red));
+
+  // A view's repaint alone changes nothing on the bar...
+  h.module("com.x.a")->bar()->colour = Qt::cyan;
+  h.module("com.x.a")->bar()->update();
+  tvtest::spin(20);
+  EXPECT_EQ(h.presenter->images(item).size(), shown);
+  // ...the next tick brings it.
+  clock.advance(2.0);
+  tvtest::spin(20);
+  ASSERT_EQ(h.presenter->images(item).size(), shown + 1);
+  EXPECT_EQ(colourAt(h.presenter->lastImage(item), 5, 11), QColor(Qt::cyan));
+  // Ticks that render the same pixels show no new image.
+  for (int i = 0; i < 3; ++i) {
+    clock.advance(2.0);
+    tvtest::spin(20);
+  }
+  EXPECT_EQ(h.presenter->images(item).size(), shown + 1);
+}
+
+TEST_F(Renderer, AnUnchangedImageIsNotSentToTheTrayAgain) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+  tvtest::FakeWatcher watcher;
+  ASSERT_TRUE(watcher.isRunning());
+  tvtest::FakeHost host;
+  Harness h;
+  auto* sni = new tv::SniPresenter;
+  tv::StatusBar::systemStatusBar()->setPresenter(sni);
+  h.presenter = nullptr;
+  const QStringList ids{"com.x.a", "com.x.b"};
+  setCombined(ids);
+  h.start(ids, {30, 40});
+  const tv::StatusNotifierItem* notifier = sni->notifierItem(h.statusItem());
+  ASSERT_TRUE(notifier);
+  const QString service = notifier->serviceName();
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.registered.contains(service); }));
+  tvtest::spin(50);
+  host.listen(service);
+  // The pixmaps are the laid-out width at 1x and 2x.
+  const tv::SniPixmapList icon = host.iconPixmap(service);
+  ASSERT_EQ(icon.size(), 2);
+  EXPECT_EQ(icon[0].width, 86);
+  EXPECT_EQ(icon[1].width, 172);
+
+  for (int i = 0; i < 4; ++i) {
+    clock.advance(2.0);
+    tvtest::spin(20);
+  }
+  EXPECT_EQ(host.count("NewIcon"), 0);
+  h.module("com.x.b")->bar()->colour = Qt::black;
+  clock.advance(2.0);
+  ASSERT_TRUE(tvtest::waitFor([&] { return host.count("NewIcon") == 1; }));
+  clock.advance(2.0);
+  tvtest::spin(50);
+  EXPECT_EQ(host.count("NewIcon"), 1);
+  h.combo.reset();
+  tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
+}
+
+}  // namespace
+
+#include "RendererTest.moc"

@@ -1,0 +1,198 @@
+// The combined window view: the stacked containers in the stored order,
+// reordering by dragging, the window growing with the stack up to the screen's
+// height, the scroller, and the containers' title strips and menu buttons.
+#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "app/core/VKMWindow.h"
+#include "platform/core/NotificationCenter.h"
+#include "tests/combined/CombinedSupport.h"
+
+namespace {
+using namespace cmbtest;
+
+const QStringList kABC{"com.x.a", "com.x.b", "com.x.c"};
+const char* const kOrdering = VKMCombinedWindowView::OrderingKey;
+
+class CombinedWindow : public tvtest::HomeTest {
+ protected:
+  VKMCombinedWindowView* view() const { return h.windowView(); }
+  VKMWindowViewModuleContainer* containerOf(const QString& id) const {
+    return qobject_cast<VKMWindowViewModuleContainer*>(view()->combinedWindowViews().value(id).value<QObject*>());
+  }
+  // The containers' ids from the top of the stack down, by their frames.
+  QStringList shownTopDown() const {
+    QList<QPair<double, QString>> tops;
+    for (const QString& id : view()->combinedWindowViews().keys()) {
+      const QRectF f = containerOf(id)->frame();
+      tops.append({-(f.y() + f.height()), id});
+    }
+    std::sort(tops.begin(), tops.end());
+    QStringList out;
+    for (const auto& [top, id] : tops) out.append(id);
+    return out;
+  }
+  // A mouse event at a point of the stack (y down from its top).
+  void send(QEvent::Type type, double y) {
+    QWidget* doc = view()->contentCombinedView();
+    const QPointF p = doc->mapTo(view(), QPointF(100, y));
+    QMouseEvent e(type, p, view()->mapToGlobal(p), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view(), &e);
+  }
+  Harness h;
+};
+
+TEST_F(CombinedWindow, ShowsTheStoredOrderBottomFirstAndNewModulesOnTop) {
+  storeOrder(kOrdering, {"com.x.a", "com.x.gone", "com.x.b"});
+  setCombined(kABC);
+  h.start(kABC, {30, 30, 30});
+  // Containers 62, 72 and 82 points high: c, unknown to the order, on top.
+  EXPECT_EQ(view()->activeViewsOrder(), (QStringList{"com.x.c", "com.x.b", "com.x.a"}));
+  EXPECT_EQ(shownTopDown(), (QStringList{"com.x.c", "com.x.b", "com.x.a"}));
+  EXPECT_EQ(view()->frame().height(), 62 + 72 + 82);
+  EXPECT_EQ(containerOf("com.x.a")->frame(), QRectF(0, 0, 260, 62));
+  EXPECT_EQ(containerOf("com.x.c")->frame(), QRectF(0, 62 + 72, 260, 82));
+  // The id without a module stays stored until a drag writes the order again.
+  EXPECT_EQ(view()->viewOrderArray(), (QStringList{"com.x.a", "com.x.gone", "com.x.b", "com.x.c"}));
+  EXPECT_EQ(storedOrder(kOrdering), (QStringList{"com.x.a", "com.x.gone", "com.x.b"}));
+
+  // Removing a module restacks at once.
+  h.combo->removeModule("com.x.b");
+  EXPECT_EQ(shownTopDown(), (QStringList{"com.x.c", "com.x.a"}));
+  EXPECT_EQ(containerOf("com.x.c")->frame().y(), 62);
+  EXPECT_EQ(view()->frame().height(), 62 + 82);
+}
+
+TEST_F(CombinedWindow, DraggingMovesAModuleOnePlacePerEventAndStoresTheOrderBottomFirst) {
+  storeOrder(kOrdering, {"com.x.gone"});
+  setCombined(kABC);
+  h.start(kABC, {30, 30, 30});
+  view()->layoutSubtreeIfNeeded();
+  // Top down: c (82), b (72), a (62).
+  ASSERT_EQ(shownTopDown(), (QStringList{"com.x.c", "com.x.b", "com.x.a"}));
+  send(QEvent::MouseButtonPress, 10);
+  EXPECT_EQ(view()->viewToDrag(), containerOf("com.x.c"));
+  // c follows the mouse; its top passing both b's and a's moves it one place only.
+  send(QEvent::MouseMove, 170);
+  EXPECT_EQ(containerOf("com.x.c")->frame().y(), 216 - 160 - 82);
+  send(QEvent::MouseButtonRelease, 170);
+  EXPECT_FALSE(view()->viewToDrag());
+  const QStringList bottomFirst{"com.x.a", "com.x.c", "com.x.b"};
+  // Only the shown ids are written back: the unknown one is gone now.
+  EXPECT_EQ(storedOrder(kOrdering), bottomFirst);
+  EXPECT_EQ(view()->viewOrderArray(), bottomFirst);
+  // The stack settles with an animation.
+  EXPECT_NE(containerOf("com.x.c")->frame().y(), 62);
+  ASSERT_TRUE(tvtest::waitFor([&] { return containerOf("com.x.c")->frame().y() == 62; }, 1000));
+  EXPECT_EQ(shownTopDown(), (QStringList{"com.x.b", "com.x.c", "com.x.a"}));
+  EXPECT_EQ(containerOf("com.x.b")->frame().y(), 62 + 82);
+
+  // Dragging a up: its top passes c's and it goes one place up.
+  send(QEvent::MouseButtonPress, 180);
+  EXPECT_EQ(view()->viewToDrag(), containerOf("com.x.a"));
+  send(QEvent::MouseMove, 60);
+  send(QEvent::MouseButtonRelease, 60);
+  EXPECT_EQ(storedOrder(kOrdering), (QStringList{"com.x.c", "com.x.a", "com.x.b"}));
+
+  // Both orders come back with the controller and its views.
+  h.restart();
+  EXPECT_EQ(view()->activeViewsOrder(), (QStringList{"com.x.b", "com.x.a", "com.x.c"}));
+  EXPECT_EQ(shownTopDown(), (QStringList{"com.x.b", "com.x.a", "com.x.c"}));
+}
+
+TEST_F(CombinedWindow, OneModuleIsNeverDragged) {
+  setCombined({"com.x.a"});
+  h.start({"com.x.a"}, {30});
+  send(QEvent::MouseButtonPress, 10);
+  EXPECT_FALSE(view()->viewToDrag());
+  send(QEvent::MouseButtonRelease, 10);
+  EXPECT_TRUE(storedOrder(kOrdering).isEmpty());
+}
+
+TEST_F(CombinedWindow, TheWindowGrowsWithTheStackToTheScreenThenScrolls) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen);
+  const int available = screen->availableGeometry().height();
+  setCombined(kABC);
+  h.panel = QSizeF(260, 100);
+  h.start(kABC, {30, 30, 30});
+  h.combo->openWindowForBundleIdentifier(QString::fromLatin1(VKMComboController::CombinedIdentifier));
+  VKMWindow* window = h.combinedItem()->window();
+  ASSERT_TRUE(window);
+  tvtest::spin(20);
+  EXPECT_EQ(window->height(), 3 * 122 + 22);
+  EXPECT_EQ(window->width(), 260);
+  EXPECT_FALSE(view()->scrollView()->bouncingEnabled());
+
+  // Many more modules than the screen holds.
+  QVariantMap table = h.combo->modules();
+  QStringList more;
+  for (int i = 0; i < 6; ++i) {
+    const QString id = QStringLiteral("com.x.more%1").arg(i);
+    more << id;
+    h.modules.push_back(std::make_unique<ColourModule>(id, 30, Qt::gray, QSizeF(260, 100)));
+    table.insert(id, QVariant::fromValue<QObject*>(h.modules.back().get()));
+  }
+  setCombined(kABC + more);
+  h.combo->setModules(table);
+  for (const QString& id : more) h.combo->addModule(id);
+  tvtest::waitFor([&] { return view()->frame().height() == available - 22; }, 1000);
+  ASSERT_GT(9 * 122 + 22, available);
+  EXPECT_EQ(window->height(), available);
+  EXPECT_EQ(view()->frame().height(), available - 22);
+  EXPECT_EQ(view()->contentCombinedView()->frame().height(), 9 * 122);
+  EXPECT_TRUE(view()->scrollView()->bouncingEnabled());
+  // Scrolled to the end, a point of the view lands on the stack's bottom module.
+  QScrollBar* bar = view()->scrollView()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  const QPointF bottom = view()->mouseLocation(QPointF(10, view()->height() - 5));
+  EXPECT_NEAR(bottom.y(), 5, 1);
+}
+
+TEST_F(CombinedWindow, TheScrollerKnobFollowsTheWindowColour) {
+  setCombined({"com.x.a"});
+  h.start({"com.x.a"}, {30});
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  const std::pair<qint64, qint64> cases[] = {{0, VKMCombinedWindowView::KnobLight}, {1, VKMCombinedWindowView::KnobDark},
+                                             {3, VKMCombinedWindowView::KnobDark}, {4, VKMCombinedWindowView::KnobDark}};
+  for (const auto& [index, knob] : cases) {
+    centre.post(QStringLiteral("VKMBackgroundColorIntegerDidChanged"), index);
+    EXPECT_EQ(view()->windowBackgroundStyle(), index);
+    EXPECT_EQ(view()->scrollerKnobStyle(), knob) << index;
+    EXPECT_EQ(view()->scrollerStyle(), VKMCombinedWindowView::OverlayScrollerStyle);
+  }
+}
+
+TEST_F(CombinedWindow, ContainersDrawTheirTitleStripAndOfferTheModuleMenu) {
+  setCombined({"com.x.a", "com.x.b"});
+  h.start({"com.x.a"}, {30}, /*withMenus=*/true);
+  VKMWindowViewModuleContainer* withMenu = containerOf("com.x.a");
+  ASSERT_TRUE(withMenu->buttonMenuOption());
+  withMenu->layoutSubtreeIfNeeded();
+  // 16 points square, 8 in from the right edge and 4 below the top.
+  EXPECT_EQ(tv::View::frameOf(withMenu->buttonMenuOption()), QRectF(260 - 24, 62 - 20, 16, 16));
+  // The panel fills all but the title strip.
+  EXPECT_EQ(tv::View::frameOf(h.module("com.x.a")->statusbarCombinedView()), QRectF(0, 0, 260, 40));
+  // The title strip in the theme's colour over the top 22 points; the (empty) panel below.
+  const QImage image = tv::renderToImage(withMenu, 1.0);
+  EXPECT_NEAR(colourAt(image, 140, 2).alpha(), withMenu->colorObject()->windowTitleBarColor().alpha(), 1);
+  EXPECT_GT(colourAt(image, 140, 21).alpha(), 0);
+  EXPECT_EQ(colourAt(image, 140, 23).alpha(), 0);
+
+  // A module without a menu has no button.
+  h.modules.push_back(std::make_unique<ColourModule>("com.x.b", 30, Qt::gray));
+  QVariantMap table = h.combo->modules();
+  table.insert("com.x.b", QVariant::fromValue<QObject*>(h.modules.back().get()));
+  h.combo->setModules(table);
+  h.combo->addModule("com.x.b");
+  EXPECT_FALSE(containerOf("com.x.b")->buttonMenuOption());
+  // Once the module leaves, its panel is its own again.
+  h.combo->removeModule("com.x.a");
+  EXPECT_FALSE(h.module("com.x.a")->statusbarCombinedView()->parentWidget());
+}
+
+}  // namespace
