@@ -1,7 +1,7 @@
 #pragma once
 // Freedesktop desktop entries (.desktop files), enough to find, launch and
 // show an application: the [Desktop Entry] group, its Exec line split into an
-// argument list by the specification's quoting rules (never through a shell).
+// argument list by the desktop-entry format's quoting rules (never through a shell).
 #include <QString>
 #include <QStringList>
 
