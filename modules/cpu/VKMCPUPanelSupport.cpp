@@ -24,6 +24,10 @@ tv::TextField* makeLabel(QWidget* parent, const QRectF& frame, VKMColor* colors,
   return label;
 }
 
+void setLabelText(tv::TextField* label, const QString& text) {
+  if (label && label->stringValue() != text) label->setStringValue(text);
+}
+
 QString percentText(float fraction, int decimals) {
   return YRFormat::numberLocale().toString(static_cast<double>(fraction) * 100.0, 'f', decimals) + u'%';
 }

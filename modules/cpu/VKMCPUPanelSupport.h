@@ -17,6 +17,8 @@ namespace cpu {
 // A plain label whose colour and font follow the colour object.
 tv::TextField* makeLabel(QWidget* parent, const QRectF& frame, VKMColor* colors, bool value, Qt::Alignment align);
 void followColors(tv::TextField* label, VKMColor* colors, bool value);
+// Sets a label's text only when it changed, so an unchanged value costs no redraw.
+void setLabelText(tv::TextField* label, const QString& text);
 
 // Locale-aware texts.
 QString percentText(float fraction, int decimals);

@@ -2,64 +2,25 @@
 // The CPU module's own panel: user, system and idle shares, uptime, tasks and
 // threads, the three load averages, the five busiest processes and, when the
 // setting is on, the history graphs (one per core in the per-core modes).
-#include "common/kit/VKMColor.h"
-#include "common/kit/VKMGraphArrays.h"
-#include "common/kit/VKMGraphMultiple.h"
-#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
-#include "modules/cpu/VKMCPUPanelSupport.h"
-#include "platform/core/NotificationCenter.h"
+#include "modules/cpu/VKMStatusbarPanelCPU.h"
 
 #include <QLabel>
-#include <QPointer>
-#include <atomic>
+#include <QList>
 
-class VKMStatusbarExpandedview : public VKMGenericStatusbarCompactExpandedView {
+class VKMStatusbarExpandedview : public VKMStatusbarPanelCPU {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
-
   explicit VKMStatusbarExpandedview(QWidget* parent = nullptr);
-  ~VKMStatusbarExpandedview() override;
 
   // Makes the labels, rows and graph the nib gives this panel.
   void buildContent(VKMColor* colors, VKMGraphArraysMultiple* graphs);
-
-  void awakeFromNib() override;
-  void registerNotification();
-  void showGraphDidChanged(const tv::Notification& n);
-  void menuBarCoresDisplayedDidChange(const tv::Notification& n);
-  void setCpuCoresInformation(const QVariantMap& info);
-  void updateCoresDisplayed();
-  void updateView() override;
-  void updateFields();
   void clearView() override;
-  QString floatToPercentageString(float fraction) const;
-  QString componentToTimeString(const QVariant& components) const;
-
-  // The distance of the labels above the panel's bottom edge.
-  double labelBottomConstraint() const { return labelBottomConstraint_; }
-  void setLabelBottomConstraint(double points);
-  bool isCPUGraphShown() const { return isCPUGraphShown_; }
-  qint64 cpudisplayedcoretype() const { return cpudisplayedcoretype_.load(); }
 
   // Outlets.
-  tv::TextField *userCPULabel = nullptr, *systemCPULabel = nullptr, *idleCPULabel = nullptr,
-                *uptimeCPULabel = nullptr, *threadsLabel = nullptr, *tasksLabel = nullptr, *loadAvgLabel = nullptr,
-                *loadAvgLabel2 = nullptr, *loadAvgLabel3 = nullptr;
-  QPointer<VKMGraphMultiple> cpuGraph;
+  tv::TextField *threadsLabel = nullptr, *tasksLabel = nullptr, *loadAvgLabel = nullptr, *loadAvgLabel2 = nullptr,
+                *loadAvgLabel3 = nullptr;
   QList<cpu::ProcessRow> procRows;  // procLabelFields, procValueFields, procImageFields together
 
- private:
-  void relayout();
-  qint64 graphCount() const;
-
-  double labelBottomConstraint_ = 12;
-  bool isCPUGraphShown_ = false;
-  std::atomic<qint64> cpudisplayedcoretype_{0};
-  qint64 numberOfLogicalCores_ = 1;
-  qint64 numberOfPhysicalCores_ = 1;
-  bool isARM_ = false;
-  QVariantMap cpuCoresInformation_;
-  QPointer<VKMColor> colors_;
-  QPointer<QWidget> labels_;  // the block of labels and rows
+ protected:
+  void updateMoreFields(const QVariantMap& data) override;
 };

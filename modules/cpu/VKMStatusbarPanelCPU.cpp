@@ -1,0 +1,165 @@
+#include "modules/cpu/VKMStatusbarPanelCPU.h"
+
+#include "common/services/YRSystemInfo.h"
+#include "modules/cpu/VKMCPUKeys.h"
+#include "modules/cpu/VKMTextFieldCPU.h"
+#include "platform/core/Dispatch.h"
+#include "platform/gui/View.h"
+
+namespace {
+constexpr double kGraphHeight = 36;
+}  // namespace
+
+VKMStatusbarPanelCPU::VKMStatusbarPanelCPU(QWidget* parent, double top, double bottomWithoutGraph)
+    : VKMGenericStatusbarCompactExpandedView(parent),
+      top_(top),
+      bottomWithoutGraph_(bottomWithoutGraph),
+      labelBottomConstraint_(bottomWithoutGraph) {
+  resize(static_cast<int>(kWidth), 200);
+}
+
+VKMStatusbarPanelCPU::~VKMStatusbarPanelCPU() { tv::NotificationCenter::defaultCenter().removeObserver(this); }
+
+VKMTextFieldCPU* VKMStatusbarPanelCPU::caption(QWidget* parent, const QString& key, const QRectF& frame,
+                                               VKMColor* colors) {
+  // Localised when it wakes.
+  auto* c = new VKMTextFieldCPU(parent);
+  c->makeLabel();
+  c->setStringValue(key);
+  c->setFrame(frame);
+  c->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  cpu::followColors(c, colors, false);
+  return c;
+}
+
+double VKMStatusbarPanelCPU::rowY(int row) const { return blockHeight_ - kRow * (row + 1); }
+
+QWidget* VKMStatusbarPanelCPU::buildBlock(VKMColor* colors, int rows) {
+  colors_ = colors;
+  auto* block = new QWidget(this);
+  labels_ = block;
+  blockHeight_ = kRow * rows;
+  block->resize(static_cast<int>(kWidth), static_cast<int>(blockHeight_));
+  const char* captions[] = {"User", "System", "Idle", "Uptime"};
+  tv::TextField** values[] = {&userCPULabel, &systemCPULabel, &idleCPULabel, &uptimeCPULabel};
+  for (int i = 0; i < 4; ++i) {
+    caption(block, QString::fromLatin1(captions[i]), QRectF(12, rowY(i), 110, kRow), colors);
+    *values[i] = cpu::makeLabel(block, QRectF(120, rowY(i), 138, kRow), colors, true, Qt::AlignRight);
+  }
+  return block;
+}
+
+void VKMStatusbarPanelCPU::finishBuild(VKMColor* colors, VKMGraphArraysMultiple* graphs) {
+  cpuGraph = new VKMGraphMultiple(QRectF(10, 5, kWidth - 20, kGraphHeight), this);
+  cpuGraph->setColorObject(colors);
+  cpuGraph->setGraphObject(graphs);
+  cpuGraph->hide();
+  relayout();
+}
+
+void VKMStatusbarPanelCPU::awakeFromNib() {
+  if (cpuGraph) {
+    cpuGraph->awakeFromNib();
+    cpuGraph->setMaxValue(100);
+  }
+  isARM_ = YRSystemInfo::isARM();
+  updateCoresDisplayed();
+  registerNotification();
+}
+
+void VKMStatusbarPanelCPU::registerNotification() {
+  auto& center = tv::NotificationCenter::defaultCenter();
+  center.addObserver(this, cpu::kShowGraph, [this](const tv::Notification& n) { showGraphDidChanged(n); });
+  center.addObserver(this, cpu::kCoresDisplayed,
+                     [this](const tv::Notification& n) { menuBarCoresDisplayedDidChange(n); });
+}
+
+void VKMStatusbarPanelCPU::showGraphDidChanged(const tv::Notification& n) {
+  isCPUGraphShown_ = n.object.toLongLong() != 0;
+  if (cpuGraph) cpuGraph->setHidden(!isCPUGraphShown_);
+  setLabelBottomConstraint(isCPUGraphShown_ ? 45 : bottomWithoutGraph_);
+}
+
+void VKMStatusbarPanelCPU::setLabelBottomConstraint(double points) {
+  labelBottomConstraint_ = points;
+  relayout();
+}
+
+void VKMStatusbarPanelCPU::relayout() {
+  if (!labels_) return;
+  const double block = labels_->height();
+  const double height = top_ + block + labelBottomConstraint_;
+  // The panel grows from its bottom edge; the block keeps its distance above it.
+  tv::View::setFrameOf(this, QRectF(tv::View::frameOf(this).topLeft(), QSizeF(kWidth, height)));
+  tv::View::setFrameOf(labels_, QRectF(0, labelBottomConstraint_, kWidth, block));
+  if (cpuGraph) cpuGraph->setFrameOrigin(QPointF(10, 5));
+}
+
+void VKMStatusbarPanelCPU::menuBarCoresDisplayedDidChange(const tv::Notification& n) {
+  cpudisplayedcoretype_.store(n.object.toLongLong());
+  updateCoresDisplayed();
+}
+
+void VKMStatusbarPanelCPU::setCpuCoresInformation(const QVariantMap& info) {
+  const qint64 logical = info.value(QStringLiteral("logicalcpu")).toLongLong();
+  cpuCoresInformation_ = info;
+  const bool changed = logical != numberOfLogicalCores_;
+  numberOfLogicalCores_ = logical;
+  numberOfPhysicalCores_ = info.value(QStringLiteral("physicalcpu")).toLongLong();
+  if (changed) updateCoresDisplayed();
+}
+
+qint64 VKMStatusbarPanelCPU::graphCount() const {
+  switch (cpudisplayedcoretype_.load()) {
+    case 0:
+      return 1;
+    case 1:
+      return isARM_ ? 2 : numberOfPhysicalCores_;
+    case 2:
+      return numberOfLogicalCores_;
+    default:
+      return -1;
+  }
+}
+
+void VKMStatusbarPanelCPU::updateCoresDisplayed() {
+  QPointer<VKMStatusbarPanelCPU> self(this);
+  tv::dispatch::mainAsync([self] {
+    if (!self || !self->cpuGraph) return;
+    const qint64 n = self->graphCount();
+    if (n < 0) return;
+    self->cpuGraph->setNumberOfGraphs(n);
+    // A first build takes none of the row's settings.
+    self->cpuGraph->setMaxValue(100);
+    self->cpuGraph->setGraphColor(self->cpuGraph->graphColor());
+  });
+}
+
+void VKMStatusbarPanelCPU::updateView() {
+  const QWidget* window = tv::View::windowOf(this);
+  if (!window || !window->isVisible()) return;
+  if (isCPUGraphShown_ && cpuGraph) cpuGraph->setNeedsDisplay(true);
+  updateFields();
+}
+
+QString VKMStatusbarPanelCPU::floatToPercentageString(float f) const { return cpu::percentText(f, 1); }
+
+QString VKMStatusbarPanelCPU::componentToTimeString(const QVariant& c) const {
+  return cpu::upTimeText(c, [this](const QString& key) { return VKMLoc(key); });
+}
+
+void VKMStatusbarPanelCPU::updateFields() {
+  if (!tv::dispatch::isMainThread()) {
+    QPointer<VKMStatusbarPanelCPU> self(this);
+    tv::dispatch::mainAsync([self] {
+      if (self) self->updateFields();
+    });
+    return;
+  }
+  const QVariantMap data = modelData();
+  cpu::setLabelText(userCPULabel, floatToPercentageString(data.value(QStringLiteral("userCPU")).toFloat()));
+  cpu::setLabelText(systemCPULabel, floatToPercentageString(data.value(QStringLiteral("systemCPU")).toFloat()));
+  cpu::setLabelText(idleCPULabel, floatToPercentageString(data.value(QStringLiteral("idleCPU")).toFloat()));
+  cpu::setLabelText(uptimeCPULabel, componentToTimeString(data.value(QStringLiteral("upTime"))));
+  updateMoreFields(data);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// What the CPU module's two panels share: the user, system, idle and uptime
+// rows, the history graphs with their cores mode, and the settings they follow.
+#include "common/kit/VKMColor.h"
+#include "common/kit/VKMGraphArrays.h"
+#include "common/kit/VKMGraphMultiple.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "modules/cpu/VKMCPUPanelSupport.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QPointer>
+#include <atomic>
+
+class VKMTextFieldCPU;
+
+class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
+  Q_OBJECT
+ public:
+  static constexpr double kWidth = 270;
+  ~VKMStatusbarPanelCPU() override;
+
+  void awakeFromNib() override;
+  void registerNotification();
+  void showGraphDidChanged(const tv::Notification& n);
+  void menuBarCoresDisplayedDidChange(const tv::Notification& n);
+  void setCpuCoresInformation(const QVariantMap& info);
+  void updateCoresDisplayed();
+  void updateView() override;
+  // Fills the labels from modelData, on the main thread.
+  void updateFields();
+  QString floatToPercentageString(float fraction) const;
+  QString componentToTimeString(const QVariant& components) const;
+
+  // The distance of the labels above the panel's bottom edge.
+  double labelBottomConstraint() const { return labelBottomConstraint_; }
+  void setLabelBottomConstraint(double points);
+  bool isCPUGraphShown() const { return isCPUGraphShown_; }
+  qint64 cpudisplayedcoretype() const { return cpudisplayedcoretype_.load(); }
+
+  // Outlets.
+  tv::TextField *userCPULabel = nullptr, *systemCPULabel = nullptr, *idleCPULabel = nullptr,
+                *uptimeCPULabel = nullptr;
+  QPointer<VKMGraphMultiple> cpuGraph;
+
+ protected:
+  static constexpr double kRow = 18;
+  // `top`: the space above the labels; `bottomWithoutGraph`: below them while
+  // the graphs are hidden.
+  VKMStatusbarPanelCPU(QWidget* parent, double top, double bottomWithoutGraph);
+
+  // Makes the block of `rows` label rows with the four shared ones at its top.
+  QWidget* buildBlock(VKMColor* colors, int rows);
+  // Makes the graphs under the block and lays the panel out.
+  void finishBuild(VKMColor* colors, VKMGraphArraysMultiple* graphs);
+  // The y-up origin of a row of the block, counted from its top.
+  double rowY(int row) const;
+  static VKMTextFieldCPU* caption(QWidget* parent, const QString& key, const QRectF& frame, VKMColor* colors);
+  // The panel's own rows beyond the shared four.
+  virtual void updateMoreFields(const QVariantMap&) {}
+
+ private:
+  void relayout();
+  qint64 graphCount() const;
+
+  const double top_;
+  const double bottomWithoutGraph_;
+  double labelBottomConstraint_;
+  bool isCPUGraphShown_ = false;
+  std::atomic<qint64> cpudisplayedcoretype_{0};
+  qint64 numberOfLogicalCores_ = 1;
+  qint64 numberOfPhysicalCores_ = 1;
+  bool isARM_ = false;
+  QVariantMap cpuCoresInformation_;
+  QPointer<VKMColor> colors_;
+  QPointer<QWidget> labels_;  // the block of labels and rows
+  double blockHeight_ = 0;
+};
