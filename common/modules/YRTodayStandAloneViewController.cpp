@@ -1,5 +1,7 @@
 #include "common/modules/YRTodayStandAloneViewController.h"
 
+#include <algorithm>
+
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
@@ -201,8 +203,12 @@ void YRTodayStandAloneViewController::setViewTypeToDisplay(qint64 type) {
   // Pinned to the leading, trailing and top edges; the bottom gives way.
   containerLayout_->addWidget(wanted, 0, Qt::AlignTop);
   containerLayout_->addStretch(0);
+  // A module's view has the height its nib gave it; the layout would otherwise
+  // go by a size hint that plain views do not have.
+  const double height = tv::View::frameOf(wanted).height();
+  if (height > 0) wanted->setMinimumHeight(static_cast<int>(height));
   wanted->show();
-  containerHeight_ = wanted->sizeHint().height();
+  containerHeight_ = std::max(static_cast<double>(wanted->sizeHint().height()), height);
 }
 
 void YRTodayStandAloneViewController::showMore(QObject*) {

@@ -5,6 +5,7 @@
 #include "common/modules/YRTodayStandAloneViewController.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/gui/View.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,10 @@ TEST_F(TodayHost, LoadsTheModuleAndShowsTheStoredViewType) {
   EXPECT_EQ(host.shownView(), host.statusbarTodayStandAloneView()) << "any non-zero type is expanded";
   EXPECT_EQ(host.btnExpanded()->state(), 1);
   EXPECT_EQ(host.btnCompact()->state(), 0);
+  // The shown view keeps the height its nib gave it instead of collapsing to a size hint.
+  const double nibHeight = tv::View::frameOf(host.statusbarTodayStandAloneView()).height();
+  EXPECT_GT(nibHeight, 0);
+  EXPECT_EQ(host.containerHeight(), nibHeight);
 
   // Choosing the compact view stores the choice.
   host.btnCompact()->setState(1);

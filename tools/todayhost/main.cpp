@@ -72,7 +72,8 @@ bool parse(const QStringList& args, Options* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tv::process::setKind(tv::process::Kind::Application);
+  // A Today host is an extension process: modules wire their today views there.
+  tv::process::setKind(tv::process::Kind::Extension);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   QApplication app(argc, argv);
   Options opt;
