@@ -15,6 +15,25 @@ set(TV_WARNINGS -Wall -Wextra)
 function(tv_sources target dir)
   file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   target_sources(${target} PRIVATE ${_src})
+  tv_autogen_follows(${target} "${dir}" ${_src})
+endfunction()
+
+# tv_autogen_follows(<target> <name> files...): moc runs again when a globbed list
+# of files changes. An incremental build re-globs and re-configures, but the moc
+# step only depends on the headers it already knew, so a new Q_OBJECT header
+# would never be scanned and links would fail on its signals.
+function(tv_autogen_follows target name)
+  string(MD5 _key "${name}")
+  set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_${_key}.sources")
+  string(JOIN "\n" _content ${ARGN})
+  set(_old "")
+  if(EXISTS "${_list}")
+    file(READ "${_list}" _old)
+  endif()
+  if(NOT _old STREQUAL _content)
+    file(WRITE "${_list}" "${_content}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
 endfunction()
 
 # tv_shared_library(<name>): a library of the application's Frameworks folder.
@@ -67,6 +86,7 @@ function(tv_module_bundle name)
   set(contents "${M_DESTINATION}/${name}.vkmbundle3/Contents")
 
   add_library(${name} MODULE ${M_SOURCES})
+  tv_autogen_follows(${name} ${name} ${M_SOURCES})
   target_link_libraries(${name} PRIVATE VKMCommon ${M_LIBS})
   target_compile_options(${name} PRIVATE ${TV_WARNINGS})
   # From Contents/MacOS five levels up is the application's Frameworks folder.
