@@ -22,14 +22,6 @@ QColor alertRed() {
   return red;
 }
 
-// Runs `fn` on the main queue, after the caller returns, while `view` lives.
-template <class Fn>
-void later(QObject* view, Fn fn) {
-  QPointer<QObject> guard(view);
-  tv::dispatch::mainAsync([guard, fn] {
-    if (guard) fn();
-  });
-}
 
 }  // namespace
 
@@ -83,12 +75,12 @@ void VKMStatusbarview::awakeFromNib() {
 
 void VKMStatusbarview::iconStatusDidChanged(const tv::Notification& n) {
   iconstatus_.store(n.object.toLongLong());
-  later(this, [this] { updateFields(); });
+  tv::dispatch::mainAsync(this, [this] { updateFields(); });
 }
 
 void VKMStatusbarview::menuBarGaugeDidChange(const tv::Notification& n) {
   gaugeType_.store(n.object.toLongLong() + 1);
-  later(this, [this] {
+  tv::dispatch::mainAsync(this, [this] {
     if (gaugeView_) gaugeView_->setGaugeDefinedType(static_cast<int>(gaugeType_.load()));
     updateView();
     resizeView();
@@ -97,7 +89,7 @@ void VKMStatusbarview::menuBarGaugeDidChange(const tv::Notification& n) {
 
 void VKMStatusbarview::iconSubItemsDidChanged(const tv::Notification& n) {
   iconsSubItemsGeneral_.store(n.object.toLongLong());
-  later(this, [this] {
+  tv::dispatch::mainAsync(this, [this] {
     const qint64 mask = iconsSubItemsGeneral_.load();
     if (label3LettersContainer_) label3LettersContainer_->setHidden(!(mask & cpu::kSubItemName));
     if (gaugeView_) gaugeView_->setHidden(!(mask & cpu::kSubItemGauge));
@@ -113,7 +105,7 @@ void VKMStatusbarview::menuBarCoresDisplayedDidChange(const tv::Notification& n)
 
 void VKMStatusbarview::gfxGPUStatusDidChanged(const tv::Notification& n) {
   isgfxGPUUsed_.store(n.object.toLongLong() != 0);
-  later(this, [this] {
+  tv::dispatch::mainAsync(this, [this] {
     if (gfxGPUView_) gfxGPUView_->setHidden(!isgfxGPUUsed_.load());
     resizeView();
   });
@@ -152,7 +144,7 @@ qint64 VKMStatusbarview::gaugeCount() const {
 }
 
 void VKMStatusbarview::updateCoresDisplayed() {
-  later(this, [this] {
+  tv::dispatch::mainAsync(this, [this] {
     const qint64 count = gaugeCount();
     if (count >= 0 && gaugeView_) {
       gaugeView_->setNumberOfGauges(count);
@@ -185,7 +177,7 @@ void VKMStatusbarview::resizeView(QWidget* view, const QSizeF& size) {
 
 void VKMStatusbarview::updateView() {
   if (isHidden()) return;
-  later(this, [this] {
+  tv::dispatch::mainAsync(this, [this] {
     updateFields();
     updateCPUBox();
     updateTooltip();

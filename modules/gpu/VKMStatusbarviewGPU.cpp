@@ -9,17 +9,6 @@
 
 TV_REGISTER_CLASS(VKMStatusbarviewGPU)
 
-namespace {
-// Runs `fn` on the main queue, after the caller returns, while `view` lives.
-template <class Fn>
-void later(QObject* view, Fn fn) {
-  QPointer<QObject> guard(view);
-  tv::dispatch::mainAsync([guard, fn] {
-    if (guard) fn();
-  });
-}
-}  // namespace
-
 VKMStatusbarviewGPU::VKMStatusbarviewGPU(QWidget* parent) : VKMGenericStatusbarview(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -67,7 +56,7 @@ void VKMStatusbarviewGPU::menuBarUnitTextRealTextDidChange(const tv::Notificatio
 
 void VKMStatusbarviewGPU::iconSubItemsDidChanged(const tv::Notification& n) {
   iconsSubItemsGeneral_.store(n.object.toLongLong());
-  later(this, [this] {
+  tv::dispatch::mainAsync(this, [this] {
     const qint64 mask = iconsSubItemsGeneral_.load();
     if (label3LettersContainer_) label3LettersContainer_->setHidden(!(mask & gpu::kSubItemName));
     if (gaugeView_) gaugeView_->setHidden(!(mask & gpu::kSubItemGauge));
@@ -86,7 +75,7 @@ void VKMStatusbarviewGPU::menuBarGaugeDidChange(const tv::Notification& n) {
 
 void VKMStatusbarviewGPU::iconStatusDidChanged(const tv::Notification& n) {
   iconstatus_.store(n.object.toLongLong());
-  later(this, [this] {
+  tv::dispatch::mainAsync(this, [this] {
     updateFields();
     resizeView();
   });

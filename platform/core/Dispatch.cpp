@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
@@ -18,6 +19,14 @@ void mainAsync(std::function<void()> fn) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+void mainAsync(const QObject* context, std::function<void()> fn) {
+  if (!context) return;
+  QPointer<const QObject> guard(context);
+  mainAsync([guard, fn = std::move(fn)] {
+    if (guard) fn();
+  });
 }
 
 void mainSync(const std::function<void()>& fn) {

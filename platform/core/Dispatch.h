@@ -3,6 +3,7 @@
 // global queues are the global thread pool, ordered by priority.
 #include "platform/core/Clock.h"
 
+#include <QObject>
 #include <functional>
 
 namespace tv::dispatch {
@@ -12,6 +13,8 @@ enum class Priority { Background = 0, Low = 1, Default = 2, High = 3 };
 bool isMainThread();
 // Queues `fn` on the main thread; it runs after the caller returns to the loop.
 void mainAsync(std::function<void()> fn);
+// The same, dropped when `context` is destroyed before it runs.
+void mainAsync(const QObject* context, std::function<void()> fn);
 // Runs `fn` on the main thread now when already there, else queues it and waits.
 void mainSync(const std::function<void()>& fn);
 void globalAsync(std::function<void()> fn, Priority priority = Priority::Default);

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <memory>
 
 namespace {
 struct ClockGuard {
@@ -58,4 +59,15 @@ TEST(SystemClock, OneShotAndCancelledTimers) {
   tvtest::spin(80);
   EXPECT_EQ(shots, 1);
   EXPECT_EQ(cancelledShots, 0);
+}
+
+TEST(Dispatch, AQueuedCallIsDroppedWhenItsContextIsGone) {
+  int ran = 0;
+  auto kept = std::make_unique<QObject>();
+  auto gone = std::make_unique<QObject>();
+  tv::dispatch::mainAsync(kept.get(), [&] { ++ran; });
+  tv::dispatch::mainAsync(gone.get(), [&] { ran += 10; });
+  gone.reset();
+  tvtest::spin(20);
+  EXPECT_EQ(ran, 1);
 }
