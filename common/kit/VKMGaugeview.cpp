@@ -1,4 +1,5 @@
 #include "common/kit/VKMGaugeview.h"
+#include "common/kit/VKMGraphDataSource.h"
 
 #include "common/kit/YRBezierPath.h"
 
@@ -208,25 +209,8 @@ void VKMGaugeview::updateGaugeGraph(tv::Painter& painter) {
   painter.save();
   painter.clip(YRBezierPath::bezierPathWithRoundedRectCornerRadius(QRectF(0, kOffset, w, h), 2.0f));
   painter.fillRect(QRectF(0, kOffset, w, h), outerColor_);
-  switch (graphDefinedType_) {
-    case 0:
-      yPosAsPerGraphType1_ = 0, scaleCoeffAsPerGraphType1_ = 1;
-      break;
-    case 1:
-      yPosAsPerGraphType1_ = h * 0.5f, scaleCoeffAsPerGraphType1_ = -0.5f;
-      yPosAsPerGraphType2_ = h * 0.5f, scaleCoeffAsPerGraphType2_ = 0.5f;
-      break;
-    case 2:
-      yPosAsPerGraphType1_ = 0, scaleCoeffAsPerGraphType1_ = 0.5f;
-      yPosAsPerGraphType2_ = h, scaleCoeffAsPerGraphType2_ = -0.5f;
-      break;
-    case 3:
-      yPosAsPerGraphType1_ = 0, scaleCoeffAsPerGraphType1_ = 0.5f;
-      yPosAsPerGraphType2_ = h * 0.5f, scaleCoeffAsPerGraphType2_ = 0.5f;
-      break;
-    default:
-      break;  // keeps the last valid type's lines and draws both series
-  }
+  applyGraphType(graphDefinedType_, h, yPosAsPerGraphType1_, scaleCoeffAsPerGraphType1_, yPosAsPerGraphType2_,
+                 scaleCoeffAsPerGraphType2_);
   fillSeries(painter, pointArray_, yPosAsPerGraphType1_, scaleCoeffAsPerGraphType1_ * scale_, innerColor_);
   if (graphDefinedType_ != 0)
     fillSeries(painter, pointArray2_, yPosAsPerGraphType2_, scaleCoeffAsPerGraphType2_ * scale2_, innerColor2_);

@@ -1,4 +1,5 @@
 #include "common/kit/VKMGraph.h"
+#include "common/kit/VKMGraphDataSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,25 +99,8 @@ void VKMGraph::fillSeries(tv::Painter& painter, const QPointF* points, float bas
 void VKMGraph::updateGraph(tv::Painter& painter) {
   if (isMaxValueDynamic_) updateMax();
   const float h = float(bounds().height());
-  switch (graphDefinedType_) {
-    case 0:
-      yPosAsPerGraphType1_ = 0, scaleCoeffAsPerGraphType1_ = 1;
-      break;
-    case 1:
-      yPosAsPerGraphType1_ = h * 0.5f, scaleCoeffAsPerGraphType1_ = -0.5f;
-      yPosAsPerGraphType2_ = h * 0.5f, scaleCoeffAsPerGraphType2_ = 0.5f;
-      break;
-    case 2:
-      yPosAsPerGraphType1_ = 0, scaleCoeffAsPerGraphType1_ = 0.5f;
-      yPosAsPerGraphType2_ = h, scaleCoeffAsPerGraphType2_ = -0.5f;
-      break;
-    case 3:
-      yPosAsPerGraphType1_ = 0, scaleCoeffAsPerGraphType1_ = 0.5f;
-      yPosAsPerGraphType2_ = h * 0.5f, scaleCoeffAsPerGraphType2_ = 0.5f;
-      break;
-    default:
-      break;  // the last valid type's factors, both series
-  }
+  applyGraphType(graphDefinedType_, h, yPosAsPerGraphType1_, scaleCoeffAsPerGraphType1_, yPosAsPerGraphType2_,
+                 scaleCoeffAsPerGraphType2_);
   VKMGraphSourceRef& ref = externGraphObject_ ? externGraphObject_ : graphObject_;
   VKMGraphDataSource* source = ref.get();
   if (source && maxSize_ > 0) ref.ensureSize(seriesLength());

@@ -23,3 +23,30 @@ class VKMGraphDataSource {
   // whether the source already has its size (-1 when not answered).
   virtual qint64 seriesLength() const { return -1; }
 };
+
+// Where each series' zero line sits and how its values scale, by graph type, in
+// a drawing area `h` high: 0 one series over the whole height; 1 both from the
+// middle, the first downwards; 2 the first from the bottom, the second from the
+// top; 3 stacked halves. Any other type leaves the lines as they were, so a
+// graph keeps the last valid type's lines.
+inline void applyGraphType(int type, float h, float& yPos1, float& scale1, float& yPos2, float& scale2) {
+  switch (type) {
+    case 0:
+      yPos1 = 0, scale1 = 1;
+      break;
+    case 1:
+      yPos1 = h * 0.5f, scale1 = -0.5f;
+      yPos2 = h * 0.5f, scale2 = 0.5f;
+      break;
+    case 2:
+      yPos1 = 0, scale1 = 0.5f;
+      yPos2 = h, scale2 = -0.5f;
+      break;
+    case 3:
+      yPos1 = 0, scale1 = 0.5f;
+      yPos2 = h * 0.5f, scale2 = 0.5f;
+      break;
+    default:
+      break;
+  }
+}

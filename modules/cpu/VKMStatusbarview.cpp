@@ -161,20 +161,6 @@ QString VKMStatusbarview::floatToPercentageString(float f) const {
   return YRFormat::numberLocale().toString(static_cast<double>(f) * 100.0, 'f', 0) + u'%';
 }
 
-void VKMStatusbarview::moveView(QWidget* view, const QPointF& point) {
-  if (!view) return;
-  const QRectF f = tv::View::frameOf(view);
-  if (f.topLeft() == point) return;
-  tv::View::setFrameOf(view, QRectF(point, f.size()));
-}
-
-void VKMStatusbarview::resizeView(QWidget* view, const QSizeF& size) {
-  if (!view) return;
-  const QRectF f = tv::View::frameOf(view);
-  if (f.size() == size) return;
-  tv::View::setFrameOf(view, QRectF(f.topLeft(), size));
-}
-
 void VKMStatusbarview::updateView() {
   if (isHidden()) return;
   tv::dispatch::mainAsync(this, [this] {
@@ -255,24 +241,24 @@ void VKMStatusbarview::resizeView() {
   const qint64 mask = iconsSubItemsGeneral_.load();
   double x = paddingLeft_;
   if ((mask & cpu::kSubItemText) && percentageLabel_) {
-    moveView(percentageLabel_, QPointF(x, tv::View::frameOf(percentageLabel_).y()));
+    tv::View::setFrameOriginOf(percentageLabel_, QPointF(x, tv::View::frameOf(percentageLabel_).y()));
     x += tv::View::frameOf(percentageLabel_).width();
   }
   if ((mask & cpu::kSubItemName) && label3LettersContainer_) {
-    moveView(label3LettersContainer_, QPointF(x, label3LettersContainer_->frame().y()));
+    tv::View::setFrameOriginOf(label3LettersContainer_, QPointF(x, label3LettersContainer_->frame().y()));
     x += label3LettersContainer_->frame().width();
   }
   if ((mask & cpu::kSubItemGauge) && gaugeView_) {
     x += 1;
-    moveView(gaugeView_, QPointF(x, gaugeView_->frame().y()));
+    tv::View::setFrameOriginOf(gaugeView_, QPointF(x, gaugeView_->frame().y()));
     x += gaugeView_->frame().width() + 1;
   }
   if (isgfxGPUUsed_.load() && gfxGPUView_) {
     x += 1;
-    moveView(gfxGPUView_, QPointF(x, gfxGPUView_->frame().y()));
+    tv::View::setFrameOriginOf(gfxGPUView_, QPointF(x, gfxGPUView_->frame().y()));
     x += gfxGPUView_->frame().width() + 1;
   }
-  resizeView(this, QSizeF(x + paddingRight_, height()));
+  tv::View::setFrameSizeOf(this, QSizeF(x + paddingRight_, height()));
 }
 
 void VKMStatusbarview::paintEvent(QPaintEvent* event) {

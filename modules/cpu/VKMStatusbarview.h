@@ -55,8 +55,6 @@ class VKMStatusbarview : public VKMGenericStatusbarview {
   void setDummyColor(const QColor& color);
 
   QString floatToPercentageString(float fraction) const;
-  static void moveView(QWidget* view, const QPointF& point);
-  static void resizeView(QWidget* view, const QSizeF& size);
 
   void updateCoresDisplayed();
   void updateFields();

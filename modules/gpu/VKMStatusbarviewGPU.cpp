@@ -151,37 +151,23 @@ void VKMStatusbarviewGPU::updateTooltip() {
   if (tip != toolTip()) setToolTip(tip);
 }
 
-void VKMStatusbarviewGPU::moveView(QWidget* view, const QPointF& point) {
-  if (!view) return;
-  const QRectF f = tv::View::frameOf(view);
-  if (f.topLeft() == point) return;
-  tv::View::setFrameOf(view, QRectF(point, f.size()));
-}
-
-void VKMStatusbarviewGPU::resizeView(QWidget* view, const QSizeF& size) {
-  if (!view) return;
-  const QRectF f = tv::View::frameOf(view);
-  if (f.size() == size) return;
-  tv::View::setFrameOf(view, QRectF(f.topLeft(), size));
-}
-
 void VKMStatusbarviewGPU::resizeView() {
   const qint64 mask = iconsSubItemsGeneral_.load();
   double x = paddingLeft_;
   if (percentageLabel_) {
-    moveView(percentageLabel_, QPointF(x, tv::View::frameOf(percentageLabel_).y()));
+    tv::View::setFrameOriginOf(percentageLabel_, QPointF(x, tv::View::frameOf(percentageLabel_).y()));
     if (mask & gpu::kSubItemText) x += tv::View::frameOf(percentageLabel_).width();
   }
   if ((mask & gpu::kSubItemName) && label3LettersContainer_) {
-    moveView(label3LettersContainer_, QPointF(x, label3LettersContainer_->frame().y()));
+    tv::View::setFrameOriginOf(label3LettersContainer_, QPointF(x, label3LettersContainer_->frame().y()));
     x += label3LettersContainer_->frame().width() - 1;
   }
   if ((mask & gpu::kSubItemGauge) && gaugeView_) {
     x += 1;
-    moveView(gaugeView_, QPointF(x, gaugeView_->frame().y()));
+    tv::View::setFrameOriginOf(gaugeView_, QPointF(x, gaugeView_->frame().y()));
     x += gaugeView_->frame().width();
   }
-  resizeView(this, QSizeF(x + paddingRight_, height()));
+  tv::View::setFrameSizeOf(this, QSizeF(x + paddingRight_, height()));
 }
 
 void VKMStatusbarviewGPU::paintEvent(QPaintEvent* event) {

@@ -50,8 +50,6 @@ class VKMStatusbarviewGPU : public VKMGenericStatusbarview {
   void updateGaugeColor();
   void updateTooltip();
   void resizeView();
-  static void moveView(QWidget* view, const QPointF& point);
-  static void resizeView(QWidget* view, const QSizeF& size);
 
   QColor dummyColor() const { return dummyColor_; }
   void setDummyColor(const QColor& color);

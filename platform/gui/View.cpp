@@ -110,6 +110,18 @@ void View::moveEvent(QMoveEvent* event) {
   syncFromGeometry();
 }
 
+void View::setFrameOriginOf(QWidget* widget, const QPointF& origin) {
+  if (!widget) return;
+  const QRectF f = frameOf(widget);
+  if (f.topLeft() != origin) setFrameOf(widget, QRectF(origin, f.size()));
+}
+
+void View::setFrameSizeOf(QWidget* widget, const QSizeF& size) {
+  if (!widget) return;
+  const QRectF f = frameOf(widget);
+  if (f.size() != size) setFrameOf(widget, QRectF(f.topLeft(), size));
+}
+
 void View::addSubview(QWidget* subview) {
   if (!subview) return;
   // A size given to a hidden view (resize()) reaches its frame only with the

@@ -33,6 +33,9 @@ class View : public QWidget {
   // The y-up frame of any widget in its parent, and setting it.
   static QRectF frameOf(const QWidget* widget);
   static void setFrameOf(QWidget* widget, const QRectF& frame);
+  // Moves or resizes a widget; nothing happens when the value is unchanged.
+  static void setFrameOriginOf(QWidget* widget, const QPointF& origin);
+  static void setFrameSizeOf(QWidget* widget, const QSizeF& size);
 
   void addSubview(QWidget* subview);
   // Detaches from the superview; the caller owns the view afterwards.
