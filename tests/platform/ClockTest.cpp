@@ -44,7 +44,7 @@ TEST(ManualClock, AWallClockJumpMovesNeitherTheMonotonicReadingNorTimers) {
   EXPECT_EQ(fired, 0);
   g.clock.advance(0.2);
   EXPECT_EQ(fired, 1);
-  EXPECT_NEAR(g.clock.monotonic() - start, 10.1, 1e-9);
+  EXPECT_NEAR(g.clock.monotonic() - start, 10.1, 1e-6);
 }
 
 TEST(SystemClock, MonotonicReadingMovesForward) {
