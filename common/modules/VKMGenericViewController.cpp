@@ -134,7 +134,7 @@ QVariant VKMGenericViewController::storedSetting(const QString& key) const {
   return store ? store->objectForKey(key, bundleIdentifier()) : QVariant();
 }
 
-bool VKMGenericViewController::storedInteger(const QString& key, qint64* out) const {
+bool VKMGenericViewController::storedIntegerSetting(const QString& key, qint64* out) const {
   const QVariant value = storedSetting(key);
   if (!value.isValid()) return false;
   bool ok = false;

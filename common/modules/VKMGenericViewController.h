@@ -93,7 +93,7 @@ class VKMGenericViewController : public tv::ViewController {
   // The module's stored setting (nil without a store or a value).
   QVariant storedSetting(const QString& key) const;
   // A stored integer setting; false (out untouched) when nothing usable is stored.
-  bool storedInteger(const QString& key, qint64* out) const;
+  bool storedIntegerSetting(const QString& key, qint64* out) const;
   // Stores a setting of the module; a nil value stores nothing.
   void storeSetting(const QVariant& value, const QString& key) const;
   // Runs `fn` in a main-queue block reached from a global-queue block, as the

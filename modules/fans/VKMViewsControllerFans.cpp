@@ -29,12 +29,12 @@ void VKMViewsControllerFans::setSelectedFansForMenuBar(const QString& key) {
 
 void VKMViewsControllerFans::loadPreferences() {
   qint64 v = 0;
-  if (storedInteger(fans::kPrefMenuBarText, &v)) vkm::selectCellWithTag(matrixButtonMenuBarText, v);
+  if (storedIntegerSetting(fans::kPrefMenuBarText, &v)) vkm::selectCellWithTag(matrixButtonMenuBarText, v);
   preferenceChanged(matrixButtonMenuBarText);
   qint64 mask = fans::kSubItemGauge | fans::kSubItemName;
-  storedInteger(fans::kPrefSubItems, &mask);
+  storedIntegerSetting(fans::kPrefSubItems, &mask);
   qint64 graph = 0;
-  storedInteger(fans::kPrefShowGraph, &graph);
+  storedIntegerSetting(fans::kPrefShowGraph, &graph);
   if (btnShowGraph) btnShowGraph->setState(graph ? 1 : 0);
   preferenceChanged(btnShowGraph);
   if (showGauge) showGauge->setState((mask & fans::kSubItemGauge) ? 1 : 0);
@@ -42,7 +42,7 @@ void VKMViewsControllerFans::loadPreferences() {
   selectSubItemsDisplayed();
   const QVariant selected = storedSetting(fans::kPrefSelected);
   if (selected.typeId() == QMetaType::QString) setSelectedFansForMenuBar(selected.toString());
-  if (storedInteger(fans::kPrefGaugeType, &v)) vkm::selectItemWithTag(popupGaugeType, v);
+  if (storedIntegerSetting(fans::kPrefGaugeType, &v)) vkm::selectItemWithTag(popupGaugeType, v);
   preferenceChanged(popupGaugeType);
 }
 

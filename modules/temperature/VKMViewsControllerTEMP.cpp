@@ -53,18 +53,18 @@ QString VKMViewsControllerTEMP::systemTemperature() {
 void VKMViewsControllerTEMP::loadPreferences() {
   qint64 v = 0;
   // 1. Rows of the expanded panel.
-  if (!storedInteger(temp::kPrefMaxNumberOfSensors, &v)) v = 0;
+  if (!storedIntegerSetting(temp::kPrefMaxNumberOfSensors, &v)) v = 0;
   vkm::selectItemWithTag(popBtnMaxOfNumberSensors, v);
   updateViewAsSensorsChanged();
   // 2. Menu-bar text.
-  if (storedInteger(temp::kPrefMenuBarText, &v)) vkm::selectCellWithTag(matrixButtonMenuBarText, v);
+  if (storedIntegerSetting(temp::kPrefMenuBarText, &v)) vkm::selectCellWithTag(matrixButtonMenuBarText, v);
   preferenceChanged(matrixButtonMenuBarText);
   // 3. The sub-items, applied in step 5.
   qint64 mask = temp::kSubItemGauge | temp::kSubItemName;
-  storedInteger(temp::kPrefSubItems, &mask);
+  storedIntegerSetting(temp::kPrefSubItems, &mask);
   // 4. Graph.
   qint64 graph = 0;
-  storedInteger(temp::kPrefShowGraph, &graph);
+  storedIntegerSetting(temp::kPrefShowGraph, &graph);
   if (btnShowGraph) btnShowGraph->setState(graph ? 1 : 0);
   preferenceChanged(btnShowGraph);
   // 5. Gauge and name.
@@ -75,17 +75,17 @@ void VKMViewsControllerTEMP::loadPreferences() {
   const QVariant selected = storedSetting(temp::kPrefSelected);
   if (selected.typeId() == QMetaType::QString) setSelectedTEMPForMenuBar(selected.toString());
   // 7. Gauge type.
-  if (storedInteger(temp::kPrefGaugeType, &v)) vkm::selectItemWithTag(popupGaugeType, v);
+  if (storedIntegerSetting(temp::kPrefGaugeType, &v)) vkm::selectItemWithTag(popupGaugeType, v);
   preferenceChanged(popupGaugeType);
   // 8. Unit, else the system's.
-  if (storedInteger(temp::kPrefTemperatureType, &v))
+  if (storedIntegerSetting(temp::kPrefTemperatureType, &v))
     vkm::selectCellWithTag(matrixTemperatureButton, v);
   else
     vkm::selectCellWithTag(matrixTemperatureButton, systemTemperature() == QLatin1String("Celsius") ? 0 : 1);
   preferenceChanged(matrixTemperatureButton);
   // 9. Sort order of the panels.
   qint64 order = 0;
-  storedInteger(temp::kPrefSensorOrder, &order);
+  storedIntegerSetting(temp::kPrefSensorOrder, &order);
   post(temp::kOrderSensors, order);
 }
 
