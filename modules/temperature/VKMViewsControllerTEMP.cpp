@@ -190,7 +190,11 @@ void VKMViewsControllerTEMP::updatePopUpSelectedTemp() {
   QStringList titles = keyForTitle.keys();
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(titles.begin(), titles.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+  // Titles equal but for case keep a fixed order.
+  std::sort(titles.begin(), titles.end(), [&](const QString& a, const QString& b) {
+    const int c = collator.compare(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
   for (const QString& title : titles) add(title, keyForTitle.value(title));
   popup->setCurrentIndex(-1);
   for (int i = 0; i < popup->count(); ++i)

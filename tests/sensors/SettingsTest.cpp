@@ -157,11 +157,11 @@ TEST_F(SensorSettings, TheSensorPopUpListsTitlesOnceSortedAndAChoiceMovesTheSele
   tv::PopUpButton* popup = vc->popBtnDiskToDisplayInMenuBar;
   EXPECT_EQ(items(popup), (QStringList{"CPU with highest Temperature|MAX_CPU_TEMP_VALUE",
                                        "Sensor with highest Temperature|MAX_TEMP_VALUE", "Board|b:temp1",
-                                       "core|TC0C", "Core|TC1C", "Package|TC0P"}));
+                                       "Core|TC1C", "core|TC0C", "Package|TC0P"}));
   EXPECT_EQ(popup->currentIndex(), -1);  // the stored key is gone
 
   // Choosing a sensor stores it and moves the menu bar on the next refresh.
-  popup->setCurrentIndex(2);
+  popup->setCurrentIndex(2);  // Board
   vc->actionChangeFansForMenuBar(popup);
   ASSERT_TRUE(tvtest::waitFor([&] { return module.model()->selectedTEMPForMenuBar() == "b:temp1"; }));
   EXPECT_EQ(store()->objectForKey(temp::kPrefSelected, temp::kModuleId), "b:temp1");
