@@ -153,7 +153,8 @@ void VKMPreferences::setTabPosition(qint64 position) {
 
   releaseContainer(contentView_);
   contentView_->update();
-  window_->setWindowTitle(QString());
+  // An empty title shows the executable's name on Linux window managers.
+  window_->setWindowTitle(host::localized(QStringLiteral("Tally Vane Preferences")));
   QWidget* tab = tabViewForPosition(position);
   const QSize size = tab ? tab->size() : QSize(0, 0);
   // The window fits the tab and cannot be resized; Qt keeps its top edge
@@ -373,13 +374,17 @@ void VKMPreferences::replaceModuleView(QWidget* pane, QScrollArea* scrollView) {
   for (QWidget* w : ancestors)
     if (w->layout()) w->layout()->activate();
   const QSize visible = scrollView->maximumViewportSize();
-  QSize size = pane->size();
-  // A shorter pane takes the scroll view's size; the document is as tall as
-  // the taller of the two and shows from the top.
-  if (visible.height() > size.height()) size = visible;
-  document->resize(size.width(), std::max(size.height(), visible.height()));
+  const QSize own = pane->size();
+  // The document is as tall as the taller of the two and shows from the top.
+  // A shorter pane takes the scroll view's width and keeps its height at the
+  // top: our views keep their subviews' distance from the bottom edge, so a
+  // pane stretched to the scroll view's height would show its controls at
+  // the bottom of an empty area.
+  const int width = own.height() < visible.height() ? visible.width() : own.width();
+  const int height = std::max(own.height(), visible.height());
+  document->resize(width, height);
   pane->setParent(document);
-  tv::View::setFrameOf(pane, QRectF(0, 0, size.width(), size.height()));
+  tv::View::setFrameOf(pane, QRectF(0, height - own.height(), width, own.height()));
   pane->show();
   if (QScrollBar* bar = scrollView->verticalScrollBar()) bar->setValue(0);
   scrollView->ensureVisible(0, 0);
@@ -424,7 +429,7 @@ void VKMPreferences::showAbout(QObject*) {
   // A new window each time; the panel moves into it.
   if (aboutWindow_) aboutWindowWillClose();
   auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  window->setWindowTitle(QString());
+  window->setWindowTitle(host::localized(QStringLiteral("About Tally Vane")));
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   QPalette white = window->palette();
   white.setColor(QPalette::Window, Qt::white);

@@ -107,7 +107,8 @@ class VKMPreferences : public QObject {
   QString moduleViewSelectedBundleIdentifier() const { return moduleViewSelectedBundleIdentifier_; }
 
   // Puts a pane into a scroll view: a shorter pane takes the scroll view's
-  // size, and the document, as tall as the taller of the two, shows from the top.
+  // width at the top of a document as tall as the scroll view; a taller one
+  // makes the document its height, shown from the top.
   static void replaceModuleView(QWidget* pane, QScrollArea* scrollView);
 
   // Global settings (General and Appearance tabs).

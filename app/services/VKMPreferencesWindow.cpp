@@ -102,7 +102,6 @@ QScrollArea* makeScrollView(QWidget** document, QWidget* parent) {
 
 void VKMPreferences::buildWindow() {
   window_ = std::make_unique<QMainWindow>();
-  window_->setWindowTitle(QString());
   window_->setObjectName(QStringLiteral("preferencesWindow"));
   contentView_ = new MHPreferenceContentView;
   window_->setCentralWidget(contentView_);

@@ -267,7 +267,7 @@ TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {
   EXPECT_FALSE(p->window()->isVisible());
 }
 
-TEST(PreferencesPanes, AShorterPaneTakesTheScrollViewsSize) {
+TEST(PreferencesPanes, APaneShowsFromTheTopOfItsScrollView) {
   QWidget tab;
   tab.resize(400, 300);
   auto* scroll = new QScrollArea(&tab);
@@ -278,7 +278,7 @@ TEST(PreferencesPanes, AShorterPaneTakesTheScrollViewsSize) {
   QWidget shortPane;
   shortPane.resize(380, 120);
   VKMPreferences::replaceModuleView(&shortPane, scroll);
-  EXPECT_EQ(shortPane.size(), scroll->maximumViewportSize());
+  EXPECT_EQ(shortPane.geometry(), QRect(0, 0, scroll->maximumViewportSize().width(), 120));
   EXPECT_EQ(scroll->widget()->height(), scroll->maximumViewportSize().height());
 
   shortPane.setParent(nullptr);
