@@ -18,7 +18,10 @@
 #include "platform/bundle/Workspace.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/menu/Menu.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QUrl>
 
 TV_REGISTER_CLASS(VKMGenericModuleController)
@@ -215,4 +218,29 @@ VKMGenericModuleController::ProcessingClaim VKMGenericModuleController::beginPro
 void VKMGenericModuleController::endProcessing() {
   int expected = ModelDone;
   processing_.compare_exchange_strong(expected, Idle);
+}
+
+QObject* VKMGenericModuleController::utilitiesMenuFromActions() {
+  auto* menu = new tv::Menu;
+  for (qsizetype i = 0; i < dicoActions.size(); ++i) {
+    const QVariantMap action = dicoActions.at(i).toMap();
+    if (action.isEmpty()) continue;
+    tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
+    item->setTag(i);
+    const QString identifier = action.first().toString();
+    if (!identifier.isEmpty()) {
+      const QImage image = imageForPathOrIdentifier(identifier);
+      if (!image.isNull()) item->setImage(QIcon(QPixmap::fromImage(image)));
+    }
+  }
+  return menu;
+}
+
+void VKMGenericModuleController::actionOpenUtilities(QObject* sender) {
+  auto* item = qobject_cast<tv::MenuItem*>(sender);
+  if (!item) return;
+  const qint64 index = item->tag();
+  if (index < 0 || index >= dicoActions.size()) return;
+  const QVariantMap action = dicoActions.at(index).toMap();
+  if (!action.isEmpty()) openUtilityAppWithPathOrIdentifier(action.first().toString());
 }

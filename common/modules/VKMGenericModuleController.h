@@ -71,6 +71,12 @@ class VKMGenericModuleController : public QObject {
   // identifier, anything else a file path; shorter than 5 characters does nothing.
   Q_INVOKABLE void openUtilityAppWithPathOrIdentifier(const QString& pathOrIdentifier);
   Q_INVOKABLE QImage imageForPathOrIdentifier(const QString& pathOrIdentifier) const;
+  // The utilities menu of `dicoActions` (a tv::Menu the caller owns): one item
+  // per entry with its localised title, its index as tag and the
+  // application's icon where one is found, choosing actionOpenUtilities.
+  QObject* utilitiesMenuFromActions();
+  // Opens the entry of `dicoActions` at the sender's tag.
+  Q_INVOKABLE void actionOpenUtilities(QObject* sender);
   // The module's menus (a menu object), none in the base.
   Q_INVOKABLE virtual QObject* moduleMenuOption() { return nullptr; }
   Q_INVOKABLE virtual QObject* moduleMenuPref() { return nullptr; }

@@ -10,10 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/View.h"
-#include "platform/menu/Menu.h"
 
-#include <QIcon>
-#include <QPixmap>
 #include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleController)
@@ -75,28 +72,7 @@ void VKMModuleController::buildMenuActions() {
 
 QObject* VKMModuleController::moduleMenuPref() {
   if (dicoActions.isEmpty()) buildMenuActions();
-  auto* menu = new tv::Menu;
-  for (qsizetype i = 0; i < dicoActions.size(); ++i) {
-    const QVariantMap action = dicoActions.at(i).toMap();
-    if (action.isEmpty()) continue;
-    tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
-    item->setTag(i);
-    const QString identifier = action.first().toString();
-    if (!identifier.isEmpty()) {
-      const QImage image = imageForPathOrIdentifier(identifier);
-      if (!image.isNull()) item->setImage(QIcon(QPixmap::fromImage(image)));
-    }
-  }
-  return menu;
-}
-
-void VKMModuleController::actionOpenUtilities(QObject* sender) {
-  auto* item = qobject_cast<tv::MenuItem*>(sender);
-  if (!item) return;
-  const qint64 index = item->tag();
-  if (index < 0 || index >= dicoActions.size()) return;
-  const QVariantMap action = dicoActions.at(index).toMap();
-  if (!action.isEmpty()) openUtilityAppWithPathOrIdentifier(action.first().toString());
+  return utilitiesMenuFromActions();
 }
 
 bool VKMModuleController::isRefreshTimeOk() {

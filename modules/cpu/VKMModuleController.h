@@ -37,7 +37,6 @@ class VKMModuleController : public VKMGenericModuleController {
   // caller owns the menu.
   QObject* moduleMenuPref() override;
   void buildMenuActions();
-  Q_INVOKABLE void actionOpenUtilities(QObject* sender);
 
   void updateModel() override;
   // YES at most once every 10 seconds; answering YES stamps the time.
