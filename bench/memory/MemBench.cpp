@@ -3,6 +3,7 @@
 // both panels closed, and with the module's own panel open (the top five
 // built every cycle). Counters: the process folders in /proc and the trees
 // the top five was chosen from.
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/services/YRProcessInfo.h"
 #include "modules/memory/VKMMEMKeys.h"
