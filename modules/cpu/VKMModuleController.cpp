@@ -10,7 +10,10 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/View.h"
+#include "platform/menu/Menu.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleController)
@@ -62,18 +65,7 @@ void VKMModuleController::initNCApp() {
   coreInfoDidChange();
 }
 
-void VKMModuleController::buildMenuActions() {
-  dicoActions = {
-      QVariantMap{{QStringLiteral("Open Activity Monitor..."), QStringLiteral("com.apple.ActivityMonitor")}},
-      QVariantMap{{QStringLiteral("Open Console..."), QStringLiteral("com.apple.Console")}},
-      QVariantMap{{QStringLiteral("Open Terminal..."), QStringLiteral("com.apple.Terminal")}},
-  };
-}
-
-QObject* VKMModuleController::moduleMenuPref() {
-  if (dicoActions.isEmpty()) buildMenuActions();
-  return utilitiesMenuFromActions();
-}
+QObject* VKMModuleController::moduleMenuPref() { return utilitiesMenu(); }
 
 bool VKMModuleController::isRefreshTimeOk() {
   const double now = tv::Clock::current().now();

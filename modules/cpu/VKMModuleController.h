@@ -36,7 +36,6 @@ class VKMModuleController : public VKMGenericModuleController {
   // The utility menu: a system monitor, a log viewer and a terminal. The
   // caller owns the menu.
   QObject* moduleMenuPref() override;
-  void buildMenuActions();
 
   void updateModel() override;
   // YES at most once every 10 seconds; answering YES stamps the time.

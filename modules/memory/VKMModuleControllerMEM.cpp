@@ -56,18 +56,7 @@ void VKMModuleControllerMEM::actionCleanMemory(QObject*) {
   if (VKMViewsControllerMEM* vc = viewsController()) vc->cleanMemoryFromButton();
 }
 
-void VKMModuleControllerMEM::buildMenuActions() {
-  dicoActions = {
-      QVariantMap{{QStringLiteral("Open Activity Monitor..."), QStringLiteral("com.apple.ActivityMonitor")}},
-      QVariantMap{{QStringLiteral("Open Console..."), QStringLiteral("com.apple.Console")}},
-      QVariantMap{{QStringLiteral("Open Terminal..."), QStringLiteral("com.apple.Terminal")}},
-  };
-}
-
-QObject* VKMModuleControllerMEM::moduleMenuPref() {
-  if (dicoActions.isEmpty()) buildMenuActions();
-  return utilitiesMenuFromActions();
-}
+QObject* VKMModuleControllerMEM::moduleMenuPref() { return utilitiesMenu(); }
 
 void VKMModuleControllerMEM::updateModel() {
   const auto claim = beginProcessing();

@@ -27,7 +27,6 @@ class VKMModuleControllerMEM : public VKMGenericModuleController {
   Q_INVOKABLE void actionCleanMemory(QObject* sender = nullptr);
   // Open Activity Monitor, Console and Terminal (their Linux counterparts).
   QObject* moduleMenuPref() override;
-  void buildMenuActions();
 
   void updateModel() override;
   void updateViews() override;
