@@ -16,10 +16,12 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/bundle/Workspace.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QUrl>
+#include <limits>
 
 TV_REGISTER_CLASS(VKMGenericModuleController)
 
@@ -149,12 +151,23 @@ QWidget* VKMGenericModuleController::notificationCenterView() const {
   return ncviewcontroller ? ncviewcontroller->view() : nullptr;
 }
 
-VKMGenericPreferencesModuleview* VKMGenericModuleController::preferencesModuleView() const {
+QWidget* VKMGenericModuleController::preferencesModuleView() const {
   return viewcontroller ? viewcontroller->preferencesview() : nullptr;
 }
 
 VKMGenericPreferenceNotificationview* VKMGenericModuleController::preferenceNotificationView() const {
   return viewcontroller ? viewcontroller->preferenceNotificationview() : nullptr;
+}
+
+void VKMGenericModuleController::stampLastDate() {
+  const tv::Clock& clock = tv::Clock::current();
+  lastDate = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clock.now() * 1000.0));
+  lastDateMonotonic_ = clock.monotonic();
+}
+
+double VKMGenericModuleController::secondsSinceLastDate() const {
+  if (!lastDate.isValid()) return std::numeric_limits<double>::infinity();
+  return tv::Clock::current().monotonic() - lastDateMonotonic_;
 }
 
 tv::Bundle* VKMGenericModuleController::moduleBundle() const {

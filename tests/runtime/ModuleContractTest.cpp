@@ -275,7 +275,9 @@ TEST_F(ModuleContract, ModelDataReachesEveryWiredViewFromTheRefreshThread) {
   EXPECT_EQ(m->statusbarView()->modelData(), data);
   EXPECT_EQ(m->statusbarCombinedView()->modelData(), data);
   EXPECT_EQ(m->preferenceNotificationView()->modelData(), data);
-  EXPECT_TRUE(m->preferencesModuleView()->modelData().isEmpty());  // the settings pane is not wired
+  auto* settings = qobject_cast<VKMGenericPreferencesModuleview*>(m->preferencesModuleView());
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(settings->modelData().isEmpty());  // the settings pane is not wired
   EXPECT_TRUE(m->statusbarTodayCompactView()->modelData().isEmpty());
 }
 
