@@ -366,25 +366,15 @@ void VKMCombinedWindowView::backgroundColorIntegerDidChanged(const QVariant& obj
 void VKMCombinedWindowView::setWindowBackgroundStyle(qint64 style) {
   windowBackgroundStyle_ = style;
   // A light knob on the dark palette colour, a dark one on the others.
-  scrollerKnobStyle_ = style == 0 ? KnobLight : KnobDark;
-  applyScrollerLook();
+  if (scrollView_)
+    scrollView_->setScrollerKnobStyle(style == 0 ? VKMCombinedScrollView::KnobLight : VKMCombinedScrollView::KnobDark);
+}
+
+qint64 VKMCombinedWindowView::scrollerKnobStyle() const {
+  return scrollView_ ? scrollView_->scrollerKnobStyle() : VKMCombinedScrollView::KnobDefault;
 }
 
 void VKMCombinedWindowView::updateScrollStyle() {
+  // The thin trackless bar of the scroll view stands in for the overlay style.
   scrollerStyle_ = OverlayScrollerStyle;
-  applyScrollerLook();
-}
-
-void VKMCombinedWindowView::applyScrollerLook() {
-  if (!scrollView_) return;
-  // Qt has no overlay scrollers: a thin bar without a track stands in for one.
-  const char* knob = scrollerKnobStyle_ == KnobLight  ? "rgba(255, 255, 255, 0.5)"
-                     : scrollerKnobStyle_ == KnobDark ? "rgba(0, 0, 0, 0.5)"
-                                                      : "palette(mid)";
-  scrollView_->verticalScrollBar()->setStyleSheet(
-      QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
-                     "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
-                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-          .arg(QLatin1String(knob)));
 }

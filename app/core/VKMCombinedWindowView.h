@@ -31,8 +31,7 @@ class VKMCombinedWindowView : public tv::View {
  public:
   static constexpr const char* OrderingKey = "com.brantholm.combinedwindow.ordering";
   static constexpr double AnimationDuration = 0.2;
-  // Scroller knob styles and the overlay scroller style.
-  enum KnobStyle { KnobDefault = 0, KnobDark = 1, KnobLight = 2 };
+  // The overlay scroller style (knob styles: VKMCombinedScrollView's).
   static constexpr qint64 OverlayScrollerStyle = 1;
 
   VKMCombinedWindowView();
@@ -78,7 +77,7 @@ class VKMCombinedWindowView : public tv::View {
   QString itemDragged() const { return itemDragged_; }
   tv::LayoutConstraint* dragTopConstraint() const { return dragTopConstraint_; }
   qint64 windowBackgroundStyle() const { return windowBackgroundStyle_; }
-  qint64 scrollerKnobStyle() const { return scrollerKnobStyle_; }
+  qint64 scrollerKnobStyle() const;
   qint64 scrollerStyle() const { return scrollerStyle_; }
   // The height of the stacked containers.
   double stackHeight() const;
@@ -93,7 +92,6 @@ class VKMCombinedWindowView : public tv::View {
   void dropStackConstraints();
   // The stack's height and width, and this view's (the window follows it).
   void updateSizes();
-  void applyScrollerLook();
   VKMWindowViewModuleContainer* container(const QString& id) const;
 
   QPointer<QWidget> viewToDrag_;
@@ -115,6 +113,5 @@ class VKMCombinedWindowView : public tv::View {
   QHash<QString, double> naturalWidths_;  // each container's width as it came
   QVariantMap combinedMenuPreferences_;
   qint64 windowBackgroundStyle_ = 0;
-  qint64 scrollerKnobStyle_ = KnobDefault;
   qint64 scrollerStyle_ = 0;
 };

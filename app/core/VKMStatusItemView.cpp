@@ -71,7 +71,7 @@ void VKMStatusItemView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VKMStatusItemView::mouseDownNoEvent() {
-  if (closedOutsideAt_ >= 0 && tv::Clock::current().now() - closedOutsideAt_ < ClickAfterCloseWindow) {
+  if (closedOutsideAt_ >= 0 && tv::Clock::current().monotonic() - closedOutsideAt_ < ClickAfterCloseWindow) {
     // This click is the one that just closed the panel.
     closedOutsideAt_ = -1;
     return;
@@ -138,7 +138,7 @@ void VKMStatusItemView::handleOutsideEvent(const QPoint& screenPoint) {
   QWidget* window = delegateWindow();
   const QRect frame = window ? window->geometry() : QRect();
   if (frame.contains(screenPoint)) return;
-  closedOutsideAt_ = tv::Clock::current().now();
+  closedOutsideAt_ = tv::Clock::current().monotonic();
   closeItem(nullptr);
 }
 

@@ -3,6 +3,8 @@
 // top, leading and trailing edges and keeps its own height. Scrolling (the
 // scroller, and wheel events) is on only while the document's height differs
 // from the view's; while it is off, wheel events go to the enclosing view.
+// The scroller is a thin bar without a track (Qt has no overlay scrollers);
+// its knob is light or dark as the caller chooses for its background.
 #include "common/kit/YRClipView.h"
 
 #include <QPointer>
@@ -11,7 +13,13 @@
 class VKMCombinedScrollView : public QScrollArea {
   Q_OBJECT
  public:
+  enum KnobStyle { KnobDefault = 0, KnobDark = 1, KnobLight = 2 };
+
   explicit VKMCombinedScrollView(QWidget* parent = nullptr);
+
+  qint64 scrollerKnobStyle() const { return knobStyle_; }
+  // Another value counts as KnobDefault (the palette's mid colour).
+  void setScrollerKnobStyle(qint64 style);
 
   void updateForAutoLayout();
   void setDocumentView(QWidget* view);
@@ -37,8 +45,10 @@ class VKMCombinedScrollView : public QScrollArea {
  private:
   void checkHeights();
   void fitDocumentWidth();
+  void applyScrollerLook();
 
   bool bouncingEnabled_ = false;
+  qint64 knobStyle_ = KnobDefault;
   QPointer<YRClipView> clipView_;
   QPointer<QWidget> window_;
 };
