@@ -82,8 +82,9 @@ TEST_F(ViewsController, DerivesTheTextBitFromTheDisplayChoice) {
 TEST_F(ViewsController, AStartWritesNoSettingsAndAClickDoes) {
   const QString posted =
       YRGroupNotificationCenter::defaultCenter()->urlForNotificationName(vkm::kWidgetSettingsDidChange);
-  QFile::remove(posted);
   settings()->setObject(qint64(5), "showDisplay", cpu::kModuleId);
+  cputest::drain();
+  QFile::remove(posted);  // the line above posted
   auto module = cputest::startModule();
   VKMViewsController* vc = module->viewsController();
   EXPECT_EQ(vc->showDisplayButton->selectedRow(), -1);
