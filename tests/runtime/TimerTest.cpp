@@ -75,11 +75,12 @@ TEST_F(TimerTest, PeriodFromTheSetting) {
       {"whole seconds", QVariant(qint64(5)), 5.0f},
       {"not a number", QVariant(QStringLiteral("nan")), 2.0f},
       {"endless", QVariant(QStringLiteral("inf")), 2.0f},
+      {"below the shortest offered", QVariant(1e-9), 0.5f},
   };
   for (const Case& c : cases) {
     setInterval(c.stored);
     VKMTimer timer;
-    EXPECT_FLOAT_EQ(timer.timerInterval(), c.period) << c.name;
+    EXPECT_FLOAT_EQ(vkm::timerPeriod(timer.timerInterval()), c.period) << c.name;
     EXPECT_TRUE(timer.isRunning());
     bindTable(timer);
     timer.addModule("cpu");
