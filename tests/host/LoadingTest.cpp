@@ -118,10 +118,11 @@ TEST_F(Loading, EveryRefusedBundleSaysWhy) {
   makeAppBundle();
   addDemo(frameworksPlugIns(), "vkmGood", {{"CFBundleIdentifier", "com.x.good"}});
   const QString broken = addUnlinkableBundle(frameworksPlugIns(), "vkmBroken", "com.x.broken");
-  // An interrupted copy: half the library. dlopen of it faulted (SIGBUS).
+  // An interrupted copy: the headers whole, the code cut short. dlopen of it
+  // faulted (SIGBUS) at every start.
   const QString cut = addDemo(userPlugIns(), "vkmCut", {{"CFBundleIdentifier", "com.x.cut"}});
   const QString cutLibrary = tv::Bundle::bundleWithPath(cut)->executablePath();
-  ASSERT_TRUE(QFile::resize(cutLibrary, QFileInfo(cutLibrary).size() / 2));
+  ASSERT_TRUE(QFile::resize(cutLibrary, 8192));
   // An Info.plist that is a FIFO hung the start.
   const QString fifo = userPlugIns() + "/vkmFifo.vkmbundle3";
   QDir().mkpath(fifo + "/Contents");

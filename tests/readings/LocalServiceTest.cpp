@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <thread>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -148,7 +149,8 @@ TEST(LocalService, MalformedOrHugeFramesCloseOnlyThatConnection) {
   const QByteArray deep = "<?xml version=\"1.0\"?><plist version=\"1.0\">" + QByteArray("<array>").repeated(60000) +
                           QByteArray("</array>").repeated(60000) + "</plist>";
   const quint32 n = quint32(deep.size());
-  const QByteArray deepFrame = QByteArray{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + deep;
+  const char header[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+  const QByteArray deepFrame = QByteArray(header, 4) + deep;
   for (const QByteArray& junk : {QByteArray("\x00\x00\x00\x05hello", 9), QByteArray("\x7f\xff\xff\xff", 4), deepFrame}) {
     const bool closed = offThread([&] {
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -232,13 +234,18 @@ TEST(LocalService, MisbehavingClientsCostBoundedMemoryAndTime) {
   server.setFrameTimeout(0.3);
   ASSERT_TRUE(server.listen(path, nullptr));
 
-  // 300 requests (they fit the socket's buffer) whose replies, about 10 MB,
+  // 300 requests whose replies, about 10 MB,
   // are never read: the connection goes once they pass the bound.
   const int greedy = connectRaw(path);
   ASSERT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 1; }));
   const QByteArray request = tv::ipc::encodeMessage({{QStringLiteral("method"), QStringLiteral("big")}, {QStringLiteral("id"), 1}});
-  for (int i = 0; i < 300; ++i) ::send(greedy, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL);
+  std::thread sender([&] {
+    for (int i = 0; i < 300; ++i)
+      if (::send(greedy, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) <= 0) break;
+  });
   EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 0; }, 5000)) << "replies queue without bound";
+  ::shutdown(greedy, SHUT_RDWR);
+  sender.join();
   ::close(greedy);
 
   // Half a header, then a byte now and then: dropped once the frame is overdue.
