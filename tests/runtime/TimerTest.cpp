@@ -111,12 +111,12 @@ TEST_F(TimerTest, RestartsOnlyForAChangedPeriod) {
   ASSERT_TRUE(refreshed(cpu, 2));
 
   // Changed: a restart refreshes at once and starts a new period.
-  setInterval(0.25);
+  setInterval(0.75);
   tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
-  EXPECT_FLOAT_EQ(timer.timerInterval(), 0.25f);
+  EXPECT_FLOAT_EQ(timer.timerInterval(), 0.75f);
   ASSERT_TRUE(refreshed(cpu, 3));
   EXPECT_EQ(clock.pendingTimers(), 1);  // the old timer is gone
-  clock.advance(0.26);
+  clock.advance(0.76);
   ASSERT_TRUE(refreshed(cpu, 4));
 
   // Back to no setting: 2.0 seconds, and each later announcement restarts again.
