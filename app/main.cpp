@@ -30,6 +30,16 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   const QStringList arguments = app.arguments().mid(1);
+  // A logout or a kill quits as the Quit item does: the same steps, the
+  // instance socket removed, status 0. Caught from the start (the handler
+  // runs once the event loop does), so no moment is left where they kill.
+  HostApplication* running = nullptr;
+  tv::process::onTerminationSignal([&running](int) {
+    if (VKMMainController* main = running ? running->mainController() : nullptr)
+      main->actionQuit(nullptr);
+    else
+      QCoreApplication::quit();
+  });
 
   tv::SingleInstance instance(QStringLiteral("tallyvane"));
   if (instance.socketPath().isEmpty()) {
@@ -52,14 +62,7 @@ int main(int argc, char** argv) {
   }
 
   HostApplication host;
-  // A logout or a kill quits as the Quit item does: the same steps, the
-  // instance socket removed, status 0.
-  tv::process::onTerminationSignal([&host](int) {
-    if (VKMMainController* main = host.mainController())
-      main->actionQuit(nullptr);
-    else
-      QCoreApplication::quit();
-  });
+  running = &host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
                    [&host](const QStringList& handed) { host.handleArguments(handed, true); });
   host.start(arguments);
