@@ -56,6 +56,30 @@ class ComboTest : public tvtest::HomeTest {
   std::unique_ptr<VKMComboController> combo;
 };
 
+TEST_F(ComboTest, SwitchingACombinedModuleOffNeverGivesItAnItemOfItsOwn) {
+  start({"com.x.a", "com.x.b"});
+  ASSERT_EQ(presenter->items().size(), 1);
+  int opened = 0;
+  QObject observer;
+  tv::NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("MHWindowDidOpen"),
+                                                      [&](const tv::Notification&) { ++opened; });
+  // b is switched off; the main controller first asks the controller to re-read
+  // the settings for a (still active), then removes b.
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(2)}});
+  combo->updateChangeFromSettings();
+  EXPECT_EQ(presenter->items().size(), 1);
+  EXPECT_EQ(presenter->addedCount(), 1);
+  EXPECT_FALSE(combo->comboForIdentifier("com.x.b"));
+  combo->removeModule("com.x.b");
+  EXPECT_EQ(combo->bundleIdentifiers(), (QVariantMap{{"com.x.a", true}}));
+  EXPECT_EQ(presenter->addedCount(), 1);
+  EXPECT_EQ(opened, 0);
+  // A switched-off module never reaches the controller at all.
+  combo->addModule("com.x.b");
+  EXPECT_FALSE(combo->bundleIdentifiers().contains("com.x.b"));
+  EXPECT_EQ(opened, 0);
+}
+
 TEST_F(ComboTest, CombinedAndStandAloneItems) {
   setStatus({{"com.x.a", qint64(0)}, {"com.x.c", qint64(1)}});  // b has no entry: combined
   start({"com.x.a", "com.x.b", "com.x.c"});
