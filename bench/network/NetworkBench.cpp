@@ -1,0 +1,62 @@
+// One refresh of the network model as the refresh timer runs it
+// (`updateNetwork`), on this machine's primary interface: the default route,
+// the interface's addresses, its two counters and its hardware address. No
+// lookup service is set, so no request leaves the machine.
+#include "modules/network/VKMModuleModelNET.h"
+#include "modules/network/VKMNETKeys.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Process.h"
+#include "platform/net/NetworkStore.h"
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+void BM_UpdateNetwork(benchmark::State& state) {
+  VKMModuleModelNET model;
+  model.init();
+  model.updateNetwork();  // the first one writes the public-address file
+  for (auto _ : state) model.updateNetwork();
+  state.SetLabel(model.modelData().value(net::kDeviceName).toString().toStdString());
+}
+BENCHMARK(BM_UpdateNetwork)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Its parts, to see where the time goes.
+void BM_DefaultRoute(benchmark::State& state) {
+  const QString proc = tv::paths::procRoot();
+  for (auto _ : state) benchmark::DoNotOptimize(tv::net::primaryRoute(proc));
+}
+BENCHMARK(BM_DefaultRoute)->Unit(benchmark::kMicrosecond);
+
+void BM_Addresses(benchmark::State& state) {
+  const QString device = tv::net::primaryRoute(tv::paths::procRoot()).device;
+  for (auto _ : state) benchmark::DoNotOptimize(tv::net::systemAddresses(device));
+}
+BENCHMARK(BM_Addresses)->Unit(benchmark::kMicrosecond);
+
+void BM_CountersAndHardwareAddress(benchmark::State& state) {
+  const QString sys = tv::paths::sysRoot();
+  const QString device = tv::net::primaryRoute(tv::paths::procRoot()).device;
+  uint64_t rx = 0, tx = 0;
+  tv::net::InterfaceFiles files;  // kept open, as the model keeps them
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(files.counters(sys, device, &rx, &tx));
+    benchmark::DoNotOptimize(files.hardwareAddress(sys, device));
+  }
+}
+BENCHMARK(BM_CountersAndHardwareAddress)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("TALLYVANE_HOME", home.path().toUtf8());
+  tv::process::setKind(tv::process::Kind::Application);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
