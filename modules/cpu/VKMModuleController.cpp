@@ -65,39 +65,7 @@ void VKMModuleController::initNCApp() {
   coreInfoDidChange();
 }
 
-void VKMModuleController::buildMenuActions() {
-  dicoActions = {
-      QVariantMap{{QStringLiteral("Open Activity Monitor..."), QStringLiteral("com.apple.ActivityMonitor")}},
-      QVariantMap{{QStringLiteral("Open Console..."), QStringLiteral("com.apple.Console")}},
-      QVariantMap{{QStringLiteral("Open Terminal..."), QStringLiteral("com.apple.Terminal")}},
-  };
-}
-
-QObject* VKMModuleController::moduleMenuPref() {
-  if (dicoActions.isEmpty()) buildMenuActions();
-  auto* menu = new tv::Menu;
-  for (qsizetype i = 0; i < dicoActions.size(); ++i) {
-    const QVariantMap action = dicoActions.at(i).toMap();
-    if (action.isEmpty()) continue;
-    tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
-    item->setTag(i);
-    const QString identifier = action.first().toString();
-    if (!identifier.isEmpty()) {
-      const QImage image = imageForPathOrIdentifier(identifier);
-      if (!image.isNull()) item->setImage(QIcon(QPixmap::fromImage(image)));
-    }
-  }
-  return menu;
-}
-
-void VKMModuleController::actionOpenUtilities(QObject* sender) {
-  auto* item = qobject_cast<tv::MenuItem*>(sender);
-  if (!item) return;
-  const qint64 index = item->tag();
-  if (index < 0 || index >= dicoActions.size()) return;
-  const QVariantMap action = dicoActions.at(index).toMap();
-  if (!action.isEmpty()) openUtilityAppWithPathOrIdentifier(action.first().toString());
-}
+QObject* VKMModuleController::moduleMenuPref() { return utilitiesMenu(); }
 
 bool VKMModuleController::isRefreshTimeOk() {
   const double now = tv::Clock::current().now();
