@@ -1,5 +1,6 @@
 #include "modules/cpu/VKMModuleController.h"
 
+#include "common/modules/VKMUtilitiesMenu.h"
 #include "common/services/YRSystemInfo.h"
 #include "modules/cpu/VKMModuleModel.h"
 #include "modules/cpu/VKMNCViewsController.h"
@@ -12,8 +13,6 @@
 #include "platform/gui/View.h"
 #include "platform/menu/Menu.h"
 
-#include <QIcon>
-#include <QPixmap>
 #include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleController)
@@ -75,29 +74,10 @@ void VKMModuleController::buildMenuActions() {
 
 QObject* VKMModuleController::moduleMenuPref() {
   if (dicoActions.isEmpty()) buildMenuActions();
-  auto* menu = new tv::Menu;
-  for (qsizetype i = 0; i < dicoActions.size(); ++i) {
-    const QVariantMap action = dicoActions.at(i).toMap();
-    if (action.isEmpty()) continue;
-    tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
-    item->setTag(i);
-    const QString identifier = action.first().toString();
-    if (!identifier.isEmpty()) {
-      const QImage image = imageForPathOrIdentifier(identifier);
-      if (!image.isNull()) item->setImage(QIcon(QPixmap::fromImage(image)));
-    }
-  }
-  return menu;
+  return vkm::utilitiesMenu(this);
 }
 
-void VKMModuleController::actionOpenUtilities(QObject* sender) {
-  auto* item = qobject_cast<tv::MenuItem*>(sender);
-  if (!item) return;
-  const qint64 index = item->tag();
-  if (index < 0 || index >= dicoActions.size()) return;
-  const QVariantMap action = dicoActions.at(index).toMap();
-  if (!action.isEmpty()) openUtilityAppWithPathOrIdentifier(action.first().toString());
-}
+void VKMModuleController::actionOpenUtilities(QObject* sender) { vkm::openUtility(this, sender); }
 
 bool VKMModuleController::isRefreshTimeOk() {
   const double now = tv::Clock::current().now();
