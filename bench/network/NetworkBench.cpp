@@ -3,6 +3,7 @@
 // the interface's addresses, its two counters and its hardware address. No
 // lookup service is set, so no request leaves the machine.
 #include "common/modules/VKMPreferencesForModules.h"
+#include "common/modules/VKMGenericViewController.h"
 #include "modules/network/VKMModuleControllerNET.h"
 #include "modules/network/VKMModuleModelNET.h"
 #include "modules/network/VKMNETKeys.h"

@@ -235,3 +235,24 @@ TEST_F(NetworkViews, TheMenuBarItemDrawsTheArrowsInTheirColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the defaults the item shows both arrows in the menu bar's text colour.
+TEST_F(NetworkViews, TheDefaultItemShowsTheArrows) {
+  Started s;
+  settle();
+  auto* bar = s.shownBar();
+  // The application's named colour; a test executable ships none.
+  bar->colorObject->setStatusLabelColor(QColor(20, 20, 20));
+  EXPECT_EQ(bar->upDownView->upDownIconColor(), QColor(20, 20, 20));
+  const QImage image = tv::renderToImage(bar, 2).copy();
+  int upper = 0, lower = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < 16; ++x)
+      if (image.pixelColor(x, y).alpha() > 128) (y < 22 ? upper : lower)++;
+  EXPECT_GT(upper, 5);
+  EXPECT_GT(lower, 5);
+}
+
+}  // namespace
