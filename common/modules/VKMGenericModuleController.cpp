@@ -18,6 +18,10 @@
 #include "platform/bundle/Workspace.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/menu/Menu.h"
+
+#include <QIcon>
+#include <QPixmap>
 
 #include <QUrl>
 
@@ -149,12 +153,46 @@ QWidget* VKMGenericModuleController::notificationCenterView() const {
   return ncviewcontroller ? ncviewcontroller->view() : nullptr;
 }
 
-VKMGenericPreferencesModuleview* VKMGenericModuleController::preferencesModuleView() const {
+QWidget* VKMGenericModuleController::preferencesModuleView() const {
   return viewcontroller ? viewcontroller->preferencesview() : nullptr;
 }
 
 VKMGenericPreferenceNotificationview* VKMGenericModuleController::preferenceNotificationView() const {
   return viewcontroller ? viewcontroller->preferenceNotificationview() : nullptr;
+}
+
+QVariantList VKMGenericModuleController::standardUtilityActions() {
+  return {
+      QVariantMap{{QStringLiteral("Open Activity Monitor..."), QStringLiteral("com.apple.ActivityMonitor")}},
+      QVariantMap{{QStringLiteral("Open Console..."), QStringLiteral("com.apple.Console")}},
+      QVariantMap{{QStringLiteral("Open Terminal..."), QStringLiteral("com.apple.Terminal")}},
+  };
+}
+
+QObject* VKMGenericModuleController::utilitiesMenu() {
+  if (dicoActions.isEmpty()) dicoActions = standardUtilityActions();
+  auto* menu = new tv::Menu;
+  for (qsizetype i = 0; i < dicoActions.size(); ++i) {
+    const QVariantMap action = dicoActions.at(i).toMap();
+    if (action.isEmpty()) continue;
+    tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
+    item->setTag(i);
+    const QString identifier = action.first().toString();
+    if (!identifier.isEmpty()) {
+      const QImage image = imageForPathOrIdentifier(identifier);
+      if (!image.isNull()) item->setImage(QIcon(QPixmap::fromImage(image)));
+    }
+  }
+  return menu;
+}
+
+void VKMGenericModuleController::actionOpenUtilities(QObject* sender) {
+  auto* item = qobject_cast<tv::MenuItem*>(sender);
+  if (!item) return;
+  const qint64 index = item->tag();
+  if (index < 0 || index >= dicoActions.size()) return;
+  const QVariantMap action = dicoActions.at(index).toMap();
+  if (!action.isEmpty()) openUtilityAppWithPathOrIdentifier(action.first().toString());
 }
 
 tv::Bundle* VKMGenericModuleController::moduleBundle() const {

@@ -59,7 +59,9 @@ class VKMGenericModuleController : public QObject {
   Q_INVOKABLE virtual VKMGenericStatusbarCompactExpandedView* statusbarTodayMiniTop5View() const;
   Q_INVOKABLE virtual VKMGenericOverviewView* statusbarTodayOverviewView() const;
   Q_INVOKABLE virtual QWidget* notificationCenterView() const;
-  Q_INVOKABLE virtual VKMGenericPreferencesModuleview* preferencesModuleView() const;
+  // The settings pane, or a module's stand-in for it (the sensor modules show
+  // the helper prompt while the helper is missing), hence a plain widget.
+  Q_INVOKABLE virtual QWidget* preferencesModuleView() const;
   Q_INVOKABLE virtual VKMGenericPreferenceNotificationview* preferenceNotificationView() const;
 
   // Creates the view controller from its nib in the module's bundle and binds
@@ -74,6 +76,14 @@ class VKMGenericModuleController : public QObject {
   // The module's menus (a menu object), none in the base.
   Q_INVOKABLE virtual QObject* moduleMenuOption() { return nullptr; }
   Q_INVOKABLE virtual QObject* moduleMenuPref() { return nullptr; }
+  // The system monitor, the log viewer and the terminal, as `dicoActions`
+  // entries in menu order.
+  static QVariantList standardUtilityActions();
+  // A new menu of the `dicoActions` entries (filled with the standard ones
+  // when empty): localised titles, the entry's index as tag, the
+  // application's icon; each item calls actionOpenUtilities.
+  QObject* utilitiesMenu();
+  Q_INVOKABLE void actionOpenUtilities(QObject* sender);
   Q_INVOKABLE QVariantMap modelData() const;
   Q_INVOKABLE virtual void updateModel() {}
   Q_INVOKABLE virtual void updateViews() {}

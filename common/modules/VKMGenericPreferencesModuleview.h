@@ -16,6 +16,14 @@ class VKMGenericPreferencesModuleview : public tv::View {
   QVariantMap modelData() const { return modelData_.get(); }
   virtual void setModelData(const QVariantMap& modelData) { modelData_.set(modelData); }
 
+  // An in-process notification (no object) posted whenever the pane is put
+  // into another parent or taken out; none when empty.
+  void setSuperviewChangeNotification(const QString& name) { superviewChangeNotification_ = name; }
+
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   VKMModelDataSlot modelData_;
+  QString superviewChangeNotification_;
 };

@@ -8,8 +8,10 @@
 #include "common/modules/VKMLocalization.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/YRIsTodayExtenstion.h"
+#include "common/kit/VKMControlTags.h"
 #include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 
 TV_REGISTER_CLASS(VKMGenericViewController)
@@ -125,4 +127,54 @@ void VKMGenericViewController::setStatusbarTodayOverviewview(VKMGenericOverviewV
 }
 void VKMGenericViewController::setStatusbarExpandedViewXCODEFBUG(VKMGenericStatusbarCompactExpandedView* v) {
   statusbarExpandedViewXCODEFBUG_ = v;
+}
+
+QVariant VKMGenericViewController::storedSetting(const QString& key) const {
+  VKMPreferencesForModules* store = vkmPreferencesDefault();
+  return store ? store->objectForKey(key, bundleIdentifier()) : QVariant();
+}
+
+bool VKMGenericViewController::storedIntegerSetting(const QString& key, qint64* out) const {
+  const QVariant value = storedSetting(key);
+  if (!value.isValid()) return false;
+  bool ok = false;
+  const qint64 v = value.toLongLong(&ok);
+  if (!ok) return false;
+  *out = v;
+  return true;
+}
+
+void VKMGenericViewController::storeSetting(const QVariant& value, const QString& key) const {
+  if (VKMPreferencesForModules* store = vkmPreferencesDefault(); store && value.isValid())
+    store->setObject(value, key, bundleIdentifier());
+}
+
+void VKMGenericViewController::afterGlobalHop(std::function<void()> fn) {
+  QPointer<VKMGenericViewController> self(this);
+  tv::dispatch::globalAsync([self, fn = std::move(fn)] {
+    tv::dispatch::mainAsync([self, fn] {
+      if (self) fn();
+    });
+  });
+}
+
+void VKMGenericViewController::storeFromGlobalQueue(const QVariant& value, const QString& key,
+                                                    std::function<void()> then) {
+  // The store lives as long as the process; the controller may not.
+  VKMPreferencesForModules* raw = vkmPreferencesDefault();
+  const QString id = bundleIdentifier();
+  QPointer<VKMGenericViewController> self(this);
+  tv::dispatch::globalAsync([raw, id, value, key, self, then = std::move(then)] {
+    if (raw && value.isValid()) raw->setObject(value, key, id);
+    tv::dispatch::mainAsync([self, then] {
+      if (self && then) then();
+    });
+  });
+}
+
+qint64 VKMGenericViewController::valueOfControl(QObject* control) {
+  if (auto* matrix = qobject_cast<tv::Matrix*>(control)) return vkm::selectedCellTag(matrix);
+  if (auto* popup = qobject_cast<tv::PopUpButton*>(control)) return vkm::selectedTag(popup);
+  if (auto* button = qobject_cast<tv::Button*>(control)) return button->state();
+  return 0;
 }

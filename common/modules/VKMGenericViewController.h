@@ -13,6 +13,7 @@
 #include "platform/bundle/ViewController.h"
 
 #include <QPointer>
+#include <functional>
 #include <QString>
 #include <QVariantMap>
 
@@ -84,6 +85,23 @@ class VKMGenericViewController : public tv::ViewController {
 
  Q_SIGNALS:
   void modelDataChanged(const QVariantMap& modelData);
+
+ protected:
+  // A settings control's value: a matrix's selected cell tag, a pop-up's
+  // selected item tag, a button's state; 0 for anything else.
+  static qint64 valueOfControl(QObject* control);
+  // The module's stored setting (nil without a store or a value).
+  QVariant storedSetting(const QString& key) const;
+  // A stored integer setting; false (out untouched) when nothing usable is stored.
+  bool storedIntegerSetting(const QString& key, qint64* out) const;
+  // Stores a setting of the module; a nil value stores nothing.
+  void storeSetting(const QVariant& value, const QString& key) const;
+  // Runs `fn` in a main-queue block reached from a global-queue block, as the
+  // settings panes' actions do; dropped when the controller is gone.
+  void afterGlobalHop(std::function<void()> fn);
+  // Stores a setting from a global queue, then runs `then` on the main queue
+  // (dropped when the controller is gone by then).
+  void storeFromGlobalQueue(const QVariant& value, const QString& key, std::function<void()> then);
 
  private:
   VKMModelDataSlot modelData_;

@@ -20,6 +20,9 @@ class VKMHelperObject {
   // CFBundleVersion of the installer's Info.plist; invalid when any step fails.
   static QVariant bundleVersionHelper();
   static bool isHelperUpToDate();
+  // Installed and up to date: the modules that read sensors show their
+  // settings, not the helper prompt.
+  static bool isHelperUsable() { return isHelperDownloaded() && isHelperUpToDate(); }
   // The helper's job: {"Label", "PID"}, without "PID" when its socket exists
   // but nothing answers; empty when there is no socket.
   static QVariantList getJobsDicts();

@@ -1,6 +1,5 @@
 #include "modules/cpu/VKMModuleController.h"
 
-#include "common/modules/VKMUtilitiesMenu.h"
 #include "common/services/YRSystemInfo.h"
 #include "modules/cpu/VKMModuleModel.h"
 #include "modules/cpu/VKMNCViewsController.h"
@@ -13,6 +12,8 @@
 #include "platform/gui/View.h"
 #include "platform/menu/Menu.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleController)
@@ -64,20 +65,7 @@ void VKMModuleController::initNCApp() {
   coreInfoDidChange();
 }
 
-void VKMModuleController::buildMenuActions() {
-  dicoActions = {
-      QVariantMap{{QStringLiteral("Open Activity Monitor..."), QStringLiteral("com.apple.ActivityMonitor")}},
-      QVariantMap{{QStringLiteral("Open Console..."), QStringLiteral("com.apple.Console")}},
-      QVariantMap{{QStringLiteral("Open Terminal..."), QStringLiteral("com.apple.Terminal")}},
-  };
-}
-
-QObject* VKMModuleController::moduleMenuPref() {
-  if (dicoActions.isEmpty()) buildMenuActions();
-  return vkm::utilitiesMenu(this);
-}
-
-void VKMModuleController::actionOpenUtilities(QObject* sender) { vkm::openUtility(this, sender); }
+QObject* VKMModuleController::moduleMenuPref() { return utilitiesMenu(); }
 
 bool VKMModuleController::isRefreshTimeOk() {
   const double now = tv::Clock::current().now();

@@ -36,8 +36,6 @@ class VKMModuleController : public VKMGenericModuleController {
   // The utility menu: a system monitor, a log viewer and a terminal. The
   // caller owns the menu.
   QObject* moduleMenuPref() override;
-  void buildMenuActions();
-  Q_INVOKABLE void actionOpenUtilities(QObject* sender);
 
   void updateModel() override;
   // YES at most once every 10 seconds; answering YES stamps the time.

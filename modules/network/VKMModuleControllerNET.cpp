@@ -1,6 +1,5 @@
 #include "modules/network/VKMModuleControllerNET.h"
 
-#include "common/modules/VKMUtilitiesMenu.h"
 #include "modules/network/VKMModuleModelNET.h"
 #include "modules/network/VKMNCViewsControllerNET.h"
 #include "modules/network/VKMNotificationNET.h"
@@ -75,10 +74,8 @@ void VKMModuleControllerNET::buildMenuActions() {
 
 QObject* VKMModuleControllerNET::moduleMenuPref() {
   if (dicoActions.isEmpty()) buildMenuActions();
-  return vkm::utilitiesMenu(this);
+  return utilitiesMenu();
 }
-
-void VKMModuleControllerNET::actionOpenUtilities(QObject* sender) { vkm::openUtility(this, sender); }
 
 void VKMModuleControllerNET::updateModel() {
   const auto claim = beginProcessing();

@@ -4,6 +4,7 @@
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMGenericModuleModel.h"
 #include "common/modules/VKMGenericNotification.h"
+#include "common/modules/VKMGenericPreferencesModuleview.h"
 #include "common/modules/VKMGenericViewController.h"
 #include "common/modules/VKMNCGenericViewController.h"
 #include "common/modules/VKMPreferencesForModules.h"
@@ -275,7 +276,9 @@ TEST_F(ModuleContract, ModelDataReachesEveryWiredViewFromTheRefreshThread) {
   EXPECT_EQ(m->statusbarView()->modelData(), data);
   EXPECT_EQ(m->statusbarCombinedView()->modelData(), data);
   EXPECT_EQ(m->preferenceNotificationView()->modelData(), data);
-  EXPECT_TRUE(m->preferencesModuleView()->modelData().isEmpty());  // the settings pane is not wired
+  auto* pane = qobject_cast<VKMGenericPreferencesModuleview*>(m->preferencesModuleView());
+  ASSERT_TRUE(pane);
+  EXPECT_TRUE(pane->modelData().isEmpty());  // the settings pane is not wired
   EXPECT_TRUE(m->statusbarTodayCompactView()->modelData().isEmpty());
 }
 

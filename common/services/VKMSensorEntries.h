@@ -1,0 +1,32 @@
+#pragma once
+// Sensor entries as the sensor helper's client hands them to the temperature
+// and fans models: sensor key -> {"type", "title", "unit", "value",
+// "maxvalue", "minvalue"}, to which the models add "peakvalue" and
+// "percentage". The rules both models share live here.
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
+
+namespace vkm::sensors {
+
+inline const QString kType = QStringLiteral("type");
+inline const QString kTitle = QStringLiteral("title");
+inline const QString kUnit = QStringLiteral("unit");
+inline const QString kValue = QStringLiteral("value");
+inline const QString kMaxValue = QStringLiteral("maxvalue");
+inline const QString kMinValue = QStringLiteral("minvalue");
+inline const QString kPeakValue = QStringLiteral("peakvalue");
+inline const QString kPercentage = QStringLiteral("percentage");
+
+// An entry's reading as a single-precision float; a missing one reads 0.
+inline float value(const QVariantMap& entry, const QString& key = kValue) { return entry.value(key).toFloat(); }
+
+// Raises every entry's running peak to its current value, in `peaks` and in
+// the entry ("peakvalue"). Peaks never go down, and stay while a sensor is
+// away from the replies.
+void addPeakValues(QVariantMap& dico, QHash<QString, float>& peaks);
+
+// Degrees Fahrenheit, for display only.
+inline double celciusToFarenheit(double celsius) { return celsius * 9.0 / 5.0 + 32.0; }
+
+}  // namespace vkm::sensors

@@ -1,0 +1,60 @@
+#include "modules/fans/VKMModuleControllerFans.h"
+
+#include "common/services/VKMHelperObject.h"
+#include "modules/fans/VKMModuleModelFans.h"
+#include "modules/fans/VKMNCViewsControllerFans.h"
+#include "modules/fans/VKMNotificationFans.h"
+#include "modules/fans/VKMViewsControllerFans.h"
+#include "platform/bundle/Binding.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Dispatch.h"
+
+TV_REGISTER_CLASS(VKMModuleControllerFans)
+
+const QMetaObject* VKMModuleControllerFans::viewControllerClass() const {
+  return &VKMViewsControllerFans::staticMetaObject;
+}
+
+const QMetaObject* VKMModuleControllerFans::ncViewControllerClass() const {
+  return &VKMNCViewsControllerFans::staticMetaObject;
+}
+
+const QMetaObject* VKMModuleControllerFans::modelObjClass() const { return &VKMModuleModelFans::staticMetaObject; }
+
+const QMetaObject* VKMModuleControllerFans::notificationObjClass() const {
+  return &VKMNotificationFans::staticMetaObject;
+}
+
+VKMModuleModelFans* VKMModuleControllerFans::model() const {
+  return qobject_cast<VKMModuleModelFans*>(modulemodelobj.get());
+}
+
+VKMViewsControllerFans* VKMModuleControllerFans::viewsController() const {
+  return qobject_cast<VKMViewsControllerFans*>(viewcontroller.get());
+}
+
+void VKMModuleControllerFans::bindVariables() {
+  VKMGenericModuleController::bindVariables();
+  if (model() && viewsController())
+    tv::bind(model(), "selectedFansForMenuBar", viewsController(), "selectedFansForMenuBar");
+}
+
+void VKMModuleControllerFans::unbindVariables() {
+  VKMGenericModuleController::unbindVariables();
+  if (model()) tv::unbind(model(), "selectedFansForMenuBar");
+}
+
+QWidget* VKMModuleControllerFans::preferencesModuleView() const {
+  if (!viewcontroller) return nullptr;
+  return VKMHelperObject::isHelperUsable() ? viewcontroller->preferencesview() : viewcontroller->helperMissingView();
+}
+
+void VKMModuleControllerFans::updateModel() {
+  if (modulemodelobj) modulemodelobj->updateModel();
+}
+
+void VKMModuleControllerFans::updateViews() {
+  tv::dispatch::mainAsync(this, [this] {
+    if (moduleUsed == 0 && viewcontroller) viewcontroller->updateViews();
+  });
+}

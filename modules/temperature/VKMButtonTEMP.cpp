@@ -1,0 +1,5 @@
+#include "modules/temperature/VKMButtonTEMP.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMButtonTEMP)

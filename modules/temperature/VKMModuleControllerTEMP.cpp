@@ -1,0 +1,76 @@
+#include "modules/temperature/VKMModuleControllerTEMP.h"
+
+#include "common/services/VKMHelperObject.h"
+#include "modules/temperature/VKMModuleModelTEMP.h"
+#include "modules/temperature/VKMNCViewsControllerTEMP.h"
+#include "modules/temperature/VKMNotificationTEMP.h"
+#include "modules/temperature/VKMTEMPKeys.h"
+#include "modules/temperature/VKMViewsControllerTEMP.h"
+#include "platform/bundle/Binding.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/menu/Menu.h"
+
+TV_REGISTER_CLASS(VKMModuleControllerTEMP)
+
+const QMetaObject* VKMModuleControllerTEMP::viewControllerClass() const {
+  return &VKMViewsControllerTEMP::staticMetaObject;
+}
+
+const QMetaObject* VKMModuleControllerTEMP::ncViewControllerClass() const {
+  return &VKMNCViewsControllerTEMP::staticMetaObject;
+}
+
+const QMetaObject* VKMModuleControllerTEMP::modelObjClass() const { return &VKMModuleModelTEMP::staticMetaObject; }
+
+const QMetaObject* VKMModuleControllerTEMP::notificationObjClass() const {
+  return &VKMNotificationTEMP::staticMetaObject;
+}
+
+VKMModuleModelTEMP* VKMModuleControllerTEMP::model() const {
+  return qobject_cast<VKMModuleModelTEMP*>(modulemodelobj.get());
+}
+
+VKMViewsControllerTEMP* VKMModuleControllerTEMP::viewsController() const {
+  return qobject_cast<VKMViewsControllerTEMP*>(viewcontroller.get());
+}
+
+void VKMModuleControllerTEMP::bindVariables() {
+  VKMGenericModuleController::bindVariables();
+  if (model() && viewsController())
+    tv::bind(model(), "selectedTEMPForMenuBar", viewsController(), "selectedTEMPForMenuBar");
+}
+
+void VKMModuleControllerTEMP::unbindVariables() {
+  VKMGenericModuleController::unbindVariables();
+  if (model()) tv::unbind(model(), "selectedTEMPForMenuBar");
+}
+
+QWidget* VKMModuleControllerTEMP::preferencesModuleView() const {
+  if (!viewcontroller) return nullptr;
+  return VKMHelperObject::isHelperUsable() ? viewcontroller->preferencesview() : viewcontroller->helperMissingView();
+}
+
+QObject* VKMModuleControllerTEMP::moduleMenuOption() {
+  auto* menu = new tv::Menu;
+  menu->addItem(VKMLoc(QStringLiteral("Sort by Name")), this, "changeOption:", QString())->setTag(0);
+  menu->addItem(VKMLoc(QStringLiteral("Sort by Temperature")), this, "changeOption:", QString())->setTag(1);
+  return menu;
+}
+
+void VKMModuleControllerTEMP::changeOption(QObject* sender) {
+  auto* item = qobject_cast<tv::MenuItem*>(sender);
+  if (!item) return;
+  tv::NotificationCenter::defaultCenter().post(temp::kNeedToUpdateSensorsOrder, item->tag());
+}
+
+void VKMModuleControllerTEMP::updateModel() {
+  if (modulemodelobj) modulemodelobj->updateModel();
+}
+
+void VKMModuleControllerTEMP::updateViews() {
+  tv::dispatch::mainAsync(this, [this] {
+    if (moduleUsed == 0 && viewcontroller) viewcontroller->updateViews();
+  });
+}

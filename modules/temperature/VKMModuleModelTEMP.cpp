@@ -1,0 +1,102 @@
+#include "modules/temperature/VKMModuleModelTEMP.h"
+
+#include "common/services/VKMSensorEntries.h"
+#include "common/services/VKMXPCRequesterObject.h"
+#include "modules/temperature/VKMTEMPKeys.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Dispatch.h"
+
+TV_REGISTER_CLASS(VKMModuleModelTEMP)
+
+namespace s = vkm::sensors;
+
+const QStringList& VKMModuleModelTEMP::arrayOfCPUSensors() {
+  static const QStringList keys = [] {
+    QStringList k{"TC0P", "TC0H", "TC0D", "TC0E", "TC0F", "TC0C", "TC1C", "TC2C", "TC3C", "TC4C", "TC5C", "TC6C",
+                  "TC7C", "TC8C", "TCAH", "TCAD", "TC1P", "TC1H", "TC1D", "TC1E", "TC1F", "TCBH", "TCBD"};
+    const QString hex = QStringLiteral("0123456789abcdef");
+    for (QChar c : hex) k << QStringLiteral("Te%1i").arg(c);
+    for (QChar c : hex) k << QStringLiteral("Tp%1i").arg(c);
+    k << QStringList{"Tp01", "Tp05", "Tp0D", "Tp0H", "Tp0L", "Tp0P", "Tp0X", "Tp0b", "Tp0f", "Tp0j", "Tp1B",
+                     "Tp1F", "Tp1J", "Tp1N", "Tp1l", "Tp1p", "Tp1t", "Tp2H", "Tp09", "Tp0T", "Tp17", "Tp1h"};
+    return k;
+  }();
+  return keys;
+}
+
+void VKMModuleModelTEMP::init() {
+  VKMGenericModuleModel::init();
+  const QStringList& keys = arrayOfCPUSensors();
+  cpuSensors_ = QSet<QString>(keys.begin(), keys.end());
+  dicoLastPeakValue.clear();
+  xpcRequesterObject = VKMXPCRequesterObject::shared();
+}
+
+void VKMModuleModelTEMP::updateModel() { updateSensorsList(); }
+
+void VKMModuleModelTEMP::updateSensorsList() {
+  tv::dispatch::mainAsync(this, [this] {
+    if (!xpcRequesterObject) return;
+    xpcRequesterObject->updateData();
+    completeModelDataBuildUpWithDico(xpcRequesterObject->sensorsTemperatureDictionary());
+  });
+}
+
+float VKMModuleModelTEMP::percentageFor(float value) { return value >= 0 ? value / temp::kFullScale : -1.0f; }
+
+QString VKMModuleModelTEMP::hottest(const QVariantMap& dico, bool processorOnly) const {
+  float best = -1;
+  QString key;
+  for (auto it = dico.constBegin(); it != dico.constEnd(); ++it) {
+    if (processorOnly && !cpuSensors_.contains(it.key())) continue;
+    const float v = s::value(it.value().toMap());
+    if (v > best) {
+      best = v;
+      key = it.key();
+    }
+  }
+  return key;
+}
+
+QString VKMModuleModelTEMP::getItemWithHighestSensorFromDico(const QVariantMap& dico) const {
+  return hottest(dico, false);
+}
+
+QString VKMModuleModelTEMP::getItemWithHighestCPUSensorFromDico(const QVariantMap& dico) const {
+  return hottest(dico, true);
+}
+
+void VKMModuleModelTEMP::completeModelDataBuildUpWithDico(const QVariant& input) {
+  if (!input.isValid()) {
+    setModelData({});
+    return;
+  }
+  QVariantMap dico = input.toMap();
+  s::addPeakValues(dico, dicoLastPeakValue);
+
+  const QString choice = selectedTEMPForMenuBar_;
+  QString selected;
+  if (choice.isEmpty() || choice == temp::kMaxCPUTempValue)
+    selected = getItemWithHighestCPUSensorFromDico(dico);
+  else if (choice == temp::kMaxTempValue)
+    selected = getItemWithHighestSensorFromDico(dico);
+  else
+    selected = choice;
+
+  // A key that names no sensor of this reply gives the empty entry.
+  const QVariantMap source = dico.value(selected).toMap();
+  QVariantMap entry{{s::kTitle, source.value(s::kTitle).toString()},
+                    {s::kType, source.value(s::kType).toString()},
+                    {s::kUnit, source.value(s::kUnit).toString()},
+                    {s::kValue, source.contains(s::kValue) ? source.value(s::kValue) : QVariant(0)}};
+  if (source.contains(s::kPeakValue)) entry.insert(s::kPeakValue, source.value(s::kPeakValue));
+  dico.insert(temp::kSelectedSensor, entry);
+
+  for (auto it = dico.begin(); it != dico.end(); ++it) {
+    QVariantMap e = it.value().toMap();
+    e.insert(s::kPercentage, static_cast<double>(percentageFor(s::value(e))));
+    it.value() = e;
+  }
+  if (xpcRequesterObject) xpcRequesterObject->setSensorsTemperatureDictionary(dico);
+  setModelData(dico);
+}

@@ -1,0 +1,5 @@
+#include "modules/temperature/VKMPopUpButtonTEMP.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMPopUpButtonTEMP)

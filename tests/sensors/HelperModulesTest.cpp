@@ -1,0 +1,106 @@
+// Both modules against the real sensor helper serving a hwmon fixture: the
+// processor package, two cores and a board sensor, a fan with a maximum and
+// one without.
+#include "common/services/VKMHelperObject.h"
+#include "common/services/VKMSensorEntries.h"
+#include "modules/fans/VKMFansKeys.h"
+#include "modules/fans/VKMModuleControllerFans.h"
+#include "modules/fans/VKMModuleModelFans.h"
+#include "modules/fans/VKMViewsControllerFans.h"
+#include "modules/temperature/VKMModuleControllerTEMP.h"
+#include "modules/temperature/VKMModuleModelTEMP.h"
+#include "modules/temperature/VKMTEMPKeys.h"
+#include "modules/temperature/VKMViewsControllerTEMP.h"
+#include "platform/core/Clock.h"
+#include "tests/sensors/SensorsSupport.h"
+
+#include <QProcess>
+
+namespace {
+
+namespace s = vkm::sensors;
+using sensorstest::number;
+
+class SensorHelperModules : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    qputenv("TALLYVANE_SYS_ROOT", tvtest::fixture("sensors/sys-hwmon").toUtf8());
+    qputenv("TALLYVANE_APPLICATIONS", tvtest::buildDir().toUtf8());
+    tv::Clock::setCurrent(&clock);
+    helper.setProgram(tvtest::buildDir() + "/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper");
+    helper.start();
+    ASSERT_TRUE(helper.waitForStarted(5000));
+    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 5000));
+    // Made on the test's clock: the client's spacing counts from its creation.
+    client = std::make_unique<VKMXPCRequesterObject>();
+    temperature = std::make_unique<sensorstest::Module<VKMModuleControllerTEMP>>(temp::kModuleId, client.get());
+    fans = std::make_unique<sensorstest::Module<VKMModuleControllerFans>>(fans::kModuleId, client.get());
+  }
+  void TearDown() override {
+    fans.reset();
+    temperature.reset();
+    client.reset();
+    stopHelper();
+    tv::Clock::setCurrent(nullptr);
+    qunsetenv("TALLYVANE_SYS_ROOT");
+    qunsetenv("TALLYVANE_APPLICATIONS");
+  }
+  void stopHelper() {
+    if (helper.state() == QProcess::NotRunning) return;
+    helper.terminate();
+    helper.waitForFinished(5000);
+  }
+  // Ticks a second apart until `done` holds for what both modules published.
+  bool tickUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 50; ++i) {
+      clock.advance(1.0);
+      temperature->refresh();
+      fans->refresh();
+      if (tvtest::waitFor([&] { return !client->isUpdating(); }, 3000) && done()) return true;
+    }
+    return false;
+  }
+  QVariantMap temperatures() const { return temperature->model()->modelData(); }
+  QVariantMap fanData() const { return fans->model()->modelData(); }
+
+  tv::ManualClock clock;
+  QProcess helper;
+  std::unique_ptr<VKMXPCRequesterObject> client;
+  std::unique_ptr<sensorstest::Module<VKMModuleControllerTEMP>> temperature;
+  std::unique_ptr<sensorstest::Module<VKMModuleControllerFans>> fans;
+};
+
+TEST_F(SensorHelperModules, BothModulesPublishTheHelpersReadingsAndEmptyWhenItStops) {
+  ASSERT_TRUE(tickUntil([&] { return temperatures().size() > 1 && !fanData().isEmpty(); }));
+  // Once more, so that both refreshes saw the same reply twice.
+  ASSERT_TRUE(tickUntil([] { return true; }));
+
+  const QVariantMap temps = temperatures();
+  EXPECT_EQ(temps.keys(), (QStringList{"TC0C", "TC0P", "TC1C", "nct6798@nct6775.656:temp1", temp::kSelectedSensor}));
+  const QVariantMap selected = temps.value(temp::kSelectedSensor).toMap();
+  EXPECT_EQ(selected.value(s::kTitle), "CPU Package id 0");  // the hottest processor sensor
+  EXPECT_FLOAT_EQ(number(selected, s::kValue), 48);
+  EXPECT_FLOAT_EQ(number(selected, s::kPeakValue), 48);
+  EXPECT_FLOAT_EQ(number(selected, s::kPercentage), 48.0f / 127.0f);
+
+  const QVariantMap fanReadings = fanData();
+  EXPECT_EQ(fanReadings.value(fans::kSelectedFan).toMap().value(s::kTitle), "CPU Fan");
+  EXPECT_FLOAT_EQ(number(fanReadings.value(fans::kSelectedFan).toMap(), s::kPercentage), 0.8f);
+  EXPECT_FLOAT_EQ(number(fanReadings.value("nct6798@nct6775.656:fan2").toMap(), s::kPercentage), 0);
+
+  // The settings panes list them.
+  QWidget window;
+  temperature->views()->preferencesview()->setParent(&window);
+  fans->views()->preferencesview()->setParent(&window);
+  EXPECT_EQ(temperature->views()->popBtnDiskToDisplayInMenuBar->count(), 2 + 4);
+  EXPECT_EQ(fans->views()->popBtnDiskToDisplayInMenuBar->count(), 1 + 2);
+  temperature->views()->preferencesview()->setParent(nullptr);
+  fans->views()->preferencesview()->setParent(nullptr);
+
+  // A stopped helper: no fans at all, and only the empty selected entry.
+  stopHelper();
+  ASSERT_TRUE(tickUntil([&] { return fanData().isEmpty() && temperatures().size() == 1; }));
+  EXPECT_EQ(temperatures().value(temp::kSelectedSensor).toMap().value(s::kTitle), QString());
+}
+
+}  // namespace
