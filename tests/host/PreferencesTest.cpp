@@ -2,7 +2,9 @@
 // against the real host, the tabs, the panes moving between containers, the
 // global settings' keys and announcements, and their read-back at start.
 #include "app/core/HostApplication.h"
+#include "app/core/VKMBackgroundColor.h"
 #include "app/core/VKMComboController.h"
+#include "app/core/VKMMenubarItemController.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMMainController.h"
 #include "app/services/JNColorThemeButton.h"
@@ -319,6 +321,7 @@ TEST_F(Preferences, TheAboutPanelMovesToEachNewWindow) {
 TEST_F(Preferences, EachControlWritesItsKeyAndAnnouncesIt) {
   makeAppBundle();
   VKMUserDefaults::updateThePrefDicoWithDouble(1.0, vkm::kSlideIntervalKey);
+  addDemo(userPlugIns(), "vkmDemoControls", {{"CFBundleIdentifier", "com.x.prefs.controls"}});
   auto app = launch();
   VKMPreferences* p = app->preferences();
   const QStringList names{"VKMUpdateTimerValue",      "VKMUpdateWindowOpacity",     "VKMUpdateCombinedSpacing",
@@ -383,6 +386,10 @@ TEST_F(Preferences, EachControlWritesItsKeyAndAnnouncesIt) {
   }
   EXPECT_EQ(visible, (QList<bool>{true, true, false, false, false}));
   EXPECT_EQ(selected, (QList<bool>{false, true, false, false, false}));
+  // The module windows took the light colour.
+  VKMMenubarItemController* combined = app->mainController()->comboController()->comboForIdentifier(vkmhost::kCombinedWindowId);
+  ASSERT_TRUE(combined);
+  EXPECT_EQ(combined->windowBackgroundColor(), VKMBackgroundColor::backgroundColor(1));
 }
 
 TEST_F(Preferences, SameAsSystemAppearanceFollowsTheThemeAfterAMoment) {
