@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
+#include <optional>
 
 #include "app/core/VKMBackgroundColor.h"
 #include "common/kit/VKMCompactForm.h"
 #include "app/core/VKMMenubarItemController.h"
 #include "app/core/VKMStatusItemView.h"
 #include "app/core/nubrixTracker.h"
+#include "common/kit/YRFormat.h"
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
@@ -45,10 +47,11 @@ qint64 integerValue(const QVariant& v) {
   return v.toLongLong();
 }
 
-QString localizedFormat(const QString& key, const QString& argument) {
+QString localizedFormat(const QString& key, std::optional<QString> argument) {
   QString format = tv::mainBundleLocalizedString(key);
   if (format == key) format = QString();  // no entry: the empty default
-  return format.contains(QLatin1String("%@")) ? QString(format).replace(QLatin1String("%@"), argument) : format;
+  if (format.isEmpty() || !argument) return format;
+  return YRFormat::fillFormat(format, {*argument});
 }
 }  // namespace
 
@@ -212,7 +215,7 @@ void VKMComboController::addCombinedCombo() {
     combinedWindowView_ = makeView("VKMCombinedWindowView", QRectF(0, 0, 250, 1));
   item->setWindowMode(applicationType_);
   item->setBundleIdentifier(QString::fromLatin1(CombinedIdentifier));
-  item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItemCombined"), QString()));
+  item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItemCombined"), {}));
   item->setWindowContentView(combinedWindowView_);
   item->setStatusItemContentView(combinedStatusItemView_);
   item->setIsWindowTransparency(windowTransparency_);
@@ -410,8 +413,8 @@ tv::Menu* VKMComboController::menuForDockIcon() {
   for (const QString& id : comboIdentifiers()) {
     const QString name = id == QLatin1String(CombinedIdentifier) ? tv::mainBundleLocalizedString(QStringLiteral("Combined"))
                                                                   : displayName(id);
-    QString format = tv::mainBundleLocalizedString(QStringLiteral("Show %@ module"));
-    auto* item = menu->addItem(QString(format).replace(QLatin1String("%@"), name), this,
+    const QString format = tv::mainBundleLocalizedString(QStringLiteral("Show %@ module"));
+    auto* item = menu->addItem(YRFormat::fillFormat(format, {name}), this,
                                "actionFromMenuDockToOpenWindow:", QString());
     item->setToolTip(id);
   }
