@@ -2,6 +2,7 @@
 // temperatures and 4 fans, as the main-queue block runs it: a new reply each
 // time (the client's dictionary replaced), and the same reply again (no new
 // answer since the last tick); and one update of the temperature panel.
+#include "common/kit/VKMGraphArrays.h"
 #include "common/services/VKMSensorEntries.h"
 #include "common/services/VKMXPCRequesterObject.h"
 #include "modules/fans/VKMModuleModelFans.h"

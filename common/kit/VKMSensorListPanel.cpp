@@ -102,6 +102,7 @@ void VKMSensorListPanel::addMissingHelperView() {
   const double height = helperMissingView_->sizeHint().height();
   tv::View::setFrameOf(helperMissingView_, QRectF(0, kPromptMargin, kWidth, height));
   setFrameSize(QSizeF(kWidth, height + 2 * kPromptMargin));
+  setNeedsLayout(true);
 }
 
 void VKMSensorListPanel::removeHelperView() {
@@ -131,7 +132,12 @@ void VKMSensorListPanel::reorderSubSviews() {
     if (!row) continue;
     const double h = row->unitHeight();
     const QRectF frame(0, containerHeight - top - h, tv::View::frameOf(container).width(), h);
-    if (tv::View::frameOf(row) != frame) tv::View::setFrameOf(row, frame);
+    if (tv::View::frameOf(row) != frame) {
+      const bool resized = tv::View::frameOf(row).size() != frame.size();
+      tv::View::setFrameOf(row, frame);
+      // A new row places its labels now, not at some later pass.
+      if (resized) row->layoutSubtreeIfNeeded();
+    }
     top += h;
   }
   rowOrder_ = order;

@@ -48,4 +48,5 @@ void VKMStatusbarPanelFans::fitToRows(double rowsHeight) {
   // The gap below the last row follows the graph flag at the time of the walk.
   const QSizeF size(kWidth, rowsHeight + (isCPUGraphShown() ? kGraphRoom : 0));
   if (frame().size() != size) setFrameSize(size);
+  setNeedsLayout(true);
 }

@@ -144,7 +144,9 @@ QStringList VKMStatusbarPanelTEMP::orderedKeys() const {
 
 double VKMStatusbarPanelTEMP::visibleListHeight() const {
   const qint64 rows = viewsDico().size();
-  if (!limitsRows_) return kRowsTop + 16.0 * double(rows);
+  // When every row fits, the 4 points above the first one show too: no
+  // scroller for a list that has nothing to scroll.
+  if (!limitsRows_ || maxSensors_ >= rows) return kRowsTop + 16.0 * double(rows);
   return 16.0 * double(std::min(maxSensors_, rows));
 }
 
@@ -154,4 +156,5 @@ void VKMStatusbarPanelTEMP::fitToRows(double rowsHeight) {
   if (scrollview_) tv::View::setFrameOf(scrollview_, QRectF(0, graphGap_, kWidth, visible));
   const QSizeF size(kWidth, visible + graphGap_);
   if (frame().size() != size) setFrameSize(size);
+  setNeedsLayout(true);
 }

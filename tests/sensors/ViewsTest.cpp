@@ -252,7 +252,7 @@ TEST_F(SensorViews, TheExpandedListShowsTheChosenNumberOfRows) {
   const struct {
     qint64 maxSensors;
     double list;
-  } cases[] = {{4, 64}, {500, 160}};
+  } cases[] = {{4, 64}, {500, 164}};  // all ten fit: the 4 points above the first too
   for (const auto& c : cases) {
     post(temp::kMaxNumberOfSensors, c.maxSensors);
     EXPECT_EQ(tv::View::frameOf(panel->scrollview()).height(), c.list) << c.maxSensors;
@@ -261,10 +261,10 @@ TEST_F(SensorViews, TheExpandedListShowsTheChosenNumberOfRows) {
   }
   EXPECT_EQ(panel->sensorsContentView()->height(), 4 + 16 * 10);
   post(temp::kShowGraph, 1);
-  EXPECT_EQ(panel->frame().height(), 160 + 40);
+  EXPECT_EQ(panel->frame().height(), 164 + 40);
   EXPECT_FALSE(panel->cpuGraph->isHidden());
   const QImage image = tv::renderToImage(panel, 1);
-  EXPECT_EQ(image.size(), QSize(270, 200));
+  EXPECT_EQ(image.size(), QSize(270, 204));
 }
 
 TEST_F(SensorViews, FanPanelsFollowTheKeysAndShowThePromptWhenEmpty) {
