@@ -1,93 +1,502 @@
 #include "app/services/VKMPreferences.h"
 
+#include "app/core/HostBundle.h"
 #include "app/core/VKMHostKeys.h"
+#include "app/services/JNColorThemeButton.h"
+#include "app/services/MHPreferenceContentView.h"
+#include "app/services/VKMButtonMainBS.h"
+#include "app/services/VKMOpenAtLogin.h"
+#include "app/services/VKMPreferencesImages.h"
 #include "app/services/VKMPreferencesShortcutUtilities.h"
 #include "app/services/VKMShortcutsRecorder.h"
 #include "common/modules/VKMDisplaynameForModules.h"
+#include "common/modules/VKMGenericModuleController.h"
+#include "common/modules/VKMGenericPreferenceNotificationview.h"
+#include "common/modules/VKMGenericPreferencesModuleview.h"
+#include "common/modules/VKMIconsForModules.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "common/modules/YROSVersion.h"
+#include "common/services/VKMHelperObject.h"
 #include "platform/bundle/ClassRegistry.h"
+#include "platform/bundle/StandardImages.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Perform.h"
+#include "platform/gui/Appearance.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/PopUpButton.h"
+#include "platform/gui/View.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <algorithm>
 
-VKMPreferences::VKMPreferences() : shortcutsUtilities_(std::make_unique<VKMPreferencesShortcutUtilities>()) {
-  window_ = std::make_unique<QWidget>();
-  window_->setWindowTitle(QStringLiteral("Tally Vane Preferences"));
-  window_->resize(680, 480);
-  // Controls other objects of the main nib reach; the window lays them out later.
-  btnAutomaticallyCheck_ = new QCheckBox(window_.get());
-  btnAutomaticallyCheck_->hide();
-  buttonmoreplugin_ = new QPushButton(window_.get());
-  buttonmoreplugin_->hide();
-  aboutWindow_ = std::make_unique<QWidget>();
-  aboutWindow_->setWindowTitle(QStringLiteral("About Tally Vane"));
-  aboutWindow_->resize(360, 240);
+namespace {
+
+const QString kShowInMenuBar = QStringLiteral("showInMenuBar");
+const QString kModulesHeader = QStringLiteral("modules");
+
+// A template picture takes the colour of the text beside it.
+QIcon templateIcon(const QImage& image, const QColor& ink) {
+  if (image.isNull()) return {};
+  QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&tinted);
+  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  p.fillRect(tinted.rect(), ink);
+  p.end();
+  return QIcon(QPixmap::fromImage(tinted));
 }
 
-VKMPreferences::~VKMPreferences() = default;
+bool isSensorModule(const QString& id) { return id == vkmhost::kFans || id == vkmhost::kTEMP; }
+
+}  // namespace
+
+VKMPreferences::VKMPreferences() : shortcutsUtilities_(std::make_unique<VKMPreferencesShortcutUtilities>()) {
+  outlineModel_ = new QStandardItemModel(this);
+  buildWindow();
+}
+
+VKMPreferences::~VKMPreferences() {
+  // Module panes go back to their modules, and nothing of ours is deleted
+  // twice: take everything out of its container before the window goes.
+  themeTimer_.reset();
+  if (aboutWindow_) {
+    aboutView_->setParent(nullptr);
+    delete aboutWindow_.data();
+  }
+  releaseContainer(moduleViewContainer_);
+  releaseContainer(moduleNotificationViewContainer_);
+  if (contentView_) releaseContainer(contentView_);
+}
 
 void VKMPreferences::initPreferencesObject() {
-  if (initialized_) return;
-  initialized_ = true;
-  // The checkboxes start as the window was designed (translucent windows on,
-  // colours following the menu bar off) unless a value is stored.
-  const QVariant transparency = VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowTransparency);
-  const qint64 transparent = transparency.isValid() ? (transparency.toLongLong() != 0 ? 1 : 0) : 1;
-  const QVariant asMenuBar = VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowColorAsMenuBar);
-  const qint64 colorAsMenuBar = asMenuBar.isValid() ? (asMenuBar.toLongLong() != 0 ? 1 : 0) : 0;
-
-  const QVariant spacing = VKMUserDefaults::getValueFromThePrefDico(vkmhost::kSlideCombinedSpacing);
-  if (spacing.isValid())
-    tv::NotificationCenter::defaultCenter().post(vkmhost::kUpdateCombinedSpacing, spacing.toDouble());
-  updateThePrefDico(transparent, vkmhost::kWindowTransparency);
-  tv::NotificationCenter::defaultCenter().post(vkmhost::kWindowTransparencyChange, transparent);
-  updateThePrefDico(colorAsMenuBar, vkmhost::kWindowColorAsMenuBar);
-
-  if (recorder_) recorder_->prepare();
-  selectedTab_ = 0;
+  if (isAlreadyAwake_) return;
+  isAlreadyAwake_ = true;
+  for (QAction* item : toolbarItems()) item->setText(host::localized(item->text()));
+  setToolbarImages();
+  connect(&tv::Appearance::instance(), &tv::Appearance::changed, this, [this] { themeChangedNotification(); });
+  const double scale = aboutIconView_->devicePixelRatioF();
+  QImage icon = VKMPreferencesImages::imageNamed(QStringLiteral("AppIcon")).bitmap(scale);
+  icon.setDevicePixelRatio(scale);
+  aboutIconView_->setPixmap(QPixmap::fromImage(icon));
+  // The outlines: one root item over the module list.
+  outlineModel_->clear();
+  identifiersArray_.clear();
+  rootItem_ = new QStandardItem(host::localized(QStringLiteral("Modules")));
+  rootItem_->setData(kModulesHeader, Qt::UserRole);
+  rootItem_->setFlags(Qt::ItemIsEnabled);
+  QFont bold = rootItem_->font();
+  bold.setBold(true);
+  rootItem_->setFont(bold);
+  outlineModel_->appendRow(rootItem_);
+  loadPreferences();
+  applyDefaultAccessibilityLabels();
+  if (recorder_) recorder_->initShorcutsObject();
+  setTabPosition(0);
 }
+
+// Tabs.
+
+QList<QAction*> VKMPreferences::toolbarItems() const { return toolbarGroup_->actions(); }
+
+void VKMPreferences::actionButtonToolBarPressed(QObject* sender) {
+  if (!sender) return;
+  setTabPosition(sender->property("tag").toLongLong());
+}
+
+QWidget* VKMPreferences::tabViewForPosition(qint64 position) const {
+  switch (position) {
+    case 0:
+      return generalView_.get();
+    case 1:
+      return appearanceView_.get();
+    case 2:
+      return modulesView_.get();
+    case 3:
+      return notificationView_.get();
+    case 7:
+      return shortcutsPane_.get();
+    case 8:
+      return backupRestoreView_.get();
+    default:
+      return nullptr;
+  }
+}
+
+QString VKMPreferences::selectedToolbarItemIdentifier() const {
+  QAction* checked = toolbarGroup_->checkedAction();
+  return checked ? checked->objectName() : QString();
+}
+
+void VKMPreferences::setTabPosition(qint64 position) {
+  tabPosition_ = position;
+  static const QHash<qint64, QString> identifiers{{0, QStringLiteral("General")},    {1, QStringLiteral("Appearance")},
+                                                  {2, QStringLiteral("Modules")},    {3, QStringLiteral("Notification")},
+                                                  {7, QStringLiteral("Utilities")}};
+  // Tab 8 has no identifier of its own: the item clicked stays selected.
+  if (identifiers.contains(position))
+    for (QAction* item : toolbarItems())
+      if (item->objectName() == identifiers.value(position)) item->setChecked(true);
+
+  releaseContainer(contentView_);
+  contentView_->update();
+  // An empty title shows the executable's name on Linux window managers.
+  window_->setWindowTitle(host::localized(QStringLiteral("Tally Vane Preferences")));
+  QWidget* tab = tabViewForPosition(position);
+  const QSize size = tab ? tab->size() : QSize(0, 0);
+  // The window fits the tab and cannot be resized; Qt keeps its top edge
+  // where it is when the height changes.
+  contentView_->setFixedSize(size);
+  const int toolbarHeight = toolBar_->sizeHint().height();
+  window_->setFixedSize(std::max(size.width(), toolBar_->minimumSizeHint().width()), toolbarHeight + size.height());
+  if (tab) {
+    tab->setParent(contentView_);
+    tab->move(0, 0);
+    tab->show();
+  }
+  reloadOutlines();
+}
+
+// Module list.
 
 void VKMPreferences::addModule(const QString& bundleIdentifier) {
   QString name = VKMDisplaynameForModules::displayname()->displaynameForBundleIdentifier(bundleIdentifier);
   if (name.isEmpty()) name = QStringLiteral("Unknown");
-  const auto same = [&](const Entry& e) { return e.bundleIdentifier == bundleIdentifier; };
-  if (std::none_of(entries_.cbegin(), entries_.cend(), same)) {
-    const auto at = std::upper_bound(entries_.begin(), entries_.end(), name, [](const QString& n, const Entry& e) {
-      return QString::localeAwareCompare(n, e.name) < 0;
+  const bool listed = std::any_of(identifiersArray_.cbegin(), identifiersArray_.cend(),
+                                  [&](const QVariant& e) { return e.toMap().contains(bundleIdentifier); });
+  if (!listed) {
+    identifiersArray_.append(QVariantMap{{bundleIdentifier, name}});
+    // By name without regard to case, whatever the locale: "battery" before "Bluetooth".
+    std::stable_sort(identifiersArray_.begin(), identifiersArray_.end(), [](const QVariant& a, const QVariant& b) {
+      return a.toMap().first().toString().compare(b.toMap().first().toString(), Qt::CaseInsensitive) < 0;
     });
-    entries_.insert(at, Entry{bundleIdentifier, name});
   }
-  if (recorder_) recorder_->registerShortcutSlot(bundleIdentifier);
+  reloadOutlines();
+  selectModuleRow(1);
+  selectNotificationRow(1);
+  if (recorder_) recorder_->preRegisterActionKeyForBundeIdentifier(bundleIdentifier);
 }
 
 void VKMPreferences::removeModule(const QString&) {}
 
 QStringList VKMPreferences::moduleListEntries() const {
   QStringList out;
-  for (const Entry& e : entries_) out << e.name;
+  for (const QVariant& e : identifiersArray_) out << e.toMap().first().toString();
   return out;
 }
 
-void VKMPreferences::bringToFront(QWidget* window) {
+QString VKMPreferences::bundleIdentifierForRow(int row) const {
+  if (row < 1 || row > identifiersArray_.size()) return {};
+  return identifiersArray_.at(row - 1).toMap().firstKey();
+}
+
+void VKMPreferences::reloadOutlines() {
+  if (!rootItem_) return;
+  // Rows are made anew from the list, keeping each outline's selected row.
+  const auto selectedRowOf = [this](QTreeView* outline) {
+    const QModelIndexList rows = outline->selectionModel()->selectedIndexes();
+    if (rows.isEmpty()) return -1;
+    return rows.first().parent().isValid() ? rows.first().row() + 1 : 0;
+  };
+  const int moduleRow = selectedRowOf(moduleOutlineView_);
+  const int notificationRow = selectedRowOf(notificationOutlineView_);
+  const QSignalBlocker blockModules(moduleOutlineView_->selectionModel());
+  const QSignalBlocker blockNotifications(notificationOutlineView_->selectionModel());
+
+  rootItem_->removeRows(0, rootItem_->rowCount());
+  const bool helperInstalled = VKMHelperObject::isHelperDownloaded();
+  const QColor ink = moduleOutlineView_->palette().color(QPalette::Text);
+  for (const QVariant& e : identifiersArray_) {
+    const QVariantMap entry = e.toMap();
+    const QString id = entry.firstKey();
+    auto* item = new QStandardItem;
+    item->setData(id, Qt::UserRole);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (!helperInstalled && isSensorModule(id)) {
+      item->setText(host::localized(QStringLiteral("Sensor module")));
+      item->setIcon(templateIcon(VKMPreferencesImages::imageNamed(QStringLiteral("picto_dummy")).bitmap(2.0), ink));
+    } else {
+      item->setText(entry.first().toString());
+      QImage icon = VKMIconsForModules::icons()->iconForBundleIdentifier(id);
+      if (icon.isNull()) icon = tv::images::actionTemplate();
+      item->setIcon(templateIcon(icon, ink));
+    }
+    rootItem_->appendRow(item);
+  }
+  for (QTreeView* outline : {moduleOutlineView_, notificationOutlineView_}) outline->expandAll();
+  const auto reselect = [this](QTreeView* outline, int row) {
+    if (row < 1 || row > rootItem_->rowCount()) return;
+    outline->selectionModel()->select(rootItem_->child(row - 1)->index(), QItemSelectionModel::ClearAndSelect);
+  };
+  reselect(moduleOutlineView_, moduleRow);
+  reselect(notificationOutlineView_, notificationRow);
+}
+
+void VKMPreferences::selectModuleRow(int row) {
+  if (!rootItem_ || row < 1 || row > rootItem_->rowCount()) return;
+  const QModelIndex index = rootItem_->child(row - 1)->index();
+  moduleOutlineView_->selectionModel()->clearSelection();
+  moduleOutlineView_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  moduleOutlineView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void VKMPreferences::selectNotificationRow(int row) {
+  if (!rootItem_ || row < 1 || row > rootItem_->rowCount()) return;
+  const QModelIndex index = rootItem_->child(row - 1)->index();
+  notificationOutlineView_->selectionModel()->clearSelection();
+  notificationOutlineView_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  notificationOutlineView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void VKMPreferences::outlineViewSelectionDidChange(QTreeView* sender) {
+  const QModelIndexList rows = sender->selectionModel()->selectedIndexes();
+  if (rows.isEmpty() || !rows.first().parent().isValid()) return;  // nothing, or the header
+  const int row = rows.first().row() + 1;
+  if (sender == moduleOutlineView_)
+    showModulePane(row);
+  else if (sender == notificationOutlineView_)
+    showNotificationPane(row);
+}
+
+QObject* VKMPreferences::controllerFor(const QString& bundleIdentifier) const {
+  return modules_.value(bundleIdentifier).value<QObject*>();
+}
+
+VKMPreferences::StatusDisplay VKMPreferences::statusDisplay(const QString& bundleIdentifier,
+                                                            const QVariant& moduleStatus,
+                                                            const QStringList& defaultOff,
+                                                            const QStringList& defaultOffWithoutStatus) {
+  const auto byList = [&](const QStringList& off) {
+    return off.contains(bundleIdentifier) ? StatusDisplay{Off, false, true} : StatusDisplay{Combined, true, false};
+  };
+  // As the host decides: without any stored status the second list holds,
+  // without a status of this module the first.
+  if (moduleStatus.typeId() != QMetaType::QVariantMap) return byList(defaultOffWithoutStatus);
+  const QVariant entry = moduleStatus.toMap().value(bundleIdentifier);
+  const QVariantMap fields = entry.toMap();
+  if (entry.typeId() != QMetaType::QVariantMap || !fields.contains(vkmhost::kModuleStatusEntry))
+    return byList(defaultOff);
+  StatusDisplay d;
+  d.tag = fields.value(vkmhost::kModuleStatusEntry).toLongLong();
+  d.showInMenuBar = fields.contains(kShowInMenuBar) ? fields.value(kShowInMenuBar).toLongLong() != 0 : true;
+  d.moduleOff = d.tag == Off;
+  return d;
+}
+
+void VKMPreferences::showModulePane(int row) {
+  const QString id = bundleIdentifierForRow(row);
+  if (id.isEmpty()) return;
+  moduleViewSelectedBundleIdentifier_ = id;
+  applyModuleAccessibilityLabels(identifiersArray_.at(row - 1).toMap().first().toString());
+  if (recorder_) recorder_->setPreferencesSelectionBundleIdentifier(id);
+  showModuleSettingsPane(id);
+
+  const StatusDisplay display = statusDisplay(id, getValueFromThePrefDico(vkmhost::kModuleStatus),
+                                              defaultOffModules(), defaultOffModules2());
+  const int index = buttonModuleStatus_->findData(display.tag);
+  buttonModuleStatus_->setCurrentIndex(index < 0 ? 0 : index);
+  buttonShowInStatusbar_->setState(display.showInMenuBar ? 1 : 0);
+
+  const bool helperMissing = isSensorModule(id) && !VKMHelperObject::isHelperDownloaded();
+  helperMissingNew2021_->setVisible(helperMissing);
+  headerModuleSettings_->setVisible(!helperMissing);
+  enableControlsForTag(display.tag);
+}
+
+void VKMPreferences::showModuleSettingsPane(const QString& bundleIdentifier) {
+  releaseContainer(moduleViewContainer_);
+  textNoModulePrefs_->setText(placeholderText(bundleIdentifier, QStringLiteral("No extra settings available for this module.")));
+  QWidget* pane = nullptr;
+  if (auto* module = qobject_cast<VKMGenericModuleController*>(controllerFor(bundleIdentifier)))
+    pane = module->preferencesModuleView();
+  else
+    pane = tv::perform(controllerFor(bundleIdentifier), "preferencesModuleView").value<QWidget*>();
+  replaceModuleView(pane ? pane : emptyModuleSettings_.get(), moduleScrollViewContainer_);
+  const QModelIndexList rows = notificationOutlineView_->selectionModel()->selectedIndexes();
+  if (!rows.isEmpty() && rows.first().parent().isValid()) showNotificationPane(rows.first().row() + 1);
+}
+
+void VKMPreferences::showNotificationPane(int row) {
+  const QString id = bundleIdentifierForRow(row);
+  if (id.isEmpty()) return;
+  applyNotificationAccessibilityLabels(identifiersArray_.at(row - 1).toMap().first().toString());
+  releaseContainer(moduleNotificationViewContainer_);
+  QWidget* pane = nullptr;
+  if (auto* module = qobject_cast<VKMGenericModuleController*>(controllerFor(id)))
+    pane = module->preferenceNotificationView();
+  else
+    pane = tv::perform(controllerFor(id), "preferenceNotificationView").value<QWidget*>();
+  replaceModuleView(pane ? pane : emptyModuleNotifications_.get(), moduleScrollViewNotification_);
+  textNoModuleNotifs_->setText(placeholderText(id, QStringLiteral("No notifications available for this module.")));
+}
+
+QString VKMPreferences::placeholderText(const QString& bundleIdentifier, const QString& whenOn) const {
+  const bool off = statusDisplay(bundleIdentifier, getValueFromThePrefDico(vkmhost::kModuleStatus), defaultOffModules(),
+                                 defaultOffModules2())
+                       .moduleOff;
+  return host::localized(off ? QStringLiteral("Module Off.") : whenOn);
+}
+
+void VKMPreferences::enableControlsForTag(qint64 tag) {
+  buttonShowInStatusbar_->setEnabled(tag == Combined);
+  if (recorder_) recorder_->setRecorderControlForIdentifierEnable(tag == OwnStatusItem);
+}
+
+void VKMPreferences::releaseContainer(QWidget* container) {
+  if (!container) return;
+  for (QObject* child : container->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isWindow()) continue;
+    widget->hide();
+    widget->setParent(nullptr);
+  }
+}
+
+void VKMPreferences::replaceModuleView(QWidget* pane, QScrollArea* scrollView) {
+  QWidget* document = scrollView->widget();
+  // Lay the tab out first, so a tab that has not been shown yet gives the
+  // scroll view its real size.
+  QList<QWidget*> ancestors;
+  for (QWidget* w = scrollView->parentWidget(); w; w = w->parentWidget()) ancestors.prepend(w);
+  for (QWidget* w : ancestors)
+    if (w->layout()) w->layout()->activate();
+  const QSize visible = scrollView->maximumViewportSize();
+  const QSize own = pane->size();
+  // The document is as tall as the taller of the two and shows from the top.
+  // A shorter pane takes the scroll view's width and keeps its height at the
+  // top: our views keep their subviews' distance from the bottom edge, so a
+  // pane stretched to the scroll view's height would show its controls at
+  // the bottom of an empty area.
+  const int width = own.height() < visible.height() ? visible.width() : own.width();
+  const int height = std::max(own.height(), visible.height());
+  document->resize(width, height);
+  pane->setParent(document);
+  tv::View::setFrameOf(pane, QRectF(0, height - own.height(), width, own.height()));
+  pane->show();
+  if (QScrollBar* bar = scrollView->verticalScrollBar()) bar->setValue(0);
+  scrollView->ensureVisible(0, 0);
+}
+
+// Status change.
+
+void VKMPreferences::actionChangeModuleStatus(QObject*) {
+  const QString id = moduleViewSelectedBundleIdentifier_;
+  if (id.isEmpty()) return;
+  QVariantMap statuses = getValueFromThePrefDico(vkmhost::kModuleStatus).toMap();
+  const qint64 tag = buttonModuleStatus_->currentData().toLongLong();
+  enableControlsForTag(tag);
+  statuses.insert(id, QVariantMap{{vkmhost::kModuleStatusEntry, tag},
+                                  {kShowInMenuBar, qint64(buttonShowInStatusbar_->state())}});
+  VKMUserDefaults::updateThePrefDicoWithObject(statuses, vkmhost::kModuleStatus);
+  // The host moves the module between its tables before this returns.
+  tv::NotificationCenter::defaultCenter().post(vkmhost::kModuleSettingsChanged);
+  showModuleSettingsPane(id);
+}
+
+void VKMPreferences::actionShowInMenubarModule(QObject* sender) { actionChangeModuleStatus(sender); }
+
+// Windows.
+
+void VKMPreferences::openWindowPreferences() {
+  tv::NotificationCenter::defaultCenter().post(vkmhost::kPreferenceWindowDidOpen);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  contentView_->setFocus();
+}
+
+void VKMPreferences::showPreferences() {
+  setTabPosition(0);
+  openWindowPreferences();
+}
+
+void VKMPreferences::showAboutMenu() { showAbout(nullptr); }
+
+void VKMPreferences::showAbout(QObject*) {
+  // A new window each time; the panel moves into it.
+  if (aboutWindow_) aboutWindowWillClose();
+  auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  window->setWindowTitle(host::localized(QStringLiteral("About Tally Vane")));
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  QPalette white = window->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  white.setColor(QPalette::WindowText, Qt::black);
+  window->setPalette(white);
+  window->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  aboutView_->setParent(window);
+  layout->addWidget(aboutView_.get());
+  aboutView_->show();
+  window->setFixedSize(aboutView_->size());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+  }
+  window->installEventFilter(this);
+  aboutWindow_ = window;
   window->show();
   window->raise();
   window->activateWindow();
 }
 
-void VKMPreferences::openWindowPreferences() {
-  tv::NotificationCenter::defaultCenter().post(vkmhost::kPreferenceWindowDidOpen);
-  bringToFront(window_.get());
+void VKMPreferences::aboutWindowWillClose() {
+  QWidget* window = aboutWindow_;
+  aboutWindow_ = nullptr;
+  if (!window) return;
+  window->removeEventFilter(this);
+  aboutView_->hide();
+  aboutView_->setParent(nullptr);
+  window->hide();
+  window->deleteLater();
 }
 
-void VKMPreferences::showPreferences() {
-  selectedTab_ = 0;
-  openWindowPreferences();
+bool VKMPreferences::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == aboutWindow_ && event->type() == QEvent::Close) aboutWindowWillClose();
+  return QObject::eventFilter(watched, event);
 }
 
-void VKMPreferences::showAboutMenu() { bringToFront(aboutWindow_.get()); }
+// Accessibility.
+
+QString VKMPreferences::localizedFormat(const QString& key, const QString& argument) const {
+  QString format = host::localized(key);
+  return format.contains(QLatin1String("%@")) ? format.replace(format.indexOf(QLatin1String("%@")), 2, argument) : format;
+}
+
+void VKMPreferences::applyDefaultAccessibilityLabels() {
+  aboutIconView_->setAccessibleName(host::localized(QStringLiteral("AccessPrefTallyVaneIcon")));
+  likeBtn_->setAccessibleName(host::localized(QStringLiteral("AccessPrefFacebookBtn")));
+  twitterBtn_->setAccessibleName(host::localized(QStringLiteral("AccessPrefTwitterBtn")));
+  moreappsBtn_->setAccessibleName(host::localized(QStringLiteral("AccessPrefMoreAppsBtn")));
+  for (QTreeView* outline : {moduleOutlineView_, notificationOutlineView_})
+    outline->setAccessibleName(host::localized(QStringLiteral("Modules list")));
+}
+
+void VKMPreferences::applyModuleAccessibilityLabels(const QString& displayName) {
+  headerModuleSettings_->setAccessibleName(localizedFormat(QStringLiteral("AccessPrefGeneralSettings"), displayName));
+  moduleScrollViewContainer_->setAccessibleName(
+      localizedFormat(QStringLiteral("AccessPrefDetailedSettings"), displayName));
+}
+
+void VKMPreferences::applyNotificationAccessibilityLabels(const QString& displayName) {
+  moduleScrollViewNotification_->setAccessibleName(
+      localizedFormat(QStringLiteral("AccessPrefNotificationSettings"), displayName));
+}
+
+// Default-off lists.
 
 QStringList VKMPreferences::defaultOffModules() {
   QStringList off{vkmhost::kGPU, vkmhost::kBT};
@@ -101,9 +510,4 @@ QStringList VKMPreferences::defaultOffModules2(bool screenHasCameraHousing) {
   if (YROSVersion::OSVersion() >= 12 && screenHasCameraHousing)
     return {vkmhost::kGPU, vkmhost::kBT, vkmhost::kDisk, vkmhost::kNET, vkmhost::kFans, vkmhost::kTEMP};
   return defaultOffModules();
-}
-
-void VKMPreferences::updateThePrefDico(qint64 value, const QString& key) {
-  VKMUserDefaults::updateThePrefDicoWithInteger(value, key);
-  BSWidget::reloadBSWidget();
 }

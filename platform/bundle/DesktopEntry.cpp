@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace tv {
 namespace {
@@ -85,6 +86,49 @@ bool splitExec(const QString& exec, QStringList* arguments) {
   return true;
 }
 
+QString quoteExecArgument(const QString& argument) {
+  QString doubled = argument;
+  doubled.replace(u'%', QStringLiteral("%%"));
+  // The characters the format reserves: an argument holding one is quoted.
+  static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+  const bool needsQuotes =
+      doubled.isEmpty() || std::any_of(doubled.cbegin(), doubled.cend(), [](QChar c) { return reserved.contains(c); });
+  if (!needsQuotes) return doubled;
+  QString out = QStringLiteral("\"");
+  for (const QChar c : doubled) {
+    if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') out.append(u'\\');
+    out.append(c);
+  }
+  out.append(u'"');
+  return out;
+}
+
+QString escapeDesktopValue(const QString& value) {
+  QString out;
+  out.reserve(value.size());
+  for (const QChar c : value) {
+    switch (c.unicode()) {
+      case '\\':
+        out.append(QStringLiteral("\\\\"));
+        break;
+      case '\n':
+        out.append(QStringLiteral("\\n"));
+        break;
+      case '\t':
+        out.append(QStringLiteral("\\t"));
+        break;
+      case '\r':
+        out.append(QStringLiteral("\\r"));
+        break;
+      default:
+        out.append(c);
+    }
+  }
+  // A leading blank would be trimmed away when read.
+  if (out.startsWith(u' ')) out.replace(0, 1, QStringLiteral("\\s"));
+  return out;
+}
+
 DesktopEntry DesktopEntry::read(const QString& path) {
   DesktopEntry e;
   e.path = path;
@@ -120,6 +164,8 @@ DesktopEntry DesktopEntry::read(const QString& path) {
       e.hidden = value == QStringLiteral("true");
     else if (key == QStringLiteral("Terminal"))
       e.terminal = value == QStringLiteral("true");
+    else if (key == QStringLiteral("X-GNOME-Autostart-enabled"))
+      e.autostartEnabled = value != QStringLiteral("false");
   }
   return e;
 }

@@ -17,6 +17,7 @@ struct DesktopEntry {
   QString workingDirectory;  // Path=
   bool hidden = false;
   bool terminal = false;
+  bool autostartEnabled = true;  // X-GNOME-Autostart-enabled, read by autostart
   bool valid = false;  // a readable file with a [Desktop Entry] group
 
   static DesktopEntry read(const QString& path);
@@ -34,5 +35,14 @@ struct DesktopEntry {
 // group them, and inside quotes a backslash escapes " ` $ and \. False on an
 // unterminated quote.
 bool splitExec(const QString& exec, QStringList* arguments);
+
+// One argument written for an Exec line: a literal "%" doubled (no field
+// code), and quoted with ", `, $ and \ escaped where it holds a blank or a
+// character the format reserves. splitExec and the field-code expansion of
+// commandLine give the argument back.
+QString quoteExecArgument(const QString& argument);
+// A string value written into a desktop entry: "\" and control characters
+// escaped, so that reading the file gives the value back.
+QString escapeDesktopValue(const QString& value);
 
 }  // namespace tv

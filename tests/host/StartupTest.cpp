@@ -218,7 +218,7 @@ TEST_F(Startup, TurnsBluetoothShortcutsIntoNotifications) {
 
 TEST_F(Startup, PreparesThePreferencesBeforeAnyModuleLoads) {
   makeAppBundle();
-  VKMUserDefaults::updateThePrefDicoWithDouble(1.5, vkmhost::kSlideCombinedSpacing);
+  VKMUserDefaults::updateThePrefDicoWithInteger(40, vkmhost::kSlideCombinedSpacing);
   Posts transparency(vkmhost::kWindowTransparencyChange);
   Posts spacing(vkmhost::kUpdateCombinedSpacing);
   // Ids of their own: the registries remember every module of the process.
@@ -228,7 +228,7 @@ TEST_F(Startup, PreparesThePreferencesBeforeAnyModuleLoads) {
   EXPECT_EQ(transparency.count, 1);
   EXPECT_EQ(transparency.last.toLongLong(), 1);  // missing means translucent
   EXPECT_EQ(spacing.count, 1);
-  EXPECT_EQ(spacing.last.toDouble(), 1.5);
+  EXPECT_EQ(spacing.last.toDouble(), 40.0);
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowTransparency).toLongLong(), 1);
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowColorAsMenuBar).toLongLong(), 0);
   EXPECT_EQ(app->preferences()->moduleListEntries(), (QStringList{"Alpha", "Zeta"}));

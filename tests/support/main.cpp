@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
   // Never touch the developer's real settings.
   QTemporaryDir home;
   qputenv("TALLYVANE_HOME", home.path().toUtf8());
+  // Nor the user's autostart entries.
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  qputenv("XDG_CONFIG_DIRS", (home.path() + "/xdg").toUtf8());
 
   QProcess bus;
   const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));

@@ -1,4 +1,4 @@
-// tvstatusshot --bundle PATH [--bundle PATH]... --out FILE [--combined]
+// tvstatusshot --bundle PATH [--bundle PATH]... --out FILE [--combined] [--setting KEY=INTEGER]...
 // Loads module bundles, gives each its own status item (or, with --combined,
 // puts all but the first in the combined item), shows them in the strip window,
 // clicks the first item and saves the screen's top right corner with the open
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   QStringList bundles;
   QString out;
   bool combined = false;
+  QVariantMap settings;  // given to every module's settings before it loads them
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--bundle") && i + 1 < args.size())
@@ -68,9 +69,13 @@ int main(int argc, char** argv) {
       out = args[++i];
     else if (args[i] == QLatin1String("--combined"))
       combined = true;
+    else if (args[i] == QLatin1String("--setting") && i + 1 < args.size()) {
+      const QString setting = args[++i];
+      settings.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1).toLongLong());
+    }
   }
   if (bundles.isEmpty() || out.isEmpty()) {
-    fprintf(stderr, "usage: tvstatusshot --bundle PATH [--bundle PATH]... --out FILE [--combined]\n");
+    fprintf(stderr, "usage: tvstatusshot --bundle PATH [--bundle PATH]... --out FILE [--combined] [--setting KEY=INTEGER]...\n");
     return 2;
   }
 
@@ -90,6 +95,8 @@ int main(int argc, char** argv) {
     }
     auto* module = qobject_cast<VKMGenericModuleController*>(tv::ClassRegistry::create(bundle->principalClass()));
     if (!module) return 1;
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+      VKMPreferencesForModules::standardUserDefaults()->setObject(it.value(), it.key(), bundle->bundleIdentifier());
     module->initMainApp();
     module->setVkmPreferencesDefault(VKMPreferencesForModules::standardUserDefaults());
     const QString id = bundle->bundleIdentifier();

@@ -1,0 +1,117 @@
+#include "app/services/VKMOpenAtLogin.h"
+
+#include "app/core/HostBundle.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/bundle/DesktopEntry.h"
+#include "platform/desktop/Alert.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QString entryFileName(const QString& identifier) { return identifier + QStringLiteral(".desktop"); }
+
+QString configHome() {
+  const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (!home.isEmpty() && QDir::isAbsolutePath(home)) return home;
+  return QDir::homePath() + QStringLiteral("/.config");
+}
+
+QStringList configDirs() {
+  QStringList dirs;
+  for (const QString& dir : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts))
+    if (QDir::isAbsolutePath(dir)) dirs << dir;
+  if (dirs.isEmpty()) dirs << QStringLiteral("/etc/xdg");
+  return dirs;
+}
+
+QString systemEntryFor(const QString& identifier) {
+  for (const QString& dir : configDirs()) {
+    const QString path = dir + QStringLiteral("/autostart/") + entryFileName(identifier);
+    if (QFileInfo::exists(path)) return path;
+  }
+  return {};
+}
+
+bool inForce(const QString& path) {
+  if (path.isEmpty()) return false;
+  const tv::DesktopEntry entry = tv::DesktopEntry::read(path);
+  return entry.valid && !entry.hidden && entry.autostartEnabled;
+}
+
+}  // namespace
+
+QString VKMOpenAtLogin::userEntryPath() {
+  return configHome() + QStringLiteral("/autostart/") + entryFileName(loginItemIdentifier());
+}
+
+QString VKMOpenAtLogin::systemEntryPath() { return systemEntryFor(loginItemIdentifier()); }
+
+QString VKMOpenAtLogin::launcherPath() {
+  tv::Bundle* app = host::applicationBundle();
+  if (app) {
+    const QString launcher = app->bundlePath() +
+                             QStringLiteral("/Contents/Library/LoginItems/tallyvaneHelper.app/Contents/MacOS/tallyvaneHelper");
+    if (QFileInfo(launcher).isExecutable()) return launcher;
+    const QString executable = app->executablePath();
+    if (!executable.isEmpty()) return executable;
+  }
+  return QCoreApplication::applicationFilePath();
+}
+
+QByteArray VKMOpenAtLogin::entryText(bool hidden) {
+  QString text = QStringLiteral("[Desktop Entry]\n"
+                                "Type=Application\n"
+                                "Name=Tally Vane\n"
+                                "Comment=Starts Tally Vane at login\n");
+  text += QStringLiteral("Exec=") + tv::escapeDesktopValue(tv::quoteExecArgument(launcherPath())) + u'\n';
+  text += QStringLiteral("Terminal=false\n");
+  if (hidden) text += QStringLiteral("Hidden=true\n");
+  text += QStringLiteral("X-GNOME-Autostart-enabled=") + (hidden ? QStringLiteral("false") : QStringLiteral("true")) + u'\n';
+  return text.toUtf8();
+}
+
+bool VKMOpenAtLogin::isAppPresentInLoginItems() { return appIsPresentInLoginItemsForBundleID(loginItemIdentifier()); }
+
+bool VKMOpenAtLogin::appIsPresentInLoginItemsForBundleID(const QString& identifier) {
+  const QString user = configHome() + QStringLiteral("/autostart/") + entryFileName(identifier);
+  return inForce(QFileInfo::exists(user) ? user : systemEntryFor(identifier));
+}
+
+bool VKMOpenAtLogin::writeUserEntry(bool hidden) {
+  const QString path = userEntryPath();
+  if (!QDir().mkpath(QFileInfo(path).path())) return false;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(entryText(hidden));
+  return file.commit();
+}
+
+bool VKMOpenAtLogin::openAtLogin(bool enabled) {
+  if (enabled == isAppPresentInLoginItems()) return true;
+  bool done;
+  if (enabled) {
+    done = writeUserEntry(false);
+  } else if (inForce(systemEntryPath())) {
+    // Deleting the user's entry would leave the system's in force: mask it.
+    done = writeUserEntry(true);
+  } else {
+    const QString path = userEntryPath();
+    done = !QFileInfo::exists(path) || QFile::remove(path);
+  }
+  if (done && isAppPresentInLoginItems() == enabled) return true;
+  return fail();
+}
+
+bool VKMOpenAtLogin::fail() {
+  tv::AlertPresenter::runModal({QStringLiteral("An error ocurred"),
+                                QStringLiteral("%1%2%3").arg(QStringLiteral("Couldn't add "),
+                                                             QStringLiteral("tallyvaneHelper"),
+                                                             QStringLiteral(" helper to launch at login.")),
+                                {}});
+  return false;
+}

@@ -1,0 +1,60 @@
+#include "common/kit/VKMPanelLabels.h"
+
+#include "common/services/YRProcessInfo.h"
+#include "platform/bundle/Binding.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <algorithm>
+
+void VKMPanelLabels::followColors(tv::TextField* label, VKMColor* colors, bool value) {
+  if (!label || !colors) return;
+  tv::bind(label, "textColor", colors, value ? "windowLabelColor" : "windowSecondaryLabelColor");
+  label->setFont(value ? colors->fontforRightLabels() : colors->fontforLeftLabels());
+}
+
+tv::TextField* VKMPanelLabels::makeLabel(QWidget* parent, const QRectF& frame, VKMColor* colors, bool value,
+                                         Qt::Alignment align) {
+  auto* label = tv::TextField::labelWithString(QString(), parent);
+  label->setFrame(frame);
+  label->setAlignment(align | Qt::AlignVCenter);
+  followColors(label, colors, value);
+  return label;
+}
+
+void VKMPanelLabels::setLabelText(tv::TextField* label, const QString& text) {
+  if (label && label->stringValue() != text) label->setStringValue(text);
+}
+
+QImage VKMProcessRow::icon(int pid) { return YRProcessInfo::iconForPid(pid); }
+
+void VKMProcessRow::fill(const QList<VKMProcessRow>& rows, const QVariantList& entries, const QString& valueKey) {
+  const qsizetype n = std::min(rows.size(), entries.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const QVariantMap e = entries.at(i).toMap();
+    const VKMProcessRow& row = rows.at(i);
+    if (row.label) row.label->setStringValue(e.value(QStringLiteral("name")).toString());
+    if (row.value) row.value->setStringValue(e.value(valueKey).toString());
+    if (row.image) {
+      QPixmap pixmap = QPixmap::fromImage(icon(e.value(QStringLiteral("pid")).toInt()));
+      if (!pixmap.isNull()) pixmap.setDevicePixelRatio(std::max(1.0, pixmap.width() / 16.0));
+      row.image->setPixmap(pixmap);
+    }
+  }
+}
+
+void VKMProcessRow::clear(const QList<VKMProcessRow>& rows, qsizetype count) {
+  const qsizetype n = std::min(rows.size(), count);
+  for (qsizetype i = 0; i < n; ++i) {
+    const VKMProcessRow& row = rows.at(i);
+    if (row.label) row.label->setStringValue(QStringLiteral("-"));
+    if (row.value) row.value->setStringValue(QStringLiteral("-"));
+    if (row.image) row.image->clear();
+  }
+}
+
+void VKMProcessRow::setToolTip(const QString& tip) const {
+  if (label) label->setToolTip(tip);
+  if (value) value->setToolTip(tip);
+  if (image) image->setToolTip(tip);
+}

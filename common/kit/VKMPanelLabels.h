@@ -1,0 +1,42 @@
+#pragma once
+// What the module panels share for their figures and top-process lists: a
+// label whose colour and font follow the colour object, a text setter that
+// skips unchanged texts, and rows of name, value and icon filled from a
+// model's top-process entries ("name", "pid" and a value key).
+#include "common/kit/VKMColor.h"
+#include "platform/gui/TextField.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+class QLabel;
+
+class VKMPanelLabels {
+ public:
+  // A plain label: secondary colour and the left font for a caption, the
+  // label colour and the right font for a value.
+  static tv::TextField* makeLabel(QWidget* parent, const QRectF& frame, VKMColor* colors, bool value,
+                                  Qt::Alignment align);
+  static void followColors(tv::TextField* label, VKMColor* colors, bool value);
+  // Sets a label's text only when it changed, so an unchanged value costs no redraw.
+  static void setLabelText(tv::TextField* label, const QString& text);
+};
+
+struct VKMProcessRow {
+  QPointer<tv::TextField> label;
+  QPointer<tv::TextField> value;
+  QPointer<QLabel> image;
+
+  // Row i shows entry i's name, its `valueKey` text and its process's icon;
+  // rows beyond the entries keep what they show.
+  static void fill(const QList<VKMProcessRow>& rows, const QVariantList& entries, const QString& valueKey);
+  // The first `count` rows show "-" and no icon.
+  static void clear(const QList<VKMProcessRow>& rows, qsizetype count);
+  // The icon of a process, at most 16 points.
+  static QImage icon(int pid);
+  // The same tooltip on the row's three parts.
+  void setToolTip(const QString& tip) const;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The memory module's principal class. It paces the model: the top-five list
+// is built only while a panel of the module is on screen, and always in a
+// widget. The main-queue block at the end of each cycle decides for the next
+// cycle, through an atomic flag the refresh queue reads.
+#include "common/modules/VKMGenericModuleController.h"
+
+#include <atomic>
+
+class VKMModuleModelMEM;
+class VKMViewsControllerMEM;
+
+class VKMModuleControllerMEM : public VKMGenericModuleController {
+  Q_OBJECT
+  Q_PROPERTY(bool isProcessingExtra READ isProcessingExtra WRITE setIsProcessingExtra)
+ public:
+  VKMModuleControllerMEM() = default;
+
+  const QMetaObject* viewControllerClass() const override;
+  const QMetaObject* ncViewControllerClass() const override;
+  const QMetaObject* modelObjClass() const override;
+  const QMetaObject* notificationObjClass() const override;
+  QString moduleName() const override { return QStringLiteral("MEM"); }
+
+  // "Clean memory", only while the private module is there; the caller owns it.
+  QObject* moduleMenuOption() override;
+  Q_INVOKABLE void actionCleanMemory(QObject* sender = nullptr);
+  // Open Activity Monitor, Console and Terminal (their Linux counterparts).
+  QObject* moduleMenuPref() override;
+
+  void updateModel() override;
+  void updateViews() override;
+
+  bool isProcessingExtra() const { return isProcessingExtra_.load(); }
+  void setIsProcessingExtra(bool v) { isProcessingExtra_.store(v); }
+
+  VKMModuleModelMEM* model() const;
+  VKMViewsControllerMEM* viewsController() const;
+
+ private:
+  std::atomic<bool> isProcessingExtra_{false};
+};

@@ -1,0 +1,5 @@
+#include "modules/memory/VKMNCViewsControllerMEM.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMNCViewsControllerMEM)

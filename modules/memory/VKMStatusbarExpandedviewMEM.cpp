@@ -1,0 +1,81 @@
+#include "modules/memory/VKMStatusbarExpandedviewMEM.h"
+
+#include "common/kit/YRFormat.h"
+#include "modules/memory/VKMMEMKeys.h"
+#include "modules/memory/VKMMEMValues.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/gui/View.h"
+
+#include <QLabel>
+#include <QLocale>
+
+TV_REGISTER_CLASS(VKMStatusbarExpandedviewMEM)
+
+namespace {
+constexpr int kRows = 12;  // four figures, three rows of two, five processes
+}  // namespace
+
+VKMStatusbarExpandedviewMEM::VKMStatusbarExpandedviewMEM(QWidget* parent)
+    : VKMStatusbarPanelMEM(parent, /*top=*/8, /*bottomWithoutGraph=*/12) {}
+
+void VKMStatusbarExpandedviewMEM::buildContent(VKMColor* colors, VKMGraphDataSource* history) {
+  QWidget* block = buildBlock(colors, kRows);
+  const std::pair<const char*, tv::TextField**> pairs[] = {
+      {"Page Ins", &pageInsMemLabel}, {"Page Outs", &pageOutMemLabel}, {"Swap Used", &swapMemLabel},
+      {"Cached Files", &cacheMemLabel}, {"Memory Used", &usedMemLabel}, {"Total", &totalMemLabel},
+  };
+  for (int i = 0; i < 6; ++i) {
+    const double y = rowY(4 + i / 2);
+    const double x = i % 2 == 0 ? 12 : 140;
+    caption(block, QString::fromLatin1(pairs[i].first), QRectF(x, y, 70, kRow), colors);
+    *pairs[i].second = VKMPanelLabels::makeLabel(block, QRectF(x + 64, y, 54, kRow), colors, true, Qt::AlignRight);
+    (*pairs[i].second)->setStringValue(QStringLiteral("-"));
+  }
+  for (int i = 0; i < 5; ++i) {
+    const double y = rowY(7 + i);
+    VKMProcessRow row;
+    row.image = new QLabel(block);
+    row.image->setScaledContents(true);
+    tv::View::setFrameOf(row.image, QRectF(12, y + 1, 16, 16));
+    row.label = VKMPanelLabels::makeLabel(block, QRectF(32, y, 160, kRow), colors, false, Qt::AlignLeft);
+    row.value = VKMPanelLabels::makeLabel(block, QRectF(192, y, 66, kRow), colors, true, Qt::AlignRight);
+    if (colors) row.label->setFont(colors->fontforTopProcess());
+    procRows.append(row);
+  }
+  finishBuild(colors, history);
+}
+
+QString VKMStatusbarExpandedviewMEM::labelFrom(const QVariantList& lines) {
+  QString text = QStringLiteral("== Sub-Processes ==");
+  for (const QVariant& line : lines) text = QStringLiteral("%1\n%2").arg(text, line.toString());
+  return text;
+}
+
+void VKMStatusbarExpandedviewMEM::updateMoreFields(const QVariantMap& data) {
+  auto amount = [&](const QString& key) { return YRFormat::doubleCapacityToString(mem::figure(data, key)); };
+  const QLocale grouped;  // counts with digit groups
+  VKMPanelLabels::setLabelText(pageInsMemLabel, grouped.toString(qint64(data.value(mem::kPageIns).toDouble())));
+  VKMPanelLabels::setLabelText(pageOutMemLabel, grouped.toString(qint64(data.value(mem::kPageOut).toDouble())));
+  VKMPanelLabels::setLabelText(swapMemLabel, amount(mem::kSwapUsed));
+  VKMPanelLabels::setLabelText(cacheMemLabel, amount(mem::kCache));
+  VKMPanelLabels::setLabelText(usedMemLabel, YRFormat::doubleCapacityToString(mem::usedMemory(data)));
+  VKMPanelLabels::setLabelText(totalMemLabel, amount(mem::kTotal));
+
+  const auto top = data.constFind(mem::kTopMemProcess);
+  if (top == data.cend()) return;
+  const QVariantList entries = top->toList();
+  VKMProcessRow::fill(procRows, entries, mem::kEntryRealSize);
+  const qsizetype n = std::min(procRows.size(), entries.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const QVariantMap e = entries.at(i).toMap();
+    const auto children = e.constFind(mem::kEntrySubprocesses);
+    if (children != e.cend()) procRows.at(i).setToolTip(labelFrom(children->toList()));
+  }
+}
+
+void VKMStatusbarExpandedviewMEM::clearView() {
+  for (tv::TextField* label : {pressureMemLabel, appMemLabel, wiredLabel, compressedMemLabel, pageInsMemLabel,
+                               pageOutMemLabel, swapMemLabel, cacheMemLabel, usedMemLabel, totalMemLabel})
+    if (label) label->setStringValue(QStringLiteral("-"));
+  VKMProcessRow::clear(procRows, modelData().value(mem::kTopMemProcess).toList().size());
+}

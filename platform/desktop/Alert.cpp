@@ -1,0 +1,64 @@
+#include "platform/desktop/Alert.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <mutex>
+
+namespace tv {
+namespace {
+
+struct Record {
+  std::mutex mutex;
+  bool recording = false;
+  QList<Alert> alerts;
+};
+
+Record& record() {
+  static Record r;
+  return r;
+}
+
+}  // namespace
+
+int AlertPresenter::runModal(const Alert& alert) {
+  {
+    Record& r = record();
+    std::lock_guard lock(r.mutex);
+    if (r.recording) {
+      r.alerts.append(alert);
+      return 0;
+    }
+  }
+  QMessageBox box;
+  box.setIcon(QMessageBox::Warning);
+  box.setText(alert.messageText);
+  box.setInformativeText(alert.informativeText);
+  const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
+  QList<QAbstractButton*> buttons;
+  for (const QString& title : titles) buttons << box.addButton(title, QMessageBox::AcceptRole);
+  box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+  box.exec();
+  const int index = int(buttons.indexOf(box.clickedButton()));
+  return index < 0 ? 0 : index;
+}
+
+void AlertPresenter::setRecording(bool recording) {
+  Record& r = record();
+  std::lock_guard lock(r.mutex);
+  r.recording = recording;
+  r.alerts.clear();
+}
+
+bool AlertPresenter::isRecording() {
+  Record& r = record();
+  std::lock_guard lock(r.mutex);
+  return r.recording;
+}
+
+QList<Alert> AlertPresenter::recorded() {
+  Record& r = record();
+  std::lock_guard lock(r.mutex);
+  return r.alerts;
+}
+
+}  // namespace tv

@@ -1,0 +1,29 @@
+#pragma once
+// Modal alerts: a message, an informative text and buttons, run to the end on
+// the calling (main) thread. Shown as a QMessageBox; a recording presenter
+// (tests, headless runs) keeps each alert and answers at once with the first
+// button, as pressing Return would.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tv {
+
+struct Alert {
+  QString messageText;
+  QString informativeText;
+  QStringList buttons;  // empty: one default "OK" button
+};
+
+class AlertPresenter {
+ public:
+  // Runs the alert modally; returns the index of the button pressed (0 is the first).
+  static int runModal(const Alert& alert);
+
+  // Recording instead of showing (tests); turning it on clears the record.
+  static void setRecording(bool recording);
+  static bool isRecording();
+  static QList<Alert> recorded();
+};
+
+}  // namespace tv

@@ -1,0 +1,161 @@
+// Open at login on XDG autostart: when the entry is in force, writing and
+// removing it (masking a system entry), its Exec line, and failures.
+#include "app/core/HostApplication.h"
+#include "app/core/HostBundle.h"
+#include "app/services/VKMOpenAtLogin.h"
+#include "app/services/VKMPreferences.h"
+#include "common/modules/VKMConstants.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/bundle/DesktopEntry.h"
+#include "platform/core/PropertyList.h"
+#include "platform/desktop/Alert.h"
+#include "platform/gui/Button.h"
+#include "tests/host/HostSupport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+const QByteArray kValidEntry = "[Desktop Entry]\nType=Application\nName=Tally Vane\nExec=tallyvane\n";
+
+class OpenAtLogin : public hosttest::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    savedHome_ = qgetenv("XDG_CONFIG_HOME");
+    savedDirs_ = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_HOME", (config.path() + "/home").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", (config.path() + "/empty:" + config.path() + "/system").toUtf8());
+    tv::AlertPresenter::setRecording(true);
+  }
+  void TearDown() override {
+    tv::AlertPresenter::setRecording(false);
+    qputenv("XDG_CONFIG_HOME", savedHome_);
+    qputenv("XDG_CONFIG_DIRS", savedDirs_);
+    HostTest::TearDown();
+  }
+  QString userEntry() const { return config.path() + "/home/autostart/com.brantholm.tallyvanehelper.desktop"; }
+  QString systemEntry() const { return config.path() + "/system/autostart/com.brantholm.tallyvanehelper.desktop"; }
+
+  QTemporaryDir config;
+
+ private:
+  QByteArray savedHome_, savedDirs_;
+};
+
+TEST_F(OpenAtLogin, IsInForceOnlyWhileTheEffectiveEntryStartsUs) {
+  struct Case {
+    const char* what;
+    QByteArray user;    // empty: no user entry
+    QByteArray system;  // empty: no system entry
+    bool inForce;
+  };
+  const std::vector<Case> cases{
+      {"no entry", "", "", false},
+      {"a valid entry", kValidEntry, "", true},
+      {"hidden", kValidEntry + "Hidden=true\n", "", false},
+      {"disabled", kValidEntry + "X-GNOME-Autostart-enabled=false\n", "", false},
+      {"explicitly enabled", kValidEntry + "X-GNOME-Autostart-enabled=true\n", "", true},
+      {"not a desktop entry", "Exec=tallyvane\n", "", false},
+      {"a system entry only", "", kValidEntry, true},
+      {"a user entry masks the system's", kValidEntry + "Hidden=true\n", kValidEntry, false},
+      {"a disabled system entry", "", kValidEntry + "X-GNOME-Autostart-enabled=false\n", false},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(userEntry());
+    QFile::remove(systemEntry());
+    if (!c.user.isEmpty()) tvtest::writeFile(userEntry(), c.user);
+    if (!c.system.isEmpty()) tvtest::writeFile(systemEntry(), c.system);
+    EXPECT_EQ(VKMOpenAtLogin().isAppPresentInLoginItems(), c.inForce) << c.what;
+  }
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
+}
+
+TEST_F(OpenAtLogin, WritesAnEntryThatStartsTheApplicationAndRemovesIt) {
+  makeAppBundle();
+  VKMOpenAtLogin login;
+  ASSERT_TRUE(login.openAtLogin(true));
+  EXPECT_TRUE(login.isAppPresentInLoginItems());
+  const tv::DesktopEntry entry = tv::DesktopEntry::read(userEntry());
+  EXPECT_EQ(entry.commandLine(), QStringList{appContents() + "/MacOS/tallyvane"});
+  if (const QString validate = QStandardPaths::findExecutable("desktop-file-validate"); !validate.isEmpty()) {
+    QProcess check;
+    check.start(validate, {userEntry()});
+    ASSERT_TRUE(check.waitForFinished(10000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+  }
+
+  // Asked for what is in force: YES, and nothing is written.
+  const QByteArray marked = tvtest::readFile(userEntry()) + "# the user's own line\n";
+  tvtest::writeFile(userEntry(), marked);
+  EXPECT_TRUE(login.openAtLogin(true));
+  EXPECT_EQ(tvtest::readFile(userEntry()), marked);
+
+  ASSERT_TRUE(login.openAtLogin(false));
+  EXPECT_FALSE(QFileInfo::exists(userEntry()));
+  EXPECT_FALSE(login.isAppPresentInLoginItems());
+
+  // A system entry is masked, not left in force.
+  tvtest::writeFile(systemEntry(), kValidEntry);
+  ASSERT_TRUE(login.isAppPresentInLoginItems());
+  ASSERT_TRUE(login.openAtLogin(false));
+  EXPECT_TRUE(tv::DesktopEntry::read(userEntry()).hidden);
+  EXPECT_FALSE(login.isAppPresentInLoginItems());
+  EXPECT_TRUE(QFileInfo::exists(systemEntry()));
+  // And on again over the mask.
+  ASSERT_TRUE(login.openAtLogin(true));
+  EXPECT_TRUE(login.isAppPresentInLoginItems());
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
+}
+
+TEST_F(OpenAtLogin, QuotesTheExecutablesPath) {
+  for (const QString& folder : {QStringLiteral("with space"), QStringLiteral("with \"quote\""),
+                                QStringLiteral("100% $HOME `x` back\\slash")}) {
+    const QString bundle = root.path() + "/" + folder + "/Tally Vane.app";
+    QDir().mkpath(bundle + "/Contents/MacOS");
+    tv::plist::writeFile(bundle + "/Contents/Info.plist",
+                         QVariantMap{{"CFBundleIdentifier", vkm::kHostBundleId}, {"CFBundleExecutable", "tallyvane"}});
+    host::setApplicationBundle(tv::Bundle::bundleWithPath(bundle));
+    QFile::remove(userEntry());
+    ASSERT_TRUE(VKMOpenAtLogin().openAtLogin(true)) << folder.toStdString();
+    const tv::DesktopEntry entry = tv::DesktopEntry::read(userEntry());
+    EXPECT_EQ(entry.commandLine(), QStringList{QFileInfo(bundle).canonicalFilePath() + "/Contents/MacOS/tallyvane"})
+        << entry.exec.toStdString();
+  }
+}
+
+TEST_F(OpenAtLogin, AFailureAlertsAndPutsTheCheckboxBack) {
+  makeAppBundle();
+  // The autostart folder cannot be made: a file is in its place.
+  tvtest::writeFile(config.path() + "/home/autostart", "not a folder");
+  EXPECT_FALSE(VKMOpenAtLogin().openAtLogin(true));
+  ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  const tv::Alert alert = tv::AlertPresenter::recorded().first();
+  EXPECT_EQ(alert.messageText, "An error ocurred");
+  EXPECT_EQ(alert.informativeText, "Couldn't add tallyvaneHelper helper to launch at login.");
+
+  // Through the window: the box goes back off.
+  tv::AlertPresenter::setRecording(true);
+  HostApplication app;
+  app.start({});
+  tv::Button* box = app.preferences()->openAtLogin();
+  EXPECT_EQ(box->state(), 0);
+  box->click();
+  EXPECT_EQ(box->state(), 0);
+  EXPECT_EQ(tv::AlertPresenter::recorded().size(), 1);
+
+  // A removal that fails alerts the same way: a system entry that cannot be masked.
+  tvtest::writeFile(systemEntry(), kValidEntry);
+  tv::AlertPresenter::setRecording(true);
+  EXPECT_FALSE(VKMOpenAtLogin().openAtLogin(false));
+  ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  EXPECT_EQ(tv::AlertPresenter::recorded().first().informativeText,
+            "Couldn't add tallyvaneHelper helper to launch at login.");
+}
+
+}  // namespace

@@ -1,0 +1,468 @@
+// The preferences window: the module list and each module's display choice
+// against the real host, the tabs, the panes moving between containers, the
+// global settings' keys and announcements, and their read-back at start.
+#include "app/core/HostApplication.h"
+#include "app/core/VKMBackgroundColor.h"
+#include "app/core/VKMComboController.h"
+#include "app/core/VKMMenubarItemController.h"
+#include "app/core/VKMHostKeys.h"
+#include "app/core/VKMMainController.h"
+#include "app/services/JNColorThemeButton.h"
+#include "app/services/MHPreferenceContentView.h"
+#include "app/services/VKMButtonMainBS.h"
+#include "app/services/VKMPreferences.h"
+#include "app/services/VKMShortcutsRecorder.h"
+#include "common/modules/VKMGenericModuleController.h"
+#include "common/modules/VKMGenericPreferencesModuleview.h"
+#include "common/modules/VKMTimer.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/gui/Appearance.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/PopUpButton.h"
+#include "tests/host/HostSupport.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QToolBar>
+#include <QTreeView>
+#include <memory>
+
+namespace {
+
+using hosttest::HostTest;
+
+// The in-process posts of some names, in order, with their objects.
+struct Posts {
+  explicit Posts(const QStringList& names) {
+    for (const QString& name : names)
+      tv::NotificationCenter::defaultCenter().addObserver(&anchor, name, [this, name](const tv::Notification& n) {
+        QVariant object = n.object;
+        if (auto* control = object.value<QObject*>()) object = control->property("value");
+        seen.append({name, object});
+      });
+  }
+  QStringList names() const {
+    QStringList out;
+    for (const auto& [name, object] : seen) out << name;
+    return out;
+  }
+  QObject anchor;
+  QList<QPair<QString, QVariant>> seen;
+};
+
+qint64 stored(const QString& key) { return VKMUserDefaults::getValueFromThePrefDico(key).toLongLong(); }
+
+class Preferences : public HostTest {
+ protected:
+  std::unique_ptr<HostApplication> launch() {
+    auto app = std::make_unique<HostApplication>();
+    app->start({});
+    return app;
+  }
+  // The module outline's row of a module id (row 0 is the header).
+  static int rowOf(VKMPreferences* p, const QString& id) {
+    const QVariantList list = p->identifiersArray();
+    for (int i = 0; i < list.size(); ++i)
+      if (list[i].toMap().contains(id)) return i + 1;
+    return -1;
+  }
+  static void choose(tv::PopUpButton* popup, int index) {
+    popup->setCurrentIndex(index);
+    emit popup->activated(index);
+  }
+};
+
+TEST(PreferencesStatus, ShowsWhatTheHostDecides) {
+  const QStringList off{vkmhost::kGPU};
+  const QStringList offWithoutStatus{vkmhost::kGPU, vkmhost::kDisk};
+  const auto entry = [](const QVariantMap& fields) { return QVariant(QVariantMap{{"com.x.m", fields}}); };
+  struct Case {
+    const char* what;
+    QString id;
+    QVariant status;
+    VKMPreferences::StatusDisplay want;
+  };
+  const std::vector<Case> cases{
+      {"no dictionary", "com.x.m", {}, {0, true, false}},
+      {"no dictionary, a module that starts off", vkmhost::kGPU, {}, {2, false, true}},
+      {"no dictionary, off only while nothing is stored", vkmhost::kDisk, {}, {2, false, true}},
+      {"a dictionary without the entry", vkmhost::kGPU, entry({{"moduleStatus", 0}}), {2, false, true}},
+      {"a dictionary without the entry, on by default", vkmhost::kDisk, entry({{"moduleStatus", 0}}), {0, true, false}},
+      {"combined", "com.x.m", entry({{"moduleStatus", 0}, {"showInMenuBar", 0}}), {0, false, false}},
+      {"own item", "com.x.m", entry({{"moduleStatus", 1}, {"showInMenuBar", 1}}), {1, true, false}},
+      {"off", "com.x.m", entry({{"moduleStatus", 2}, {"showInMenuBar", 1}}), {2, true, true}},
+      {"no showInMenuBar counts as shown", "com.x.m", entry({{"moduleStatus", 1}}), {1, true, false}},
+      {"a dictionary that is no dictionary", vkmhost::kGPU, QVariant(QStringLiteral("junk")), {2, false, true}},
+  };
+  for (const Case& c : cases) {
+    const VKMPreferences::StatusDisplay d = VKMPreferences::statusDisplay(c.id, c.status, off, offWithoutStatus);
+    EXPECT_EQ(d.tag, c.want.tag) << c.what;
+    EXPECT_EQ(d.showInMenuBar, c.want.showInMenuBar) << c.what;
+    EXPECT_EQ(d.moduleOff, c.want.moduleOff) << c.what;
+    // The host runs exactly the modules the window does not show as off.
+    EXPECT_EQ(VKMMainController::isBundleIdentifierActive(c.id, c.status, off, offWithoutStatus), !d.moduleOff)
+        << c.what;
+  }
+}
+
+TEST_F(Preferences, ListsModulesByNameWithoutRegardToCase) {
+  makeAppBundle();
+  // No sensor helper installed.
+  const QByteArray savedApps = qgetenv("TALLYVANE_APPLICATIONS");
+  qputenv("TALLYVANE_APPLICATIONS", root.path().toUtf8());
+  addDemo(userPlugIns(), "vkmC", {{"CFBundleIdentifier", "com.x.sort.cpu"}, {"VKMBundleDisplayName", "CPU"}});
+  addDemo(userPlugIns(), "vkmB", {{"CFBundleIdentifier", "com.x.sort.bt"}, {"VKMBundleDisplayName", "Bluetooth"}});
+  addDemo(userPlugIns(), "vkmA", {{"CFBundleIdentifier", "com.x.sort.bat"}, {"VKMBundleDisplayName", "battery"}});
+  // No sensor helper here: the sensor modules are listed as placeholders.
+  addDemo(userPlugIns(), "vkmT", {{"CFBundleIdentifier", vkmhost::kTEMP}, {"VKMBundleDisplayName", "Temperature"}});
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  EXPECT_EQ(p->moduleListEntries(), (QStringList{"battery", "Bluetooth", "CPU", "Temperature"}));
+
+  // Both outlines show one model: the header, then the rows in list order.
+  EXPECT_EQ(p->moduleOutlineView()->model(), p->notificationOutlineView()->model());
+  QStandardItem* header = p->outlineModel()->item(0);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->text(), "Modules");
+  EXPECT_FALSE(header->flags() & Qt::ItemIsSelectable);
+  QStringList rows;
+  for (int i = 0; i < header->rowCount(); ++i) rows << header->child(i)->text();
+  EXPECT_EQ(rows, (QStringList{"battery", "Bluetooth", "CPU", "Sensor module"}));
+  EXPECT_FALSE(header->child(0)->icon().isNull());
+  EXPECT_FALSE(header->child(3)->icon().isNull());
+  // Every module added selects the first module in both outlines.
+  EXPECT_EQ(p->moduleViewSelectedBundleIdentifier(), "com.x.sort.bat");
+  EXPECT_EQ(p->notificationOutlineView()->selectionModel()->selectedIndexes().value(0), header->child(0)->index());
+  // Its stored hot key was looked for.
+  EXPECT_TRUE(app->shortcutsRecorder()->shortcutSlots().contains("com.x.sort.cpu"));
+  // The sensor module's pane explains the missing helper instead of its controls.
+  p->selectModuleRow(rowOf(p, vkmhost::kTEMP));
+  EXPECT_FALSE(p->helperMissingNew2021()->isHidden());
+  EXPECT_TRUE(p->headerModuleSettings()->isHidden());
+  p->selectModuleRow(rowOf(p, "com.x.sort.cpu"));
+  EXPECT_TRUE(p->helperMissingNew2021()->isHidden());
+  EXPECT_FALSE(p->headerModuleSettings()->isHidden());
+  app.reset();
+  if (savedApps.isNull())
+    qunsetenv("TALLYVANE_APPLICATIONS");
+  else
+    qputenv("TALLYVANE_APPLICATIONS", savedApps);
+}
+
+TEST_F(Preferences, AModuleStatusMovesTheModuleAndSurvivesARestart) {
+  makeAppBundle();
+  const QString demo = "com.x.prefs.status";
+  addDemo(userPlugIns(), "vkmDemoStatus", {{"CFBundleIdentifier", demo}, {"VKMBundleDisplayName", "Demo"}});
+  addDemo(userPlugIns(), "vkmGPUStatus", {{"CFBundleIdentifier", vkmhost::kGPU}, {"VKMBundleDisplayName", "GPU"}});
+  {
+    auto app = launch();
+    VKMPreferences* p = app->preferences();
+    VKMMainController* main = app->mainController();
+    p->setTabPosition(2);
+
+    // With nothing stored the GPU module is off, and the pane says so.
+    p->selectModuleRow(rowOf(p, vkmhost::kGPU));
+    EXPECT_EQ(p->buttonModuleStatus()->currentData().toLongLong(), 2);
+    EXPECT_EQ(p->buttonShowInStatusbar()->state(), 0);
+    EXPECT_FALSE(p->buttonShowInStatusbar()->isEnabled());
+    EXPECT_EQ(p->textNoModulePrefs()->text(), "Module Off.");
+    EXPECT_EQ(p->emptyModuleSettings()->parentWidget(), p->moduleViewContainer());
+
+    // The demo module shows its own pane, combined and shown.
+    p->selectModuleRow(rowOf(p, demo));
+    auto* module = qobject_cast<VKMGenericModuleController*>(main->modules().value(demo).value<QObject*>());
+    ASSERT_TRUE(module);
+    QPointer<QWidget> pane = module->preferencesModuleView();
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->parentWidget(), p->moduleViewContainer());
+    EXPECT_EQ(p->buttonModuleStatus()->currentData().toLongLong(), 0);
+    EXPECT_EQ(p->buttonShowInStatusbar()->state(), 1);
+    EXPECT_TRUE(p->buttonShowInStatusbar()->isEnabled());
+
+    // Its own menu-bar item: written at once, the only entry, and the host
+    // gives it a status item before the window goes on.
+    choose(p->buttonModuleStatus(), 1);
+    EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kModuleStatus).toMap(),
+              (QVariantMap{{demo, QVariantMap{{"moduleStatus", qint64(1)}, {"showInMenuBar", qint64(1)}}}}));
+    EXPECT_TRUE(main->comboController()->comboForIdentifier(demo));
+    EXPECT_FALSE(p->buttonShowInStatusbar()->isEnabled());
+    EXPECT_TRUE(app->shortcutsRecorder()->isRecorderControlEnabled());
+
+    // Off: out of the active table, and the pane says so.
+    choose(p->buttonModuleStatus(), 2);
+    EXPECT_TRUE(main->offModules().contains(demo));
+    EXPECT_FALSE(main->comboController()->comboForIdentifier(demo));
+    EXPECT_EQ(p->textNoModulePrefs()->text(), "Module Off.");
+    EXPECT_EQ(p->emptyModuleSettings()->parentWidget(), p->moduleViewContainer());
+    // The module's pane went back to it, whole.
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->parentWidget(), nullptr);
+  }
+  auto app = launch();
+  EXPECT_TRUE(app->mainController()->offModules().contains(demo));
+  VKMPreferences* p = app->preferences();
+  p->selectModuleRow(rowOf(p, demo));
+  EXPECT_EQ(p->buttonModuleStatus()->currentData().toLongLong(), 2);
+  // Back to combined; the checkbox's state is written as it stands.
+  choose(p->buttonModuleStatus(), 0);
+  p->buttonShowInStatusbar()->click();
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kModuleStatus).toMap().value(demo).toMap(),
+            (QVariantMap{{"moduleStatus", qint64(0)}, {"showInMenuBar", qint64(0)}}));
+  EXPECT_TRUE(app->mainController()->modules().contains(demo));
+  EXPECT_EQ(p->textNoModulePrefs()->text(), "No extra settings available for this module.");
+}
+
+TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {
+  makeAppBundle();
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  EXPECT_EQ(p->tabPosition(), 0);
+  EXPECT_EQ(p->selectedToolbarItemIdentifier(), "General");
+  // The toolbar: a spacer, then the tabs in tag order, each with its picture.
+  const QList<QAction*> items = p->toolbarItems();
+  QList<qint64> tags;
+  for (QAction* item : items) {
+    tags << item->property("tag").toLongLong();
+    EXPECT_FALSE(item->icon().isNull()) << item->objectName().toStdString();
+  }
+  EXPECT_EQ(tags, (QList<qint64>{0, 1, 2, 3, 7, 8}));
+
+  QPointer<QWidget> general = p->tabViewForPosition(0);
+  const int toolbar = p->window()->findChild<QToolBar*>()->sizeHint().height();
+  for (QAction* item : items) {
+    item->trigger();
+    const qint64 tag = item->property("tag").toLongLong();
+    QWidget* tab = p->tabViewForPosition(tag);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(p->tabPosition(), tag);
+    // The item clicked is selected, also the backup item, which has no identifier of its own.
+    EXPECT_EQ(p->selectedToolbarItemIdentifier(), item->objectName());
+    EXPECT_EQ(tab->parentWidget(), p->contentView());
+    EXPECT_EQ(p->contentView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    // The window fits the tab under the toolbar and cannot be resized.
+    p->window()->layout()->activate();
+    EXPECT_EQ(p->window()->height(), toolbar + tab->height()) << tag;
+    EXPECT_EQ(p->contentView()->geometry().bottom() + 1, p->window()->height()) << tag;
+    EXPECT_EQ(p->window()->minimumSize(), p->window()->maximumSize());
+  }
+  // A tab taken out of the window lives on.
+  ASSERT_TRUE(general);
+  EXPECT_EQ(general->parentWidget(), nullptr);
+
+  // Escape closes the window.
+  p->showPreferences();
+  EXPECT_EQ(p->tabPosition(), 0);
+  ASSERT_TRUE(p->window()->isVisible());
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(p->contentView(), &escape);
+  EXPECT_FALSE(p->window()->isVisible());
+}
+
+TEST(PreferencesPanes, APaneShowsFromTheTopOfItsScrollView) {
+  QWidget tab;
+  tab.resize(400, 300);
+  auto* scroll = new QScrollArea(&tab);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setGeometry(0, 0, 400, 300);
+  scroll->setWidget(new QWidget);
+  tab.show();
+  QWidget shortPane;
+  shortPane.resize(380, 120);
+  VKMPreferences::replaceModuleView(&shortPane, scroll);
+  EXPECT_EQ(shortPane.geometry(), QRect(0, 0, scroll->maximumViewportSize().width(), 120));
+  EXPECT_EQ(scroll->widget()->height(), scroll->maximumViewportSize().height());
+
+  shortPane.setParent(nullptr);
+  QWidget tallPane;
+  tallPane.resize(380, 900);
+  scroll->verticalScrollBar()->setValue(0);
+  VKMPreferences::replaceModuleView(&tallPane, scroll);
+  EXPECT_EQ(tallPane.height(), 900);
+  EXPECT_EQ(scroll->widget()->height(), 900);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);  // shown from the top
+  EXPECT_EQ(tallPane.geometry().top(), 0);
+  tallPane.setParent(nullptr);
+}
+
+TEST_F(Preferences, TheAboutPanelMovesToEachNewWindow) {
+  makeAppBundle();
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  p->showAbout(nullptr);
+  QPointer<QWidget> first = p->aboutWindow();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(p->aboutView()->window(), first.data());
+  p->showAbout(nullptr);
+  QPointer<QWidget> second = p->aboutWindow();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(p->aboutView()->window(), second.data());
+  second->close();
+  EXPECT_EQ(p->aboutWindow(), nullptr);
+  EXPECT_EQ(p->aboutView()->parentWidget(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+  // The panel is still there for the next one.
+  p->showAboutMenu();
+  EXPECT_TRUE(p->aboutWindow()->isVisible());
+}
+
+TEST_F(Preferences, EachControlWritesItsKeyAndAnnouncesIt) {
+  makeAppBundle();
+  VKMUserDefaults::updateThePrefDicoWithDouble(1.0, vkm::kSlideIntervalKey);
+  addDemo(userPlugIns(), "vkmDemoControls", {{"CFBundleIdentifier", "com.x.prefs.controls"}});
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  const QStringList names{"VKMUpdateTimerValue",      "VKMUpdateWindowOpacity",     "VKMUpdateCombinedSpacing",
+                          "VKMWindowModeChange",      "VKMMenubarHighlightMode",    "VKMBackgroundColorChange",
+                          "VKMWindowTransparencyChange", "VKMWindowVisibleInAllSpace", "VKMUpdateKeepVisibleIcon"};
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    QString key;
+    qint64 value;
+    QList<QPair<QString, QVariant>> posts;
+    bool writes = true;
+  };
+  const std::vector<Case> cases{
+      {"interval", [&] { p->intervalUpdate()->setValue(5); }, "vkmSlideInterval", 5, {{"VKMUpdateTimerValue", 5}}},
+      {"opacity", [&] { p->windowOpacity()->setValue(80); }, "vkmSlideOpacity", 80, {{"VKMUpdateWindowOpacity", 80}}},
+      {"spacing", [&] { p->combinedItemsSpacing()->setValue(40); }, "vkmSlideCombinedSpacing", 40,
+       {{"VKMUpdateCombinedSpacing", 40.0}}},
+      {"window mode", [&] { choose(p->buttonDetachWindow(), 1); }, "vkmApplicationType", 1,
+       {{"VKMWindowModeChange", qint64(1)}}},
+      {"the same window mode again", [&] { choose(p->buttonDetachWindow(), 1); }, "vkmApplicationType", 1, {}, false},
+      {"highlight", [&] { choose(p->buttonMenubarHighlightType(), 1); }, "vkmMenubarHighlightType", 1,
+       {{"VKMMenubarHighlightMode", {}}}},
+      {"all workspaces", [&] { p->buttonVisibleInAllSpace()->click(); }, "vkmWindowVisibleInAllSpace", 1,
+       {{"VKMWindowVisibleInAllSpace", qint64(1)}}},
+      {"windows at launch", [&] { p->showWindowAtLogin()->click(); }, "vkmShowWindowAtLogin", 1, {}},
+      {"keep icons", [&] { p->keepIconsVisible()->click(); }, "vkmKeepIconsInMenuBarVisible", 1,
+       {{"VKMUpdateKeepVisibleIcon", {}}}},
+      {"transparency off", [&] { p->windowTransparency()->click(); }, "vkmWindowTransparency", 0,
+       {{"VKMWindowTransparencyChange", qint64(0)}}},
+      {"a dark swatch", [&] { p->colorSwatches()[3]->click(); }, "vkmBackgroundColor", 3,
+       {{"VKMBackgroundColorChange", qint64(3)}}},
+      {"transparency on over it", [&] { p->windowTransparency()->click(); }, "vkmBackgroundColor", 0,
+       {{"VKMBackgroundColorChange", qint64(0)}, {"VKMWindowTransparencyChange", qint64(1)}}},
+      {"a swatch above 1 while translucent", [&] { p->actionSelectColorFromImageView(p->colorSwatches()[4]); },
+       "vkmBackgroundColor", 0, {{"VKMBackgroundColorChange", qint64(0)}}},
+      {"the light swatch", [&] { p->colorSwatches()[1]->click(); }, "vkmBackgroundColor", 1,
+       {{"VKMBackgroundColorChange", qint64(1)}}},
+  };
+  for (const Case& c : cases) {
+    Posts posts(names);
+    Posts reloads({"YRWIDGETCENTERTORELOAD"});
+    c.act();
+    EXPECT_EQ(stored(c.key), c.value) << c.what;
+    EXPECT_EQ(posts.seen, c.posts) << c.what << ": " << posts.names().join(' ').toStdString();
+    // Every write asks the widgets to reload.
+    EXPECT_EQ(reloads.seen.isEmpty(), !c.writes) << c.what;
+  }
+  // What the values did.
+  EXPECT_EQ(p->intervalUpdateLabel()->text(), "5s");
+  EXPECT_FLOAT_EQ(app->mainController()->generalTimer()->timerInterval(), 5.0f);
+  EXPECT_EQ(p->windowOpacityLabel()->text(), "80%");
+  EXPECT_EQ(p->combinedItemsSpacingLabel()->text(), "40%");
+  EXPECT_TRUE(p->buttonVisibleInAllSpace()->isEnabled());
+  choose(p->buttonDetachWindow(), 0);
+  EXPECT_FALSE(p->buttonVisibleInAllSpace()->isEnabled());
+  // Translucent: only the first two swatches; the one stored is the one selected.
+  QList<bool> visible, selected;
+  for (JNColorThemeButton* swatch : p->colorSwatches()) {
+    visible << !swatch->isHidden();
+    selected << (swatch->state() == 1);
+  }
+  EXPECT_EQ(visible, (QList<bool>{true, true, false, false, false}));
+  EXPECT_EQ(selected, (QList<bool>{false, true, false, false, false}));
+  // The module windows took the light colour.
+  VKMMenubarItemController* combined = app->mainController()->comboController()->comboForIdentifier(vkmhost::kCombinedWindowId);
+  ASSERT_TRUE(combined);
+  EXPECT_EQ(combined->windowBackgroundColor(), VKMBackgroundColor::backgroundColor(1));
+}
+
+TEST_F(Preferences, SameAsSystemAppearanceFollowsTheThemeAfterAMoment) {
+  makeAppBundle();
+  tv::ManualClock clock;
+  tv::Clock::setCurrent(&clock);
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  p->windowColorAsMenubar()->click();
+  const qint64 themed = tv::Appearance::instance().isDark() ? 0 : 1;
+  EXPECT_EQ(stored("vkmWindowColorAsMenuBar"), 1);
+  EXPECT_EQ(stored("vkmBackgroundColor"), themed);
+  for (JNColorThemeButton* swatch : p->colorSwatches()) EXPECT_FALSE(swatch->isEnabled());
+  // Swatches change nothing meanwhile.
+  p->actionSelectColorFromImageView(p->colorSwatches()[0]);
+  p->actionSelectColorFromImageView(p->colorSwatches()[1]);
+  EXPECT_EQ(stored("vkmBackgroundColor"), themed);
+
+  // A change of the system's appearance applies again 0.05 s later.
+  VKMUserDefaults::updateThePrefDicoWithInteger(4, "vkmBackgroundColor");
+  Posts posts({"VKMBackgroundColorChange"});
+  emit tv::Appearance::instance().changed(!tv::Appearance::instance().isDark());
+  clock.advance(0.04);
+  EXPECT_TRUE(posts.seen.isEmpty());
+  clock.advance(0.02);
+  EXPECT_EQ(posts.seen, (QList<QPair<QString, QVariant>>{{"VKMBackgroundColorChange", themed}}));
+  EXPECT_EQ(stored("vkmBackgroundColor"), themed);
+
+  // Off again: the swatches come back and the theme is left alone.
+  p->windowColorAsMenubar()->click();
+  EXPECT_TRUE(p->colorSwatches()[0]->isEnabled());
+  emit tv::Appearance::instance().changed(tv::Appearance::instance().isDark());
+  clock.advance(1);
+  EXPECT_EQ(posts.seen.size(), 1);
+  app.reset();
+  tv::Clock::setCurrent(nullptr);
+}
+
+TEST_F(Preferences, ReadsTheSettingsBackAtStart) {
+  makeAppBundle();
+  {
+    // A first start stores the two checkboxes as they come.
+    auto app = launch();
+    EXPECT_EQ(stored("vkmWindowTransparency"), 1);
+    EXPECT_EQ(stored("vkmWindowColorAsMenuBar"), 0);
+    EXPECT_FALSE(VKMUserDefaults::getValueFromThePrefDico("vkmBackgroundColor").isValid());
+    EXPECT_EQ(app->preferences()->colorSwatches()[0]->state(), 1);
+    EXPECT_EQ(app->preferences()->intervalUpdateLabel()->text(), "2s");
+  }
+  for (const auto& [key, value] : std::vector<std::pair<const char*, qint64>>{
+           {"vkmSlideInterval", 7}, {"vkmSlideOpacity", 60}, {"vkmSlideCombinedSpacing", 30},
+           {"vkmMenubarHighlightType", 1}, {"vkmApplicationType", 2}, {"vkmWindowTransparency", 0},
+           {"vkmBackgroundColor", 3}, {"vkmWindowVisibleInAllSpace", 1}, {"vkmShowWindowAtLogin", 1}})
+    VKMUserDefaults::updateThePrefDicoWithInteger(value, QString::fromLatin1(key));
+  Posts spacing({"VKMUpdateCombinedSpacing"});
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  EXPECT_EQ(p->intervalUpdate()->value(), 7);
+  EXPECT_EQ(p->intervalUpdateLabel()->text(), "7s");
+  EXPECT_EQ(p->intervalUpdate()->accessibleName(), "7 seconds");
+  EXPECT_EQ(p->windowOpacityLabel()->text(), "60%");
+  EXPECT_EQ(p->combinedItemsSpacing()->value(), 30);
+  EXPECT_EQ(spacing.seen, (QList<QPair<QString, QVariant>>{{"VKMUpdateCombinedSpacing", 30.0}}));
+  EXPECT_EQ(p->buttonMenubarHighlightType()->indexOfSelectedItem(), 1);
+  EXPECT_EQ(p->buttonDetachWindow()->indexOfSelectedItem(), 2);
+  EXPECT_EQ(p->windowTransparency()->state(), 0);
+  EXPECT_EQ(p->colorSwatches()[3]->state(), 1);
+  EXPECT_FALSE(p->colorSwatches()[3]->isHidden());
+  EXPECT_EQ(p->buttonVisibleInAllSpace()->state(), 1);
+  EXPECT_TRUE(p->buttonVisibleInAllSpace()->isEnabled());
+  EXPECT_EQ(p->showWindowAtLogin()->state(), 1);
+  // Reading back wrote nothing but the two checkboxes' keys.
+  EXPECT_EQ(stored("vkmBackgroundColor"), 3);
+}
+
+}  // namespace
