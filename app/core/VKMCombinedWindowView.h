@@ -91,6 +91,8 @@ class VKMCombinedWindowView : public tv::View {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A container whose panel changed its own height re-sizes the stack.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void create();
@@ -117,6 +119,7 @@ class VKMCombinedWindowView : public tv::View {
   QHash<QString, float> topConstantToCompareWhileReodering_;
   QMap<QString, QPointer<VKMWindowViewModuleContainer>> combinedWindowViews_;
   QHash<QString, double> naturalWidths_;  // each container's width as it came
+  bool sizing_ = false;
   QVariantMap combinedMenuPreferences_;
   qint64 windowBackgroundStyle_ = 0;
   qint64 scrollerKnobStyle_ = KnobDefault;

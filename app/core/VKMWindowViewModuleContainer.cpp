@@ -1,6 +1,10 @@
 #include "app/core/VKMWindowViewModuleContainer.h"
 
 #include "app/core/VKMHostImages.h"
+
+#include <QEvent>
+#include <cmath>
+
 #include "common/kit/VKMImageTools.h"
 #include "common/kit/YRView.h"
 #include "platform/bundle/Binding.h"
@@ -66,6 +70,28 @@ void VKMWindowViewModuleContainer::completeInit() {
 
 void VKMWindowViewModuleContainer::bindVariables() {
   tv::bind(this, "iconColor", colorObject_.get(), "windowTitleLabelColor");
+}
+
+void VKMWindowViewModuleContainer::setModuleView(QWidget* view) {
+  if (moduleView_) moduleView_->removeEventFilter(this);
+  moduleView_ = view;
+  if (view) view->installEventFilter(this);
+}
+
+bool VKMWindowViewModuleContainer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == moduleView_ && event->type() == QEvent::Resize && !followingPanel_ &&
+      moduleView_->parentWidget() == this) {
+    // Our own layout gives the panel our height less the title; any other
+    // height is the panel's own wish (a graph switched on or off).
+    const double wanted = moduleView_->height() + menubarHeight();
+    if (std::abs(wanted - height()) >= 0.5) {
+      followingPanel_ = true;
+      setFrameSize(QSizeF(frame().width(), wanted));
+      layoutSubtreeIfNeeded();
+      followingPanel_ = false;
+    }
+  }
+  return tv::View::eventFilter(watched, event);
 }
 
 void VKMWindowViewModuleContainer::setDisplayName(const QString& name) {

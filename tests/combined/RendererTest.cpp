@@ -139,6 +139,7 @@ TEST_F(Renderer, AnUnchangedImageIsNotSentToTheTrayAgain) {
   tvtest::FakeHost host;
   Harness h;
   auto* sni = new tv::SniPresenter;
+  sni->setTrayHost(tvtest::wideTray());
   tv::StatusBar::systemStatusBar()->setPresenter(sni);
   h.presenter = nullptr;
   const QStringList ids{"com.x.a", "com.x.b"};
