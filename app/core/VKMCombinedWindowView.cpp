@@ -393,14 +393,6 @@ void VKMCombinedWindowView::updateScrollStyle() {
 
 void VKMCombinedWindowView::applyScrollerLook() {
   if (!scrollView_) return;
-  // Qt has no overlay scrollers: a thin bar without a track stands in for one.
-  const char* knob = scrollerKnobStyle_ == KnobLight  ? "rgba(255, 255, 255, 0.5)"
-                     : scrollerKnobStyle_ == KnobDark ? "rgba(0, 0, 0, 0.5)"
-                                                      : "palette(mid)";
-  scrollView_->verticalScrollBar()->setStyleSheet(
-      QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
-                     "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
-                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-          .arg(QLatin1String(knob)));
+  scrollView_->setScrollerKnobStyle(scrollerKnobStyle_);
+  scrollView_->setScrollerStyle(scrollerStyle_);
 }

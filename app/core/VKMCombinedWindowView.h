@@ -32,8 +32,12 @@ class VKMCombinedWindowView : public tv::View {
   static constexpr const char* OrderingKey = "com.brantholm.combinedwindow.ordering";
   static constexpr double AnimationDuration = 0.2;
   // Scroller knob styles and the overlay scroller style.
-  enum KnobStyle { KnobDefault = 0, KnobDark = 1, KnobLight = 2 };
-  static constexpr qint64 OverlayScrollerStyle = 1;
+  enum KnobStyle {
+    KnobDefault = VKMCombinedScrollView::KnobDefault,
+    KnobDark = VKMCombinedScrollView::KnobDark,
+    KnobLight = VKMCombinedScrollView::KnobLight
+  };
+  static constexpr qint64 OverlayScrollerStyle = VKMCombinedScrollView::OverlayScrollerStyle;
 
   VKMCombinedWindowView();
   explicit VKMCombinedWindowView(const QRectF& frame, QWidget* parent = nullptr);

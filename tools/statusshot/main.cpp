@@ -2,7 +2,8 @@
 // Loads module bundles, gives each its own status item (or, with --combined,
 // puts all but the first in the combined item), shows them in the strip window,
 // clicks the first item and saves the screen's top right corner with the open
-// panel. Needs a display (Xvfb will do); the emulated home is a fresh folder.
+// panel. Needs a display (Xvfb will do); the emulated home is a fresh folder
+// unless TALLYVANE_HOME names one.
 #include "app/core/VKMComboController.h"
 #include "common/modules/VKMConstants.h"
 #include "common/modules/VKMDisplaynameForModules.h"
@@ -50,8 +51,9 @@ void wait(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A home given from outside is kept, so a sensor helper started there is reached.
   QTemporaryDir home;
-  qputenv("TALLYVANE_HOME", home.path().toUtf8());
+  if (!qEnvironmentVariableIsSet("TALLYVANE_HOME")) qputenv("TALLYVANE_HOME", home.path().toUtf8());
   tv::process::setKind(tv::process::Kind::Application);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   QApplication app(argc, argv);
