@@ -1,5 +1,9 @@
 #include "app/core/VKMCombinedWindowView.h"
 
+#include <QEvent>
+#include <QScopedValueRollback>
+#include <cmath>
+
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -102,6 +106,7 @@ void VKMCombinedWindowView::identifiersUpdated() {
     if (c->parentWidget() != contentCombinedView_) {
       naturalWidths_.insert(it.key(), c->frame().width());
       contentCombinedView_->addSubview(c);
+      c->installEventFilter(this);
       YRView::addEdgeConstraint(5, contentCombinedView_, c);
       YRView::addEdgeConstraint(6, contentCombinedView_, c);
     }
@@ -145,7 +150,18 @@ double VKMCombinedWindowView::stackHeight() const {
   return h;
 }
 
+bool VKMCombinedWindowView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && !sizing_ && !draggingHeightActive_ && !viewToDrag_ && contentCombinedView_ &&
+      watched->parent() == contentCombinedView_.data()) {
+    // The stack's own layout keeps the sum of the heights; a different sum is
+    // a panel that grew or shrank by itself.
+    if (std::abs(stackHeight() - contentCombinedView_->height()) >= 0.5) updateSizes();
+  }
+  return tv::View::eventFilter(watched, event);
+}
+
 void VKMCombinedWindowView::updateSizes() {
+  const QScopedValueRollback<bool> guard(sizing_, true);
   double width = 0;
   for (auto it = combinedWindowViews_.cbegin(); it != combinedWindowViews_.cend(); ++it)
     if (it.value()) width = std::max(width, naturalWidths_.value(it.key(), it.value()->frame().width()));
@@ -377,14 +393,6 @@ void VKMCombinedWindowView::updateScrollStyle() {
 
 void VKMCombinedWindowView::applyScrollerLook() {
   if (!scrollView_) return;
-  // Qt has no overlay scrollers: a thin bar without a track stands in for one.
-  const char* knob = scrollerKnobStyle_ == KnobLight  ? "rgba(255, 255, 255, 0.5)"
-                     : scrollerKnobStyle_ == KnobDark ? "rgba(0, 0, 0, 0.5)"
-                                                      : "palette(mid)";
-  scrollView_->verticalScrollBar()->setStyleSheet(
-      QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
-                     "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
-                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-          .arg(QLatin1String(knob)));
+  scrollView_->setScrollerKnobStyle(scrollerKnobStyle_);
+  scrollView_->setScrollerStyle(scrollerStyle_);
 }

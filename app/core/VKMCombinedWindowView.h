@@ -32,8 +32,12 @@ class VKMCombinedWindowView : public tv::View {
   static constexpr const char* OrderingKey = "com.brantholm.combinedwindow.ordering";
   static constexpr double AnimationDuration = 0.2;
   // Scroller knob styles and the overlay scroller style.
-  enum KnobStyle { KnobDefault = 0, KnobDark = 1, KnobLight = 2 };
-  static constexpr qint64 OverlayScrollerStyle = 1;
+  enum KnobStyle {
+    KnobDefault = VKMCombinedScrollView::KnobDefault,
+    KnobDark = VKMCombinedScrollView::KnobDark,
+    KnobLight = VKMCombinedScrollView::KnobLight
+  };
+  static constexpr qint64 OverlayScrollerStyle = VKMCombinedScrollView::OverlayScrollerStyle;
 
   VKMCombinedWindowView();
   explicit VKMCombinedWindowView(const QRectF& frame, QWidget* parent = nullptr);
@@ -87,6 +91,8 @@ class VKMCombinedWindowView : public tv::View {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A container whose panel changed its own height re-sizes the stack.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void create();
@@ -113,6 +119,7 @@ class VKMCombinedWindowView : public tv::View {
   QHash<QString, float> topConstantToCompareWhileReodering_;
   QMap<QString, QPointer<VKMWindowViewModuleContainer>> combinedWindowViews_;
   QHash<QString, double> naturalWidths_;  // each container's width as it came
+  bool sizing_ = false;
   QVariantMap combinedMenuPreferences_;
   qint64 windowBackgroundStyle_ = 0;
   qint64 scrollerKnobStyle_ = KnobDefault;

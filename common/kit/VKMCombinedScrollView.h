@@ -11,7 +11,18 @@
 class VKMCombinedScrollView : public QScrollArea {
   Q_OBJECT
  public:
+  // Scroller knob styles and the overlay scroller style.
+  enum KnobStyle { KnobDefault = 0, KnobDark = 1, KnobLight = 2 };
+  static constexpr qint64 OverlayScrollerStyle = 1;
+
   explicit VKMCombinedScrollView(QWidget* parent = nullptr);
+
+  // Qt has no overlay scrollers: a thin bar without a track, in the knob's
+  // colour, stands in for one.
+  void setScrollerKnobStyle(qint64 style);
+  qint64 scrollerKnobStyle() const { return scrollerKnobStyle_; }
+  void setScrollerStyle(qint64 style);
+  qint64 scrollerStyle() const { return scrollerStyle_; }
 
   void updateForAutoLayout();
   void setDocumentView(QWidget* view);
@@ -38,6 +49,10 @@ class VKMCombinedScrollView : public QScrollArea {
   void checkHeights();
   void fitDocumentWidth();
 
+  void applyScrollerLook();
+
+  qint64 scrollerKnobStyle_ = KnobDefault;
+  qint64 scrollerStyle_ = 0;
   bool bouncingEnabled_ = false;
   QPointer<YRClipView> clipView_;
   QPointer<QWidget> window_;

@@ -1,9 +1,15 @@
 #include "common/kit/YRFormat.h"
 
 #include "common/modules/VKMLocalization.h"
+#include "platform/core/Log.h"
 
+#include <QSet>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -15,7 +21,7 @@ struct YRFormatAnchor {
 std::mutex gLocalizerMutex;
 std::shared_ptr<std::function<QString(const QString&)>> gLocalizer;
 
-QString number(double value, int decimals) { return YRFormat::numberLocale().toString(value, 'f', decimals); }
+QString number(double value, int decimals) { return YRFormat::fixed(YRFormat::numberLocale(), value, decimals); }
 QString number(qint64 value) { return YRFormat::numberLocale().toString(value); }
 QString number(quint64 value) { return YRFormat::numberLocale().toString(value); }
 
@@ -86,42 +92,236 @@ QString YRFormat::floatToPercentageString(float percentage) {
   return number(static_cast<double>(percentage), 0) + QLatin1Char('%');
 }
 
-QString YRFormat::fillIntegerFormat(const QString& format, qint64 value) {
-  QString out;
-  out.reserve(format.size() + 8);
-  bool filled = false;
-  const qsizetype n = format.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = format[i];
-    if (c != QLatin1Char('%')) {
-      out += c;
-      continue;
+namespace {
+
+// The locale's digits, sign and decimal point for ASCII number text.
+void appendLocalised(QString& out, const QLocale& locale, std::string_view ascii) {
+  const QString zero = locale.zeroDigit();
+  const QString point = locale.decimalPoint();
+  const bool latinDigits = zero == QLatin1String("0");
+  const char32_t zeroCode = zero.isEmpty() ? U'0' : zero.toUcs4().value(0, U'0');
+  for (const char c : ascii) {
+    if (c >= '0' && c <= '9') {
+      if (latinDigits) {
+        out += QLatin1Char(c);
+      } else {
+        const char32_t code = zeroCode + char32_t(c - '0');
+        out += QString::fromUcs4(&code, 1);
+      }
+    } else if (c == '.') {
+      out += point;
+    } else {
+      out += QLatin1Char(c);
     }
+  }
+}
+
+// Fixed notation as printf writes it ("%.*f", exact halves to even), without sign.
+std::string_view fixedDigits(char (&buffer)[400], double magnitude, int decimals) {
+  if (std::isnan(magnitude)) return "nan";
+  if (std::isinf(magnitude)) return "inf";
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed,
+                                    std::clamp(decimals, 0, 60));
+  return std::string_view(buffer, result.ptr - buffer);
+}
+
+struct Conversion {
+  enum class Kind { Integer, Real, Object };
+  Kind kind = Kind::Object;
+  int position = 0;  // "%2$@": 2; 0 when the format goes in order
+  bool left = false;
+  bool plus = false;
+  bool space = false;
+  bool zero = false;
+  int width = 0;
+  int precision = -1;
+};
+
+// Parses the conversion after the "%" at `i`; returns the index of its last
+// character, or -1 for one the filler does not know.
+qsizetype parseConversion(const QString& f, qsizetype i, Conversion& c) {
+  const qsizetype n = f.size();
+  auto readNumber = [&f, n](qsizetype& j) {
+    int value = 0;
+    while (j < n && f[j].isDigit()) value = std::min(value * 10 + f[j++].digitValue(), 100000);
+    return value;
+  };
+  qsizetype j = i + 1;
+  qsizetype k = j;
+  const int position = readNumber(k);
+  if (k > j && k < n && f[k] == QLatin1Char('$')) {
+    if (position < 1) return -1;
+    c.position = position;
+    j = k + 1;
+  }
+  for (; j < n; ++j) {
+    const QChar flag = f[j];
+    if (flag == QLatin1Char('-')) c.left = true;
+    else if (flag == QLatin1Char('+')) c.plus = true;
+    else if (flag == QLatin1Char(' ')) c.space = true;
+    else if (flag == QLatin1Char('0')) c.zero = true;
+    else if (flag != QLatin1Char('#') && flag != QLatin1Char('\'')) break;
+  }
+  c.width = readNumber(j);
+  if (j < n && f[j] == QLatin1Char('.')) {
+    ++j;
+    c.precision = readNumber(j);
+  }
+  while (j < n && QStringView(u"hlqLzjt").contains(f[j])) ++j;
+  if (j >= n) return -1;
+  switch (f[j].unicode()) {
+    case u'd':
+    case u'i':
+    case u'u':
+      c.kind = Conversion::Kind::Integer;
+      return j;
+    case u'f':
+    case u'F':
+      c.kind = Conversion::Kind::Real;
+      return j;
+    case u'@':
+      c.kind = Conversion::Kind::Object;
+      return j;
+    default:
+      return -1;
+  }
+}
+
+// Appends one filled conversion; false when the argument does not suit it.
+bool appendConversion(QString& out, const QLocale& locale, const Conversion& c, const YRFormatArgument& arg) {
+  const auto& value = arg.value();
+  QString sign;
+  QString body;
+  bool zeroPads = c.zero && !c.left;
+  char buffer[400];
+  switch (c.kind) {
+    case Conversion::Kind::Object:
+      if (const auto* text = std::get_if<QString>(&value)) body = *text;
+      else if (const auto* i = std::get_if<qint64>(&value)) body = QString::number(*i);
+      else if (const auto* u = std::get_if<quint64>(&value)) body = QString::number(*u);
+      else body = QString::number(std::get<double>(value));
+      zeroPads = false;
+      break;
+    case Conversion::Kind::Integer: {
+      quint64 magnitude = 0;
+      bool negative = false;
+      if (const auto* i = std::get_if<qint64>(&value)) {
+        negative = *i < 0;
+        magnitude = negative ? 0 - static_cast<quint64>(*i) : static_cast<quint64>(*i);
+      } else if (const auto* u = std::get_if<quint64>(&value)) {
+        magnitude = *u;
+      } else {
+        return false;
+      }
+      std::string_view digits;
+      if (!(c.precision == 0 && magnitude == 0)) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
+        digits = std::string_view(buffer, result.ptr - buffer);
+      }
+      if (c.precision >= 0) zeroPads = false;
+      for (qsizetype pad = std::min(c.precision, 100) - qsizetype(digits.size()); pad > 0; --pad)
+        appendLocalised(body, locale, "0");
+      appendLocalised(body, locale, digits);
+      sign = negative ? locale.negativeSign() : c.plus ? locale.positiveSign() : c.space ? QStringLiteral(" ") : QString();
+      break;
+    }
+    case Conversion::Kind::Real: {
+      double real = 0;
+      if (const auto* d = std::get_if<double>(&value)) real = *d;
+      else if (const auto* i = std::get_if<qint64>(&value)) real = static_cast<double>(*i);
+      else if (const auto* u = std::get_if<quint64>(&value)) real = static_cast<double>(*u);
+      else return false;
+      if (!std::isfinite(real)) zeroPads = false;
+      appendLocalised(body, locale, fixedDigits(buffer, std::fabs(real), c.precision < 0 ? 6 : c.precision));
+      sign = std::signbit(real) && !std::isnan(real) ? locale.negativeSign()
+             : c.plus                                 ? locale.positiveSign()
+             : c.space                                ? QStringLiteral(" ")
+                                                      : QString();
+      break;
+    }
+  }
+  const qsizetype pad = std::min(c.width, 1000) - (sign.size() + body.size());
+  if (pad <= 0) {
+    out += sign;
+    out += body;
+  } else if (c.left) {
+    out += sign;
+    out += body;
+    out += QString(pad, QLatin1Char(' '));
+  } else if (zeroPads) {
+    out += sign;
+    for (qsizetype p = 0; p < pad; ++p) appendLocalised(out, locale, "0");
+    out += body;
+  } else {
+    out += QString(pad, QLatin1Char(' '));
+    out += sign;
+    out += body;
+  }
+  return true;
+}
+
+QString leftUnchanged(const QString& format, qsizetype arguments) {
+  static std::mutex mutex;
+  static QSet<QString> logged;
+  {
+    std::lock_guard lock(mutex);
+    if (logged.size() >= 64 || logged.contains(format)) return format;
+    logged.insert(format);
+  }
+  tv::log(QStringLiteral("The format \"%1\" does not match its %2 argument(s); it is shown as written")
+              .arg(format, QString::number(arguments)));
+  return format;
+}
+
+}  // namespace
+
+QString YRFormat::fixed(const QLocale& locale, double value, int decimals) {
+  char buffer[400];
+  QString out;
+  if (std::signbit(value) && !std::isnan(value)) out += locale.negativeSign();
+  appendLocalised(out, locale, fixedDigits(buffer, std::fabs(value), decimals));
+  return out;
+}
+
+QString YRFormat::fillFormat(const QLocale& locale, const QString& format, std::span<const YRFormatArgument> args) {
+  const qsizetype count = qsizetype(args.size());
+  QString out;
+  out.reserve(format.size() + 16 * count);
+  quint64 used = 0;  // bit per argument, for formats that go by position
+  qsizetype next = 0;
+  bool inOrder = false;
+  bool byPosition = false;
+  const qsizetype n = format.size();
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (format[i] != QLatin1Char('%')) continue;
+    out += QStringView(format).mid(run, i - run);
     if (i + 1 < n && format[i + 1] == QLatin1Char('%')) {
       out += QLatin1Char('%');
-      ++i;
+      run = ++i + 1;
       continue;
     }
-    // A conversion: [n$][flags][width][.precision][length]conversion.
-    qsizetype j = i + 1;
-    qsizetype k = j;
-    while (k < n && format[k].isDigit()) ++k;
-    if (k < n && k > j && format[k] == QLatin1Char('$')) j = k + 1;
-    while (j < n && QStringLiteral("-+ 0#'").contains(format[j])) ++j;
-    while (j < n && format[j].isDigit()) ++j;
-    if (j < n && format[j] == QLatin1Char('.')) {
-      ++j;
-      while (j < n && format[j].isDigit()) ++j;
+    Conversion c;
+    const qsizetype last = parseConversion(format, i, c);
+    if (last < 0) return leftUnchanged(format, count);
+    qsizetype index;
+    if (c.position > 0) {
+      byPosition = true;
+      index = c.position - 1;
+    } else {
+      inOrder = true;
+      index = next++;
     }
-    while (j < n && QStringLiteral("hlqLzjt").contains(format[j])) ++j;
-    if (!filled && j < n && QStringLiteral("diuoxX@").contains(format[j])) {
-      out += number(value);
-      filled = true;
-      i = j;
-      continue;
-    }
-    out += c;  // not a conversion we fill: keep the text as written
+    if (inOrder && byPosition) return leftUnchanged(format, count);
+    if (index >= count || index >= 64) return leftUnchanged(format, count);
+    used |= quint64(1) << index;
+    if (!appendConversion(out, locale, c, args[index])) return leftUnchanged(format, count);
+    run = last + 1;
+    i = last;
   }
+  out += QStringView(format).mid(run);
+  const bool allUsed = byPosition ? used == (count >= 64 ? ~quint64(0) : (quint64(1) << count) - 1) : next == count;
+  if (!allUsed) return leftUnchanged(format, count);
   return out;
 }
 
@@ -151,11 +351,11 @@ QString YRDateComponents::stringShortBatteryAge() const {
 QString YRDateComponents::upTimeString() const {
   QString out;
   if (month != 0)
-    out += YRFormat::fillIntegerFormat(
-        YRFormat::VKMLoc(month < 2 ? QStringLiteral("%ld month") : QStringLiteral("%ld months")), month);
-  if (day != 0) out += YRFormat::fillIntegerFormat(YRFormat::VKMLoc(QStringLiteral(" %ldd")), day);
-  if (hour != 0) out += YRFormat::fillIntegerFormat(YRFormat::VKMLoc(QStringLiteral(" %ldh")), hour);
-  if (minute != 0) out += YRFormat::fillIntegerFormat(YRFormat::VKMLoc(QStringLiteral(" %ldm")), minute);
+    out += YRFormat::fillFormat(
+        YRFormat::VKMLoc(month < 2 ? QStringLiteral("%ld month") : QStringLiteral("%ld months")), {month});
+  if (day != 0) out += YRFormat::fillFormat(YRFormat::VKMLoc(QStringLiteral(" %ldd")), {day});
+  if (hour != 0) out += YRFormat::fillFormat(YRFormat::VKMLoc(QStringLiteral(" %ldh")), {hour});
+  if (minute != 0) out += YRFormat::fillFormat(YRFormat::VKMLoc(QStringLiteral(" %ldm")), {minute});
   return out;
 }
 

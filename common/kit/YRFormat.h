@@ -5,8 +5,12 @@
 #include <QLocale>
 #include <QMetaType>
 #include <QString>
+#include <concepts>
 #include <functional>
+#include <initializer_list>
 #include <limits>
+#include <span>
+#include <variant>
 
 // Date components as the system passes them around (years to minutes). A field
 // nobody computed holds `undefined`, which is not 0.
@@ -29,6 +33,30 @@ struct YRDateComponents {
 };
 Q_DECLARE_METATYPE(YRDateComponents)
 
+// One argument of a translated format: an integer ("%d", "%ld", "%02d",
+// "%llu"), a real ("%.1f"; an integer is accepted too) or an object ("%@", any
+// argument: text as it stands, numbers as plain digits).
+class YRFormatArgument {
+ public:
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  YRFormatArgument(T value) {
+    if constexpr (std::is_signed_v<T>)
+      value_ = static_cast<qint64>(value);
+    else
+      value_ = static_cast<quint64>(value);
+  }
+  template <std::floating_point T>
+  YRFormatArgument(T value) : value_(static_cast<double>(value)) {}
+  YRFormatArgument(const QString& value) : value_(value) {}
+  YRFormatArgument(const char* utf8) : value_(QString::fromUtf8(utf8)) {}
+
+  const std::variant<qint64, quint64, double, QString>& value() const { return value_; }
+
+ private:
+  std::variant<qint64, quint64, double, QString> value_;
+};
+
 class YRFormat {
  public:
   // The framework's localisation lookup: the key's translation, or the key itself.
@@ -47,10 +75,25 @@ class YRFormat {
   static QString buildStringToDisplayForValueBandwith(quint64 bytesPerSecond, bool isBits = false);
   static QString floatToPercentageString(float percentage);
 
-  // Fills the first integer conversion of a translated format ("%ld month")
-  // with `value`; "%%" becomes "%" and anything else stays as written, so a
-  // bad translation can never crash the process.
-  static QString fillIntegerFormat(const QString& format, qint64 value);
+  // Fills every conversion of a translated format, in order (or by position,
+  // "%2$@"), with `args`, numbers in the user's locale without grouping:
+  // integers with flags, width and zero padding ("%02d", "%ld", "%.1llu"),
+  // reals with a precision rounded as printf does, exact halves to even
+  // ("%.1f", "%0.0f"), objects ("%@") and "%%". The format is never handed to
+  // printf. A format whose conversions do not match `args` (count, kind, an
+  // unknown conversion) comes back unchanged, and is logged once.
+  static QString fillFormat(const QLocale& locale, const QString& format, std::span<const YRFormatArgument> args);
+  static QString fillFormat(const QString& format, std::span<const YRFormatArgument> args) {
+    return fillFormat(numberLocale(), format, args);
+  }
+  static QString fillFormat(const QString& format, std::initializer_list<YRFormatArgument> args) {
+    return fillFormat(numberLocale(), format, std::span(args.begin(), args.size()));
+  }
+  static QString fillFormat(const QLocale& locale, const QString& format, std::initializer_list<YRFormatArgument> args) {
+    return fillFormat(locale, format, std::span(args.begin(), args.size()));
+  }
+  // A real in fixed notation with `decimals`, rounded as printf does, in `locale`.
+  static QString fixed(const QLocale& locale, double value, int decimals);
   // The user's locale for numbers, without digit grouping.
   static QLocale numberLocale();
 };

@@ -2,12 +2,12 @@
 // settings and alerts panes and, in a widget process, the today views; one
 // colour object for the whole file and the history shared by the graphs.
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMControlTags.h"
 #include "common/kit/VKMGaugeViewMultiple.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/modules/YRIsTodayExtenstion.h"
-#include "modules/cpu/VKMCPUControlTags.h"
 #include "modules/cpu/VKMMenuBarGFXGPU.h"
 #include "modules/cpu/VKMPreferenceNotificationview.h"
 #include "modules/cpu/VKMPreferencesModuleview.h"
@@ -71,20 +71,20 @@ VKMPreferencesModuleview* settingsPane(tv::NibLoading& nib, VKMViewsController* 
                      QRectF(190, 174, 200, 20));
   caption(nib, pane, QStringLiteral("Gauge"), QRectF(16, 140, 150, 20));
   auto* gaugeType = place(nib.make<VKMPopUpButtonCPU>(pane), QRectF(190, 138, 180, 24));
-  cpu::addTaggedItems(gaugeType, {{QStringLiteral("Bar"), 0},
+  vkm::addTaggedItems(gaugeType, {{QStringLiteral("Bar"), 0},
                                   {QStringLiteral("Pie"), 1},
                                   {QStringLiteral("Ring"), 2},
                                   {QStringLiteral("Graph"), 3}});
-  cpu::selectItemWithTag(gaugeType, 1);
+  vkm::selectItemWithTag(gaugeType, 1);
   auto* graph = place(nib.make<VKMButtonCPU>(QStringLiteral("Show history graph"), tv::Button::Type::Switch, pane),
                       QRectF(16, 112, 250, 20));
   caption(nib, pane, QStringLiteral("Top processes"), QRectF(16, 82, 150, 20));
   auto* top5 = place(nib.make<VKMPopUpButtonCPU>(pane), QRectF(190, 80, 180, 24));
-  cpu::addTaggedItems(top5, {{QStringLiteral("Current use"), 1}, {QStringLiteral("Average since launch"), 0}});
-  cpu::selectItemWithTag(top5, 1);
+  vkm::addTaggedItems(top5, {{QStringLiteral("Current use"), 1}, {QStringLiteral("Average since launch"), 0}});
+  vkm::selectItemWithTag(top5, 1);
   caption(nib, pane, QStringLiteral("Cores"), QRectF(16, 52, 150, 20));
   auto* cores = place(nib.make<VKMPopUpButtonCPU>(pane), QRectF(190, 50, 180, 24));
-  cpu::addTaggedItems(cores, {{QStringLiteral("Whole processor"), 0},
+  vkm::addTaggedItems(cores, {{QStringLiteral("Whole processor"), 0},
                               {QStringLiteral("Physical cores"), 1},
                               {QStringLiteral("Logical processors"), 2}});
   auto* gfxLabel = caption(nib, pane, QStringLiteral("Graphics card"), QRectF(16, 16, 150, 20));

@@ -10,7 +10,7 @@ QString percentText(float fraction, int decimals) {
   return YRFormat::numberLocale().toString(static_cast<double>(fraction) * 100.0, 'f', decimals) + u'%';
 }
 
-QString loadText(float load) { return YRFormat::numberLocale().toString(static_cast<double>(load), 'f', 2); }
+QString loadText(float load) { return YRFormat::fixed(YRFormat::numberLocale(), static_cast<double>(load), 2); }
 
 QString countText(qint64 count) { return YRFormat::numberLocale().toString(count); }
 
@@ -20,11 +20,11 @@ QString upTimeText(const QVariant& value, const std::function<QString(const QStr
   auto given = [](qint64 v) { return v != YRDateComponents::undefined && v != 0; };
   QString out;
   if (given(c.month))
-    out += YRFormat::fillIntegerFormat(loc(c.month < 2 ? QStringLiteral("%ld month") : QStringLiteral("%ld months")),
-                                       c.month);
-  if (given(c.day)) out += YRFormat::fillIntegerFormat(loc(QStringLiteral(" %ldd")), c.day);
-  if (given(c.hour)) out += YRFormat::fillIntegerFormat(loc(QStringLiteral(" %ldh")), c.hour);
-  if (given(c.minute)) out += YRFormat::fillIntegerFormat(loc(QStringLiteral(" %ldm")), c.minute);
+    out += YRFormat::fillFormat(loc(c.month < 2 ? QStringLiteral("%ld month") : QStringLiteral("%ld months")),
+                                {c.month});
+  if (given(c.day)) out += YRFormat::fillFormat(loc(QStringLiteral(" %ldd")), {c.day});
+  if (given(c.hour)) out += YRFormat::fillFormat(loc(QStringLiteral(" %ldh")), {c.hour});
+  if (given(c.minute)) out += YRFormat::fillFormat(loc(QStringLiteral(" %ldm")), {c.minute});
   return out;
 }
 

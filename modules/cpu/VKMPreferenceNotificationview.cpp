@@ -1,8 +1,9 @@
 #include "modules/cpu/VKMPreferenceNotificationview.h"
 
+#include "common/kit/VKMControlTags.h"
+#include "common/kit/YRFormat.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/services/YRProcessInfo.h"
-#include "modules/cpu/VKMCPUControlTags.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMTextFieldCPU.h"
 #include "platform/core/Clock.h"
@@ -24,18 +25,6 @@ const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
 
 double now() { return tv::Clock::current().now(); }
 
-// Fills the "%@" of a format in order.
-QString fillObjects(QString format, const QStringList& objects) {
-  qsizetype from = 0;
-  for (const QString& o : objects) {
-    const qsizetype at = format.indexOf(QStringLiteral("%@"), from);
-    if (at < 0) break;
-    format.replace(at, 2, o);
-    from = at + o.size();
-  }
-  return format;
-}
-
 }  // namespace
 
 VKMPreferenceNotificationview::VKMPreferenceNotificationview(QWidget* parent)
@@ -48,7 +37,7 @@ void VKMPreferenceNotificationview::buildContent() {
                                        tv::Button::Type::Switch, this);
   btnNotifyMoreThan->setFrame(QRectF(16, 118, 250, 20));
   popNotifyMoreThanValue = new VKMPopUpButtonCPU(this);
-  cpu::addTaggedItems(popNotifyMoreThanValue, {{QStringLiteral("10%"), 10},
+  vkm::addTaggedItems(popNotifyMoreThanValue, {{QStringLiteral("10%"), 10},
                                                {QStringLiteral("20%"), 20},
                                                {QStringLiteral("30%"), 30},
                                                {QStringLiteral("50%"), 50},
@@ -63,7 +52,7 @@ void VKMPreferenceNotificationview::buildContent() {
   during->setStringValue(QStringLiteral("during"));
   during->setFrame(QRectF(36, 90, 60, 20));
   popTimeWhereValueMoreThan = new VKMPopUpButtonCPU(this);
-  cpu::addTaggedItems(popTimeWhereValueMoreThan, {{QStringLiteral("1 minute"), 1},
+  vkm::addTaggedItems(popTimeWhereValueMoreThan, {{QStringLiteral("1 minute"), 1},
                                                   {QStringLiteral("2 minutes"), 2},
                                                   {QStringLiteral("5 minutes"), 5},
                                                   {QStringLiteral("10 minutes"), 10},
@@ -116,10 +105,10 @@ void VKMPreferenceNotificationview::loadPreferences() {
     enablePopups(notify.toInt() != 0);
   }
   const QVariant threshold = value(kNotifyMoreThanValue);
-  cpu::selectItemWithTag(popNotifyMoreThanValue, threshold.isValid() ? threshold.toLongLong() : 30);
+  vkm::selectItemWithTag(popNotifyMoreThanValue, threshold.isValid() ? threshold.toLongLong() : 30);
   notifyThresholdValue();
   const QVariant duration = value(kNotifyTimeValueMoreThan);
-  cpu::selectItemWithTag(popTimeWhereValueMoreThan, duration.isValid() ? duration.toLongLong() : 10);
+  vkm::selectItemWithTag(popTimeWhereValueMoreThan, duration.isValid() ? duration.toLongLong() : 10);
   const QVariant gfx = value(kGfxGPUCardSwitch);
   if (gfx.isValid() && btnNotifygfxGPUCardSwitch) btnNotifygfxGPUCardSwitch->setState(gfx.toInt());
   const QVariant shortcut = value(kNotifyWithShortcut);
@@ -145,11 +134,11 @@ void VKMPreferenceNotificationview::actionNotifyMoreThan(QObject*) {
 
 void VKMPreferenceNotificationview::actionNotifyMoreThanValue(QObject*) {
   notifyThresholdValue();
-  store(kNotifyMoreThanValue, cpu::selectedTag(popNotifyMoreThanValue));
+  store(kNotifyMoreThanValue, vkm::selectedTag(popNotifyMoreThanValue));
 }
 
 void VKMPreferenceNotificationview::actionTimeWhereValueMoreThan(QObject*) {
-  store(kNotifyTimeValueMoreThan, cpu::selectedTag(popTimeWhereValueMoreThan));
+  store(kNotifyTimeValueMoreThan, vkm::selectedTag(popTimeWhereValueMoreThan));
 }
 
 void VKMPreferenceNotificationview::actionNotifyGfxGPUCardSwitch(QObject*) {
@@ -168,13 +157,13 @@ void VKMPreferenceNotificationview::testRunAction(QObject*) { runShortcutIfNeede
 
 void VKMPreferenceNotificationview::notifyThresholdValue() {
   tv::NotificationCenter::defaultCenter().post(cpu::kNotificationThresholdDidChange,
-                                               QVariant(cpu::selectedTag(popNotifyMoreThanValue)));
+                                               QVariant(vkm::selectedTag(popNotifyMoreThanValue)));
 }
 
 bool VKMPreferenceNotificationview::isActivated() const { return btnNotifyMoreThan && btnNotifyMoreThan->state() != 0; }
 
 float VKMPreferenceNotificationview::currentThresholdValue() const {
-  return static_cast<float>(cpu::selectedTag(popNotifyMoreThanValue));
+  return static_cast<float>(vkm::selectedTag(popNotifyMoreThanValue));
 }
 
 void VKMPreferenceNotificationview::runShortcutIfNeeded() {
@@ -191,7 +180,7 @@ QString VKMPreferenceNotificationview::processNameForPid(int pid) {
 void VKMPreferenceNotificationview::updateNotificationStatus() {
   if (!isActivated() || isProcessing_) return;
   isProcessing_ = true;
-  const double duration = static_cast<double>(cpu::selectedTag(popTimeWhereValueMoreThan));
+  const double duration = static_cast<double>(vkm::selectedTag(popTimeWhereValueMoreThan));
   const QList<qint64> known = dicoMonitored_.keys();
   QList<qint64> current;
   for (const QVariant& v : modelData().value(cpu::kProcessesForNotification).toList()) current.append(v.toLongLong());
@@ -203,8 +192,8 @@ void VKMPreferenceNotificationview::updateNotificationStatus() {
   for (auto it = dicoMonitored_.cbegin(); it != dicoMonitored_.cend(); ++it) {
     if (t - it.value() > duration * 60.0 && t - lastNotif_ > minTimeToRespectBetween2Notif_) {
       const qint64 pid = it.key();
-      const QString who = fillObjects(QStringLiteral("%@ [%@]"), {processNameForPid(static_cast<int>(pid)), QString::number(pid)});
-      showNotification(fillObjects(VKMLoc(QStringLiteral("%@ is using too much CPU")), {who}));
+      const QString who = YRFormat::fillFormat(QStringLiteral("%@ [%@]"), {processNameForPid(static_cast<int>(pid)), QString::number(pid)});
+      showNotification(YRFormat::fillFormat(VKMLoc(QStringLiteral("%@ is using too much CPU")), {who}));
       runShortcutIfNeeded();
       dicoMonitored_.remove(pid);
       lastNotif_ = t;

@@ -1,8 +1,8 @@
 #include "modules/cpu/VKMViewsController.h"
 
+#include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/services/YRSystemInfo.h"
-#include "modules/cpu/VKMCPUControlTags.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMPreferenceNotificationview.h"
 #include "modules/cpu/VKMStatusbarCompactview.h"
@@ -75,7 +75,7 @@ void VKMViewsController::selectMattrixButton(tv::Matrix* matrix, qint64 tag) {
   if (!matrix) return;
   matrix->deselectAllCells();  // a value no cell stands for shows none
   for (qint64 row = 0; row < matrix->numberOfRows(); ++row)
-    if (cpu::cellTag(matrix->cellAtRow(row, 0)) == tag) {
+    if (vkm::cellTag(matrix->cellAtRow(row, 0)) == tag) {
       matrix->selectCellAtRow(row, 0);
       return;
     }
@@ -84,9 +84,9 @@ void VKMViewsController::selectMattrixButton(tv::Matrix* matrix, qint64 tag) {
 qint64 VKMViewsController::selectedMattrixButtonState(QObject* control) {
   qint64 value = 0;
   if (auto* matrix = qobject_cast<tv::Matrix*>(control))
-    value = cpu::selectedCellTag(matrix);
+    value = vkm::selectedCellTag(matrix);
   else if (auto* popup = qobject_cast<tv::PopUpButton*>(control))
-    value = cpu::selectedTag(popup);
+    value = vkm::selectedTag(popup);
   else if (auto* button = qobject_cast<tv::Button*>(control))
     value = button->state();
   if (!control) return value;
@@ -115,7 +115,7 @@ qint64 VKMViewsController::selectedMattrixButtonState(QObject* control) {
 
 qint64 VKMViewsController::selectSubItemsDisplayed(QObject*) {
   qint64 mask = 0;
-  if (cpu::selectedCellTag(showDisplayButton) == 1) mask |= cpu::kSubItemText;
+  if (vkm::selectedCellTag(showDisplayButton) == 1) mask |= cpu::kSubItemText;
   if (showGauge && showGauge->state() != 0) mask |= cpu::kSubItemGauge;
   if (showModuleName && showModuleName->state() != 0) mask |= cpu::kSubItemName;
   post(cpu::kIconSubItemsChanged, mask);
@@ -134,7 +134,7 @@ void VKMViewsController::loadPreferences() {
   const QVariant subItems = value(kSubItemsDisplayed);
   const qint64 mask = subItems.isValid()
                           ? subItems.toLongLong()
-                          : 6 + (cpu::selectedCellTag(showDisplayButton) == 1 ? cpu::kSubItemText : 0);
+                          : 6 + (vkm::selectedCellTag(showDisplayButton) == 1 ? cpu::kSubItemText : 0);
   if (showGauge) showGauge->setState((mask & cpu::kSubItemGauge) ? 1 : 0);
   if (showModuleName) showModuleName->setState((mask & cpu::kSubItemName) ? 1 : 0);
   selectSubItemsDisplayed();
@@ -143,14 +143,14 @@ void VKMViewsController::loadPreferences() {
   selectedMattrixButtonState(btnShowGraph);
 
   const QVariant gauge = value(kGaugeType);
-  if (gauge.isValid()) cpu::selectItemWithTag(popupGaugeType, gauge.toLongLong());
+  if (gauge.isValid()) vkm::selectItemWithTag(popupGaugeType, gauge.toLongLong());
   selectedMattrixButtonState(popupGaugeType);
 
   const QVariant top5 = value(kCpuTop5Type);
-  if (top5.isValid()) cpu::selectItemWithTag(popupCPUTop5Type, top5.toLongLong());
+  if (top5.isValid()) vkm::selectItemWithTag(popupCPUTop5Type, top5.toLongLong());
   selectedMattrixButtonState(popupCPUTop5Type);
 
-  cpu::selectItemWithTag(popupCPUCoresDisplayed, value(kCpuCoresDisplayed).toLongLong());
+  vkm::selectItemWithTag(popupCPUCoresDisplayed, value(kCpuCoresDisplayed).toLongLong());
   selectedMattrixButtonState(popupCPUCoresDisplayed);
 
   if (gfxGPUCardInUse_) {
@@ -192,7 +192,7 @@ void VKMViewsController::actionSelectShowGauge(QObject* sender) { actionSelectSh
 
 void VKMViewsController::actionSelectGaugeType(QObject*) {
   selectedMattrixButtonState(popupGaugeType);
-  const qint64 tag = cpu::selectedTag(popupGaugeType);
+  const qint64 tag = vkm::selectedTag(popupGaugeType);
   QPointer<VKMViewsController> self(this);
   tv::dispatch::mainAsync([self, tag] {
     if (self) self->store(kGaugeType, tag);
@@ -201,7 +201,7 @@ void VKMViewsController::actionSelectGaugeType(QObject*) {
 
 void VKMViewsController::actionSelectCPUTop5Type(QObject*) {
   selectedMattrixButtonState(popupCPUTop5Type);
-  const qint64 tag = cpu::selectedTag(popupCPUTop5Type);
+  const qint64 tag = vkm::selectedTag(popupCPUTop5Type);
   QPointer<VKMViewsController> self(this);
   tv::dispatch::mainAsync([self, tag] {
     if (self) self->store(kCpuTop5Type, tag);
@@ -210,7 +210,7 @@ void VKMViewsController::actionSelectCPUTop5Type(QObject*) {
 
 void VKMViewsController::actionSelectCPUCoresDisplayed(QObject*) {
   selectedMattrixButtonState(popupCPUCoresDisplayed);
-  const qint64 tag = cpu::selectedTag(popupCPUCoresDisplayed);
+  const qint64 tag = vkm::selectedTag(popupCPUCoresDisplayed);
   QPointer<VKMViewsController> self(this);
   tv::dispatch::mainAsync([self, tag] {
     if (self) self->store(kCpuCoresDisplayed, tag);

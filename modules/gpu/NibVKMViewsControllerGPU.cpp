@@ -2,12 +2,12 @@
 // also serve as the today views), the overview tile, the settings pane with
 // its controls and the alerts pane, sharing one colour object and one history.
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMControlTags.h"
 #include "common/kit/VKMGaugeview.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "modules/gpu/VKMButtonGPU.h"
-#include "modules/gpu/VKMGPUControlTags.h"
 #include "modules/gpu/VKMMatrixGPU.h"
 #include "modules/gpu/VKMPopUpButtonGPU.h"
 #include "modules/gpu/VKMPreferenceNotificationviewGPU.h"
@@ -51,7 +51,7 @@ VKMMatrixGPU* matrix(tv::NibLoading& nib, QWidget* pane, const QRectF& frame, co
   for (qint64 i = 0; i < qint64(titles.size()); ++i) {
     tv::Button* cell = m->cellAtRow(i, 0);
     cell->setTitle(QString::fromLatin1(titles[size_t(i)]));
-    gpu::setCellTag(cell, i);
+    vkm::setCellTag(cell, i);
   }
   return m;
 }
@@ -77,9 +77,9 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewGPU* pane, VK
   caption(nib, pane, "Gauge:", QRectF(20, top - 206, 190, 18));
   auto* gaugeType = nib.make<VKMPopUpButtonGPU>(pane);
   gaugeType->setFrame(QRectF(210, top - 208, 160, 22));
-  gpu::addTaggedItems(
+  vkm::addTaggedItems(
       gaugeType, {{QStringLiteral("Bar"), 0}, {QStringLiteral("Pie chart"), 1}, {QStringLiteral("Circular chart"), 2}});
-  gpu::selectItemWithTag(gaugeType, 1);
+  vkm::selectItemWithTag(gaugeType, 1);
   caption(nib, pane, "GPU in the menu bar:", QRectF(20, top - 236, 190, 18));
   auto* gpus = nib.make<VKMPopUpButtonGPU>(pane);
   gpus->setFrame(QRectF(210, top - 238, 210, 22));

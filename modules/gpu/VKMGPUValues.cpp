@@ -33,10 +33,10 @@ QString VKMGPUValues::stringTemperature(qint64 type, const QVariantMap& data, co
   };
   switch (type) {
     case gpu::kValueFPS:
-      return fillFloatFormat(localized("%.0f"), valueOf(type, data));
+      return YRFormat::fillFormat(localized("%.0f"), {valueOf(type, data)});
     case gpu::kValueMemory:
     case gpu::kValueProcessor:
-      return fillFloatFormat(localized("%.0f%%"), valueOf(type, data));
+      return YRFormat::fillFormat(localized("%.0f%%"), {valueOf(type, data)});
     default:
       return QString();
   }
@@ -59,43 +59,5 @@ float VKMGPUValues::gaugeValue(qint64 type, const QVariantMap& data) {
 }
 
 QString VKMGPUValues::floatToPercentageString(float fraction) {
-  return fillFloatFormat(QStringLiteral("%0.0f%%"), static_cast<double>(fraction) * 100.0);
-}
-
-QString VKMGPUValues::fillFloatFormat(const QString& format, double value) {
-  QString out;
-  out.reserve(format.size() + 8);
-  bool filled = false;
-  const qsizetype n = format.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = format[i];
-    if (c != u'%' || i + 1 >= n) {
-      out += c;
-      continue;
-    }
-    if (format[i + 1] == u'%') {
-      out += u'%';
-      ++i;
-      continue;
-    }
-    // "%[0][width][.precision]f": only the first such conversion is filled.
-    qsizetype j = i + 1;
-    while (j < n && format[j].isDigit()) ++j;
-    int precision = 6;
-    if (j < n && format[j] == u'.') {
-      qsizetype k = j + 1;
-      int p = 0;
-      while (k < n && format[k].isDigit() && p < 100) p = p * 10 + format[k++].digitValue();
-      precision = p;
-      j = k;
-    }
-    if (!filled && j < n && format[j] == u'f') {
-      out += YRFormat::numberLocale().toString(value, 'f', std::min(precision, 20));
-      filled = true;
-      i = j;
-      continue;
-    }
-    out += c;
-  }
-  return out;
+  return YRFormat::fillFormat(QStringLiteral("%0.0f%%"), {static_cast<double>(fraction) * 100.0});
 }

@@ -19,8 +19,4 @@ class VKMGPUValues {
   static float gaugeValue(qint64 type, const QVariantMap& modelData);
   // A fraction as a whole percentage in the user's locale: 0.42 -> "42%".
   static QString floatToPercentageString(float fraction);
-  // Fills the first "%f"-style conversion ("%.0f") of a translated format with
-  // `value` in the user's locale; "%%" becomes "%" and anything else stays as
-  // written, so a bad translation can never crash the process.
-  static QString fillFloatFormat(const QString& format, double value);
 };

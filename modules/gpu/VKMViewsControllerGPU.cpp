@@ -1,7 +1,7 @@
 #include "modules/gpu/VKMViewsControllerGPU.h"
 
+#include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
-#include "modules/gpu/VKMGPUControlTags.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
@@ -58,19 +58,19 @@ void VKMViewsControllerGPU::loadPreferences() {
   auto stored = [s, &id](const QString& key) { return s ? s->objectForKey(key, id) : QVariant(); };
   qint64 v = 0;
   if (storedInteger(stored(gpu::kPrefMenuBarText), &v))
-    gpu::selectCellWithTag(matrixButtonMenuBarText, v == 3 ? 0 : v);  // 3 was a type of older versions
+    vkm::selectCellWithTag(matrixButtonMenuBarText, v == 3 ? 0 : v);  // 3 was a type of older versions
   preferenceChanged(matrixButtonMenuBarText);
   if (storedInteger(stored(gpu::kPrefMenuBarTextRealText), &v))
-    gpu::selectCellWithTag(matrixButtonMenuBarTextRealText, v);
+    vkm::selectCellWithTag(matrixButtonMenuBarTextRealText, v);
   preferenceChanged(matrixButtonMenuBarTextRealText);
-  qint64 mask = gpu::isCellWithTagSelected(matrixButtonMenuBarTextRealText, 1) ? 6 : 7;
+  qint64 mask = vkm::isCellWithTagSelected(matrixButtonMenuBarTextRealText, 1) ? 6 : 7;
   storedInteger(stored(gpu::kPrefSubItems), &mask);
   if (showGauge) showGauge->setState((mask & gpu::kSubItemGauge) ? 1 : 0);
   if (showModuleName) showModuleName->setState((mask & gpu::kSubItemName) ? 1 : 0);
   selectSubItemsDisplayed();
   const QVariant selected = stored(gpu::kPrefSelectedGPU);
   if (selected.typeId() == QMetaType::QString) setSelectedGPUForMenuBar(selected.toString());
-  if (storedInteger(stored(gpu::kPrefGaugeType), &v)) gpu::selectItemWithTag(popupGaugeType, v);
+  if (storedInteger(stored(gpu::kPrefGaugeType), &v)) vkm::selectItemWithTag(popupGaugeType, v);
   preferenceChanged(popupGaugeType);
 }
 
@@ -78,9 +78,9 @@ void VKMViewsControllerGPU::preferenceChanged(QObject* control) {
   if (!control) return;
   qint64 value = 0;
   if (auto* matrix = qobject_cast<tv::Matrix*>(control))
-    value = gpu::selectedCellTag(matrix);
+    value = vkm::selectedCellTag(matrix);
   else if (auto* popup = qobject_cast<tv::PopUpButton*>(control))
-    value = gpu::selectedTag(popup);
+    value = vkm::selectedTag(popup);
   else if (auto* button = qobject_cast<tv::Button*>(control))
     value = button->state();
   QString name;
@@ -95,7 +95,7 @@ void VKMViewsControllerGPU::preferenceChanged(QObject* control) {
 
 qint64 VKMViewsControllerGPU::selectSubItemsDisplayed(QObject*) {
   qint64 mask = 0;
-  if (gpu::isCellWithTagSelected(matrixButtonMenuBarTextRealText, 0)) mask |= gpu::kSubItemText;
+  if (vkm::isCellWithTagSelected(matrixButtonMenuBarTextRealText, 0)) mask |= gpu::kSubItemText;
   if (showGauge && showGauge->state()) mask |= gpu::kSubItemGauge;
   if (showModuleName && showModuleName->state()) mask |= gpu::kSubItemName;
   tv::NotificationCenter::defaultCenter().post(gpu::kIconSubItemsChanged, mask);
@@ -105,18 +105,18 @@ qint64 VKMViewsControllerGPU::selectSubItemsDisplayed(QObject*) {
 void VKMViewsControllerGPU::selectMattrixButton(tv::Matrix* matrix, qint64 tag) {
   if (!matrix) return;
   for (tv::Button* cell : matrix->cells()) cell->setChecked(false);
-  gpu::selectCellWithTag(matrix, tag);
+  vkm::selectCellWithTag(matrix, tag);
 }
 
 void VKMViewsControllerGPU::actionMatrixButtonMenuBarText(QObject*) {
-  const qint64 tag = gpu::selectedCellTag(matrixButtonMenuBarText);
+  const qint64 tag = vkm::selectedCellTag(matrixButtonMenuBarText);
   store(tag, gpu::kPrefMenuBarText);
   store(selectSubItemsDisplayed(), gpu::kPrefSubItems);
   tv::NotificationCenter::defaultCenter().post(gpu::kMenuBarText, tag);
 }
 
 void VKMViewsControllerGPU::actionMatrixButtonMenuBarTextRealText(QObject*) {
-  const qint64 tag = gpu::selectedCellTag(matrixButtonMenuBarTextRealText);
+  const qint64 tag = vkm::selectedCellTag(matrixButtonMenuBarTextRealText);
   store(tag, gpu::kPrefMenuBarTextRealText);
   store(selectSubItemsDisplayed(), gpu::kPrefSubItems);
   tv::NotificationCenter::defaultCenter().post(gpu::kMenuBarTextRealText, tag);
@@ -131,14 +131,14 @@ void VKMViewsControllerGPU::actionSelectShowGauge(QObject*) {
 }
 
 void VKMViewsControllerGPU::actionSelectGaugeType(QObject*) {
-  const qint64 tag = gpu::selectedTag(popupGaugeType);
+  const qint64 tag = vkm::selectedTag(popupGaugeType);
   tv::NotificationCenter::defaultCenter().post(gpu::kMenuBarGaugeType, tag);
   afterGlobalHop([this, tag] { store(tag, gpu::kPrefGaugeType); });
 }
 
 void VKMViewsControllerGPU::actionChangeFansForMenuBar(QObject*) {
   const QString key = popBtnDiskToDisplayInMenuBar
-                          ? gpu::itemToolTip(popBtnDiskToDisplayInMenuBar, popBtnDiskToDisplayInMenuBar->currentIndex())
+                          ? vkm::itemToolTip(popBtnDiskToDisplayInMenuBar, popBtnDiskToDisplayInMenuBar->currentIndex())
                           : QString();
   // The model follows from its next update.
   setSelectedGPUForMenuBar(key);
@@ -168,7 +168,7 @@ void VKMViewsControllerGPU::updatePopUpSelectedGPU() {
     return;
   }
   for (int i = 0; i < popup->count(); ++i)
-    if (gpu::itemToolTip(popup, i) == selected) {
+    if (vkm::itemToolTip(popup, i) == selected) {
       popup->setCurrentIndex(i);
       break;
     }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,10 @@ namespace {
 class SystemClock : public Clock {
  public:
   double now() const override { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
+  // CLOCK_MONOTONIC: seconds since boot, untouched by settimeofday and NTP steps.
+  double monotonic() const override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
 
   TimerId startTimer(double seconds, bool repeats, std::function<void()> fn) override {
     const TimerId id = next_.fetch_add(1);
@@ -74,6 +79,19 @@ void Clock::setCurrent(Clock* clock) { gOverride.store(clock); }
 double ManualClock::now() const {
   std::lock_guard lock(mutex_);
   return now_;
+}
+
+double ManualClock::monotonic() const {
+  std::lock_guard lock(mutex_);
+  return now_ - wallAhead_;
+}
+
+void ManualClock::setNow(double secondsSince1970) {
+  std::lock_guard lock(mutex_);
+  const double jump = secondsSince1970 - now_;
+  now_ = secondsSince1970;
+  wallAhead_ += jump;
+  for (auto& [id, timer] : timers_) timer.due += jump;
 }
 
 Clock::TimerId ManualClock::startTimer(double seconds, bool repeats, std::function<void()> fn) {

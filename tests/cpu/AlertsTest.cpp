@@ -1,7 +1,7 @@
 // The alerts pane: when a process alert comes (duration, 120-second spacing,
 // the start of the pane, two candidates, a dip), and the graphics alert.
+#include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
-#include "modules/cpu/VKMCPUControlTags.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMModuleController.h"
 #include "modules/cpu/VKMModuleModel.h"
@@ -52,12 +52,12 @@ class Alerts : public tvtest::HomeTest {
 };
 
 TEST_F(Alerts, AlertsAfterTheDurationAndNeverWithin120Seconds) {
-  EXPECT_EQ(cpu::selectedTag(pane->popTimeWhereValueMoreThan), 10);
+  EXPECT_EQ(vkm::selectedTag(pane->popTimeWhereValueMoreThan), 10);
   EXPECT_EQ(run(1300, [](int) { return QVariantList{qint64(4242)}; }), QList<int>({610, 1230}));
 }
 
 TEST_F(Alerts, SpacesTwoCandidatesAndRestartsAfterADip) {
-  cpu::selectItemWithTag(pane->popTimeWhereValueMoreThan, 1);
+  vkm::selectItemWithTag(pane->popTimeWhereValueMoreThan, 1);
   EXPECT_EQ(run(300,
                 [](int t) {
                   return t <= 130 ? QVariantList{qint64(10), qint64(20)} : QVariantList{qint64(20)};

@@ -1,8 +1,8 @@
 // The view controller: what a first start announces, the sub-items mask,
 // settings that survive a restart, and the history fed by cores mode.
+#include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/services/YRGroupNotificationCenter.h"
-#include "modules/cpu/VKMCPUControlTags.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMModuleController.h"
 #include "modules/cpu/VKMStatusbarview.h"
@@ -106,9 +106,9 @@ TEST_F(ViewsController, KeepsAChangedSettingAcrossARestart) {
   {
     auto module = cputest::startModule();
     VKMViewsController* vc = module->viewsController();
-    cpu::selectItemWithTag(vc->popupCPUCoresDisplayed, 2);
+    vkm::selectItemWithTag(vc->popupCPUCoresDisplayed, 2);
     vc->actionSelectCPUCoresDisplayed();
-    cpu::selectItemWithTag(vc->popupCPUTop5Type, 0);
+    vkm::selectItemWithTag(vc->popupCPUTop5Type, 0);
     vc->actionSelectCPUTop5Type();
     vc->showDisplayButton->selectCellAtRow(1);  // "None"
     vc->actionSelectBarDisplay();
@@ -118,9 +118,9 @@ TEST_F(ViewsController, KeepsAChangedSettingAcrossARestart) {
   Announcements heard;
   auto module = cputest::startModule();
   VKMViewsController* vc = module->viewsController();
-  EXPECT_EQ(cpu::selectedTag(vc->popupCPUCoresDisplayed), 2);
-  EXPECT_EQ(cpu::selectedTag(vc->popupCPUTop5Type), 0);
-  EXPECT_EQ(cpu::selectedCellTag(vc->showDisplayButton), 0);
+  EXPECT_EQ(vkm::selectedTag(vc->popupCPUCoresDisplayed), 2);
+  EXPECT_EQ(vkm::selectedTag(vc->popupCPUTop5Type), 0);
+  EXPECT_EQ(vkm::selectedCellTag(vc->showDisplayButton), 0);
   EXPECT_EQ(heard.last.value(cpu::kIconSubItemsChanged), 6);
   EXPECT_EQ(qobject_cast<VKMStatusbarview*>(module->statusbarView())->gaugeView()->numberOfGauges(), 8);
 }

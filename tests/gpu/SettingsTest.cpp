@@ -1,7 +1,7 @@
 // The GPU view controller: settings defaults and announcements, the GPU
 // pop-up, the model following the choice, and the refresh of the views.
+#include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
-#include "modules/gpu/VKMGPUControlTags.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "modules/gpu/VKMModuleModelGPU.h"
 #include "modules/gpu/VKMStatusbarviewGPU.h"
@@ -99,7 +99,7 @@ TEST_F(GPUSettings, ControlsStoreAndAnnounceTheirValues) {
   EXPECT_EQ(stored(gpu::kPrefSubItems).toLongLong(), 6);
   vc->showModuleName->click();
   ASSERT_TRUE(tvtest::waitFor([] { return stored(gpu::kPrefSubItems).toLongLong() == 2; }));
-  gpu::selectItemWithTag(vc->popupGaugeType, 2);
+  vkm::selectItemWithTag(vc->popupGaugeType, 2);
   vc->actionSelectGaugeType(vc->popupGaugeType);
   EXPECT_EQ(heard.take(), (QStringList{"VKM_GPU_IconSubItemsChanged=2", "VKM_GPU_MenuBarGaugeType=2"}));
   ASSERT_TRUE(tvtest::waitFor([] { return stored(gpu::kPrefGaugeType).toLongLong() == 2; }));
@@ -115,7 +115,7 @@ TEST_F(GPUSettings, PopUpListsTheGPUsAndTheModelFollowsTheChoice) {
   tv::PopUpButton* popup = vc->popBtnDiskToDisplayInMenuBar;
   ASSERT_EQ(popup->count(), 2);
   EXPECT_EQ(popup->itemText(1), QStringLiteral("Navi 21"));
-  EXPECT_EQ(gpu::itemToolTip(popup, 1), QStringLiteral("0000:03:00.0"));
+  EXPECT_EQ(vkm::itemToolTip(popup, 1), QStringLiteral("0000:03:00.0"));
   EXPECT_EQ(vc->selectedGPUForMenuBar(), QStringLiteral("0000:00:02.0"));
   EXPECT_EQ(model->selectedGPUForMenuBar(), QStringLiteral("0000:00:02.0"));
 

@@ -49,19 +49,6 @@ TEST(GPUValues, TextAndGaugeByValueType) {
   }
 }
 
-TEST(GPUValues, TranslatedFormatsAreFilledSafely) {
-  const struct {
-    const char* format;
-    const char* text;
-  } cases[] = {
-      {"%.0f%%", "42%"},        {"%.0f", "42"}, {"%0.0f%%", "42%"}, {"%.1f", "41.6"}, {"%@ %d %s %.0f", "%@ %d %s 42"},
-      {"%.0f %.0f", "42 %.0f"}, {"50%", "50%"}, {"%", "%"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(VKMGPUValues::fillFloatFormat(QString::fromLatin1(c.format), 41.6), QString::fromLatin1(c.text))
-        << c.format;
-}
-
 // A started module's menu-bar view, with values published and settings posted.
 class GPUStatusbar : public tvtest::HomeTest {
  protected:

@@ -1,5 +1,6 @@
 #include "common/kit/VKMButton.h"
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMControlTags.h"
 #include "common/kit/VKMCombinedScrollView.h"
 #include "common/kit/VKMMatrix.h"
 #include "common/kit/VKMPopUpButton.h"
@@ -244,4 +245,35 @@ TEST(Controls, ClipViewRefusesScrollingDuringALiveResize) {
   ASSERT_TRUE(tvtest::waitFor([&] { return !s.scroll->clipView()->inLiveResize(); }, 2000));
   s.scroll->clipView()->scrollToPoint(QPointF(0, 120));
   EXPECT_EQ(s.scroll->verticalScrollBar()->value(), 120);
+}
+
+TEST(ControlTags, PopUpAndMatrixSelectionsRoundTripByTag) {
+  tv::PopUpButton popup;
+  EXPECT_EQ(vkm::selectedTag(&popup), 0);  // nothing to select yet
+  vkm::addTaggedItems(&popup, {{QStringLiteral("10%"), 10}, {QStringLiteral("50%"), 50}, {QStringLiteral("90%"), 90}});
+  popup.setItemData(2, QStringLiteral("ninety"), Qt::ToolTipRole);
+  for (const qint64 tag : {90, 10, 50}) {
+    EXPECT_TRUE(vkm::selectItemWithTag(&popup, tag));
+    EXPECT_EQ(vkm::selectedTag(&popup), tag);
+  }
+  EXPECT_FALSE(vkm::selectItemWithTag(&popup, 70));
+  EXPECT_EQ(vkm::selectedTag(&popup), 50);
+  EXPECT_EQ(vkm::itemToolTip(&popup, 2), QStringLiteral("ninety"));
+  EXPECT_EQ(vkm::itemToolTip(&popup, -1), QString());
+
+  // Two columns, tags not in cell order: the selected cell is found wherever it is.
+  tv::Matrix matrix(QRectF(0, 0, 200, 40), 2, 2);
+  const qint64 tags[] = {3, 1, 0, 2};
+  for (int i = 0; i < 4; ++i) vkm::setCellTag(matrix.cells()[i], tags[i]);
+  EXPECT_EQ(vkm::selectedCellTag(&matrix), 0);
+  for (const qint64 tag : {2, 1, 3, 0}) {
+    EXPECT_TRUE(vkm::selectCellWithTag(&matrix, tag));
+    EXPECT_EQ(vkm::selectedCellTag(&matrix), tag);
+    EXPECT_TRUE(vkm::isCellWithTagSelected(&matrix, tag));
+  }
+  EXPECT_FALSE(vkm::isCellWithTagSelected(&matrix, 2));
+  EXPECT_FALSE(vkm::selectCellWithTag(&matrix, 7));
+  EXPECT_TRUE(vkm::isCellWithTagSelected(&matrix, 0));
+  EXPECT_EQ(vkm::selectedTag(nullptr), 0);
+  EXPECT_EQ(vkm::selectedCellTag(nullptr), 0);
 }

@@ -26,6 +26,35 @@ TEST(ManualClock, FiresDueTimersInOrderAndRepeats) {
   (void)once;
 }
 
+TEST(ManualClock, AWallClockJumpMovesNeitherTheMonotonicReadingNorTimers) {
+  ClockGuard g;
+  const double start = g.clock.monotonic();
+  EXPECT_GT(start, 0.0);
+  int fired = 0;
+  g.clock.startTimer(10.0, false, [&] { ++fired; });
+  g.clock.advance(4.0);
+  EXPECT_DOUBLE_EQ(g.clock.monotonic() - start, 4.0);
+  for (const double jump : {3600.0, -86400.0}) {
+    g.clock.setNow(g.clock.now() + jump);
+    EXPECT_DOUBLE_EQ(g.clock.monotonic() - start, 4.0) << jump;
+    EXPECT_EQ(fired, 0) << jump;
+  }
+  EXPECT_DOUBLE_EQ(g.clock.now(), 1'700'000'000.0 + 4.0 + 3600.0 - 86400.0);
+  g.clock.advance(5.9);
+  EXPECT_EQ(fired, 0);
+  g.clock.advance(0.2);
+  EXPECT_EQ(fired, 1);
+  EXPECT_NEAR(g.clock.monotonic() - start, 10.1, 1e-6);
+}
+
+TEST(SystemClock, MonotonicReadingMovesForward) {
+  const double a = tv::Clock::current().monotonic();
+  tvtest::spin(20);
+  const double b = tv::Clock::current().monotonic();
+  EXPECT_GT(a, 0.0);
+  EXPECT_GE(b - a, 0.015);
+}
+
 TEST(Dispatch, AfterGoesThroughTheCurrentClock) {
   ClockGuard g;
   bool fired = false;

@@ -43,6 +43,13 @@ TEST(Format, CapacitiesRatesAndPercentagesFollowTheLocale) {
       {"bits 1000", [] { return YRFormat::buildStringToDisplayForValueBandwith(1000, true); }, "7 Kb/s", "7 Kb/s"},
       {"bits 0", [] { return YRFormat::buildStringToDisplayForValueBandwith(0, true); }, "0 b/s", "0 b/s"},
       {"percent 42.6", [] { return YRFormat::floatToPercentageString(42.6f); }, "43%", "43%"},
+      // Exact halves round to even, as printf does; anything above a half rounds up.
+      {"percent 12.5", [] { return YRFormat::floatToPercentageString(12.5f); }, "12%", "12%"},
+      {"percent 13.5", [] { return YRFormat::floatToPercentageString(13.5f); }, "14%", "14%"},
+      {"percent 0.5", [] { return YRFormat::floatToPercentageString(0.5f); }, "0%", "0%"},
+      {"1.25 GiB", [] { return YRFormat::doubleCapacityToString(1.25 * 1073741824.0); }, "1.2 GB", "1,2 GB"},
+      {"1.75 GiB", [] { return YRFormat::doubleCapacityToString(1.75 * 1073741824.0); }, "1.8 GB", "1,8 GB"},
+      {"500.5 MiB", [] { return YRFormat::doubleCapacityToString(500.5 * 1048576.0); }, "500 MB", "500 MB"},
       {"append percent", [] { return YRFormat::stringByAppendingPercentage(QStringLiteral("80")); }, "80%", "80%"},
   };
   for (const auto& [locale, column] : {std::pair{QLocale::c(), 0}, std::pair{QLocale(QLocale::German, QLocale::Germany), 1}}) {
@@ -113,12 +120,76 @@ TEST(Format, TranslationsChangeWordsAndOrderButNeverCrash) {
   c.day = 2;
   c.hour = 3;
   c.minute = 0;
-  // "%s" and "%n" stay as written; the first integer conversion gets the value.
-  EXPECT_EQ(c.upTimeString(), QStringLiteral("%s %n 1 Monat %ld % T2 h"));
+  // A translation that does not match its number is shown as written.
+  EXPECT_EQ(c.upTimeString(), QStringLiteral("%s %n %@ Monat %ld %% T2 h"));
   c.month = 4;
   EXPECT_EQ(c.upTimeString(), QStringLiteral("4 Monate T2 h"));
   YRFormat::setLocalizer({});
   EXPECT_EQ(YRFormat::VKMLoc(QStringLiteral("GB")), QStringLiteral("GB"));
+}
+
+struct FillCase {
+  const char* format;
+  std::vector<YRFormatArgument> args;
+  const char* c;       // under the C locale
+  const char* german;  // under German
+};
+
+TEST(Format, FillerFillsEveryConversionInOrder) {
+  const std::vector<FillCase> cases = {
+      {"%d", {42}, "42", "42"},
+      {"%ld month", {qint64(1)}, "1 month", "1 month"},
+      {"%02d", {7}, "07", "07"},
+      {"%d:%02d", {3, 5}, "3:05", "3:05"},
+      {"%dh%02dm ago", {2, 9}, "2h09m ago", "2h09m ago"},
+      {"%03d|%-4d|%+d|%4d", {-3, 7, 5, 12}, "-03|7   |+5|  12", "-03|7   |+5|  12"},
+      {"%.1llu %@", {quint64(18446744073709551615ULL), "KB/s"}, "18446744073709551615 KB/s",
+       "18446744073709551615 KB/s"},
+      {"%.1f", {1.25}, "1.2", "1,2"},
+      {"%.1f", {1.35}, "1.4", "1,4"},  // 1.35 is stored a little above the half
+      {"%.2f", {0.125}, "0.12", "0,12"},
+      {"%.0f%%", {12.5}, "12%", "12%"},
+      {"%.0f%%", {13.5}, "14%", "14%"},
+      {"%0.0f%%", {41.6}, "42%", "42%"},
+      {"%.0f", {-0.4}, "-0", "-0"},
+      {"%6.2f|%f", {3.14159, 2}, "  3.14|2.000000", "  3,14|2,000000"},
+      {"%@", {"CPU"}, "CPU", "CPU"},
+      {"%@: %@", {"CPU", "42%"}, "CPU: 42%", "CPU: 42%"},
+      {"%@ of %@", {"1 GB", "2 GB"}, "1 GB of 2 GB", "1 GB of 2 GB"},
+      {"%2$@ von %1$@", {"2 GB", "1 GB"}, "1 GB von 2 GB", "1 GB von 2 GB"},
+      {"%@ [%@]", {"top", qint64(12)}, "top [12]", "top [12]"},
+      {"50%%", {}, "50%", "50%"},
+      {"no conversion", {}, "no conversion", "no conversion"},
+      // Conversions that do not match the arguments: the text as written.
+      {"%d %d", {1}, "%d %d", "%d %d"},
+      {"%d", {1, 2}, "%d", "%d"},
+      {" h", {3}, " h", " h"},
+      {"%d%%", {1.5}, "%d%%", "%d%%"},
+      {"%.0f", {"text"}, "%.0f", "%.0f"},
+      {"%s %n", {"a", 1}, "%s %n", "%s %n"},
+      {"%*d", {1}, "%*d", "%*d"},
+      {"100%", {}, "100%", "100%"},
+      {"%1$@ %@", {"a", "b"}, "%1$@ %@", "%1$@ %@"},
+      {"%2$@", {"a", "b"}, "%2$@", "%2$@"},
+      {"%3$@", {"a", "b"}, "%3$@", "%3$@"},
+  };
+  for (const auto& [locale, column] : {std::pair{QLocale::c(), 0}, std::pair{QLocale(QLocale::German, QLocale::Germany), 1}}) {
+    LocaleScope scope(locale);
+    for (const FillCase& c : cases)
+      EXPECT_EQ(YRFormat::fillFormat(QString::fromUtf8(c.format), c.args), QString::fromUtf8(column == 0 ? c.c : c.german))
+          << c.format << " in " << qPrintable(locale.name());
+  }
+}
+
+TEST(Format, FillerUsesTheLocalesDigitsAndLogsAMismatchOnce) {
+  const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+  EXPECT_EQ(YRFormat::fillFormat(arabic, QStringLiteral("%02d"), {7}),
+            arabic.zeroDigit() + arabic.toString(7));
+  tvtest::LogCapture log;
+  const QString bad = QStringLiteral("%d and %d, a format nobody else uses");
+  EXPECT_EQ(YRFormat::fillFormat(bad, {1}), bad);
+  EXPECT_EQ(YRFormat::fillFormat(bad, {1}), bad);
+  EXPECT_EQ(log.lines().filter(bad).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
