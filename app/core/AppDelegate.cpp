@@ -2,6 +2,7 @@
 
 #include "app/core/HostApplication.h"
 #include "app/core/HostBundle.h"
+#include "app/core/VKMDockQuicklist.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMMainController.h"
 #include "app/services/JNNewQuickTourCtrl.h"
@@ -32,6 +33,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   else
     isItNewVersion();
   if (YROSVersion::OSVersion() >= 12) YRSiriShortCuts::sharedInstance();
+  dockQuicklist_ = std::make_unique<VKMDockQuicklist>(this);
 }
 
 // The kept answer of the platform's screen-reader query: never waits on the bus.

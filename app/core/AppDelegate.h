@@ -14,6 +14,7 @@
 #include <memory>
 
 class VKMWidgetCommon;
+class VKMDockQuicklist;
 
 class AppDelegate : public QObject {
   Q_OBJECT
@@ -61,6 +62,8 @@ class AppDelegate : public QObject {
   bool isAppOpened() const { return isAppOpened_; }
   bool wasItTheFirstLaunch() const { return wasItTheFirstLaunch_; }
   VKMWidgetCommon* speBSWidget() const { return speBSWidget_.get(); }
+  // The Dock menu as the quick list of the application's dock entry.
+  VKMDockQuicklist* dockQuicklist() const { return dockQuicklist_.get(); }
 
  private:
   QPointer<VKMMainController> mhMainController_;
@@ -69,4 +72,5 @@ class AppDelegate : public QObject {
   QPointer<tv::MenuItem> accessOpenCombinedWindow_;
   std::unique_ptr<VKMWidgetCommon> speBSWidget_;
   std::unique_ptr<JNNewQuickTourCtrl> theWelcomeScreen_;
+  std::unique_ptr<VKMDockQuicklist> dockQuicklist_;
 };

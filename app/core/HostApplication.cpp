@@ -1,5 +1,7 @@
 #include "app/core/HostApplication.h"
 
+#include "app/core/VKMWindowController.h"
+
 #include "app/core/AppDelegate.h"
 #include "app/core/OVAUpdater.h"
 #include "app/core/VKMHostKeys.h"
@@ -115,6 +117,7 @@ void HostApplication::start(const QStringList& arguments) {
     else if (auto* u = qobject_cast<OVAUpdater*>(o)) updater_ = u;
   }
   if (mainController_) mainMenu_ = mainController_->mainMenu();
+  VKMWindowController::setMainMenu(mainMenu_);
   if (!delegate_) return;
   delegate_->applicationDidFinishLaunching();
   if (delegate_->applicationShouldOpenUntitledFile()) delegate_->applicationOpenUntitledFile();

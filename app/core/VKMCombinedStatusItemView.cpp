@@ -1,5 +1,7 @@
 #include "app/core/VKMCombinedStatusItemView.h"
 
+#include "common/kit/VKMCompactForm.h"
+
 #include <QEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -186,6 +188,16 @@ QStringList VKMCombinedStatusItemView::visibleIds(const QVariantMap& status) con
 }
 
 QStringList VKMCombinedStatusItemView::viewOrderArrayVisible() const { return visibleIds(moduleStatus()); }
+
+QString VKMCombinedStatusItemView::toolTipAt(const QPointF& point) const {
+  for (const QString& id : viewOrderArrayVisible()) {
+    QWidget* view = statusItemViews_.value(id);
+    if (!view) continue;
+    const QRectF f = frameOf(view);
+    if (point.x() >= f.x() && point.x() < f.x() + f.width()) return VKMCompactForm::toolTip(view);
+  }
+  return {};
+}
 
 void VKMCombinedStatusItemView::updateChangeFromSettings() { reOrderViews(); }
 

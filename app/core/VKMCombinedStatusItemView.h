@@ -48,7 +48,10 @@ class VKMCombinedStatusItemView : public tv::View {
   Q_INVOKABLE void updateChangeFromSettings();
   Q_INVOKABLE void reOrderViews();
   // The ids of the order whose module is shown in the menu bar.
-  QStringList viewOrderArrayVisible() const;
+  Q_INVOKABLE QStringList viewOrderArrayVisible() const;
+  // The tool tip of the module view at a point of this view (points from the
+  // top left); the strip window asks for it by name.
+  Q_INVOKABLE QString toolTipAt(const QPointF& point) const;
   bool isStatusItemShowInMenubar(const QString& bundleIdentifier) const;
   void removeCombo();
   // The object that hosts the module views: the renderer, or this view.

@@ -1,5 +1,9 @@
 #include "app/core/VKMCombinedWindowView.h"
 
+#include <QEvent>
+#include <QScopedValueRollback>
+#include <cmath>
+
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -102,6 +106,7 @@ void VKMCombinedWindowView::identifiersUpdated() {
     if (c->parentWidget() != contentCombinedView_) {
       naturalWidths_.insert(it.key(), c->frame().width());
       contentCombinedView_->addSubview(c);
+      c->installEventFilter(this);
       YRView::addEdgeConstraint(5, contentCombinedView_, c);
       YRView::addEdgeConstraint(6, contentCombinedView_, c);
     }
@@ -145,7 +150,18 @@ double VKMCombinedWindowView::stackHeight() const {
   return h;
 }
 
+bool VKMCombinedWindowView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && !sizing_ && !draggingHeightActive_ && !viewToDrag_ && contentCombinedView_ &&
+      watched->parent() == contentCombinedView_.data()) {
+    // The stack's own layout keeps the sum of the heights; a different sum is
+    // a panel that grew or shrank by itself.
+    if (std::abs(stackHeight() - contentCombinedView_->height()) >= 0.5) updateSizes();
+  }
+  return tv::View::eventFilter(watched, event);
+}
+
 void VKMCombinedWindowView::updateSizes() {
+  const QScopedValueRollback<bool> guard(sizing_, true);
   double width = 0;
   for (auto it = combinedWindowViews_.cbegin(); it != combinedWindowViews_.cend(); ++it)
     if (it.value()) width = std::max(width, naturalWidths_.value(it.key(), it.value()->frame().width()));
@@ -366,15 +382,17 @@ void VKMCombinedWindowView::backgroundColorIntegerDidChanged(const QVariant& obj
 void VKMCombinedWindowView::setWindowBackgroundStyle(qint64 style) {
   windowBackgroundStyle_ = style;
   // A light knob on the dark palette colour, a dark one on the others.
-  if (scrollView_)
-    scrollView_->setScrollerKnobStyle(style == 0 ? VKMCombinedScrollView::KnobLight : VKMCombinedScrollView::KnobDark);
-}
-
-qint64 VKMCombinedWindowView::scrollerKnobStyle() const {
-  return scrollView_ ? scrollView_->scrollerKnobStyle() : VKMCombinedScrollView::KnobDefault;
+  scrollerKnobStyle_ = style == 0 ? KnobLight : KnobDark;
+  applyScrollerLook();
 }
 
 void VKMCombinedWindowView::updateScrollStyle() {
-  // The thin trackless bar of the scroll view stands in for the overlay style.
   scrollerStyle_ = OverlayScrollerStyle;
+  applyScrollerLook();
+}
+
+void VKMCombinedWindowView::applyScrollerLook() {
+  if (!scrollView_) return;
+  scrollView_->setScrollerKnobStyle(scrollerKnobStyle_);
+  scrollView_->setScrollerStyle(scrollerStyle_);
 }

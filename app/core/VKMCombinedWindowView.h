@@ -31,8 +31,13 @@ class VKMCombinedWindowView : public tv::View {
  public:
   static constexpr const char* OrderingKey = "com.brantholm.combinedwindow.ordering";
   static constexpr double AnimationDuration = 0.2;
-  // The overlay scroller style (knob styles: VKMCombinedScrollView's).
-  static constexpr qint64 OverlayScrollerStyle = 1;
+  // Scroller knob styles and the overlay scroller style.
+  enum KnobStyle {
+    KnobDefault = VKMCombinedScrollView::KnobDefault,
+    KnobDark = VKMCombinedScrollView::KnobDark,
+    KnobLight = VKMCombinedScrollView::KnobLight
+  };
+  static constexpr qint64 OverlayScrollerStyle = VKMCombinedScrollView::OverlayScrollerStyle;
 
   VKMCombinedWindowView();
   explicit VKMCombinedWindowView(const QRectF& frame, QWidget* parent = nullptr);
@@ -77,7 +82,7 @@ class VKMCombinedWindowView : public tv::View {
   QString itemDragged() const { return itemDragged_; }
   tv::LayoutConstraint* dragTopConstraint() const { return dragTopConstraint_; }
   qint64 windowBackgroundStyle() const { return windowBackgroundStyle_; }
-  qint64 scrollerKnobStyle() const;
+  qint64 scrollerKnobStyle() const { return scrollerKnobStyle_; }
   qint64 scrollerStyle() const { return scrollerStyle_; }
   // The height of the stacked containers.
   double stackHeight() const;
@@ -86,12 +91,15 @@ class VKMCombinedWindowView : public tv::View {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A container whose panel changed its own height re-sizes the stack.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void create();
   void dropStackConstraints();
   // The stack's height and width, and this view's (the window follows it).
   void updateSizes();
+  void applyScrollerLook();
   VKMWindowViewModuleContainer* container(const QString& id) const;
 
   QPointer<QWidget> viewToDrag_;
@@ -111,7 +119,9 @@ class VKMCombinedWindowView : public tv::View {
   QHash<QString, float> topConstantToCompareWhileReodering_;
   QMap<QString, QPointer<VKMWindowViewModuleContainer>> combinedWindowViews_;
   QHash<QString, double> naturalWidths_;  // each container's width as it came
+  bool sizing_ = false;
   QVariantMap combinedMenuPreferences_;
   qint64 windowBackgroundStyle_ = 0;
+  qint64 scrollerKnobStyle_ = KnobDefault;
   qint64 scrollerStyle_ = 0;
 };

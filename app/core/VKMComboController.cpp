@@ -1,10 +1,12 @@
 #include "app/core/VKMComboController.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 #include <optional>
 
 #include "app/core/VKMBackgroundColor.h"
+#include "common/kit/VKMCompactForm.h"
 #include "app/core/VKMMenubarItemController.h"
 #include "app/core/VKMStatusItemView.h"
 #include "app/core/nubrixTracker.h"
@@ -92,6 +94,7 @@ void releaseModuleViews(QWidget* container, const QVariantMap& modules) {
 VKMComboController::VKMComboController() = default;
 
 VKMComboController::~VKMComboController() {
+  destroying_ = true;
   tv::NotificationCenter::defaultCenter().removeObserver(this);
   if (QCoreApplication::closingDown()) return;
   const auto ids = comboIdentifiers();
@@ -158,7 +161,18 @@ tv::Menu* VKMComboController::moduleMenuPref(const QString& id) const {
   return module ? qobject_cast<tv::Menu*>(module->moduleMenuPref()) : nullptr;
 }
 
+bool VKMComboController::isModuleSwitchedOff(const QString& id) const {
+  const QVariant value = getValueFromThePrefDico(QStringLiteral("moduleStatus"))
+                             .toMap()
+                             .value(id)
+                             .toMap()
+                             .value(QStringLiteral("moduleStatus"));
+  return value.isValid() && integerValue(value) == 2;
+}
+
 void VKMComboController::addModule(const QString& id) {
+  // A module switched off has no item, not even for a moment.
+  if (isModuleSwitchedOff(id)) return;
   const bool combined = isStatusItemCombined(id);
   if (bundleIdentifiers_.contains(id)) return;
   bundleIdentifiers_.insert(id, combined);
@@ -208,8 +222,55 @@ void VKMComboController::addCombinedCombo() {
   item->setIsInAllSpace(visibleInAllSpace_ != 0);
   item->setBackgroundOpacity(windowOpacity_);
   item->setWindowBackgroundColor(VKMBackgroundColor::backgroundColor(backgroundColor_));
-  if (item->menubarStatusItem()) item->menubarStatusItem()->setMenu(applicationMenu_.get());
+  if (tv::StatusItem* status = item->menubarStatusItem()) {
+    status->setMenu(applicationMenu_.get());
+    // On a tray that squeezes every item into a square, one square per shown
+    // module: side by side in one square, each would be squeezed again.
+    QPointer<VKMComboController> self(this);
+    status->setCompactForm(tv::StatusItem::CompactForm{
+        [self] { return self ? int(self->combinedModuleViews().size()) : 0; },
+        [self](int part, qreal ratio) {
+          return VKMCompactForm::render(self ? self->combinedModuleViews().value(part) : nullptr, ratio);
+        },
+        [self](int part) { return VKMCompactForm::texts(self ? self->combinedModuleViews().value(part) : nullptr); },
+        [self](int part) {
+          return VKMCompactForm::toolTip(self ? self->combinedModuleViews().value(part) : nullptr);
+        }});
+  }
   combos_[QString::fromLatin1(CombinedIdentifier)] = item;
+  updateCombinedToolTip();
+}
+
+QList<QWidget*> VKMComboController::combinedModuleViews() const {
+  QList<QWidget*> out;
+  if (!combinedStatusItemView_) return out;
+  QStringList ids;
+  QMetaObject::invokeMethod(combinedStatusItemView_, "viewOrderArrayVisible", Qt::DirectConnection,
+                            Q_RETURN_ARG(QStringList, ids));
+  const QVariantMap views = combinedStatusItemView_->property("statusItemViews").toMap();
+  for (const QString& id : std::as_const(ids))
+    if (auto* view = qobject_cast<QWidget*>(views.value(id).value<QObject*>())) out.append(view);
+  return out;
+}
+
+void VKMComboController::updateCombinedToolTip() {
+  VKMMenubarItemController* item = comboForIdentifier(QString::fromLatin1(CombinedIdentifier));
+  if (!item || !item->menubarStatusItem()) return;
+  // The shown modules' tool tips, one a line.
+  QStringList lines;
+  for (QWidget* view : combinedModuleViews()) {
+    const QString tip = VKMCompactForm::toolTip(view);
+    if (!tip.isEmpty()) lines << tip;
+  }
+  item->menubarStatusItem()->setToolTip(lines.join(u'\n'));
+  item->menubarStatusItem()->setNeedsDisplay();
+}
+
+bool VKMComboController::eventFilter(QObject* watched, QEvent* event) {
+  if (!destroying_ && event->type() == QEvent::ToolTipChange || event->type() == QEvent::ShowToParent ||
+      event->type() == QEvent::HideToParent)
+    updateCombinedToolTip();
+  return QObject::eventFilter(watched, event);
 }
 
 void VKMComboController::setViewDictionary(QObject* view, const char* property, const QString& key, QObject* value) {
@@ -227,11 +288,13 @@ void VKMComboController::addBundleIdentifierToCombinedCombo(const QString& id) {
   if (!combos_.count(QString::fromLatin1(CombinedIdentifier))) addCombinedCombo();
   setViewDictionary(combinedWindowView_, "combinedWindowViews", id, moduleContainerForIdentifier(id, true));
   setViewDictionary(combinedStatusItemView_, "statusItemViews", id, moduleView(id, "statusbarView"));
+  if (QWidget* view = moduleView(id, "statusbarView")) view->installEventFilter(this);
   setViewDictionary(combinedWindowView_, "combinedMenuPreferences", id, moduleMenuPref(id));
   if (VKMMenubarItemController* item = comboForIdentifier(QString::fromLatin1(CombinedIdentifier)))
     item->setPrefMenu(prefComboMenu());
   tv::perform(combinedWindowView_, "identifiersUpdated");
   tv::perform(combinedStatusItemView_, "identifiersUpdated");
+  updateCombinedToolTip();
 }
 
 QWidget* VKMComboController::moduleContainerForIdentifier(const QString& id, bool isCompact) {
@@ -274,8 +337,10 @@ void VKMComboController::removeBundleIdentifierFromCombinedCombo(const QString& 
     tv::perform(combinedWindowView_, "removeBundleIdentifier:", {id});
   }
   QPointer<QWidget> statusView = combinedStatusItemView_;
+  if (QWidget* view = moduleView(id, "statusbarView")) view->removeEventFilter(this);
   if (statusView) tv::perform(statusView, "removeBundleIdentifier:", {id});
   appUtilitiesForMenu_.remove(id);
+  updateCombinedToolTip();
 }
 
 void VKMComboController::removeStanAloneModule(const QString& id) {
@@ -309,6 +374,9 @@ void VKMComboController::removeCombinedCombo() {
 void VKMComboController::updateChangeFromSettings() {
   const QVariantMap snapshot = bundleIdentifiers_;
   for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+    // One being switched off is the main controller's to remove: moving it
+    // first would give it an item of its own for a moment.
+    if (isModuleSwitchedOff(it.key())) continue;
     const bool was = it.value().toBool();
     const bool now = isStatusItemCombined(it.key());
     if (was == now) continue;

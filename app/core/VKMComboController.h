@@ -51,6 +51,8 @@ class VKMComboController : public QObject {
   // Moves the modules whose placement (combined or not) changed in the settings.
   Q_INVOKABLE void updateChangeFromSettings();
   Q_INVOKABLE bool isStatusItemCombined(const QString& bundleIdentifier) const;
+  // The module's stored status is 2 (off): it never reaches a status item.
+  bool isModuleSwitchedOff(const QString& bundleIdentifier) const;
 
   Q_INVOKABLE void openWindowForBundleIdentifier(const QString& statusIdentifier);
   Q_INVOKABLE void closeWindowForBundleIdentifier(const QString& statusIdentifier);
@@ -131,7 +133,15 @@ class VKMComboController : public QObject {
   qint64 windowOpacityValue() const { return windowOpacity_; }
   qint64 visibleAtLaunch() const { return visibleAtLaunch_; }
 
+  // The combined item's shown module views, left to right.
+  QList<QWidget*> combinedModuleViews() const;
+
+ protected:
+  // A combined module's view changed its tool tip or was shown or hidden.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void updateCombinedToolTip();
   QObject* moduleObject(const QString& bundleIdentifier) const;
   QWidget* moduleView(const QString& bundleIdentifier, const char* selector) const;
   QString displayName(const QString& bundleIdentifier) const;
@@ -162,4 +172,5 @@ class VKMComboController : public QObject {
   QVariantMap statusItemViews_;
   std::unique_ptr<tv::Menu> applicationMenu_;
   bool initialized_ = false;
+  bool destroying_ = false;
 };

@@ -28,17 +28,6 @@ namespace {
 const QString kBundleSuffix = QStringLiteral(".vkmbundle3");
 const QString kPrivateModuleName = QStringLiteral("vkmPrivate");
 
-// Depth first, entries by name, not into linked folders: the same folders
-// always give the same order, so the first of two bundles is always the same.
-void walk(const QString& folder, const std::function<void(const QString&)>& visit) {
-  const QFileInfoList entries = QDir(folder).entryInfoList(
-      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QFileInfo& e : entries) {
-    visit(e.filePath());
-    if (e.isDir() && !e.isSymLink()) walk(e.filePath(), visit);
-  }
-}
-
 }  // namespace
 
 void VKMMainController::loadSpecialBundles() {
@@ -50,7 +39,7 @@ void VKMMainController::loadSpecialBundles() {
 }
 
 void VKMMainController::loadBundles() {
-  loadBundlesInFolder(host::applicationBundle()->privateFrameworksPath(), true);
+  loadBundlesInFolder(host::builtInModulesFolder(), true);
   loadExternalBundles();
 }
 
@@ -81,16 +70,32 @@ QString VKMMainController::pathToExternalModules() const {
 
 void VKMMainController::loadBundlesInFolder(const QString& folder, bool skipPrivateModule) {
   if (folder.isEmpty()) return;
-  walk(folder, [&](const QString& path) {
-    if (!path.endsWith(kBundleSuffix)) return;
-    if (skipPrivateModule && QFileInfo(path).completeBaseName() == kPrivateModuleName) return;
+  // In name order, so the first of two bundles of one id is always the same.
+  tv::paths::walkByName(folder, [&](const QString& path) {
+    if (!path.endsWith(kBundleSuffix)) return false;
+    if (skipPrivateModule && QFileInfo(path).completeBaseName() == kPrivateModuleName) return false;
     loadBundleAtPath(path);
+    return false;
   });
 }
 
 void VKMMainController::loadBundleAtPath(const QString& path) {
   tv::Bundle* bundle = tv::Bundle::bundleWithPath(path);
-  if (!bundle || !isItForThisPlatform(bundle)) return;
+  if (!bundle) return;
+  // A module that does not appear must say why, one line per bundle.
+  const auto refuse = [bundle](const QString& why) {
+    tv::log(QStringLiteral("Skipped %1: %2").arg(bundle->bundlePath(), why));
+  };
+  if (bundle->infoStatus() != tv::plist::ReadStatus::Ok) {
+    refuse(QStringLiteral("its Info.plist cannot be read"));
+    return;
+  }
+  if (!isItForThisPlatform(bundle)) {
+    const bool laptopOnly = bundle->objectForInfoDictionaryKey(QStringLiteral("VKMMacbookOnly")).toLongLong() != 0;
+    refuse(laptopOnly && !isItMacbook_ ? QStringLiteral("the module is for laptops only")
+                                       : QStringLiteral("the module is for machines with fans only"));
+    return;
+  }
   // Two bundles of one id would register the same class names: the first one
   // found wins, and the second is never opened. The private module, loaded
   // once already, comes back here as the same bundle and keeps its path.
@@ -98,12 +103,16 @@ void VKMMainController::loadBundleAtPath(const QString& path) {
   if (!id.isEmpty()) {
     const auto seen = loadedIdentifiers_.constFind(id);
     if (seen != loadedIdentifiers_.cend() && seen.value() != bundle->bundlePath()) {
-      tv::log(QStringLiteral("Skipped %1: the module %2 is already loaded from %3")
-                  .arg(bundle->bundlePath(), id, seen.value()));
+      refuse(QStringLiteral("the module %1 is already loaded from %2").arg(id, seen.value()));
       return;
     }
   }
-  if (!bundle->load()) return;
+  // Named before its code runs: a crash while loading leaves this line last.
+  if (!bundle->isLoaded()) tv::log(QStringLiteral("Loading %1").arg(bundle->bundlePath()));
+  if (!bundle->load()) {
+    refuse(bundle->loadError());
+    return;
+  }
   if (!id.isEmpty()) loadedIdentifiers_.insert(id, bundle->bundlePath());
   addBundle(bundle);
 }
@@ -119,7 +128,12 @@ bool VKMMainController::isItForThisPlatform(tv::Bundle* bundle) const {
 
 void VKMMainController::addBundle(tv::Bundle* bundle) {
   QObject* object = tv::ClassRegistry::create(bundle->principalClass());
-  if (!object) return;
+  if (!object) {
+    tv::log(QStringLiteral("Skipped %1: its code holds no principal class %2")
+                .arg(bundle->bundlePath(), bundle->objectForInfoDictionaryKey(QStringLiteral("NSPrincipalClass")).toString())
+                .trimmed());
+    return;
+  }
   object->setParent(this);  // kept for the life of the process
   if (!tv::responds(object, "statusbarView")) {
     extraBundles_.append(object);

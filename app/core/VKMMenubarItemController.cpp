@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "common/kit/VKMCompactForm.h"
 #include "app/core/VKMStatusItemView.h"
 #include "app/core/VKMWindow.h"
 #include "app/core/VKMWindowController.h"
@@ -132,10 +133,8 @@ void VKMMenubarItemController::cleanHouse() {
 
 void VKMMenubarItemController::accessibilityInfo(const QString& label) {
   if (statusItemView_) statusItemView_->setAccessibleName(label);
-  if (menubarStatusItem_) {
-    menubarStatusItem_->setTitle(label);
-    menubarStatusItem_->setToolTip(label);
-  }
+  // The tool tip is the module view's own (below).
+  if (menubarStatusItem_) menubarStatusItem_->setTitle(label);
 }
 
 void VKMMenubarItemController::setIsInAllSpace(bool inAllSpace) {
@@ -203,11 +202,22 @@ void VKMMenubarItemController::setStatusItemContentView(QWidget* view) {
   updateParentFrameForStatusItemContentView();
   statusItemView_->addSubview(view);
   view->show();
+  if (!menubarStatusItem_) return;
+  // Trays that squeeze every item into a square show the view's compact form.
+  QPointer<QWidget> content = view;
+  menubarStatusItem_->setCompactForm(tv::StatusItem::CompactForm{
+      [] { return 1; },
+      [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); },
+      [content](int) { return VKMCompactForm::texts(content); },
+      [content](int) { return VKMCompactForm::toolTip(content); }});
+  menubarStatusItem_->setToolTip(VKMCompactForm::toolTip(view));
 }
 
 bool VKMMenubarItemController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == statusItemContentView_ && event->type() == QEvent::Resize)
     updateParentFrameForStatusItemContentView();
+  if (watched == statusItemContentView_ && event->type() == QEvent::ToolTipChange && menubarStatusItem_)
+    menubarStatusItem_->setToolTip(VKMCompactForm::toolTip(statusItemContentView_));
   return QObject::eventFilter(watched, event);
 }
 

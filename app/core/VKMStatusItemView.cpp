@@ -1,9 +1,11 @@
 #include "app/core/VKMStatusItemView.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 
 #include "app/core/VKMMenubarItemController.h"
+#include "app/core/VKMOutsideClickMonitor.h"
 #include "app/core/VKMWindow.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
@@ -125,12 +127,22 @@ void VKMStatusItemView::startMonitorMouseEvent() {
   if (window)
     monitorConnection_ = connect(window, &VKMWindow::activationLost, this,
                                  [this] { handleOutsideEvent(QCursor::pos()); });
+  // Where the window system reports other applications' clicks (X11), they
+  // close the panel even though it never had the focus to lose.
+  if (!clickMonitor_) {
+    QPointer<VKMStatusItemView> self(this);
+    clickMonitor_ = std::make_unique<VKMOutsideClickMonitor>([self](const QPoint& point) {
+      // Our own windows (a menu popped up from the panel, the strip) are no outside.
+      if (self && !QApplication::topLevelAt(point)) self->handleOutsideEvent(point);
+    });
+  }
 }
 
 void VKMStatusItemView::stopMonitorMouseEvent() {
   monitoring_ = false;
   monitoredWindow_ = nullptr;
   disconnect(monitorConnection_);
+  clickMonitor_.reset();
 }
 
 void VKMStatusItemView::handleOutsideEvent(const QPoint& screenPoint) {
@@ -138,6 +150,8 @@ void VKMStatusItemView::handleOutsideEvent(const QPoint& screenPoint) {
   QWidget* window = delegateWindow();
   const QRect frame = window ? window->geometry() : QRect();
   if (frame.contains(screenPoint)) return;
+  // Only while the panel shows: a click that raced its closing changes nothing.
+  if (!window || !window->isVisible()) return;
   closedOutsideAt_ = tv::Clock::current().monotonic();
   closeItem(nullptr);
 }

@@ -12,6 +12,7 @@
 // closing and opening again.
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/View.h"
@@ -79,5 +80,6 @@ class VKMStatusItemView : public tv::View {
   QPointer<QObject> delegate_;
   QMetaObject::Connection monitorConnection_;
   QPointer<QWidget> monitoredWindow_;
+  std::unique_ptr<class VKMOutsideClickMonitor> clickMonitor_;
   double closedOutsideAt_ = -1;
 };

@@ -110,7 +110,10 @@ void VKMWindow::registerNotification() {
   centre.addObserver(this, kPreferenceWindowDidOpen, [this](const tv::Notification&) {
     if (isVisible() && windowMode_ == 0) closeWindow();
   });
-  auto screensChanged = [this] { screensConfigurationDidChange(); };
+  auto screensChanged = [this] {
+    windowDidEndMove();
+    screensConfigurationDidChange();
+  };
   connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
   connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
 }
@@ -342,6 +345,7 @@ VKMWindowPlacement::Anchor VKMWindow::anchor() const {
   if (!statusItem_->frame().isEmpty()) a.itemFrame = VKMWindowPlacement::designRect(statusItem_->frame(), primary);
   if (!statusItem_->anchorPoint().isNull())
     a.point = VKMWindowPlacement::designPoint(statusItem_->anchorPoint(), primary);
+  a.exactFrame = statusItem_->isFrameExact();
   return a;
 }
 
@@ -356,19 +360,8 @@ std::optional<Screen> VKMWindow::windowScreen() const {
 
 std::optional<Screen> VKMWindow::currentScreen() const {
   const QList<Screen> all = screens();
-  const QRectF f = frame();
-  std::optional<Screen> best;
-  double bestArea = 0;
-  for (const Screen& s : all) {
-    const QRectF i = s.frame.intersected(f);
-    const double area = i.width() * i.height();
-    if (area > bestArea) {
-      bestArea = area;
-      best = s;
-    }
-  }
-  if (!best && !all.isEmpty()) best = all.first();
-  return best;
+  return VKMWindowPlacement::screenHoldingMost(all, frame(),
+                                               all.isEmpty() ? std::nullopt : std::optional<Screen>(all.first()));
 }
 
 float VKMWindow::menubarHeight(const std::optional<Screen>&) const {
@@ -389,10 +382,7 @@ void VKMWindow::moveWindowAsPerWindowMode() {
 QRectF VKMWindow::frame() const { return VKMWindowPlacement::designRect(QRectF(geometry()), primaryQtGeometry()); }
 
 QRectF VKMWindow::constrainFrameRect(const QRectF& f, const std::optional<Screen>&) const {
-  const QList<Screen> all = screens();
-  const std::optional<Screen> current = currentScreen();
-  const QRectF visible = current ? current->visibleFrame : QRectF();
-  return VKMWindowPlacement::constrainFrameRect(f, f, windowMode_, visible, int(all.size()), windowScreen(), anchor());
+  return VKMWindowPlacement::constrainFrameRect(f, windowMode_, screens(), currentScreen(), windowScreen(), anchor());
 }
 
 void VKMWindow::setFrame(const QRectF& f, bool display) {
@@ -475,6 +465,9 @@ void VKMWindow::scheduleFrameSave() {
   frameSaveTimer_ = tv::Clock::current().startTimer(kFrameSaveDelay, false, [self] {
     if (!self) return;
     self->frameSaveTimer_ = 0;
+    // The window manager keeps the release of a system move: the move has
+    // ended once the moves settle.
+    self->windowDidEndMove();
     if (self->frameAutosaveName_.isEmpty()) return;
     tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame %1").arg(self->frameAutosaveName_),
                                            VKMWindowPlacement::stringFromRect(self->frame()));
@@ -508,7 +501,10 @@ void VKMWindow::sendToStatusItemView(const char* selector) {
 
 void VKMWindow::openWindow() {
   setAlphaValue(1.0);
-  if (isVisible() && windowMode_ != 2) {
+  // Qt counts a minimised window as visible: the click brings it back instead.
+  if (isMinimized())
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  else if (isVisible() && windowMode_ != 2) {
     closeWindow();
     return;
   }
@@ -581,21 +577,29 @@ void VKMWindow::keyPressEvent(QKeyEvent* e) {
 
 void VKMWindow::mousePressEvent(QMouseEvent* e) {
   if (movable_ && e->button() == Qt::LeftButton && windowHandle()) {
-    isWindowBeingManuallyMoved_ = true;
-    windowHandle()->startSystemMove();
+    windowWillMove();
+    if (!windowHandle()->startSystemMove()) windowDidEndMove();
     e->accept();
     return;
   }
   QWidget::mousePressEvent(e);
 }
 
+void VKMWindow::mouseReleaseEvent(QMouseEvent* e) {
+  windowDidEndMove();
+  QWidget::mouseReleaseEvent(e);
+}
+
+void VKMWindow::windowWillMove() { isWindowBeingManuallyMoved_ = true; }
+
+void VKMWindow::windowDidEndMove() { isWindowBeingManuallyMoved_ = false; }
+
 void VKMWindow::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   if (applyingFrame_ || !isVisible()) return;
-  // Moved by the user (or the window manager): remember where.
-  isWindowBeingManuallyMoved_ = true;
-  saveWindowPosition();
-  isWindowBeingManuallyMoved_ = false;
+  // Only the user's own moves are remembered for the screens: the window
+  // manager moving the window off a screen that went away is not one.
+  if (isWindowBeingManuallyMoved_) saveWindowPosition();
   scheduleFrameSave();
 }
 

@@ -25,6 +25,7 @@ class VKMWindow : public QWidget {
   Q_PROPERTY(bool isInAllSpace READ isInAllSpace WRITE setIsInAllSpace)
   Q_PROPERTY(bool isFloating READ isFloating WRITE setIsFloating)
   Q_PROPERTY(QString bundleIdentifier READ bundleIdentifier WRITE setBundleIdentifier)
+  Q_PROPERTY(tv::StatusItem* statusItem READ statusItem WRITE setStatusItem)
 
  public:
   // Window levels and the bits of the mode table.
@@ -90,6 +91,9 @@ class VKMWindow : public QWidget {
   void setFrameAutosaveName(const QString& name);
   QString windowFrameString() const { return windowFrameString_; }
   bool isWindowBeingManuallyMoved() const { return isWindowBeingManuallyMoved_; }
+  // The user starts moving the window (a press on its background) and ends.
+  void windowWillMove();
+  void windowDidEndMove();
 
   // Content height cap: the visible height of the window's screen.
   void createConstraintMaxContentViewHeight();
@@ -151,6 +155,7 @@ class VKMWindow : public QWidget {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

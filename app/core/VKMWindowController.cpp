@@ -1,12 +1,14 @@
 #include "app/core/VKMWindowController.h"
 
 #include <QEvent>
+#include <QMenu>
 
 #include "app/core/JNQWindowTitleBar.h"
 #include "app/core/VKMWindow.h"
 #include "app/core/VKMWindowContentView.h"
 #include "common/kit/YRView.h"
 #include "platform/bundle/Nib.h"
+#include "platform/gui/LayoutConstraint.h"
 #include "platform/status/StatusItem.h"
 
 namespace {
@@ -68,6 +70,65 @@ bool VKMWindowController::initWithWindowNibName(const QString& name) {
   return tv::Nib::load(name, nullptr, this, &nibObjects_) && window_;
 }
 
+namespace {
+QPointer<tv::Menu>& mainMenuSlot() {
+  static QPointer<tv::Menu> menu;
+  return menu;
+}
+}  // namespace
+
+void VKMWindowController::setMainMenu(tv::Menu* menu) { mainMenuSlot() = menu; }
+tv::Menu* VKMWindowController::mainMenu() { return mainMenuSlot(); }
+
+float VKMWindowController::menubarHeight() const {
+  // The shown view starts 22 points down, under the title bar's lower edge;
+  // the main menu bar sits wholly under the title bar.
+  if (mainMenuBar_ && !mainMenuBar_->isHidden())
+    return float(JNQWindowTitleBar::Height) + float(mainMenuBar_->height());
+  return 22.0f;
+}
+
+void VKMWindowController::updateMainMenuBar() {
+  if (!window_ || !window_->contentView()) return;
+  VKMWindowContentView* content = window_->contentView();
+  tv::Menu* menu = mainMenu();
+  const bool wanted = window_->windowMode() == 2 && menu;
+  if (wanted && !mainMenuBar_) {
+    auto* bar = new QMenuBar(content);
+    bar->setNativeMenuBar(false);
+    // Each menu is made from the model at every opening, as a menu of the model is.
+    for (tv::MenuItem* item : menu->items()) {
+      tv::Menu* submenu = item->submenu();
+      if (!submenu || item->isHidden()) continue;
+      QMenu* shown = bar->addMenu(item->title());
+      QPointer<tv::Menu> model = submenu;
+      connect(shown, &QMenu::aboutToShow, shown, [shown, model] {
+        for (QMenu* old : shown->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
+        shown->clear();
+        if (!model) return;
+        QMenu* fresh = model->createQMenu(shown);
+        shown->addActions(fresh->actions());
+      });
+    }
+    bar->adjustSize();
+    const double h = bar->sizeHint().height();
+    YRView::addEdgeConstraintWithConstant(5, content, bar, 0);
+    YRView::addEdgeConstraintWithConstant(6, content, bar, 0);
+    YRView::addEdgeConstraintWithConstant(3, content, bar, float(JNQWindowTitleBar::Height));
+    if (tv::LayoutConstraint* c = YRView::edgeConstraint(8, bar, float(h))) c->setActive(true);
+    bar->resize(bar->width(), int(h));
+    mainMenuBar_ = bar;
+  }
+  if (mainMenuBar_) mainMenuBar_->setVisible(wanted);
+  // The shown view hangs under whatever the top holds now.
+  if (windowContentView_)
+    for (tv::LayoutConstraint* c : tv::LayoutConstraint::constraintsOf(windowContentView_))
+      if (c->firstAttribute() == tv::LayoutConstraint::Top && c->secondItem() == content) c->setConstant(menubarHeight());
+  fitWindowToContent();
+  content->setNeedsLayout(true);
+  content->layoutSubtreeIfNeeded();
+}
+
 void VKMWindowController::awakeFromNib() {
   if (titleBar) {
     titleBar->setFrame(QRectF(0, 0, titleBar->frame().width(), JNQWindowTitleBar::Height));
@@ -77,6 +138,7 @@ void VKMWindowController::awakeFromNib() {
     connect(titleBarButtonAnchor, &QAbstractButton::clicked, this, [this] { setIsFloating(!isFloating_); });
   if (titleBarButtonPref)
     connect(titleBarButtonPref, &QAbstractButton::clicked, this, [this] { actionPressPrefButton(titleBarButtonPref); });
+  if (window_) connect(window_, &VKMWindow::windowModeChanged, this, &VKMWindowController::updateMainMenuBar);
 }
 
 void VKMWindowController::setWindowBackgroundColorInteger(qint64 index) {

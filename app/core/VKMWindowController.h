@@ -5,6 +5,7 @@
 // transparency to the content view, tints the title-bar buttons and pops up the
 // preferences menu.
 #include <QColor>
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -66,7 +67,13 @@ class VKMWindowController : public QObject {
 
   Q_INVOKABLE void restoreWindowPosition();
   Q_INVOKABLE void cleanHouse();
-  float menubarHeight() const { return 22.0f; }
+  // The title bar's height, and the main menu bar's below it in mode 2.
+  float menubarHeight() const;
+  // The application's main menu bar, which a window of mode 2 shows under its
+  // title bar (the application-style window is where a menu bar belongs).
+  static void setMainMenu(tv::Menu* menu);
+  static tv::Menu* mainMenu();
+  QMenuBar* mainMenuBar() const { return mainMenuBar_; }
   void accessibilityInfo(const QString& label);
 
   // Outlets.
@@ -84,6 +91,9 @@ class VKMWindowController : public QObject {
 
  private:
   void fitWindowToContent();
+  // Shows or hides the main menu bar for the window's mode and moves the
+  // content under it.
+  void updateMainMenuBar();
 
   QPointer<VKMWindow> window_;
   bool isInAllSpace_ = false;
@@ -100,4 +110,5 @@ class VKMWindowController : public QObject {
   QPointer<tv::Menu> prefMenu_;
   QList<QPointer<QObject>> nibObjects_;
   bool fitting_ = false;
+  QPointer<QMenuBar> mainMenuBar_;
 };

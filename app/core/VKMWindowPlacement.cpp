@@ -1,6 +1,7 @@
 #include "app/core/VKMWindowPlacement.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace VKMWindowPlacement {
 
@@ -27,55 +28,95 @@ std::optional<Screen> screenContaining(const QList<Screen>& screens, const QPoin
   return std::nullopt;
 }
 
-QRectF dropDownFrame(const Screen& screen, const QRectF& frame, const Anchor& anchor, double menubarHeight) {
+QRectF keepWithin(const QRectF& frame, const QRectF& area) {
+  if (area.isEmpty()) return frame;
   QRectF r = frame;
-  const QRectF& s = screen.frame;
-  const double screenTop = s.y() + s.height();
-  if (anchor.point) {
-    const QPointF a = *anchor.point;
-    const QRectF& v = screen.visibleFrame.isEmpty() ? s : screen.visibleFrame;
-    if (a.y() >= s.y() + s.height() / 2) {
-      const double top = std::min(a.y(), v.y() + v.height());
-      r.moveTop(top - r.height() - 1);
-    } else {
-      const double bottom = std::max(a.y(), v.y());
-      r.moveTop(bottom + 1);
-    }
-  } else {
-    r.moveTop(screenTop - r.height() - menubarHeight - 1);
-  }
-  const QRectF& item = anchor.itemFrame;
-  if (s.x() + s.width() - 5 > item.x() + r.width())
-    r.moveLeft(item.x() - 2);
+  // y grows upwards: the area's top edge is y + height.
+  const double areaTop = area.y() + area.height();
+  if (r.width() >= area.width())
+    r.moveLeft(area.x());
   else
-    r.moveLeft(item.x() + item.width() - r.width());
+    r.moveLeft(std::clamp(r.x(), area.x(), area.x() + area.width() - r.width()));
+  if (r.height() >= area.height())
+    r.moveTop(areaTop - r.height());
+  else
+    r.moveTop(std::clamp(r.y(), area.y(), areaTop - r.height()));
   return r;
 }
 
-QRectF constrainFrameRect(const QRectF& f, const QRectF& platform, qint64 mode, const QRectF& v, int screenCount,
-                          const std::optional<Screen>& dropDownScreen, const Anchor& anchor) {
-  if (mode == 2) return platform;
-  QRectF r = platform;
-  const double top = r.y() + f.height();
-  if (top < v.y())
-    r.moveTop(v.y() - f.height());
-  else if (top > v.y() + v.height())
-    r.moveTop(v.y() + v.height() - f.height());
-  if (mode != 0 && screenCount == 1) {
-    const double right = r.x() + f.width();
-    if (right < v.x())
-      r.moveLeft(v.x() - f.width());
-    else if (right > v.x() + v.width())
-      r.moveLeft(v.x() + v.width() - f.width());
-    if (!r.intersects(v)) {
-      // Centred in the usable area's size; its origin is deliberately not added.
-      r.moveLeft((v.width() - r.width()) * 0.5);
-      r.moveTop((v.height() - r.height()) * 0.5);
+std::optional<Screen> screenHoldingMost(const QList<Screen>& screens, const QRectF& frame,
+                                        const std::optional<Screen>& fallback) {
+  std::optional<Screen> best;
+  double bestArea = 0;
+  for (const Screen& s : screens) {
+    const QRectF i = s.frame.intersected(frame);
+    const double area = i.width() * i.height();
+    if (area > bestArea) {
+      bestArea = area;
+      best = s;
+    }
+  }
+  return best ? best : fallback;
+}
+
+QRectF dropDownFrame(const Screen& screen, const QRectF& frame, const Anchor& anchor, double menubarHeight) {
+  QRectF r = frame;
+  const QRectF& s = screen.frame;
+  const QRectF& v = screen.visibleFrame.isEmpty() ? s : screen.visibleFrame;
+  const double screenTop = s.y() + s.height();
+  const double usableTop = v.y() + v.height();
+  if (anchor.point) {
+    const QPointF a = *anchor.point;
+    if (a.y() >= s.y() + s.height() / 2)
+      r.moveTop(std::min(a.y(), usableTop) - r.height() - 1);
+    else
+      r.moveTop(std::max(a.y(), v.y()) + 1);
+  } else {
+    r.moveTop(std::min(screenTop - menubarHeight, usableTop) - r.height() - 1);
+  }
+  if (anchor.point && !anchor.exactFrame) {
+    const double x = anchor.point->x();
+    r.moveLeft(x >= s.x() + s.width() / 2 ? x - r.width() : x);
+  } else {
+    const QRectF& item = anchor.itemFrame;
+    if (s.x() + s.width() - 5 > item.x() + r.width())
+      r.moveLeft(item.x() - 2);
+    else
+      r.moveLeft(item.x() + item.width() - r.width());
+  }
+  return keepWithin(r, v);
+}
+
+QRectF constrainFrameRect(const QRectF& f, qint64 mode, const QList<Screen>& screens,
+                          const std::optional<Screen>& current, const std::optional<Screen>& dropDownScreen,
+                          const Anchor& anchor) {
+  QRectF r = f;
+  const QRectF v = current ? current->visibleFrame : QRectF();
+  if (mode != 2) {
+    const double top = r.y() + f.height();
+    if (top < v.y())
+      r.moveTop(v.y() - f.height());
+    else if (top > v.y() + v.height())
+      r.moveTop(v.y() + v.height() - f.height());
+    if (mode != 0 && screens.size() == 1) {
+      const double right = r.x() + f.width();
+      if (right < v.x())
+        r.moveLeft(v.x() - f.width());
+      else if (right > v.x() + v.width())
+        r.moveLeft(v.x() + v.width() - f.width());
+      if (!r.intersects(v)) {
+        // Centred in the usable area's size; its origin is deliberately not added.
+        r.moveLeft((v.width() - r.width()) * 0.5);
+        r.moveTop((v.height() - r.height()) * 0.5);
+      }
     }
   }
   if (mode == 0 && dropDownScreen && dropDownScreen->frame.height() != 0)
-    r = dropDownFrame(*dropDownScreen, r, anchor);
-  return r;
+    return dropDownFrame(*dropDownScreen, r, anchor);
+  // Whatever the rules above left, no window ends up off screen or under a panel.
+  const std::optional<Screen> holder = screenHoldingMost(screens, r, current);
+  if (!holder) return r;
+  return keepWithin(r, holder->visibleFrame.isEmpty() ? holder->frame : holder->visibleFrame);
 }
 
 std::optional<QPointF> restoredOrigin(const QRectF& remembered, const QRectF& current, const QList<Screen>& screens) {

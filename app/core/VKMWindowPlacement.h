@@ -20,10 +20,13 @@ struct Screen {
 };
 
 // Where the status item is: its rectangle on screen (empty when unknown) and the
-// point the user clicked, under (or above) which the panel opens.
+// point the user clicked, under (or above) which the panel opens. A tray tells
+// only the point (the rectangle is then a guess around it); the strip window
+// knows the item's exact rectangle.
 struct Anchor {
   QRectF itemFrame;
   std::optional<QPointF> point;
+  bool exactFrame = false;
 };
 
 // The height given to the menu bar of a screen where no anchor tells better.
@@ -41,23 +44,38 @@ QPointF designPoint(const QPointF& qtPoint, const QRectF& primaryQtGeometry);
 // The screen holding a point (nullopt when none does).
 std::optional<Screen> screenContaining(const QList<Screen>& screens, const QPointF& point);
 
-// The drop-down panel's frame: `frame` (its size kept) placed under the item of
-// the anchor on `screen`. With a clicked point the panel's top sits 1 point
-// under the point, or under the screen's usable area when a top panel reaches
-// lower; when the point lies in the lower half of the screen (a tray at the
-// bottom) the panel's bottom sits 1 point above it instead. Without a point the
-// panel hangs 1 point under a menu bar of `menubarHeight`. Horizontally its left
-// edge is 2 points left of the item's, unless that would take it within 5
-// points of the screen's right edge: then its right edge meets the item's.
+// The drop-down panel's frame: `frame` (its size kept) placed at the anchor on
+// `screen`, then kept within the screen's usable area (never under a panel).
+// Vertically, with a clicked point in the upper half of the screen the panel's
+// top sits 1 point under the point, or under the usable area where a top panel
+// reaches lower; in the lower half (a tray at the bottom) its bottom sits 1
+// point above the point. Without a point it hangs 1 point under a menu bar of
+// `menubarHeight` (or under a top panel that reaches lower). Horizontally, with
+// the item's exact rectangle (or no point at all) its left edge is 2 points
+// left of the item's, unless that would take it within 5 points of the
+// screen's right edge: then its right edge meets the item's. With only a point
+// (a tray), it hangs from the point on the point's side of the screen: its
+// right edge at the point in the right half, its left edge in the left half.
 QRectF dropDownFrame(const Screen& screen, const QRectF& frame, const Anchor& anchor,
                      double menubarHeight = kMenubarHeight);
 
+// `frame` moved (never resized) into `area`; a frame larger than the area keeps
+// its top and left edges at the area's.
+QRectF keepWithin(const QRectF& frame, const QRectF& area);
+
+// The screen that holds most of `frame`, else `fallback`.
+std::optional<Screen> screenHoldingMost(const QList<Screen>& screens, const QRectF& frame,
+                                        const std::optional<Screen>& fallback);
+
 // What the window system's constraint gives a frame the window asks for.
-// `proposed` is the frame asked for, `platform` what the platform would make of
-// it, `visible` the usable area of the window's screen, `screenCount` the number
-// of attached screens, `dropDownScreen` the screen a mode-0 panel belongs to.
-QRectF constrainFrameRect(const QRectF& proposed, const QRectF& platform, qint64 windowMode, const QRectF& visible,
-                          int screenCount, const std::optional<Screen>& dropDownScreen, const Anchor& anchor);
+// `current` is the window's screen now (its usable area `visible` decides the
+// design's edge rules), `screens` every attached screen, `dropDownScreen` the
+// screen a mode-0 panel belongs to. Whatever the mode, the result lies within
+// the usable area of one screen: the drop-down screen's in mode 0, else the
+// screen holding most of the frame.
+QRectF constrainFrameRect(const QRectF& proposed, qint64 windowMode, const QList<Screen>& screens,
+                          const std::optional<Screen>& current, const std::optional<Screen>& dropDownScreen,
+                          const Anchor& anchor);
 
 // Where a window whose remembered frame is `remembered` returns when screens
 // change: the remembered origin, when the window's current screen no longer

@@ -1,12 +1,20 @@
 #include "app/core/VKMWindowViewModuleContainer.h"
 
 #include "app/core/VKMHostImages.h"
+
+#include <QEvent>
+#include <cmath>
+
 #include "common/kit/VKMImageTools.h"
 #include "common/kit/YRView.h"
 #include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Perform.h"
 #include "platform/menu/Menu.h"
+
+#include <QEvent>
+#include <cmath>
 
 TV_REGISTER_CLASS(VKMWindowViewModuleContainer)
 
@@ -15,6 +23,34 @@ tv::Image tinted(const tv::Image& image, const QColor& colour) {
   if (image.isNull() || !colour.isValid()) return image;
   return VKMImageTools::tintedImageWithColor(image, colour, float(colour.alphaF()));
 }
+// The panel decides its height (a graph shown or hidden, for one): the
+// container takes it plus the title strip, so a stand-alone window (which fits
+// its content view) follows, and a combined window re-stacks its containers.
+class PanelHeightFollower : public QObject {
+ public:
+  explicit PanelHeightFollower(VKMWindowViewModuleContainer* container) : QObject(container), container_(container) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    QWidget* panel = container_->moduleView();
+    if (event->type() == QEvent::Resize && watched == panel && panel->parentWidget() == container_) follow(panel);
+    return false;
+  }
+
+ private:
+  void follow(QWidget* panel) {
+    // A height the container gave the panel comes back equal and changes nothing.
+    const double wanted = tv::View::frameOf(panel).height() + container_->menubarHeight();
+    if (std::abs(container_->frame().height() - wanted) < 0.5) return;
+    container_->setFrameSize(QSizeF(container_->frame().width(), wanted));
+    container_->layoutSubtreeIfNeeded();
+    for (QWidget* w = container_->parentWidget(); w; w = w->parentWidget())
+      if (w->inherits("VKMCombinedWindowView")) {
+        tv::perform(w, "identifiersUpdated");
+        break;
+      }
+  }
+  VKMWindowViewModuleContainer* container_;
+};
+
 }  // namespace
 
 VKMWindowViewModuleContainer::VKMWindowViewModuleContainer() : VKMWindowViewModuleContainer(QRectF(0, 0, 0, 22)) {}
@@ -44,6 +80,9 @@ void VKMWindowViewModuleContainer::completeInit() {
     YRView::addEdgeConstraintWithConstant(4, this, moduleView_, 0);
     YRView::addEdgeConstraintWithConstant(3, this, moduleView_, menubarHeight());
     layoutSubtreeIfNeeded();
+    bool following = false;
+    for (QObject* child : children()) following = following || dynamic_cast<PanelHeightFollower*>(child);
+    if (!following) moduleView_->installEventFilter(new PanelHeightFollower(this));
   }
   if (moduleMenuOption_) {
     auto* button = new JNQTitleBarImageButton(this);
@@ -66,6 +105,28 @@ void VKMWindowViewModuleContainer::completeInit() {
 
 void VKMWindowViewModuleContainer::bindVariables() {
   tv::bind(this, "iconColor", colorObject_.get(), "windowTitleLabelColor");
+}
+
+void VKMWindowViewModuleContainer::setModuleView(QWidget* view) {
+  if (moduleView_) moduleView_->removeEventFilter(this);
+  moduleView_ = view;
+  if (view) view->installEventFilter(this);
+}
+
+bool VKMWindowViewModuleContainer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == moduleView_ && event->type() == QEvent::Resize && !followingPanel_ &&
+      moduleView_->parentWidget() == this) {
+    // Our own layout gives the panel our height less the title; any other
+    // height is the panel's own wish (a graph switched on or off).
+    const double wanted = moduleView_->height() + menubarHeight();
+    if (std::abs(wanted - height()) >= 0.5) {
+      followingPanel_ = true;
+      setFrameSize(QSizeF(frame().width(), wanted));
+      layoutSubtreeIfNeeded();
+      followingPanel_ = false;
+    }
+  }
+  return tv::View::eventFilter(watched, event);
 }
 
 void VKMWindowViewModuleContainer::setDisplayName(const QString& name) {

@@ -54,7 +54,7 @@ int stateOf(QObject* sender, tv::Button* fallback) {
   return fallback->state();
 }
 
-QString fill(const QString& key, qint64 value) { return YRFormat::fillIntegerFormat(host::localized(key), value); }
+QString fill(const QString& key, qint64 value) { return YRFormat::fillFormat(host::localized(key), {value}); }
 
 // Sets a control from code: no action runs.
 template <typename Control, typename Fn>

@@ -1,11 +1,17 @@
 // One refresh of the temperature and fans models on a reply of 60
 // temperatures and 4 fans, as the main-queue block runs it: a new reply each
 // time (the client's dictionary replaced), and the same reply again (no new
-// answer since the last tick).
+// answer since the last tick); and one update of the temperature panel.
+#include "common/kit/VKMGraphArrays.h"
 #include "common/services/VKMSensorEntries.h"
 #include "common/services/VKMXPCRequesterObject.h"
 #include "modules/fans/VKMModuleModelFans.h"
 #include "modules/temperature/VKMModuleModelTEMP.h"
+#include "modules/temperature/VKMStatusbarExpandedviewTEMP.h"
+#include "modules/temperature/VKMTEMPKeys.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -68,6 +74,40 @@ void BM_ModelsSameReply(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ModelsSameReply)->Unit(benchmark::kMicrosecond);
+
+// The expanded temperature panel with 60 sensors sorted by temperature: one
+// refresh with new values, the panel's window shown; and hidden.
+void panelRefresh(benchmark::State& state, bool visible) {
+  VKMColor colors;
+  VKMGraphArrays history;
+  QWidget window;
+  auto* panel = new VKMStatusbarExpandedviewTEMP(&window);
+  panel->buildContent(&colors, &history);
+  panel->awakeFromNib();
+  if (visible) window.show();
+  tv::NotificationCenter::defaultCenter().post(temp::kOrderSensors, qint64(1));
+  QVariantMap a = temperatures();
+  QVariantMap b = a;
+  for (auto it = b.begin(); it != b.end(); ++it) {
+    QVariantMap e = it.value().toMap();
+    e.insert(s::kValue, 100 - e.value(s::kValue).toDouble());
+    it.value() = e;
+  }
+  a.insert(temp::kSelectedSensor, QVariantMap());
+  b.insert(temp::kSelectedSensor, QVariantMap());
+  bool flip = false;
+  for (auto _ : state) {
+    panel->setModelData(flip ? a : b);
+    panel->updateView();
+    flip = !flip;
+  }
+}
+
+void BM_TemperaturePanelVisible(benchmark::State& state) { panelRefresh(state, true); }
+BENCHMARK(BM_TemperaturePanelVisible)->Unit(benchmark::kMicrosecond);
+
+void BM_TemperaturePanelHidden(benchmark::State& state) { panelRefresh(state, false); }
+BENCHMARK(BM_TemperaturePanelHidden)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

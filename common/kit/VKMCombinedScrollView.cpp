@@ -119,3 +119,26 @@ void VKMCombinedScrollView::wheelEvent(QWheelEvent* event) {
   }
   QScrollArea::wheelEvent(event);
 }
+
+void VKMCombinedScrollView::setScrollerKnobStyle(qint64 style) {
+  // Another value counts as the default knob (the palette's mid colour).
+  scrollerKnobStyle_ = (style == KnobDark || style == KnobLight) ? style : KnobDefault;
+  applyScrollerLook();
+}
+
+void VKMCombinedScrollView::setScrollerStyle(qint64 style) {
+  scrollerStyle_ = style;
+  applyScrollerLook();
+}
+
+void VKMCombinedScrollView::applyScrollerLook() {
+  const char* knob = scrollerKnobStyle_ == KnobLight  ? "rgba(255, 255, 255, 0.5)"
+                     : scrollerKnobStyle_ == KnobDark ? "rgba(0, 0, 0, 0.5)"
+                                                      : "palette(mid)";
+  verticalScrollBar()->setStyleSheet(
+      QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
+                     "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+          .arg(QLatin1String(knob)));
+}

@@ -3,8 +3,6 @@
 // top, leading and trailing edges and keeps its own height. Scrolling (the
 // scroller, and wheel events) is on only while the document's height differs
 // from the view's; while it is off, wheel events go to the enclosing view.
-// The scroller is a thin bar without a track (Qt has no overlay scrollers);
-// its knob is light or dark as the caller chooses for its background.
 #include "common/kit/YRClipView.h"
 
 #include <QPointer>
@@ -13,13 +11,18 @@
 class VKMCombinedScrollView : public QScrollArea {
   Q_OBJECT
  public:
+  // Scroller knob styles and the overlay scroller style.
   enum KnobStyle { KnobDefault = 0, KnobDark = 1, KnobLight = 2 };
+  static constexpr qint64 OverlayScrollerStyle = 1;
 
   explicit VKMCombinedScrollView(QWidget* parent = nullptr);
 
-  qint64 scrollerKnobStyle() const { return knobStyle_; }
-  // Another value counts as KnobDefault (the palette's mid colour).
+  // Qt has no overlay scrollers: a thin bar without a track, in the knob's
+  // colour, stands in for one.
   void setScrollerKnobStyle(qint64 style);
+  qint64 scrollerKnobStyle() const { return scrollerKnobStyle_; }
+  void setScrollerStyle(qint64 style);
+  qint64 scrollerStyle() const { return scrollerStyle_; }
 
   void updateForAutoLayout();
   void setDocumentView(QWidget* view);
@@ -45,10 +48,12 @@ class VKMCombinedScrollView : public QScrollArea {
  private:
   void checkHeights();
   void fitDocumentWidth();
+
   void applyScrollerLook();
 
+  qint64 scrollerKnobStyle_ = KnobDefault;
+  qint64 scrollerStyle_ = 0;
   bool bouncingEnabled_ = false;
-  qint64 knobStyle_ = KnobDefault;
   QPointer<YRClipView> clipView_;
   QPointer<QWidget> window_;
 };

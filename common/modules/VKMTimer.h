@@ -3,13 +3,16 @@
 // `vkmSlideInterval`; each tick gives every registered module a model refresh on
 // a global queue followed by a view refresh on the main queue. The host binds
 // `modules` to its table of active module controllers and adds and removes
-// module ids as modules are switched on and off.
+// module ids as modules are switched on and off. Its destructor waits for the
+// model refreshes under way, so the modules may be deleted right after it (a
+// module's updateModel therefore never waits for the main thread).
 #include "platform/core/Clock.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -17,6 +20,10 @@ namespace vkm {
 inline const QString kUpdateTimerValue = QStringLiteral("VKMUpdateTimerValue");  // the period changed
 inline const QString kWindowDidOpen = QStringLiteral("MHWindowDidOpen");         // refresh at once
 inline const QString kSlideIntervalKey = QStringLiteral("vkmSlideInterval");
+// The period a timer runs at for an interval: never below the shortest the
+// preferences offer (a tiny stored value would cost whole cores), never past
+// what the clock counts (milliseconds in an int).
+inline double timerPeriod(float seconds) { return std::clamp<double>(seconds, 0.5, 2'000'000.0); }
 }  // namespace vkm
 
 class VKMTimer : public QObject {

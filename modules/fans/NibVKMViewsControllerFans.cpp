@@ -1,5 +1,6 @@
-// The nib of VKMViewsControllerFans: the settings pane with its controls, the
-// helper prompt, the colour object and the panels' history.
+// The nib of VKMViewsControllerFans: the menu-bar view, the two panels, the settings
+// pane with its controls, the helper prompt, the colour object and the
+// panels' history.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMPaneControls.h"
@@ -9,6 +10,9 @@
 #include "modules/fans/VKMPopUpButtonFans.h"
 #include "modules/fans/VKMPreferencesModuleviewFans.h"
 #include "modules/fans/VKMTextFieldFans.h"
+#include "modules/fans/VKMStatusbarCompactviewFans.h"
+#include "modules/fans/VKMStatusbarExpandedviewFans.h"
+#include "modules/fans/VKMStatusbarviewFans.h"
 #include "modules/fans/VKMViewsControllerFans.h"
 #include "platform/bundle/Nib.h"
 
@@ -59,6 +63,12 @@ void build(tv::NibLoading& nib) {
   auto* colors = nib.make<VKMColor>();
   auto* history = nib.make<VKMGraphArrays>();
   auto* root = nib.make<QWidget>();
+  auto* statusbar = nib.make<VKMStatusbarviewFans>();
+  statusbar->buildContent(nib, colors);
+  auto* compact = nib.make<VKMStatusbarCompactviewFans>();
+  compact->buildContent(colors, history);
+  auto* expanded = nib.make<VKMStatusbarExpandedviewFans>();
+  expanded->buildContent(colors, history);
   auto* preferences = nib.make<VKMPreferencesModuleviewFans>();
   buildPreferences(nib, preferences, owner);
   auto* helperMissing = nib.make<VKMHelperMissing>();
@@ -67,6 +77,9 @@ void build(tv::NibLoading& nib) {
   history->setParent(owner);
   owner->grapharrayobj = history;
   owner->setView(root);
+  owner->setStatusbarview(statusbar);
+  owner->setStatusbarcompactview(compact);
+  owner->setStatusbarExpandedview(expanded);
   owner->setPreferencesview(preferences);
   owner->setHelperMissingView(helperMissing);
 }

@@ -3,12 +3,12 @@
 // series the graphs draw. A widget process shows none of the module's views,
 // so there it holds only the settings pane.
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMControlTags.h"
 #include "common/kit/VKMGaugeview.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/memory/VKMGraphArraysMEM.h"
-#include "modules/memory/VKMMEMControlTags.h"
 #include "modules/memory/VKMPreferencesModuleviewMEM.h"
 #include "modules/memory/VKMStatusbarCompactviewMEM.h"
 #include "modules/memory/VKMStatusbarExpandedviewMEM.h"
@@ -28,7 +28,7 @@ VKMStatusbarviewMEM* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   text->setTextUnitType(0);
   auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(34, 0, 10, 22), view);
-  auto* gauge = nib.make<VKMGaugeview>(QRectF(45, 3, 16, 16), view);
+  auto* gauge = nib.make<VKMGaugeview>(QRectF(45, 0, 16, 22), view);
   view->setColorObject(colors);
   view->setPercentageLabel(text);
   view->setLabel3LettersContainer(name);
@@ -75,7 +75,7 @@ VKMPreferencesModuleviewMEM* settingsPane(tv::NibLoading& nib, VKMViewsControlle
   pane->resize(420, 250);
   caption(nib, pane, QStringLiteral("Labels"), QRectF(16, 214, 150, 20));
   auto* style = place(nib.make<VKMPopUpButtonMEM>(pane), QRectF(190, 212, 180, 24));
-  memtags::addTaggedItems(style, {{QStringLiteral("Pressure, app memory, compressed"), 0},
+  vkm::addTaggedItems(style, {{QStringLiteral("Pressure, app memory, compressed"), 0},
                                   {QStringLiteral("Free, inactive, active"), 1}});
   caption(nib, pane, QStringLiteral("Menu bar shows"), QRectF(16, 184, 150, 20));
   auto* display = radios(nib, pane, QRectF(16, 106, 170, 76),
@@ -91,11 +91,11 @@ VKMPreferencesModuleviewMEM* settingsPane(tv::NibLoading& nib, VKMViewsControlle
                      QRectF(190, 76, 200, 20));
   caption(nib, pane, QStringLiteral("Gauge"), QRectF(16, 46, 150, 20));
   auto* gaugeType = place(nib.make<VKMPopUpButtonMEM>(pane), QRectF(190, 44, 180, 24));
-  memtags::addTaggedItems(gaugeType, {{QStringLiteral("Bar"), 0},
+  vkm::addTaggedItems(gaugeType, {{QStringLiteral("Bar"), 0},
                                       {QStringLiteral("Pie"), 1},
                                       {QStringLiteral("Ring"), 2},
                                       {QStringLiteral("Graph"), 3}});
-  memtags::selectItemWithTag(gaugeType, 1);
+  vkm::selectItemWithTag(gaugeType, 1);
   auto* graph = place(nib.make<VKMButtonMEM>(QStringLiteral("Show history graph"), tv::Button::Type::Switch, pane),
                       QRectF(16, 14, 250, 20));
 

@@ -12,7 +12,7 @@
 TV_REGISTER_CLASS(VKMStatusbarExpandedviewMEM)
 
 namespace {
-constexpr int kRows = 12;  // four figures, three rows of two, five processes
+constexpr int kRows = 15;  // ten figures, five processes
 }  // namespace
 
 VKMStatusbarExpandedviewMEM::VKMStatusbarExpandedviewMEM(QWidget* parent)
@@ -20,19 +20,18 @@ VKMStatusbarExpandedviewMEM::VKMStatusbarExpandedviewMEM(QWidget* parent)
 
 void VKMStatusbarExpandedviewMEM::buildContent(VKMColor* colors, VKMGraphDataSource* history) {
   QWidget* block = buildBlock(colors, kRows);
-  const std::pair<const char*, tv::TextField**> pairs[] = {
+  const std::pair<const char*, tv::TextField**> figures[] = {
       {"Page Ins", &pageInsMemLabel}, {"Page Outs", &pageOutMemLabel}, {"Swap Used", &swapMemLabel},
       {"Cached Files", &cacheMemLabel}, {"Memory Used", &usedMemLabel}, {"Total", &totalMemLabel},
   };
   for (int i = 0; i < 6; ++i) {
-    const double y = rowY(4 + i / 2);
-    const double x = i % 2 == 0 ? 12 : 140;
-    caption(block, QString::fromLatin1(pairs[i].first), QRectF(x, y, 70, kRow), colors);
-    *pairs[i].second = VKMPanelLabels::makeLabel(block, QRectF(x + 64, y, 54, kRow), colors, true, Qt::AlignRight);
-    (*pairs[i].second)->setStringValue(QStringLiteral("-"));
+    caption(block, QString::fromLatin1(figures[i].first), QRectF(12, rowY(4 + i), 130, kRow), colors);
+    *figures[i].second =
+        VKMPanelLabels::makeLabel(block, QRectF(140, rowY(4 + i), 118, kRow), colors, true, Qt::AlignRight);
+    (*figures[i].second)->setStringValue(QStringLiteral("-"));
   }
   for (int i = 0; i < 5; ++i) {
-    const double y = rowY(7 + i);
+    const double y = rowY(10 + i);
     VKMProcessRow row;
     row.image = new QLabel(block);
     row.image->setScaledContents(true);
@@ -40,6 +39,8 @@ void VKMStatusbarExpandedviewMEM::buildContent(VKMColor* colors, VKMGraphDataSou
     row.label = VKMPanelLabels::makeLabel(block, QRectF(32, y, 160, kRow), colors, false, Qt::AlignLeft);
     row.value = VKMPanelLabels::makeLabel(block, QRectF(192, y, 66, kRow), colors, true, Qt::AlignRight);
     if (colors) row.label->setFont(colors->fontforTopProcess());
+    row.label->setStringValue(QStringLiteral("-"));
+    row.value->setStringValue(QStringLiteral("-"));
     procRows.append(row);
   }
   finishBuild(colors, history);

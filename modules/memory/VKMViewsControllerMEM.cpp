@@ -1,7 +1,7 @@
 #include "modules/memory/VKMViewsControllerMEM.h"
 
+#include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
-#include "modules/memory/VKMMEMControlTags.h"
 #include "modules/memory/VKMMEMKeys.h"
 #include "modules/memory/VKMMEMValues.h"
 #include "platform/bundle/ClassRegistry.h"
@@ -12,7 +12,7 @@ TV_REGISTER_CLASS(VKMViewsControllerMEM)
 
 namespace {
 
-using namespace memtags;
+using namespace vkm;
 
 void post(const QString& name, qint64 value) { tv::NotificationCenter::defaultCenter().post(name, QVariant(value)); }
 

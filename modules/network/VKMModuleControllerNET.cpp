@@ -10,8 +10,6 @@
 #include "platform/core/Dispatch.h"
 #include "platform/menu/Menu.h"
 
-#include <QIcon>
-#include <QPixmap>
 #include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleControllerNET)
@@ -76,25 +74,7 @@ void VKMModuleControllerNET::buildMenuActions() {
 
 QObject* VKMModuleControllerNET::moduleMenuPref() {
   if (dicoActions.isEmpty()) buildMenuActions();
-  auto* menu = new tv::Menu;
-  for (qsizetype i = 0; i < dicoActions.size(); ++i) {
-    const QVariantMap action = dicoActions.at(i).toMap();
-    if (action.isEmpty()) continue;
-    tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
-    item->setTag(i);
-    const QImage image = imageForPathOrIdentifier(action.first().toString());
-    if (!image.isNull()) item->setImage(QIcon(QPixmap::fromImage(image)));
-  }
-  return menu;
-}
-
-void VKMModuleControllerNET::actionOpenUtilities(QObject* sender) {
-  auto* item = qobject_cast<tv::MenuItem*>(sender);
-  if (!item) return;
-  const qint64 index = item->tag();
-  if (index < 0 || index >= dicoActions.size()) return;
-  const QVariantMap action = dicoActions.at(index).toMap();
-  if (!action.isEmpty()) openUtilityAppWithPathOrIdentifier(action.first().toString());
+  return utilitiesMenu();
 }
 
 void VKMModuleControllerNET::updateModel() {

@@ -25,7 +25,6 @@ class VKMModuleControllerNET : public VKMGenericModuleController {
   // wireless diagnostics only where an application stands in for them.
   void buildMenuActions();
   QObject* moduleMenuPref() override;
-  Q_INVOKABLE void actionOpenUtilities(QObject* sender);
 
   void updateModel() override;
   void updateViews() override;

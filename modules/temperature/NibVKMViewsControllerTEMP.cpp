@@ -1,5 +1,6 @@
-// The nib of VKMViewsControllerTEMP: the settings pane with its controls, the
-// helper prompt, the colour object and the panels' history.
+// The nib of VKMViewsControllerTEMP: the menu-bar view, the two panels, the settings
+// pane with its controls, the helper prompt, the colour object and the
+// panels' history.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMPaneControls.h"
@@ -9,6 +10,10 @@
 #include "modules/temperature/VKMPopUpButtonTEMP.h"
 #include "modules/temperature/VKMPreferencesModuleviewTEMP.h"
 #include "modules/temperature/VKMTextFieldTEMP.h"
+#include "modules/temperature/VKMStatusbarCompactviewTEMP.h"
+#include "modules/temperature/VKMStatusbarExpandedviewTEMP.h"
+#include "modules/temperature/VKMStatusbarviewTEMP.h"
+#include "modules/temperature/VKMSensorsCombinedView.h"
 #include "modules/temperature/VKMViewsControllerTEMP.h"
 #include "platform/bundle/Nib.h"
 
@@ -76,7 +81,13 @@ void build(tv::NibLoading& nib) {
   auto* owner = qobject_cast<VKMViewsControllerTEMP*>(nib.owner());
   auto* colors = nib.make<VKMColor>();
   auto* history = nib.make<VKMGraphArrays>();
-  auto* root = nib.make<QWidget>();
+  auto* root = nib.make<VKMSensorsCombinedView>();
+  auto* statusbar = nib.make<VKMStatusbarviewTEMP>();
+  statusbar->buildContent(nib, colors);
+  auto* compact = nib.make<VKMStatusbarCompactviewTEMP>();
+  compact->buildContent(colors, history);
+  auto* expanded = nib.make<VKMStatusbarExpandedviewTEMP>();
+  expanded->buildContent(colors, history);
   auto* preferences = nib.make<VKMPreferencesModuleviewTEMP>();
   buildPreferences(nib, preferences, owner);
   auto* helperMissing = nib.make<VKMHelperMissing>();
@@ -86,6 +97,9 @@ void build(tv::NibLoading& nib) {
   history->setParent(owner);
   owner->grapharrayobj = history;
   owner->setView(root);
+  owner->setStatusbarview(statusbar);
+  owner->setStatusbarcompactview(compact);
+  owner->setStatusbarExpandedViewXCODEFBUG(expanded);
   owner->setPreferencesview(preferences);
   owner->setHelperMissingView(helperMissing);
 }

@@ -4,6 +4,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -69,6 +73,10 @@ void Appearance::refresh() {
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
       scheme_ = schemeFromVariant(reply.arguments().constFirst());
   }
+  const QString configHome = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")
+                                 ? QDir::homePath() + QStringLiteral("/.config")
+                                 : qEnvironmentVariable("XDG_CONFIG_HOME");
+  desktopDark_ = desktopSettingsDark(configHome, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
   update();
 }
 
@@ -85,9 +93,87 @@ bool Appearance::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+std::optional<bool> Appearance::forcedDark() {
+  const QString forced = qEnvironmentVariable("TALLYVANE_APPEARANCE").trimmed().toLower();
+  if (forced == QLatin1String("dark")) return true;
+  if (forced == QLatin1String("light")) return false;
+  return std::nullopt;
+}
+
+namespace {
+// A theme or scheme name that says dark or light, else nothing.
+std::optional<bool> darkByName(const QString& name) {
+  const QString n = name.trimmed().toLower();
+  if (n.isEmpty()) return std::nullopt;
+  if (n.endsWith(QLatin1String("-dark")) || n.endsWith(QLatin1String(":dark")) || n.endsWith(QLatin1String("dark")) ||
+      n.startsWith(QLatin1String("dark")))
+    return true;
+  return false;
+}
+
+std::optional<bool> kdeDark(const QString& configHome) {
+  QSettings kde(configHome + QStringLiteral("/kdeglobals"), QSettings::IniFormat);
+  const QStringList rgb = kde.value(QStringLiteral("Colors:Window/BackgroundNormal")).toStringList();
+  if (rgb.size() >= 3)
+    return Appearance::isDarkColor(QColor(rgb[0].trimmed().toInt(), rgb[1].trimmed().toInt(), rgb[2].trimmed().toInt()));
+  // QSettings reads an INI file's [General] section as its top level.
+  return darkByName(kde.value(QStringLiteral("ColorScheme")).toString());
+}
+
+std::optional<bool> lxqtDark(const QString& configHome) {
+  const QString path = configHome + QStringLiteral("/lxqt/lxqt.conf");
+  const QString theme =
+      QFile::exists(path) ? QSettings(path, QSettings::IniFormat).value(QStringLiteral("theme")).toString()
+                          : QString();
+  // Without a theme LXQt's panel draws dark.
+  if (theme.trimmed().isEmpty()) return true;
+  const QString t = theme.trimmed().toLower();
+  if (t.contains(QLatin1String("dark")) || t == QLatin1String("ambiance")) return true;
+  if (t.contains(QLatin1String("light")) || t == QLatin1String("clearlooks") || t == QLatin1String("kde-plasma") ||
+      t == QLatin1String("frost"))
+    return false;
+  return std::nullopt;
+}
+
+std::optional<bool> xfceDark(const QString& configHome) {
+  QFile file(configHome + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml/xsettings.xml"));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  static const QRegularExpression theme(
+      QStringLiteral("<property\\s+name=\"ThemeName\"[^>]*\\svalue=\"([^\"]*)\""));
+  const QRegularExpressionMatch m = theme.match(QString::fromUtf8(file.readAll()));
+  return m.hasMatch() ? darkByName(m.captured(1)) : std::nullopt;
+}
+
+std::optional<bool> gtkDark(const QString& configHome) {
+  for (const char* version : {"gtk-4.0", "gtk-3.0"}) {
+    const QString path = configHome + u'/' + QLatin1String(version) + QStringLiteral("/settings.ini");
+    if (!QFile::exists(path)) continue;
+    QSettings gtk(path, QSettings::IniFormat);
+    const QString prefer = gtk.value(QStringLiteral("Settings/gtk-application-prefer-dark-theme")).toString().toLower();
+    if (prefer == QLatin1String("1") || prefer == QLatin1String("true")) return true;
+    if (auto byName = darkByName(gtk.value(QStringLiteral("Settings/gtk-theme-name")).toString())) return byName;
+    if (prefer == QLatin1String("0") || prefer == QLatin1String("false")) return false;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<bool> Appearance::desktopSettingsDark(const QString& configHome, const QString& desktop) {
+  const QStringList desktops = desktop.toUpper().split(u':', Qt::SkipEmptyParts);
+  if (desktops.contains(QLatin1String("KDE")))
+    if (auto dark = kdeDark(configHome)) return dark;
+  if (desktops.contains(QLatin1String("LXQT")))
+    if (auto dark = lxqtDark(configHome)) return dark;
+  if (desktops.contains(QLatin1String("XFCE")))
+    if (auto dark = xfceDark(configHome)) return dark;
+  return gtkDark(configHome);
+}
+
 bool Appearance::computeDark() const {
+  if (auto forced = forcedDark()) return *forced;
   if (scheme_ && *scheme_ == 1) return true;
   if (scheme_ && *scheme_ == 2) return false;
+  if (desktopDark_) return *desktopDark_;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
   return isDarkColor(QGuiApplication::palette().color(QPalette::Window));
 }

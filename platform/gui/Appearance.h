@@ -1,9 +1,11 @@
 #pragma once
-// Whether the desktop is in its dark appearance. The desktop portal's
-// colour-scheme setting (org.freedesktop.appearance color-scheme, read over the
-// session bus) decides where it says "prefer dark" (1) or "prefer light" (2);
-// without a portal, or with "no preference", the application palette decides by
-// the luminance of its window colour. Main thread only.
+// Whether the desktop is in its dark appearance. TALLYVANE_APPEARANCE ("dark"
+// or "light") forces one. Otherwise the desktop portal's colour-scheme setting
+// (org.freedesktop.appearance color-scheme, read over the session bus) decides
+// where it says "prefer dark" (1) or "prefer light" (2); without a portal, or
+// with "no preference", the desktop's own settings files where they say
+// (desktopSettingsDark), and last the application palette by the luminance of
+// its window colour. Main thread only.
 #include <QColor>
 #include <QDBusMessage>
 #include <QObject>
@@ -35,6 +37,16 @@ class Appearance : public QObject {
   // the answer differs.
   void refresh();
 
+  // The dark or light preference of the desktop's settings files under
+  // `configHome` ($XDG_CONFIG_HOME), for the desktop named in `desktop`
+  // ($XDG_CURRENT_DESKTOP): KDE's kdeglobals window colour or colour scheme,
+  // LXQt's lxqt.conf theme (its panels are dark without one), Xfce's xsettings
+  // theme, GTK's settings.ini (gtk-application-prefer-dark-theme, a theme name
+  // ending in "-dark"). Empty where the files do not say.
+  static std::optional<bool> desktopSettingsDark(const QString& configHome, const QString& desktop);
+  // TALLYVANE_APPEARANCE: true for "dark", false for "light", else empty.
+  static std::optional<bool> forcedDark();
+
   // The luminance rule shared with the colour classes: dark when
   // 1 - (0.299 r + 0.587 g + 0.114 b) >= 0.5.
   static bool isDarkColor(const QColor& color);
@@ -57,6 +69,7 @@ class Appearance : public QObject {
   bool subscribed_ = false;
   bool dark_ = false;
   std::optional<uint> scheme_;
+  std::optional<bool> desktopDark_;
 };
 
 }  // namespace tv

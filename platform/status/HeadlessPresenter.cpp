@@ -8,6 +8,7 @@ HeadlessPresenter::HeadlessPresenter(QObject* parent, qreal devicePixelRatio)
 HeadlessPresenter::~HeadlessPresenter() = default;
 
 void HeadlessPresenter::itemAdded(StatusItem* item) {
+  ++added_;
   records_[item];
   connect(item, &StatusItem::imageChanged, this, &HeadlessPresenter::capture);
   capture(item);

@@ -29,6 +29,8 @@ class HeadlessPresenter : public StatusPresenter {
   // taken as a rectangle of its size whose bottom edge's centre is the point.
   void click(StatusItem* item, const QPoint& screenPoint);
   void requestMenu(StatusItem* item, const QPoint& screenPoint);
+  // How many items were ever shown here (an item that came and went counts).
+  int addedCount() const { return added_; }
 
  protected:
   void itemAdded(StatusItem* item) override;
@@ -43,6 +45,7 @@ class HeadlessPresenter : public StatusPresenter {
   void capture(StatusItem* item);
 
   qreal ratio_;
+  int added_ = 0;
   QHash<const StatusItem*, Record> records_;
 };
 

@@ -4,17 +4,26 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 
+#include "platform/core/Log.h"
 #include "platform/status/StatusNotifierItem.h"
 
 namespace tv {
 
-SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent) {
+SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(TrayHost::current()) {
   watcher_ = new QDBusServiceWatcher(
       QString::fromLatin1(StatusNotifierItem::WatcherService), QDBusConnection::sessionBus(),
       QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
   connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-    // A tray that starts (or restarts) after us learns of our items only if we tell it.
-    for (StatusNotifierItem* entry : std::as_const(entries_)) entry->registerWithWatcher();
+    // Another tray may have taken over: its form first, then tell it of our
+    // items (a tray that starts after us learns of them only if we tell it).
+    const TrayHost host = hostPinned_ ? host_ : TrayHost::current();
+    if (host.keepsWidth != host_.keepsWidth || host.showsLabels != host_.showsLabels) {
+      applyHost(host);
+    } else {
+      host_ = host;
+      for (const auto& list : std::as_const(entries_))
+        for (StatusNotifierItem* entry : list) entry->registerWithWatcher();
+    }
     emit watcherAvailableChanged(true);
   });
   connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { emit watcherAvailableChanged(false); });
@@ -22,7 +31,7 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent) {
 
 SniPresenter::~SniPresenter() {
   const auto entries = std::exchange(entries_, {});
-  qDeleteAll(entries);
+  for (const auto& list : entries) qDeleteAll(list);
 }
 
 bool SniPresenter::watcherAvailable() {
@@ -31,12 +40,52 @@ bool SniPresenter::watcherAvailable() {
   return bus.interface()->isServiceRegistered(QString::fromLatin1(StatusNotifierItem::WatcherService)).value();
 }
 
-void SniPresenter::itemAdded(StatusItem* item) {
-  auto* entry = new StatusNotifierItem(item, this);
-  entries_.insert(item, entry);
-  entry->registerWithWatcher();
+void SniPresenter::setTrayHost(const TrayHost& host) {
+  hostPinned_ = true;
+  applyHost(host);
 }
 
-void SniPresenter::itemRemoved(StatusItem* item) { delete entries_.take(item); }
+void SniPresenter::applyHost(const TrayHost& host) {
+  host_ = host;
+  if (!host.process.isEmpty())
+    tv::log(QStringLiteral("Status items: tray host %1, %2 items%3")
+                .arg(host.process, host.keepsWidth ? QStringLiteral("wide") : QStringLiteral("square"),
+                     host.showsLabels ? QStringLiteral(" with labels") : QString()));
+  // A change of form makes the items anew.
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    qDeleteAll(it.value());
+    it.value().clear();
+  }
+  for (StatusItem* item : items()) sync(item);
+}
+
+void SniPresenter::itemAdded(StatusItem* item) {
+  entries_.insert(item, {});
+  connect(item, &StatusItem::compactChanged, this, [this, item] { sync(item); });
+  sync(item);
+}
+
+void SniPresenter::itemRemoved(StatusItem* item) {
+  disconnect(item, &StatusItem::compactChanged, this, nullptr);
+  qDeleteAll(entries_.take(item));
+}
+
+void SniPresenter::sync(StatusItem* item) {
+  if (!entries_.contains(item)) return;
+  QList<StatusNotifierItem*>& list = entries_[item];
+  const bool wide = host_.keepsWidth;
+  const int wanted = wide ? 1 : std::max(1, item->compactPartCount());
+  const bool sameForm = !list.isEmpty() && (list.first()->part() < 0) == wide;
+  if (!sameForm) {
+    qDeleteAll(list);
+    list.clear();
+  }
+  while (list.size() > wanted) delete list.takeLast();
+  while (list.size() < wanted) {
+    auto* entry = new StatusNotifierItem(item, this, wide ? -1 : int(list.size()), host_.showsLabels);
+    list.append(entry);
+    entry->registerWithWatcher();
+  }
+}
 
 }  // namespace tv

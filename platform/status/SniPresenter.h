@@ -1,9 +1,15 @@
 #pragma once
 // Presents every item as a StatusNotifierItem of its own, for the trays that
 // read them (KDE, Xfce, LXQt, waybar, GNOME with the AppIndicator extension).
+// The form follows the tray host (TrayHost.h): on a host that keeps widths,
+// the item's wide image; on one that squeezes every item into a square, the
+// item's compact form, one StatusNotifierItem per part, with labels where the
+// host shows them.
 #include <QHash>
+#include <QList>
 
 #include "platform/status/StatusPresenter.h"
+#include "platform/status/TrayHost.h"
 
 class QDBusServiceWatcher;
 
@@ -22,7 +28,14 @@ class SniPresenter : public StatusPresenter {
   // Whether a StatusNotifierWatcher runs on the session bus now.
   static bool watcherAvailable();
 
-  StatusNotifierItem* notifierItem(const StatusItem* item) const { return entries_.value(item); }
+  // The first (or only) StatusNotifierItem of an item, and all of them.
+  StatusNotifierItem* notifierItem(const StatusItem* item) const { return entries_.value(item).value(0); }
+  QList<StatusNotifierItem*> notifierItems(const StatusItem* item) const { return entries_.value(item); }
+
+  TrayHost trayHost() const { return host_; }
+  // Uses a host's form from now on, whoever owns the watcher later (by
+  // default the watcher's owner decides, again whenever it changes).
+  void setTrayHost(const TrayHost& host);
 
  signals:
   // The watcher came or went on the session bus.
@@ -33,8 +46,14 @@ class SniPresenter : public StatusPresenter {
   void itemRemoved(StatusItem* item) override;
 
  private:
+  // Makes the item's StatusNotifierItems match the host's form and its parts.
+  void sync(StatusItem* item);
+  void applyHost(const TrayHost& host);
+
   QDBusServiceWatcher* watcher_ = nullptr;
-  QHash<const StatusItem*, StatusNotifierItem*> entries_;
+  TrayHost host_;
+  bool hostPinned_ = false;
+  QHash<const StatusItem*, QList<StatusNotifierItem*>> entries_;
 };
 
 }  // namespace tv

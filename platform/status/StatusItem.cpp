@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 
 #include "platform/menu/Menu.h"
 
@@ -205,12 +206,114 @@ bool StatusItem::refresh() {
   }
   checkLength();
   if (changed) emit imageChanged(this);
+  if (refreshCompact()) emit compactChanged(this);
   return changed;
 }
 
 void StatusItem::releaseImages() {
   renditions_.clear();
   scratch_ = QImage();
+}
+
+void StatusItem::setCompactForm(CompactForm form) {
+  compact_ = std::move(form);
+  compactRenditions_.clear();
+  if (refreshCompact()) emit compactChanged(this);
+}
+
+int StatusItem::compactPartCount() const { return compact_.count ? std::max(0, compact_.count()) : 1; }
+
+QImage StatusItem::fitIntoSquare(const QImage& source, double side) {
+  const qreal ratio = source.isNull() ? 1.0 : source.devicePixelRatio();
+  const int pixels = qRound(side * ratio);
+  QImage out(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(ratio);
+  out.fill(Qt::transparent);
+  if (source.isNull()) return out;
+  const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // The visible pixels' bounds: an item's view has room around its drawing.
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return out;
+  QImage cut = image.copy(left, top, right - left + 1, bottom - top + 1);
+  if (cut.width() > pixels || cut.height() > pixels)
+    cut = cut.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QPainter p(&out);
+  cut.setDevicePixelRatio(1.0);
+  p.scale(1.0 / ratio, 1.0 / ratio);
+  p.drawImage(QPoint((pixels - cut.width()) / 2, (pixels - cut.height()) / 2), cut);
+  return out;
+}
+
+QImage StatusItem::compactImage(int part, qreal ratio) {
+  for (const CompactRendition& r : compactRenditions_)
+    if (r.part == part && sameRatio(r.ratio, ratio)) return r.image;
+  CompactRendition r;
+  r.part = part;
+  r.ratio = ratio;
+  r.image = compact_.render ? compact_.render(part, ratio) : fitIntoSquare(image(ratio));
+  compactRenditions_.push_back(r);
+  return r.image;
+}
+
+QString StatusItem::compactLabel(int part) const { return compact_.label ? compact_.label(part) : QString(); }
+
+QString StatusItem::compactToolTip(int part) const {
+  return compact_.toolTip ? compact_.toolTip(part) : toolTip_;
+}
+
+bool StatusItem::refreshCompact() {
+  bool changed = false;
+  const int count = compactPartCount();
+  if (count != lastCompactCount_) {
+    lastCompactCount_ = count;
+    changed = true;
+  }
+  QStringList texts;
+  for (int i = 0; i < count; ++i) texts << compactLabel(i) << compactToolTip(i);
+  if (texts != lastCompactTexts_) {
+    lastCompactTexts_ = texts;
+    changed = true;
+  }
+  for (qsizetype i = 0; i < qsizetype(compactRenditions_.size()); ++i) {
+    CompactRendition& r = compactRenditions_[size_t(i)];
+    if (r.part >= count) {
+      compactRenditions_.erase(compactRenditions_.begin() + i--);
+      changed = true;
+      continue;
+    }
+    QImage now = compact_.render ? compact_.render(r.part, r.ratio) : fitIntoSquare(image(r.ratio));
+    if (samePixels(now, r.image)) continue;
+    r.image = std::move(now);
+    changed = true;
+  }
+  return changed;
+}
+
+QString StatusItem::toolTipAt(const QPointF& point) const {
+  if (view_) {
+    QWidget* w = view_->childAt(point.toPoint());
+    if (!w && view_->rect().contains(point.toPoint())) w = view_;
+    for (; w; w = w == view_ ? nullptr : w->parentWidget()) {
+      if (!w->toolTip().isEmpty()) return w->toolTip();
+      if (w->metaObject()->indexOfMethod("toolTipAt(QPointF)") >= 0) {
+        QString tip;
+        QMetaObject::invokeMethod(w, "toolTipAt", Qt::DirectConnection, Q_RETURN_ARG(QString, tip),
+                                  Q_ARG(QPointF, QPointF(w->mapFrom(view_.data(), point.toPoint()))));
+        if (!tip.isEmpty()) return tip;
+      }
+    }
+  }
+  return toolTip_;
 }
 
 void StatusItem::setHighlighted(bool highlighted) {
@@ -263,8 +366,9 @@ QRect StatusItem::frameAround(const QPoint& p) const {
   return QRect(p.x() - w / 2, p.y() - h / 2, w, h);
 }
 
-void StatusItem::click(const QPoint& screenPoint, const QRect& frame) {
+void StatusItem::click(const QPoint& screenPoint, const QRect& frame, bool exact) {
   frame_ = frame;
+  frameExact_ = exact;
   anchor_ = screenPoint;
   QPointer<StatusItem> self(this);
   emit clicked(screenPoint);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -70,6 +71,31 @@ class StatusItem : public QObject {
   // Forgets the rendered images, so ratios nobody shows any more are not re-rendered.
   void releaseImages();
 
+  // The compact form, for trays that squeeze every item into a square: one or
+  // more square images (parts, Thickness points a side), each with a text label
+  // and a tool tip. Without a form set, it is one part: the item's image
+  // fitted into the square. Parts are rendered on request and re-rendered with
+  // the item; compactChanged() follows a change of count, pixels or texts.
+  struct CompactForm {
+    std::function<int()> count;
+    std::function<QImage(int part, qreal devicePixelRatio)> render;
+    std::function<QString(int part)> label;
+    std::function<QString(int part)> toolTip;
+  };
+  void setCompactForm(CompactForm form);
+  int compactPartCount() const;
+  QImage compactImage(int part, qreal devicePixelRatio);
+  QString compactLabel(int part) const;
+  QString compactToolTip(int part) const;
+  // `image` cut to its visible pixels and scaled down (never up) to fit a
+  // square of `side` points, centred; the result has the image's ratio.
+  static QImage fitIntoSquare(const QImage& image, double side = Thickness);
+
+  // The tool tip of what lies under a point of the item (points from its top
+  // left): the nearest tool tip of the view's widgets there, or what a widget
+  // answers to `toolTipAt(QPointF)` by name, else the item's tool tip.
+  QString toolTipAt(const QPointF& point) const;
+
   bool isHighlighted() const { return highlighted_; }
   void setHighlighted(bool highlighted);
   // Draws the status bar's background for the item, highlighted or not.
@@ -96,13 +122,17 @@ class StatusItem : public QObject {
   // The item's rectangle on screen as its presenter last knew it: exact in the
   // strip window; around the point of the last click where only a point is known.
   QRect frame() const { return frame_; }
+  // Whether frame() is the item's real rectangle (the strip window) or only a
+  // guess around the clicked point (a tray).
+  bool isFrameExact() const { return frameExact_; }
   // The point of the last click (in Qt's global coordinates), under which the
   // item's panel opens; null before the first click.
   QPoint anchorPoint() const { return anchor_; }
 
   // Called by presenters: a primary click with the point under which the panel
-  // opens and the item's rectangle on screen.
-  void click(const QPoint& screenPoint, const QRect& frame);
+  // opens and the item's rectangle on screen (`exact` false where the presenter
+  // knows only the point and made the rectangle up around it).
+  void click(const QPoint& screenPoint, const QRect& frame, bool exact = true);
   // Called by presenters: the context menu is asked for at a point.
   void requestMenu(const QPoint& screenPoint);
   // Called by presenters that see the pointer over the item (the strip window),
@@ -137,6 +167,7 @@ class StatusItem : public QObject {
   void menuRequested(const QPoint& screenPoint);
   void secondaryClicked(const QPoint& screenPoint);
   void scrolled(int delta, Qt::Orientation orientation);
+  void compactChanged(tv::StatusItem* item);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,6 +193,16 @@ class StatusItem : public QObject {
   QWidget* holder_ = nullptr;  // hidden top-level that keeps the view "shown"
   Renderer renderer_;
   std::vector<Rendition> renditions_;
+  struct CompactRendition {
+    int part = 0;
+    qreal ratio = 1.0;
+    QImage image;
+  };
+  bool refreshCompact();
+  CompactForm compact_;
+  std::vector<CompactRendition> compactRenditions_;
+  int lastCompactCount_ = -1;
+  QStringList lastCompactTexts_;
   QImage scratch_;
   bool pending_ = false;
   bool highlighted_ = false;
@@ -173,6 +214,7 @@ class StatusItem : public QObject {
   ClickHandler clickHandler_;
   ClickHandler menuHandler_;
   QRect frame_;
+  bool frameExact_ = false;
   QPoint anchor_;
   QPointer<QWidget> mouseTarget_;
   bool deliveringMouse_ = false;

@@ -20,7 +20,7 @@ namespace {
 std::atomic<int> gNextNumber{1};
 }
 
-StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent)
+StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int part, bool labels)
     : QObject(parent),
       item_(item),
       number_(gNextNumber++),
@@ -28,12 +28,15 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent)
       service_(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(number_)),
       // Each item needs a connection of its own: hosts find every item at the
       // same object path, under the item's own bus name.
-      connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)) {
+      connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)),
+      part_(part),
+      labels_(labels) {
   registerStatusDBusTypes();
   adaptor_ = new StatusNotifierItemAdaptor(this);
   menu_ = new DBusMenuExporter(connection_, QString::fromLatin1(MenuPath), this);
   if (item_) menu_->setMenu(item_->menu());
   updateIcon();
+  updateLabel();
 
   if (connection_.isConnected()) {
     const bool object =
@@ -44,7 +47,15 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent)
   if (!registered_) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
 
   if (item_) {
-    connect(item_, &StatusItem::imageChanged, this, &StatusNotifierItem::updateIcon);
+    if (part_ < 0) {
+      connect(item_, &StatusItem::imageChanged, this, &StatusNotifierItem::updateIcon);
+    } else {
+      connect(item_, &StatusItem::compactChanged, this, [this] {
+        updateIcon();
+        updateLabel();
+        emit adaptor_->NewToolTip();
+      });
+    }
     connect(item_, &StatusItem::titleChanged, this, [this] {
       emit adaptor_->NewTitle();
       emit adaptor_->NewToolTip();
@@ -82,8 +93,11 @@ void StatusNotifierItem::registerWithWatcher() {
 }
 
 QString StatusNotifierItem::id() const {
-  const QString id = item_ ? item_->identifier() : QString();
-  return id.isEmpty() ? QStringLiteral("tallyvane-%1").arg(number_) : id;
+  QString id = item_ ? item_->identifier() : QString();
+  if (id.isEmpty()) return QStringLiteral("tallyvane-%1").arg(number_);
+  // Parts after the first need ids of their own: hosts keep items apart by id.
+  if (part_ > 0) id += QStringLiteral("-%1").arg(part_);
+  return id;
 }
 
 QString StatusNotifierItem::title() const {
@@ -98,15 +112,23 @@ QString StatusNotifierItem::status() const {
 SniToolTip StatusNotifierItem::toolTip() const {
   SniToolTip tip;
   tip.title = title();
-  if (item_) tip.description = item_->toolTip();
+  if (item_) tip.description = part_ < 0 ? item_->toolTip() : item_->compactToolTip(part_);
   return tip;
+}
+
+void StatusNotifierItem::updateLabel() {
+  const QString label = labels_ && item_ && part_ >= 0 ? item_->compactLabel(part_) : QString();
+  if (label == label_) return;
+  label_ = label;
+  emit adaptor_->XAyatanaNewLabel(label_, QString());
 }
 
 void StatusNotifierItem::updateIcon() {
   SniPixmapList icon;
   if (item_) {
     for (qreal ratio : {1.0, 2.0}) {
-      const SniPixmap p = SniPixmap::fromImage(item_->image(ratio));
+      const SniPixmap p =
+          SniPixmap::fromImage(part_ < 0 ? item_->image(ratio) : item_->compactImage(part_, ratio));
       if (p.width > 0 && p.height > 0) icon.append(p);
     }
   }
@@ -121,7 +143,7 @@ void StatusNotifierItem::updateIcon() {
 void StatusNotifierItem::activate(int x, int y) {
   QPointer<StatusItem> item = item_;
   QTimer::singleShot(0, this, [item, x, y] {
-    if (item) item->click(QPoint(x, y), item->frameAround(QPoint(x, y)));
+    if (item) item->click(QPoint(x, y), item->frameAround(QPoint(x, y)), false);
   });
 }
 

@@ -22,7 +22,9 @@ class StatusNotifierItem : public QObject {
   static constexpr const char* ItemPath = "/StatusNotifierItem";
   static constexpr const char* MenuPath = "/MenuBar";
 
-  explicit StatusNotifierItem(StatusItem* item, QObject* parent = nullptr);
+  // `part` -1 publishes the item's image at its width; 0 and up publish that
+  // part of its compact form, with its label when `labels` is set.
+  explicit StatusNotifierItem(StatusItem* item, QObject* parent = nullptr, int part = -1, bool labels = false);
   ~StatusNotifierItem() override;
 
   // True when the bus name and both objects are ours.
@@ -42,6 +44,9 @@ class StatusNotifierItem : public QObject {
   QString status() const;
   SniPixmapList iconPixmap() const { return icon_; }
   SniToolTip toolTip() const;
+  // The text shown beside the icon by hosts that show labels ("" for none).
+  QString label() const { return label_; }
+  int part() const { return part_; }
 
   // The host's requests, carried out once the method call has returned.
   void activate(int x, int y);
@@ -51,6 +56,7 @@ class StatusNotifierItem : public QObject {
 
  private:
   void updateIcon();
+  void updateLabel();
 
   QPointer<StatusItem> item_;
   int number_;
@@ -61,6 +67,9 @@ class StatusNotifierItem : public QObject {
   StatusNotifierItemAdaptor* adaptor_ = nullptr;
   DBusMenuExporter* menu_ = nullptr;
   SniPixmapList icon_;
+  int part_ = -1;
+  bool labels_ = false;
+  QString label_;
 };
 
 }  // namespace tv

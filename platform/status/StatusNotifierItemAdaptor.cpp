@@ -13,6 +13,7 @@ QString StatusNotifierItemAdaptor::title() const { return item_->title(); }
 QString StatusNotifierItemAdaptor::status() const { return item_->status(); }
 SniPixmapList StatusNotifierItemAdaptor::iconPixmap() const { return item_->iconPixmap(); }
 SniToolTip StatusNotifierItemAdaptor::toolTip() const { return item_->toolTip(); }
+QString StatusNotifierItemAdaptor::xAyatanaLabel() const { return item_->label(); }
 QDBusObjectPath StatusNotifierItemAdaptor::menu() const {
   return QDBusObjectPath(QString::fromLatin1(StatusNotifierItem::MenuPath));
 }

@@ -28,6 +28,10 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(tv::SniToolTip ToolTip READ toolTip)
   Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
   Q_PROPERTY(QDBusObjectPath Menu READ menu)
+  // The label extension read by the AppIndicator hosts: text beside the icon.
+  Q_PROPERTY(QString XAyatanaLabel READ xAyatanaLabel)
+  Q_PROPERTY(QString XAyatanaLabelGuide READ xAyatanaLabelGuide)
+  Q_PROPERTY(uint XAyatanaOrderingIndex READ xAyatanaOrderingIndex)
 
  public:
   explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);
@@ -48,6 +52,9 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
   SniToolTip toolTip() const;
   bool itemIsMenu() const { return false; }
   QDBusObjectPath menu() const;
+  QString xAyatanaLabel() const;
+  QString xAyatanaLabelGuide() const { return {}; }
+  uint xAyatanaOrderingIndex() const { return 0; }
 
  public slots:
   void Activate(int x, int y);
@@ -62,6 +69,7 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
   void NewOverlayIcon();
   void NewToolTip();
   void NewStatus(const QString& status);
+  void XAyatanaNewLabel(const QString& label, const QString& guide);
 
  private:
   StatusNotifierItem* item_;

@@ -2,25 +2,83 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
+
+#include "platform/gui/Appearance.h"
+
+#if TV_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <cstring>
+#endif
 
 namespace tv {
 
+namespace {
+// Sets _NET_WM_WINDOW_TYPE to DOCK alone on the window's X11 window.
+void markAsDock(QWidget* window) {
+#if TV_HAVE_XCB
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  auto intern = [c](const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+  };
+  const xcb_atom_t type = intern("_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t dock = intern("_NET_WM_WINDOW_TYPE_DOCK");
+  if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), type, XCB_ATOM_ATOM, 32, 1, &dock);
+  xcb_flush(c);
+#else
+  Q_UNUSED(window);
+#endif
+}
+}  // namespace
+
 StripWindow::StripWindow(StripPresenter* presenter)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       presenter_(presenter) {
-  // A dock window: the window manager keeps it above others and off the taskbar.
+  // A dock window: the window manager keeps it above others, off the taskbar
+  // and undecorated. Qt's Tool type would add the utility type before it.
   setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+  setAttribute(Qt::WA_X11DoNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QGuiApplication::applicationDisplayName());
+  // The type must be on the X11 window before it is mapped: window managers
+  // read it once, when they take the window on.
+  create();
+  markAsDock(this);
+  connect(&Appearance::instance(), &Appearance::changed, this, [this] { update(); });
+}
+
+bool StripWindow::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    StatusItem* item = presenter_->itemAt(help->pos());
+    const QString tip =
+        item ? item->toolTipAt(QPointF(help->pos() - presenter_->itemRect(item).topLeft())) : QString();
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, this, presenter_->itemRect(item));
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void StripWindow::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.fillRect(event->rect(), palette().color(QPalette::Window));
+  p.fillRect(event->rect(), StripPresenter::backgroundColor(Appearance::instance().isDark()));
   const qreal ratio = devicePixelRatioF();
   for (const auto& [item, rect] : std::as_const(presenter_->placed_)) {
     if (!rect.intersects(event->rect())) continue;
@@ -64,12 +122,26 @@ void StripWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 StripPresenter::StripPresenter(QObject* parent) : StatusPresenter(parent), window_(new StripWindow(this)) {
-  connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
-    if (screen) connect(screen, &QScreen::geometryChanged, this, &StripPresenter::place, Qt::UniqueConnection);
+  // A panel that starts (or moves) after us changes the usable area: follow it.
+  auto follow = [this](QScreen* screen) {
+    if (!screen) return;
+    connect(screen, &QScreen::geometryChanged, this, &StripPresenter::place, Qt::UniqueConnection);
+    connect(screen, &QScreen::availableGeometryChanged, this, &StripPresenter::place, Qt::UniqueConnection);
+  };
+  connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this, follow](QScreen* screen) {
+    follow(screen);
     place();
   });
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    connect(screen, &QScreen::geometryChanged, this, &StripPresenter::place, Qt::UniqueConnection);
+  follow(QGuiApplication::primaryScreen());
+}
+
+QColor StripPresenter::backgroundColor(bool dark) {
+  // A menu bar's colours: items draw light glyphs in the dark appearance.
+  return dark ? QColor(0x26, 0x26, 0x28) : QColor(0xec, 0xec, 0xec);
+}
+
+QPoint StripPresenter::placeIn(const QRect& available, const QSize& size) {
+  return QPoint(available.x() + available.width() - size.width(), available.y());
 }
 
 StripPresenter::~StripPresenter() {
@@ -122,8 +194,8 @@ void StripPresenter::place() {
   if (!window_) return;
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect g = screen->geometry();
-  window_->move(g.x() + g.width() - window_->width(), g.y());
+  window_->move(placeIn(screen->availableGeometry(), window_->size()));
+  if (window_->isVisible()) window_->raise();
 }
 
 void StripPresenter::repaintItem(StatusItem* item) {

@@ -1,9 +1,11 @@
 #pragma once
-// Where no tray reads StatusNotifierItems (or the tray would squeeze a wide item
-// into a square), a strip window of our own holds the items: frameless, at the
-// top right of the primary screen, the items side by side at their real widths,
-// the newest on the left as in a menu bar. Unlike a tray, it sees the pointer:
-// a press that a widget of an item's view takes becomes a drag inside the item.
+// Where no tray reads StatusNotifierItems (or when asked for), a strip window of
+// our own holds the items: a frameless dock window at the top right of the
+// primary screen's usable area (under a top panel, never beneath one), the
+// items side by side at their real widths, the newest on the left as in a menu
+// bar, on a background of the dark or light appearance. Unlike a tray, it sees
+// the pointer: a press that a widget of an item's view takes becomes a drag
+// inside the item, and the tool tip is the one of the view under the pointer.
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +21,7 @@ class StripWindow : public QWidget {
   explicit StripWindow(StripPresenter* presenter);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -50,6 +53,10 @@ class StripPresenter : public StatusPresenter {
   StatusItem* itemAt(const QPoint& windowPoint) const;
   // The items left to right as shown.
   QList<StatusItem*> shownItems() const;
+  // The strip's background for an appearance.
+  static QColor backgroundColor(bool dark);
+  // Where the strip goes: the top right corner of a screen's usable area.
+  static QPoint placeIn(const QRect& availableGeometry, const QSize& size);
 
  protected:
   void itemAdded(StatusItem* item) override;

@@ -45,6 +45,7 @@ class TwoDemos : public hosttest::HostTest {
     watcher = std::make_unique<tvtest::FakeWatcher>();
     ASSERT_TRUE(watcher->isRunning());
     sni = new tv::SniPresenter;
+    sni->setTrayHost(tvtest::wideTray());
     tv::StatusBar::systemStatusBar()->setPresenter(sni);
   }
   void TearDown() override {

@@ -196,3 +196,30 @@ TEST_F(CombinedWindow, ContainersDrawTheirTitleStripAndOfferTheModuleMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// A panel that changes its own height (a graph shown or hidden) takes its
+// container along, and the stack follows.
+TEST_F(CombinedWindow, AContainerFollowsItsPanelsHeightAndTheStackFollows) {
+  setCombined(kABC);
+  h.start(kABC, {30, 30, 30});
+  VKMWindowViewModuleContainer* a = containerOf("com.x.a");
+  auto* panel = qobject_cast<tv::View*>(a->moduleView());
+  ASSERT_NE(panel, nullptr);
+  // On screen (a hidden panel's resize reaches its container when it is shown).
+  QWidget* top = view()->window();
+  top->setAttribute(Qt::WA_DontShowOnScreen);
+  top->show();
+  const double stack = view()->frame().height();
+  const double before = panel->frame().height();
+  panel->setFrameSize(QSizeF(panel->frame().width(), before + 40));
+  EXPECT_EQ(a->frame().height(), before + 40 + 22);
+  EXPECT_EQ(view()->frame().height(), stack + 40);
+  view()->layoutSubtreeIfNeeded();
+  EXPECT_EQ(panel->frame().height(), before + 40);
+  panel->setFrameSize(QSizeF(panel->frame().width(), before));
+  EXPECT_EQ(view()->frame().height(), stack);
+}
+
+}  // namespace

@@ -1,10 +1,15 @@
 // The menu-bar view: gauges by cores mode, the 70 % colour boundary, the
 // row's width by sub-items mask, the tooltip and the badge.
+#include "common/kit/VKMCompactForm.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMModuleController.h"
 #include "modules/cpu/VKMStatusbarview.h"
+#include "modules/cpu/VKMViewsController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/Color.h"
+#include "platform/gui/View.h"
+
+#include <QPainter>
 #include "tests/cpu/CpuSupport.h"
 
 namespace {
@@ -50,6 +55,36 @@ TEST_F(MenuBarView, ShowsOneGaugePerUnitOfTheCoresMode) {
   view->setCpuCoresInformation({{"physicalcpu", qint64(3)}, {"logicalcpu", qint64(6)}});
   cputest::drain();
   EXPECT_EQ(view->gaugeView()->numberOfGauges(), 3);
+}
+
+TEST(CoresMode, PhysicalCoresUnlessTheMachineHasAnEfficiencyCluster) {
+  // Two ARM machines: eight alike cores (no capacity below the largest), and
+  // four little and four big cores.
+  const struct {
+    const char* sys;
+    qint64 gauges;
+    const char* title;
+    float firstGauge;
+  } cases[] = {{"sys-arm-alike", 8, "Physical cores", 50}, {"sys-arm", 2, "Efficiency-Performance combined", 20}};
+  for (const auto& c : cases) {
+    tvtest::TempHome home;
+    cputest::FakeMachine machine(QString::fromLatin1(c.sys), QStringLiteral("proc-arm"));
+    auto module = cputest::startModule();
+    auto* view = qobject_cast<VKMStatusbarview*>(module->statusbarView());
+    ASSERT_NE(view, nullptr);
+    QWidget holder;
+    view->setParent(&holder);
+    tv::NotificationCenter::defaultCenter().post(cpu::kCoresDisplayed, QVariant(qint64(1)));
+    cputest::drain();
+    EXPECT_EQ(view->gaugeView()->numberOfGauges(), c.gauges) << c.sys;
+    tv::PopUpButton* cores = module->viewsController()->popupCPUCoresDisplayed;
+    EXPECT_EQ(cores->itemText(cores->findData(QVariant(qint64(1)))), QString::fromLatin1(c.title)) << c.sys;
+    view->setModelData({{"userCPUPhy0", 0.4f}, {"systemCPUPhy0", 0.1f}, {"CPUsEfficiency", 0.2f}});
+    view->updateView();
+    cputest::drain();
+    EXPECT_FLOAT_EQ(view->gaugeView()->unitGaugeViews().at(0)->currentValue(), c.firstGauge) << c.sys;
+    view->setParent(nullptr);
+  }
 }
 
 TEST_F(MenuBarView, TurnsAGaugeRedAboveSeventyPercent) {
@@ -104,6 +139,64 @@ TEST_F(MenuBarView, PutsTheUseInTheTooltipOnlyWithoutTheText) {
   cputest::drain();
   EXPECT_EQ(view->toolTip(), "");
   EXPECT_EQ(view->percentageLabel()->textString(), "42%");
+}
+
+// The bounds of the visible pixels of an image.
+QRect visibleBounds(const QImage& image) {
+  QRect r;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).alpha() > 0) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
+TEST_F(MenuBarView, ItsCompactFormIsTheGaugeElseTheValueFittedIntoASquare) {
+  // Glyphs of a solid colour, whatever the named colours of this run.
+  view->colorObject()->setStatusLabelColor(QColor(20, 20, 20));
+  view->setModelData({{"userCPU", 0.25f}, {"systemCPU", 0.17f}});
+  view->updateView();
+  post(cpu::kCoresDisplayed, 0);
+  const struct {
+    qint64 mask;
+    QWidget* part;
+  } cases[] = {{7, view->gaugeView()}, {3, view->gaugeView()}, {5, view->percentageLabel()}};
+  for (const auto& c : cases) {
+    post(cpu::kIconSubItemsChanged, c.mask);
+    view->updateView();
+    cputest::drain();
+    ASSERT_EQ(VKMCompactForm::compactPart(view), c.part) << c.mask;
+    for (qreal ratio : {1.0, 2.0}) {
+      SCOPED_TRACE(testing::Message() << "mask " << c.mask << " ratio " << ratio);
+      const QImage square = VKMCompactForm::render(view, ratio);
+      ASSERT_EQ(square.size(), QSize(22, 22) * ratio);
+      QImage alone(c.part->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+      alone.setDevicePixelRatio(ratio);
+      alone.fill(Qt::transparent);
+      {
+        QPainter p(&alone);
+        c.part->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+      }
+      const QRect drawn = visibleBounds(alone), shown = visibleBounds(square);
+      ASSERT_FALSE(drawn.isEmpty());
+      if (drawn.width() <= square.width() && drawn.height() <= square.height()) {
+        // The gauge fits: shown as drawn, centred, not scaled.
+        EXPECT_EQ(shown.size(), drawn.size());
+        EXPECT_LE(std::abs(shown.center().x() - square.width() / 2), 1);
+        EXPECT_EQ(square.pixelColor(shown.center()), alone.pixelColor(drawn.center()));
+      } else {
+        // The text is wider than the square: scaled to its width, centred.
+        EXPECT_EQ(shown.width(), square.width());
+        EXPECT_LT(shown.height(), drawn.height());
+      }
+    }
+  }
+  // Trays that show labels get the shown texts, left to right.
+  post(cpu::kIconSubItemsChanged, 7);
+  view->updateView();
+  cputest::drain();
+  EXPECT_EQ(VKMCompactForm::texts(view), "42% " + view->label3LettersContainer()->threeLetterName());
+  post(cpu::kIconSubItemsChanged, 2);
+  EXPECT_EQ(VKMCompactForm::texts(view), "");
 }
 
 TEST_F(MenuBarView, DrawsTheBadgeOfTheCardInUse) {

@@ -1,16 +1,27 @@
 // The application menu, the Help and Utilities menus of the main menu bar, the
 // Dock menu and the actions behind them.
 #include "app/core/HostApplication.h"
+#include "app/core/AppDelegate.h"
 #include "app/core/VKMComboController.h"
+#include "app/core/VKMDockQuicklist.h"
+#include "app/core/VKMMainController.h"
+#include "app/core/VKMWindow.h"
 #include "app/core/VKMMenu.h"
 #include "app/services/VKMPreferencesShortcutUtilities.h"
 #include "app/services/YRWhatNewControl.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/desktop/LauncherEntry.h"
 #include "platform/menu/Menu.h"
+#include "platform/status/StatusDBusTypes.h"
 #include "tests/host/HostSupport.h"
 
 #include <gtest/gtest.h>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QStandardPaths>
 #include <memory>
 
@@ -100,14 +111,60 @@ TEST_F(Menus, FillTheUtilitiesMenuOnceFromTheModulesThenActive) {
 }
 
 TEST_F(Menus, TheDockMenuComesFromTheStatusItems) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
   makeAppBundle();
   addDemo(userPlugIns(), "vkmA", {{"CFBundleIdentifier", "com.x.a"}});
+  addDemo(userPlugIns(), "vkmB", {{"CFBundleIdentifier", "com.x.b"}});
+  setModuleStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(0)}});  // a stands alone, b is combined
   auto app = launch();
-  std::unique_ptr<tv::Menu> fromDelegate(app->delegate()->applicationDockMenu());
-  std::unique_ptr<tv::Menu> fromStatusItems(app->mainController()->comboController()->menuForDockIcon());
-  ASSERT_TRUE(fromDelegate);
-  ASSERT_TRUE(fromStatusItems);
-  EXPECT_EQ(titles(fromDelegate.get()), titles(fromStatusItems.get()));
+  VKMComboController* combo = app->mainController()->comboController();
+  ASSERT_EQ(combo->comboIdentifiers(), (QStringList{"com.brantholm.combinedwindow", "com.x.a"}));
+
+  // A dock reads the entry's quick list on the session bus, as Plasma's task manager does.
+  QDBusConnection dock = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("menus-dock"));
+  const QString service = QDBusConnection::sessionBus().baseService();
+  auto call = [&](const QString& path, const QString& iface, const QString& method, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(service, path, iface, method);
+    m.setArguments(args);
+    return dock.call(m, QDBus::BlockWithGui, 5000);
+  };
+  const QDBusMessage query = call(QString::fromLatin1(tv::LauncherEntry::Path),
+                                  QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Query"), {});
+  ASSERT_EQ(query.type(), QDBusMessage::ReplyMessage) << query.errorMessage().toStdString();
+  EXPECT_EQ(query.arguments().value(0).toString(), "application://tallyvane.desktop");
+  QVariantMap properties;
+  query.arguments().value(1).value<QDBusArgument>() >> properties;
+  const QString quicklist = properties.value("quicklist").value<QDBusObjectPath>().path();
+  ASSERT_FALSE(quicklist.isEmpty());
+
+  const QDBusMessage reply = call(quicklist, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"),
+                                  {0, -1, QStringList()});
+  ASSERT_EQ(reply.arguments().size(), 2);
+  tv::DBusMenuLayoutItem root;
+  reply.arguments()[1].value<QDBusArgument>() >> root;
+  // One entry per status item, in the items' order, titled as the delegate's Dock menu.
+  std::unique_ptr<tv::Menu> dockMenu(app->delegate()->applicationDockMenu());
+  ASSERT_EQ(root.children.size(), 2);
+  ASSERT_EQ(dockMenu->numberOfItems(), 2);
+  EXPECT_EQ(root.children[0].properties.value("label").toString(), "Show Combined module");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(root.children[i].properties.value("label").toString(),
+              dockMenu->itemAtIndex(i)->title().replace(u'_', QLatin1String("__")));
+
+  // Choosing an entry opens that item's window.
+  ASSERT_FALSE(combo->comboForIdentifier("com.x.a")->window());
+  call(quicklist, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
+       {root.children[1].id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u});
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    VKMWindow* w = combo->comboForIdentifier("com.x.a")->window();
+    return w && w->isVisible();
+  }));
+
+  // A module switched off leaves the list.
+  setModuleStatus({{"com.x.a", qint64(2)}, {"com.x.b", qint64(0)}});
+  tv::NotificationCenter::defaultCenter().post(QStringLiteral("VKMModuleSettingsChanged"));
+  ASSERT_TRUE(tvtest::waitFor([&] { return app->delegate()->dockQuicklist()->quicklist()->numberOfItems() == 1; }));
+  QDBusConnection::disconnectFromBus(QStringLiteral("menus-dock"));
 }
 
 TEST_F(Menus, ActionsOpenPanelsWindowsAndAddresses) {

@@ -107,6 +107,26 @@ TEST_F(MenuBarView, DrawsTheGaugeInTheAlertColour) {
   EXPECT_EQ(reds(0, gauge.left()), 0);
 }
 
+TEST_F(MenuBarView, DrawsThePieOfTheDefaults) {
+  // The status colours are the application's named colours; a test has none.
+  view->colorObject()->setStatusQuarternaryLabelColor(QColor(0, 0, 0, 60));
+  view->colorObject()->setStatusLabelColor(QColor(0, 0, 0));
+  show(memtest::sample());  // pressure 40 %
+  EXPECT_EQ(view->gaugeView()->gaugeDefinedType(), 2);
+  const QImage image = tv::renderToImage(view, 1);
+  const QRect gauge = tv::View::frameOf(view->gaugeView()).toRect();
+  int track = 0, filled = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = gauge.left(); x <= gauge.right(); ++x) {
+      const int a = image.pixelColor(x, y).alpha();
+      track += a > 30 && a < 100 ? 1 : 0;
+      filled += a > 200 ? 1 : 0;
+    }
+  // A 16-point disc, about 40 % of it filled.
+  EXPECT_GT(filled, 50);
+  EXPECT_GT(track, 80);
+}
+
 TEST_F(MenuBarView, FollowsTheThemeAndTheHighlight) {
   VKMColor* colors = view->colorObject();
   post(mem::kMenuBarType, 1);

@@ -161,7 +161,7 @@ TEST_F(Panels, RendersTheFiguresAndTheGraph) {
   expanded->updateView();
   const QImage image = tv::renderToImage(expanded, 1);
   EXPECT_EQ(image.width(), 270);
-  EXPECT_EQ(image.height(), int(8 + 12 * 18 + 45));
+  EXPECT_EQ(image.height(), int(8 + 15 * 18 + 45));
 }
 
 }  // namespace

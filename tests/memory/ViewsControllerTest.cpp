@@ -1,8 +1,8 @@
 // The view controller: loading the settings (every value announced), the
 // pressure/bytes interlock, the style switch and the six history series.
+#include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/memory/VKMGraphArraysMEM.h"
-#include "modules/memory/VKMMEMControlTags.h"
 #include "modules/memory/VKMMEMKeys.h"
 #include "modules/memory/VKMModuleControllerMEM.h"
 #include "modules/memory/VKMModuleModelMEM.h"
@@ -78,20 +78,20 @@ TEST_F(ViewsController, LoadsStoredChoicesIntoTheMatrixOfTheStoredStyle) {
   EXPECT_TRUE(vc->matrixButtonMenuBarDisplay->isHidden());
   EXPECT_FALSE(vc->matrixButtonMenuBarDisplayOldSchool->isHidden());
   // The matrix not in use shows its first choice.
-  EXPECT_EQ(memtags::selectedCellTag(vc->matrixButtonMenuBarDisplay), 0);
+  EXPECT_EQ(vkm::selectedCellTag(vc->matrixButtonMenuBarDisplay), 0);
   EXPECT_EQ(vc->graphInfoDisplayed(), 5);
   EXPECT_EQ(vc->grapharrayobj->selectedArrayToDisplay(), 5);
 }
 
 TEST_F(ViewsController, PressureIsNeverShownInBytes) {
   // Bytes, then pressure: the text goes back to percentage and both are stored.
-  memtags::selectCellWithTag(vc->matrixButtonMenuBarDisplay, 1);
-  memtags::selectCellWithTag(vc->matrixButtonMenuBarText, mem::kTextBytes);
+  vkm::selectCellWithTag(vc->matrixButtonMenuBarDisplay, 1);
+  vkm::selectCellWithTag(vc->matrixButtonMenuBarText, mem::kTextBytes);
   vc->actionMatrixButtonMenuBarText();
   EXPECT_EQ(stored(mem::kPrefMenuBarText).toLongLong(), mem::kTextBytes);
   memtest::drain(true);
   Announcements log;
-  memtags::selectCellWithTag(vc->matrixButtonMenuBarDisplay, 0);
+  vkm::selectCellWithTag(vc->matrixButtonMenuBarDisplay, 0);
   vc->actionMatrixButtonMenuBarDisplay();
   EXPECT_TRUE(log.seen.isEmpty());  // deferred
   memtest::drain(true);
@@ -101,28 +101,28 @@ TEST_F(ViewsController, PressureIsNeverShownInBytes) {
 
   // Pressure shown, bytes chosen: refused at once.
   log.seen.clear();
-  memtags::selectCellWithTag(vc->matrixButtonMenuBarText, mem::kTextBytes);
+  vkm::selectCellWithTag(vc->matrixButtonMenuBarText, mem::kTextBytes);
   vc->actionMatrixButtonMenuBarText();
-  EXPECT_EQ(memtags::selectedCellTag(vc->matrixButtonMenuBarText), mem::kTextPercentage);
+  EXPECT_EQ(vkm::selectedCellTag(vc->matrixButtonMenuBarText), mem::kTextPercentage);
   EXPECT_EQ(log.seen, QStringList({"IconSubItemsChanged=7", "MenuBarText=0"}));
   EXPECT_EQ(stored(mem::kPrefMenuBarText).toLongLong(), mem::kTextPercentage);
   // In the old style the same cell means something else: bytes are fine.
   vc->popupNewSchoolOldSchool->setCurrentIndex(1);
-  memtags::selectCellWithTag(vc->matrixButtonMenuBarText, mem::kTextBytes);
+  vkm::selectCellWithTag(vc->matrixButtonMenuBarText, mem::kTextBytes);
   vc->actionMatrixButtonMenuBarText();
   EXPECT_EQ(stored(mem::kPrefMenuBarText).toLongLong(), mem::kTextBytes);
 }
 
 TEST_F(ViewsController, ASwitchOfStyleAnnouncesTheShownMatrix) {
-  memtags::selectCellWithTag(vc->matrixButtonMenuBarDisplay, 2);
-  memtags::selectCellWithTag(vc->matrixButtonMenuBarDisplayOldSchool, 6);
+  vkm::selectCellWithTag(vc->matrixButtonMenuBarDisplay, 2);
+  vkm::selectCellWithTag(vc->matrixButtonMenuBarDisplayOldSchool, 6);
   Announcements log;
-  memtags::selectItemWithTag(vc->popupNewSchoolOldSchool, 1);
+  vkm::selectItemWithTag(vc->popupNewSchoolOldSchool, 1);
   vc->actionSelectOldSchoolNewSchool();
   EXPECT_EQ(log.seen, QStringList({"OldSchoolNewSchool=1", "MenuBarType=6"}));
   memtest::drain(true);
   EXPECT_EQ(stored(mem::kPrefOldSchoolNewSchool).toLongLong(), 1);
-  memtags::selectItemWithTag(vc->popupNewSchoolOldSchool, 0);
+  vkm::selectItemWithTag(vc->popupNewSchoolOldSchool, 0);
   vc->actionSelectOldSchoolNewSchool();
   EXPECT_EQ(log.seen.mid(2), QStringList({"OldSchoolNewSchool=0", "MenuBarType=2"}));
   EXPECT_FALSE(vc->matrixButtonMenuBarDisplay->isHidden());
@@ -135,7 +135,7 @@ TEST_F(ViewsController, CheckboxesAndGaugeWriteTheirSettings) {
   vc->actionSelectShowLabel3Letters();
   vc->buttonShowGraph->setState(1);
   vc->actionButtonShowGraph();
-  memtags::selectItemWithTag(vc->popupGaugeType, 2);
+  vkm::selectItemWithTag(vc->popupGaugeType, 2);
   vc->actionSelectGaugeType();
   memtest::drain(true);
   EXPECT_EQ(log.seen, QStringList({"ShowGraph=1", "MenuBarGaugeType=2", "IconSubItemsChanged=3"}));

@@ -15,17 +15,7 @@ namespace {
 
 using NetworkController = nettest::ClockTest;
 
-struct Module {
-  explicit Module(nettest::Tree& tree, nettest::Addresses& addresses)
-      : controller(std::make_unique<VKMModuleControllerNET>()) {
-    controller->init();
-    controller->bundleIdentifier = net::kModuleId;
-    controller->model()->initStore(nettest::store(tree, &addresses));
-    controller->initMainApp();
-    controller->setVkmPreferencesDefault(VKMPreferencesForModules::standardUserDefaults());
-  }
-  std::unique_ptr<VKMModuleControllerNET> controller;
-};
+using nettest::Module;
 
 TEST_F(NetworkController, TheInterfaceChosenInAPanelReachesTheModel) {
   nettest::Tree tree;

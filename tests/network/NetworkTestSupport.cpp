@@ -53,6 +53,21 @@ std::unique_ptr<tv::net::DynamicStore> store(const Tree& tree, Addresses* addres
       tv::net::DynamicStore::Roots{fixture(proc), tree.sys(), fixture(root)}, addresses->source());
 }
 
+Module::Module(Tree& tree, Addresses& addresses, bool load) : controller(std::make_unique<VKMModuleControllerNET>()) {
+  controller->init();
+  // Linked into the test, the classes live in the test's own bundle.
+  controller->bundleIdentifier = net::kModuleId;
+  controller->model()->initStore(store(tree, &addresses));
+  controller->initMainApp();
+  if (load) setVkmPreferencesDefault();
+}
+
+Module::~Module() = default;
+
+void Module::setVkmPreferencesDefault() {
+  controller->setVkmPreferencesDefault(VKMPreferencesForModules::standardUserDefaults());
+}
+
 void ModelTest::SetUp() {
   addresses.table.insert(QStringLiteral("eth0"),
                          {{QStringLiteral("192.168.1.20")}, {QStringLiteral("255.255.255.0")}});

@@ -1,6 +1,7 @@
 #pragma once
 // A writable copy of the network fixture (so counters can move), a model
 // started on it with a manual clock, and a loopback lookup service.
+#include "modules/network/VKMModuleControllerNET.h"
 #include "modules/network/VKMModuleModelNET.h"
 #include "platform/core/Clock.h"
 #include "platform/net/NetworkStore.h"
@@ -44,6 +45,15 @@ struct Addresses {
 std::unique_ptr<tv::net::DynamicStore> store(const Tree& tree, Addresses* addresses,
                                              const QString& proc = QStringLiteral("proc"),
                                              const QString& root = QStringLiteral("root"));
+
+// The network module as the host starts it, on the tree: init, the store,
+// initMainApp, then (unless `load` is false) the settings store.
+struct Module {
+  Module(Tree& tree, Addresses& addresses, bool load = true);
+  ~Module();
+  void setVkmPreferencesDefault();
+  std::unique_ptr<VKMModuleControllerNET> controller;
+};
 
 // The clock every test here runs on.
 class ClockTest : public tvtest::HomeTest {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -75,11 +77,12 @@ TEST_F(TimerTest, PeriodFromTheSetting) {
       {"whole seconds", QVariant(qint64(5)), 5.0f},
       {"not a number", QVariant(QStringLiteral("nan")), 2.0f},
       {"endless", QVariant(QStringLiteral("inf")), 2.0f},
+      {"below the shortest offered", QVariant(1e-9), 0.5f},
   };
   for (const Case& c : cases) {
     setInterval(c.stored);
     VKMTimer timer;
-    EXPECT_FLOAT_EQ(timer.timerInterval(), c.period) << c.name;
+    EXPECT_FLOAT_EQ(vkm::timerPeriod(timer.timerInterval()), c.period) << c.name;
     EXPECT_TRUE(timer.isRunning());
     bindTable(timer);
     timer.addModule("cpu");
@@ -110,12 +113,12 @@ TEST_F(TimerTest, RestartsOnlyForAChangedPeriod) {
   ASSERT_TRUE(refreshed(cpu, 2));
 
   // Changed: a restart refreshes at once and starts a new period.
-  setInterval(0.25);
+  setInterval(0.75);
   tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
-  EXPECT_FLOAT_EQ(timer.timerInterval(), 0.25f);
+  EXPECT_FLOAT_EQ(timer.timerInterval(), 0.75f);
   ASSERT_TRUE(refreshed(cpu, 3));
   EXPECT_EQ(clock.pendingTimers(), 1);  // the old timer is gone
-  clock.advance(0.26);
+  clock.advance(0.76);
   ASSERT_TRUE(refreshed(cpu, 4));
 
   // Back to no setting: 2.0 seconds, and each later announcement restarts again.
@@ -211,6 +214,36 @@ TEST_F(TimerTest, TableIsReadAsASnapshotWhileTheHostChangesIt) {
   EXPECT_EQ(timer.modules().value("gone").value<QObject*>(), nullptr);
   timer.addModule("gone");
   tvtest::spin(30);
+}
+
+// A model refresh that runs until the test lets it end.
+class SlowModule : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void updateModel() {
+    entered = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = true;
+  }
+  std::atomic<bool> entered{false}, release{false}, finished{false};
+};
+
+TEST_F(TimerTest, GoingAwayWaitsForARunningModelRefresh) {
+  auto module = std::make_unique<SlowModule>();
+  auto timer = std::make_unique<VKMTimer>();
+  timer->setModules({{"slow", QVariant::fromValue<QObject*>(module.get())}});
+  timer->addModule("slow");
+  ASSERT_TRUE(tvtest::waitFor([&] { return module->entered.load(); }));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    module->release = true;
+  });
+  // The owner deletes the timer and then its modules, as a host does.
+  timer.reset();
+  EXPECT_TRUE(module->finished) << "the refresh ended before the timer was gone";
+  module.reset();
+  releaser.join();
+  tvtest::spin(20);
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ void FakeHost::listen(const QString& service) {
   connection_.connect(service, kItemPath, kItem, QStringLiteral("NewIcon"), this, SLOT(newIcon()));
   connection_.connect(service, kItemPath, kItem, QStringLiteral("NewToolTip"), this, SLOT(newToolTip()));
   connection_.connect(service, kItemPath, kItem, QStringLiteral("NewStatus"), this, SLOT(newStatus(QString)));
+  connection_.connect(service, kItemPath, kItem, QStringLiteral("XAyatanaNewLabel"), this,
+                      SLOT(newLabel(QString,QString)));
   connection_.connect(service, QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
                       QStringLiteral("LayoutUpdated"), this, SLOT(layoutUpdated(uint, int)));
   connection_.connect(service, QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),

@@ -8,8 +8,13 @@
 #include <QVariantMap>
 
 #include "platform/status/StatusDBusTypes.h"
+#include "platform/status/TrayHost.h"
 
 namespace tvtest {
+
+// A tray host that keeps wide pixmaps: the fake watcher runs in the test's own
+// process, whose name no row of the hosts' table knows.
+inline tv::TrayHost wideTray() { return tv::TrayHost{QStringLiteral("wide-tray"), true, false}; }
 
 class FakeWatcher : public QObject {
   Q_OBJECT
@@ -52,12 +57,17 @@ class FakeHost : public QObject {
   void listen(const QString& service);
   int count(const QString& signal) const { return counts_.value(signal); }
   QList<QVariantList> menuSignals;  // LayoutUpdated / ItemsPropertiesUpdated arguments
+  QStringList labels;               // XAyatanaNewLabel texts, in order
 
  private slots:
   void newTitle() { ++counts_["NewTitle"]; }
   void newIcon() { ++counts_["NewIcon"]; }
   void newToolTip() { ++counts_["NewToolTip"]; }
   void newStatus(const QString&) { ++counts_["NewStatus"]; }
+  void newLabel(const QString& label, const QString&) {
+    ++counts_["XAyatanaNewLabel"];
+    labels.append(label);
+  }
   void layoutUpdated(uint revision, int parent);
   void itemsPropertiesUpdated(const QDBusMessage& message);
 

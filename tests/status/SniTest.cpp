@@ -33,6 +33,7 @@ class SniTest : public ::testing::Test {
     watcher = std::make_unique<tvtest::FakeWatcher>();
     ASSERT_TRUE(watcher->isRunning());
     presenter = std::make_unique<tv::SniPresenter>();
+    presenter->setTrayHost(tvtest::wideTray());
   }
 
   // Adds an item drawn by `colour`, waits for the watcher to hear of it, returns its bus name.

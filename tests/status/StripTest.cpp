@@ -2,8 +2,11 @@
 // clicks turned into the point under the item.
 #include <QGuiApplication>
 #include <QScreen>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
+#include "platform/gui/Appearance.h"
 #include "platform/status/StripPresenter.h"
 #include "tests/support/TestSupport.h"
 
@@ -48,7 +51,7 @@ TEST(StripPresenter, HoldsTheItemsAtTheirWidthsNewestOnTheLeft) {
   EXPECT_EQ(shot.pixelColor(m + 10, 11), QColor(Qt::blue));
   EXPECT_EQ(shot.pixelColor(m + 20 + s + 49, 11), QColor(Qt::green));
   EXPECT_EQ(shot.pixelColor(m + 20 + s + 50 + s + 1, 11), QColor(Qt::red));
-  EXPECT_EQ(shot.pixelColor(m + 20 + 1, 11), window->palette().color(QPalette::Window));
+  EXPECT_EQ(shot.pixelColor(m + 20 + 1, 11), tv::StripPresenter::backgroundColor(tv::Appearance::instance().isDark()));
 
   // A length change or a hidden item lays the strip out again.
   items.second.setLength(10);
@@ -111,6 +114,66 @@ TEST(StripPresenter, RepaintsOnlyOnARealChange) {
   const int before = renders;
   strip.window()->grab();
   EXPECT_EQ(renders, before);
+}
+
+TEST(StripPresenter, IsADockWindowUnderTopPanelsThatReadsInBothAppearances) {
+  tv::StripPresenter strip;
+  QWidget* window = strip.window();
+  // A dock window (the X11 type is set on the native window before it is mapped).
+  EXPECT_TRUE(window->testAttribute(Qt::WA_X11NetWmWindowTypeDock));
+  EXPECT_NE(window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_TRUE(window->testAttribute(Qt::WA_WState_Created));
+  // The top right corner of the usable area: under a top panel, on any screen.
+  EXPECT_EQ(tv::StripPresenter::placeIn(QRect(0, 28, 1280, 772), QSize(100, 22)), QPoint(1180, 28));
+  EXPECT_EQ(tv::StripPresenter::placeIn(QRect(-1280, 0, 1280, 1024), QSize(100, 22)), QPoint(-100, 0));
+
+  // Its background follows the appearance, so the glyphs drawn for it read.
+  Items items;
+  strip.addItem(&items.first);
+  const QByteArray saved = qgetenv("TALLYVANE_APPEARANCE");
+  for (bool dark : {true, false}) {
+    qputenv("TALLYVANE_APPEARANCE", dark ? "dark" : "light");
+    tv::Appearance::instance().refresh();
+    const QColor background = window->grab().toImage().pixelColor(1, 11);
+    EXPECT_EQ(background, tv::StripPresenter::backgroundColor(dark));
+    EXPECT_EQ(tv::Appearance::isDarkColor(background), dark);
+  }
+  if (saved.isNull())
+    qunsetenv("TALLYVANE_APPEARANCE");
+  else
+    qputenv("TALLYVANE_APPEARANCE", saved);
+  tv::Appearance::instance().refresh();
+}
+
+TEST(StripPresenter, ShowsTheToolTipOfTheViewUnderThePointer) {
+  QWidget view;
+  view.resize(60, 22);
+  auto* left = new QWidget(&view);
+  left->setGeometry(0, 0, 30, 22);
+  left->setToolTip(QStringLiteral("CPU Usage: 12%"));
+  auto* right = new QWidget(&view);
+  right->setGeometry(30, 0, 30, 22);
+  right->setToolTip(QStringLiteral("GPU 40%"));
+  tv::StatusItem item;
+  item.setView(&view);
+  item.setToolTip(QStringLiteral("CPU Usage: 12%\nGPU 40%"));
+  tv::StripPresenter strip;
+  strip.addItem(&item);
+  const QRect r = strip.itemRect(&item);
+  ASSERT_EQ(r.width(), 60);
+  auto hover = [&](int x) {
+    const QPoint at = r.topLeft() + QPoint(x, 11);
+    QHelpEvent event(QEvent::ToolTip, at, strip.window()->mapToGlobal(at));
+    QCoreApplication::sendEvent(strip.window(), &event);
+    return QToolTip::text();
+  };
+  EXPECT_EQ(hover(10), "CPU Usage: 12%");
+  EXPECT_EQ(hover(45), "GPU 40%");
+  // Where no widget has one, the item's own.
+  right->setToolTip(QString());
+  EXPECT_EQ(hover(45), "CPU Usage: 12%\nGPU 40%");
+  strip.removeItem(&item);
+  item.setView(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QSet>
 
 namespace {
 using sitest::FakeModule;
@@ -55,6 +56,55 @@ class ComboTest : public tvtest::HomeTest {
   std::vector<std::unique_ptr<FakeModule>> modules;
   std::unique_ptr<VKMComboController> combo;
 };
+
+TEST_F(ComboTest, SwitchingACombinedModuleOffNeverGivesItAnItemOfItsOwn) {
+  start({"com.x.a", "com.x.b"});
+  ASSERT_EQ(presenter->items().size(), 1);
+  int opened = 0;
+  QObject observer;
+  tv::NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("MHWindowDidOpen"),
+                                                      [&](const tv::Notification&) { ++opened; });
+  // b is switched off; the main controller first asks the controller to re-read
+  // the settings for a (still active), then removes b.
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(2)}});
+  combo->updateChangeFromSettings();
+  EXPECT_EQ(presenter->items().size(), 1);
+  EXPECT_EQ(presenter->addedCount(), 1);
+  EXPECT_FALSE(combo->comboForIdentifier("com.x.b"));
+  combo->removeModule("com.x.b");
+  EXPECT_EQ(combo->bundleIdentifiers(), (QVariantMap{{"com.x.a", true}}));
+  EXPECT_EQ(presenter->addedCount(), 1);
+  EXPECT_EQ(opened, 0);
+  // A switched-off module never reaches the controller at all.
+  combo->addModule("com.x.b");
+  EXPECT_FALSE(combo->bundleIdentifiers().contains("com.x.b"));
+  EXPECT_EQ(opened, 0);
+}
+
+TEST_F(ComboTest, ToolTipsFollowTheModuleViews) {
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(1)}});
+  start({"com.x.a", "com.x.b", "com.x.c"});
+  tv::StatusItem* own = combo->comboForIdentifier("com.x.c")->menubarStatusItem();
+  tv::StatusItem* combined = combo->comboForIdentifier(kCombined)->menubarStatusItem();
+  // A stand-alone item's tool tip is its module view's, as it changes; the name stays the title.
+  EXPECT_EQ(own->toolTip(), "");
+  module("com.x.c")->statusbarView()->setToolTip(QStringLiteral("CPU Usage: 42%"));
+  EXPECT_EQ(own->toolTip(), "CPU Usage: 42%");
+  module("com.x.c")->statusbarView()->setToolTip(QString());
+  EXPECT_EQ(own->toolTip(), "");
+  // The combined item lists its shown modules' tool tips, one a line, in their order.
+  module("com.x.b")->statusbarView()->setToolTip(QStringLiteral("B 7%"));
+  EXPECT_EQ(combined->toolTip(), "B 7%");
+  module("com.x.a")->statusbarView()->setToolTip(QStringLiteral("A 12%"));
+  const QStringList lines = combined->toolTip().split(u'\n');
+  EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()), (QSet<QString>{"A 12%", "B 7%"}));
+  EXPECT_EQ(lines.size(), 2);
+  // Each square of the compact form carries its own module's.
+  tvtest::spin(0);
+  ASSERT_EQ(combined->compactPartCount(), 2);
+  QStringList parts{combined->compactToolTip(0), combined->compactToolTip(1)};
+  EXPECT_EQ(parts, lines);
+}
 
 TEST_F(ComboTest, CombinedAndStandAloneItems) {
   setStatus({{"com.x.a", qint64(0)}, {"com.x.c", qint64(1)}});  // b has no entry: combined

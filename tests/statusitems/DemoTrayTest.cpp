@@ -29,6 +29,7 @@ class DemoTray : public hosttest::HostTest {
     watcher = std::make_unique<tvtest::FakeWatcher>();
     ASSERT_TRUE(watcher->isRunning());
     presenter = new tv::SniPresenter;
+    presenter->setTrayHost(tvtest::wideTray());
     tv::StatusBar::systemStatusBar()->setPresenter(presenter);
   }
   void TearDown() override {
@@ -72,7 +73,8 @@ TEST_F(DemoTray, TheDemoOnItsOwnItem) {
   ASSERT_TRUE(tvtest::waitFor([&] { return item->window() && item->window()->isVisible(); }));
   const QRect g = item->window()->geometry();
   EXPECT_EQ(g.top(), 23);
-  EXPECT_EQ(g.left(), 300 - width / 2 - 2);
+  // A tray tells only the point: in the left half of the screen the panel's left edge is there.
+  EXPECT_EQ(g.left(), 300);
   host.call(service, path, iface, "Activate", {300, 22});
   ASSERT_TRUE(tvtest::waitFor([&] { return !item->windowController(); }));
 

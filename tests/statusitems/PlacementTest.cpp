@@ -12,7 +12,8 @@ using namespace VKMWindowPlacement;
 const Screen kLeft{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1056)};
 const Screen kRight{QRectF(1920, 0, 1920, 1080), QRectF(1920, 0, 1920, 1080)};
 
-TEST(Placement, DropDownUnderTheItem) {
+TEST(Placement, DropDownUnderTheStripItem) {
+  // The strip knows the item's exact rectangle.
   struct Case {
     const char* name;
     Screen screen;
@@ -31,12 +32,62 @@ TEST(Placement, DropDownUnderTheItem) {
       {"right edge", kLeft, QRectF(1700, 1058, 60, 22), QPointF(1730, 1058), QRectF(1760 - 270, 1056 - 1 - 300, 270, 300)},
       {"just inside", kLeft, QRectF(1644, 1058, 60, 22), QPointF(1674, 1058), QRectF(1642, 1055 - 300, 270, 300)},
       {"just at limit", kLeft, QRectF(1645, 1058, 60, 22), QPointF(1675, 1058), QRectF(1705 - 270, 1055 - 300, 270, 300)},
-      // A tray at the bottom of the screen: the panel opens above the point.
-      {"tray at bottom", kLeft, QRectF(1000, 0, 60, 22), QPointF(1030, 12), QRectF(998, 13, 270, 300)},
+      // An item at the very left: 2 points left of it would leave the screen.
+      {"left edge", kLeft, QRectF(0, 1058, 60, 22), QPointF(30, 1058), QRectF(0, 1055 - 300, 270, 300)},
   };
   for (const Case& c : cases) {
-    Anchor anchor{c.item, c.point};
+    Anchor anchor{c.item, c.point, true};
     EXPECT_EQ(dropDownFrame(c.screen, QRectF(QPointF(5, 5), panel), anchor), c.expected) << c.name;
+  }
+}
+
+TEST(Placement, ATrayPointHoldsThePanelOnItsSideWithinTheUsableArea) {
+  // A tray reports only the clicked point. Screens of 1280x800 (y up) with a
+  // 28-point panel on one edge, as LXQt's and Xfce's panels are by default.
+  const QRectF s(0, 0, 1280, 800);
+  const Screen top{s, QRectF(0, 0, 1280, 772)};
+  const Screen bottom{s, QRectF(0, 28, 1280, 772)};
+  const Screen left{s, QRectF(40, 0, 1240, 800)};
+  const Screen right{s, QRectF(0, 0, 1240, 800)};
+  const Screen small{QRectF(0, 0, 800, 600), QRectF(0, 0, 800, 572)};
+  // A second screen left of the primary one, its panel at the top.
+  const Screen west{QRectF(-1280, 0, 1280, 1024), QRectF(-1280, 0, 1280, 996)};
+  struct Case {
+    const char* name;
+    Screen screen;
+    std::optional<QPointF> point;
+    QSizeF size;
+    QRectF expected;
+  };
+  const QSizeF panel(270, 300);
+  const Case cases[] = {
+      // Top: hangs under the panel, its left edge at the point in the left half...
+      {"top left", top, QPointF(20, 786), panel, QRectF(20, 771 - 300, 270, 300)},
+      {"top left corner", top, QPointF(0, 799), panel, QRectF(0, 771 - 300, 270, 300)},
+      // ... its right edge at the point in the right half.
+      {"top right", top, QPointF(1270, 786), panel, QRectF(1000, 471, 270, 300)},
+      {"top right corner", top, QPointF(1280, 800), panel, QRectF(1010, 471, 270, 300)},
+      // Bottom: stands on the panel.
+      {"bottom right", bottom, QPointF(1260, 14), panel, QRectF(990, 29, 270, 300)},
+      {"bottom left corner", bottom, QPointF(0, 0), panel, QRectF(0, 29, 270, 300)},
+      // Side panels: beside the panel, never under it.
+      {"left edge", left, QPointF(20, 600), panel, QRectF(40, 299, 270, 300)},
+      {"right edge, low", right, QPointF(1260, 200), panel, QRectF(970, 201, 270, 300)},
+      // A panel taller than the usable area: its top (and title bar) stays on screen.
+      {"small screen", small, QPointF(700, 590), QSizeF(270, 700), QRectF(430, 572 - 700, 270, 700)},
+      // Another screen, at negative coordinates.
+      {"west screen", west, QPointF(-10, 1010), panel, QRectF(-280, 995 - 300, 270, 300)},
+      {"west screen left", west, QPointF(-1275, 1010), panel, QRectF(-1275, 695, 270, 300)},
+      // No point yet (a second start opens the combined window): under the top panel, on screen.
+      {"no point", top, std::nullopt, panel, QRectF(0, 471, 270, 300)},
+      {"no point, no panel", Screen{s, s}, std::nullopt, panel, QRectF(0, 800 - 25 - 1 - 300, 270, 300)},
+  };
+  for (const Case& c : cases) {
+    Anchor anchor{c.point ? QRectF(c.point->x() - 11, c.point->y() - 11, 22, 22) : QRectF(), c.point, false};
+    const QRectF r = dropDownFrame(c.screen, QRectF(QPointF(5, 5), c.size), anchor);
+    EXPECT_EQ(r, c.expected) << c.name;
+    if (c.size.height() < c.screen.visibleFrame.height())
+      EXPECT_TRUE(c.screen.visibleFrame.contains(r)) << c.name;
   }
 }
 
@@ -50,9 +101,9 @@ TEST(Placement, TheClickedScreenHoldsThePanel) {
   EXPECT_FALSE(screenContaining(screens, QPointF(-10, 500)));
 
   // Through the on-screen rule: mode 0 is placed on the clicked screen, not the primary one.
-  Anchor anchor{QRectF(2500, 1058, 60, 22), QPointF(2530, 1058)};
+  Anchor anchor{QRectF(2500, 1058, 60, 22), QPointF(2530, 1058), true};
   const QRectF f(0, 0, 270, 300);
-  const QRectF r = constrainFrameRect(f, f, 0, kLeft.visibleFrame, 2, s, anchor);
+  const QRectF r = constrainFrameRect(f, 0, screens, kLeft, s, anchor);
   EXPECT_EQ(r, QRectF(2498, 1058 - 1 - 300, 270, 300));
 }
 
@@ -60,27 +111,33 @@ TEST(Placement, KeepsWindowsOnScreen) {
   struct Case {
     const char* name;
     qint64 mode;
-    int screens;
+    QList<Screen> screens;
     QRectF frame;
     QRectF expected;
   };
-  const QRectF v = kLeft.visibleFrame;  // top at 1056
+  const QList<Screen> one{kLeft};
+  const QList<Screen> two{kLeft, kRight};
   const Case cases[] = {
-      // Mode 2: left alone.
-      {"mode 2", 2, 1, QRectF(5000, 5000, 270, 300), QRectF(5000, 5000, 270, 300)},
-      // Top edge held inside the usable area.
-      {"top above", 1, 2, QRectF(100, 900, 270, 300), QRectF(100, 756, 270, 300)},
-      {"top below", 1, 2, QRectF(100, -400, 270, 300), QRectF(100, 0 - 300, 270, 300)},
-      // One screen: the right edge is held inside, too.
-      {"right edge, one screen", 1, 1, QRectF(1800, 100, 270, 300), QRectF(1650, 100, 270, 300)},
-      // Two screens: it is not.
-      {"right edge, two screens", 1, 2, QRectF(1800, 100, 270, 300), QRectF(1800, 100, 270, 300)},
+      // Top edge held inside the usable area (1056 high).
+      {"top above", 1, two, QRectF(100, 900, 270, 300), QRectF(100, 756, 270, 300)},
+      {"top below", 1, two, QRectF(100, -400, 270, 300), QRectF(100, 0, 270, 300)},
+      // One screen: the right edge is held inside.
+      {"right edge, one screen", 1, one, QRectF(1800, 100, 270, 300), QRectF(1650, 100, 270, 300)},
+      // Two screens: a window mostly on the left one stays on it...
+      {"right edge, two screens", 1, two, QRectF(1700, 100, 270, 300), QRectF(1650, 100, 270, 300)},
+      // ... and one mostly on the right screen stays there.
+      {"straddling to the right", 1, two, QRectF(1850, 100, 270, 300), QRectF(1920, 100, 270, 300)},
       // Right edge left of the area: moved so that it meets the area's left edge, then
       // no overlap is left, so it is centred on the area's size.
-      {"far left", 1, 1, QRectF(-800, 100, 270, 300), QRectF((1920 - 270) * 0.5, (1056 - 300) * 0.5, 270, 300)},
+      {"far left", 1, one, QRectF(-800, 100, 270, 300), QRectF((1920 - 270) * 0.5, (1056 - 300) * 0.5, 270, 300)},
+      // Mode 2 keeps the window system's place, but on screen.
+      {"mode 2 inside", 2, one, QRectF(500, 500, 270, 300), QRectF(500, 500, 270, 300)},
+      {"mode 2 past the corner", 2, one, QRectF(1800, 900, 270, 300), QRectF(1650, 756, 270, 300)},
+      // Off every screen: back onto the window's own.
+      {"mode 2 nowhere", 2, two, QRectF(5000, 5000, 270, 300), QRectF(1650, 756, 270, 300)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(constrainFrameRect(c.frame, c.frame, c.mode, v, c.screens, std::nullopt, Anchor{}), c.expected) << c.name;
+    EXPECT_EQ(constrainFrameRect(c.frame, c.mode, c.screens, kLeft, std::nullopt, Anchor{}), c.expected) << c.name;
 }
 
 TEST(Placement, RemembersDetachedFramesAcrossScreens) {

@@ -4,6 +4,7 @@
 #include "app/core/VKMWindow.h"
 #include "app/core/VKMWindowController.h"
 #include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/statusitems/StatusItemsSupport.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 
@@ -167,8 +170,10 @@ TEST_F(WindowTest, RestoresASavedFrameAt270Points) {
 
 TEST_F(WindowTest, AFrameBelowTheScreenIsNotAppliedByName) {
   tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame low"), QStringLiteral("{{10, 10}, {200, 100}}"));
-  window->setWindowMode(2);  // no constraint moves it back
-  window->setFrame(QRectF(0, -500, 200, 100), false);
+  window->setWindowMode(2);
+  // Moved below the screen (no frame we apply would be: the on-screen rule holds them).
+  window->setGeometry(QRect(QPoint(0, int(VKMWindow::primaryQtGeometry().bottom()) + 500), QSize(200, 100)));
+  ASSERT_LT(window->frame().y() + window->frame().height(), 0);
   EXPECT_FALSE(window->setFrameUsingName(QStringLiteral("low")));
   window->setFrame(QRectF(0, 100, 200, 100), false);
   EXPECT_TRUE(window->setFrameUsingName(QStringLiteral("low")));
@@ -207,6 +212,101 @@ TEST_F(WindowTest, MultiScreenFrameMemory) {
   window->loadExtraWindowFrame();
   EXPECT_EQ(window->windowFrameString(), remembered);
   EXPECT_EQ(window->frame().topLeft(), QPointF(second.frame.x() + 50, 100));
+}
+
+TEST_F(WindowTest, AClickRestoresAMinimisedWindow) {
+  // Qt counts a minimised window as visible; the click must not take it for an open one.
+  for (qint64 mode : {1, 2}) {
+    window->setWindowMode(mode);
+    window->openWindow();
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized()) << mode;
+    window->openWindow();
+    EXPECT_TRUE(window->isVisible()) << mode;
+    EXPECT_FALSE(window->isMinimized()) << mode;
+    window->closeWindow();
+  }
+}
+
+TEST_F(WindowTest, AnApplicationWindowShowsTheMainMenuBar) {
+  tv::Menu main;
+  auto* window_ = main.addItem(QStringLiteral("Window"), nullptr, {});
+  window_->setSubmenu(new tv::Menu(QStringLiteral("Window")));
+  window_->submenu()->addItem(QStringLiteral("Open Combined Window"), nullptr, {});
+  auto* help = main.addItem(QStringLiteral("Help"), nullptr, {});
+  help->setSubmenu(new tv::Menu(QStringLiteral("Help")));
+  help->submenu()->addItem(QStringLiteral("Tally Vane Help"), nullptr, {});
+  VKMWindowController::setMainMenu(&main);
+  auto* panel = new tv::View(QRectF(0, 0, 270, 100));
+  controller->setWindowContentView(panel);
+  const int title = int(JNQWindowTitleBar::Height);
+  const int top = 22;  // where the shown view starts without a menu bar
+
+  window->setWindowMode(2);
+  window->openWindow();
+  QMenuBar* bar = controller->mainMenuBar();
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(bar->isVisible());
+  QStringList menus;
+  for (QAction* a : bar->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"Window", "Help"}));
+  const int h = bar->height();
+  EXPECT_GT(h, 10);
+  // Under the title bar, across the window; the panel under it, all of it shown.
+  EXPECT_EQ(bar->mapTo(window, QPoint(0, 0)), QPoint(0, title));
+  EXPECT_EQ(bar->width(), window->width());
+  EXPECT_EQ(panel->mapTo(window, QPoint(0, 0)).y(), title + h);
+  EXPECT_EQ(window->height(), 100 + title + h);
+  // Its menus are the model's, made at each opening.
+  QMenu* helpMenu = bar->actions().at(1)->menu();
+  ASSERT_TRUE(helpMenu);
+  emit helpMenu->aboutToShow();
+  ASSERT_EQ(helpMenu->actions().size(), 1);
+  EXPECT_EQ(helpMenu->actions().at(0)->text(), "Tally Vane Help");
+
+  // Other modes have none.
+  window->setWindowMode(1);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(panel->mapTo(window, QPoint(0, 0)).y(), top);
+  EXPECT_EQ(window->height(), 100 + top);
+  window->closeWindow();
+  VKMWindowController::setMainMenu(nullptr);
+}
+
+TEST_F(WindowTest, OnlyTheUsersMovesAreRememberedForTheScreens) {
+  tv::ManualClock clock;
+  tv::Clock::setCurrent(&clock);
+  const QString key = QStringLiteral("mhExtraWindowFrame-com.x.a");
+  const QRectF primary = VKMWindow::primaryQtGeometry();
+  const Screen first{VKMWindowPlacement::designRect(primary, primary), VKMWindowPlacement::designRect(primary, primary)};
+  const Screen second{first.frame.translated(first.frame.width(), 0), first.frame.translated(first.frame.width(), 0)};
+  VKMWindow::setScreenSource([&] { return QList<Screen>{first, second}; });
+  window->setBundleIdentifier(QStringLiteral("com.x.a"));
+  window->setWindowMode(1);
+  window->openWindow();
+  ASSERT_TRUE(window->isVisible());
+
+  // The window manager moves it (a screen went away): not remembered.
+  window->move(40, 60);
+  EXPECT_FALSE(VKMUserDefaults::getValueFromThePrefDico(key).isValid());
+
+  // The user drags it: remembered at every step.
+  window->windowWillMove();
+  window->move(50, 70);
+  window->move(60, 80);
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(key).toString(),
+            VKMWindowPlacement::stringFromRect(window->frame()));
+  const QString afterDrag = VKMUserDefaults::getValueFromThePrefDico(key).toString();
+
+  // The drag ends once the moves settle; a later move of the window manager is not the user's.
+  clock.advance(1.0);
+  EXPECT_FALSE(window->isWindowBeingManuallyMoved());
+  window->move(200, 200);
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(key).toString(), afterDrag);
+  window->closeWindow();
+  controller->cleanHouse();
+  controller.reset();
+  tv::Clock::setCurrent(nullptr);
 }
 
 }  // namespace

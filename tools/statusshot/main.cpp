@@ -1,8 +1,9 @@
-// tvstatusshot --bundle PATH [--bundle PATH]... --out FILE [--combined] [--setting KEY=INTEGER]...
+// tvstatusshot --bundle PATH [--bundle PATH]... --out FILE [--combined] [--setting KEY=INTEGER]... [--wait MS]
 // Loads module bundles, gives each its own status item (or, with --combined,
 // puts all but the first in the combined item), shows them in the strip window,
 // clicks the first item and saves the screen's top right corner with the open
-// panel. Needs a display (Xvfb will do); the emulated home is a fresh folder.
+// panel. Needs a display (Xvfb will do); the emulated home is a fresh folder
+// unless TALLYVANE_HOME names one.
 #include "app/core/VKMComboController.h"
 #include "common/modules/VKMConstants.h"
 #include "common/modules/VKMDisplaynameForModules.h"
@@ -50,8 +51,9 @@ void wait(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A home given from outside is kept, so a sensor helper started there is reached.
   QTemporaryDir home;
-  qputenv("TALLYVANE_HOME", home.path().toUtf8());
+  if (!qEnvironmentVariableIsSet("TALLYVANE_HOME")) qputenv("TALLYVANE_HOME", home.path().toUtf8());
   tv::process::setKind(tv::process::Kind::Application);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   QApplication app(argc, argv);
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
   QString out;
   bool combined = false;
   QVariantMap settings;  // given to every module's settings before it loads them
+  int openWait = 1500;   // from the click to the picture, in milliseconds
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--bundle") && i + 1 < args.size())
@@ -67,13 +70,15 @@ int main(int argc, char** argv) {
       out = args[++i];
     else if (args[i] == QLatin1String("--combined"))
       combined = true;
+    else if (args[i] == QLatin1String("--wait") && i + 1 < args.size())
+      openWait = args[++i].toInt();
     else if (args[i] == QLatin1String("--setting") && i + 1 < args.size()) {
       const QString setting = args[++i];
       settings.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1).toLongLong());
     }
   }
   if (bundles.isEmpty() || out.isEmpty()) {
-    fprintf(stderr, "usage: tvstatusshot --bundle PATH [--bundle PATH]... --out FILE [--combined] [--setting KEY=INTEGER]...\n");
+    fprintf(stderr, "usage: tvstatusshot --bundle PATH [--bundle PATH]... --out FILE [--combined] [--setting KEY=INTEGER]... [--wait MS]\n");
     return 2;
   }
 
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(place.center()), strip->window()->mapToGlobal(QPointF(place.center())),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(strip->window(), &press);
-  wait(1500);
+  wait(openWait);
 
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect g = screen->geometry();

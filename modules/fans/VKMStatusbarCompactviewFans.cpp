@@ -1,0 +1,5 @@
+#include "modules/fans/VKMStatusbarCompactviewFans.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMStatusbarCompactviewFans)

@@ -1,0 +1,5 @@
+#include "modules/fans/VKMStatusbarExpandedviewFans.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMStatusbarExpandedviewFans)

@@ -1,0 +1,30 @@
+#pragma once
+// The fans module's menu-bar view: the selected fan's percentage of its
+// maximum or its speed, the name "fan" and a gauge coloured by the
+// percentage's thresholds.
+#include "common/kit/VKMSensorStatusbarview.h"
+
+class VKMStatusbarviewFans : public VKMSensorStatusbarview {
+  Q_OBJECT
+ public:
+  explicit VKMStatusbarviewFans(QWidget* parent = nullptr);
+
+  void updateFields() override;
+  void updateTooltip() override;
+  QString percentageString() const;
+  QString speedString() const;
+  // Alert above 0.9 and at 0 or below, warning above 0.7.
+  static QColor colorForPercentage(float percentage, const VKMColor* colors);
+  // The sizing number of a speed: one 7 per digit of the rounded speed, one
+  // more where the leading digit is 5 or more (2400 gives 7777, 5000 77777).
+  static qint64 getDummyNumberForValue(float value);
+  QString dummyString() const { return dummyString_; }
+
+ protected:
+  QVariantMap selectedEntry() const override;
+  QColor thresholdColor() const override;
+  double textWidth() const override;
+
+ private:
+  QString dummyString_;
+};

@@ -1,0 +1,5 @@
+#include "modules/network/VKMButtonNET.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMButtonNET)

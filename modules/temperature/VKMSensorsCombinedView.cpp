@@ -1,0 +1,5 @@
+#include "modules/temperature/VKMSensorsCombinedView.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMSensorsCombinedView)

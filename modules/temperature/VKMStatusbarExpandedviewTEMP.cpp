@@ -1,0 +1,5 @@
+#include "modules/temperature/VKMStatusbarExpandedviewTEMP.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMStatusbarExpandedviewTEMP)

@@ -1,0 +1,65 @@
+#include "platform/status/TrayHost.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/status/StatusNotifierItem.h"
+
+namespace tv {
+
+namespace {
+struct Row {
+  const char* process;
+  bool keepsWidth;
+  bool showsLabels;
+};
+// Found out under Xvfb with each host (docs/architecture.md, "Tray hosts").
+constexpr Row kHosts[] = {
+    {"lxqt-panel", false, false},
+    {"xfce4-panel", false, false},
+    {"wrapper-2.0", false, false},  // an Xfce panel plug-in run out of process...
+    {"plasmashell", false, false},
+    {"kded5", false, false},  // Plasma's watcher lives in kded
+    {"kded6", false, false},
+    {"gnome-shell", false, true},  // the AppIndicator extension shows labels
+    {"budgie-panel", false, true},
+    {"waybar", false, false},
+};
+}  // namespace
+
+TrayHost TrayHost::forProcess(const QString& process) {
+  TrayHost host;
+  host.process = process;
+  // ... which names itself after its panel and plug-in ("panel-1-systray").
+  const QString name = process.startsWith(QLatin1String("panel-")) && process.endsWith(QLatin1String("-systray"))
+                           ? QStringLiteral("xfce4-panel")
+                           : process;
+  for (const Row& row : kHosts) {
+    if (name != QLatin1String(row.process)) continue;
+    host.keepsWidth = row.keepsWidth;
+    host.showsLabels = row.showsLabels;
+  }
+  return host;
+}
+
+QString TrayHost::processOwning(const QString& busName) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface()) return {};
+  const QDBusReply<uint> pid = bus.interface()->servicePid(busName);
+  if (!pid.isValid() || pid.value() == 0) return {};
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+  if (comm.open(QIODevice::ReadOnly)) {
+    const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    if (!name.isEmpty()) return name;
+  }
+  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid.value()))).fileName();
+}
+
+TrayHost TrayHost::current() {
+  return forProcess(processOwning(QString::fromLatin1(StatusNotifierItem::WatcherService)));
+}
+
+}  // namespace tv

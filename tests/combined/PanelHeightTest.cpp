@@ -1,0 +1,100 @@
+// A panel that changes its own height takes its window with it: the CPU
+// panel's graph switched off and on while the drop-down, the detached and the
+// combined window show it.
+#include <QDirIterator>
+
+#include "app/core/HostApplication.h"
+#include "app/core/VKMComboController.h"
+#include "app/core/VKMHostKeys.h"
+#include "app/core/VKMMainController.h"
+#include "app/core/VKMWindow.h"
+#include "common/modules/VKMGenericModuleController.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/core/NotificationCenter.h"
+#include "tests/host/HostSupport.h"
+
+namespace {
+
+const QString kCPU = QStringLiteral("com.brantholm.vkmCPU");
+const QString kShowGraph = QStringLiteral("VKM_CPU_ShowGraph");
+
+class PanelHeight : public hosttest::HostTest {
+ protected:
+  void TearDown() override {
+    app.reset();
+    HostTest::TearDown();
+  }
+  void launchCPU(qint64 status, qint64 windowMode) {
+    makeAppBundle();
+    const QString source = QStringLiteral(TV_CPU_BUNDLE);
+    const QString target = frameworksPlugIns() + QStringLiteral("/vkmCPU.vkmbundle3");
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      const QString dest = target + file.mid(source.size());
+      QDir().mkpath(QFileInfo(dest).absolutePath());
+      QFile::copy(file, dest);
+      QFile::setPermissions(dest, QFile(file).permissions());
+    }
+    setModuleStatus({{kCPU, status}});
+    VKMUserDefaults::updateThePrefDicoWithObject(windowMode, QStringLiteral("vkmApplicationType"));
+    app = std::make_unique<HostApplication>();
+    app->start({});
+    combo = app->mainController()->comboController();
+  }
+  VKMGenericModuleController* module() const {
+    return qobject_cast<VKMGenericModuleController*>(combo->modules().value(kCPU).value<QObject*>());
+  }
+  static void showGraph(bool shown) {
+    tv::NotificationCenter::defaultCenter().post(kShowGraph, QVariant::fromValue<qint64>(shown ? 1 : 0));
+  }
+  // The window's and the panel's heights with the graph shown and hidden, twice over.
+  void expectTheWindowFollows(VKMWindow* window, QWidget* panel) {
+    ASSERT_TRUE(window && panel);
+    ASSERT_TRUE(window->isVisible());
+    showGraph(true);
+    const int shownPanel = panel->height(), shownWindow = window->height();
+    const QRect shownGeometry = window->geometry();
+    showGraph(false);
+    const int hiddenPanel = panel->height(), hiddenWindow = window->height();
+    ASSERT_NE(shownPanel, hiddenPanel);
+    // Within the same pass: the window grew or shrank by exactly the panel's change.
+    EXPECT_EQ(shownWindow - hiddenWindow, shownPanel - hiddenPanel);
+    // Its top edge stays where it was.
+    EXPECT_EQ(window->geometry().top(), shownGeometry.top());
+    // The panel is all there: its bottom edge is the window's.
+    EXPECT_EQ(panel->mapTo(window, QPoint(0, panel->height())).y(), window->height());
+    showGraph(true);
+    EXPECT_EQ(window->height(), shownWindow);
+    EXPECT_EQ(panel->height(), shownPanel);
+  }
+
+  std::unique_ptr<HostApplication> app;
+  VKMComboController* combo = nullptr;
+};
+
+TEST_F(PanelHeight, TheDropDownAndTheDetachedWindowFollowThePanel) {
+  for (qint64 mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    launchCPU(1, mode);
+    ASSERT_TRUE(module());
+    VKMMenubarItemController* item = combo->comboForIdentifier(kCPU);
+    ASSERT_TRUE(item);
+    item->openWindow();
+    expectTheWindowFollows(item->window(), module()->statusbarStandAloneView());
+    item->closeWindow();
+    app.reset();
+  }
+}
+
+TEST_F(PanelHeight, TheCombinedWindowFollowsThePanel) {
+  launchCPU(0, 0);
+  ASSERT_TRUE(module());
+  combo->openWindowForBundleIdentifier(vkmhost::kCombinedWindowId);
+  VKMMenubarItemController* item = combo->comboForIdentifier(vkmhost::kCombinedWindowId);
+  ASSERT_TRUE(item);
+  expectTheWindowFollows(item->window(), module()->statusbarCombinedView());
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The dark or light preference without a portal: the desktop's own settings
+// files, and the setting that forces one.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/gui/Appearance.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void write(const QString& path, const QByteArray& text) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+TEST(Appearance, TheDesktopsSettingsSayDarkOrLight) {
+  const struct {
+    const char* name;
+    const char* desktop;
+    const char* file;
+    const char* text;
+    std::optional<bool> dark;
+  } cases[] = {
+      {"gtk prefers dark", "XFCE", "gtk-3.0/settings.ini", "[Settings]\ngtk-application-prefer-dark-theme=1\n", true},
+      {"gtk dark theme", "GNOME", "gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita-dark\n", true},
+      {"gtk 4 first", "GNOME", "gtk-4.0/settings.ini", "[Settings]\ngtk-application-prefer-dark-theme=true\n", true},
+      {"gtk light theme", "", "gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita\n", false},
+      {"kde dark colours", "KDE", "kdeglobals", "[Colors:Window]\nBackgroundNormal=35,38,41\n", true},
+      {"kde light colours", "KDE", "kdeglobals", "[Colors:Window]\nBackgroundNormal=239,240,241\n", false},
+      {"kde scheme name", "KDE", "kdeglobals", "[General]\nColorScheme=BreezeDark\n", true},
+      {"lxqt dark theme", "LXQt", "lxqt/lxqt.conf", "[General]\ntheme=dark\n", true},
+      {"lxqt light theme", "LXQt", "lxqt/lxqt.conf", "[General]\ntheme=light\n", false},
+      {"lxqt without a theme", "LXQt", "lxqt/other.conf", "", true},
+      {"xfce dark theme", "XFCE", "xfce4/xfconf/xfce-perchannel-xml/xsettings.xml",
+       "<channel name=\"xsettings\"><property name=\"Net\" type=\"empty\">"
+       "<property name=\"ThemeName\" type=\"string\" value=\"Greybird-dark\"/></property></channel>",
+       true},
+      {"another desktop's file", "XFCE", "kdeglobals", "[Colors:Window]\nBackgroundNormal=35,38,41\n", std::nullopt},
+      {"nothing", "GNOME", "unrelated.ini", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir config;
+    write(config.filePath(QString::fromLatin1(c.file)), c.text);
+    EXPECT_EQ(tv::Appearance::desktopSettingsDark(config.path(), QString::fromLatin1(c.desktop)), c.dark) << c.name;
+  }
+}
+
+TEST(Appearance, ASettingForcesDarkOrLight) {
+  const QByteArray saved = qgetenv("TALLYVANE_APPEARANCE");
+  for (const auto& [value, dark] : {std::pair{"dark", std::optional<bool>(true)}, {"Light", false}, {"auto", std::nullopt}}) {
+    qputenv("TALLYVANE_APPEARANCE", value);
+    EXPECT_EQ(tv::Appearance::forcedDark(), dark) << value;
+  }
+  qputenv("TALLYVANE_APPEARANCE", "dark");
+  tv::Appearance::instance().refresh();
+  EXPECT_TRUE(tv::Appearance::instance().isDark());
+  qputenv("TALLYVANE_APPEARANCE", "light");
+  tv::Appearance::instance().refresh();
+  EXPECT_FALSE(tv::Appearance::instance().isDark());
+  if (saved.isNull())
+    qunsetenv("TALLYVANE_APPEARANCE");
+  else
+    qputenv("TALLYVANE_APPEARANCE", saved);
+  tv::Appearance::instance().refresh();
+}
+
+}  // namespace

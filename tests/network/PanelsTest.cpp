@@ -1,0 +1,126 @@
+// The network panels: fields, the interface pop-up, the graph's room.
+#include "modules/network/VKMModuleControllerNET.h"
+#include "modules/network/VKMModuleModelNET.h"
+#include "modules/network/VKMNETKeys.h"
+#include "modules/network/VKMStatusbarPanelNET.h"
+#include "modules/network/VKMViewsControllerNET.h"
+#include "platform/gui/View.h"
+#include "tests/network/NetworkTestSupport.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace {
+
+using NetworkPanels = nettest::ClockTest;
+
+void settle() {
+  for (int i = 0; i < 5; ++i) tvtest::spin(10);
+}
+
+struct Shown {
+  Shown() {
+    for (VKMStatusbarPanelNET* p : {compact(), expanded()}) {
+      auto* window = new QWidget;
+      windows.emplace_back(window);
+      p->setParent(window);
+      p->show();
+      window->resize(p->size());
+      window->show();
+    }
+  }
+  void refresh() {
+    m.controller->updateModel();
+    m.controller->updateViews();
+    settle();
+  }
+  VKMViewsControllerNET* vc() const { return m.controller->viewsController(); }
+  VKMStatusbarPanelNET* compact() const { return qobject_cast<VKMStatusbarPanelNET*>(vc()->statusbarcompactview()); }
+  VKMStatusbarPanelNET* expanded() const { return qobject_cast<VKMStatusbarPanelNET*>(vc()->statusbarExpandedview()); }
+  nettest::Tree tree;
+  nettest::Addresses addresses;
+  nettest::Module m{tree, addresses};
+  std::vector<std::unique_ptr<QWidget>> windows;
+};
+
+TEST_F(NetworkPanels, TheFieldsOfTheRecord) {
+  Shown s;
+  s.addresses.table.insert(QStringLiteral("eth0"), {{QStringLiteral("192.168.1.20")}, {QStringLiteral("255.255.255.0")}});
+  s.tree.setCounters(QStringLiteral("eth0"), 899ULL << 20, 900ULL << 20);  // totals switch to GB at 900 MB
+  s.refresh();
+  VKMStatusbarPanelNET* p = s.expanded();
+  EXPECT_EQ(p->localIPLabel->stringValue(), QStringLiteral("192.168.1.20"));
+  EXPECT_EQ(p->localIPLabel->toolTip(), QStringLiteral("192.168.1.20"));
+  EXPECT_EQ(p->publicIPLabel->stringValue(), QStringLiteral("-"));
+  EXPECT_EQ(p->submaskValue->stringValue(), QStringLiteral("255.255.255.0"));
+  EXPECT_EQ(p->routerValue->stringValue(), QStringLiteral("192.168.1.1"));
+  EXPECT_EQ(p->macaddressValue->stringValue(), QStringLiteral("52:54:00:AB:CD:EF"));
+  EXPECT_EQ(p->dns1Value->stringValue(), QStringLiteral("192.168.1.1"));
+  EXPECT_EQ(p->dns2Value->toolTip(), QStringLiteral("1.1.1.1"));
+  EXPECT_EQ(p->totalDownLabel->stringValue(), QStringLiteral("899 MB"));
+  EXPECT_EQ(p->totalUpLabel->stringValue(), QStringLiteral("0.9 GB"));
+  EXPECT_EQ(p->downLabel->stringValue(), QStringLiteral("0 B/s"));
+  EXPECT_EQ(s.compact()->totalUpLabel->stringValue(), QStringLiteral("0.9 GB"));
+  EXPECT_EQ(s.compact()->submaskValue, nullptr);
+  EXPECT_EQ(p->interfaceLabel->stringValue(), QStringLiteral("eth0"));  // "Automatic" shows the device
+}
+
+TEST_F(NetworkPanels, ThePlaceholderShowsDashesAndZeros) {
+  Shown s;
+  s.vc()->setSelectedInterface(QStringLiteral("Gone"));
+  s.refresh();
+  VKMStatusbarPanelNET* p = s.expanded();
+  for (tv::TextField* f : {p->publicIPLabel.data(), p->localIPLabel.data(), p->submaskValue.data(), p->routerValue.data(),
+                           p->macaddressValue.data(), p->dns1Value.data(), p->dns2Value.data()})
+    EXPECT_EQ(f->stringValue(), QStringLiteral("-"));
+  EXPECT_EQ(p->downLabel->stringValue(), QStringLiteral("0 B/s"));
+  EXPECT_EQ(p->upLabel->stringValue(), QStringLiteral("0 B/s"));
+  EXPECT_EQ(p->totalDownLabel->stringValue(), QStringLiteral("0 MB"));
+  EXPECT_EQ(p->totalUpLabel->stringValue(), QStringLiteral("0 MB"));
+}
+
+TEST_F(NetworkPanels, APopUpChoiceReachesTheModelAndSurvivesRefills) {
+  Shown s;
+  // Only the compact panel is on screen, as in the combined window.
+  s.windows[1]->hide();
+  s.refresh();
+  tv::PopUpButton* popup = s.compact()->interfacePopUpButton;
+  ASSERT_EQ(popup->count(), 5);
+  EXPECT_EQ(popup->currentText(), QStringLiteral("Automatic"));
+  EXPECT_EQ(popup->itemText(3), QStringLiteral("Office Wi-Fi"));
+  popup->setCurrentIndex(3);
+  s.compact()->actionChangeTitle(popup);
+  EXPECT_EQ(s.m.controller->model()->selectedInterface(), QStringLiteral("Office Wi-Fi"));
+  EXPECT_EQ(s.compact()->interfaceLabel->stringValue(), QStringLiteral("Office Wi-Fi"));
+  clock.advance(1);
+  s.tree.setCounters(QStringLiteral("wlan0"), 1'000'000, 1'000'000);
+  s.refresh();
+  const QVariantMap record = s.m.controller->model()->modelData();
+  EXPECT_EQ(record.value(net::kDeviceName), QStringLiteral("Office Wi-Fi"));
+  EXPECT_EQ(record.value(net::kDeltaIn).toDouble(), 0.0);
+  // Refills keep the choice.
+  for (int i = 0; i < 3; ++i) s.refresh();
+  EXPECT_EQ(popup->currentText(), QStringLiteral("Office Wi-Fi"));
+  EXPECT_EQ(s.m.controller->model()->selectedInterface(), QStringLiteral("Office Wi-Fi"));
+}
+
+TEST_F(NetworkPanels, TheGraphTakesItsRoomAndThePanelsHeightFollows) {
+  Shown s;
+  const double compactRows = s.compact()->height() - 6, expandedRows = s.expanded()->height() - 12;
+  const struct {
+    qint64 shown;
+    double compact, expanded;
+  } cases[] = {{1, 45, 45}, {0, 6, 12}};
+  for (const auto& c : cases) {
+    tv::NotificationCenter::defaultCenter().post(net::kShowGraph, c.shown);
+    EXPECT_EQ(s.compact()->labelBottomConstraint(), c.compact);
+    EXPECT_EQ(s.expanded()->labelBottomConstraint(), c.expanded);
+    EXPECT_EQ(s.compact()->height(), compactRows + c.compact);
+    EXPECT_EQ(s.expanded()->height(), expandedRows + c.expanded);
+    EXPECT_EQ(s.compact()->netGraph->isHidden(), c.shown == 0);
+    // The last row keeps its distance from the bottom.
+    EXPECT_EQ(tv::View::frameOf(s.compact()->totalUpLabel).y(), c.compact);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The network module's settings, menu-bar view and panels, driven through the
+// view controller as the host drives them.
+#include "common/kit/KPColorGridView.h"
+#include "common/kit/KPColorWell.h"
+#include "common/modules/VKMPreferencesForModules.h"
+#include "modules/network/VKMModuleControllerNET.h"
+#include "modules/network/VKMModuleModelNET.h"
+#include "modules/network/VKMNETKeys.h"
+#include "modules/network/VKMStatusbarCompactviewNET.h"
+#include "modules/network/VKMStatusbarExpandedviewNET.h"
+#include "modules/network/VKMStatusbarviewNET.h"
+#include "modules/network/VKMViewsControllerNET.h"
+#include "platform/gui/Color.h"
+#include "platform/gui/View.h"
+#include "tests/network/NetworkTestSupport.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+namespace {
+
+using NetworkViews = nettest::ClockTest;
+
+VKMPreferencesForModules* settings() { return VKMPreferencesForModules::standardUserDefaults(); }
+QVariant stored(const QString& key) { return settings()->objectForKey(key, net::kModuleId); }
+
+// Records the module's announcements.
+struct Announcements {
+  Announcements() {
+    for (const QString& name : {net::kArrowStatusChanged, net::kArrowStyleDidChanged, net::kShowGraph,
+                                net::kArrowColorDOWN, net::kArrowColorUP, net::kMenuBarGaugeType,
+                                net::kMenuBarUnitTraffic, net::kIconSubItemsChanged})
+      tv::NotificationCenter::defaultCenter().addObserver(&anchor, name, [this, name](const tv::Notification& n) {
+        last[name] = n.object;
+        names << name;
+      });
+  }
+  QObject anchor;
+  QHash<QString, QVariant> last;
+  QStringList names;
+};
+
+struct Started {
+  explicit Started(bool load = true) {
+    if (!load) return;
+    m.setVkmPreferencesDefault();
+    QCoreApplication::processEvents();
+  }
+  nettest::Tree tree;
+  nettest::Addresses addresses;
+  nettest::Module m{tree, addresses, false};
+  VKMViewsControllerNET* vc() const { return m.controller->viewsController(); }
+  auto* bar() const { return qobject_cast<VKMStatusbarviewNET*>(vc()->statusbarview()); }
+  // As a status item holds it: shown, never on screen (a hidden view skips its refresh).
+  VKMStatusbarviewNET* shownBar() const {
+    bar()->setAttribute(Qt::WA_DontShowOnScreen);
+    bar()->show();
+    return bar();
+  }
+  auto* compact() const { return qobject_cast<VKMStatusbarPanelNET*>(vc()->statusbarcompactview()); }
+  auto* expanded() const { return qobject_cast<VKMStatusbarPanelNET*>(vc()->statusbarExpandedview()); }
+  void publish(double in, double out) const {
+    QVariantMap r = m.controller->model()->modelData();
+    r.insert(net::kDeltaIn, in);
+    r.insert(net::kDeltaOut, out);
+    m.controller->model()->setModelData(r);
+  }
+};
+
+void settle() {
+  for (int i = 0; i < 5; ++i) tvtest::spin(10);
+}
+
+TEST_F(NetworkViews, DefaultsAreAnnouncedAndNothingIsWritten) {
+  Announcements heard;
+  Started s;
+  EXPECT_EQ(heard.last.value(net::kArrowColorDOWN).value<QColor>(), VKMViewsControllerNET::defaultDownColor());
+  EXPECT_EQ(heard.last.value(net::kArrowColorUP).value<QColor>(), VKMViewsControllerNET::defaultUpColor());
+  EXPECT_EQ(heard.last.value(net::kIconSubItemsChanged).toLongLong(), 9);  // rates and indicators
+  for (const QString& name : {net::kArrowStatusChanged, net::kArrowStyleDidChanged, net::kShowGraph,
+                              net::kMenuBarGaugeType, net::kMenuBarUnitTraffic})
+    EXPECT_EQ(heard.last.value(name).toLongLong(), 0) << name.toStdString();
+  settle();
+  EXPECT_TRUE(settings()->objectForKey(net::kPrefArrowDownColor, net::kModuleId).isNull());
+  EXPECT_TRUE(settings()->objectForKey(net::kPrefSubItems, net::kModuleId).isNull());
+  // The menu-bar item: the arrows in their colours, the rates beside them.
+  EXPECT_FALSE(s.bar()->upDownView->isHidden());
+  EXPECT_EQ(s.bar()->upDownView->downArrowColor(), VKMViewsControllerNET::defaultDownColor());
+  EXPECT_EQ(tv::View::frameOf(s.bar()->upDownTextView).x(), 8);
+}
+
+TEST_F(NetworkViews, ShapeThreeHidesTheIndicatorsAtOnceWithoutWritingTheParts) {
+  Announcements heard;
+  Started s;
+  s.vc()->popUpStyle->setCurrentIndex(3);
+  s.vc()->actionSelectShapeStyle(s.vc()->popUpStyle);
+  EXPECT_EQ(heard.last.value(net::kIconSubItemsChanged).toLongLong(), 1);
+  settle();
+  EXPECT_TRUE(s.bar()->upDownView->isHidden());
+  // The rates move to the left edge.
+  EXPECT_EQ(tv::View::frameOf(s.bar()->upDownTextView).x(), 0);
+  EXPECT_EQ(s.bar()->width(), tv::View::frameOf(s.bar()->upDownTextView).width());
+  EXPECT_EQ(stored(net::kPrefIndicatorShape).toLongLong(), 3);
+  EXPECT_TRUE(stored(net::kPrefSubItems).isNull());
+  // A later load recomputes the parts from the controls.
+  s.vc()->loadPreferences();
+  EXPECT_EQ(heard.last.value(net::kIconSubItemsChanged).toLongLong(), 1);
+}
+
+TEST_F(NetworkViews, ColoursAreStoredReadBackAndABadBlobGivesTheDefault) {
+  const QColor blue = QColor::fromRgbF(0.0f, 0.5f, 1.0f, 0.75f);
+  {
+    Started s;
+    s.vc()->kpColorWellIncoming->setColor(blue);  // as the colour panel does: sends the action
+    settle();
+    EXPECT_EQ(s.bar()->upDownView->downArrowColor().rgba(), blue.rgba());
+    EXPECT_EQ(s.bar()->gaugeView->innerColor().rgba(), blue.rgba());
+  }
+  const std::optional<QColor> kept = tv::colorData::decode(stored(net::kPrefArrowDownColor).toByteArray());
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->rgba(), blue.rgba());
+  settings()->setObject(QByteArray("\x04\x0bstreamtyped\x81\xe8\x03", 16), net::kPrefArrowUpColor, net::kModuleId);
+  Announcements heard;
+  Started again;
+  EXPECT_EQ(heard.last.value(net::kArrowColorDOWN).value<QColor>().rgba(), blue.rgba());
+  EXPECT_EQ(heard.last.value(net::kArrowColorUP).value<QColor>(), VKMViewsControllerNET::defaultUpColor());
+  EXPECT_EQ(again.vc()->kpColorWellIncoming->color().rgba(), blue.rgba());
+}
+
+TEST_F(NetworkViews, LowTrafficIsZeroForEveryViewButNotInThePublishedRecord) {
+  settings()->setObject(qint64(1), net::kPrefNotShowLowTraffic, net::kModuleId);
+  Started s;
+  ASSERT_TRUE(s.vc()->btnNotShowLowTrafficState());
+  s.publish(1023, 1024);
+  for (const QVariantMap& seen : {s.vc()->modelData(), s.bar()->modelData(), s.compact()->modelData(),
+                                  s.expanded()->modelData()}) {
+    EXPECT_EQ(seen.value(net::kDeltaIn).toDouble(), 0.0);
+    EXPECT_EQ(seen.value(net::kDeltaOut).toDouble(), 1024.0);
+  }
+  EXPECT_EQ(s.m.controller->model()->modelData().value(net::kDeltaIn).toDouble(), 1023.0);
+  // Turned off in the pane: the rates pass as they are.
+  s.vc()->btnNotShowLowTraffic->setState(0);
+  s.vc()->actionSelectNotShowLowTraffic(s.vc()->btnNotShowLowTraffic);
+  settle();
+  s.publish(1023, 1024);
+  EXPECT_EQ(s.vc()->modelData().value(net::kDeltaIn).toDouble(), 1023.0);
+  EXPECT_EQ(stored(net::kPrefNotShowLowTraffic).toLongLong(), 0);
+}
+
+TEST_F(NetworkViews, TheUnitChangesOnTheNextRefresh) {
+  Started s;
+  s.shownBar();
+  s.publish(100, 200);
+  s.bar()->updateView();
+  EXPECT_EQ(s.bar()->upDownTextView->textStringDown(), QStringLiteral("100 B/s"));
+  s.vc()->popupUnitTraffic->setCurrentIndex(1);
+  s.vc()->actionSelectUnitTraffic(s.vc()->popupUnitTraffic);
+  EXPECT_EQ(s.bar()->upDownTextView->textStringDown(), QStringLiteral("100 B/s"));
+  s.bar()->updateView();
+  EXPECT_EQ(s.bar()->upDownTextView->textStringDown(), QStringLiteral("800 b/s"));
+  EXPECT_EQ(s.bar()->upDownTextView->textStringUp(), QStringLiteral("1 Kb/s"));
+  settle();
+  EXPECT_EQ(stored(net::kPrefUnitTraffic).toLongLong(), 1);
+}
+
+TEST_F(NetworkViews, ActivityPowersFollowTheHighestRates) {
+  Started s;
+  auto* bar = s.shownBar();
+  const struct {
+    qint64 mode;
+    double in, out;
+    float down, up;  // expected powers
+  } steps[] = {
+      {2, 1000, 400, 1.0f, 1.0f},  // the first traffic sets the maxima
+      {2, 500, 200, 0.5f, 0.5f},
+      {2, 100, 10, 0.2f, 0.2f},  // a tenth, and less, show at the floor
+      {3, 0, 0, 0.0f, 0.0f},
+      {3, 2000, 100, 1.0f, 0.25f},  // a new highest download
+      {0, 10, 10, 1.0f, 0.25f},     // modes 0 and 1 leave the powers
+      {1, 10, 10, 1.0f, 0.25f},
+  };
+  for (const auto& st : steps) {
+    tv::NotificationCenter::defaultCenter().post(net::kArrowStatusChanged, st.mode);
+    s.publish(st.in, st.out);
+    bar->updateView();
+    EXPECT_FLOAT_EQ(bar->downloadColorPower(), st.down) << st.in;
+    EXPECT_FLOAT_EQ(bar->uploadColorPower(), st.up) << st.out;
+    EXPECT_FLOAT_EQ(bar->upDownView->downloadColorPower(), st.down) << st.in;
+  }
+  EXPECT_EQ(bar->lastMaxValueDown(), 2000.0f);
+  EXPECT_EQ(bar->lastMaxValueUp(), 400.0f);
+}
+
+TEST_F(NetworkViews, TheGraphStyleReachesTheGaugeAndThePanelsUnchanged) {
+  Started s;
+  EXPECT_EQ(s.bar()->gaugeView->graphDefinedType(), 0);
+  s.vc()->popupGaugeType->setCurrentIndex(2);
+  s.vc()->actionSelectGaugeType(s.vc()->popupGaugeType);
+  EXPECT_EQ(s.bar()->gaugeView->graphDefinedType(), 2);
+  EXPECT_EQ(s.bar()->gaugeView->gaugeDefinedType(), 4);
+  EXPECT_EQ(s.compact()->netGraph->graphDefinedType(), 2);
+  EXPECT_EQ(s.expanded()->netGraph->graphDefinedType(), 2);
+  settle();
+  EXPECT_EQ(stored(net::kPrefGraphStyle).toLongLong(), 2);
+}
+
+TEST_F(NetworkViews, TheMenuBarItemDrawsTheArrowsInTheirColours) {
+  settings()->setObject(qint64(1), net::kPrefShowDisplayColor, net::kModuleId);
+  settings()->setObject(qint64(11), net::kPrefSubItems, net::kModuleId);  // rates, graph, indicators
+  Started s;
+  settle();
+  s.publish(50'000, 1'000);
+  s.m.controller->updateViews();
+  settle();
+  auto* bar = s.bar();
+  EXPECT_EQ(bar->width(), 8 + 46 + 1 + 20 + 1);
+  const QImage image = tv::renderToImage(bar, 2).copy();
+  const auto countNear = [&image](int x0, int x1, int y0, int y1, const QColor& c) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const QColor p = image.pixelColor(x, y);
+        if (p.alpha() > 200 && std::abs(p.red() - c.red()) < 40 && std::abs(p.green() - c.green()) < 40 &&
+            std::abs(p.blue() - c.blue()) < 40)
+          ++n;
+      }
+    return n;
+  };
+  const QColor green = VKMViewsControllerNET::defaultDownColor(), red = VKMViewsControllerNET::defaultUpColor();
+  // Qt's y runs down: the upload arrow is in the upper half of the column.
+  EXPECT_GT(countNear(0, 16, 22, 44, green), 5);
+  EXPECT_EQ(countNear(0, 16, 0, 22, green), 0);
+  EXPECT_GT(countNear(0, 16, 0, 22, red), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// With the defaults the item shows both arrows in the menu bar's text colour.
+TEST_F(NetworkViews, TheDefaultItemShowsTheArrows) {
+  Started s;
+  settle();
+  auto* bar = s.shownBar();
+  // The application's named colour; a test executable ships none.
+  bar->colorObject->setStatusLabelColor(QColor(20, 20, 20));
+  EXPECT_EQ(bar->upDownView->upDownIconColor(), QColor(20, 20, 20));
+  const QImage image = tv::renderToImage(bar, 2).copy();
+  int upper = 0, lower = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < 16; ++x)
+      if (image.pixelColor(x, y).alpha() > 128) (y < 22 ? upper : lower)++;
+  EXPECT_GT(upper, 5);
+  EXPECT_GT(lower, 5);
+}
+
+}  // namespace

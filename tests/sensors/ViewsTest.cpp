@@ -1,0 +1,315 @@
+// The temperature and fans views, rendered offscreen: menu-bar texts, widths,
+// tooltips and gauge colours; sensor and fan rows; the panels' rows, order,
+// heights, prompt and graph gap.
+#include "common/kit/VKMSensorListPanel.h"
+#include "common/services/VKMSensorEntries.h"
+#include "modules/fans/VKMFansKeys.h"
+#include "modules/fans/VKMModuleControllerFans.h"
+#include "modules/fans/VKMModuleModelFans.h"
+#include "modules/fans/VKMStatusbarCompactviewFans.h"
+#include "modules/fans/VKMStatusbarExpandedviewFans.h"
+#include "modules/fans/VKMStatusbarviewFans.h"
+#include "modules/fans/VKMUnitView.h"
+#include "modules/fans/VKMViewsControllerFans.h"
+#include "modules/temperature/VKMModuleControllerTEMP.h"
+#include "modules/temperature/VKMModuleModelTEMP.h"
+#include "modules/temperature/VKMStatusbarCompactviewTEMP.h"
+#include "modules/temperature/VKMStatusbarExpandedviewTEMP.h"
+#include "modules/temperature/VKMStatusbarviewTEMP.h"
+#include "modules/temperature/VKMTEMPKeys.h"
+#include "modules/temperature/VKMUnitViewTEMP.h"
+#include "modules/temperature/VKMViewsControllerTEMP.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/gui/View.h"
+#include "tests/sensors/SensorsSupport.h"
+
+#include <QImage>
+
+namespace {
+
+namespace s = vkm::sensors;
+using sensorstest::fan;
+using sensorstest::temperature;
+using TEMPModule = sensorstest::Module<VKMModuleControllerTEMP>;
+using FansModule = sensorstest::Module<VKMModuleControllerFans>;
+
+void post(const QString& name, qint64 value) { tv::NotificationCenter::defaultCenter().post(name, value); }
+
+QVariantMap withSelected(QVariantMap data, const QString& selectedKey, const QString& key) {
+  data.insert(selectedKey, data.value(key));
+  return data;
+}
+
+// A panel in a shown window, so that it writes its rows.
+template <class Panel>
+struct ShownPanel {
+  explicit ShownPanel(Panel* p) : panel(p) {
+    panel->setParent(&window);
+    window.resize(270, 600);
+    window.show();
+  }
+  ~ShownPanel() { panel->setParent(nullptr); }
+  void show(const QVariantMap& data) {
+    panel->setModelData(data);
+    panel->updateView();
+  }
+  QStringList titles() const {
+    QStringList out;
+    for (const QString& key : panel->rowOrder()) out << panel->viewsDico().value(key)->textfieldTitle()->stringValue();
+    return out;
+  }
+  QWidget window;
+  Panel* panel;
+};
+
+class SensorViews : public tvtest::HomeTest {};
+
+TEST(SensorColours, GaugesTurnAtTheirThresholds) {
+  VKMColor colors;
+  const struct {
+    float celsius;
+    QColor expected;
+  } temperatures[] = {{80.0f, colors.statusLabelColor()},
+                      {80.5f, colors.warningColor()},
+                      {95.5f, colors.alertColor()},
+                      {0.0f, colors.alertColor()}};
+  for (const auto& c : temperatures)
+    EXPECT_EQ(VKMStatusbarviewTEMP::colorForTemperature(c.celsius, &colors), c.expected) << c.celsius;
+  EXPECT_EQ(VKMStatusbarviewFans::colorForPercentage(0.70f, &colors), colors.statusLabelColor());
+  EXPECT_EQ(VKMStatusbarviewFans::colorForPercentage(0.71f, &colors), colors.warningColor());
+}
+
+TEST(SensorSizing, SpeedsAreSizedBySevens) {
+  const std::pair<float, qint64> cases[] = {{1, 7},       {5, 77},       {49, 77}, {50, 777},
+                                            {2400, 7777}, {5000, 77777}, {0, 0}};
+  for (const auto& [speed, sizing] : cases) EXPECT_EQ(VKMStatusbarviewFans::getDummyNumberForValue(speed), sizing) << speed;
+}
+
+TEST_F(SensorViews, MenuBarTextsWidthsAndTooltips) {
+  TEMPModule temperatures(temp::kModuleId);
+  auto* tempView = qobject_cast<VKMStatusbarviewTEMP*>(temperatures.views()->statusbarview());
+  ASSERT_TRUE(tempView);
+  tempView->show();  // a hidden view does not update
+  tempView->setModelData(withSelected({{"TC0P", temperature("Package", 48)}}, temp::kSelectedSensor, "TC0P"));
+  tempView->updateView();
+  EXPECT_EQ(tempView->percentageLabel()->stringValue(), "48°C");
+  const double width = tempView->percentageLabel()->frame().width();
+  // Other digits, the same width.
+  tempView->setModelData(withSelected({{"TC0P", temperature("Package", 91)}}, temp::kSelectedSensor, "TC0P"));
+  tempView->updateView();
+  EXPECT_EQ(tempView->percentageLabel()->frame().width(), width);
+  EXPECT_EQ(tempView->gaugeView()->innerColor(), tempView->colorObject()->warningColor());
+  // 100 degrees in Fahrenheit.
+  post(temp::kTemperatureType, 1);
+  tempView->setModelData(withSelected({{"TC0P", temperature("Package", 100)}}, temp::kSelectedSensor, "TC0P"));
+  tempView->updateView();
+  EXPECT_EQ(tempView->percentageLabel()->stringValue(), "212°F");
+  // Text off: the reading moves to the tooltip, and the view narrows.
+  post(temp::kTemperatureType, 0);
+  tempView->setModelData(withSelected({{"TC0P", temperature("Package", 48)}}, temp::kSelectedSensor, "TC0P"));
+  const double wide = tempView->frame().width();
+  post(temp::kMenuBarText, 1);
+  post(temp::kIconSubItemsChanged, 6);
+  tvtest::spin(10);
+  EXPECT_EQ(tempView->toolTip(), "Temperature: 48°C");
+  EXPECT_TRUE(tempView->percentageLabel()->isHidden());
+  EXPECT_LT(tempView->frame().width(), wide);
+  const QImage image = tv::renderToImage(tempView, 1);
+  EXPECT_EQ(image.width(), qRound(tempView->frame().width()));
+
+  FansModule fanModule(fans::kModuleId);
+  auto* fanView = qobject_cast<VKMStatusbarviewFans*>(fanModule.views()->statusbarview());
+  ASSERT_TRUE(fanView);
+  fanView->show();
+  fanView->setModelData(withSelected({{"f", fan("CPU Fan", 2400, 6000)}}, fans::kSelectedFan, "f"));
+  QVariantMap data = fanView->modelData();
+  QVariantMap selected = data.value(fans::kSelectedFan).toMap();
+  selected.insert(s::kPercentage, 0.4);
+  data.insert(fans::kSelectedFan, selected);
+  fanView->setModelData(data);
+  fanView->updateView();
+  EXPECT_EQ(fanView->percentageLabel()->stringValue(), "40%");
+  EXPECT_EQ(fanView->percentageLabel()->frame().width(), 28);  // three characters
+  post(fans::kMenuBarText, 1);
+  EXPECT_EQ(fanView->percentageLabel()->stringValue(), "2400 rpm");
+  EXPECT_EQ(fanView->dummyString(), "7777 rpm");
+  post(fans::kMenuBarText, 2);
+  EXPECT_EQ(fanView->toolTip(), "Fans: 40%\n2400 rpm");
+}
+
+TEST(SensorRows, HeightsByTypeAndClass) {
+  VKMColor colors;
+  const struct {
+    bool fans;
+    qint64 type;
+    double height;
+  } cases[] = {{false, 1, 16}, {false, 2, 38}, {false, 3, 48}, {true, 1, 16}, {true, 2, 38}, {true, 3, 52}};
+  for (const auto& c : cases) {
+    std::unique_ptr<VKMSensorUnitView> row;
+    if (c.fans)
+      row = std::make_unique<VKMUnitView>(&colors, c.type);
+    else
+      row = std::make_unique<VKMUnitViewTEMP>(&colors, c.type);
+    EXPECT_EQ(row->unitHeight(), c.height) << c.fans << c.type;
+    EXPECT_EQ(row->vkmProgressbar() != nullptr, c.type >= 2);
+    EXPECT_EQ(row->textfieldMinvalue() != nullptr, c.type == 3);
+  }
+}
+
+TEST(SensorRows, TheMarkTheMaximumAndTheBarColours) {
+  VKMColor colors;
+  VKMUnitViewTEMP sensor(&colors, 1);
+  sensor.setStringFormat("%.0f°C");
+  sensor.setStringPeakFormat("Maximum recorded value: %.0f°C");
+  sensor.setCurrentvalue(50);
+  sensor.setPeakvalue(54);
+  sensor.updateView();
+  EXPECT_EQ(sensor.textfieldTitle()->stringValue(), "-");
+  EXPECT_EQ(sensor.textfieldcurrentvalue()->toolTip(), "Maximum recorded value: 54°C");
+  sensor.setCurrentvalue(VKMSensorUnitView::kNoReading);
+  sensor.setPeakvalue(60);
+  sensor.updateView();
+  EXPECT_EQ(sensor.textfieldcurrentvalue()->stringValue(), "-");
+  EXPECT_EQ(sensor.textfieldcurrentvalue()->toolTip(), "Maximum recorded value: 54°C");
+
+  VKMUnitView row(&colors, 3);
+  row.setStringFormat("%.0f rpm");
+  row.setWarningValue(0.7f);
+  row.setAlertValue(0.9f);
+  row.setTitlename("CPU Fan");
+  row.setMinvalue(300);
+  const struct {
+    float rpm;
+    float max;
+    float progress;
+    QColor fill;
+  } cases[] = {{1500, 3000, 50, colors.windowProgressbarColor()},
+               {2400, 3000, 80, colors.warningColor()},
+               {2850, 3000, 95, colors.alertColor()},
+               {1000, 0, 95, colors.alertColor()},  // no maximum: the bar stays
+               {4000, 2000, 200, colors.alertColor()}};
+  for (const auto& c : cases) {
+    row.setCurrentvalue(c.rpm);
+    row.setMaxvalue(c.max);
+    row.updateView();
+    EXPECT_FLOAT_EQ(row.vkmProgressbar()->progressValue(), c.progress) << c.rpm;
+    EXPECT_EQ(row.vkmProgressbar()->fillColor(), c.fill) << c.rpm;
+  }
+  EXPECT_EQ(row.textfieldTitle()->stringValue(), "CPU Fan");
+  EXPECT_EQ(row.textfieldMinvalue()->stringValue(), "300 rpm");
+}
+
+TEST_F(SensorViews, TemperaturePanelsPromptRowsOrderAndHeights) {
+  TEMPModule module(temp::kModuleId);
+  auto* panel = qobject_cast<VKMStatusbarExpandedviewTEMP*>(module.views()->statusbarExpandedViewXCODEFBUG());
+  ASSERT_TRUE(panel);
+  ShownPanel<VKMStatusbarPanelTEMP> shown(panel);
+  // No data yet: the prompt alone.
+  shown.show({});
+  EXPECT_TRUE(panel->helperMissingView());
+  EXPECT_TRUE(panel->viewsDico().isEmpty());
+  QVariantMap package50 = temperature("package", 50);
+  package50.insert(s::kPeakValue, 50.0);
+  QVariantMap data{{"TC0P", package50},
+                   {"TC0C", temperature("Core 0", 45)},
+                   {"nct:temp1", temperature("Board", -127)}};
+  shown.show(withSelected(data, temp::kSelectedSensor, "TC0P"));
+  EXPECT_FALSE(panel->helperMissingView());
+  EXPECT_EQ(shown.titles(), (QStringList{"Board", "Core 0", "package"}));
+  EXPECT_EQ(panel->viewsDico().value("nct:temp1")->textfieldcurrentvalue()->stringValue(), "-");
+  post(temp::kOrderSensors, 1);
+  EXPECT_EQ(shown.titles(), (QStringList{"package", "Core 0", "Board"}));  // no reading: last
+  // A sensor leaves as another joins: the rows follow the keys.
+  data.remove("TC0C");
+  data.insert("TC1C", temperature("Core 1", 47));
+  shown.show(withSelected(data, temp::kSelectedSensor, "TC0P"));
+  EXPECT_EQ(panel->viewsDico().keys(), (QStringList{"TC0P", "TC1C", "nct:temp1"}));
+  EXPECT_EQ(shown.titles(), (QStringList{"package", "Core 1", "Board"}));
+  // Fahrenheit, with the peak converted too.
+  post(temp::kTemperatureType, 1);
+  VKMSensorUnitView* package = panel->viewsDico().value("TC0P");
+  EXPECT_EQ(package->textfieldcurrentvalue()->stringValue(), "122°F");
+  EXPECT_EQ(package->textfieldcurrentvalue()->toolTip(), "Maximum recorded value: 122°F");
+  post(temp::kTemperatureType, 0);
+
+  // The selected entry alone (the helper stopped): no rows and no prompt.
+  shown.show({{temp::kSelectedSensor, temperature("", 0)}});
+  EXPECT_TRUE(panel->viewsDico().isEmpty());
+  EXPECT_FALSE(panel->helperMissingView());
+}
+
+TEST_F(SensorViews, TheExpandedListShowsTheChosenNumberOfRows) {
+  TEMPModule module(temp::kModuleId);
+  auto* panel = qobject_cast<VKMStatusbarPanelTEMP*>(module.views()->statusbarExpandedViewXCODEFBUG());
+  auto* compact = qobject_cast<VKMStatusbarPanelTEMP*>(module.views()->statusbarcompactview());
+  ASSERT_TRUE(panel && compact);
+  QVariantMap data;
+  for (int i = 0; i < 10; ++i) data.insert(QStringLiteral("s%1").arg(i), temperature(QStringLiteral("S %1").arg(i), 40 + i));
+  ShownPanel<VKMStatusbarPanelTEMP> shown(panel);
+  shown.show(withSelected(data, temp::kSelectedSensor, "s0"));
+  compact->setModelData(panel->modelData());
+  compact->updateView();
+  const struct {
+    qint64 maxSensors;
+    double list;
+  } cases[] = {{4, 64}, {500, 164}};  // all ten fit: the 4 points above the first too
+  for (const auto& c : cases) {
+    post(temp::kMaxNumberOfSensors, c.maxSensors);
+    EXPECT_EQ(tv::View::frameOf(panel->scrollview()).height(), c.list) << c.maxSensors;
+    EXPECT_EQ(panel->frame().height(), c.list + 10) << c.maxSensors;  // graph off: 10 below the list
+    EXPECT_EQ(tv::View::frameOf(compact->scrollview()).height(), 4 + 16 * 10) << c.maxSensors;
+  }
+  EXPECT_EQ(panel->sensorsContentView()->height(), 4 + 16 * 10);
+  post(temp::kShowGraph, 1);
+  EXPECT_EQ(panel->frame().height(), 164 + 40);
+  EXPECT_FALSE(panel->cpuGraph->isHidden());
+  const QImage image = tv::renderToImage(panel, 1);
+  EXPECT_EQ(image.size(), QSize(270, 204));
+}
+
+TEST_F(SensorViews, FanPanelsFollowTheKeysAndShowThePromptWhenEmpty) {
+  FansModule module(fans::kModuleId);
+  auto* panel = qobject_cast<VKMStatusbarPanelFans*>(module.views()->statusbarExpandedview());
+  auto* compact = qobject_cast<VKMStatusbarPanelFans*>(module.views()->statusbarcompactview());
+  ASSERT_TRUE(panel && compact);
+  ShownPanel<VKMStatusbarPanelFans> shown(panel);
+  shown.show({});
+  EXPECT_TRUE(panel->helperMissingView());
+  QVariantMap data{{"a", fan("CPU Fan", 1500, 3000)}, {"b", fan("Case Fan", 900, 0)}};
+  shown.show(withSelected(data, fans::kSelectedFan, "a"));
+  EXPECT_FALSE(panel->helperMissingView());
+  EXPECT_EQ(shown.titles(), (QStringList{"CPU Fan", "Case Fan"}));
+  // A visible refresh sets the graph flag: 40 points under the last row.
+  EXPECT_EQ(panel->frame().height(), 52 * 2 + 40);
+  EXPECT_EQ(panel->viewsDico().value("a")->textfieldMaxvalue()->stringValue(), "3000 rpm");
+  // The combined window's rows have no range.
+  compact->setModelData(panel->modelData());
+  compact->updateView();
+  EXPECT_FALSE(compact->viewsDico().value("a")->textfieldMinvalue());
+  EXPECT_EQ(compact->viewsDico().value("a")->unitHeight(), 38);
+  // A fan leaves.
+  data.remove("b");
+  shown.show(withSelected(data, fans::kSelectedFan, "a"));
+  EXPECT_EQ(panel->viewsDico().keys(), QStringList{"a"});
+  post(fans::kShowGraph, 0);
+  EXPECT_EQ(panel->frame().height(), 52);
+  // The helper stopped: the prompt alone.
+  shown.show({});
+  EXPECT_TRUE(panel->viewsDico().isEmpty());
+  EXPECT_TRUE(panel->helperMissingView());
+  EXPECT_FALSE(panel->helperMissingView()->isHidden());
+}
+
+TEST(SensorCaptions, ACaptionIsNeverAFormat) {
+  EXPECT_EQ(VKMSensorListPanel::peakFormatFor("Max %s 5%:", "%.0f°C"), "Max %%s 5%%: %.0f°C");
+  VKMColor colors;
+  VKMUnitViewTEMP row(&colors, 1);
+  row.setStringFormat("%.0f°C");
+  row.setStringPeakFormat(VKMSensorListPanel::peakFormatFor("Max %s 5%:", "%.0f°C"));
+  row.setCurrentvalue(40);
+  row.setPeakvalue(54);
+  row.updateView();
+  EXPECT_EQ(row.textfieldcurrentvalue()->toolTip(), "Max %s 5%: 54°C");
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// How the tray presenter adapts to the tray host: the host found from the
+// process that owns the watcher's name, and the compact form (square parts,
+// labels) that a squeezing host gets.
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/status/SniPresenter.h"
+#include "platform/status/StatusItem.h"
+#include "platform/status/StatusNotifierItem.h"
+#include "platform/status/TrayHost.h"
+#include "tests/status/FakeTray.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+  // A small program that owns a bus name, run under each host's name.
+  QTemporaryDir dir;
+  const struct {
+    const char* process;
+    bool keepsWidth;
+    bool showsLabels;
+  } cases[] = {{"lxqt-panel", false, false}, {"xfce4-panel", false, false}, {"panel-1-systray", false, false}, {"kded5", false, false},
+               {"plasmashell", false, false}, {"gnome-shell", false, true}, {"somebar", false, false}};
+  EXPECT_EQ(tv::TrayHost::current().process, "");  // no watcher yet
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(QString::fromLatin1(c.process));
+    ASSERT_TRUE(QFile::link(QStringLiteral(TV_NAME_OWNER), path));
+    QProcess owner;
+    owner.start(path, {kWatcher});
+    ASSERT_TRUE(owner.waitForReadyRead(10000)) << c.process;  // "ready" once the name is its own
+    const tv::TrayHost host = tv::TrayHost::current();
+    EXPECT_EQ(host.process, c.process);
+    EXPECT_EQ(host.keepsWidth, c.keepsWidth) << c.process;
+    EXPECT_EQ(host.showsLabels, c.showsLabels) << c.process;
+    owner.kill();
+    owner.waitForFinished();
+    ASSERT_TRUE(tvtest::waitFor([] { return tv::TrayHost::processOwning(kWatcher).isEmpty(); }));
+  }
+}
+
+// A wide item: a red block at the left, a blue one at the right, transparent between.
+QImage wide(qreal ratio) {
+  QImage img(QSize(60, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(ratio);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.fillRect(QRectF(10, 6, 10, 10), Qt::red);
+  p.fillRect(QRectF(40, 6, 10, 10), Qt::blue);
+  return img;
+}
+
+TEST(CompactForm, FitsTheVisiblePixelsIntoTheSquare) {
+  for (qreal ratio : {1.0, 2.0}) {
+    // Cut to what is drawn (10..50 wide, 10 high), scaled to 22 points wide, centred.
+    const QImage square = tv::StatusItem::fitIntoSquare(wide(ratio));
+    ASSERT_EQ(square.size(), QSize(22, 22) * ratio);
+    EXPECT_EQ(square.devicePixelRatio(), ratio);
+    const int s = square.width();
+    EXPECT_EQ(square.pixelColor(1, s / 2), QColor(Qt::red)) << ratio;
+    EXPECT_EQ(square.pixelColor(s - 2, s / 2), QColor(Qt::blue)) << ratio;
+    EXPECT_EQ(square.pixelColor(s / 2, s / 2).alpha(), 0) << ratio;  // the gap
+    EXPECT_EQ(square.pixelColor(s / 2, 1).alpha(), 0) << ratio;      // above: 40 wide, 10 high
+    // Something small is centred, never enlarged.
+    QImage dot(QSize(4, 4) * ratio, QImage::Format_ARGB32_Premultiplied);
+    dot.setDevicePixelRatio(ratio);
+    dot.fill(Qt::green);
+    const QImage centred = tv::StatusItem::fitIntoSquare(dot);
+    EXPECT_EQ(centred.pixelColor(s / 2, s / 2), QColor(Qt::green));
+    EXPECT_EQ(centred.pixelColor(s / 2 - int(3 * ratio), s / 2).alpha(), 0);
+  }
+}
+
+class CompactTray : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+    watcher = std::make_unique<tvtest::FakeWatcher>();
+    ASSERT_TRUE(watcher->isRunning());
+    presenter = std::make_unique<tv::SniPresenter>();
+    presenter->setTrayHost(tv::TrayHost{QStringLiteral("gnome-shell"), false, true});
+  }
+  QStringList services(tv::StatusItem* item) {
+    QStringList out;
+    for (tv::StatusNotifierItem* n : presenter->notifierItems(item)) out << n->serviceName();
+    return out;
+  }
+  std::unique_ptr<tvtest::FakeWatcher> watcher;
+  std::unique_ptr<tv::SniPresenter> presenter;
+  tvtest::FakeHost host;
+};
+
+TEST_F(CompactTray, ASqueezingHostGetsOneSquarePerPartWithItsLabel) {
+  tv::StatusItem item;
+  item.setRenderer([](qreal ratio) { return wide(ratio); });
+  int parts = 2;
+  QStringList labels{"12%", "CPU 40%"};
+  item.setCompactForm(tv::StatusItem::CompactForm{
+      [&] { return parts; },
+      [](int part, qreal ratio) {
+        QImage img(QSize(22, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ratio);
+        img.fill(part == 0 ? Qt::red : Qt::blue);
+        return img;
+      },
+      [&](int part) { return labels.value(part); },
+      [](int part) { return QStringLiteral("tip %1").arg(part); }});
+  presenter->addItem(&item);
+  QStringList names = services(&item);
+  ASSERT_EQ(names.size(), 2);
+  for (const QString& name : names) ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(name); }));
+
+  // Square pixmaps at 1x and 2x, each part its own.
+  const tv::SniPixmapList first = host.iconPixmap(names[0]);
+  ASSERT_EQ(first.size(), 2);
+  EXPECT_EQ(QSize(first[0].width, first[0].height), QSize(22, 22));
+  EXPECT_EQ(QSize(first[1].width, first[1].height), QSize(44, 44));
+  EXPECT_EQ(first[0].toImage().pixelColor(5, 5), QColor(Qt::red));
+  EXPECT_EQ(host.iconPixmap(names[1]).value(0).toImage().pixelColor(5, 5), QColor(Qt::blue));
+  EXPECT_EQ(host.property(names[1], QStringLiteral("XAyatanaLabel")).toString(), "CPU 40%");
+  EXPECT_NE(host.property(names[0], QStringLiteral("Id")), host.property(names[1], QStringLiteral("Id")));
+
+  // The label follows the view; an empty one clears it.
+  host.listen(names[0]);
+  labels[0] = QString();
+  item.refresh();
+  ASSERT_TRUE(tvtest::waitFor([&] { return host.count("XAyatanaNewLabel") == 1; }));
+  EXPECT_EQ(host.labels, QStringList{QString()});
+  EXPECT_EQ(host.property(names[0], QStringLiteral("XAyatanaLabel")).toString(), "");
+
+  // A part goes: so does its item on the tray.
+  const QString second = names[1];
+  parts = 1;
+  item.refresh();
+  EXPECT_EQ(services(&item), QStringList{names[0]});
+  EXPECT_TRUE(tvtest::waitFor([&] { return !host.hasOwner(second); }));
+
+  // A host that keeps widths: one item, the wide image, no label.
+  presenter->setTrayHost(tvtest::wideTray());
+  names = services(&item);
+  ASSERT_EQ(names.size(), 1);
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(names[0]); }));
+  EXPECT_EQ(host.iconPixmap(names[0]).value(0).width, 60);
+  EXPECT_EQ(host.property(names[0], QStringLiteral("XAyatanaLabel")).toString(), "");
+}
+
+}  // namespace
