@@ -5,29 +5,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-VKMCombinedScrollView::VKMCombinedScrollView(QWidget* parent) : QScrollArea(parent) {
-  updateForAutoLayout();
-  applyScrollerLook();
-}
-
-void VKMCombinedScrollView::setScrollerKnobStyle(qint64 style) {
-  if (style != KnobDark && style != KnobLight) style = KnobDefault;
-  if (style == knobStyle_) return;
-  knobStyle_ = style;
-  applyScrollerLook();
-}
-
-void VKMCombinedScrollView::applyScrollerLook() {
-  const char* knob = knobStyle_ == KnobLight  ? "rgba(255, 255, 255, 0.5)"
-                     : knobStyle_ == KnobDark ? "rgba(0, 0, 0, 0.5)"
-                                              : "palette(mid)";
-  verticalScrollBar()->setStyleSheet(
-      QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px; }"
-                     "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
-                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-          .arg(QLatin1String(knob)));
-}
+VKMCombinedScrollView::VKMCombinedScrollView(QWidget* parent) : QScrollArea(parent) { updateForAutoLayout(); }
 
 void VKMCombinedScrollView::updateForAutoLayout() {
   // A document given before the clip view is replaced is given again after.
