@@ -1,12 +1,15 @@
 // Prints what the readers see on this machine: two CPU samples a second
 // apart, the memory sample, the top five process trees by CPU time, the GPU
-// table and the sensor helper's dictionaries.
+// table, the battery's keys with two top-energy samples, and the sensor
+// helper's dictionaries.
 #include "common/kit/YRFormat.h"
 #include "common/services/VKMHelperObject.h"
 #include "common/services/VKMXPCRequesterObject.h"
 #include "common/services/YRGPUInfo.h"
 #include "common/services/YRProcessInfo.h"
 #include "common/services/YRSystemInfo.h"
+#include "modules/battery/VKMModuleModelBATTERY.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 
 #include <QCoreApplication>
@@ -25,6 +28,9 @@ QString value(const QVariant& v) {
     const auto c = v.value<YRDateComponents>();
     // A field nobody computed shows as "-", not as a huge number.
     auto field = [](qint64 f) { return f == YRDateComponents::undefined ? QStringLiteral("-") : QString::number(f); };
+    if (c.hour == YRDateComponents::undefined)  // a date difference: the battery's age
+      return QStringLiteral("%1 years %2 months %3 days (\"%4\")")
+          .arg(field(c.year), field(c.month), field(c.day), c.stringBatteryAge());
     return QStringLiteral("%1 years %2 months %3 days %4 h %5 min (\"%6\")")
         .arg(field(c.year), field(c.month), field(c.day), field(c.hour), field(c.minute), c.upTimeString());
   }
@@ -114,6 +120,21 @@ int main(int argc, char** argv) {
   const QVariantMap gpus = gpu.gpuCoresInformation();
   if (gpus.isEmpty()) out(QStringLiteral("  (no graphics device under /sys/class/drm)"));
   for (auto it = gpus.constBegin(); it != gpus.constEnd(); ++it) out(QStringLiteral("  %1: %2").arg(it.key(), value(it.value())));
+
+  out(QStringLiteral("\n== Battery (%1/class/power_supply)").arg(tv::paths::sysRoot()));
+  VKMModuleModelBATTERY battery;
+  battery.init();
+  battery.updateModel();
+  battery.updateTopProcess();
+  const QVariantMap keys = battery.modelData();
+  if (!keys.contains(QStringLiteral("BatteryInstalled"))) out(QStringLiteral("  (no system battery)"));
+  for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+    if (it.key() != QLatin1String("topEnergyProcess")) out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
+  QThread::sleep(1);
+  battery.updateTopProcess();
+  out(QStringLiteral("  top energy over the last second:"));
+  for (const QVariant& entry : battery.modelData().value(QStringLiteral("topEnergyProcess")).toList())
+    out(QStringLiteral("    %1").arg(value(entry)));
 
   out(QStringLiteral("\n== Sensor helper"));
   out(QStringLiteral("  installed: %1, up to date: %2, running: %3, socket: %4")
