@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QThreadPool>
 #include <csignal>
 #include <sys/types.h>
 
@@ -190,6 +191,8 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
   client.setXpcSystemProfileBlueToothDictionary(QVariantMap{{QStringLiteral("aa-bb"), QVariantMap{}}});
   {
     VKMHelperMissing view;  // learns that the helper runs
+    // Its title reads the same before any answer: let its ping finish first.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(3000));
     ASSERT_TRUE(tvtest::waitFor(
         [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Contacting Helper"); }, 3000));
   }
