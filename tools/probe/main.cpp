@@ -1,7 +1,8 @@
 // Prints what the readers see on this machine: two CPU samples a second
 // apart, the memory sample, the top five process trees by CPU time, the GPU
 // table, the battery's keys with two top-energy samples, and the sensor
-// helper's dictionaries.
+// helper's dictionaries, and the Bluetooth devices as the module sees them.
+// With the argument "bluetooth" only the Bluetooth devices are printed.
 #include "common/kit/YRFormat.h"
 #include "common/services/VKMHelperObject.h"
 #include "common/services/VKMXPCRequesterObject.h"
@@ -9,6 +10,9 @@
 #include "common/services/YRProcessInfo.h"
 #include "common/services/YRSystemInfo.h"
 #include "modules/battery/VKMModuleModelBATTERY.h"
+#include "modules/bluetooth/VKMMacOS12PlistEmulation.h"
+#include "modules/bluetooth/VKMPairedDevices.h"
+#include "platform/desktop/BlueZClient.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 
@@ -61,11 +65,46 @@ void printCpu(const QVariantMap& s, int logical) {
       out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
 }
 
+void printBluetooth() {
+  tv::BlueZClient* bluez = tv::BlueZClient::shared();
+  out(QStringLiteral("\n== Bluetooth (BlueZ adapter %1, powered %2; HID batteries under %3)")
+          .arg(bluez->hasAdapter() ? QStringLiteral("present") : QStringLiteral("absent"))
+          .arg(bluez->powered())
+          .arg(tv::paths::sysRoot()));
+  VKMMacOS12PlistEmulation::sharedInstance();
+  VKMPairedDevices* paired = VKMPairedDevices::sharedInstance();
+  paired->updatePairedDeviceIfChanged();
+  QStringList seen;
+  for (const QString& address : paired->devicesSeenThreadSafe()) {
+    if (seen.contains(address)) continue;
+    seen << address;
+    const QString name = paired->deviceCachedNameForAddress(address);
+    const auto device = bluez->device(address);
+    const bool connected = device && device->connected;
+    const int icon = device ? VKMPairedDevices::deviceTypeForMinorClass(device->minorClass(), device->majorClass()) : 0;
+    const QString uuid = paired->cachedUUIDForAddressString(address);
+    out(QStringLiteral("  %1 \"%2\" level %3 left %4 right %5 case %6 icon %7 connected %8%9")
+            .arg(address, name.isNull() ? QStringLiteral("(no name)") : name)
+            .arg(paired->batteryPercForAddress(address, connected))
+            .arg(paired->batteryPercLeftForAddress(address, connected))
+            .arg(paired->batteryPercRightForAddress(address, connected))
+            .arg(paired->batteryPercCaseForAddress(address))
+            .arg(icon)
+            .arg(connected ? QStringLiteral("yes") : QStringLiteral("no"))
+            .arg(uuid.isNull() ? QString() : QStringLiteral(" uuid ") + uuid));
+  }
+  if (seen.isEmpty()) out(QStringLiteral("  (no paired device)"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   tv::process::setMainBundleIdentifier(QStringLiteral("com.brantholm.tallyvane.probe"));
+  if (QCoreApplication::arguments().value(1) == QLatin1String("bluetooth")) {
+    printBluetooth();
+    return 0;
+  }
 
   YRSystemInfo info;
   const QVariantMap cores = info.cpuCoresInformation();
@@ -153,5 +192,6 @@ int main(int argc, char** argv) {
     if (d.isValid() && m.isEmpty()) out(QStringLiteral("    (empty)"));
     for (auto it = m.constBegin(); it != m.constEnd(); ++it) out(QStringLiteral("    %1 = %2").arg(it.key(), value(it.value())));
   }
+  printBluetooth();
   return 0;
 }
