@@ -25,18 +25,44 @@ void chooseOffscreenWithoutDisplay() {
 int main(int argc, char** argv) {
   tv::process::setKind(tv::process::Kind::Application);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
+  tv::process::raiseDescriptorLimit();
   chooseOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   const QStringList arguments = app.arguments().mid(1);
+  // A logout or a kill quits as the Quit item does: the same steps, the
+  // instance socket removed, status 0. Caught from the start (the handler
+  // runs once the event loop does), so no moment is left where they kill.
+  HostApplication* running = nullptr;
+  tv::process::onTerminationSignal([&running](int) {
+    if (VKMMainController* main = running ? running->mainController() : nullptr)
+      main->actionQuit(nullptr);
+    else
+      QCoreApplication::quit();
+  });
 
   tv::SingleInstance instance(QStringLiteral("tallyvane"));
+  if (instance.socketPath().isEmpty()) {
+    // Without a folder of the user's own, another user could take the socket.
+    tv::log(QStringLiteral("Cannot start: %1").arg(instance.error()));
+    return 1;
+  }
   if (!instance.listen()) {
-    if (instance.sendToPrimary(arguments)) return 0;
-    tv::log(QStringLiteral("Another Tally Vane did not answer; starting anyway"));
+    QString why;
+    switch (instance.handOver(arguments, 2000, &why)) {
+      case tv::SingleInstance::Handover::Delivered:
+        return 0;
+      case tv::SingleInstance::Handover::Refused:
+        tv::log(QStringLiteral("The running Tally Vane refused this start: %1").arg(why));
+        return 1;
+      case tv::SingleInstance::Handover::NoAnswer:
+        tv::log(QStringLiteral("Another Tally Vane did not answer; starting anyway"));
+        break;
+    }
   }
 
   HostApplication host;
+  running = &host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
                    [&host](const QStringList& handed) { host.handleArguments(handed, true); });
   host.start(arguments);

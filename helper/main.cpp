@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
 
   QCoreApplication app(argc, argv);
   tv::process::setMainBundleIdentifier(kBundleId);
+  tv::process::raiseDescriptorLimit();
 
   tv::ipc::Server server([](const QString& method, const QVariantMap&) -> QVariant {
     if (method == QLatin1String("getModelDatawithReply:")) return helper::hwmonSensors(tv::paths::sysRoot());

@@ -90,7 +90,21 @@ void VKMMainController::loadBundlesInFolder(const QString& folder, bool skipPriv
 
 void VKMMainController::loadBundleAtPath(const QString& path) {
   tv::Bundle* bundle = tv::Bundle::bundleWithPath(path);
-  if (!bundle || !isItForThisPlatform(bundle)) return;
+  if (!bundle) return;
+  // A module that does not appear must say why, one line per bundle.
+  const auto refuse = [bundle](const QString& why) {
+    tv::log(QStringLiteral("Skipped %1: %2").arg(bundle->bundlePath(), why));
+  };
+  if (bundle->infoStatus() != tv::plist::ReadStatus::Ok) {
+    refuse(QStringLiteral("its Info.plist cannot be read"));
+    return;
+  }
+  if (!isItForThisPlatform(bundle)) {
+    const bool laptopOnly = bundle->objectForInfoDictionaryKey(QStringLiteral("VKMMacbookOnly")).toLongLong() != 0;
+    refuse(laptopOnly && !isItMacbook_ ? QStringLiteral("the module is for laptops only")
+                                       : QStringLiteral("the module is for machines with fans only"));
+    return;
+  }
   // Two bundles of one id would register the same class names: the first one
   // found wins, and the second is never opened. The private module, loaded
   // once already, comes back here as the same bundle and keeps its path.
@@ -98,12 +112,16 @@ void VKMMainController::loadBundleAtPath(const QString& path) {
   if (!id.isEmpty()) {
     const auto seen = loadedIdentifiers_.constFind(id);
     if (seen != loadedIdentifiers_.cend() && seen.value() != bundle->bundlePath()) {
-      tv::log(QStringLiteral("Skipped %1: the module %2 is already loaded from %3")
-                  .arg(bundle->bundlePath(), id, seen.value()));
+      refuse(QStringLiteral("the module %1 is already loaded from %2").arg(id, seen.value()));
       return;
     }
   }
-  if (!bundle->load()) return;
+  // Named before its code runs: a crash while loading leaves this line last.
+  if (!bundle->isLoaded()) tv::log(QStringLiteral("Loading %1").arg(bundle->bundlePath()));
+  if (!bundle->load()) {
+    refuse(bundle->loadError());
+    return;
+  }
   if (!id.isEmpty()) loadedIdentifiers_.insert(id, bundle->bundlePath());
   addBundle(bundle);
 }
@@ -119,7 +137,12 @@ bool VKMMainController::isItForThisPlatform(tv::Bundle* bundle) const {
 
 void VKMMainController::addBundle(tv::Bundle* bundle) {
   QObject* object = tv::ClassRegistry::create(bundle->principalClass());
-  if (!object) return;
+  if (!object) {
+    tv::log(QStringLiteral("Skipped %1: its code holds no principal class %2")
+                .arg(bundle->bundlePath(), bundle->objectForInfoDictionaryKey(QStringLiteral("NSPrincipalClass")).toString())
+                .trimmed());
+    return;
+  }
   object->setParent(this);  // kept for the life of the process
   if (!tv::responds(object, "statusbarView")) {
     extraBundles_.append(object);

@@ -14,8 +14,6 @@
 namespace {
 constexpr float kDefaultInterval = 2.0f;
 constexpr double kMenubarHeight = 22.0;
-// The clock counts milliseconds in an int.
-constexpr double kLongestInterval = 2'000'000.0;
 
 double screensScale() {
   double scale = 1.0;
@@ -80,7 +78,7 @@ void VKMOffScreenRenderer::startTimer() {
   if (!(timerInterval_ > 0) || !std::isfinite(timerInterval_)) timerInterval_ = kDefaultInterval;
   QPointer<VKMOffScreenRenderer> self(this);
   // The first rendering comes one interval later: the layout renders at once.
-  offscreenTimer_ = tv::Clock::current().startTimer(std::min<double>(timerInterval_, kLongestInterval), true, [self] {
+  offscreenTimer_ = tv::Clock::current().startTimer(vkm::timerPeriod(timerInterval_), true, [self] {
     if (self) self->updateModuleFromTimer();
   });
 }

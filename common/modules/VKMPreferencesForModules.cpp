@@ -28,19 +28,20 @@ void VKMPreferencesForModules::removeObjectForKey(const QString& key, const QStr
   suite.synchronize();
 }
 
-void VKMPreferencesForModules::setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier) {
-  if (!value.isValid()) return;
+bool VKMPreferencesForModules::setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier) {
+  if (!value.isValid()) return false;
   tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
   QVariant before;
   // The whole read-modify-write runs under the suite's lock, so concurrent writers
   // of one module's dictionary lose nothing.
-  suite.update([&](QVariantMap& m) {
+  const bool written = suite.update([&](QVariantMap& m) {
     QVariantMap dict = m.value(bundleIdentifier).toMap();
     before = dict.value(key);
     dict.insert(key, value);
     m.insert(bundleIdentifier, dict);
   });
   suite.synchronize();
+  if (!written) return false;
   tv::dispatch::mainAsync([this, before, key, bundleIdentifier] {
     const QVariant after = objectForKey(key, bundleIdentifier);
     tv::dispatch::mainAsync([this, before, after] {
@@ -49,6 +50,7 @@ void VKMPreferencesForModules::setObject(const QVariant& value, const QString& k
       tv::dispatch::after(5.0, [] { BSWidget::reloadBSWidget(); });
     });
   });
+  return true;
 }
 
 bool VKMPreferencesForModules::isBefore(const QVariant& before, const QVariant& after) {

@@ -14,7 +14,8 @@ class VKMPreferencesForModules : public QObject {
   Q_INVOKABLE QVariant objectForKey(const QString& key, const QString& bundleIdentifier) const;
   void removeObjectForKey(const QString& key, const QString& bundleIdentifier);
   // `value` must be valid.
-  void setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier);
+  // False when the suite could not be written (nothing changed then).
+  bool setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier);
   // Whether a stored value changed. Numbers, data, arrays and dictionaries compare
   // by content; strings and dates never compare equal, so each write of one is
   // announced; a bool and a number are different kinds.

@@ -25,8 +25,6 @@ struct VKMTimer::Table {
 
 namespace {
 constexpr float kDefaultInterval = 2.0f;
-// The clock counts milliseconds in an int.
-constexpr double kLongestInterval = 2'000'000.0;
 
 // Runs `fn` on the main thread: the id list and the clock are touched only there.
 void onMain(QObject* guard, std::function<void()> fn) {
@@ -74,7 +72,7 @@ void VKMTimer::startTimer() {
   if (!(timerInterval_ > 0) || !std::isfinite(timerInterval_)) timerInterval_ = kDefaultInterval;
   updateModuleFromTimer();
   QPointer<VKMTimer> self(this);
-  vkmTimer_ = tv::Clock::current().startTimer(std::min<double>(timerInterval_, kLongestInterval), true, [self] {
+  vkmTimer_ = tv::Clock::current().startTimer(vkm::timerPeriod(timerInterval_), true, [self] {
     if (self) self->updateModuleFromTimer();
   });
 }

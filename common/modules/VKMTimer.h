@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,10 @@ namespace vkm {
 inline const QString kUpdateTimerValue = QStringLiteral("VKMUpdateTimerValue");  // the period changed
 inline const QString kWindowDidOpen = QStringLiteral("MHWindowDidOpen");         // refresh at once
 inline const QString kSlideIntervalKey = QStringLiteral("vkmSlideInterval");
+// The period a timer runs at for an interval: never below the shortest the
+// preferences offer (a tiny stored value would cost whole cores), never past
+// what the clock counts (milliseconds in an int).
+inline double timerPeriod(float seconds) { return std::clamp<double>(seconds, 0.5, 2'000'000.0); }
 }  // namespace vkm
 
 class VKMTimer : public QObject {

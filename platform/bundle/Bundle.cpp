@@ -6,6 +6,7 @@
 #include "platform/gui/View.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,11 +17,21 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace tv {
 namespace {
+
+#if defined(__x86_64__)
+constexpr int EM_HOST = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr int EM_HOST = EM_AARCH64;
+#else
+#error "name this machine's ELF e_machine"
+#endif
 
 struct Globals {
   std::recursive_mutex mutex;
@@ -339,6 +350,35 @@ bool Bundle::isTrustedCodeFile(const QString& path, QString* why) {
   return true;
 }
 
+bool Bundle::isCompleteSharedObject(const QString& path, QString* why) {
+  auto refuse = [why](const QString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
+  const qint64 size = file.size();
+  Elf64_Ehdr eh{};
+  if (file.read(reinterpret_cast<char*>(&eh), sizeof eh) != static_cast<qint64>(sizeof eh) ||
+      std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+    return refuse(QStringLiteral("not an ELF file, or cut short"));
+  if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_machine != EM_HOST || eh.e_type != ET_DYN)
+    return refuse(QStringLiteral("not a shared library for this machine"));
+  if (eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum == 0 || eh.e_phoff > static_cast<quint64>(size) ||
+      static_cast<quint64>(eh.e_phnum) * sizeof(Elf64_Phdr) > static_cast<quint64>(size) - eh.e_phoff)
+    return refuse(QStringLiteral("its program headers lie outside the file (cut short?)"));
+  std::vector<Elf64_Phdr> headers(eh.e_phnum);
+  const qint64 bytes = static_cast<qint64>(headers.size() * sizeof(Elf64_Phdr));
+  if (!file.seek(static_cast<qint64>(eh.e_phoff)) || file.read(reinterpret_cast<char*>(headers.data()), bytes) != bytes)
+    return refuse(QStringLiteral("cannot read its program headers"));
+  for (const Elf64_Phdr& ph : headers) {
+    if (ph.p_type != PT_LOAD && ph.p_type != PT_DYNAMIC) continue;
+    if (ph.p_offset > static_cast<quint64>(size) || ph.p_filesz > static_cast<quint64>(size) - ph.p_offset)
+      return refuse(QStringLiteral("a segment reaches past the end of the file (%1 bytes; cut short?)").arg(size));
+  }
+  return true;
+}
+
 bool Bundle::load() {
   std::unique_lock lock(d_->mutex);
   if (d_->loaded) return true;
@@ -349,7 +389,7 @@ bool Bundle::load() {
     why = QStringLiteral("no readable Info.plist");
   } else if (exe.isEmpty()) {
     why = QStringLiteral("no executable");
-  } else if (isTrustedCodeFile(exe, &why)) {
+  } else if (isTrustedCodeFile(exe, &why) && isCompleteSharedObject(exe, &why)) {
     dlerror();
     void* handle = ::dlopen(QFile::encodeName(exe).constData(), RTLD_NOW | RTLD_LOCAL);
     if (handle) {
@@ -403,8 +443,7 @@ const QMetaObject* Bundle::principalClass() {
   if (!load()) return nullptr;
   const QVariant v = info_.value(QStringLiteral("NSPrincipalClass"));
   if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) {
-    if (const QMetaObject* own = classNamed(v.toString())) return own;
-    return ClassRegistry::classNamed(v.toString());
+    return classNamed(v.toString());
   }
   const QList<const QMetaObject*> own = registeredClasses();
   return own.isEmpty() ? nullptr : own.first();

@@ -42,6 +42,10 @@ class Bundle : public QObject {
   // or by root that nobody else can write (group write only through the user's
   // own private group). Anything else is refused without loading it.
   static bool isTrustedCodeFile(const QString& path, QString* why = nullptr);
+  // Whether the file is a whole ELF shared object of this machine: headers in
+  // the file and every loadable segment within its size. A truncated copy
+  // would otherwise fault inside the dynamic loader.
+  static bool isCompleteSharedObject(const QString& path, QString* why = nullptr);
 
   QString bundlePath() const { return path_; }
   QString bundleIdentifier() const;
@@ -75,9 +79,9 @@ class Bundle : public QObject {
   bool isLoaded() const;
   QString loadError() const;
 
-  // NSPrincipalClass of the loaded code: first among the bundle's own classes,
-  // then by name process-wide; without the key, the bundle's first class. Loads
-  // the bundle when needed; null when nothing fits.
+  // NSPrincipalClass among the classes of the bundle's own code (never a class
+  // of another library of that name); without the key, the bundle's first
+  // class. Loads the bundle when needed; null when nothing fits.
   const QMetaObject* principalClass();
   const QMetaObject* classNamed(const QString& name) const;
   QList<const QMetaObject*> registeredClasses() const;

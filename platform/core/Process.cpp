@@ -1,7 +1,14 @@
 #include "platform/core/Process.h"
 
+#include <QCoreApplication>
 #include <QMutex>
+#include <QSocketNotifier>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tv::process {
 namespace {
@@ -30,6 +37,42 @@ QString extensionPointIdentifier() {
 void setExtensionPointIdentifier(const QString& identifier) {
   QMutexLocker lock(&gMutex);
   gExtensionPoint = identifier;
+}
+
+}  // namespace tv::process
+
+namespace tv::process {
+
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+namespace {
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int signal) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+}  // namespace
+
+void onTerminationSignal(std::function<void(int)> handler) {
+  if (gSignalPipe[0] >= 0 || ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [handler = std::move(handler)] {
+    unsigned char byte = 0;
+    while (::read(gSignalPipe[0], &byte, 1) == 1) handler(byte);
+  });
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace tv::process

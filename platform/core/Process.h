@@ -2,6 +2,7 @@
 // What kind of process this is and which bundle is its main bundle. Set once by
 // each executable's main() before anything else runs.
 #include <QString>
+#include <functional>
 
 namespace tv::process {
 
@@ -17,5 +18,14 @@ void setMainBundleIdentifier(const QString& identifier);
 // The NSExtension point identifier of the main bundle, empty in applications.
 QString extensionPointIdentifier();
 void setExtensionPointIdentifier(const QString& identifier);
+
+// Raises the soft limit of open descriptors to the hard limit, so that many
+// clients of a local socket cannot run a long-lived process out of them.
+void raiseDescriptorLimit();
+
+// Calls `handler` on the main thread, through the event loop, when SIGTERM,
+// SIGINT or SIGHUP arrives; the signals are not blocked, so child processes
+// start with the usual dispositions. Needs a QCoreApplication.
+void onTerminationSignal(std::function<void(int signal)> handler);
 
 }  // namespace tv::process

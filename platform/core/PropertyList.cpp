@@ -7,8 +7,16 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv::plist {
 namespace {
@@ -20,6 +28,133 @@ struct NodeDeleter {
   void operator()(plist_t node) const { plist_free(node); }
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
+
+// libplist builds and frees its trees recursively, so nesting is measured on
+// the bytes before it sees them.
+
+bool startsWith(const char* p, const char* end, const char* word) {
+  const size_t n = std::strlen(word);
+  return static_cast<size_t>(end - p) >= n && std::memcmp(p, word, n) == 0;
+}
+
+// Containers are <array> and <dict>; comments and CDATA sections are skipped,
+// so text inside them can neither add nor hide a level.
+bool xmlWithinDepth(const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  const char* end = p + bytes.size();
+  int depth = 0;
+  while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
+    if (startsWith(p, end, "<!--")) {
+      const char* close = std::search(p + 4, end, "-->", "-->" + 3);
+      if (close == end) return true;  // unterminated: the parser refuses it
+      p = close + 3;
+      continue;
+    }
+    if (startsWith(p, end, "<![CDATA[")) {
+      const char* close = std::search(p + 9, end, "]]>", "]]>" + 3);
+      if (close == end) return true;
+      p = close + 3;
+      continue;
+    }
+    const bool closing = p + 1 < end && p[1] == '/';
+    const char* name = p + (closing ? 2 : 1);
+    const bool container = startsWith(name, end, "array") || startsWith(name, end, "dict");
+    const char* gt = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+    if (!gt) return true;
+    if (container) {
+      if (closing)
+        depth = std::max(0, depth - 1);
+      else if (gt[-1] != '/' && ++depth > kMaxDepth)
+        return false;
+    }
+    p = gt + 1;
+  }
+  return true;
+}
+
+// The binary format's object graph, walked without recursion: every container
+// is measured once (shared objects too) and a cycle counts as too deep.
+bool binaryWithinDepth(const QByteArray& bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const size_t size = static_cast<size_t>(bytes.size());
+  if (size < 8 + 32) return true;  // the parser refuses it
+  const unsigned char* trailer = data + size - 32;
+  const unsigned offsetSize = trailer[6], refSize = trailer[7];
+  auto be = [](const unsigned char* p, unsigned n) {
+    uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+  };
+  const uint64_t count = be(trailer + 8, 8), top = be(trailer + 16, 8), table = be(trailer + 24, 8);
+  if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8 || top >= count || table >= size ||
+      count > (size - table) / offsetSize)
+    return true;
+  auto offsetOf = [&](uint64_t i) { return be(data + table + i * offsetSize, offsetSize); };
+  // The references of a container: where they start and how many there are.
+  auto refsOf = [&](uint64_t object, uint64_t* first, uint64_t* n) {
+    const uint64_t at = offsetOf(object);
+    if (at >= size) return false;
+    const unsigned kind = data[at] >> 4;
+    if (kind != 0xA && kind != 0xC && kind != 0xD) return false;
+    uint64_t length = data[at] & 0xF, start = at + 1;
+    if (length == 0xF) {
+      if (start >= size || (data[start] >> 4) != 0x1) return false;
+      const unsigned bytesOfLength = 1u << (data[start] & 0xF);
+      if (bytesOfLength > 8 || start + 1 + bytesOfLength > size) return false;
+      length = be(data + start + 1, bytesOfLength);
+      start += 1 + bytesOfLength;
+    }
+    if (kind == 0xD) length *= 2;
+    if (length > (size - start) / refSize) return false;
+    *first = start;
+    *n = length;
+    return true;
+  };
+  enum : unsigned char { Unseen, Open, Done };
+  std::vector<unsigned char> state(count, Unseen);
+  std::vector<uint16_t> height(count, 0);
+  struct Frame {
+    uint64_t object, first, n, next;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](uint64_t object) {
+    uint64_t first = 0, n = 0;
+    if (!refsOf(object, &first, &n)) {
+      state[object] = Done;
+      return true;
+    }
+    if (stack.size() >= static_cast<size_t>(kMaxDepth)) return false;
+    state[object] = Open;
+    stack.push_back({object, first, n, 0});
+    return true;
+  };
+  if (!enter(top)) return false;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.n) {
+      state[f.object] = Done;
+      const uint16_t h = height[f.object];
+      stack.pop_back();
+      if (!stack.empty()) {
+        uint16_t& parent = height[stack.back().object];
+        parent = std::max<uint16_t>(parent, h + 1);
+      }
+      continue;
+    }
+    const uint64_t child = be(data + f.first + f.next * refSize, refSize);
+    ++f.next;
+    if (child >= count) continue;  // the parser refuses it
+    if (state[child] == Open) return false;
+    if (state[child] == Done) {
+      if (stack.size() + height[child] > static_cast<size_t>(kMaxDepth)) return false;
+      uint16_t& parent = height[f.object];
+      parent = std::max<uint16_t>(parent, height[child] + 1);
+      continue;
+    }
+    if (!enter(child)) return false;
+  }
+  return true;
+}
 
 QVariant fromNode(plist_t node) {
   switch (plist_get_node_type(node)) {
@@ -222,7 +357,12 @@ QVariant parse(const QByteArray& bytes, QString* error) {
     if (error) *error = QStringLiteral("empty file");
     return {};
   }
-  if (plist_is_binary(bytes.constData(), static_cast<uint32_t>(bytes.size())))
+  const bool binary = plist_is_binary(bytes.constData(), static_cast<uint32_t>(bytes.size()));
+  if (!(binary ? binaryWithinDepth(bytes) : xmlWithinDepth(bytes))) {
+    if (error) *error = QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
+    return {};
+  }
+  if (binary)
     plist_from_bin(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
   else
     plist_from_xml(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
@@ -248,14 +388,44 @@ QByteArray toXml(const QVariant& value, bool* ok) {
 
 ReadResult readFile(const QString& path) {
   ReadResult r;
-  QFile f(path);
-  if (!f.exists()) return r;
-  if (!f.open(QIODevice::ReadOnly)) {
+  // Non-blocking, so a FIFO in the file's place cannot hold the caller.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return r;
     r.status = ReadStatus::Unreadable;
-    r.error = f.errorString();
+    r.error = QString::fromLocal8Bit(std::strerror(errno));
     return r;
   }
-  r.value = parse(f.readAll(), &r.error);
+  const auto fail = [&](ReadStatus status, const QString& why) {
+    r.status = status;
+    r.error = why;
+    ::close(fd);
+    return r;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(ReadStatus::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+  if (!S_ISREG(st.st_mode)) return fail(ReadStatus::Malformed, QStringLiteral("not a regular file"));
+  if (st.st_size > kMaxFileBytes)
+    return fail(ReadStatus::Malformed, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
+  // Read up to one byte past the cap: a file that grew meanwhile is refused too.
+  QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(ReadStatus::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+    done += n;
+    if (done == bytes.size() && done <= kMaxFileBytes) bytes.resize(std::min<qsizetype>(done * 2, kMaxFileBytes + 1));
+  }
+  ::close(fd);
+  if (done > kMaxFileBytes) {
+    r.status = ReadStatus::Malformed;
+    r.error = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
+    return r;
+  }
+  bytes.truncate(done);
+  r.value = parse(bytes, &r.error);
   r.status = r.value.isValid() ? ReadStatus::Ok : ReadStatus::Malformed;
   return r;
 }

@@ -10,6 +10,12 @@
 
 namespace tv::plist {
 
+// What is read from files and sockets is bounded: deeper or larger input reads
+// as malformed, so neither a hostile nor a damaged file can exhaust the stack
+// or the memory.
+constexpr int kMaxDepth = 256;
+constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
+
 enum class Kind { Invalid, Bool, Number, String, Data, Date, Array, Dictionary };
 
 Kind kindOf(const QVariant& value);
@@ -19,7 +25,7 @@ bool isPropertyList(const QVariant& value);  // deep check
 bool equal(const QVariant& a, const QVariant& b);
 
 // Parses XML or binary property-list bytes. Invalid QVariant and an error text
-// on failure.
+// on failure (also for input nested deeper than kMaxDepth).
 QVariant parse(const QByteArray& bytes, QString* error = nullptr);
 QByteArray toXml(const QVariant& value, bool* ok = nullptr);
 
@@ -29,6 +35,9 @@ struct ReadResult {
   QVariant value;
   QString error;
 };
+// Missing: no file. Unreadable: the file exists but cannot be read now (access,
+// descriptors): a retry may succeed. Malformed: not a property list, not a
+// regular file (a FIFO, a device) or larger than kMaxFileBytes.
 ReadResult readFile(const QString& path);
 // Writes an XML property list to a temporary file that then replaces `path`.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);

@@ -32,7 +32,8 @@ struct UserDefaults::Store {
     bool operator==(const Signature&) const = default;
   } signature;
   bool loaded = false;
-  bool corrupt = false;  // the file on disk could not be parsed
+  bool corrupt = false;     // the file on disk could not be parsed
+  bool readFailed = false;  // the last read failed; `values` are the last good ones
   bool lastWriteFailed = false;
 
   Signature stat() const {
@@ -49,21 +50,36 @@ struct UserDefaults::Store {
   // Called with `mutex` held.
   void refresh() {
     const Signature now = stat();
-    if (loaded && now == signature) return;
-    signature = now;
-    loaded = true;
-    corrupt = false;
+    if (loaded && !readFailed && now == signature) return;
     if (!now.exists) {
+      signature = now;
+      loaded = true;
+      corrupt = readFailed = false;
       values.clear();
       return;
     }
     const plist::ReadResult r = plist::readFile(path);
+    if (r.status == plist::ReadStatus::Unreadable || r.status == plist::ReadStatus::Missing) {
+      // Not the file's fault (access, descriptors, a file replaced meanwhile):
+      // the last good values stand, writes refuse, the next read tries again.
+      if (!readFailed)
+        log(QStringLiteral("Cannot read the settings file %1 (%2); keeping the last values read, and writing "
+                           "nothing until it can be read")
+                .arg(path, r.error.isEmpty() ? QStringLiteral("it went away while read") : r.error));
+      readFailed = true;
+      return;
+    }
+    if (readFailed) log(QStringLiteral("The settings file %1 can be read again").arg(path));
+    signature = now;
+    loaded = true;
+    readFailed = false;
+    corrupt = false;
     if (r.status == plist::ReadStatus::Ok && r.value.typeId() == QMetaType::QVariantMap) {
       values = r.value.toMap();
       return;
     }
     values.clear();
-    corrupt = r.status != plist::ReadStatus::Unreadable;
+    corrupt = true;
     log(QStringLiteral("Cannot read the settings file %1 (%2); it is left as it is")
             .arg(path, r.error.isEmpty() ? QStringLiteral("not a dictionary") : r.error));
   }
@@ -151,6 +167,12 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
   QMutexLocker lock(&s.mutex);
   FileLock fileLock(s.path);
   s.refresh();
+  if (s.readFailed) {
+    // Writing now would replace every setting that could not be read.
+    log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(s.path));
+    s.lastWriteFailed = true;
+    return false;
+  }
   QVariantMap next = s.values;
   change(next);
   if (s.corrupt) {
@@ -179,7 +201,7 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
 bool UserDefaults::synchronize() {
   QMutexLocker lock(&store_->mutex);
   store_->refresh();
-  return !store_->lastWriteFailed && !store_->corrupt;
+  return !store_->lastWriteFailed && !store_->corrupt && !store_->readFailed;
 }
 
 }  // namespace tv

@@ -4,18 +4,69 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tv {
 namespace {
-constexpr quint32 kMaxMessage = 64 * 1024;
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// A folder that is the user's alone: made 0700 when missing; an existing one
+// must be a real folder (not a link) owned by the user, and is made 0700.
+bool privateFolder(const QString& path, QString* why) {
+  const QByteArray p = QFile::encodeName(path);
+  if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
+    *why = QStringLiteral("cannot make %1: %2").arg(path, errnoText());
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(p.constData(), &st) != 0) {
+    *why = QStringLiteral("cannot use %1: %2").arg(path, errnoText());
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *why = QStringLiteral("%1 is not a folder").arg(path);
+    return false;
+  }
+  if (st.st_uid != ::getuid()) {
+    *why = QStringLiteral("%1 belongs to another user").arg(path);
+    return false;
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(p.constData(), 0700) != 0) {
+    *why = QStringLiteral("cannot make %1 private: %2").arg(path, errnoText());
+    return false;
+  }
+  return true;
 }
+
+bool socketAddress(const QString& path, sockaddr_un* addr) {
+  const QByteArray bytes = QFile::encodeName(path);
+  if (bytes.size() >= static_cast<qsizetype>(sizeof addr->sun_path)) return false;
+  *addr = {};
+  addr->sun_family = AF_UNIX;
+  std::memcpy(addr->sun_path, bytes.constData(), static_cast<size_t>(bytes.size()));
+  return true;
+}
+
+// The answer a connection gets: one line.
+void answer(int fd, const QByteArray& line) { (void)::send(fd, line.constData(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
+
+}  // namespace
 
 long long peerUid(qintptr fd) {
   struct ucred cred {};
@@ -24,87 +75,207 @@ long long peerUid(qintptr fd) {
   return cred.uid;
 }
 
-QString SingleInstance::runtimeFolder() {
-  QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (base.isEmpty() || !QDir(base).exists()) base = QStringLiteral("/tmp/tallyvane-%1").arg(::getuid());
-  const QString folder = base + QStringLiteral("/tallyvane");
-  QDir().mkpath(folder);
-  ::chmod(QFile::encodeName(folder).constData(), 0700);
-  return folder;
+QString SingleInstance::runtimeFolder(QString* why) {
+  QStringList reasons;
+  QString reason;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QDir(runtime).exists()) {
+    const QString folder = runtime + QStringLiteral("/tallyvane");
+    if (privateFolder(folder, &reason)) return folder;
+    reasons << reason;
+  }
+  // Another user may have made the shared temporary folder's entry first.
+  const QString temp = QDir::tempPath() + QStringLiteral("/tallyvane-%1").arg(::getuid());
+  if (privateFolder(temp, &reason) && privateFolder(temp + QStringLiteral("/tallyvane"), &reason))
+    return temp + QStringLiteral("/tallyvane");
+  reasons << reason;
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
+  if (QDir().mkpath(cache) && privateFolder(cache + QStringLiteral("/tallyvane-runtime"), &reason))
+    return cache + QStringLiteral("/tallyvane-runtime");
+  reasons << reason;
+  if (why) *why = QStringLiteral("no private folder for the instance socket (%1)").arg(reasons.join(QStringLiteral("; ")));
+  return {};
 }
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), socketPath_(runtimeFolder() + QLatin1Char('/') + name + QStringLiteral(".sock")) {}
+struct SingleInstance::Server {
+  struct Conn {
+    int fd = -1;
+    QSocketNotifier* notifier = nullptr;
+    QByteArray in;
+    QElapsedTimer age;
+  };
+  int fd = -1;
+  int lockFd = -1;
+  QString path;
+  QSocketNotifier* acceptNotifier = nullptr;
+  QTimer* sweepTimer = nullptr;
+  std::vector<std::unique_ptr<Conn>> conns;
+  bool loggedOutOfDescriptors = false;
+
+  ~Server() {
+    while (!conns.empty()) drop(conns.front().get());
+    delete acceptNotifier;
+    delete sweepTimer;
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(QFile::encodeName(path).constData());
+    }
+    if (lockFd >= 0) ::close(lockFd);
+  }
+
+  void drop(Conn* c) {
+    for (auto it = conns.begin(); it != conns.end(); ++it) {
+      if (it->get() != c) continue;
+      c->notifier->setEnabled(false);
+      c->notifier->deleteLater();  // it may be delivering right now
+      ::close(c->fd);
+      conns.erase(it);
+      return;
+    }
+  }
+};
+
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
+  const QString folder = runtimeFolder(&error_);
+  if (!folder.isEmpty()) socketPath_ = folder + QLatin1Char('/') + name + QStringLiteral(".sock");
+}
 
 SingleInstance::~SingleInstance() = default;
 
+int SingleInstance::connectionCount() const { return server_ ? static_cast<int>(server_->conns.size()) : 0; }
+
 bool SingleInstance::listen() {
   if (server_) return true;
-  {
-    // Asked first: listening would replace the socket of a running instance.
-    QLocalSocket probe;
-    probe.connectToServer(socketPath_);
-    if (probe.waitForConnected(500)) return false;
+  if (socketPath_.isEmpty()) return false;
+  auto server = std::make_unique<Server>();
+  // Whoever holds the lock is the primary instance, or is becoming it.
+  server->lockFd = ::open(QFile::encodeName(socketPath_ + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (server->lockFd < 0 || ::flock(server->lockFd, LOCK_EX | LOCK_NB) != 0) return false;
+  const QByteArray encoded = QFile::encodeName(socketPath_);
+  sockaddr_un addr;
+  if (!socketAddress(socketPath_, &addr)) {
+    error_ = QStringLiteral("the socket name %1 is too long").arg(socketPath_);
+    log(QStringLiteral("Cannot listen: %1").arg(error_));
+    return false;
   }
-  // The runtime folder is the user's alone (0700), and every peer's uid is checked.
-  auto* server = new QLocalServer(this);
-  if (!server->listen(socketPath_)) {
-    if (sendToPrimary({}, 500)) {
-      delete server;
-      return false;
-    }
-    // Nobody answers: a crashed instance left its socket behind.
-    QLocalServer::removeServer(socketPath_);
-    if (!server->listen(socketPath_)) {
-      log(QStringLiteral("Cannot listen on %1: %2").arg(socketPath_, server->errorString()));
-      delete server;
-      return false;
-    }
+  // A socket still here was left by an instance that died without the lock.
+  ::unlink(encoded.constData());
+  server->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (server->fd < 0 || ::bind(server->fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::chmod(encoded.constData(), 0600) != 0 || ::listen(server->fd, 64) != 0) {
+    error_ = errnoText();
+    log(QStringLiteral("Cannot listen on %1: %2").arg(socketPath_, error_));
+    if (server->fd >= 0) ::close(server->fd);
+    server->fd = -1;
+    return false;
   }
-  server_ = server;
-  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+  server->path = socketPath_;
+  server->acceptNotifier = new QSocketNotifier(server->fd, QSocketNotifier::Read);
+  Server* s = server.get();
+  connect(server->acceptNotifier, &QSocketNotifier::activated, this, [this, s] {
+    for (;;) {
+      const int cfd = ::accept4(s->fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (cfd < 0) {
+        if (errno == EMFILE || errno == ENFILE) {
+          // Keep listening: wait a little for descriptors instead of spinning.
+          if (!s->loggedOutOfDescriptors)
+            log(QStringLiteral("Out of file descriptors; later starts wait until some are free"));
+          s->loggedOutOfDescriptors = true;
+          s->acceptNotifier->setEnabled(false);
+          QTimer::singleShot(250, this, [s] { s->acceptNotifier->setEnabled(true); });
+        }
+        return;
+      }
+      if (peerUid(cfd) != static_cast<long long>(::getuid())) {
+        ::close(cfd);
+        continue;
+      }
+      if (static_cast<int>(s->conns.size()) >= kMaxConnections) s->drop(s->conns.front().get());
+      auto c = std::make_unique<Server::Conn>();
+      c->fd = cfd;
+      c->age.start();
+      Server::Conn* raw = c.get();
+      c->notifier = new QSocketNotifier(cfd, QSocketNotifier::Read);
+      connect(c->notifier, &QSocketNotifier::activated, this, [this, s, raw] {
+        char buffer[16384];
+        for (;;) {
+          const ssize_t n = ::recv(raw->fd, buffer, sizeof buffer, 0);
+          if (n > 0) {
+            raw->in.append(buffer, n);
+            if (raw->in.size() >= 4) {
+              QDataStream head(raw->in.left(4));
+              quint32 size = 0;
+              head >> size;
+              if (size > kMaxMessage) {
+                answer(raw->fd, QByteArrayLiteral("refused: the arguments are longer than ") +
+                                    QByteArray::number(kMaxMessage) + " bytes\n");
+                s->drop(raw);
+                return;
+              }
+              if (raw->in.size() >= 4 + static_cast<qsizetype>(size)) {
+                QDataStream body(raw->in.mid(4, size));
+                QStringList arguments;
+                body >> arguments;
+                const bool ok = body.status() == QDataStream::Ok;
+                answer(raw->fd, ok ? QByteArrayLiteral("ok\n") : QByteArrayLiteral("refused: malformed message\n"));
+                s->drop(raw);
+                if (ok) emit messageReceived(arguments);
+                return;
+              }
+            }
+            continue;
+          }
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0 && errno == EAGAIN) return;
+          s->drop(raw);  // closed or failed
+          return;
+        }
+      });
+      s->conns.push_back(std::move(c));
+    }
+  });
+  server->sweepTimer = new QTimer;
+  server->sweepTimer->setInterval(1000);
+  connect(server->sweepTimer, &QTimer::timeout, this, [s] {
+    std::vector<Server::Conn*> old;
+    for (const auto& c : s->conns)
+      if (c->age.hasExpired(kConnectionTimeoutMs)) old.push_back(c.get());
+    for (Server::Conn* c : old) s->drop(c);
+  });
+  server->sweepTimer->start();
+  server_ = std::move(server);
   return true;
 }
 
-void SingleInstance::acceptConnection() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    if (peerUid(socket->socketDescriptor()) != static_cast<long long>(::getuid())) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (socket->bytesAvailable() < 4) return;
-      quint32 size = 0;
-      const QByteArray head = socket->peek(4);
-      QDataStream sizeStream(head);
-      sizeStream >> size;
-      if (size > kMaxMessage) {
-        socket->abort();
-        return;
-      }
-      if (socket->bytesAvailable() < 4 + static_cast<qint64>(size)) return;
-      socket->read(4);
-      QDataStream body(socket->read(size));
-      QStringList arguments;
-      body >> arguments;
-      socket->write("ok");
-      socket->flush();
-      if (body.status() == QDataStream::Ok) emit messageReceived(arguments);
-    });
-  }
-}
-
-bool SingleInstance::sendToPrimary(const QStringList& arguments, int timeoutMs) const {
-  QLocalSocket socket;
-  socket.connectToServer(socketPath_);
-  if (!socket.waitForConnected(timeoutMs)) return false;
+SingleInstance::Handover SingleInstance::handOver(const QStringList& arguments, int timeoutMs, QString* why) const {
+  const auto refuse = [why](const QString& reason) {
+    if (why) *why = reason;
+    return Handover::Refused;
+  };
+  if (socketPath_.isEmpty()) return refuse(error_);
   QByteArray body;
   {
     QDataStream out(&body, QIODevice::WriteOnly);
     out << arguments;
   }
+  if (body.size() > static_cast<qsizetype>(kMaxMessage))
+    return refuse(QStringLiteral("the arguments are longer than %1 bytes").arg(kMaxMessage));
+  QElapsedTimer clock;
+  clock.start();
+  const auto left = [&] { return std::max<int>(1, timeoutMs - static_cast<int>(clock.elapsed())); };
+  QLocalSocket socket;
+  // The primary may still be starting: it holds the lock but does not listen yet.
+  for (;;) {
+    socket.connectToServer(socketPath_);
+    if (socket.waitForConnected(left())) break;
+    if (clock.elapsed() >= timeoutMs) return Handover::NoAnswer;
+    QThread::msleep(50);
+  }
+  // Nothing goes to a peer of another user, not even the arguments' size.
+  if (peerUid(socket.socketDescriptor()) != static_cast<long long>(::getuid()))
+    return refuse(QStringLiteral("the socket %1 is served by another user").arg(socketPath_));
   QByteArray message;
   {
     QDataStream out(&message, QIODevice::WriteOnly);
@@ -112,8 +283,20 @@ bool SingleInstance::sendToPrimary(const QStringList& arguments, int timeoutMs) 
   }
   message += body;
   socket.write(message);
-  if (!socket.waitForBytesWritten(timeoutMs)) return false;
-  return socket.waitForReadyRead(timeoutMs) && socket.readAll() == "ok";
+  while (socket.bytesToWrite() > 0)
+    if (!socket.waitForBytesWritten(left())) return Handover::NoAnswer;
+  QByteArray reply;
+  while (!reply.contains('\n')) {
+    if (!socket.waitForReadyRead(left())) {
+      reply += socket.readAll();
+      break;
+    }
+    reply += socket.readAll();
+  }
+  reply = reply.trimmed();
+  if (reply == "ok") return Handover::Delivered;
+  if (reply.startsWith("refused")) return refuse(QString::fromUtf8(reply.mid(9)));
+  return Handover::NoAnswer;
 }
 
 }  // namespace tv

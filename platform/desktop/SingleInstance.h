@@ -1,36 +1,57 @@
 #pragma once
 // One running instance per user. The first process listens on a local socket in
-// the user's runtime folder; a later one hands its arguments over and exits. It
-// needs no D-Bus session, and only processes of the same user are heard.
+// a folder of the user's own (0700, not a link); a later one hands its
+// arguments over and exits. It needs no D-Bus session, and both ends check that
+// the other runs as the same user.
 #include <QObject>
 #include <QStringList>
-
-class QLocalServer;
+#include <memory>
 
 namespace tv {
 
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
+  // The longest hand-over (the arguments as sent); a longer one is refused.
+  static constexpr quint32 kMaxMessage = 1024 * 1024;
+  // Connections held at once; the oldest makes room for a new one.
+  static constexpr int kMaxConnections = 32;
+  // A connection that has not delivered its message by then is closed.
+  static constexpr int kConnectionTimeoutMs = 5000;
+
   explicit SingleInstance(const QString& name, QObject* parent = nullptr);
   ~SingleInstance() override;
 
   // Becomes the primary instance unless one is running already. A socket left by
-  // a crashed instance is taken over.
+  // a crashed instance is taken over. False too when the user has no private
+  // folder for the socket (socketPath() is then empty; error() says why).
   bool listen();
-  // Hands `arguments` to the running instance; false when none answers.
-  bool sendToPrimary(const QStringList& arguments, int timeoutMs = 2000) const;
-  QString socketPath() const { return socketPath_; }
 
-  static QString runtimeFolder();
+  enum class Handover { Delivered, NoAnswer, Refused };
+  // Hands `arguments` to the running instance. Refused: it answered and said
+  // no (the reason in `why`), or its socket belongs to another user.
+  Handover handOver(const QStringList& arguments, int timeoutMs = 2000, QString* why = nullptr) const;
+  bool sendToPrimary(const QStringList& arguments, int timeoutMs = 2000) const {
+    return handOver(arguments, timeoutMs) == Handover::Delivered;
+  }
+
+  QString socketPath() const { return socketPath_; }
+  QString error() const { return error_; }
+  int connectionCount() const;
+
+  // The user's private folder for the socket: `$XDG_RUNTIME_DIR/tallyvane`,
+  // else `<temp>/tallyvane-<uid>/tallyvane`, else the user's cache folder's
+  // `tallyvane-runtime`. Empty (and `why`) when none of them is the user's own.
+  static QString runtimeFolder(QString* why = nullptr);
 
  signals:
   void messageReceived(const QStringList& arguments);
 
  private:
-  void acceptConnection();
+  struct Server;
   QString socketPath_;
-  QLocalServer* server_ = nullptr;
+  QString error_;
+  std::unique_ptr<Server> server_;
 };
 
 // The uid of the process at the other end of a connected Unix socket, or -1.

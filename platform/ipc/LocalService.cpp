@@ -1,5 +1,6 @@
 #include "platform/ipc/LocalService.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
 
@@ -308,7 +309,8 @@ struct Server::Conn {
   QSocketNotifier* readNotifier = nullptr;
   QSocketNotifier* writeNotifier = nullptr;
   QByteArray in, out;
-  double lastActivity = 0;
+  double lastActivity = 0;  // the last whole request or reply
+  double frameStarted = 0;  // when the incomplete request in `in` began
 };
 
 Server::Server(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
@@ -392,7 +394,19 @@ void Server::close() {
 void Server::acceptPending() {
   for (;;) {
     const int cfd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (cfd < 0) return;
+    if (cfd < 0) {
+      if (errno == EMFILE || errno == ENFILE) {
+        // The pending client stays queued; polling again at once would spin.
+        if (!loggedOutOfDescriptors_)
+          log(QStringLiteral("Out of file descriptors at %1; accepting again shortly").arg(path_));
+        loggedOutOfDescriptors_ = true;
+        acceptNotifier_->setEnabled(false);
+        QTimer::singleShot(250, this, [this] {
+          if (acceptNotifier_) acceptNotifier_->setEnabled(true);
+        });
+      }
+      return;
+    }
     ucred cred{};
     if (!peerCredentials(cfd, &cred) || cred.uid != ::geteuid()) {
       ::close(cfd);  // another user's process: no answer at all
@@ -432,8 +446,8 @@ void Server::readFrom(Conn* c) {
   for (;;) {
     const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, 0);
     if (n > 0) {
+      if (c->in.isEmpty()) c->frameStarted = monotonic();
       c->in.append(buffer, n);
-      c->lastActivity = monotonic();
       if (c->in.size() > kMaxMessageBytes + 4) break;  // framed below, or dropped as too large
       continue;
     }
@@ -457,7 +471,15 @@ void Server::readFrom(Conn* c) {
       drop(c);
       return;
     }
-    c->out += answer(request);
+    const QByteArray reply = answer(request);
+    // A client that sends but never reads would queue replies without end.
+    if (!c->out.isEmpty() && c->out.size() + reply.size() > kMaxQueuedReplyBytes) {
+      drop(c);
+      return;
+    }
+    c->out += reply;
+    c->lastActivity = monotonic();
+    c->frameStarted = monotonic();  // what is left in `in` begins now
   }
   if (!c->out.isEmpty()) writeTo(c);
 }
@@ -467,7 +489,7 @@ void Server::writeTo(Conn* c) {
     const ssize_t n = ::send(c->fd, c->out.constData(), static_cast<size_t>(c->out.size()), MSG_NOSIGNAL);
     if (n > 0) {
       c->out.remove(0, n);
-      c->lastActivity = monotonic();
+      if (c->out.isEmpty()) c->lastActivity = monotonic();  // every reply delivered
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -496,7 +518,8 @@ void Server::sweep() {
   const double now = monotonic();
   std::vector<Conn*> idle;
   for (const auto& c : connections_)
-    if (now - c->lastActivity > idleTimeout_) idle.push_back(c.get());
+    if (now - c->lastActivity > idleTimeout_ || (!c->in.isEmpty() && now - c->frameStarted > frameTimeout_))
+      idle.push_back(c.get());
   for (Conn* c : idle) drop(c);
 }
 

@@ -96,8 +96,14 @@ class Server : public QObject {
   bool listen(const QString& path, QString* error);
   void close();
   QString path() const { return path_; }
-  // Connections quiet for longer than this are closed (default 30 s).
+  // Connections quiet for longer than this are closed (default 30 s); only
+  // whole requests and replies count, not single bytes.
   void setIdleTimeout(double seconds) { idleTimeout_ = seconds; }
+  // A request begun but not complete after this is dropped (default 10 s).
+  void setFrameTimeout(double seconds) { frameTimeout_ = seconds; }
+  // Replies waiting for a client that does not read them: past this the
+  // connection is dropped.
+  static constexpr qsizetype kMaxQueuedReplyBytes = 4 * 1024 * 1024;
   int connectionCount() const { return static_cast<int>(connections_.size()); }
 
  private:
@@ -116,6 +122,8 @@ class Server : public QObject {
   QSocketNotifier* acceptNotifier_ = nullptr;
   QTimer* sweepTimer_ = nullptr;
   double idleTimeout_ = 30.0;
+  double frameTimeout_ = 10.0;
+  bool loggedOutOfDescriptors_ = false;
   std::vector<std::unique_ptr<Conn>> connections_;
 };
 

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace {
 
 TEST(Instance, ASecondStartHandsOverAndExits) {
@@ -46,6 +48,46 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
   EXPECT_EQ(first.state(), QProcess::Running);
   first.terminate();
   first.waitForFinished(5000);
+}
+
+// A logout (SIGTERM), Ctrl-C (SIGINT) and a closed terminal (SIGHUP) quit as
+// the Quit item does: status 0 and the instance socket gone. A start whose
+// arguments the running instance refuses says so and fails.
+TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
+  QTemporaryDir dir;
+  QDir().mkpath(dir.path() + "/run");
+  QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TALLYVANE_HOME", dir.path() + "/home");
+  env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
+  env.insert("TALLYVANE_STATUS_PRESENTER", "headless");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  const QString exe = tvtest::buildDir() + "/Tally Vane.app/Contents/MacOS/tallyvane";
+  const QString socket = dir.path() + "/run/tallyvane/tallyvane.sock";
+
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(exe, {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(socket); }, 10000));
+    if (signal == SIGTERM) {
+      // Too long to hand over: refused, and the later start fails instead of
+      // running as a second instance.
+      QProcess later;
+      later.setProcessEnvironment(env);
+      later.start(exe, QStringList(6, "tallyvane://auth?code=" + QString(100000, QLatin1Char('c'))));
+      ASSERT_TRUE(later.waitForFinished(10000));
+      EXPECT_EQ(later.exitCode(), 1);
+      EXPECT_TRUE(later.readAllStandardError().contains("refused this start")) ;
+    }
+    ::kill(static_cast<pid_t>(app.processId()), signal);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
+    EXPECT_FALSE(QFileInfo::exists(socket));
+  }
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/PropertyList.h"
 #include "tests/host/HostSupport.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -107,6 +110,59 @@ TEST_F(Loading, ABundleThatFailsToLoadLeavesTheOthers) {
   EXPECT_EQ(keys(app->mainController()->modules()), QStringList{"com.x.good"});
   EXPECT_TRUE(app->mainController()->offModules().isEmpty());
   EXPECT_TRUE(app->mainController()->extraBundles().isEmpty());
+}
+
+// Refused bundles: each says which and why, the line naming a bundle comes
+// before its code runs, and none takes the host down.
+TEST_F(Loading, EveryRefusedBundleSaysWhy) {
+  makeAppBundle();
+  addDemo(frameworksPlugIns(), "vkmGood", {{"CFBundleIdentifier", "com.x.good"}});
+  const QString broken = addUnlinkableBundle(frameworksPlugIns(), "vkmBroken", "com.x.broken");
+  // An interrupted copy: the headers whole, the code cut short. dlopen of it
+  // faulted (SIGBUS) at every start.
+  const QString cut = addDemo(userPlugIns(), "vkmCut", {{"CFBundleIdentifier", "com.x.cut"}});
+  const QString cutLibrary = tv::Bundle::bundleWithPath(cut)->executablePath();
+  ASSERT_TRUE(QFile::resize(cutLibrary, 8192));
+  // An Info.plist that is a FIFO hung the start.
+  const QString fifo = userPlugIns() + "/vkmFifo.vkmbundle3";
+  QDir().mkpath(fifo + "/Contents");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo + "/Contents/Info.plist").constData(), 0600), 0);
+  // A principal class that only another bundle's code holds.
+  const QString thief = addPlainBundle(userPlugIns(), "vkmThief", "com.x.thief");
+  tv::plist::writeFile(thief + "/Contents/Info.plist", QVariantMap{{"CFBundleIdentifier", "com.x.thief"},
+                                                                   {"CFBundleExecutable", "plain"},
+                                                                   {"NSPrincipalClass", "VKMModuleControllerDemo"}});
+  const QString laptop = addDemo(userPlugIns(), "vkmLaptop", {{"CFBundleIdentifier", "com.x.laptop"}, {"VKMMacbookOnly", qint64(1)}});
+
+  tvtest::LogCapture log;
+  auto app = launch();
+  EXPECT_EQ(keys(app->mainController()->modules()), QStringList{"com.x.good"});
+  EXPECT_TRUE(app->mainController()->extraBundles().isEmpty());
+  const QStringList lines = log.lines();
+  const auto indexOf = [&](const QString& start) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      if (lines[i].contains(start)) return i;
+    return qsizetype(-1);
+  };
+  const struct {
+    QString bundle;
+    const char* reason;
+  } refused[] = {{broken, ""},
+                 {cut, "past the end of the file"},
+                 {fifo, "Info.plist cannot be read"},
+                 {thief, "no principal class VKMModuleControllerDemo"},
+                 {laptop, "for laptops only"}};
+  for (const auto& r : refused) {
+    const QString name = QFileInfo(r.bundle).canonicalFilePath();
+    SCOPED_TRACE(name.toStdString());
+    const qsizetype skipped = indexOf("Skipped " + name + ": ");
+    ASSERT_GE(skipped, 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[skipped].contains(r.reason)) << lines[skipped].toStdString();
+  }
+  // Named before loading: a crash in the library's start-up leaves its name last.
+  const QString brokenName = QFileInfo(broken).canonicalFilePath();
+  EXPECT_GE(indexOf("Loading " + brokenName), 0);
+  EXPECT_LT(indexOf("Loading " + brokenName), indexOf("Skipped " + brokenName));
 }
 
 TEST_F(Loading, MovesModulesBetweenTheTablesWhenTheirStatusChanges) {

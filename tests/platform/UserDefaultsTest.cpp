@@ -100,3 +100,27 @@ TEST_F(UserDefaultsTest, UnwritableFolderFailsWithALogLine) {
   EXPECT_FALSE(d.synchronize());
   EXPECT_TRUE(log.contains("Cannot write the settings file"));
 }
+
+// One failed read (out of descriptors, no access) used to count as an empty
+// suite: the next write kept only its own key.
+TEST_F(UserDefaultsTest, AFailedReadKeepsTheLastValuesAndRefusesWrites) {
+  tv::UserDefaults d(path());
+  ASSERT_TRUE(d.setObject("a", qint64(1)));
+  ASSERT_TRUE(d.setObject("b", qint64(2)));
+  // Another process adds a key: the next read must go to the file.
+  QThread::msleep(5);
+  ASSERT_TRUE(tv::plist::writeFile(path(), QVariantMap{{"a", qint64(1)}, {"b", qint64(2)}, {"x", qint64(3)}}));
+  tvtest::LogCapture log;
+  {
+    tvtest::NoFreeDescriptors exhausted;
+    EXPECT_EQ(d.object("a").toLongLong(), 1) << "the last good values stand";
+    EXPECT_FALSE(d.setObject("c", qint64(4)));
+    EXPECT_FALSE(d.synchronize());
+  }
+  EXPECT_TRUE(log.contains("Not writing the settings file"));
+  // Readable again: the write goes through on top of everything.
+  ASSERT_TRUE(d.setObject("c", qint64(4)));
+  EXPECT_TRUE(d.synchronize());
+  const QVariantMap stored = tv::plist::readFile(path()).value.toMap();
+  EXPECT_EQ(stored.keys(), (QStringList{"a", "b", "c", "x"}));
+}

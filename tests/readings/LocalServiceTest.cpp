@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <thread>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -143,14 +145,24 @@ TEST(LocalService, MalformedOrHugeFramesCloseOnlyThatConnection) {
   const QString path = dir.filePath(QStringLiteral("svc"));
   Server server(echo());
   ASSERT_TRUE(server.listen(path, nullptr));
-  for (const QByteArray& junk : {QByteArray("\x00\x00\x00\x05hello", 9), QByteArray("\x7f\xff\xff\xff", 4)}) {
+  // A request nested 60,000 levels deep (about 900 KB) overflowed the stack.
+  const QByteArray deep = "<?xml version=\"1.0\"?><plist version=\"1.0\">" + QByteArray("<array>").repeated(60000) +
+                          QByteArray("</array>").repeated(60000) + "</plist>";
+  const quint32 n = quint32(deep.size());
+  const char header[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+  const QByteArray deepFrame = QByteArray(header, 4) + deep;
+  for (const QByteArray& junk : {QByteArray("\x00\x00\x00\x05hello", 9), QByteArray("\x7f\xff\xff\xff", 4), deepFrame}) {
     const bool closed = offThread([&] {
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       sockaddr_un a{};
       a.sun_family = AF_UNIX;
       std::strncpy(a.sun_path, QFile::encodeName(path).constData(), sizeof a.sun_path - 1);
       ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-      ::send(fd, junk.constData(), static_cast<size_t>(junk.size()), MSG_NOSIGNAL);
+      for (qsizetype at = 0; at < junk.size();) {
+        const ssize_t sent = ::send(fd, junk.constData() + at, static_cast<size_t>(junk.size() - at), MSG_NOSIGNAL);
+        if (sent <= 0) break;
+        at += sent;
+      }
       char c;
       timeval tv{2, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -191,6 +203,80 @@ TEST(LocalService, AnotherUsersProcessGetsNoAnswer) {
   ASSERT_TRUE(tvtest::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 8000));
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+
+int connectRaw(const QString& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, QFile::encodeName(path).constData(), sizeof a.sun_path - 1);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  return fd;
+}
+
+double threadCpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+// Clients of the same user that misbehave: requests pipelined and never read,
+// a request dripped a byte at a time, and no descriptors left to accept with.
+TEST(LocalService, MisbehavingClientsCostBoundedMemoryAndTime) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("svc"));
+  const QString big(32 * 1024, QLatin1Char('x'));
+  Server server([&](const QString&, const QVariantMap&) -> QVariant { return big; });
+  server.setFrameTimeout(0.3);
+  ASSERT_TRUE(server.listen(path, nullptr));
+
+  // 300 requests whose replies, about 10 MB,
+  // are never read: the connection goes once they pass the bound.
+  const int greedy = connectRaw(path);
+  ASSERT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 1; }));
+  const QByteArray request = tv::ipc::encodeMessage({{QStringLiteral("method"), QStringLiteral("big")}, {QStringLiteral("id"), 1}});
+  std::thread sender([&] {
+    for (int i = 0; i < 300; ++i)
+      if (::send(greedy, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) <= 0) break;
+  });
+  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 0; }, 5000)) << "replies queue without bound";
+  ::shutdown(greedy, SHUT_RDWR);
+  sender.join();
+  ::close(greedy);
+
+  // Half a header, then a byte now and then: dropped once the frame is overdue.
+  const int drip = connectRaw(path);
+  ASSERT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 1; }));
+  ::send(drip, "\x00", 1, MSG_NOSIGNAL);
+  QElapsedTimer t;
+  t.start();
+  while (server.connectionCount() > 0 && t.elapsed() < 4000) {
+    tvtest::spin(100);
+    ::send(drip, "\x00", 1, MSG_NOSIGNAL);
+  }
+  EXPECT_EQ(server.connectionCount(), 0) << "a dripping client stays forever";
+  ::close(drip);
+
+  // Out of descriptors: one log line, no busy loop, and the waiting client is
+  // served once descriptors are free again.
+  tvtest::LogCapture log;
+  const int waiting = connectRaw(path);
+  {
+    tvtest::NoFreeDescriptors exhausted;
+    const double cpu = threadCpuSeconds();
+    tvtest::spin(500);
+    EXPECT_LT(threadCpuSeconds() - cpu, 0.25) << "the accept loop spins";
+  }
+  EXPECT_EQ(log.lines().filter("Out of file descriptors").size(), 1);
+  const QByteArray ping = tv::ipc::encodeMessage({{QStringLiteral("method"), QStringLiteral("ping")}, {QStringLiteral("id"), 1}});
+  ::send(waiting, ping.constData(), static_cast<size_t>(ping.size()), MSG_NOSIGNAL);
+  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 1; }, 2000));
+  ::close(waiting);
+  EXPECT_TRUE(callOnce(path, QStringLiteral("ping")).ok);
 }
 
 TEST(LocalService, ConnectionHandlersRunOnce) {

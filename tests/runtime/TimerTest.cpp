@@ -75,11 +75,12 @@ TEST_F(TimerTest, PeriodFromTheSetting) {
       {"whole seconds", QVariant(qint64(5)), 5.0f},
       {"not a number", QVariant(QStringLiteral("nan")), 2.0f},
       {"endless", QVariant(QStringLiteral("inf")), 2.0f},
+      {"below the shortest offered", QVariant(1e-9), 0.5f},
   };
   for (const Case& c : cases) {
     setInterval(c.stored);
     VKMTimer timer;
-    EXPECT_FLOAT_EQ(timer.timerInterval(), c.period) << c.name;
+    EXPECT_FLOAT_EQ(vkm::timerPeriod(timer.timerInterval()), c.period) << c.name;
     EXPECT_TRUE(timer.isRunning());
     bindTable(timer);
     timer.addModule("cpu");
@@ -110,12 +111,12 @@ TEST_F(TimerTest, RestartsOnlyForAChangedPeriod) {
   ASSERT_TRUE(refreshed(cpu, 2));
 
   // Changed: a restart refreshes at once and starts a new period.
-  setInterval(0.25);
+  setInterval(0.75);
   tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
-  EXPECT_FLOAT_EQ(timer.timerInterval(), 0.25f);
+  EXPECT_FLOAT_EQ(timer.timerInterval(), 0.75f);
   ASSERT_TRUE(refreshed(cpu, 3));
   EXPECT_EQ(clock.pendingTimers(), 1);  // the old timer is gone
-  clock.advance(0.26);
+  clock.advance(0.76);
   ASSERT_TRUE(refreshed(cpu, 4));
 
   // Back to no setting: 2.0 seconds, and each later announcement restarts again.

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QProcess>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kModule = QStringLiteral("com.brantholm.vkmCPU");
@@ -172,4 +175,33 @@ TEST(SettingsTool, TwoProcessesTalkThroughTheGroupContainer) {
   EXPECT_FALSE(watcher.canReadLine());
   watcher.kill();
   watcher.waitForFinished();
+}
+
+// A suite its user cannot read: the tool's write fails loudly and replaces
+// nothing. Root reads any file, so as root the tool runs as another user.
+TEST(SettingsTool, AWriteToAnUnreadableSuiteFailsAndKeepsTheOthers) {
+  tvtest::TempHome home;
+  auto* store = VKMPreferencesForModules::standardUserDefaults();
+  ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));
+  ASSERT_TRUE(store->setObject(qint64(2), "b", kModule));
+  const QString suite = VKMUserDefaults::appUserDefaults().filePath();
+  const uid_t other = 65534;
+  if (::geteuid() == 0) {
+    QProcess::execute("chown", {"-R", QString::number(other), home.path()});
+  }
+  ::chmod(QFile::encodeName(suite).constData(), 0200);
+
+  QProcess tool;
+  if (::geteuid() == 0)
+    tool.setChildProcessModifier([] {
+      if (::setgid(other) != 0 || ::setuid(other) != 0) ::_exit(99);
+    });
+  tool.start(tvtest::binDir() + "/tvsettings", {"set", kModule, "c", "3"});
+  ASSERT_TRUE(tool.waitForFinished(10000));
+  EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(tool.exitCode(), 1) << tool.readAllStandardError().constData();
+
+  ::chmod(QFile::encodeName(suite).constData(), 0600);
+  const QVariantMap module = tv::plist::readFile(suite).value.toMap().value(kModule).toMap();
+  EXPECT_EQ(module.keys(), (QStringList{"a", "b"}));
 }

@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace tvtest {
 
 QString fixture(const QString& relative) { return QStringLiteral(TV_FIXTURES_DIR "/") + relative; }
@@ -108,6 +112,27 @@ ScopedEnv::~ScopedEnv() {
     qputenv(name_, previous_);
   else
     qunsetenv(name_);
+}
+
+}  // namespace tvtest
+
+namespace tvtest {
+
+NoFreeDescriptors::NoFreeDescriptors() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  previous_ = limit.rlim_cur;
+  const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(lowest);
+  limit.rlim_cur = static_cast<rlim_t>(lowest);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+NoFreeDescriptors::~NoFreeDescriptors() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(previous_);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace tvtest

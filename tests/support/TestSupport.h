@@ -60,6 +60,19 @@ class ScopedEnv {
   bool had_;
 };
 
+// While alive, the soft descriptor limit sits at the lowest free descriptor:
+// every open, socket or accept of the process fails with EMFILE.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors();
+  ~NoFreeDescriptors();
+  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+ private:
+  unsigned long long previous_ = 0;
+};
+
 // Collects log lines (qInfo/qWarning) while alive.
 class LogCapture {
  public:

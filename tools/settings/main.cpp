@@ -135,7 +135,11 @@ int main(int argc, char** argv) {
           QCoreApplication::exit(0);
         });
     const QVariant before = store->objectForKey(args[2], args[1]);
-    store->setObject(value, args[2], args[1]);
+    if (!store->setObject(value, args[2], args[1])) {
+      fprintf(stderr, "tvsettings: cannot write %s: the settings file cannot be read or written\n",
+              qPrintable(VKMUserDefaults::appUserDefaults().filePath()));
+      return 1;
+    }
     log(QStringLiteral("%1 %2 set to %3").arg(args[1], args[2], describe(value)));
     // The store announces and reloads only real changes; an unchanged value ends here.
     if (VKMPreferencesForModules::isBefore(before, store->objectForKey(args[2], args[1]))) {

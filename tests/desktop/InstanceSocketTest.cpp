@@ -1,0 +1,232 @@
+// The single-instance socket under attack: a shared folder made by another
+// user, a server of another user, many held connections, no descriptors left,
+// and hand-overs of every length.
+#include "platform/core/Log.h"
+#include "platform/core/Process.h"
+#include "platform/desktop/SingleInstance.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Handover = tv::SingleInstance::Handover;
+
+// Sets (or, with a null value, removes) environment variables while alive.
+class Environment {
+ public:
+  explicit Environment(const QList<std::pair<const char*, QByteArray>>& values) {
+    for (const auto& [name, value] : values) {
+      saved_.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+      if (value.isNull())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    }
+  }
+  ~Environment() {
+    for (const Saved& s : saved_) {
+      if (s.was)
+        qputenv(s.name, s.value);
+      else
+        qunsetenv(s.name);
+    }
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    QByteArray value;
+    bool was;
+  };
+  QList<Saved> saved_;
+};
+
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return st.st_mode & 07777;
+}
+
+// Hands over on another thread while this one serves.
+Handover handOverOffThread(const tv::SingleInstance& client, const QStringList& args, QString* why = nullptr) {
+  std::atomic<int> result{-1};
+  QString reason;
+  std::thread t([&] { result = static_cast<int>(client.handOver(args, 3000, &reason)); });
+  EXPECT_TRUE(tvtest::waitFor([&] { return result.load() >= 0; }, 8000));
+  t.join();
+  if (why) *why = reason;
+  return static_cast<Handover>(result.load());
+}
+
+}  // namespace
+
+// Without a runtime folder the shared temporary folder is used only when it is
+// the user's own; another user's folder, or a link, leads to a private fallback.
+TEST(InstanceSocket, TheFolderIsTheUsersOwn) {
+  QTemporaryDir tmp, cache, elsewhere;
+  Environment env({{"XDG_RUNTIME_DIR", QByteArray()},
+                   {"TMPDIR", QFile::encodeName(tmp.path())},
+                   {"XDG_CACHE_HOME", QFile::encodeName(cache.path())}});
+  const QString shared = tmp.path() + QStringLiteral("/tallyvane-%1").arg(::getuid());
+  const QString fallback = cache.path() + "/tallyvane-runtime";
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    QString expected;
+    bool needsRoot;
+  };
+  const QByteArray s = QFile::encodeName(shared);
+  const Case cases[] = {
+      {"missing", [] {}, shared + "/tallyvane", false},
+      {"ours but open to all", [&] { ::mkdir(s.constData(), 0777), ::chmod(s.constData(), 0777); }, shared + "/tallyvane", false},
+      {"a link to a folder of ours", [&] { QFile::link(elsewhere.path(), shared); }, fallback, false},
+      {"made by another user",
+       [&] {
+         ::mkdir(s.constData(), 0777);
+         ::chmod(s.constData(), 0777);
+         (void)::chown(s.constData(), 65534, 65534);
+       },
+       fallback, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    QDir(shared).removeRecursively();
+    QFile::remove(shared);
+    c.prepare();
+    const QString folder = tv::SingleInstance::runtimeFolder();
+    EXPECT_EQ(folder, c.expected);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    if (c.expected == shared + "/tallyvane") EXPECT_EQ(modeOf(shared), 0700u);
+    const tv::SingleInstance instance("folder-test");
+    EXPECT_TRUE(instance.socketPath().startsWith(c.expected + "/"));
+  }
+  // Nowhere private at all: no socket, and a reason.
+  QDir(shared).removeRecursively();
+  QFile::remove(shared);
+  QFile::link(elsewhere.path(), shared);
+  QDir(fallback).removeRecursively();
+  QFile::link(elsewhere.path(), fallback);
+  QString why;
+  EXPECT_TRUE(tv::SingleInstance::runtimeFolder(&why).isEmpty());
+  EXPECT_TRUE(why.contains("is not a folder")) << why.toStdString();
+  tv::SingleInstance none("folder-test");
+  EXPECT_FALSE(none.listen());
+  EXPECT_EQ(none.handOver({"tallyvane://x"}), Handover::Refused);
+}
+
+// A start must not hand an authorisation URL to a server of another user.
+TEST(InstanceSocket, AServerOfAnotherUserGetsNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  const tv::SingleInstance client("foreign-instance");
+  const QByteArray path = QFile::encodeName(client.socketPath());
+  ::unlink(path.constData());
+  int ready[2], heard[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(heard), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.constData(), sizeof a.sun_path - 1);
+    // Bound by root, listening as the other user: the credentials are the listener's.
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(3);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 4) != 0) ::_exit(4);
+    (void)::write(ready[1], "L", 1);
+    const int c = ::accept(fd, nullptr, nullptr);
+    timeval tv{1, 0};
+    ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char buffer[256];
+    const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+    (void)::send(c, "ok\n", 3, MSG_NOSIGNAL);
+    const char got = n > 0 ? 'Y' : 'N';
+    (void)::write(heard[1], &got, 1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  QString why;
+  EXPECT_EQ(client.handOver({"tallyvane://auth?code=secret"}, 3000, &why), Handover::Refused);
+  EXPECT_TRUE(why.contains("another user")) << why.toStdString();
+  ASSERT_EQ(::read(heard[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'N') << "the other user's server received bytes";
+  ::waitpid(child, nullptr, 0);
+  for (int fd : {ready[0], ready[1], heard[0], heard[1]}) ::close(fd);
+  ::unlink(path.constData());
+}
+
+// Held connections, no descriptors left and long hand-overs: the listener stays,
+// every later start is heard or told why not.
+TEST(InstanceSocket, TheListenerOutlastsHeldConnectionsAndMissingDescriptors) {
+  tv::process::raiseDescriptorLimit();
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  const int held = static_cast<int>(std::min<rlim_t>(1100, limit.rlim_cur - 200));
+  tv::SingleInstance first("held-instance");
+  ASSERT_TRUE(first.listen());
+  QStringList received;
+  QObject::connect(&first, &tv::SingleInstance::messageReceived, [&](const QStringList& a) { received = a; });
+
+  std::vector<int> fds;
+  std::atomic<bool> connected{false};
+  std::thread holder([&] {
+    const QByteArray p = QFile::encodeName(first.socketPath());
+    for (int i = 0; i < held; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::strncpy(a.sun_path, p.constData(), sizeof a.sun_path - 1);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) fds.push_back(fd);
+      else ::close(fd);
+    }
+    connected = true;
+  });
+  ASSERT_TRUE(tvtest::waitFor([&] { return connected.load(); }, 30000));
+  holder.join();
+  EXPECT_EQ(static_cast<int>(fds.size()), held);
+  tvtest::spin(50);
+  EXPECT_LE(first.connectionCount(), tv::SingleInstance::kMaxConnections);
+
+  // An authorisation URL of 40,000 characters still arrives.
+  const QString url = "tallyvane://auth?code=" + QString(40000, QLatin1Char('a'));
+  const tv::SingleInstance later("held-instance");
+  EXPECT_EQ(handOverOffThread(later, {url}), Handover::Delivered);
+  EXPECT_EQ(received, QStringList{url});
+  for (int fd : fds) ::close(fd);
+
+  // Past the limit: refused, with the reason.
+  QString why;
+  EXPECT_EQ(handOverOffThread(later, QStringList(6, QString(100000, QLatin1Char('b'))), &why), Handover::Refused);
+  EXPECT_TRUE(why.contains("longer than")) << why.toStdString();
+
+  // No descriptors for a while: one log line, and the waiting start is heard after.
+  tvtest::LogCapture log;
+  std::atomic<int> result{-1};
+  std::thread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://late"}, 5000)); });
+  ::usleep(300000);  // connected and sent, waiting in the backlog: nothing accepts meanwhile
+  {
+    tvtest::NoFreeDescriptors exhausted;
+    tvtest::spin(400);
+  }
+  ASSERT_TRUE(tvtest::waitFor([&] { return result.load() >= 0; }, 6000));
+  waiting.join();
+  EXPECT_EQ(static_cast<Handover>(result.load()), Handover::Delivered);
+  EXPECT_EQ(received, QStringList{"tallyvane://late"});
+  EXPECT_EQ(log.lines().filter("Out of file descriptors").size(), 1);
+}
