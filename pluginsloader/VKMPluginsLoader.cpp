@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <functional>
 
 TV_REGISTER_CLASS(VKMPluginsLoader)
 
@@ -15,20 +14,6 @@ namespace {
 
 const QString kPrivateModule = QStringLiteral("vkmPrivate.vkmbundle3");
 const QString kBundleSuffix = QStringLiteral(".vkmbundle3");
-
-// Walks `dir` depth first, entries by name, into folders but not into linked
-// ones; `visit` gets each relative path and returns true to stop the walk.
-bool walk(const QString& root, const QString& relative, const std::function<bool(const QString&)>& visit) {
-  const QDir dir(relative.isEmpty() ? root : root + u'/' + relative);
-  const QFileInfoList entries =
-      dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QFileInfo& e : entries) {
-    const QString rel = relative.isEmpty() ? e.fileName() : relative + u'/' + e.fileName();
-    if (visit(rel)) return true;
-    if (e.isDir() && !e.isSymLink() && walk(root, rel, visit)) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -48,10 +33,10 @@ tv::Bundle* VKMPluginsLoader::specialBundle() {
   const QString folder = specialPluginPath();
   if (folder.isEmpty()) return nullptr;
   tv::Bundle* result = nullptr;
-  walk(folder, QString(), [&](const QString& rel) {
-    if (!rel.endsWith(kBundleSuffix) || QFileInfo(rel).fileName() != kPrivateModule) return false;
+  tv::paths::walkByName(folder, [&](const QString& path) {
+    if (!path.endsWith(kBundleSuffix) || QFileInfo(path).fileName() != kPrivateModule) return false;
     // The first match ends the search, whether it loads or not.
-    tv::Bundle* b = tv::Bundle::bundleWithPath(folder + u'/' + rel);
+    tv::Bundle* b = tv::Bundle::bundleWithPath(path);
     if (b && b->load()) result = b;
     return true;
   });

@@ -36,4 +36,9 @@ qint64 bundleVersion() {
   return ok ? v : 0;
 }
 
+QString builtInModulesFolder() {
+  tv::Bundle* bundle = applicationBundle();
+  return bundle ? bundle->privateFrameworksPath() : QString();
+}
+
 }  // namespace host

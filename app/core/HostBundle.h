@@ -21,5 +21,8 @@ QString localized(const QString& key);
 QString infoString(const QString& key);
 // CFBundleVersion as an integer; 0 when missing or not a number.
 qint64 bundleVersion();
+// Where the built-in module bundles sit: the frameworks folder, whose plug-in
+// locator framework carries them in its PlugIns folder.
+QString builtInModulesFolder();
 
 }  // namespace host

@@ -28,17 +28,6 @@ namespace {
 const QString kBundleSuffix = QStringLiteral(".vkmbundle3");
 const QString kPrivateModuleName = QStringLiteral("vkmPrivate");
 
-// Depth first, entries by name, not into linked folders: the same folders
-// always give the same order, so the first of two bundles is always the same.
-void walk(const QString& folder, const std::function<void(const QString&)>& visit) {
-  const QFileInfoList entries = QDir(folder).entryInfoList(
-      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QFileInfo& e : entries) {
-    visit(e.filePath());
-    if (e.isDir() && !e.isSymLink()) walk(e.filePath(), visit);
-  }
-}
-
 }  // namespace
 
 void VKMMainController::loadSpecialBundles() {
@@ -50,7 +39,7 @@ void VKMMainController::loadSpecialBundles() {
 }
 
 void VKMMainController::loadBundles() {
-  loadBundlesInFolder(host::applicationBundle()->privateFrameworksPath(), true);
+  loadBundlesInFolder(host::builtInModulesFolder(), true);
   loadExternalBundles();
 }
 
@@ -81,10 +70,12 @@ QString VKMMainController::pathToExternalModules() const {
 
 void VKMMainController::loadBundlesInFolder(const QString& folder, bool skipPrivateModule) {
   if (folder.isEmpty()) return;
-  walk(folder, [&](const QString& path) {
-    if (!path.endsWith(kBundleSuffix)) return;
-    if (skipPrivateModule && QFileInfo(path).completeBaseName() == kPrivateModuleName) return;
+  // In name order, so the first of two bundles of one id is always the same.
+  tv::paths::walkByName(folder, [&](const QString& path) {
+    if (!path.endsWith(kBundleSuffix)) return false;
+    if (skipPrivateModule && QFileInfo(path).completeBaseName() == kPrivateModuleName) return false;
     loadBundleAtPath(path);
+    return false;
   });
 }
 

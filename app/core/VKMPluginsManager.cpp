@@ -7,7 +7,6 @@
 #include "platform/core/Paths.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -64,12 +63,13 @@ QUrl VKMPluginsManager::createGroupShareDirectory() {
 }
 
 QStringList VKMPluginsManager::findAvailableBundles() {
-  const QString plugIns = host::applicationBundle()->builtInPlugInsPath();
+  // The folder the host loads its built-in modules from.
+  const QString folder = host::builtInModulesFolder();
   QStringList found;
-  QDirIterator it(plugIns, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
+  if (folder.isEmpty()) return found;
+  tv::paths::walkByName(folder, [&found](const QString& path) {
     if (path.endsWith(QLatin1String(".vkmbundle3"))) found << path;
-  }
+    return false;
+  });
   return found;
 }

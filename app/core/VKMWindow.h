@@ -25,6 +25,7 @@ class VKMWindow : public QWidget {
   Q_PROPERTY(bool isInAllSpace READ isInAllSpace WRITE setIsInAllSpace)
   Q_PROPERTY(bool isFloating READ isFloating WRITE setIsFloating)
   Q_PROPERTY(QString bundleIdentifier READ bundleIdentifier WRITE setBundleIdentifier)
+  Q_PROPERTY(tv::StatusItem* statusItem READ statusItem WRITE setStatusItem)
 
  public:
   // Window levels and the bits of the mode table.

@@ -156,8 +156,6 @@ void VKMGaugeview::drawRect(tv::Painter& painter, const QRectF&) {
   }
 }
 
-double VKMGaugeview::startAngle() const { return double(currentValue_ / 100.0f * -360.0f) + 90.0; }
-
 void VKMGaugeview::updateGaugeSimple(tv::Painter& painter) {
   const double h = maxHeight();
   const double fill = std::ceil(double(currentValue_ / 100.0f * maxHeight()));
@@ -167,23 +165,21 @@ void VKMGaugeview::updateGaugeSimple(tv::Painter& painter) {
 }
 
 void VKMGaugeview::updateGaugePie(tv::Painter& painter) {
-  const double start = startAngle();
   painter.fill(tv::BezierPath::oval(QRectF(0, 3, 16, 16)), outerColor_);
   tv::BezierPath slice;
   slice.moveTo(kCenter);
-  slice.appendArc(kCenter, 8, start, 90);
+  slice.appendTrimmedArc(kCenter, 8, 90, double(currentValue_) / 100.0);
   slice.lineTo(kCenter);
   painter.fill(slice, innerColor_);
 }
 
 void VKMGaugeview::updateGaugeRing(tv::Painter& painter) {
-  const double start = startAngle();
   tv::BezierPath track;
   track.appendArc(kCenter, 6.5, 0, 360);
   track.setLineWidth(3.0);
   painter.stroke(track, outerColor_);
   tv::BezierPath arc;
-  arc.appendArc(kCenter, 6.5, start, 90);
+  arc.appendTrimmedArc(kCenter, 6.5, 90, double(currentValue_) / 100.0);
   arc.setLineWidth(3.0);
   arc.setLineCapStyle(Qt::RoundCap);
   painter.stroke(arc, innerColor_);

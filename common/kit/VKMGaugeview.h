@@ -75,7 +75,6 @@ class VKMGaugeview : public tv::View {
   void updateGaugeGraph(tv::Painter& painter);
 
  private:
-  double startAngle() const;
   void fillSeries(tv::Painter& painter, const std::array<QPointF, kHistoryCapacity>& points, float base, float factor,
                   const QColor& color);
 

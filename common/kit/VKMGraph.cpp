@@ -99,16 +99,16 @@ void VKMGraph::fillSeries(tv::Painter& painter, const QPointF* points, float bas
 void VKMGraph::updateGraph(tv::Painter& painter) {
   if (isMaxValueDynamic_) updateMax();
   const float h = float(bounds().height());
-  applyGraphType(graphDefinedType_, h, yPosAsPerGraphType1_, scaleCoeffAsPerGraphType1_, yPosAsPerGraphType2_,
-                 scaleCoeffAsPerGraphType2_);
   VKMGraphSourceRef& ref = externGraphObject_ ? externGraphObject_ : graphObject_;
   VKMGraphDataSource* source = ref.get();
   if (source && maxSize_ > 0) ref.ensureSize(seriesLength());
+  // A source without a second series (the memory module's) keeps graph type 0.
+  const QPointF* second = graphDefinedType_ != 0 && source ? source->arrayToDisplay2() : nullptr;
+  applyGraphType(second ? graphDefinedType_ : 0, h, yPosAsPerGraphType1_, scaleCoeffAsPerGraphType1_,
+                 yPosAsPerGraphType2_, scaleCoeffAsPerGraphType2_);
   fillSeries(painter, source ? source->arrayToDisplay() : nullptr, yPosAsPerGraphType1_,
              scaleCoeffAsPerGraphType1_ * scale_, graphColor_);
-  if (graphDefinedType_ != 0)
-    fillSeries(painter, source ? source->arrayToDisplay2() : nullptr, yPosAsPerGraphType2_,
-               scaleCoeffAsPerGraphType2_ * scale2_, graphColor2_);
+  if (second) fillSeries(painter, second, yPosAsPerGraphType2_, scaleCoeffAsPerGraphType2_ * scale2_, graphColor2_);
 }
 
 void VKMGraph::drawRect(tv::Painter& painter, const QRectF&) { updateGraph(painter); }

@@ -91,9 +91,8 @@ void VKMGenericOverviewView::updateGaugeRing(tv::Painter& painter) {
   track.appendArc(centre, radius, 0, 360);
   track.setLineWidth(7);
   painter.stroke(track, faintLabelColor());
-  const double start = double(90.0f - currentValue_ / 100.0f * 360.0f);
   tv::BezierPath arc;
-  arc.appendArc(centre, radius, start, 90);
+  arc.appendTrimmedArc(centre, radius, 90, double(currentValue_) / 100.0);
   arc.setLineWidth(7);
   QColor color = innerColor_;
   if (!color.isValid()) {

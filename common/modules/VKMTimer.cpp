@@ -8,18 +8,40 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
+#include <QWaitCondition>
 #include <cmath>
 
 // The bound table. Refresh blocks hold it, not the timer, so a block still
 // queued when the timer goes away reads a valid (possibly empty) table.
 // The timer never owns a module: entries read as null once their object is gone.
+// A model refresh runs off the main thread with the module's bare pointer, so
+// the timer's owner may delete its modules only once none runs: the timer's
+// destructor empties the table and waits for the refreshes under way.
 struct VKMTimer::Table {
   mutable QMutex mutex;
+  QWaitCondition idle;
   QHash<QString, QPointer<QObject>> map;
+  int running = 0;
 
   QObject* lookup(const QString& id) const {
     QMutexLocker lock(&mutex);
     return map.value(id).data();
+  }
+  // The module, counted as running until done() when there is one.
+  QObject* begin(const QString& id) {
+    QMutexLocker lock(&mutex);
+    QObject* module = map.value(id).data();
+    if (module) ++running;
+    return module;
+  }
+  void done() {
+    QMutexLocker lock(&mutex);
+    if (--running == 0) idle.wakeAll();
+  }
+  void clearAndWait() {
+    QMutexLocker lock(&mutex);
+    map.clear();
+    while (running > 0) idle.wait(&mutex);
   }
 };
 
@@ -51,6 +73,7 @@ VKMTimer::VKMTimer() : modules_(std::make_shared<Table>()) {
 VKMTimer::~VKMTimer() {
   endTimer();
   tv::NotificationCenter::defaultCenter().removeObserver(this);
+  modules_->clearAndWait();
 }
 
 void VKMTimer::timerChanged() {
@@ -91,8 +114,10 @@ void VKMTimer::updateModuleForBundleIdentifier(const QString& bundleIdentifier) 
   std::shared_ptr<Table> table = modules_;
   tv::dispatch::globalAsync(
       [table, bundleIdentifier] {
-        QObject* module = table->lookup(bundleIdentifier);
-        if (module && tv::responds(module, "updateModel")) tv::perform(module, "updateModel");
+        if (QObject* module = table->begin(bundleIdentifier)) {
+          if (tv::responds(module, "updateModel")) tv::perform(module, "updateModel");
+          table->done();
+        }
         tv::dispatch::mainAsync([table, bundleIdentifier] {
           QObject* m = table->lookup(bundleIdentifier);
           if (m && tv::responds(m, "updateViews")) tv::perform(m, "updateViews");

@@ -3,7 +3,9 @@
 // `vkmSlideInterval`; each tick gives every registered module a model refresh on
 // a global queue followed by a view refresh on the main queue. The host binds
 // `modules` to its table of active module controllers and adds and removes
-// module ids as modules are switched on and off.
+// module ids as modules are switched on and off. Its destructor waits for the
+// model refreshes under way, so the modules may be deleted right after it (a
+// module's updateModel therefore never waits for the main thread).
 #include "platform/core/Clock.h"
 
 #include <QObject>

@@ -17,10 +17,10 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Perform.h"
 #include "platform/gui/Animation.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
@@ -110,6 +110,8 @@ void YRTodayStandAloneViewController::buildContentViews(QWidget* root) {
   containerView_ = new QWidget;
   containerLayout_ = new QVBoxLayout(containerView_);
   containerLayout_->setContentsMargins(0, 0, 0, 0);
+  // The shown view goes above this stretch, pinned to the top.
+  containerLayout_->addStretch(1);
   column->addWidget(containerView_, 1);
   showMoreStrip_ = new QWidget;
   showMoreStrip_->setFixedHeight(32);
@@ -138,15 +140,14 @@ void YRTodayStandAloneViewController::loadBundles() {
   const QString folder = plugInsFolder();
   const QString wanted = pluginFileName();
   if (folder.isEmpty() || wanted.isEmpty()) return;
-  QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    if (!path.endsWith(QStringLiteral(".vkmbundle3")) || QFileInfo(path).fileName() != wanted) continue;
+  // In name order, so of two bundles of that name the same one always wins.
+  tv::paths::walkByName(folder, [&](const QString& path) {
+    if (QFileInfo(path).fileName() != wanted || !QFileInfo(path).isDir()) return false;
     tv::Bundle* bundle = tv::Bundle::bundleWithPath(path);
-    if (!bundle || !isItForThisPlatform(bundle) || !bundle->load()) continue;
+    if (!bundle || !isItForThisPlatform(bundle) || !bundle->load()) return false;
     addBundle(bundle);
-    break;
-  }
+    return true;
+  });
 }
 
 bool YRTodayStandAloneViewController::isItForThisPlatform(tv::Bundle* bundle, bool isLaptop, bool hasFans) {
@@ -201,8 +202,7 @@ void YRTodayStandAloneViewController::setViewTypeToDisplay(qint64 type) {
   shownView_ = wanted;
   if (!wanted || !containerLayout_) return;
   // Pinned to the leading, trailing and top edges; the bottom gives way.
-  containerLayout_->addWidget(wanted, 0, Qt::AlignTop);
-  containerLayout_->addStretch(0);
+  if (containerLayout_->indexOf(wanted) < 0) containerLayout_->insertWidget(0, wanted, 0, Qt::AlignTop);
   // A module's view has the height its nib gave it; the layout would otherwise
   // go by a size hint that plain views do not have.
   const double height = tv::View::frameOf(wanted).height();

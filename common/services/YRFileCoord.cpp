@@ -12,9 +12,19 @@ YRFileCoord::YRFileCoord(const QString& url) : watcher_(std::make_unique<QFileSy
   connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this] { presentedItemDidChange(); });
   connect(watcher_.get(), &QFileSystemWatcher::fileChanged, this, [this] { presentedItemDidChange(); });
   rewatch();
+  lastState_ = currentState();
+  if (lastState_.seconds >= 0)
+    lastModificationDate_ = static_cast<double>(lastState_.seconds) + lastState_.nanoseconds / 1e9;
 }
 
 YRFileCoord::~YRFileCoord() = default;
+
+YRFileCoord::FileState YRFileCoord::currentState() const {
+  struct ::stat st {};
+  if (targetURL_.isEmpty() || ::stat(QFile::encodeName(targetURL_).constData(), &st) != 0) return {};
+  return FileState{static_cast<qint64>(st.st_mtim.tv_sec), static_cast<qint64>(st.st_mtim.tv_nsec),
+                   static_cast<quint64>(st.st_ino), static_cast<qint64>(st.st_size)};
+}
 
 void YRFileCoord::rewatch() {
   if (!watcher_ || targetURL_.isEmpty()) return;
@@ -28,11 +38,12 @@ void YRFileCoord::rewatch() {
 void YRFileCoord::presentedItemDidChange() {
   if (targetURL_.isEmpty()) return;
   rewatch();
-  struct ::stat st {};
-  if (::stat(QFile::encodeName(targetURL_).constData(), &st) != 0) return;
-  const double modified = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
-  if (modified == lastModificationDate_) return;
-  lastModificationDate_ = modified;
+  const FileState state = currentState();
+  if (state == lastState_) return;
+  lastState_ = state;
+  // A removal is no post; the file that comes back is.
+  if (state.seconds < 0) return;
+  lastModificationDate_ = static_cast<double>(state.seconds) + state.nanoseconds / 1e9;
   // The watch reports on the main thread already; the centre queues delivery.
   if (delegate_) delegate_->fileDidChangeForNotificationName(QFileInfo(targetURL_).fileName());
 }
@@ -40,6 +51,7 @@ void YRFileCoord::presentedItemDidChange() {
 void YRFileCoord::remove() {
   watcher_.reset();
   lastModificationDate_ = 0;
+  lastState_ = {};
   removeFile();
   targetURL_.clear();
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Watches one group notification file. The folder is watched too, because a post
 // replaces the file atomically and a watch on the old file would not see it.
+// A change is a new state of the file (modification time, inode and size),
+// compared with the state it had when the watch began: changes of other files
+// in the folder, and the file's removal, call no one; two posts within one
+// timestamp tick differ by inode.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,10 +32,18 @@ class YRFileCoord : public QObject {
   double lastModificationDate() const { return lastModificationDate_; }
 
  private:
+  struct FileState {
+    qint64 seconds = -1, nanoseconds = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    bool operator==(const FileState&) const = default;
+  };
   void rewatch();
+  FileState currentState() const;  // the default state when the file is missing
 
   std::unique_ptr<QFileSystemWatcher> watcher_;  // stands in for the file coordinator
   double lastModificationDate_ = 0;
+  FileState lastState_;
   QString targetURL_;
   QPointer<YRGroupNotificationCenter> delegate_;
 };

@@ -484,6 +484,8 @@ bool YRSystemInfo::isARM() {
   return text.startsWith("CPU implementer") || text.contains("\nCPU implementer");
 }
 
+bool YRSystemInfo::hasEfficiencyCluster() { return isARM() && numberOfEfficiencyCores() > 0; }
+
 quint32 YRSystemInfo::numberOfEfficiencyCores() {
   const auto caps = capacities(root(tv::paths::sysRoot()));
   const int64_t top = maxCapacity(caps);

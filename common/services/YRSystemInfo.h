@@ -34,6 +34,9 @@ class YRSystemInfo : public QObject {
   static QVariantMap& updateSwapUsed(QVariantMap& dico);
   static int memoryStatus();
   static bool isARM();
+  // An ARM machine with processors of a smaller capacity than the largest: the
+  // cores mode "physical" then shows the two clusters instead of the cores.
+  static bool hasEfficiencyCluster();
   static quint32 numberOfEfficiencyCores();
   static quint32 numberOfPerformanceCores();
   static QString boardID();

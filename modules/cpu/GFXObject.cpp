@@ -20,7 +20,28 @@ QStringList arguments() {
 }
 }  // namespace
 
-GFXObject::GFXObject(QObject* parent) : QObject(parent), isDualGPUCard_(GSMux::switcherOpen()) {}
+GFXObject::GFXObject(QObject* parent)
+    : QObject(parent), isDualGPUCard_(GSMux::switcherOpen()), link_(std::make_shared<Link>()) {
+  link_->object = this;
+}
+
+GFXObject::~GFXObject() {
+  // Unregistering waits for a display-change report under way.
+  deActivateGPUMonitoring();
+  std::lock_guard lock(link_->mutex);
+  link_->object = nullptr;
+  delegate_ = nullptr;
+}
+
+QObject* GFXObject::delegate() const {
+  std::lock_guard lock(link_->mutex);
+  return delegate_;
+}
+
+void GFXObject::setDelegate(QObject* delegate) {
+  std::lock_guard lock(link_->mutex);
+  delegate_ = delegate;
+}
 
 void GFXObject::setArguments(const QStringList& list) {
   std::lock_guard lock(gArgumentsMutex);
@@ -39,12 +60,13 @@ void GFXObject::activateGPUMonitoring() {
   const QStringList args = arguments();
   GSGPU::registerForGPUChangeNotifications(this);
   isMonitoring_.store(true);
-  QPointer<GFXObject> self(this);
   if (tv::SerialQueue* queue = GSGPU::queue()) {
-    queue->async([self, args] {
+    queue->async([link = link_, args] {
       const int mode = modeForArguments(args);
       if (mode >= 0) GSMux::setMode(mode);
-      if (self) self->forceCurrentStateUpdateToDelegate();
+      const int card = GSMux::isUsingIntegratedGPU() ? 0 : 1;
+      std::lock_guard lock(link->mutex);
+      if (link->object) link->object->reportLocked(card);
     });
   }
 }
@@ -60,7 +82,11 @@ void GFXObject::forceCurrentStateUpdateToDelegate() { updateGPUState(GSMux::isUs
 void GFXObject::GPUDidChangeTo(int value) { updateGPUState(value); }
 
 void GFXObject::updateGPUState(int value) {
+  std::lock_guard lock(link_->mutex);
+  reportLocked(value);
+}
+
+void GFXObject::reportLocked(int value) {
   if (!isMonitoring_.load()) return;
-  QPointer<QObject> d = delegate_;
-  if (d) tv::perform(d, "GPUCardTypeIs:", {QVariant(value)});
+  if (QObject* d = delegate_.data()) tv::perform(d, "GPUCardTypeIs:", {QVariant(value)});
 }

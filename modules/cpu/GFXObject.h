@@ -8,10 +8,17 @@
 // "--integrated" or "--dynamic" among the process's arguments, else automatic
 // switching). Forcing a card waits for the driver, so the mode is set on the
 // graphics queue, and the card in use is reported once that is done.
+//
+// Reports from the graphics queue reach this object and its delegate under a
+// lock that the destructor and setDelegate take too: once the object is gone
+// (or the delegate replaced) no report reaches either, and a report under way
+// ends first.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 class GFXObject : public QObject {
   Q_OBJECT
@@ -19,11 +26,12 @@ class GFXObject : public QObject {
  public:
   // Opens the driver connection, which stays open.
   explicit GFXObject(QObject* parent = nullptr);
+  ~GFXObject() override;
 
   bool isDualGPUCard() const { return isDualGPUCard_; }
   bool isMonitoring() const { return isMonitoring_.load(); }
-  QObject* delegate() const { return delegate_; }
-  void setDelegate(QObject* delegate) { delegate_ = delegate; }
+  QObject* delegate() const;
+  void setDelegate(QObject* delegate);
 
   void activateGPUMonitoring();
   void deActivateGPUMonitoring();
@@ -38,7 +46,15 @@ class GFXObject : public QObject {
   static void setArguments(const QStringList& arguments);
 
  private:
+  // What the graphics queue holds instead of the object itself.
+  struct Link {
+    std::mutex mutex;
+    GFXObject* object = nullptr;
+  };
+  void reportLocked(int value);
+
   bool isDualGPUCard_ = false;
   std::atomic<bool> isMonitoring_{false};
-  QPointer<QObject> delegate_;
+  std::shared_ptr<Link> link_;
+  QPointer<QObject> delegate_;  // under link_->mutex
 };

@@ -167,14 +167,12 @@ void GSGPU::displayReconfigured(quint32, quint32 flags) {
     }
     queue->async([generation] {
       const int card = GSMux::isUsingIntegratedGPU() ? 0 : 1;
-      QPointer<QObject> delegate;
-      {
-        Registration& r = registration();
-        std::lock_guard lock(r.mutex);
-        if (r.generation != generation) return;
-        delegate = r.delegate;
-      }
-      if (delegate) tv::perform(delegate, "GPUDidChangeTo:", {card});
+      // The call is made under the lock that unregistering takes, so a
+      // delegate that unregisters before it goes is never called after.
+      Registration& r = registration();
+      std::lock_guard lock(r.mutex);
+      if (r.generation != generation) return;
+      if (QObject* delegate = r.delegate.data()) tv::perform(delegate, "GPUDidChangeTo:", {card});
     });
   });
 }

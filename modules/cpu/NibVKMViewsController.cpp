@@ -102,7 +102,7 @@ VKMPreferencesModuleview* settingsPane(tv::NibLoading& nib, VKMViewsController* 
     owner->popupCPUCoresDisplayed = cores;
     owner->gpugfxBtn = gfx;
     owner->gpugfxTxtField = gfxLabel;
-    QObject::connect(display, &tv::Matrix::selectionChanged, owner, [owner] { owner->actionSelectBarDisplay(); });
+    QObject::connect(display, &tv::Matrix::activated, owner, [owner] { owner->actionSelectBarDisplay(); });
     QObject::connect(gauge, &QAbstractButton::clicked, owner, [owner] { owner->actionSelectShowGauge(); });
     QObject::connect(name, &QAbstractButton::clicked, owner, [owner] { owner->actionSelectShowLabel3Letters(); });
     QObject::connect(graph, &QAbstractButton::clicked, owner, [owner] { owner->actionSelectShowGraph(); });

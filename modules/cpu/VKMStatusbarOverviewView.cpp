@@ -22,7 +22,7 @@ VKMStatusbarOverviewView::~VKMStatusbarOverviewView() {
 void VKMStatusbarOverviewView::awakeFromNib() {
   VKMGenericOverviewView::awakeFromNib();
   setModuleTrigram(VKMLoc(QStringLiteral("cpu")));
-  isARM_ = YRSystemInfo::isARM();
+  hasEfficiencyCluster_ = YRSystemInfo::hasEfficiencyCluster();
   registerNotification();
 }
 
@@ -70,7 +70,7 @@ void VKMStatusbarOverviewView::updateGaugeColor() {
   const qint64 mode = cpudisplayedcoretype_.load();
   if (mode == 0) {
     apply(fraction(data, QStringLiteral("userCPU")) + fraction(data, QStringLiteral("systemCPU")) > 0.7f);
-  } else if (mode == 1 && isARM_) {
+  } else if (mode == 1 && hasEfficiencyCluster_) {
     apply(fraction(data, QStringLiteral("CPUsEfficiency")) > 0.7f ||
           fraction(data, QStringLiteral("CPUsPeformance")) > 0.7f);
   } else if (mode == 1 || mode == 2) {

@@ -26,6 +26,6 @@ class VKMStatusbarOverviewView : public VKMGenericOverviewView {
   std::atomic<qint64> cpudisplayedcoretype_{0};
   qint64 numberOfLogicalCores_ = 1;
   qint64 numberOfPhysicalCores_ = 1;
-  bool isARM_ = false;
+  bool hasEfficiencyCluster_ = false;
   QVariantMap cpuCoresInformation_;
 };

@@ -62,7 +62,7 @@ void VKMStatusbarPanelCPU::awakeFromNib() {
     cpuGraph->awakeFromNib();
     cpuGraph->setMaxValue(100);
   }
-  isARM_ = YRSystemInfo::isARM();
+  hasEfficiencyCluster_ = YRSystemInfo::hasEfficiencyCluster();
   updateCoresDisplayed();
   registerNotification();
 }
@@ -114,7 +114,7 @@ qint64 VKMStatusbarPanelCPU::graphCount() const {
     case 0:
       return 1;
     case 1:
-      return isARM_ ? 2 : numberOfPhysicalCores_;
+      return hasEfficiencyCluster_ ? 2 : numberOfPhysicalCores_;
     case 2:
       return numberOfLogicalCores_;
     default:

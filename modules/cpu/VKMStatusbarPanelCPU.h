@@ -69,7 +69,7 @@ class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
   std::atomic<qint64> cpudisplayedcoretype_{0};
   qint64 numberOfLogicalCores_ = 1;
   qint64 numberOfPhysicalCores_ = 1;
-  bool isARM_ = false;
+  bool hasEfficiencyCluster_ = false;
   QVariantMap cpuCoresInformation_;
   QPointer<VKMColor> colors_;
   QPointer<QWidget> labels_;  // the block of labels and rows

@@ -45,7 +45,7 @@ QSize VKMStatusbarview::sizeHint() const { return size(); }
 void VKMStatusbarview::awakeFromNib() {
   paddingLeft_ = 0;
   paddingRight_ = 0;
-  isARM_ = YRSystemInfo::isARM();
+  hasEfficiencyCluster_ = YRSystemInfo::hasEfficiencyCluster();
   awake_ = true;
   updateCoresDisplayed();
   if (colorObject_) {
@@ -135,7 +135,7 @@ qint64 VKMStatusbarview::gaugeCount() const {
     case 0:
       return 1;
     case 1:
-      return isARM_ ? 2 : numberOfPhysicalCores_;
+      return hasEfficiencyCluster_ ? 2 : numberOfPhysicalCores_;
     case 2:
       return numberOfLogicalCores_;
     default:
@@ -190,7 +190,8 @@ float VKMStatusbarview::gaugeFraction(const QVariantMap& data, qint64 i) const {
     case 0:
       return fraction(data, QStringLiteral("userCPU")) + fraction(data, QStringLiteral("systemCPU"));
     case 1:
-      if (isARM_) return fraction(data, i == 0 ? QStringLiteral("CPUsEfficiency") : QStringLiteral("CPUsPeformance"));
+      if (hasEfficiencyCluster_)
+        return fraction(data, i == 0 ? QStringLiteral("CPUsEfficiency") : QStringLiteral("CPUsPeformance"));
       return fraction(data, indexed("userCPUPhy", i)) + fraction(data, indexed("systemCPUPhy", i));
     case 2:
       return fraction(data, indexed("userCPUAll", i)) + fraction(data, indexed("systemCPUAll", i));

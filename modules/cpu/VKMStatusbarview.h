@@ -92,7 +92,7 @@ class VKMStatusbarview : public VKMGenericStatusbarview {
   qint64 numberOfPhysicalCores_ = 1;
   double paddingLeft_ = 0;
   double paddingRight_ = 0;
-  bool isARM_ = false;
+  bool hasEfficiencyCluster_ = false;
   bool awake_ = false;
   QColor dummyColor_;
   QVariantMap cpuCoresInformation_;

@@ -34,7 +34,9 @@ void post(const QString& name, qint64 value) { tv::NotificationCenter::defaultCe
 VKMViewsController::VKMViewsController() = default;
 
 VKMViewsController::~VKMViewsController() {
-  if (gfxObject_) gfxObject_->deActivateGPUMonitoring();
+  // First of all: a report under way from the graphics queue ends before
+  // anything of this object goes.
+  gfxObject_.reset();
 }
 
 VKMStatusbarview* VKMViewsController::menuBarView() const { return qobject_cast<VKMStatusbarview*>(statusbarview()); }
@@ -49,12 +51,12 @@ void VKMViewsController::awakeFromNib() {
     gfxObject_ = std::make_unique<GFXObject>();
     gfxObject_->setDelegate(this);
     setGfxGPUCardInUse(gfxObject_->isDualGPUCard());
-    if (YRSystemInfo::isARM() && popupCPUCoresDisplayed) {
+    if (YRSystemInfo::hasEfficiencyCluster() && popupCPUCoresDisplayed) {
       const int index = popupCPUCoresDisplayed->findData(QVariant(qint64(1)));
       if (index >= 0) popupCPUCoresDisplayed->setItemText(index, VKMLoc(QStringLiteral("Efficiency-Performance combined")));
     }
   }
-  isARM_ = YRSystemInfo::isARM();
+  hasEfficiencyCluster_ = YRSystemInfo::hasEfficiencyCluster();
   loadPreferences();
 }
 
@@ -71,7 +73,7 @@ void VKMViewsController::menuBarCoresDisplayedDidChange(const tv::Notification& 
 
 void VKMViewsController::selectMattrixButton(tv::Matrix* matrix, qint64 tag) {
   if (!matrix) return;
-  for (tv::Button* cell : matrix->cells()) cell->setState(0);
+  matrix->deselectAllCells();  // a value no cell stands for shows none
   for (qint64 row = 0; row < matrix->numberOfRows(); ++row)
     if (vkm::cellTag(matrix->cellAtRow(row, 0)) == tag) {
       matrix->selectCellAtRow(row, 0);
@@ -275,7 +277,7 @@ void VKMViewsController::updateViews() {
         graphs->addNewValue((fraction(data, QStringLiteral("userCPU")) + fraction(data, QStringLiteral("systemCPU"))) *
                                 100.0f,
                             0);
-      } else if (mode == 1 && self->isARM_) {
+      } else if (mode == 1 && self->hasEfficiencyCluster_) {
         graphs->addNewValue(fraction(data, QStringLiteral("CPUsEfficiency")) * 100.0f, 0);
         graphs->addNewValue(fraction(data, QStringLiteral("CPUsPeformance")) * 100.0f, 1);
       } else if (mode == 1 || mode == 2) {

@@ -84,6 +84,6 @@ class VKMViewsController : public VKMGenericViewController {
   qint64 cpudisplayedcoretype_ = 0;
   qint64 numberOfLogicalCores_ = 1;
   qint64 numberOfPhysicalCores_ = 1;
-  bool isARM_ = false;
+  bool hasEfficiencyCluster_ = false;
   bool gfxGPUCardInUse_ = false;
 };

@@ -19,14 +19,20 @@ RecordingWidgetCenter& RecordingWidgetCenter::fallback() {
   return *c;
 }
 
-void RecordingWidgetCenter::reloadAllTimelines() {
+void RecordingWidgetCenter::record(Request request) {
   std::lock_guard lock(mutex_);
-  requests_.append(Request{true, {}});
+  if (requests_.size() >= kLimit) requests_.removeFirst();
+  requests_.append(std::move(request));
+  ++total_;
 }
 
-void RecordingWidgetCenter::reloadTimelines(const QString& kind) {
+void RecordingWidgetCenter::reloadAllTimelines() { record(Request{true, {}}); }
+
+void RecordingWidgetCenter::reloadTimelines(const QString& kind) { record(Request{false, kind}); }
+
+qint64 RecordingWidgetCenter::total() const {
   std::lock_guard lock(mutex_);
-  requests_.append(Request{false, kind});
+  return total_;
 }
 
 QList<RecordingWidgetCenter::Request> RecordingWidgetCenter::requests() const {
@@ -37,6 +43,7 @@ QList<RecordingWidgetCenter::Request> RecordingWidgetCenter::requests() const {
 void RecordingWidgetCenter::clear() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  total_ = 0;
 }
 
 }  // namespace tv

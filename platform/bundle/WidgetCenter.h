@@ -20,9 +20,11 @@ class WidgetCenter {
   static void setShared(WidgetCenter* center);
 };
 
-// Records every request, in order.
+// Records the last kLimit requests, in order: a host without widgets sends
+// one per settings change for as long as it runs.
 class RecordingWidgetCenter : public WidgetCenter {
  public:
+  static constexpr qsizetype kLimit = 64;
   struct Request {
     bool all;
     QString kind;  // empty for all
@@ -31,6 +33,8 @@ class RecordingWidgetCenter : public WidgetCenter {
   void reloadAllTimelines() override;
   void reloadTimelines(const QString& kind) override;
   QList<Request> requests() const;
+  // Every request since the last clear, also those no longer kept.
+  qint64 total() const;
   void clear();
 
   // The one the process falls back on.
@@ -39,6 +43,8 @@ class RecordingWidgetCenter : public WidgetCenter {
  private:
   mutable std::mutex mutex_;
   QList<Request> requests_;
+  qint64 total_ = 0;
+  void record(Request request);
 };
 
 }  // namespace tv

@@ -42,4 +42,14 @@ QString applicationSupport() {
 QString procRoot() { return envOr("TALLYVANE_PROC_ROOT", QStringLiteral("/proc")); }
 QString sysRoot() { return envOr("TALLYVANE_SYS_ROOT", QStringLiteral("/sys")); }
 
+bool walkByName(const QString& folder, const std::function<bool(const QString& path)>& visit) {
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QFileInfo& e : entries) {
+    if (visit(e.filePath())) return true;
+    if (e.isDir() && !e.isSymLink() && walkByName(e.filePath(), visit)) return true;
+  }
+  return false;
+}
+
 }  // namespace tv::paths

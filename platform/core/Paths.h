@@ -3,6 +3,7 @@
 // emulated under one folder; readings of /proc and /sys go through roots that
 // tests can move onto fixture trees.
 #include <QString>
+#include <functional>
 
 namespace tv::paths {
 
@@ -17,5 +18,11 @@ QString containerData(const QString& bundleId);  // Library/Containers/<id>/Data
 QString applicationSupport();
 QString procRoot();  // $TALLYVANE_PROC_ROOT or /proc
 QString sysRoot();   // $TALLYVANE_SYS_ROOT or /sys
+
+// Walks `folder` depth first, the entries of each folder by name, into folders
+// but not into linked ones: the same tree always gives the same order. `visit`
+// gets each entry's full path and returns true to stop; the result says whether
+// it stopped.
+bool walkByName(const QString& folder, const std::function<bool(const QString& path)>& visit);
 
 }  // namespace tv::paths

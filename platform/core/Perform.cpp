@@ -16,6 +16,14 @@ int findMethod(const QMetaObject* meta, const QByteArray& name) {
   return -1;
 }
 
+// A selector without arguments also names a readable property: the system
+// exposes many of its getters that way, and callers ask for either.
+int findReadableProperty(const QMetaObject* meta, const QByteArray& selector) {
+  if (selector.contains(':')) return -1;
+  const int index = meta->indexOfProperty(selector.constData());
+  return index >= 0 && meta->property(index).isReadable() ? index : -1;
+}
+
 }  // namespace
 
 QByteArray methodNameForSelector(const QByteArray& selector) {
@@ -24,13 +32,19 @@ QByteArray methodNameForSelector(const QByteArray& selector) {
 }
 
 bool responds(const QObject* object, const QByteArray& selector) {
-  return object && findMethod(object->metaObject(), methodNameForSelector(selector)) >= 0;
+  if (!object) return false;
+  const QMetaObject* meta = object->metaObject();
+  return findMethod(meta, methodNameForSelector(selector)) >= 0 || findReadableProperty(meta, selector) >= 0;
 }
 
 QVariant perform(QObject* object, const QByteArray& selector, const QVariantList& arguments) {
   if (!object) return {};
-  const int index = findMethod(object->metaObject(), methodNameForSelector(selector));
-  if (index < 0) return {};
+  const QMetaObject* meta = object->metaObject();
+  const int index = findMethod(meta, methodNameForSelector(selector));
+  if (index < 0) {
+    const int property = findReadableProperty(meta, selector);
+    return property >= 0 ? meta->property(property).read(object) : QVariant();
+  }
   const QMetaMethod method = object->metaObject()->method(index);
   const int count = method.parameterCount();
   if (count > 10) return {};

@@ -1,6 +1,8 @@
 #pragma once
 // Calls by name over Qt's meta-object system. A selector such as "doThing:" names
-// the method "doThing" (its first keyword). A missing object or method does nothing.
+// the method "doThing" (its first keyword). A selector without arguments also
+// names a readable property ("isFloating"); a method of that name wins. A
+// missing object or method does nothing.
 #include <QObject>
 #include <QVariant>
 

@@ -99,6 +99,11 @@ void BezierPath::appendArc(const QPointF& center, double radius, double startAng
   }
 }
 
+void BezierPath::appendTrimmedArc(const QPointF& center, double radius, double endAngle, double fraction) {
+  if (!(fraction > 0)) return;  // also NaN
+  appendArc(center, radius, endAngle - std::min(fraction, 1.0) * 360.0, endAngle);
+}
+
 void BezierPath::appendArcFromPoint(const QPointF& corner, const QPointF& toward, double radius) {
   if (!hasCurrent_) {
     moveTo(corner);

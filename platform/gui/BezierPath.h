@@ -38,6 +38,10 @@ class BezierPath {
   void closePath();
   // Angles in degrees.
   void appendArc(const QPointF& center, double radius, double startAngle, double endAngle, bool clockwise = false);
+  // The share `fraction` of a circle that ends at `endAngle` and grows clockwise
+  // from it (a ring or pie trimmed to a value): nothing at 0 or less (a plain
+  // arc would wrap round to almost the whole circle), the whole circle at 1 or more.
+  void appendTrimmedArc(const QPointF& center, double radius, double endAngle, double fraction);
   // The tangent arc: a line from the current point towards `corner`, then an
   // arc of `radius` that turns towards `toward`, ending where it touches the
   // line corner -> toward.

@@ -19,6 +19,7 @@ void Matrix::renewRows(qint64 rows, qint64 columns) {
     connect(cell, &QAbstractButton::toggled, this, [this](bool on) {
       if (on) emit selectionChanged();
     });
+    connect(cell, &QAbstractButton::clicked, this, &Matrix::activated);
     cells_.append(cell);
     cell->show();
   }
@@ -64,6 +65,16 @@ qint64 Matrix::selectedColumn() const {
 
 void Matrix::selectCellAtRow(qint64 row, qint64 column) {
   if (Button* cell = cellAtRow(row, column)) cell->setChecked(true);
+}
+
+void Matrix::deselectAllCells() {
+  // An exclusive radio button refuses to be turned off on its own.
+  for (Button* cell : std::as_const(cells_)) {
+    const bool exclusive = cell->autoExclusive();
+    cell->setAutoExclusive(false);
+    cell->setChecked(false);
+    cell->setAutoExclusive(exclusive);
+  }
 }
 
 }  // namespace tv

@@ -33,9 +33,15 @@ class Matrix : public View {
   qint64 selectedRow() const;
   qint64 selectedColumn() const;
   void selectCellAtRow(qint64 row, qint64 column = 0);
+  // Turns every cell off, also in a radio matrix (a value no cell stands for).
+  void deselectAllCells();
 
  signals:
+  // Any change of the selected cell, also one made in code.
   void selectionChanged();
+  // The user clicked a cell: the matrix's action, never sent for changes made
+  // in code.
+  void activated();
 
  private:
   void placeCells();

@@ -4,6 +4,7 @@
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMModuleController.h"
 #include "modules/cpu/VKMModuleModel.h"
+#include "modules/cpu/VKMPreferenceNotificationview.h"
 #include "modules/cpu/VKMViewsController.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/NotificationCenter.h"
@@ -35,6 +36,8 @@ TEST_F(Controller, ChecksTheThresholdAtMostEveryTenSeconds) {
 TEST_F(Controller, RefreshesTheTopListOnlyWhileAPanelIsShown) {
   auto module = cputest::startModule();
   VKMModuleModel* model = module->model();
+  auto* pane = qobject_cast<VKMPreferenceNotificationview*>(module->preferenceNotificationView());
+  ASSERT_TRUE(pane && pane->btnNotifyMoreThan);
   tv::NotificationCenter::defaultCenter().post(cpu::kTop5Type, QVariant(qint64(0)));
   machine.process(6000, 1, "hog", 50, 100);
   auto cycle = [&] {
@@ -45,22 +48,43 @@ TEST_F(Controller, RefreshesTheTopListOnlyWhileAPanelIsShown) {
   // The first cycle after loading runs with both flags off.
   cycle();
   EXPECT_FALSE(model->modelData().contains(cpu::kTopMemProcess));
-  // The alert is on but no panel is shown: the check runs, the top list does not.
-  module->setIsPrefViewActivated(true);
+  // The user turns the alert on; the view update reads it from the pane.
+  pane->btnNotifyMoreThan->setState(1);
   model->setCurrentThresholdValue(1);
+  cycle();
+  EXPECT_TRUE(module->isPrefViewActivated());
+  EXPECT_FALSE(module->isProcessingExtra());
+  // No panel is shown: the check runs, the top list does not.
   module->updateModel();
   EXPECT_FALSE(model->modelData().contains(cpu::kTopMemProcess));
   EXPECT_TRUE(model->modelData().contains(cpu::kProcessesForNotification));
   module->updateViews();
   cputest::drain();
-  // A shown panel makes the next cycle rank.
-  module->setIsProcessingExtra(true);
+  // The panel's window is shown: the next view update sees it, and the cycle
+  // after that ranks.
+  QWidget window;
+  QWidget* panel = module->statusbarStandAloneView();
+  ASSERT_NE(panel, nullptr);
+  QWidget* holder = panel->parentWidget();
+  panel->setParent(&window);
+  window.show();
+  cycle();
+  EXPECT_TRUE(module->isProcessingExtra());
   module->updateModel();
   EXPECT_EQ(model->modelData().value(cpu::kTopMemProcess).toList().size(), 1);
   // Until the view update of a cycle has run, the next cycle is skipped.
   const QVariantMap before = model->modelData();
   module->updateModel();
   EXPECT_EQ(model->modelData(), before);
+  module->updateViews();
+  cputest::drain();
+  // Hidden again, and the alert off: both flags follow.
+  window.hide();
+  pane->btnNotifyMoreThan->setState(0);
+  cycle();
+  EXPECT_FALSE(module->isProcessingExtra());
+  EXPECT_FALSE(module->isPrefViewActivated());
+  panel->setParent(holder);
 }
 
 TEST_F(Controller, PushesNewCoreCountsToTheViews) {

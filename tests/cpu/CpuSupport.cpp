@@ -32,11 +32,14 @@ ScopedEnv::~ScopedEnv() {
     qunsetenv(name_);
 }
 
-FakeMachine::FakeMachine() {
+FakeMachine::FakeMachine(const QString& sysFixture, const QString& cpuinfo) {
   const QString from = tvtest::fixture(QStringLiteral("cpu/proc"));
   for (const QString& f : QDir(from).entryList(QDir::Files)) QFile::copy(from + u'/' + f, dir_.path() + u'/' + f);
+  if (!cpuinfo.isEmpty())
+    QFile::copy(tvtest::fixture(QStringLiteral("readings/") + cpuinfo + QStringLiteral("/cpuinfo")),
+                dir_.path() + QStringLiteral("/cpuinfo"));
   proc_ = std::make_unique<ScopedEnv>("TALLYVANE_PROC_ROOT", dir_.path());
-  const QString sys = tvtest::fixture(QStringLiteral("readings/sys-smt"));
+  const QString sys = tvtest::fixture(QStringLiteral("readings/") + sysFixture);
   QDirIterator it(sys, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString f = it.next();

@@ -29,11 +29,13 @@ class ScopedEnv {
 };
 
 // A copy of tests/fixtures/cpu/proc as the /proc root, sys-smt (8 logical
-// processors on 4 cores) as /sys, and a manual clock at boot + 10,000 s.
+// processors on 4 cores) or another readings fixture as /sys, and a manual
+// clock at boot + 10,000 s. `cpuinfo` names a readings fixture whose cpuinfo
+// the /proc root takes (an ARM one).
 class FakeMachine {
  public:
   static constexpr double kBoot = 1699990000.0;
-  FakeMachine();
+  explicit FakeMachine(const QString& sys = QStringLiteral("sys-smt"), const QString& cpuinfo = {});
   ~FakeMachine();
   // Writes /proc/<pid>/stat and statm; times in seconds.
   void process(int pid, int ppid, const char* comm, double cpuSeconds, double startSecondsAfterBoot);

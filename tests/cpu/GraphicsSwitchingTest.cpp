@@ -10,7 +10,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -85,6 +88,20 @@ class Delegate : public QObject {
   }
   std::mutex mutex;
   QList<int> reports;
+};
+
+// A delegate whose report runs until the test lets it end.
+class SlowDelegate : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void GPUCardTypeIs(const QVariant&) {
+    ++calls;
+    entered = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = true;
+  }
+  std::atomic<int> calls{0};
+  std::atomic<bool> entered{false}, release{false}, finished{false};
 };
 
 class GraphicsSwitching : public ::testing::Test {
@@ -185,6 +202,38 @@ TEST_F(GraphicsSwitching, ReportsHalfASecondAfterEachModeChange) {
   EXPECT_TRUE(delegate.take().isEmpty());
   gfx->activateGPUMonitoring();
   EXPECT_EQ(reports(1), QList<int>{1});
+}
+
+TEST_F(GraphicsSwitching, TeardownWaitsForAReportUnderWayAndStopsTheNext) {
+  // Both reports from the graphics queue: the one after switching on, and the
+  // one after a display change.
+  for (const bool afterDisplayChange : {false, true}) {
+    SlowDelegate slow;
+    auto gfx = std::make_unique<GFXObject>();
+    if (afterDisplayChange) {
+      gfx->activateGPUMonitoring();  // reports to nobody
+      tvtest::spin(50);
+      gfx->setDelegate(&slow);
+      port->displayChanged(8);
+      machine.clock().advance(0.5);
+    } else {
+      gfx->setDelegate(&slow);
+      gfx->activateGPUMonitoring();
+    }
+    ASSERT_TRUE(tvtest::waitFor([&] { return slow.entered.load(); })) << afterDisplayChange;
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      slow.release = true;
+    });
+    gfx.reset();  // on the main thread, while the report runs
+    EXPECT_TRUE(slow.finished) << "the report ended before its object went, " << afterDisplayChange;
+    releaser.join();
+    // Nothing reaches the delegate once its object is gone.
+    port->displayChanged(8);
+    machine.clock().advance(1);
+    tvtest::spin(50);
+    EXPECT_EQ(slow.calls, 1) << afterDisplayChange;
+  }
 }
 
 TEST_F(GraphicsSwitching, ForcingACardNeverHoldsTheCaller) {

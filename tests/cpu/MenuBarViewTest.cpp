@@ -4,6 +4,7 @@
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMModuleController.h"
 #include "modules/cpu/VKMStatusbarview.h"
+#include "modules/cpu/VKMViewsController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/View.h"
@@ -54,6 +55,36 @@ TEST_F(MenuBarView, ShowsOneGaugePerUnitOfTheCoresMode) {
   view->setCpuCoresInformation({{"physicalcpu", qint64(3)}, {"logicalcpu", qint64(6)}});
   cputest::drain();
   EXPECT_EQ(view->gaugeView()->numberOfGauges(), 3);
+}
+
+TEST(CoresMode, PhysicalCoresUnlessTheMachineHasAnEfficiencyCluster) {
+  // Two ARM machines: eight alike cores (no capacity below the largest), and
+  // four little and four big cores.
+  const struct {
+    const char* sys;
+    qint64 gauges;
+    const char* title;
+    float firstGauge;
+  } cases[] = {{"sys-arm-alike", 8, "Physical cores", 50}, {"sys-arm", 2, "Efficiency-Performance combined", 20}};
+  for (const auto& c : cases) {
+    tvtest::TempHome home;
+    cputest::FakeMachine machine(QString::fromLatin1(c.sys), QStringLiteral("proc-arm"));
+    auto module = cputest::startModule();
+    auto* view = qobject_cast<VKMStatusbarview*>(module->statusbarView());
+    ASSERT_NE(view, nullptr);
+    QWidget holder;
+    view->setParent(&holder);
+    tv::NotificationCenter::defaultCenter().post(cpu::kCoresDisplayed, QVariant(qint64(1)));
+    cputest::drain();
+    EXPECT_EQ(view->gaugeView()->numberOfGauges(), c.gauges) << c.sys;
+    tv::PopUpButton* cores = module->viewsController()->popupCPUCoresDisplayed;
+    EXPECT_EQ(cores->itemText(cores->findData(QVariant(qint64(1)))), QString::fromLatin1(c.title)) << c.sys;
+    view->setModelData({{"userCPUPhy0", 0.4f}, {"systemCPUPhy0", 0.1f}, {"CPUsEfficiency", 0.2f}});
+    view->updateView();
+    cputest::drain();
+    EXPECT_FLOAT_EQ(view->gaugeView()->unitGaugeViews().at(0)->currentValue(), c.firstGauge) << c.sys;
+    view->setParent(nullptr);
+  }
 }
 
 TEST_F(MenuBarView, TurnsAGaugeRedAboveSeventyPercent) {

@@ -2,12 +2,16 @@
 // settings that survive a restart, and the history fed by cores mode.
 #include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
+#include "common/services/YRGroupNotificationCenter.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMModuleController.h"
 #include "modules/cpu/VKMStatusbarview.h"
 #include "modules/cpu/VKMViewsController.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/cpu/CpuSupport.h"
+
+#include <QFile>
+#include <QTest>
 
 namespace {
 
@@ -53,8 +57,13 @@ TEST_F(ViewsController, DerivesTheTextBitFromTheDisplayChoice) {
   const struct {
     QVariant display, mask;
     qint64 announced;
-  } cases[] = {{qint64(1), qint64(2), 3}, {qint64(0), qint64(7), 6}, {qint64(0), QVariant(), 6},
-               {QVariant(), QVariant(), 7}, {qint64(1), qint64(4), 5}};
+  } cases[] = {{qint64(1), qint64(2), 3},
+               {qint64(0), qint64(7), 6},
+               {qint64(0), QVariant(), 6},
+               {QVariant(), QVariant(), 7},
+               {qint64(1), qint64(4), 5},
+               // A value no cell stands for: none selected, which reads 0.
+               {qint64(5), QVariant(), 6}};
   for (const auto& c : cases) {
     if (c.display.isValid())
       settings()->setObject(c.display, "showDisplay", cpu::kModuleId);
@@ -68,6 +77,29 @@ TEST_F(ViewsController, DerivesTheTextBitFromTheDisplayChoice) {
     auto module = cputest::startModule();
     EXPECT_EQ(heard.last.value(cpu::kIconSubItemsChanged, -1), c.announced) << c.display.toString().toStdString();
   }
+}
+
+TEST_F(ViewsController, AStartWritesNoSettingsAndAClickDoes) {
+  const QString posted =
+      YRGroupNotificationCenter::defaultCenter()->urlForNotificationName(vkm::kWidgetSettingsDidChange);
+  settings()->setObject(qint64(5), "showDisplay", cpu::kModuleId);
+  cputest::drain();
+  QFile::remove(posted);  // the line above posted
+  auto module = cputest::startModule();
+  VKMViewsController* vc = module->viewsController();
+  EXPECT_EQ(vc->showDisplayButton->selectedRow(), -1);
+  EXPECT_EQ(settings()->objectForKey("showDisplay", cpu::kModuleId).toLongLong(), 5);
+  EXPECT_FALSE(settings()->objectForKey("subItemsDisplayed", cpu::kModuleId).isValid());
+  EXPECT_FALSE(QFile::exists(posted)) << "no widget was told of a change";
+
+  QWidget* pane = vc->showDisplayButton->window();
+  pane->show();
+  QTest::mouseClick(vc->showDisplayButton->cellAtRow(0, 0), Qt::LeftButton, {}, QPoint(8, 9));
+  cputest::drain();
+  EXPECT_EQ(settings()->objectForKey("showDisplay", cpu::kModuleId).toLongLong(), 1);
+  EXPECT_EQ(settings()->objectForKey("subItemsDisplayed", cpu::kModuleId).toLongLong(), 7);
+  EXPECT_TRUE(QFile::exists(posted));
+  pane->hide();
 }
 
 TEST_F(ViewsController, KeepsAChangedSettingAcrossARestart) {

@@ -190,8 +190,11 @@ TEST_F(Startup, ShowsTheCombinedWindowItemOnlyToScreenReaderUsers) {
 
 TEST_F(Startup, CopiesTheBuiltInModulesOnceAndNeverReplacesACopy) {
   makeAppBundle();
-  addDemo(appContents() + "/PlugIns/inner", "vkmBuiltIn", {{"CFBundleIdentifier", "com.x.builtin"}});
-  addDemo(appContents() + "/PlugIns", "vkmKept", {{"CFBundleIdentifier", "com.x.kept"}});
+  // Where the build puts the built-in modules; the bundle's own PlugIns folder
+  // holds none.
+  addDemo(frameworksPlugIns() + "/inner", "vkmBuiltIn", {{"CFBundleIdentifier", "com.x.builtin"}});
+  addDemo(frameworksPlugIns(), "vkmKept", {{"CFBundleIdentifier", "com.x.kept"}});
+  addDemo(appContents() + "/PlugIns", "vkmNotBuiltIn", {{"CFBundleIdentifier", "com.x.elsewhere"}});
   const QString shared =
       tv::paths::groupContainer(vkm::kMakerGroupId) + QStringLiteral("/com.brantholm.tallyvane/modules");
   tvtest::writeFile(shared + "/vkmKept.vkmbundle3/older", "an older copy");
@@ -200,6 +203,7 @@ TEST_F(Startup, CopiesTheBuiltInModulesOnceAndNeverReplacesACopy) {
   EXPECT_TRUE(QFileInfo::exists(shared + "/vkmBuiltIn.vkmbundle3/Contents/Info.plist"));
   EXPECT_TRUE(QFileInfo::exists(shared + "/vkmKept.vkmbundle3/older"));
   EXPECT_FALSE(QFileInfo::exists(shared + "/vkmKept.vkmbundle3/Contents"));
+  EXPECT_FALSE(QFileInfo::exists(shared + "/vkmNotBuiltIn.vkmbundle3"));
 }
 
 TEST_F(Startup, TurnsBluetoothShortcutsIntoNotifications) {

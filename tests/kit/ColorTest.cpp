@@ -18,20 +18,24 @@
 
 using kittest::sameColor;
 
-// The host's status-item view, as the colour object finds it by class name.
+// The host's status-item view, as the colour object finds it by class name; of
+// the real one's shape (a property, not a method). tests/statusitems pairs the
+// colour object with the real view.
 class VKMStatusItemView : public tv::View {
   Q_OBJECT
+  Q_PROPERTY(bool statusBarHighlight READ statusBarHighlight)
  public:
   using tv::View::View;
-  Q_INVOKABLE bool statusBarHighlight() const { return highlighted; }
+  bool statusBarHighlight() const { return highlighted; }
   bool highlighted = false;
 };
 
 // A window of the host that reports an appearance of its own.
 class AppearanceWindow : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(QObject* statusItem READ statusItem)
  public:
-  Q_INVOKABLE QObject* statusItem() const { return nullptr; }
+  QObject* statusItem() const { return nullptr; }
   Q_INVOKABLE QString effectiveAppearance() const { return name; }
   QString name;
 };

@@ -170,11 +170,27 @@ TEST(Graph, TypeZeroNeverAsksForTheSecondSeries) {
   graph.setGraphDefinedType(2);
   render(&graph);
   EXPECT_GT(source.asked2, 0);
+}
 
-  // A source without a second series draws the first only, whatever the type.
-  BareSource bare;
-  graph.setGraphObject(&bare);
-  render(&graph);
+TEST(Graph, ASourceWithoutASecondSeriesKeepsGraphTypeZero) {
+  // The memory module's data object answers only the two required messages:
+  // at any graph type its one series fills the whole height, as at type 0.
+  for (const int type : {0, 2, 3, 7}) {
+    BareSource bare;
+    VKMGraph graph(QRectF(0, 0, 50, 40));
+    graph.setExternGraphObject(&bare);
+    graph.awakeFromNib();
+    graph.setGraphDefinedType(type);
+    graph.setMaxValue(100);
+    graph.setGraphColor(Qt::red);
+    graph.setGraphColor2(Qt::blue);
+    for (size_t i = 0; i < bare.points.size(); ++i) bare.points[i].setY(80);
+    const QImage img = render(&graph);
+    // 80 of 100 in 40 points: up to y 32 from the bottom, in the first colour.
+    EXPECT_TRUE(painted(pixelAt(img, 25, 30))) << "type " << type;
+    EXPECT_EQ(pixelAt(img, 25, 30).red(), 255) << "type " << type;
+    EXPECT_FALSE(painted(pixelAt(img, 25, 34))) << "type " << type;
+  }
 }
 
 TEST(Graph, FollowsTheColourObject) {

@@ -10,6 +10,7 @@
 #include "common/kit/VKMTextFieldUnit.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/ClassRegistry.h"
+#include "platform/gui/Matrix.h"
 #include "tests/kitviews/KitViewsSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,28 @@ TEST(Controls, ButtonPopUpAndMatrixLocaliseTheirTitles) {
   EXPECT_EQ(matrix->selectedRow(), 0);
   EXPECT_EQ(matrix->selectedColumn(), 1);
   EXPECT_FALSE(matrix->cellAtRow(1, 0)->isChecked());
+}
+
+TEST(Controls, AMatrixActsOnUserClicksOnlyAndCanSelectNoCell) {
+  tv::Matrix matrix(QRectF(0, 0, 150, 40), 2, 1);
+  matrix.setCellSize(QSizeF(150, 18));
+  matrix.show();
+  int actions = 0, changes = 0;
+  QObject::connect(&matrix, &tv::Matrix::activated, [&] { ++actions; });
+  QObject::connect(&matrix, &tv::Matrix::selectionChanged, [&] { ++changes; });
+  matrix.selectCellAtRow(1, 0);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(actions, 0) << "a selection made in code sends no action";
+  // A radio matrix can still show no cell selected.
+  matrix.deselectAllCells();
+  EXPECT_EQ(matrix.selectedRow(), -1);
+  EXPECT_FALSE(matrix.cellAtRow(0, 0)->isChecked() || matrix.cellAtRow(1, 0)->isChecked());
+  // A click does, and the cells stay exclusive afterwards.
+  QTest::mouseClick(matrix.cellAtRow(0, 0), Qt::LeftButton, {}, QPoint(8, 9));
+  EXPECT_EQ(actions, 1);
+  EXPECT_EQ(matrix.selectedRow(), 0);
+  matrix.selectCellAtRow(1, 0);
+  EXPECT_FALSE(matrix.cellAtRow(0, 0)->isChecked());
 }
 
 TEST(Controls, CopyFieldCopiesOnItsMenuAndIgnoresPlainClicks) {

@@ -81,19 +81,18 @@ TEST(Gauge, PieAndRingStartAtTwelveAndGrowClockwise) {
       EXPECT_TRUE(near(pixelAt(img, at.x(), at.y()), p.value ? kInner : kOuter, 40))
           << "type " << type << " angle " << p.angle;
     }
-    g->setCurrentValue(100);
-    img = kv::render(g.get());
-    for (double angle = 0; angle < 360; angle += 45) {
-      const QPointF at = polar(angle, r);
-      EXPECT_TRUE(near(pixelAt(img, at.x(), at.y()), kInner, 40)) << "type " << type << " full, " << angle;
-    }
-    g->setCurrentValue(0);
-    img = kv::render(g.get());
-    for (double angle = 0; angle < 360; angle += 45) {
-      const QPointF at = polar(angle, r);
-      // The ring's round cap may show at twelve o'clock; elsewhere only the track.
-      if (type == 3 && angle == 90) continue;
-      EXPECT_TRUE(near(pixelAt(img, at.x(), at.y()), kOuter, 40)) << "type " << type << " empty, " << angle;
+    // Values beyond either end are full or empty, never wrapped round.
+    for (const float value : {100.0f, 101.0f, 0.0f, -5.0f}) {
+      const bool full = value >= 100;
+      g->setCurrentValue(value);
+      img = kv::render(g.get());
+      for (double angle = 0; angle < 360; angle += 45) {
+        const QPointF at = polar(angle, r);
+        // The ring's round cap may show at twelve o'clock; elsewhere only the track.
+        if (!full && type == 3 && angle == 90) continue;
+        EXPECT_TRUE(near(pixelAt(img, at.x(), at.y()), full ? kInner : kOuter, 40))
+            << "type " << type << " at " << value << ", " << angle;
+      }
     }
   }
 }

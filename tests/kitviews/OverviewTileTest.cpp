@@ -54,10 +54,20 @@ TEST(OverviewTile, RingShowsTheValueFromTheTopClockwise) {
     const QPointF p = onRing(*t, a);
     EXPECT_TRUE(near(pixelAt(img, p.x(), p.y()), kArc, 30)) << "full ring at " << a;
   }
-  t->setCurrentValue(0);
+  t->setCurrentValue(101);
   img = kv::render(t.get());
-  const QPointF p = onRing(*t, 45);
-  EXPECT_LT(pixelAt(img, p.x(), p.y()).alpha(), 40) << "an empty arc";
+  for (double a : {80.0, 200.0, -60.0}) {
+    const QPointF p = onRing(*t, a);
+    EXPECT_TRUE(near(pixelAt(img, p.x(), p.y()), kArc, 30)) << "beyond full: still the full ring at " << a;
+  }
+  for (const float empty : {0.0f, -5.0f}) {
+    t->setCurrentValue(empty);
+    img = kv::render(t.get());
+    for (double a : {45.0, 135.0, 200.0, -60.0}) {
+      const QPointF p = onRing(*t, a);
+      EXPECT_LT(pixelAt(img, p.x(), p.y()).alpha(), 40) << "an empty arc at " << empty << ", " << a;
+    }
+  }
 
   t->setInnerColor(QColor());  // no colour: system blue
   t->setCurrentValue(50);

@@ -5,6 +5,7 @@
 #include "common/modules/YRTodayStandAloneViewController.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/PropertyList.h"
 #include "platform/gui/View.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLayout>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -95,6 +98,43 @@ TEST_F(TodayHost, LoadsTheModuleAndShowsTheStoredViewType) {
   EXPECT_EQ(VKMPreferencesForModules::standardUserDefaults()->objectForKey("todayWidget", id).toLongLong(), 0);
   EXPECT_TRUE(host.statusbarTodayCompactView()->isVisibleTo(host.view()));
   EXPECT_FALSE(host.statusbarTodayStandAloneView()->isVisibleTo(host.view()));
+}
+
+TEST_F(TodayHost, SwitchingViewsKeepsTheShownOneAtTheTop) {
+  Host host(plugInsHolder());
+  host.view();
+  ASSERT_NE(host.statusbarTodayCompactView(), nullptr);
+  tv::View::setFrameSizeOf(host.superContainerView(), QSizeF(320, 900));
+  host.superContainerView()->show();
+  for (qint64 type : {1, 0, 1, 0, 0, 1}) {
+    host.setViewTypeToDisplay(type);
+    host.superContainerView()->layout()->activate();
+    host.containerView()->layout()->activate();
+    EXPECT_EQ(host.shownView()->geometry().top(), 0) << type;
+    EXPECT_EQ(host.containerView()->layout()->count(), 2) << "the shown view and one stretch";
+  }
+}
+
+TEST_F(TodayHost, OfTwoBundlesOfTheNameTheFirstByNameLoads) {
+  QTemporaryDir holder;
+  const QString demo = plugInsHolder() + "/PlugIns/Today/vkmDemo.vkmbundle3";
+  // Made in the opposite order of their names, so the folder's own order cannot decide.
+  for (const char* folder : {"zeta", "alpha"}) {
+    const QString to = holder.path() + "/PlugIns/" + folder + "/vkmDemo.vkmbundle3";
+    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      tvtest::writeFile(to + file.mid(demo.size()), tvtest::readFile(file));
+    }
+    QVariantMap info = tv::plist::readFile(to + "/Contents/Info.plist").value.toMap();
+    info.insert("CFBundleIdentifier", QStringLiteral("com.x.today.") + folder);
+    tv::plist::writeFile(to + "/Contents/Info.plist", info);
+    QFile::setPermissions(to + "/Contents/MacOS/" + info.value("CFBundleExecutable").toString(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  Host host(holder.path());
+  host.view();
+  EXPECT_EQ(host.moduleBundleIdentifier(), "com.x.today.alpha");
 }
 
 TEST_F(TodayHost, ShowMoreTogglesItsTitleAndStoresTheState) {

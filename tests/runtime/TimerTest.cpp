@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -212,6 +214,36 @@ TEST_F(TimerTest, TableIsReadAsASnapshotWhileTheHostChangesIt) {
   EXPECT_EQ(timer.modules().value("gone").value<QObject*>(), nullptr);
   timer.addModule("gone");
   tvtest::spin(30);
+}
+
+// A model refresh that runs until the test lets it end.
+class SlowModule : public QObject {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void updateModel() {
+    entered = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = true;
+  }
+  std::atomic<bool> entered{false}, release{false}, finished{false};
+};
+
+TEST_F(TimerTest, GoingAwayWaitsForARunningModelRefresh) {
+  auto module = std::make_unique<SlowModule>();
+  auto timer = std::make_unique<VKMTimer>();
+  timer->setModules({{"slow", QVariant::fromValue<QObject*>(module.get())}});
+  timer->addModule("slow");
+  ASSERT_TRUE(tvtest::waitFor([&] { return module->entered.load(); }));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    module->release = true;
+  });
+  // The owner deletes the timer and then its modules, as a host does.
+  timer.reset();
+  EXPECT_TRUE(module->finished) << "the refresh ended before the timer was gone";
+  module.reset();
+  releaser.join();
+  tvtest::spin(20);
 }
 
 }  // namespace

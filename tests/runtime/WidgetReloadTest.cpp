@@ -60,4 +60,17 @@ TEST_F(WidgetReload, EveryRequestFromAnyThreadIsKept) {
   ASSERT_TRUE(tvtest::waitFor([] { return tv::RecordingWidgetCenter::fallback().requests().size() == 1; }));
 }
 
+TEST(WidgetReloadRecord, KeepsOnlyTheLastRequests) {
+  tv::RecordingWidgetCenter center;
+  const qsizetype sent = tv::RecordingWidgetCenter::kLimit + 10;
+  for (qsizetype i = 0; i < sent; ++i) center.reloadTimelines(QString::number(i));
+  const QList<Request> kept = center.requests();
+  ASSERT_EQ(kept.size(), tv::RecordingWidgetCenter::kLimit);
+  EXPECT_EQ(kept.first().kind, QString::number(10));
+  EXPECT_EQ(kept.last().kind, QString::number(sent - 1));
+  EXPECT_EQ(center.total(), sent);
+  center.clear();
+  EXPECT_EQ(center.total(), 0);
+}
+
 }  // namespace

@@ -4,8 +4,11 @@
 #include "platform/core/PropertyList.h"
 #include "tests/support/TestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QFile>
 #include <QThread>
+#include <functional>
 
 namespace {
 
@@ -98,8 +101,53 @@ TEST_F(GroupCenter, RemovalFromAllNamesKeepsOtherObservers) {
   EXPECT_FALSE(center->hasEntryList("Only"));
   EXPECT_EQ(center->watcherForName("Only"), nullptr);
   EXPECT_FALSE(QFile::exists(center->urlForNotificationName("Only")));
+  // Removing "Only"'s file is no post of N.
+  tvtest::spin(100);
+  EXPECT_EQ(b.calls, 0);
   ASSERT_TRUE(postAndWait("N", [&] { return b.calls == 1; }));
   EXPECT_EQ(a.calls, 0);
+}
+
+TEST_F(GroupCenter, OnlyANewStateOfItsFileCallsANamesObservers) {
+  Observer a;
+  center->addObserver(&a, "changed", "N");
+  const QString file = center->urlForNotificationName("N");
+  const QString folder = center->notificationsFolderURL();
+  // Keeps the file's modification time across `change`: two posts in one tick.
+  auto sameTick = [&](const std::function<void()>& change) {
+    struct ::stat before {};
+    ::stat(QFile::encodeName(file).constData(), &before);
+    change();
+    const struct ::timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int calls;
+  } cases[] = {
+      {"another name's post", [&] { center->postNotificationName("Other"); }, 0},
+      {"a temporary file", [&] { tvtest::writeFile(folder + "/N.tmp", "x"); }, 0},
+      {"a replacement within one tick",
+       [&] {
+         sameTick([&] {
+           tvtest::writeFile(folder + "/N.new", tvtest::readFile(file));
+           ::rename(QFile::encodeName(folder + "/N.new").constData(), QFile::encodeName(file).constData());
+         });
+       },
+       1},
+      {"a longer rewrite in place within one tick",
+       [&] { sameTick([&] { tvtest::writeFile(file, tvtest::readFile(file) + "\n"); }); }, 1},
+      {"the file's removal", [&] { QFile::remove(file); }, 0},
+      {"the file back", [&] { center->postNotificationName("N"); }, 1},
+  };
+  for (const auto& c : cases) {
+    a.calls = 0;
+    c.change();
+    if (c.calls) EXPECT_TRUE(tvtest::waitFor([&] { return a.calls == c.calls; }, 3000)) << c.what;
+    tvtest::spin(100);
+    EXPECT_EQ(a.calls, c.calls) << c.what;
+  }
 }
 
 TEST_F(GroupCenter, SleepDeletesTheFilesAndWakeWatchesEveryNameAgain) {

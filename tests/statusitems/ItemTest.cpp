@@ -2,9 +2,12 @@
 // selection rule between items and the outside-click rule.
 #include "app/core/VKMMenubarItemController.h"
 #include "app/core/VKMStatusItemView.h"
+#include "app/core/VKMWindow.h"
+#include "common/kit/VKMColor.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Perform.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -89,6 +92,25 @@ TEST_F(ItemTest, ItemSizeFollowsItsContentExceptAtZero) {
   EXPECT_TRUE(tvtest::waitFor([&] { return presenter->lastImage(item->menubarStatusItem()).width() == 75; }));
   bar->setFrameSize(QSizeF(0, 22));
   EXPECT_EQ(item->statusItemView()->width(), 75);
+}
+
+TEST_F(ItemTest, TheColourObjectSeesTheHighlightOfTheRealItemView) {
+  // The menu-bar views ask by name, from inside the item; their labels dim to
+  // 0.95 while the panel is open (background style 1).
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  tv::View* bar = views.back().get();
+  VKMColor colors;
+  colors.refreshColorForView(bar);
+  EXPECT_EQ(colors.statusItemBackgroundStyle(), 0);
+  click(item);
+  colors.refreshColorForView(bar);
+  EXPECT_EQ(colors.statusItemBackgroundStyle(), 1);
+  // The window answers for its status item by name too.
+  ASSERT_TRUE(item->window());
+  EXPECT_EQ(tv::perform(item->window(), "statusItem").value<QObject*>(), item->menubarStatusItem());
+  click(item);
+  colors.refreshColorForView(bar);
+  EXPECT_EQ(colors.statusItemBackgroundStyle(), 0);
 }
 
 TEST_F(ItemTest, OpeningOneClosesTheOthersOutsideTheApplicationMode) {
