@@ -5,6 +5,8 @@
 #include "common/services/YRProcessInfo.h"
 #include "common/services/YRSystemInfo.h"
 
+#include "modules/battery/VKMModuleModelBATTERY.h"
+
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <chrono>
@@ -80,6 +82,30 @@ void BM_userProcessTreeWithCpuTimes(benchmark::State& state) {
   state.counters["in_tree"] = static_cast<double>(listed);
 }
 BENCHMARK(BM_userProcessTreeWithCpuTimes)->Unit(benchmark::kMillisecond);
+
+// One battery model update on the fixture battery with its adapter (the
+// registry-named properties and the power-source summary from one reading).
+void BM_batteryModelUpdate(benchmark::State& state) {
+  const QByteArray previous = qgetenv("TALLYVANE_SYS_ROOT");
+  qputenv("TALLYVANE_SYS_ROOT", QByteArrayLiteral(TV_SOURCE_DIR "/tests/fixtures/readings/sys-battery"));
+  VKMModuleModelBATTERY model;
+  model.init();
+  model.updateModel();
+  for (auto _ : state) model.updateModel();
+  state.counters["keys"] = static_cast<double>(model.modelData().size());
+  qputenv("TALLYVANE_SYS_ROOT", previous);
+}
+BENCHMARK(BM_batteryModelUpdate)->Unit(benchmark::kMicrosecond);
+
+// The battery's top-energy sample (only while a panel shows it).
+void BM_batteryTopEnergy(benchmark::State& state) {
+  VKMModuleModelBATTERY model;
+  model.init();
+  model.updateTopProcess();
+  for (auto _ : state) model.updateTopProcess();
+  state.counters["processes"] = processCount();
+}
+BENCHMARK(BM_batteryTopEnergy)->Unit(benchmark::kMillisecond);
 
 // ps doing comparable work (all processes, parent, time, size, name).
 void BM_ps(benchmark::State& state) {

@@ -1,37 +1,15 @@
 #include "common/modules/VKMIsLaptop.h"
 
+#include "common/services/YRPowerSupply.h"
 #include "platform/core/Paths.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSysInfo>
-
-namespace {
-
-// The first line of a sysfs attribute, trimmed; null when it cannot be read.
-QString readAttribute(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromLatin1(f.read(256)).section(u'\n', 0, 0).trimmed();
-}
-
-}  // namespace
 
 bool VKMIsLaptop::isHardwareLaptop() { return isHardwareLaptop(tv::paths::sysRoot()); }
 
 bool VKMIsLaptop::isHardwareLaptop(const QString& sysRoot) {
-  const QDir dir(sysRoot + QStringLiteral("/class/power_supply"));
-  for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
-    const QString base = dir.filePath(name) + u'/';
-    if (readAttribute(base + QStringLiteral("type")) != QStringLiteral("Battery")) continue;
-    // A peripheral's battery (a mouse, a headset) is not the machine's.
-    if (readAttribute(base + QStringLiteral("scope")) == QStringLiteral("Device")) continue;
-    // The kernel counts a battery without a "present" attribute as present.
-    const QString present = readAttribute(base + QStringLiteral("present"));
-    if (!present.isNull() && present.toInt() == 0) continue;
-    return true;
-  }
-  return false;
+  return !YRPowerSupply::systemBatteryName(sysRoot, true).isEmpty();
 }
 
 bool VKMIsLaptop::isHardwareHaveFans() { return isHardwareHaveFans(tv::paths::sysRoot()); }

@@ -1,6 +1,7 @@
 // Prints what the readers see on this machine: two CPU samples a second
 // apart, the memory sample, the top five process trees by CPU time, the GPU
-// table, the sensor helper's dictionaries and the disk model's volumes.
+// table, the battery's keys with two top-energy samples, the sensor
+// helper's dictionaries and the disk model's volumes.
 // `tvprobe --disks [--watch SECONDS]` prints only the volumes and, with
 // --watch, each forced disk scan that a mount or unmount asks for.
 #include "common/kit/YRFormat.h"
@@ -9,10 +10,12 @@
 #include "common/services/YRGPUInfo.h"
 #include "common/services/YRProcessInfo.h"
 #include "common/services/YRSystemInfo.h"
+#include "modules/battery/VKMModuleModelBATTERY.h"
 #include "modules/disk/VKMDISKKeys.h"
 #include "modules/disk/VKMModuleModelDISK.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 
 #include <QCoreApplication>
@@ -29,6 +32,8 @@ void out(const QString& line) { std::printf("%s\n", qPrintable(line)); }
 QString value(const QVariant& v) {
   if (v.canConvert<YRDateComponents>() && v.userType() == qMetaTypeId<YRDateComponents>()) {
     const auto c = v.value<YRDateComponents>();
+    if (c.hour == YRDateComponents::undefined)  // a date difference: the battery's age
+      return QStringLiteral("%1 years %2 months %3 days (\"%4\")").arg(c.year).arg(c.month).arg(c.day).arg(c.stringBatteryAge());
     return QStringLiteral("%1 months %2 days %3 h %4 min (\"%5\")").arg(c.month).arg(c.day).arg(c.hour).arg(c.minute).arg(c.upTimeString());
   }
   if (v.typeId() == QMetaType::Float || v.typeId() == QMetaType::Double) {
@@ -154,6 +159,21 @@ int main(int argc, char** argv) {
   const QVariantMap gpus = gpu.gpuCoresInformation();
   if (gpus.isEmpty()) out(QStringLiteral("  (no graphics device under /sys/class/drm)"));
   for (auto it = gpus.constBegin(); it != gpus.constEnd(); ++it) out(QStringLiteral("  %1: %2").arg(it.key(), value(it.value())));
+
+  out(QStringLiteral("\n== Battery (%1/class/power_supply)").arg(tv::paths::sysRoot()));
+  VKMModuleModelBATTERY battery;
+  battery.init();
+  battery.updateModel();
+  battery.updateTopProcess();
+  const QVariantMap keys = battery.modelData();
+  if (!keys.contains(QStringLiteral("BatteryInstalled"))) out(QStringLiteral("  (no system battery)"));
+  for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+    if (it.key() != QLatin1String("topEnergyProcess")) out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
+  QThread::sleep(1);
+  battery.updateTopProcess();
+  out(QStringLiteral("  top energy over the last second:"));
+  for (const QVariant& entry : battery.modelData().value(QStringLiteral("topEnergyProcess")).toList())
+    out(QStringLiteral("    %1").arg(value(entry)));
 
   out(QStringLiteral("\n== Sensor helper"));
   out(QStringLiteral("  installed: %1, up to date: %2, running: %3, socket: %4")

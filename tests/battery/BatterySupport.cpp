@@ -1,0 +1,56 @@
+#include "tests/battery/BatterySupport.h"
+
+#include <QDir>
+
+namespace battest {
+
+EnvRoot::EnvRoot(const char* variable, const QString& root)
+    : variable_(variable), previous_(qgetenv(variable)), had_(qEnvironmentVariableIsSet(variable)) {
+  qputenv(variable, root.toUtf8());
+}
+
+EnvRoot::~EnvRoot() {
+  if (had_)
+    qputenv(variable_, previous_);
+  else
+    qunsetenv(variable_);
+}
+
+FakeSys::FakeSys() : env_("TALLYVANE_SYS_ROOT", dir_.path()) { QDir(dir_.path()).mkpath("class/power_supply"); }
+
+void FakeSys::supply(const QString& name, const QString& type,
+                     std::initializer_list<std::pair<const char*, const char*>> attributes) {
+  const QString base = dir_.path() + "/class/power_supply/" + name + '/';
+  tvtest::writeFile(base + "type", type.toUtf8() + '\n');
+  for (const auto& [attr, value] : attributes) {
+    if (*value) tvtest::writeFile(base + QLatin1String(attr), QByteArray(value) + '\n');
+  }
+}
+
+void FakeSys::uevent(const QString& name, const QByteArray& lines) {
+  QByteArray out;
+  for (const QByteArray& line : lines.split('\n')) {
+    const QByteArray l = line.trimmed();
+    if (!l.isEmpty()) out += "POWER_SUPPLY_" + l + '\n';
+  }
+  tvtest::writeFile(dir_.path() + "/class/power_supply/" + name + "/uevent", out);
+}
+
+void FakeSys::remove(const QString& name) { QDir(dir_.path() + "/class/power_supply/" + name).removeRecursively(); }
+
+FakeProc::FakeProc() : env_("TALLYVANE_PROC_ROOT", dir_.path()) {}
+
+void FakeProc::process(int pid, int ppid, const char* comm, quint64 ticks) {
+  const QString stat = QStringLiteral("%1 (%2) S %3 %1 %1 0 -1 4194560 100 0 0 0 %4 0 0 0 20 0 1 0 500 20480000 300 "
+                                      "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n")
+                           .arg(pid)
+                           .arg(QLatin1String(comm))
+                           .arg(ppid)
+                           .arg(ticks);
+  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/stat").arg(pid), stat.toUtf8());
+  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/statm").arg(pid), QByteArrayLiteral("600 300 0 10 0 900 0\n"));
+}
+
+void FakeProc::remove(int pid) { QDir(dir_.path() + QStringLiteral("/%1").arg(pid)).removeRecursively(); }
+
+}  // namespace battest
