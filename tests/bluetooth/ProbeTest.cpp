@@ -14,7 +14,7 @@ QString probe() {
   env.insert(QStringLiteral("TALLYVANE_SYS_ROOT"), tvtest::fixture(QStringLiteral("bluetooth/sys-hid")));
   env.insert(QStringLiteral("TALLYVANE_LOCAL_LIBRARY"), QStringLiteral("/nonexistent/tallyvane-local"));
   p.setProcessEnvironment(env);
-  p.start(tvtest::binDir() + QStringLiteral("/tvprobe"), {QStringLiteral("bluetooth")});
+  p.start(tvtest::binDir() + QStringLiteral("/tvprobe"), {QStringLiteral("--bluetooth")});
   if (!p.waitForFinished(20000)) return {};
   return QString::fromUtf8(p.readAllStandardOutput());
 }

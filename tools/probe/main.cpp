@@ -1,8 +1,11 @@
 // Prints what the readers see on this machine: two CPU samples a second
 // apart, the memory sample, the top five process trees by CPU time, the GPU
-// table, the battery's keys with two top-energy samples, and the sensor
-// helper's dictionaries, and the Bluetooth devices as the module sees them.
-// With the argument "bluetooth" only the Bluetooth devices are printed.
+// table, the battery's keys with two top-energy samples, the sensor
+// helper's dictionaries, the Bluetooth devices as the module sees them
+// and the disk model's volumes.
+// `tvprobe --disks [--watch SECONDS]` prints only the volumes and, with
+// --watch, each forced disk scan that a mount or unmount asks for;
+// `tvprobe --bluetooth` prints only the Bluetooth devices.
 #include "common/kit/YRFormat.h"
 #include "common/services/VKMHelperObject.h"
 #include "common/services/VKMXPCRequesterObject.h"
@@ -13,6 +16,10 @@
 #include "modules/bluetooth/VKMMacOS12PlistEmulation.h"
 #include "modules/bluetooth/VKMPairedDevices.h"
 #include "platform/desktop/BlueZClient.h"
+#include "modules/disk/VKMDISKKeys.h"
+#include "modules/disk/VKMModuleModelDISK.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 
@@ -96,14 +103,51 @@ void printBluetooth() {
   if (seen.isEmpty()) out(QStringLiteral("  (no paired device)"));
 }
 
+void printDisks(const QVariantMap& data) {
+  for (const QVariant& v : data.value(disk::kDisks).toList()) {
+    const QVariantMap r = v.toMap();
+    out(QStringLiteral("  %1 (%2 on %3, %4)").arg(r.value(disk::kPath).toString(), r.value(disk::kFstype).toString(),
+                                                  r.value(disk::kDevice).toString(), r.value(disk::kName).toString()));
+    for (auto it = r.constBegin(); it != r.constEnd(); ++it)
+      if (it.key() != disk::kPath) out(QStringLiteral("    %1 = %2").arg(it.key(), value(it.value())));
+  }
+  for (auto it = data.constBegin(); it != data.constEnd(); ++it)
+    if (it.key() != disk::kDisks) out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
+}
+
+int probeDisks(QCoreApplication& app, double watchSeconds) {
+  out(QStringLiteral("== Disks"));
+  VKMModuleModelDISK model;
+  model.init();
+  model.updateModel();
+  printDisks(model.modelData());
+  if (watchSeconds <= 0) return 0;
+  QObject observer;
+  const double start = tv::Clock::current().monotonic();
+  tv::NotificationCenter::defaultCenter().addObserver(&observer, disk::kForceUpdate, [&](const tv::Notification&) {
+    out(QStringLiteral("\n== %1 after %2 s: forced scan")
+            .arg(disk::kForceUpdate)
+            .arg(tv::Clock::current().monotonic() - start, 0, 'f', 3));
+    model.updateModelForced();
+    printDisks(model.modelData());
+  });
+  QTimer::singleShot(static_cast<int>(watchSeconds * 1000), &app, &QCoreApplication::quit);
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   tv::process::setMainBundleIdentifier(QStringLiteral("com.brantholm.tallyvane.probe"));
-  if (QCoreApplication::arguments().value(1) == QLatin1String("bluetooth")) {
+  const QStringList args = app.arguments();
+  if (args.contains(QStringLiteral("--bluetooth"))) {
     printBluetooth();
     return 0;
+  }
+  if (args.contains(QStringLiteral("--disks"))) {
+    const qsizetype w = args.indexOf(QStringLiteral("--watch"));
+    return probeDisks(app, w > 0 && w + 1 < args.size() ? args.at(w + 1).toDouble() : 0.0);
   }
 
   YRSystemInfo info;
@@ -193,5 +237,6 @@ int main(int argc, char** argv) {
     for (auto it = m.constBegin(); it != m.constEnd(); ++it) out(QStringLiteral("    %1 = %2").arg(it.key(), value(it.value())));
   }
   printBluetooth();
-  return 0;
+  out(QString());
+  return probeDisks(app, 0);
 }
