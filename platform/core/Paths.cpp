@@ -1,9 +1,15 @@
 #include "platform/core/Paths.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Process.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tv::paths {
 namespace {
@@ -37,6 +43,58 @@ QString containerData(const QString& bundleId) {
 
 QString applicationSupport() {
   return containerData(process::mainBundleIdentifier()) + QStringLiteral("/Library/Application Support");
+}
+
+namespace {
+struct TemporaryFolder {
+  std::mutex mutex;
+  QString path;
+  ~TemporaryFolder() {
+    if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) QDir(path).removeRecursively();
+  }
+};
+TemporaryFolder& temporaryFolder() {
+  static TemporaryFolder folder;
+  return folder;
+}
+// Still ours: a real folder (not a link), owned by us, reachable by no one else.
+bool isPrivateFolder(const QString& path) {
+  struct stat st;
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+}  // namespace
+
+QString temporaryDirectory() {
+  TemporaryFolder& folder = temporaryFolder();
+  std::lock_guard lock(folder.mutex);
+  if (!folder.path.isEmpty() && isPrivateFolder(folder.path)) return folder.path;
+  // mkdtemp makes a new folder of mode 0700 under a name it picks at random,
+  // so nothing another user prepared in the shared folder is ever taken.
+  QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tallyvane-XXXXXX"));
+  if (!::mkdtemp(pattern.data())) {
+    log(QStringLiteral("Cannot make a temporary folder in %1").arg(QDir::tempPath()));
+    folder.path.clear();
+    return {};
+  }
+  folder.path = QFile::decodeName(pattern);
+  return folder.path;
+}
+
+bool emptyTemporaryDirectory() {
+  const QString folder = temporaryDirectory();
+  if (folder.isEmpty()) return false;
+  bool ok = true;
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  for (const QFileInfo& e : entries) {
+    // A link goes, not what it points to.
+    if (e.isDir() && !e.isSymLink())
+      ok = QDir(e.filePath()).removeRecursively() && ok;
+    else
+      ok = QFile::remove(e.filePath()) && ok;
+  }
+  return ok;
 }
 
 QString procRoot() { return envOr("TALLYVANE_PROC_ROOT", QStringLiteral("/proc")); }

@@ -16,6 +16,15 @@ QString groupContainer(const QString& groupId);  // Library/Group Containers/<id
 QString containerData(const QString& bundleId);  // Library/Containers/<id>/Data
 // The process's own sandboxed Application Support folder (of its main bundle id).
 QString applicationSupport();
+// The process's own temporary folder: made at the first call with mode 0700
+// under the system's temporary folder (TMPDIR, else /tmp) with a name no one
+// can guess, and removed when the process exits normally. The system's
+// temporary folder is shared by every user and program; this one is not.
+// Made anew when it vanished. Empty when it cannot be made.
+QString temporaryDirectory();
+// Removes everything inside temporaryDirectory(), never following a link out
+// of it; the folder stays. False when something could not be removed.
+bool emptyTemporaryDirectory();
 QString procRoot();  // $TALLYVANE_PROC_ROOT or /proc
 QString sysRoot();   // $TALLYVANE_SYS_ROOT or /sys
 

@@ -3,6 +3,7 @@
 #include "platform/core/PropertyList.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSocketNotifier>
@@ -10,8 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <ctime>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tv::process {
 namespace {
@@ -99,6 +103,46 @@ void onTerminationSignal(std::function<void(int)> handler) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+bool startDetachedAfter(double delaySeconds, const QString& program, const QStringList& arguments) {
+  const QByteArray path = QFile::encodeName(program);
+  if (path.isEmpty() || ::access(path.constData(), X_OK) != 0 || !QFileInfo(program).isFile()) return false;
+  // Everything the child needs is made before fork: after it, only
+  // async-signal-safe calls may run.
+  std::vector<QByteArray> storage;
+  storage.push_back(path);
+  for (const QString& a : arguments) storage.push_back(a.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& b : storage) argv.push_back(b.data());
+  argv.push_back(nullptr);
+  const double delay = delaySeconds > 0 ? delaySeconds : 0;
+  timespec wait;
+  wait.tv_sec = static_cast<time_t>(delay);
+  wait.tv_nsec = static_cast<long>((delay - static_cast<double>(wait.tv_sec)) * 1e9);
+
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    // A session of its own, then a grandchild that no one waits for: init
+    // adopts it when this process ends.
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::chdir("/") != 0) ::_exit(127);
+    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace tv::process

@@ -2,6 +2,7 @@
 // What kind of process this is and which bundle is its main bundle. Set once by
 // each executable's main() before anything else runs.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tv::process {
@@ -33,5 +34,11 @@ void raiseDescriptorLimit();
 // SIGINT or SIGHUP arrives; the signals are not blocked, so child processes
 // start with the usual dispositions. Needs a QCoreApplication.
 void onTerminationSignal(std::function<void(int signal)> handler);
+
+// Starts `program` with `arguments` after `delaySeconds`, detached in a session
+// of its own, so it outlives this process. No shell is involved: the program
+// and its arguments are passed as they are. The working folder is "/". False
+// when the program is not an executable file or no process could be made.
+bool startDetachedAfter(double delaySeconds, const QString& program, const QStringList& arguments);
 
 }  // namespace tv::process

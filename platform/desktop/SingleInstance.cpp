@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 
 #include <cerrno>
 #include <cstring>
@@ -141,7 +142,19 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
   if (!folder.isEmpty()) socketPath_ = folder + QLatin1Char('/') + name + QStringLiteral(".sock");
 }
 
-SingleInstance::~SingleInstance() = default;
+namespace {
+std::atomic<SingleInstance*> listeningInstance{nullptr};
+}  // namespace
+
+SingleInstance::~SingleInstance() { close(); }
+
+void SingleInstance::close() {
+  SingleInstance* self = this;
+  listeningInstance.compare_exchange_strong(self, nullptr);
+  server_.reset();
+}
+
+SingleInstance* SingleInstance::listening() { return listeningInstance.load(); }
 
 int SingleInstance::connectionCount() const { return server_ ? static_cast<int>(server_->conns.size()) : 0; }
 
@@ -246,6 +259,7 @@ bool SingleInstance::listen() {
   });
   server->sweepTimer->start();
   server_ = std::move(server);
+  listeningInstance.store(this);
   return true;
 }
 

@@ -26,6 +26,11 @@ class SingleInstance : public QObject {
   // a crashed instance is taken over. False too when the user has no private
   // folder for the socket (socketPath() is then empty; error() says why).
   bool listen();
+  // Stops being the primary instance: the socket goes and the lock is let go,
+  // so the next start becomes the primary one (a relaunch).
+  void close();
+  // The instance this process listens with, or null.
+  static SingleInstance* listening();
 
   enum class Handover { Delivered, NoAnswer, Refused };
   // Hands `arguments` to the running instance. Refused: it answered and said

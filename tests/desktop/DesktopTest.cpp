@@ -106,3 +106,15 @@ TEST(SingleInstance, AStaleSocketIsTakenOver) {
   t.join();
   EXPECT_EQ(listened.load(), 0) << "a running instance keeps its socket";
 }
+
+TEST(SingleInstance, ClosingLetsTheNextStartBecomeThePrimary) {
+  tv::SingleInstance first("closing-instance");
+  ASSERT_TRUE(first.listen());
+  EXPECT_EQ(tv::SingleInstance::listening(), &first);
+  first.close();
+  EXPECT_EQ(tv::SingleInstance::listening(), nullptr);
+  EXPECT_FALSE(QFileInfo::exists(first.socketPath()));
+  tv::SingleInstance next("closing-instance");
+  EXPECT_TRUE(next.listen()) << "the lock was let go";
+  EXPECT_EQ(tv::SingleInstance::listening(), &next);
+}

@@ -1,6 +1,7 @@
 #include "platform/core/Process.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 TEST(Process, TheExtensionPointComesFromTheInfoPlist) {
@@ -33,4 +34,24 @@ TEST(Process, TheExtensionPointComesFromTheInfoPlist) {
   EXPECT_EQ(tv::process::extensionPointIdentifier(), "com.example.point");
   tv::process::setExtensionPointIdentifier({});
   EXPECT_EQ(tv::process::extensionPointIdentifier(), QString());
+}
+
+// A delayed, detached start passes a path full of shell characters and its
+// arguments as they are: nothing is ever read by a shell.
+TEST(Process, StartsAProgramLaterWhateverItsPathHolds) {
+  QTemporaryDir folder;
+  const QString dir = folder.path() + "/Tally \"Vane\" $HOME `id`;.app";
+  const QString program = dir + "/run me";
+  tvtest::writeFile(program, "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > \"$(dirname \"$0\")/ran\"\n");
+  ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+  ASSERT_TRUE(tv::process::startDetachedAfter(0.5, program, {"one arg", "$HOME"}));
+  EXPECT_FALSE(QFile::exists(dir + "/ran")) << "it waits first";
+  ASSERT_TRUE(tvtest::waitFor([&] { return !tvtest::readFile(dir + "/ran").isEmpty(); }, 10000));
+  EXPECT_EQ(QString::fromUtf8(tvtest::readFile(dir + "/ran")), program + "|one arg|$HOME|");
+
+  tvtest::writeFile(folder.path() + "/plain", "not executable");
+  EXPECT_FALSE(tv::process::startDetachedAfter(0, folder.path() + "/plain", {}));
+  EXPECT_FALSE(tv::process::startDetachedAfter(0, folder.path() + "/missing", {}));
+  EXPECT_FALSE(tv::process::startDetachedAfter(0, folder.path(), {})) << "a folder";
 }
