@@ -37,9 +37,13 @@ void out(const QString& line) { std::printf("%s\n", qPrintable(line)); }
 QString value(const QVariant& v) {
   if (v.canConvert<YRDateComponents>() && v.userType() == qMetaTypeId<YRDateComponents>()) {
     const auto c = v.value<YRDateComponents>();
+    // A field nobody computed shows as "-", not as a huge number.
+    auto field = [](qint64 f) { return f == YRDateComponents::undefined ? QStringLiteral("-") : QString::number(f); };
     if (c.hour == YRDateComponents::undefined)  // a date difference: the battery's age
-      return QStringLiteral("%1 years %2 months %3 days (\"%4\")").arg(c.year).arg(c.month).arg(c.day).arg(c.stringBatteryAge());
-    return QStringLiteral("%1 months %2 days %3 h %4 min (\"%5\")").arg(c.month).arg(c.day).arg(c.hour).arg(c.minute).arg(c.upTimeString());
+      return QStringLiteral("%1 years %2 months %3 days (\"%4\")")
+          .arg(field(c.year), field(c.month), field(c.day), c.stringBatteryAge());
+    return QStringLiteral("%1 years %2 months %3 days %4 h %5 min (\"%6\")")
+        .arg(field(c.year), field(c.month), field(c.day), field(c.hour), field(c.minute), c.upTimeString());
   }
   if (v.typeId() == QMetaType::Float || v.typeId() == QMetaType::Double) {
     const double d = v.toDouble();
