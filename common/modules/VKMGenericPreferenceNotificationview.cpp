@@ -2,9 +2,12 @@
 
 #include "common/modules/VKMLocalization.h"
 #include "common/modules/VKMPreferencesForModules.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Process.h"
 #include "platform/desktop/Shortcuts.h"
 #include "platform/desktop/UserNotifications.h"
+#include "platform/gui/Button.h"
+#include "platform/gui/TextField.h"
 
 VKMGenericPreferenceNotificationview::VKMGenericPreferenceNotificationview(QWidget* parent) : QWidget(parent) {}
 
@@ -58,3 +61,22 @@ void VKMGenericPreferenceNotificationview::showNotificationForGPUType(const QStr
 // arguments "run" and the name, its output discarded, and refuses a name that
 // is not a plain file name.
 void VKMGenericPreferenceNotificationview::runShortcut(const QString& name) { tv::shortcuts::run(name); }
+
+QVariant VKMGenericPreferenceNotificationview::storedSetting(const QString& key) const {
+  VKMPreferencesForModules* settings = vkmPreferencesDefault();
+  return settings ? settings->objectForKey(key, bundleIdentifier_) : QVariant();
+}
+
+void VKMGenericPreferenceNotificationview::storeSetting(const QString& key, const QVariant& value) const {
+  QPointer<VKMPreferencesForModules> settings = vkmPreferencesDefault_;
+  const QString id = bundleIdentifier_;
+  tv::dispatch::globalAsync([settings, key, value, id] {
+    if (settings) settings->setObject(value, key, id);
+  });
+}
+
+void VKMGenericPreferenceNotificationview::runShortcutIfOn(const tv::Button* active, const tv::TextField* name) {
+  if (!active || active->state() == 0 || !name) return;
+  const QString shortcut = name->stringValue();
+  if (!shortcut.isEmpty()) runShortcut(shortcut);
+}

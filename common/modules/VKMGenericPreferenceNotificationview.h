@@ -12,6 +12,10 @@
 #include <QWidget>
 
 class VKMPreferencesForModules;
+namespace tv {
+class Button;
+class TextField;
+}  // namespace tv
 
 class VKMGenericPreferenceNotificationview : public QWidget {
   Q_OBJECT
@@ -45,6 +49,14 @@ class VKMGenericPreferenceNotificationview : public QWidget {
   void setIsWidgetBS(bool v) { isWidgetBS_ = v; }
   QString bundleIdentifier() const { return bundleIdentifier_; }
   Q_INVOKABLE void setBundleIdentifier(const QString& id) { bundleIdentifier_ = id; }
+
+ protected:
+  // The module's stored setting; nil without a store or a value.
+  QVariant storedSetting(const QString& key) const;
+  // Writes one setting from a global queue; the value was read on the main queue.
+  void storeSetting(const QString& key, const QVariant& value) const;
+  // runShortcut with the field's name when the check box is on and the name is not empty.
+  void runShortcutIfOn(const tv::Button* active, const tv::TextField* name);
 
  private:
   bool isWidgetBS_ = false;

@@ -2,12 +2,10 @@
 
 #include "common/kit/VKMControlTags.h"
 #include "common/kit/YRFormat.h"
-#include "common/modules/VKMPreferencesForModules.h"
 #include "common/services/YRProcessInfo.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMTextFieldCPU.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/View.h"
 
@@ -95,9 +93,7 @@ void VKMPreferenceNotificationview::enablePopups(bool on) {
 }
 
 void VKMPreferenceNotificationview::loadPreferences() {
-  VKMPreferencesForModules* settings = vkmPreferencesDefault();
-  const QString id = bundleIdentifier();
-  auto value = [&](const QString& key) { return settings ? settings->objectForKey(key, id) : QVariant(); };
+  auto value = [this](const QString& key) { return storedSetting(key); };
 
   const QVariant notify = value(kIsNotifyMoreThan);
   if (notify.isValid() && btnNotifyMoreThan) {
@@ -117,40 +113,31 @@ void VKMPreferenceNotificationview::loadPreferences() {
   if (name.isValid() && txtFieldShortcut) txtFieldShortcut->setStringValue(name.toString());
 }
 
-void VKMPreferenceNotificationview::store(const QString& key, const QVariant& value) {
-  // Controls are read on the main queue; only the write leaves it.
-  QPointer<VKMPreferencesForModules> settings = vkmPreferencesDefault();
-  const QString id = bundleIdentifier();
-  tv::dispatch::globalAsync([settings, key, value, id] {
-    if (settings) settings->setObject(value, key, id);
-  });
-}
-
 void VKMPreferenceNotificationview::actionNotifyMoreThan(QObject*) {
   const int on = btnNotifyMoreThan ? btnNotifyMoreThan->state() : 0;
   enablePopups(on != 0);
-  store(kIsNotifyMoreThan, qint64(on));
+  storeSetting(kIsNotifyMoreThan, qint64(on));
 }
 
 void VKMPreferenceNotificationview::actionNotifyMoreThanValue(QObject*) {
   notifyThresholdValue();
-  store(kNotifyMoreThanValue, vkm::selectedTag(popNotifyMoreThanValue));
+  storeSetting(kNotifyMoreThanValue, vkm::selectedTag(popNotifyMoreThanValue));
 }
 
 void VKMPreferenceNotificationview::actionTimeWhereValueMoreThan(QObject*) {
-  store(kNotifyTimeValueMoreThan, vkm::selectedTag(popTimeWhereValueMoreThan));
+  storeSetting(kNotifyTimeValueMoreThan, vkm::selectedTag(popTimeWhereValueMoreThan));
 }
 
 void VKMPreferenceNotificationview::actionNotifyGfxGPUCardSwitch(QObject*) {
-  store(kGfxGPUCardSwitch, qint64(btnNotifygfxGPUCardSwitch ? btnNotifygfxGPUCardSwitch->state() : 0));
+  storeSetting(kGfxGPUCardSwitch, qint64(btnNotifygfxGPUCardSwitch ? btnNotifygfxGPUCardSwitch->state() : 0));
 }
 
 void VKMPreferenceNotificationview::actionNotifyWithShortcut(QObject*) {
-  store(kNotifyWithShortcut, qint64(btnShotcutActive ? btnShotcutActive->state() : 0));
+  storeSetting(kNotifyWithShortcut, qint64(btnShotcutActive ? btnShotcutActive->state() : 0));
 }
 
 void VKMPreferenceNotificationview::actionShortcutName(QObject*) {
-  store(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
+  storeSetting(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
 }
 
 void VKMPreferenceNotificationview::testRunAction(QObject*) { runShortcutIfNeeded(); }
@@ -166,11 +153,7 @@ float VKMPreferenceNotificationview::currentThresholdValue() const {
   return static_cast<float>(vkm::selectedTag(popNotifyMoreThanValue));
 }
 
-void VKMPreferenceNotificationview::runShortcutIfNeeded() {
-  if (!btnShotcutActive || btnShotcutActive->state() == 0 || !txtFieldShortcut) return;
-  const QString name = txtFieldShortcut->stringValue();
-  if (!name.isEmpty()) runShortcut(name);
-}
+void VKMPreferenceNotificationview::runShortcutIfNeeded() { runShortcutIfOn(btnShotcutActive, txtFieldShortcut); }
 
 QString VKMPreferenceNotificationview::processNameForPid(int pid) {
   const QString path = YRProcessInfo::processPathExeForPid(pid);

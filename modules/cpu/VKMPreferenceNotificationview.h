@@ -61,8 +61,6 @@ class VKMPreferenceNotificationview : public VKMGenericPreferenceNotificationvie
   double minTimeToRespectBetween2Notif() const { return minTimeToRespectBetween2Notif_; }
 
  private:
-  // Writes one setting off the main queue; the value was read on it.
-  void store(const QString& key, const QVariant& value);
   void enablePopups(bool on);
 
   QMap<qint64, double> dicoMonitored_;  // pid -> when first seen above the threshold

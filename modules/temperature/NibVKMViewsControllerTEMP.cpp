@@ -1,6 +1,6 @@
 // The nib of VKMViewsControllerTEMP: the menu-bar view, the two panels, the settings
-// pane with its controls, the helper prompt, the colour object and the
-// panels' history.
+// pane with its controls, the alerts pane, the helper prompt, the colour
+// object and the panels' history.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMPaneControls.h"
@@ -8,6 +8,7 @@
 #include "modules/temperature/VKMButtonTEMP.h"
 #include "modules/temperature/VKMMatrixTEMP.h"
 #include "modules/temperature/VKMPopUpButtonTEMP.h"
+#include "modules/temperature/VKMPreferenceNotificationviewTEMP.h"
 #include "modules/temperature/VKMPreferencesModuleviewTEMP.h"
 #include "modules/temperature/VKMTextFieldTEMP.h"
 #include "modules/temperature/VKMStatusbarCompactviewTEMP.h"
@@ -91,6 +92,8 @@ void build(tv::NibLoading& nib) {
   auto* preferences = nib.make<VKMPreferencesModuleviewTEMP>();
   buildPreferences(nib, preferences, owner);
   auto* helperMissing = nib.make<VKMHelperMissing>();
+  auto* alerts = nib.make<VKMPreferenceNotificationviewTEMP>();
+  alerts->buildContent();
   if (!owner) return;
   // The history and the colour object live as long as the view controller.
   colors->setParent(owner);
@@ -102,6 +105,7 @@ void build(tv::NibLoading& nib) {
   owner->setStatusbarExpandedViewXCODEFBUG(expanded);
   owner->setPreferencesview(preferences);
   owner->setHelperMissingView(helperMissing);
+  owner->setPreferenceNotificationview(alerts);
 }
 
 }  // namespace

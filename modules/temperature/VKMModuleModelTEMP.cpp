@@ -44,11 +44,11 @@ void VKMModuleModelTEMP::updateSensorsList() {
 
 float VKMModuleModelTEMP::percentageFor(float value) { return value >= 0 ? value / temp::kFullScale : -1.0f; }
 
-QString VKMModuleModelTEMP::hottest(const QVariantMap& dico, bool processorOnly) const {
+QString VKMModuleModelTEMP::hottestKey(const QVariantMap& dico, const QSet<QString>* among) {
   float best = -1;
   QString key;
   for (auto it = dico.constBegin(); it != dico.constEnd(); ++it) {
-    if (processorOnly && !cpuSensors_.contains(it.key())) continue;
+    if (it.key() == temp::kSelectedSensor || (among && !among->contains(it.key()))) continue;
     const float v = s::value(it.value().toMap());
     if (v > best) {
       best = v;
@@ -59,11 +59,11 @@ QString VKMModuleModelTEMP::hottest(const QVariantMap& dico, bool processorOnly)
 }
 
 QString VKMModuleModelTEMP::getItemWithHighestSensorFromDico(const QVariantMap& dico) const {
-  return hottest(dico, false);
+  return hottestKey(dico, nullptr);
 }
 
 QString VKMModuleModelTEMP::getItemWithHighestCPUSensorFromDico(const QVariantMap& dico) const {
-  return hottest(dico, true);
+  return hottestKey(dico, &cpuSensors_);
 }
 
 void VKMModuleModelTEMP::completeModelDataBuildUpWithDico(const QVariant& input) {

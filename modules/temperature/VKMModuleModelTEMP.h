@@ -39,6 +39,10 @@ class VKMModuleModelTEMP : public VKMGenericModuleModel {
 
   // The 77 processor sensor keys, shared with the alerts pane.
   static const QStringList& arrayOfCPUSensors();
+  // The key whose "value" is strictly the highest above -1 (the first met wins
+  // a tie), among `among` when given; "selectedSensorTEMP" is never a sensor.
+  // Empty when none qualifies.
+  static QString hottestKey(const QVariantMap& dico, const QSet<QString>* among);
 
   QString selectedTEMPForMenuBar() const { return selectedTEMPForMenuBar_; }
   void setSelectedTEMPForMenuBar(const QString& key) { selectedTEMPForMenuBar_ = key; }
@@ -47,8 +51,6 @@ class VKMModuleModelTEMP : public VKMGenericModuleModel {
   VKMXPCRequesterObject* xpcRequesterObject = nullptr;
 
  private:
-  QString hottest(const QVariantMap& dico, bool processorOnly) const;
-
   QSet<QString> cpuSensors_;
   QString selectedTEMPForMenuBar_;
 };
