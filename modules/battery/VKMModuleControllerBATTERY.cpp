@@ -7,20 +7,10 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
-#include "platform/gui/View.h"
 
 #include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleControllerBATTERY)
-
-namespace {
-
-bool windowVisible(const QWidget* view) {
-  const QWidget* window = view ? tv::View::windowOf(view) : nullptr;
-  return window && window->isVisible();
-}
-
-}  // namespace
 
 const QMetaObject* VKMModuleControllerBATTERY::viewControllerClass() const {
   return &VKMViewsControllerBATTERY::staticMetaObject;
@@ -76,8 +66,7 @@ void VKMModuleControllerBATTERY::updateViews() {
   QPointer<VKMModuleControllerBATTERY> self(this);
   tv::dispatch::mainAsync([self] {
     if (!self) return;
-    self->setIsProcessingExtra(windowVisible(self->statusbarStandAloneView()) ||
-                               windowVisible(self->statusbarCombinedView()) || self->isTodayExtention());
+    self->setIsProcessingExtra(self->isModuleShown());
     if (self->moduleUsed == 0) {
       if (self->viewcontroller) self->viewcontroller->updateViews();
     } else if (self->moduleUsed == 1) {
