@@ -86,6 +86,7 @@ function(tv_module_bundle name)
   set(contents "${M_DESTINATION}/${name}.vkmbundle3/Contents")
 
   add_library(${name} MODULE ${M_SOURCES})
+  set_property(TARGET ${name} PROPERTY TV_BUNDLE_CONTENTS "${contents}")
   tv_autogen_follows(${name} ${name} ${M_SOURCES})
   target_link_libraries(${name} PRIVATE VKMCommon ${M_LIBS})
   target_compile_options(${name} PRIVATE ${TV_WARNINGS})
@@ -138,4 +139,17 @@ function(tv_module_bundle name)
     add_custom_target(${name}_resources ALL DEPENDS ${outputs})
     add_dependencies(${name} ${name}_resources)
   endif()
+endfunction()
+
+# tv_bundle_executable(<bundle> <name> SOURCES ... [LIBS ...]): a helper program
+# of a module bundle, built into the bundle's Contents/MacOS beside its library
+# and built whenever the bundle is.
+function(tv_bundle_executable bundle name)
+  cmake_parse_arguments(E "" "" "SOURCES;LIBS" ${ARGN})
+  get_target_property(contents ${bundle} TV_BUNDLE_CONTENTS)
+  add_executable(${name} ${E_SOURCES})
+  target_link_libraries(${name} PRIVATE ${E_LIBS})
+  target_compile_options(${name} PRIVATE ${TV_WARNINGS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${contents}/MacOS")
+  add_dependencies(${bundle} ${name})
 endfunction()

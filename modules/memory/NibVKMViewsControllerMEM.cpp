@@ -1,7 +1,7 @@
-// The nib of VKMViewsControllerMEM: the menu-bar view, the two panels and the
-// settings pane, one colour object for the whole file and the six history
-// series the graphs draw. A widget process shows none of the module's views,
-// so there it holds only the settings pane.
+// The nib of VKMViewsControllerMEM: the menu-bar view, the two panels, the
+// settings pane and the alerts pane, one colour object for the whole file and
+// the six history series the graphs draw. A widget process shows none of the
+// module's views, so there it holds only the two panes.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMControlTags.h"
 #include "common/kit/VKMGaugeview.h"
@@ -9,6 +9,7 @@
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/memory/VKMGraphArraysMEM.h"
+#include "modules/memory/VKMPreferenceNotificationviewMEM.h"
 #include "modules/memory/VKMPreferencesModuleviewMEM.h"
 #include "modules/memory/VKMStatusbarCompactviewMEM.h"
 #include "modules/memory/VKMStatusbarExpandedviewMEM.h"
@@ -129,9 +130,12 @@ void build(tv::NibLoading& nib) {
     history->setParent(owner);
   }
   auto* settings = settingsPane(nib, owner);
+  auto* alerts = nib.make<VKMPreferenceNotificationviewMEM>();
+  alerts->buildContent();
   if (!owner) return;
   owner->setView(settings);
   owner->setPreferencesview(settings);
+  owner->setPreferenceNotificationview(alerts);
   owner->grapharrayobj = history;
   if (YRIsTodayExtenstion::isTodayExtention()) return;
 

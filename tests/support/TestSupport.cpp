@@ -102,6 +102,18 @@ bool LogCapture::contains(const QString& part) const {
   return false;
 }
 
+ScopedEnv::ScopedEnv(const char* name, const QString& value)
+    : name_(name), previous_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+  qputenv(name, value.toUtf8());
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_)
+    qputenv(name_, previous_);
+  else
+    qunsetenv(name_);
+}
+
 }  // namespace tvtest
 
 namespace tvtest {

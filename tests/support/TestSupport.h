@@ -46,6 +46,20 @@ QString privateBusAddress();
 void writeFile(const QString& path, const QByteArray& text);
 QByteArray readFile(const QString& path);
 
+// Sets an environment variable for the scope's life (a reader's root, say).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QString& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  QByteArray previous_;
+  bool had_;
+};
+
 // While alive, the soft descriptor limit sits at the lowest free descriptor:
 // every open, socket or accept of the process fails with EMFILE.
 class NoFreeDescriptors {

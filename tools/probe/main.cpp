@@ -1,7 +1,9 @@
 // Prints what the readers see on this machine: two CPU samples a second
 // apart, the memory sample, the top five process trees by CPU time, the GPU
-// table, the battery's keys with two top-energy samples, and the sensor
-// helper's dictionaries.
+// table, the battery's keys with two top-energy samples, the sensor
+// helper's dictionaries and the disk model's volumes.
+// `tvprobe --disks [--watch SECONDS]` prints only the volumes and, with
+// --watch, each forced disk scan that a mount or unmount asks for.
 #include "common/kit/YRFormat.h"
 #include "common/services/VKMHelperObject.h"
 #include "common/services/VKMXPCRequesterObject.h"
@@ -9,6 +11,10 @@
 #include "common/services/YRProcessInfo.h"
 #include "common/services/YRSystemInfo.h"
 #include "modules/battery/VKMModuleModelBATTERY.h"
+#include "modules/disk/VKMDISKKeys.h"
+#include "modules/disk/VKMModuleModelDISK.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 
@@ -61,11 +67,48 @@ void printCpu(const QVariantMap& s, int logical) {
       out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
 }
 
+void printDisks(const QVariantMap& data) {
+  for (const QVariant& v : data.value(disk::kDisks).toList()) {
+    const QVariantMap r = v.toMap();
+    out(QStringLiteral("  %1 (%2 on %3, %4)").arg(r.value(disk::kPath).toString(), r.value(disk::kFstype).toString(),
+                                                  r.value(disk::kDevice).toString(), r.value(disk::kName).toString()));
+    for (auto it = r.constBegin(); it != r.constEnd(); ++it)
+      if (it.key() != disk::kPath) out(QStringLiteral("    %1 = %2").arg(it.key(), value(it.value())));
+  }
+  for (auto it = data.constBegin(); it != data.constEnd(); ++it)
+    if (it.key() != disk::kDisks) out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
+}
+
+int probeDisks(QCoreApplication& app, double watchSeconds) {
+  out(QStringLiteral("== Disks"));
+  VKMModuleModelDISK model;
+  model.init();
+  model.updateModel();
+  printDisks(model.modelData());
+  if (watchSeconds <= 0) return 0;
+  QObject observer;
+  const double start = tv::Clock::current().monotonic();
+  tv::NotificationCenter::defaultCenter().addObserver(&observer, disk::kForceUpdate, [&](const tv::Notification&) {
+    out(QStringLiteral("\n== %1 after %2 s: forced scan")
+            .arg(disk::kForceUpdate)
+            .arg(tv::Clock::current().monotonic() - start, 0, 'f', 3));
+    model.updateModelForced();
+    printDisks(model.modelData());
+  });
+  QTimer::singleShot(static_cast<int>(watchSeconds * 1000), &app, &QCoreApplication::quit);
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   tv::process::setMainBundleIdentifier(QStringLiteral("com.brantholm.tallyvane.probe"));
+  const QStringList args = app.arguments();
+  if (args.contains(QStringLiteral("--disks"))) {
+    const qsizetype w = args.indexOf(QStringLiteral("--watch"));
+    return probeDisks(app, w > 0 && w + 1 < args.size() ? args.at(w + 1).toDouble() : 0.0);
+  }
 
   YRSystemInfo info;
   const QVariantMap cores = info.cpuCoresInformation();
@@ -153,5 +196,6 @@ int main(int argc, char** argv) {
     if (d.isValid() && m.isEmpty()) out(QStringLiteral("    (empty)"));
     for (auto it = m.constBegin(); it != m.constEnd(); ++it) out(QStringLiteral("    %1 = %2").arg(it.key(), value(it.value())));
   }
-  return 0;
+  out(QString());
+  return probeDisks(app, 0);
 }

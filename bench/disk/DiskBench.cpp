@@ -1,0 +1,88 @@
+// One scan of the disk model as a refresh runs it, on this machine's mount
+// table with three listed volumes ("/", "/mnt", "/media", each on a device
+// this machine has) among this machine's other mounts, with the real statvfs
+// and sysfs; beside `df -P` doing comparable work.
+#include "modules/disk/VKMModuleModelDISK.h"
+
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// The real table without its listed lines, then three listed volumes on the
+// first three block devices sysfs shows.
+QByteArray tableWithThreeVolumes() {
+  QFile real(QStringLiteral("/proc/self/mountinfo"));
+  real.open(QIODevice::ReadOnly);
+  QByteArray out;
+  for (const QByteArray& line : real.readAll().split('\n')) {
+    if (line.isEmpty()) continue;
+    const QList<QByteArray> fields = line.split(' ');
+    const qsizetype dash = fields.indexOf("-");
+    if (dash > 0 && dash + 1 < fields.size() &&
+        VKMModuleModelDISK::isListedType(std::string_view(fields[dash + 1].constData(), fields[dash + 1].size())))
+      continue;
+    out += line + '\n';
+  }
+  const QStringList numbers = QDir(QStringLiteral("/sys/dev/block")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  const char* points[] = {"/", "/mnt", "/media"};
+  for (int i = 0; i < 3 && i < numbers.size(); ++i)
+    out += QStringLiteral("%1 1 %2 / %3 rw,relatime - ext4 /dev/bench%1 rw\n")
+               .arg(900 + i)
+               .arg(numbers[i], QLatin1String(points[i]))
+               .toUtf8();
+  return out;
+}
+
+void BM_DiskScanThreeVolumes(benchmark::State& state) {
+  QTemporaryDir proc;
+  QDir().mkpath(proc.path() + QStringLiteral("/self"));
+  QFile table(proc.path() + QStringLiteral("/self/mountinfo"));
+  table.open(QIODevice::WriteOnly);
+  table.write(tableWithThreeVolumes());
+  table.close();
+  qputenv("TALLYVANE_PROC_ROOT", proc.path().toUtf8());
+  VKMModuleModelDISK model;
+  model.init();
+  model.updateDisk();  // the first scan looks each mount up
+  for (auto _ : state) model.updateDisk();
+  state.counters["volumes"] = double(model.modelData().value(QStringLiteral("disks")).toList().size());
+  qunsetenv("TALLYVANE_PROC_ROOT");
+}
+BENCHMARK(BM_DiskScanThreeVolumes)->Unit(benchmark::kMicrosecond);
+
+void BM_dfP(benchmark::State& state) {
+  const char* argv[] = {"df", "-P", nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "df", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+      state.SkipWithError("df is not installed");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+BENCHMARK(BM_dfP)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

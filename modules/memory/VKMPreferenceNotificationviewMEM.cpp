@@ -1,0 +1,321 @@
+#include "modules/memory/VKMPreferenceNotificationviewMEM.h"
+
+#include "common/kit/VKMControlTags.h"
+#include "common/kit/YRFormat.h"
+#include "common/services/YRProcessExtraManager.h"
+#include "modules/memory/VKMMemoryCleanup.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+TV_REGISTER_CLASS(VKMPreferenceNotificationviewMEM)
+
+namespace {
+
+const QString kIsNotifyLess = QStringLiteral("isNotifyLess");
+const QString kNotifyLessValue = QStringLiteral("NotifyLessValue");
+const QString kIsRemindEvery5 = QStringLiteral("isRemindEvery5");
+const QString kIsAutoClean = QStringLiteral("isAutoClean");
+const QString kIsNotifyMoreThan = QStringLiteral("isNotifyMoreThan");
+const QString kNotifyMoreThanValue = QStringLiteral("NotifyMoreThanValue");
+const QString kIsRemindEvery5More = QStringLiteral("isRemindEvery5More");
+const QString kNotifyWithShortcut = QStringLiteral("NotifyWithShortcut");
+const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
+
+const QString kFreePercent = QStringLiteral("memfreePerc");
+const QString kPressure = QStringLiteral("memPressure");
+
+const QString kCleanerName = QStringLiteral("vkmMEMCleaner");
+
+constexpr double kMinTimeBetweenAutoCleans = 300.0;
+constexpr double kReportDelay = 3.0;
+
+bool isOn(const tv::Button* box) { return box && box->state() != 0; }
+
+// Spacing is elapsed time: setting the wall clock must not move it.
+double elapsedNow() { return tv::Clock::current().monotonic(); }
+
+}  // namespace
+
+VKMPreferenceNotificationviewMEM::VKMPreferenceNotificationviewMEM(QWidget* parent)
+    : VKMGenericPreferenceNotificationview(parent) {
+  resize(420, 200);
+}
+
+VKMPreferenceNotificationviewMEM::~VKMPreferenceNotificationviewMEM() {
+  // The child dies with the host anyway; a pane that goes first ends it too.
+  if (mem_) {
+    mem_->disconnect(this);
+    mem_->kill();
+    mem_->waitForFinished(1000);
+  }
+}
+
+void VKMPreferenceNotificationviewMEM::buildContent() {
+  auto check = [this](const char* title, const QRectF& frame) {
+    auto* box = new VKMButtonMEM(QString::fromLatin1(title), tv::Button::Type::Switch, this);
+    box->setFrame(frame);
+    return box;
+  };
+  auto popup = [this](std::initializer_list<qint64> percents, qint64 selected, const QRectF& frame) {
+    auto* p = new VKMPopUpButtonMEM(this);
+    std::vector<std::pair<QString, qint64>> items;
+    for (qint64 percent : percents) items.emplace_back(QStringLiteral("%1%").arg(percent), percent);
+    vkm::addTaggedItems(p, items);
+    vkm::selectItemWithTag(p, selected);
+    p->setFrame(frame);
+    p->setEnabled(false);
+    return p;
+  };
+  btnNotifyLess = check("Notify when free memory is below", QRectF(16, 168, 260, 20));
+  popNotifyLessValue = popup({5, 10, 15, 20, 25}, 10, QRectF(280, 166, 80, 24));
+  btnRemindEvery5 = check("Remind me when it falls further", QRectF(36, 144, 300, 20));
+  btnAutoClean = check("Clean memory automatically", QRectF(36, 120, 300, 20));
+  btnNotifyMoreThan = check("Notify when memory pressure is above", QRectF(16, 90, 260, 20));
+  popNotifyMoreThanValue = popup({50, 60, 70, 80, 90}, 70, QRectF(280, 88, 80, 24));
+  btnRemindEvery5More = check("Remind me when it rises further", QRectF(36, 66, 300, 20));
+  btnShotcutActive = check("Run the shortcut", QRectF(16, 30, 140, 20));
+  txtFieldShortcut = new tv::TextField(QRectF(160, 28, 190, 22), this);
+  auto* test = new VKMButtonMEM(QStringLiteral("Test"), tv::Button::Type::MomentaryPushIn, this);
+  test->setFrame(QRectF(354, 26, 56, 26));
+
+  auto onClick = [this](tv::Button* button, void (VKMPreferenceNotificationviewMEM::*action)(QObject*)) {
+    connect(button, &QAbstractButton::clicked, this, [this, button, action] { (this->*action)(button); });
+  };
+  onClick(btnNotifyLess, &VKMPreferenceNotificationviewMEM::actionNotifyLess);
+  onClick(btnRemindEvery5, &VKMPreferenceNotificationviewMEM::actionRemindEvery5);
+  onClick(btnAutoClean, &VKMPreferenceNotificationviewMEM::actionAutoClean);
+  onClick(btnNotifyMoreThan, &VKMPreferenceNotificationviewMEM::actionNotifyMoreThan);
+  onClick(btnRemindEvery5More, &VKMPreferenceNotificationviewMEM::actionRemindEvery5More);
+  onClick(btnShotcutActive, &VKMPreferenceNotificationviewMEM::actionNotifyWithShortcut);
+  onClick(test, &VKMPreferenceNotificationviewMEM::testRunAction);
+  connect(popNotifyLessValue, &QComboBox::activated, this, [this] { actionNotifyLessValue(popNotifyLessValue); });
+  connect(popNotifyMoreThanValue, &QComboBox::activated, this,
+          [this] { actionNotifyMoreThanValue(popNotifyMoreThanValue); });
+  connect(txtFieldShortcut, &QLineEdit::editingFinished, this, [this] { actionShortcutName(txtFieldShortcut); });
+}
+
+void VKMPreferenceNotificationviewMEM::awakeFromNib() {
+  VKMGenericPreferenceNotificationview::awakeFromNib();
+  if (btnAutoClean) btnAutoClean->setHidden(!YRProcessExtraManager::isInstalled());
+}
+
+void VKMPreferenceNotificationviewMEM::loadPreferences() {
+  auto box = [this](const QString& key, tv::Button* button, tv::PopUpButton* follower) {
+    const QVariant v = storedSetting(key);
+    if (!v.isValid() || !button) return;
+    button->setState(v.toInt());
+    if (follower) follower->setEnabled(button->state() != 0);
+  };
+  auto tag = [this](const QString& key, tv::PopUpButton* popup) {
+    const QVariant v = storedSetting(key);
+    if (v.isValid()) vkm::selectItemWithTag(popup, v.toLongLong());
+  };
+  box(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
+  box(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
+  box(kIsRemindEvery5, btnRemindEvery5, nullptr);
+  box(kIsRemindEvery5More, btnRemindEvery5More, nullptr);
+  box(kIsAutoClean, btnAutoClean, nullptr);
+  tag(kNotifyLessValue, popNotifyLessValue);
+  tag(kNotifyMoreThanValue, popNotifyMoreThanValue);
+  box(kNotifyWithShortcut, btnShotcutActive, nullptr);
+  const QVariant name = storedSetting(kNotifyShortcutName);
+  if (name.isValid() && txtFieldShortcut) txtFieldShortcut->setStringValue(name.toString());
+}
+
+void VKMPreferenceNotificationviewMEM::actionNotifyLess(QObject*) {
+  if (popNotifyLessValue) popNotifyLessValue->setEnabled(isOn(btnNotifyLess));
+  storeSetting(kIsNotifyLess, qint64(isOn(btnNotifyLess)));
+}
+
+void VKMPreferenceNotificationviewMEM::actionNotifyMoreThan(QObject*) {
+  if (popNotifyMoreThanValue) popNotifyMoreThanValue->setEnabled(isOn(btnNotifyMoreThan));
+  storeSetting(kIsNotifyMoreThan, qint64(isOn(btnNotifyMoreThan)));
+}
+
+void VKMPreferenceNotificationviewMEM::actionRemindEvery5(QObject*) {
+  storeSetting(kIsRemindEvery5, qint64(isOn(btnRemindEvery5)));
+}
+
+void VKMPreferenceNotificationviewMEM::actionRemindEvery5More(QObject*) {
+  storeSetting(kIsRemindEvery5More, qint64(isOn(btnRemindEvery5More)));
+}
+
+void VKMPreferenceNotificationviewMEM::actionAutoClean(QObject*) {
+  storeSetting(kIsAutoClean, qint64(isOn(btnAutoClean)));
+}
+
+void VKMPreferenceNotificationviewMEM::actionNotifyWithShortcut(QObject*) {
+  storeSetting(kNotifyWithShortcut, qint64(isOn(btnShotcutActive)));
+}
+
+void VKMPreferenceNotificationviewMEM::actionNotifyLessValue(QObject*) {
+  storeSetting(kNotifyLessValue, vkm::selectedTag(popNotifyLessValue));
+}
+
+void VKMPreferenceNotificationviewMEM::actionNotifyMoreThanValue(QObject*) {
+  storeSetting(kNotifyMoreThanValue, vkm::selectedTag(popNotifyMoreThanValue));
+}
+
+void VKMPreferenceNotificationviewMEM::actionShortcutName(QObject*) {
+  storeSetting(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
+}
+
+void VKMPreferenceNotificationviewMEM::testRunAction(QObject*) { runShortcutIfNeeded(); }
+
+void VKMPreferenceNotificationviewMEM::runShortcutIfNeeded() { runShortcutIfOn(btnShotcutActive, txtFieldShortcut); }
+
+void VKMPreferenceNotificationviewMEM::updateNotificationStatus() {
+  if (isCleaningOnGoing_) return;
+  const QVariantMap data = modelData();
+
+  // Unreadable statistics leave the percentages out: nothing to compare then.
+  if (isOn(btnNotifyLess) && data.contains(kFreePercent)) {
+    const double f = data.value(kFreePercent).toDouble();
+    double& r = freeMemPercAtNotification_;
+    if (f - r > 5) isMemFreeAlreadyNotified_ = false;
+    if (r - f > 2 && isOn(btnRemindEvery5)) isMemFreeAlreadyNotified_ = false;
+    if (f < double(vkm::selectedTag(popNotifyLessValue)) && !isMemFreeAlreadyNotified_) {
+      showNotification(YRFormat::fillFormat(VKMLoc(QStringLiteral("Free Memory reached %.0f%%")), {f}));
+      runShortcutIfNeeded();
+      isMemFreeAlreadyNotified_ = true;
+      r = f;
+      if (isOn(btnAutoClean)) cleanMemory();
+    }
+  }
+  // A clean-up that has just started suspends the rest of the check too.
+  if (isCleaningOnGoing_) return;
+
+  const double p = data.value(kPressure, -1.0).toDouble();
+  if (isOn(btnNotifyMoreThan) && p >= 0) {
+    double& r = pressureMemPercAtNotification_;
+    if (r - p > 5) isMemPressureAlreadyNotified_ = false;
+    if (p - r > 5 && isOn(btnRemindEvery5More)) isMemPressureAlreadyNotified_ = false;
+    if (p > double(vkm::selectedTag(popNotifyMoreThanValue)) && !isMemPressureAlreadyNotified_) {
+      showNotification(YRFormat::fillFormat(VKMLoc(QStringLiteral("Memory Pressure reached %.0f%%")), {p}));
+      runShortcutIfNeeded();
+      isMemPressureAlreadyNotified_ = true;
+      r = p;
+    }
+  }
+}
+
+void VKMPreferenceNotificationviewMEM::cleanMemory() {
+  if (isCleaningOnGoing_) return;
+  const double now = elapsedNow();
+  if (!isCleaningFromUserAction_ && lastAutoClean_ && now - *lastAutoClean_ < kMinTimeBetweenAutoCleans) return;
+  accessibilityInformStartCleaningMemory();
+  lastAutoClean_ = now;
+  isMemFreeAlreadyNotified_ = false;
+  isMemPressureAlreadyNotified_ = false;
+  isCleaningOnGoing_ = true;
+  realActionToClean();
+}
+
+void VKMPreferenceNotificationviewMEM::cleanMemoryFromButton() {
+  isCleaningFromUserAction_ = true;
+  cleanMemory();
+  isCleaningFromUserAction_ = false;
+}
+
+void VKMPreferenceNotificationviewMEM::accessibilityInformStartCleaningMemory() {
+  if (screenReaderQuery_ && screenReaderQuery_()) showNotification(VKMLoc(QStringLiteral("AccessStartMemoryClean")));
+}
+
+QVariantList VKMPreferenceNotificationviewMEM::updateMemoryData() const {
+  memclean::MemFigures m;
+  if (!memclean::readMemFigures(tv::paths::procRoot().toStdString(), m) || m.free < 0)
+    return {double(-1), double(-1)};
+  return {double(m.free), double(std::max<int64_t>(0, m.inactive))};
+}
+
+QString VKMPreferenceNotificationviewMEM::cleanerProgram() const {
+  if (!cleanerProgram_.isEmpty()) return cleanerProgram_;
+  tv::Bundle* bundle = tv::Bundle::bundleForClass(&staticMetaObject);
+  const QString library = bundle ? bundle->executablePath() : QString();
+  return library.isEmpty() ? QString() : QFileInfo(library).dir().filePath(kCleanerName);
+}
+
+void VKMPreferenceNotificationviewMEM::endCleaning() {
+  if (mem_) mem_->deleteLater();
+  mem_ = nullptr;
+  isCleaningOnGoing_ = false;
+}
+
+void VKMPreferenceNotificationviewMEM::realActionToClean() {
+  const QVariantList figures = updateMemoryData();
+  const double free = figures.value(0).toDouble();
+  if (free < 0) {
+    endCleaning();
+    return;
+  }
+  // Free plus inactive, but never more than the machine gives without swapping.
+  const std::string procRoot = tv::paths::procRoot().toStdString();
+  const std::string sysRoot = tv::paths::sysRoot().toStdString();
+  const double wanted = free + figures.value(1).toDouble();
+  const int64_t bytes = std::min<int64_t>(static_cast<int64_t>(wanted), memclean::roomOnThisMachine(procRoot, sysRoot));
+  const QString program = cleanerProgram();
+  QString why;
+  if (bytes <= 0 || program.isEmpty() || !tv::Bundle::isTrustedCodeFile(program, &why)) {
+    if (bytes > 0) tv::log(QStringLiteral("Memory clean-up not started: %1 %2").arg(program, why));
+    endCleaning();
+    return;
+  }
+  freeBefore_ = free;
+  memclean::Request request;
+  request.bytes = bytes;
+  request.parent = static_cast<long>(QCoreApplication::applicationPid());
+  request.procRoot = procRoot;
+  request.sysRoot = sysRoot;
+  QStringList args;
+  for (const std::string& a : memclean::arguments(request)) args << QString::fromStdString(a);
+
+  // The child is started from the main thread: its death signal follows the
+  // thread that started it, and this one lives as long as the host.
+  auto* child = new QProcess(this);
+  child->setProgram(program);
+  child->setArguments(args);
+  child->setStandardInputFile(QProcess::nullDevice());
+  child->setStandardOutputFile(QProcess::nullDevice());
+  child->setStandardErrorFile(QProcess::nullDevice());
+  mem_ = child;
+  // Both signals arrive from the event loop: the main queue never waits for the child.
+  connect(child, &QProcess::finished, this, &VKMPreferenceNotificationviewMEM::childExited);
+  connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart && mem_ == child) endCleaning();
+  });
+  child->start();
+}
+
+void VKMPreferenceNotificationviewMEM::childExited(int exitCode, QProcess::ExitStatus status) {
+  if (!mem_ || sender() != mem_) return;
+  mem_->deleteLater();
+  mem_ = nullptr;
+  // An exit by a signal released the block too; an ordinary failure wrote nothing.
+  if (status == QProcess::NormalExit && exitCode != memclean::kExitFilled) {
+    isCleaningOnGoing_ = false;
+    return;
+  }
+  QPointer<VKMPreferenceNotificationviewMEM> self(this);
+  const double before = freeBefore_;
+  tv::dispatch::after(kReportDelay, [self, before] {
+    if (!self) return;
+    self->sendNotificationWithAvailableBefore(before);
+    self->isCleaningOnGoing_ = false;
+  });
+}
+
+void VKMPreferenceNotificationviewMEM::sendNotificationWithAvailableBefore(double freeBefore) {
+  const double now = updateMemoryData().value(0).toDouble();
+  if (now < 0) return;  // no figure to compare with
+  showNotification(YRFormat::fillFormat(VKMLoc(QStringLiteral("Memory Cleaned: %@")),
+                                        {YRFormat::doubleCapacityToString(std::fabs(now - freeBefore))}));
+}
