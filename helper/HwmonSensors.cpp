@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace helper {
 namespace {
@@ -60,25 +62,43 @@ QList<int> inputs(const QDir& dir, const QString& kind) {
   return out;
 }
 
+// One hwmon folder, named for what it measures rather than for its hwmonN
+// number, which the kernel hands out in probe order and may change at boot.
+struct Chip {
+  QString folder;  // hwmonN
+  QString name;    // the chip's name file; empty when it has none
+  QString device;  // the canonical path of its device; empty without one
+  int number = 0;  // N, the last tie-breaker only
+};
+
 }  // namespace
 
 QVariantMap hwmonSensors(const QString& sysRoot) {
   QVariantMap sensors;
   const QDir root(sysRoot + QStringLiteral("/class/hwmon"));
-  QStringList chips = root.entryList({QStringLiteral("hwmon*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
-  std::sort(chips.begin(), chips.end(), [](const QString& a, const QString& b) { return a.mid(5).toInt() < b.mid(5).toInt(); });
+  std::vector<Chip> chips;
+  for (const QString& hwmon : root.entryList({QStringLiteral("hwmon*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)) {
+    const QDir dir(root.filePath(hwmon));
+    chips.push_back({hwmon, readText(dir.filePath(QStringLiteral("name"))),
+                     QFileInfo(dir.filePath(QStringLiteral("device"))).canonicalFilePath(), hwmon.mid(5).toInt()});
+  }
+  // Processor keys go to chips in the order of their names and devices, so a
+  // renumbering of the hwmon folders changes no key.
+  std::sort(chips.begin(), chips.end(), [](const Chip& a, const Chip& b) {
+    return std::tie(a.name, a.device, a.number) < std::tie(b.name, b.device, b.number);
+  });
   const QStringList cores = coreKeys();
   int nextCore = 0;
   int nextPackage = 0;
 
-  for (const QString& hwmon : chips) {
-    const QDir dir(root.filePath(hwmon));
-    QString chip = readText(dir.filePath(QStringLiteral("name")));
-    if (chip.isEmpty()) chip = hwmon;
+  for (const Chip& c : chips) {
+    const QDir dir(root.filePath(c.folder));
     // Chip names repeat (two drives are both "nvme"): the device tells them
-    // apart, and unlike hwmonN it keeps its name from one boot to the next.
-    const QString device = QFileInfo(QFileInfo(dir.filePath(QStringLiteral("device"))).canonicalFilePath()).fileName();
-    const QString prefix = device.isEmpty() ? chip : chip + QLatin1Char('@') + device;
+    // apart, and unlike hwmonN it keeps its name from one boot to the next. A
+    // chip without a name goes by its device; by hwmonN only without either.
+    const QString deviceName = QFileInfo(c.device).fileName();
+    const QString chip = !c.name.isEmpty() ? c.name : !deviceName.isEmpty() ? deviceName : c.folder;
+    const QString prefix = deviceName.isEmpty() || c.name.isEmpty() ? chip : chip + QLatin1Char('@') + deviceName;
     const bool processor = isProcessorChip(chip);
 
     for (int n : inputs(dir, QStringLiteral("temp"))) {

@@ -10,12 +10,10 @@
 #include "common/modules/YROSVersion.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/desktop/ScreenReader.h"
 #include "platform/menu/Menu.h"
 #include "widgetcommon/VKMWidgetCommon.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QUrl>
 
 AppDelegate::AppDelegate() = default;
@@ -24,6 +22,9 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching() {
   HostApplication::setGetURLHandler(this);
   speBSWidget_ = std::make_unique<VKMWidgetCommon>();
+  // The answer comes later than the launch; the item follows it then.
+  connect(&tv::ScreenReader::shared(), &tv::ScreenReader::enabledChanged, this, &AppDelegate::accessibilityApply,
+          Qt::UniqueConnection);
   accessibilityApply();
   isItThePost3Version();
   isItTheFirstLaunch();
@@ -35,19 +36,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   dockQuicklist_ = std::make_unique<VKMDockQuicklist>(this);
 }
 
-bool AppDelegate::isScreenReaderEnabled() {
-  // AT-SPI publishes the screen reader's state on the session bus.
-  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("Get"));
-  call << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
-  // A running screen reader has started the bus already; asking must not start one.
-  call.setAutoStartService(false);
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 1000);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-  const QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
-  return value.typeId() == QMetaType::Bool && value.toBool();
-}
+// The kept answer of the platform's screen-reader query: never waits on the bus.
+bool AppDelegate::isScreenReaderEnabled() { return tv::ScreenReader::shared().isEnabled(); }
 
 void AppDelegate::accessibilityApply() {
   if (accessOpenCombinedWindow_) accessOpenCombinedWindow_->setHidden(!isScreenReaderEnabled());

@@ -13,6 +13,7 @@
 #include "platform/bundle/Nib.h"
 #include "platform/core/Log.h"
 #include "platform/core/Perform.h"
+#include "platform/core/SleepMonitor.h"
 
 #include <QUrl>
 #include <utility>
@@ -97,6 +98,9 @@ HostApplication::~HostApplication() {
 }
 
 void HostApplication::start(const QStringList& arguments) {
+  // Sleep and wake reach every module from launch on, not only once a group
+  // notification centre exists.
+  tv::startSleepMonitor();
   QList<QPointer<QObject>> objects;
   if (!tv::Nib::load(QLatin1String(kMainNib), nullptr, this, &objects)) {
     tv::log(QStringLiteral("The main nib is missing"));

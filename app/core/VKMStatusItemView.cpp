@@ -73,7 +73,7 @@ void VKMStatusItemView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VKMStatusItemView::mouseDownNoEvent() {
-  if (closedOutsideAt_ >= 0 && tv::Clock::current().now() - closedOutsideAt_ < ClickAfterCloseWindow) {
+  if (closedOutsideAt_ >= 0 && tv::Clock::current().monotonic() - closedOutsideAt_ < ClickAfterCloseWindow) {
     // This click is the one that just closed the panel.
     closedOutsideAt_ = -1;
     return;
@@ -152,7 +152,7 @@ void VKMStatusItemView::handleOutsideEvent(const QPoint& screenPoint) {
   if (frame.contains(screenPoint)) return;
   // Only while the panel shows: a click that raced its closing changes nothing.
   if (!window || !window->isVisible()) return;
-  closedOutsideAt_ = tv::Clock::current().now();
+  closedOutsideAt_ = tv::Clock::current().monotonic();
   closeItem(nullptr);
 }
 

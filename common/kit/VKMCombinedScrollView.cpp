@@ -99,7 +99,8 @@ void VKMCombinedScrollView::wheelEvent(QWheelEvent* event) {
 }
 
 void VKMCombinedScrollView::setScrollerKnobStyle(qint64 style) {
-  scrollerKnobStyle_ = style;
+  // Another value counts as the default knob (the palette's mid colour).
+  scrollerKnobStyle_ = (style == KnobDark || style == KnobLight) ? style : KnobDefault;
   applyScrollerLook();
 }
 

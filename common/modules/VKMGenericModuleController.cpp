@@ -16,6 +16,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/bundle/Workspace.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/View.h"
@@ -25,6 +26,7 @@
 #include <QPixmap>
 
 #include <QUrl>
+#include <limits>
 
 TV_REGISTER_CLASS(VKMGenericModuleController)
 
@@ -202,6 +204,17 @@ void VKMGenericModuleController::actionOpenUtilities(QObject* sender) {
   if (index < 0 || index >= dicoActions.size()) return;
   const QVariantMap action = dicoActions.at(index).toMap();
   if (!action.isEmpty()) openUtilityAppWithPathOrIdentifier(action.first().toString());
+}
+
+void VKMGenericModuleController::stampLastDate() {
+  const tv::Clock& clock = tv::Clock::current();
+  lastDate = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clock.now() * 1000.0));
+  lastDateMonotonic_ = clock.monotonic();
+}
+
+double VKMGenericModuleController::secondsSinceLastDate() const {
+  if (!lastDate.isValid()) return std::numeric_limits<double>::infinity();
+  return tv::Clock::current().monotonic() - lastDateMonotonic_;
 }
 
 tv::Bundle* VKMGenericModuleController::moduleBundle() const {

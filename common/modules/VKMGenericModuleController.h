@@ -127,10 +127,16 @@ class VKMGenericModuleController : public QObject {
   qint64 moduleUsed = 0;     // 0 after initMainApp, 1 after initNCApp
   QVariantList dicoActions;  // one-entry dictionaries {title: identifier or path}; empty until built
   QDateTime lastDate;        // last full refresh, for modules that throttle themselves
+  // Sets lastDate to now and notes the moment on the monotonic clock.
+  void stampLastDate();
+  // Seconds since the last stampLastDate(), on the monotonic clock, so setting
+  // the clock moves no throttle; infinity while lastDate is unset.
+  double secondsSinceLastDate() const;
 
  private:
   tv::Bundle* moduleBundle() const;
   enum Processing { Idle = 0, ModelRunning = 1, ModelDone = 2 };
   std::atomic<int> processing_{Idle};
+  double lastDateMonotonic_ = 0;
   QPointer<VKMPreferencesForModules> vkmPreferencesDefault_;
 };

@@ -2,14 +2,14 @@
 
 #include "common/kit/YRFormat.h"
 #include "common/services/VKMHelperObject.h"
+#include "platform/bundle/Workspace.h"
 #include "platform/core/Dispatch.h"
-#include "platform/ipc/Applications.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QPointer>
-#include <QProcess>
 #include <QUrl>
+#include <atomic>
 
 VKMHelperMissing::VKMHelperMissing(QWidget* parent) : QWidget(parent) { initTheView(); }
 
@@ -37,37 +37,56 @@ void VKMHelperMissing::addButton() {
   grid->addWidget(btnHelperNotRunning_, 0, 0, Qt::AlignCenter);
 }
 
+namespace {
+// The last answer of the helper's ping: -1 before any, else 0 or 1. Views made
+// later show it at once instead of waiting for their own answer.
+std::atomic<int> gHelperRunning{-1};
+
+const char* runningTitle(int running) { return running == 0 ? "Helper Not Running!" : "Contacting Helper"; }
+}  // namespace
+
 void VKMHelperMissing::updateTextAndAction() {
   btnHelperNotRunning_->disconnect(this);
   connect(btnHelperNotRunning_, &QPushButton::clicked, this, &VKMHelperMissing::actionForButton);
-  const char* title;
-  if (!VKMHelperObject::isHelperDownloaded())
-    title = "Download Helper";
-  else if (!VKMHelperObject::isHelperUpToDate())
-    title = "Update Helper";
-  else if (VKMHelperObject::isHelperRunning())
-    title = "Contacting Helper";
-  else
-    title = "Helper Not Running!";
-  btnHelperNotRunning_->setText(VKMLoc(QString::fromLatin1(title)));
+  const bool installed = VKMHelperObject::isHelperDownloaded() && VKMHelperObject::isHelperUpToDate();
+  asksHelper_ = installed;
+  if (!installed) {
+    btnHelperNotRunning_->setText(
+        VKMLoc(QString::fromLatin1(VKMHelperObject::isHelperDownloaded() ? "Update Helper" : "Download Helper")));
+    return;
+  }
+  // The helper's ping waits for an answer: it runs on a global queue and the
+  // title follows when it comes; meanwhile the last known answer stands.
+  btnHelperNotRunning_->setText(VKMLoc(QString::fromLatin1(runningTitle(gHelperRunning.load()))));
+  QPointer<VKMHelperMissing> self(this);
+  tv::dispatch::globalAsync([self] {
+    const bool running = VKMHelperObject::isHelperRunning();
+    gHelperRunning.store(running ? 1 : 0);
+    tv::dispatch::mainAsync([self, running] {
+      if (self && self->asksHelper_ && self->btnHelperNotRunning_)
+        self->btnHelperNotRunning_->setText(VKMLoc(QString::fromLatin1(runningTitle(running ? 1 : 0))));
+    });
+  });
 }
 
 QUrl VKMHelperMissing::downloadPage() { return QUrl(QStringLiteral("https://brantholm.com/tallyvane/plugins3/")); }
 
 void VKMHelperMissing::actionForButton() {
-  tv::dispatch::mainAsync([] {
+  // Asking the helper waits on its socket: never on the main thread.
+  tv::dispatch::globalAsync([] {
     const bool present = VKMHelperObject::isHelperDownloaded();
     const bool upToDate = VKMHelperObject::isHelperUpToDate();
     if (present && upToDate) {
-      if (VKMHelperObject::isHelperRunning()) return;
+      const bool running = VKMHelperObject::isHelperRunning();
+      gHelperRunning.store(running ? 1 : 0);
+      if (running) return;
       // Opening the helper's application starts it.
       const QUrl url = VKMHelperObject::urlToHelperInstaller();
       if (url.isEmpty()) return;
-      const QString program = tv::apps::executableOfBundle(url.toLocalFile());
-      if (!program.isEmpty()) QProcess::startDetached(program, {});
+      tv::dispatch::mainAsync([url] { tv::Workspace::shared().launchApplicationAtURL(url); });
       return;
     }
-    QDesktopServices::openUrl(downloadPage());
+    tv::dispatch::mainAsync([] { QDesktopServices::openUrl(downloadPage()); });
   });
 }
 

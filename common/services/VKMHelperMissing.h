@@ -1,6 +1,8 @@
 #pragma once
 // Shown instead of sensor values while the helper is missing, outdated or not
 // running: one button that leads the user on (download, update, start).
+// Whether the helper runs is asked off the main thread; the title follows the
+// answer (until the first one, the last answer any view had).
 // A plain widget until the platform's view class is available to derive from.
 #include <QPointer>
 #include <QPushButton>
@@ -25,4 +27,5 @@ class VKMHelperMissing : public QWidget {
 
  private:
   QPointer<QPushButton> btnHelperNotRunning_;
+  bool asksHelper_ = false;  // installed and current: the title follows the ping
 };

@@ -32,7 +32,7 @@ VKMXPCRequesterObject* VKMXPCRequesterObject::shared() {
 }
 
 VKMXPCRequesterObject::VKMXPCRequesterObject(QObject* parent)
-    : QObject(parent), lastRequest_(tv::Clock::current().now()) {}
+    : QObject(parent), lastRequest_(tv::Clock::current().monotonic()) {}
 
 VKMXPCRequesterObject::~VKMXPCRequesterObject() {
   if (analyzeServiceConnection_) analyzeServiceConnection_->invalidate();
@@ -48,7 +48,7 @@ void VKMXPCRequesterObject::updateData() {
   // At most one request a second. Only a call that passes this test moves the
   // reference time, so two modules calling on every one-second tick are
   // served on every tick, not every other one.
-  const double now = tv::Clock::current().now();
+  const double now = tv::Clock::current().monotonic();
   if (now - lastRequest_ < 1.0) return;
   lastRequest_ = now;
 

@@ -58,9 +58,8 @@ void VKMModuleController::initNCApp() {
 QObject* VKMModuleController::moduleMenuPref() { return utilitiesMenu(); }
 
 bool VKMModuleController::isRefreshTimeOk() {
-  const double now = tv::Clock::current().now();
-  if (lastDate.isValid() && now - static_cast<double>(lastDate.toMSecsSinceEpoch()) / 1000.0 < 10.0) return false;
-  lastDate = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now * 1000.0));
+  if (secondsSinceLastDate() < 10.0) return false;
+  stampLastDate();
   return true;
 }
 

@@ -185,7 +185,8 @@ QVariantList VKMModuleModel::top5CPUProcesses() {
 
 QVariantList VKMModuleModel::getTop5WithOldProcInfos(const QHash<int, double>& totals) {
   applyPendingReset();
-  const double t = now();
+  // Rates over elapsed time: a change of the clock must not make one up.
+  const double t = tv::Clock::current().monotonic();
   std::vector<std::pair<double, int>> rates;
   if (lastDate_ != 0) {
     const double interval = t - lastDate_;

@@ -21,7 +21,8 @@ const QString kGfxGPUCardSwitch = QStringLiteral("gfxGPUCardSwitch");
 const QString kNotifyWithShortcut = QStringLiteral("NotifyWithShortcut");
 const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
 
-double now() { return tv::Clock::current().now(); }
+// Waits and spacings are elapsed time, untouched by a change of the clock.
+double now() { return tv::Clock::current().monotonic(); }
 
 }  // namespace
 

@@ -19,7 +19,6 @@ inline const QString kShowGraph = QStringLiteral("VKM_GPU_ShowGraph");
 // it when it is placed or shown).
 inline const QString kNeedToUpdatePopUp = QStringLiteral("VKMGPUNeedToUpdatePopUpSelectedDisks");
 inline const QString kForceUpdate = QStringLiteral("VKMGPUFORCEUPDATE");
-inline const QString kModulesViewFrameDidChanged = QStringLiteral("VKMModulesViewFrameDidChanged");
 
 // Keys of the module's settings dictionary.
 inline const QString kPrefMenuBarText = QStringLiteral("menuBarText");

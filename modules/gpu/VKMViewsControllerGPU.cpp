@@ -1,6 +1,7 @@
 #include "modules/gpu/VKMViewsControllerGPU.h"
 
 #include "common/kit/VKMControlTags.h"
+#include "common/modules/VKMConstants.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "platform/bundle/ClassRegistry.h"
@@ -24,7 +25,7 @@ VKMViewsControllerGPU::~VKMViewsControllerGPU() { tv::NotificationCenter::defaul
 
 void VKMViewsControllerGPU::registerNotification() {
   auto& center = tv::NotificationCenter::defaultCenter();
-  center.addObserver(this, gpu::kModulesViewFrameDidChanged, [this](const tv::Notification&) { updateViews(); });
+  center.addObserver(this, vkm::kModulesViewFrameDidChanged, [this](const tv::Notification&) { updateViews(); });
   center.addObserver(this, gpu::kNeedToUpdatePopUp, [this](const tv::Notification&) { updatePopUpSelectedGPU(); });
   center.addObserver(this, vkm::kTodaySettingsChangedReceived,
                      [this](const tv::Notification& n) { VKMTodaySettingsDidChangedReceived(n); });

@@ -30,7 +30,7 @@ const QString kGlobalDNS = QStringLiteral("State:/Network/Global/DNS");
 const QString kWidgetKitPoint = QStringLiteral("com.apple.widgetkit-extension");
 
 // Elapsed-time rules follow the clock's steady reading, never the calendar.
-double steadyNow() { return tv::Clock::current().now(); }
+double steadyNow() { return tv::Clock::current().monotonic(); }
 
 QString interfaceKey(const QString& device) {
   return QStringLiteral("State:/Network/Interface/") + device + QStringLiteral("/IPv4");

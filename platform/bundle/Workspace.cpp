@@ -1,6 +1,7 @@
 #include "platform/bundle/Workspace.h"
 
 #include "platform/bundle/DesktopEntry.h"
+#include "platform/ipc/Applications.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,6 +111,12 @@ QUrl Workspace::urlForApplicationWithBundleIdentifier(const QString& identifier)
 
 bool Workspace::launch(const QString& program, const QStringList& arguments, const QString& workingDirectory) {
   return launcher_ && launcher_(program, arguments, workingDirectory);
+}
+
+bool Workspace::launchApplicationAtURL(const QUrl& url, const QStringList& arguments) {
+  if (!url.isLocalFile()) return false;
+  const QString program = apps::executableOfBundle(QFileInfo(url.toLocalFile()).absoluteFilePath());
+  return !program.isEmpty() && launch(program, arguments, QDir::rootPath());
 }
 
 bool Workspace::launchEntry(const DesktopEntry& entry) {

@@ -28,6 +28,11 @@ class Workspace {
   // launches its equivalent; any other existing file and every non-file URL go
   // to xdg-open. False when nothing could be started.
   bool openURL(const QUrl& url);
+  // Starts the application bundle at `url` (a folder with Contents/Info.plist):
+  // its CFBundleExecutable in Contents/MacOS, with `arguments`, detached, in
+  // the root folder, never through a shell. False when the bundle names no
+  // executable inside itself or nothing could be started.
+  bool launchApplicationAtURL(const QUrl& url, const QStringList& arguments = {});
   // The icon of an application's desktop entry, of the equivalent of a mapped
   // path, else the file type's icon; 32 by 32. Null for an empty path.
   QImage iconForFile(const QString& path) const;

@@ -15,9 +15,15 @@ void setKind(Kind kind);
 QString mainBundleIdentifier();
 void setMainBundleIdentifier(const QString& identifier);
 
-// The NSExtension point identifier of the main bundle, empty in applications.
+// The NSExtension point identifier of the main bundle, empty in applications:
+// the one main() set, else NSExtension / NSExtensionPointIdentifier of the main
+// bundle's Info.plist (read once), so an extension cannot forget it.
 QString extensionPointIdentifier();
+// Empty restores the Info.plist's answer.
 void setExtensionPointIdentifier(const QString& identifier);
+// NSExtension / NSExtensionPointIdentifier of that Info.plist; empty when the
+// file, the dictionary or the string is missing.
+QString extensionPointIdentifierInInfoPlist(const QString& infoPlistPath);
 
 // Raises the soft limit of open descriptors to the hard limit, so that many
 // clients of a local socket cannot run a long-lived process out of them.

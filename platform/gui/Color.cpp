@@ -27,6 +27,7 @@ QColor white() { return QColor(255, 255, 255); }
 QColor black() { return QColor(0, 0, 0); }
 QColor red() { return dark() ? QColor(255, 69, 58) : QColor(255, 59, 48); }
 QColor orange() { return dark() ? QColor(255, 159, 10) : QColor(255, 149, 0); }
+QColor green() { return dark() ? QColor(48, 209, 88) : QColor(52, 199, 89); }
 QColor blue() { return dark() ? QColor(10, 132, 255) : QColor(0, 122, 255); }
 QColor accent() { return paletteColor(QPalette::Highlight, blue()); }
 QColor keyboardFocusIndicator() {

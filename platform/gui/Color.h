@@ -17,6 +17,7 @@ QColor white();
 QColor black();
 QColor red();
 QColor orange();
+QColor green();
 QColor blue();
 // The desktop's accent colour (the palette's highlight).
 QColor accent();

@@ -157,8 +157,8 @@ TEST_F(CombinedWindow, TheScrollerKnobFollowsTheWindowColour) {
   setCombined({"com.x.a"});
   h.start({"com.x.a"}, {30});
   auto& centre = tv::NotificationCenter::defaultCenter();
-  const std::pair<qint64, qint64> cases[] = {{0, VKMCombinedWindowView::KnobLight}, {1, VKMCombinedWindowView::KnobDark},
-                                             {3, VKMCombinedWindowView::KnobDark}, {4, VKMCombinedWindowView::KnobDark}};
+  const std::pair<qint64, qint64> cases[] = {{0, VKMCombinedScrollView::KnobLight}, {1, VKMCombinedScrollView::KnobDark},
+                                             {3, VKMCombinedScrollView::KnobDark}, {4, VKMCombinedScrollView::KnobDark}};
   for (const auto& [index, knob] : cases) {
     centre.post(QStringLiteral("VKMBackgroundColorIntegerDidChanged"), index);
     EXPECT_EQ(view()->windowBackgroundStyle(), index);

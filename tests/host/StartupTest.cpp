@@ -166,7 +166,7 @@ TEST_F(Startup, ShowsTheCombinedWindowItemOnlyToScreenReaderUsers) {
   }
   if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no private bus";
   for (bool on : {true, false}) {
-    // The status object answers from a thread of its own while start-up waits.
+    // The status object answers from a thread of its own.
     QThread thread;
     thread.start();
     auto* status = new FakeA11yStatus(on);
@@ -177,7 +177,9 @@ TEST_F(Startup, ShowsTheCombinedWindowItemOnlyToScreenReaderUsers) {
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/a11y/bus"), status, QDBusConnection::ExportAllProperties));
     {
       auto app = launch();
-      EXPECT_EQ(app->delegate()->accessOpenCombinedWindow()->isHidden(), !on) << on;
+      // The state is asked without waiting; the item follows the answer.
+      EXPECT_TRUE(tvtest::waitFor([&] { return app->delegate()->accessOpenCombinedWindow()->isHidden() == !on; }))
+          << on;
     }
     bus.unregisterObject(QStringLiteral("/org/a11y/bus"));
     bus.unregisterService(QStringLiteral("org.a11y.Bus"));

@@ -247,6 +247,26 @@ TEST(Controls, ClipViewRefusesScrollingDuringALiveResize) {
   EXPECT_EQ(s.scroll->verticalScrollBar()->value(), 120);
 }
 
+TEST(Controls, ScrollerKnobIsLightOrDarkAsTheCallerChooses) {
+  // The knob's colour, rendered over a mid-grey window, at the top of the bar.
+  auto knobLightness = [](qint64 style) {
+    Scrolling s(600);
+    s.window.setStyleSheet(QStringLiteral("background: rgb(128, 128, 128);"));
+    s.scroll->setScrollerKnobStyle(style);
+    s.scroll->boundsDidChange(s.scroll);
+    QApplication::processEvents();
+    const QImage image = s.window.grab().toImage();
+    const QScrollBar* bar = s.scroll->verticalScrollBar();
+    const QPoint knob = bar->mapTo(&s.window, QPoint(bar->width() / 2, 12));
+    return qGray(image.pixel(knob));
+  };
+  EXPECT_GT(knobLightness(VKMCombinedScrollView::KnobLight), 160);
+  EXPECT_LT(knobLightness(VKMCombinedScrollView::KnobDark), 96);
+  VKMCombinedScrollView view;
+  view.setScrollerKnobStyle(7);
+  EXPECT_EQ(view.scrollerKnobStyle(), VKMCombinedScrollView::KnobDefault);
+}
+
 TEST(ControlTags, PopUpAndMatrixSelectionsRoundTripByTag) {
   tv::PopUpButton popup;
   EXPECT_EQ(vkm::selectedTag(&popup), 0);  // nothing to select yet

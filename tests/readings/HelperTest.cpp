@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QThreadPool>
 #include <csignal>
 #include <sys/types.h>
 
@@ -31,6 +32,52 @@ TEST(Hwmon, EveryInputWithProcessorSensorsUnderTheirKeys) {
   };
   EXPECT_EQ(sensors, expected);  // the fan that does not answer is left out
   EXPECT_TRUE(helper::hwmonSensors(QStringLiteral("/nonexistent")).isEmpty());
+}
+
+// A /sys tree whose hwmon folders are numbered as `order` says: order[i] is
+// the hwmon number of chip i.
+QString hwmonTree(const QString& root, const std::vector<int>& order) {
+  struct Chip {
+    const char* name;  // nullptr: no name file
+    const char* device;
+    std::vector<std::pair<const char*, const char*>> files;
+  };
+  const Chip chips[] = {
+      {"coretemp", "coretemp.0", {{"temp1_label", "Package id 0"}, {"temp1_input", "51000"},
+                                  {"temp2_label", "Core 0"}, {"temp2_input", "50000"}}},
+      {"coretemp", "coretemp.1", {{"temp1_label", "Package id 1"}, {"temp1_input", "61000"},
+                                  {"temp2_label", "Core 0"}, {"temp2_input", "60000"}}},
+      {nullptr, "0000:00:1f.3", {{"temp1_input", "30000"}}},
+      {nullptr, nullptr, {{"temp1_input", "20000"}}},
+  };
+  for (size_t i = 0; i < order.size(); ++i) {
+    const QString folder = root + QStringLiteral("/class/hwmon/hwmon%1").arg(order[i]);
+    QDir().mkpath(folder);
+    if (chips[i].name) tvtest::writeFile(folder + "/name", QByteArray(chips[i].name) + "\n");
+    if (chips[i].device) {
+      const QString device = root + "/devices/platform/" + QString::fromLatin1(chips[i].device);
+      QDir().mkpath(device);
+      QFile::link(device, folder + "/device");
+    }
+    for (const auto& [file, text] : chips[i].files) tvtest::writeFile(folder + "/" + file, QByteArray(text) + "\n");
+  }
+  return root;
+}
+
+TEST(Hwmon, ARenumberingAtBootChangesNoKey) {
+  QTemporaryDir one, two;
+  const QVariantMap first = helper::hwmonSensors(hwmonTree(one.path(), {0, 1, 2, 3}));
+  const QVariantMap second = helper::hwmonSensors(hwmonTree(two.path(), {3, 2, 0, 1}));
+  auto valueOf = [](const QVariantMap& sensors, const char* key) {
+    return sensors.value(QString::fromLatin1(key)).toMap().value(QStringLiteral("value")).toDouble();
+  };
+  EXPECT_EQ(first.keys(), (QStringList{"0000:00:1f.3:temp1", "TC0C", "TC0P", "TC1C", "TC1P", "hwmon3:temp1"}));
+  EXPECT_EQ(valueOf(first, "TC0P"), 51.0);
+  EXPECT_EQ(valueOf(first, "TC1C"), 60.0);
+  for (const char* key : {"0000:00:1f.3:temp1", "TC0C", "TC0P", "TC1C", "TC1P"})
+    EXPECT_EQ(valueOf(second, key), valueOf(first, key)) << key;
+  // Only a chip with neither a name nor a device goes by its folder.
+  EXPECT_TRUE(second.contains(QStringLiteral("hwmon1:temp1")));
 }
 
 // Takes the URLs the desktop would open.
@@ -142,11 +189,25 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
 
   // An error empties all three, the Bluetooth answer of an earlier reply too.
   client.setXpcSystemProfileBlueToothDictionary(QVariantMap{{QStringLiteral("aa-bb"), QVariantMap{}}});
+  {
+    VKMHelperMissing view;  // learns that the helper runs
+    // Its title reads the same before any answer: let its ping finish first.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(3000));
+    ASSERT_TRUE(tvtest::waitFor(
+        [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Contacting Helper"); }, 3000));
+  }
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGSTOP);
   // Its socket is there, but nothing answers: a job without a pid.
   EXPECT_EQ(VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName), 0);
   EXPECT_FALSE(VKMHelperObject::isHelperRunning());
-  EXPECT_EQ(VKMHelperMissing().btnHelperNotRunning()->text(), QStringLiteral("Helper Not Running!"));
+  {
+    // The view does not wait for the stalled helper (asking synchronously would
+    // answer "not running"): it shows the last answer known, then its own.
+    VKMHelperMissing view;
+    EXPECT_EQ(view.btnHelperNotRunning()->text(), QStringLiteral("Contacting Helper"));
+    EXPECT_TRUE(tvtest::waitFor(
+        [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Helper Not Running!"); }, 3000));
+  }
   tick(client);
   EXPECT_TRUE(client.isUpdating());
   ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 3000));
@@ -198,7 +259,8 @@ TEST_F(HelperTest, AnOutdatedOrMissingHelperIsNeverAsked) {
 
 TEST_F(HelperTest, TheButtonStartsAHelperThatIsNotRunning) {
   VKMHelperMissing view;
-  EXPECT_EQ(view.btnHelperNotRunning()->text(), QStringLiteral("Helper Not Running!"));
+  EXPECT_TRUE(tvtest::waitFor(
+      [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Helper Not Running!"); }, 3000));
   view.resize(300, view.sizeHint().height());
   EXPECT_EQ(view.sizeHint().height(), 52);
   const QImage image = view.grab().toImage();
@@ -209,7 +271,9 @@ TEST_F(HelperTest, TheButtonStartsAHelperThatIsNotRunning) {
 
   view.actionForButton();
   ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 5000));
-  EXPECT_EQ(VKMHelperMissing().btnHelperNotRunning()->text(), QStringLiteral("Contacting Helper"));
+  VKMHelperMissing running;
+  EXPECT_TRUE(tvtest::waitFor(
+      [&] { return running.btnHelperNotRunning()->text() == QLatin1String("Contacting Helper"); }, 3000));
   // A second helper for the same user leaves at once.
   QProcess second;
   second.start(helperPath(), {});

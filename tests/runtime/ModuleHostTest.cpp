@@ -63,6 +63,17 @@ TEST_F(ModuleHost, FiltersBundlesThroughTheProbes) {
   }
 }
 
+TEST_F(ModuleHost, RootsReachThePlatformForEveryReader) {
+  const QString sys = tvtest::fixture(QStringLiteral("runtime/sys/laptop"));
+  QTemporaryDir proc;
+  int code = -1;
+  const QString out = run({"--bundle", rt::demoBundlePath(), "--sys-root", sys, "--proc-root", proc.path(), "--ticks", "1"},
+                          &code);
+  EXPECT_EQ(code, 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("roots sys=%1 proc=%2").arg(QFileInfo(sys).absoluteFilePath(), proc.path())))
+      << out.toStdString();
+}
+
 TEST_F(ModuleHost, LoadsTheDemoModuleAtTheSettingsInterval) {
   int code = -1;
   const QString out = run({"--plugins", QFileInfo(rt::demoBundlePath()).absolutePath(), "--ticks", "3"}, &code);

@@ -99,6 +99,37 @@ TEST_F(WorkspaceTest, FindsTheFirstInstalledEquivalent) {
   EXPECT_TRUE(tv::Workspace::equivalents("com.apple.Nothing").isEmpty());
 }
 
+TEST_F(WorkspaceTest, StartsAnApplicationBundlesOwnExecutable) {
+  QTemporaryDir folder;
+  auto makeBundle = [&](const QString& name, const QString& executable, bool withProgram) {
+    const QString bundle = folder.filePath(name);
+    tvtest::writeFile(bundle + "/Contents/Info.plist",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      "<key>CFBundleExecutable</key><string>" +
+                          executable.toUtf8() + "</string></dict></plist>\n");
+    if (withProgram) {
+      const QString program = bundle + "/Contents/MacOS/" + executable;
+      tvtest::writeFile(program, "#!/bin/sh\n");
+      QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return QUrl::fromLocalFile(bundle);
+  };
+  auto& ws = tv::Workspace::shared();
+  const QUrl helper = makeBundle("Helper $(x).app", "helper; rm", true);
+  EXPECT_TRUE(ws.launchApplicationAtURL(helper, {"--flag", "two words"}));
+  ASSERT_EQ(launches.size(), 1);
+  EXPECT_EQ(launches[0].program, helper.toLocalFile() + "/Contents/MacOS/helper; rm");
+  EXPECT_EQ(launches[0].arguments, (QStringList{"--flag", "two words"}));
+  EXPECT_EQ(launches[0].workingDirectory, QDir::rootPath());
+
+  // Nothing starts for a bundle whose executable is missing or lies outside it.
+  EXPECT_FALSE(ws.launchApplicationAtURL(makeBundle("Empty.app", "gone", false)));
+  EXPECT_FALSE(ws.launchApplicationAtURL(makeBundle("Escape.app", "../../../bin/sh", false)));
+  EXPECT_FALSE(ws.launchApplicationAtURL(QUrl("https://example.org/Helper.app")));
+  EXPECT_FALSE(ws.launchApplicationAtURL(QUrl::fromLocalFile(folder.filePath("None.app"))));
+  EXPECT_EQ(launches.size(), 1);
+}
+
 TEST_F(WorkspaceTest, OpensUtilitiesByIdentifierOrPath) {
   tvtest::writeFile(extra.path() + "/xcom..desktop", "[Desktop Entry]\nType=Application\nExec=true five\n");
   QTemporaryDir files;

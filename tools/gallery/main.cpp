@@ -10,6 +10,7 @@
 #include "common/kit/VKMImageTools.h"
 #include "common/kit/YRBezierPath.h"
 #include "common/kit/YRColor.h"
+#include "modules/bluetooth/icons/VKMBluetoothIcons.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/View.h"
@@ -264,6 +265,16 @@ void palette(Gallery& g, VKMColor& colors) {
   g.save(&sheet, "palette");
 }
 
+// Every Bluetooth device glyph at its own 184 x 184 pixels, black on clear.
+void bluetoothGlyphs(Gallery& g) {
+  for (int type = 0; type <= VKMBluetoothIcons::kLastType; ++type) {
+    const QString file = QStringLiteral("%1/bt-glyph-%2.png").arg(g.out).arg(type, 2, 10, QLatin1Char('0'));
+    if (VKMBluetoothIcons::iconForDeviceType(type).bitmap(1.0).save(file)) g.written << file;
+  }
+  const QString file = g.out + QStringLiteral("/bt-glyph-statusbar.png");
+  if (VKMBluetoothIcons::iconForModuleStatusBar().bitmap(1.0).save(file)) g.written << file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,6 +302,7 @@ int main(int argc, char** argv) {
   graphs(g, colors);
   palette(g, colors);
   renderKitViews([&g](QWidget* w, const QString& name) { g.save(w, name); }, colors);
+  bluetoothGlyphs(g);
   renderBattery([&g](QWidget* w, const QString& name) { g.save(w, name); });
   QTextStream(stdout) << g.written.join(QLatin1Char('\n')) << '\n';
   return g.written.isEmpty() ? 1 : 0;

@@ -2,11 +2,12 @@
 // the refresh timer, printing each refresh. Runs offscreen.
 //
 //   tvmodulehost [--plugins DIR]... [--bundle PATH]... [--sys-root DIR]
-//                [--ticks N] [--seconds S]
+//                [--proc-root DIR] [--ticks N] [--seconds S]
 //
 // Without --plugins or --bundle it loads the bundles of the plug-in locator's
-// PlugIns folder. --sys-root points the laptop and fan probes at another /sys
-// tree. --ticks ends after N refreshes of every module, --seconds after S seconds.
+// PlugIns folder. --sys-root and --proc-root point every reader (the laptop and
+// fan probes, the modules, the helper it starts) at other /sys and /proc trees.
+// --ticks ends after N refreshes of every module, --seconds after S seconds.
 #include "common/modules/VKMConstants.h"
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMGenericModuleController.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
@@ -91,6 +93,7 @@ struct Options {
   QStringList plugins;
   QStringList bundles;
   QString sysRoot;
+  QString procRoot;
   int ticks = 0;
   double seconds = 0;
 };
@@ -105,6 +108,8 @@ bool parse(const QStringList& args, Options* o) {
       o->bundles << args[++i];
     else if (a == QLatin1String("--sys-root") && hasValue)
       o->sysRoot = args[++i];
+    else if (a == QLatin1String("--proc-root") && hasValue)
+      o->procRoot = args[++i];
     else if (a == QLatin1String("--ticks") && hasValue)
       o->ticks = args[++i].toInt();
     else if (a == QLatin1String("--seconds") && hasValue)
@@ -125,11 +130,17 @@ int main(int argc, char** argv) {
   Options opt;
   if (!parse(app.arguments(), &opt)) {
     fprintf(stderr,
-            "usage: tvmodulehost [--plugins DIR]... [--bundle PATH]... [--sys-root DIR] [--ticks N] [--seconds S]\n");
+            "usage: tvmodulehost [--plugins DIR]... [--bundle PATH]... [--sys-root DIR] [--proc-root DIR] "
+            "[--ticks N] [--seconds S]\n");
     return 2;
   }
+  // The platform's roots, before any bundle or reader looks at them.
+  if (!opt.sysRoot.isEmpty()) qputenv("TALLYVANE_SYS_ROOT", QFile::encodeName(QFileInfo(opt.sysRoot).absoluteFilePath()));
+  if (!opt.procRoot.isEmpty())
+    qputenv("TALLYVANE_PROC_ROOT", QFile::encodeName(QFileInfo(opt.procRoot).absoluteFilePath()));
   if (opt.plugins.isEmpty() && opt.bundles.isEmpty()) opt.plugins << VKMPluginsLoader::builtInPlugInsPath();
-  const QString sysRoot = opt.sysRoot.isEmpty() ? tv::paths::sysRoot() : opt.sysRoot;
+  const QString sysRoot = tv::paths::sysRoot();
+  say(QStringLiteral("roots sys=%1 proc=%2").arg(sysRoot, tv::paths::procRoot()));
   const bool laptop = VKMIsLaptop::isHardwareLaptop(sysRoot);
   const bool fans = VKMIsLaptop::isHardwareHaveFans(sysRoot);
   say(QStringLiteral("probe laptop=%1 fans=%2").arg(laptop ? "yes" : "no", fans ? "yes" : "no"));

@@ -1,9 +1,11 @@
 // Prints what the readers see on this machine: two CPU samples a second
 // apart, the memory sample, the top five process trees by CPU time, the GPU
 // table, the battery's keys with two top-energy samples, the sensor
-// helper's dictionaries and the disk model's volumes.
+// helper's dictionaries, the Bluetooth devices as the module sees them
+// and the disk model's volumes.
 // `tvprobe --disks [--watch SECONDS]` prints only the volumes and, with
-// --watch, each forced disk scan that a mount or unmount asks for.
+// --watch, each forced disk scan that a mount or unmount asks for;
+// `tvprobe --bluetooth` prints only the Bluetooth devices.
 #include "common/kit/YRFormat.h"
 #include "common/services/VKMHelperObject.h"
 #include "common/services/VKMXPCRequesterObject.h"
@@ -11,6 +13,9 @@
 #include "common/services/YRProcessInfo.h"
 #include "common/services/YRSystemInfo.h"
 #include "modules/battery/VKMModuleModelBATTERY.h"
+#include "modules/bluetooth/VKMMacOS12PlistEmulation.h"
+#include "modules/bluetooth/VKMPairedDevices.h"
+#include "platform/desktop/BlueZClient.h"
 #include "modules/disk/VKMDISKKeys.h"
 #include "modules/disk/VKMModuleModelDISK.h"
 #include "platform/core/Clock.h"
@@ -32,9 +37,13 @@ void out(const QString& line) { std::printf("%s\n", qPrintable(line)); }
 QString value(const QVariant& v) {
   if (v.canConvert<YRDateComponents>() && v.userType() == qMetaTypeId<YRDateComponents>()) {
     const auto c = v.value<YRDateComponents>();
+    // A field nobody computed shows as "-", not as a huge number.
+    auto field = [](qint64 f) { return f == YRDateComponents::undefined ? QStringLiteral("-") : QString::number(f); };
     if (c.hour == YRDateComponents::undefined)  // a date difference: the battery's age
-      return QStringLiteral("%1 years %2 months %3 days (\"%4\")").arg(c.year).arg(c.month).arg(c.day).arg(c.stringBatteryAge());
-    return QStringLiteral("%1 months %2 days %3 h %4 min (\"%5\")").arg(c.month).arg(c.day).arg(c.hour).arg(c.minute).arg(c.upTimeString());
+      return QStringLiteral("%1 years %2 months %3 days (\"%4\")")
+          .arg(field(c.year), field(c.month), field(c.day), c.stringBatteryAge());
+    return QStringLiteral("%1 years %2 months %3 days %4 h %5 min (\"%6\")")
+        .arg(field(c.year), field(c.month), field(c.day), field(c.hour), field(c.minute), c.upTimeString());
   }
   if (v.typeId() == QMetaType::Float || v.typeId() == QMetaType::Double) {
     const double d = v.toDouble();
@@ -65,6 +74,37 @@ void printCpu(const QVariantMap& s, int logical) {
   for (auto it = s.constBegin(); it != s.constEnd(); ++it)
     if (!it.key().contains(QLatin1String("CPUAll")) && !it.key().contains(QLatin1String("CPUPhy")))
       out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
+}
+
+void printBluetooth() {
+  tv::BlueZClient* bluez = tv::BlueZClient::shared();
+  out(QStringLiteral("\n== Bluetooth (BlueZ adapter %1, powered %2; HID batteries under %3)")
+          .arg(bluez->hasAdapter() ? QStringLiteral("present") : QStringLiteral("absent"))
+          .arg(bluez->powered())
+          .arg(tv::paths::sysRoot()));
+  VKMMacOS12PlistEmulation::sharedInstance();
+  VKMPairedDevices* paired = VKMPairedDevices::sharedInstance();
+  paired->updatePairedDeviceIfChanged();
+  QStringList seen;
+  for (const QString& address : paired->devicesSeenThreadSafe()) {
+    if (seen.contains(address)) continue;
+    seen << address;
+    const QString name = paired->deviceCachedNameForAddress(address);
+    const auto device = bluez->device(address);
+    const bool connected = device && device->connected;
+    const int icon = device ? VKMPairedDevices::deviceTypeForMinorClass(device->minorClass(), device->majorClass()) : 0;
+    const QString uuid = paired->cachedUUIDForAddressString(address);
+    out(QStringLiteral("  %1 \"%2\" level %3 left %4 right %5 case %6 icon %7 connected %8%9")
+            .arg(address, name.isNull() ? QStringLiteral("(no name)") : name)
+            .arg(paired->batteryPercForAddress(address, connected))
+            .arg(paired->batteryPercLeftForAddress(address, connected))
+            .arg(paired->batteryPercRightForAddress(address, connected))
+            .arg(paired->batteryPercCaseForAddress(address))
+            .arg(icon)
+            .arg(connected ? QStringLiteral("yes") : QStringLiteral("no"))
+            .arg(uuid.isNull() ? QString() : QStringLiteral(" uuid ") + uuid));
+  }
+  if (seen.isEmpty()) out(QStringLiteral("  (no paired device)"));
 }
 
 void printDisks(const QVariantMap& data) {
@@ -105,6 +145,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   tv::process::setMainBundleIdentifier(QStringLiteral("com.brantholm.tallyvane.probe"));
   const QStringList args = app.arguments();
+  if (args.contains(QStringLiteral("--bluetooth"))) {
+    printBluetooth();
+    return 0;
+  }
   if (args.contains(QStringLiteral("--disks"))) {
     const qsizetype w = args.indexOf(QStringLiteral("--watch"));
     return probeDisks(app, w > 0 && w + 1 < args.size() ? args.at(w + 1).toDouble() : 0.0);
@@ -196,6 +240,7 @@ int main(int argc, char** argv) {
     if (d.isValid() && m.isEmpty()) out(QStringLiteral("    (empty)"));
     for (auto it = m.constBegin(); it != m.constEnd(); ++it) out(QStringLiteral("    %1 = %2").arg(it.key(), value(it.value())));
   }
+  printBluetooth();
   out(QString());
   return probeDisks(app, 0);
 }

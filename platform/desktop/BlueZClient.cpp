@@ -1,0 +1,361 @@
+#include "platform/desktop/BlueZClient.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace tv {
+
+namespace {
+const QString kService = QStringLiteral("org.bluez");
+const QString kObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kDevice = QStringLiteral("org.bluez.Device1");
+const QString kBattery = QStringLiteral("org.bluez.Battery1");
+const QString kAdapter = QStringLiteral("org.bluez.Adapter1");
+
+QVariantMap readInterfaces(const QDBusArgument& arg) {
+  QVariantMap out;
+  arg.beginMap();
+  while (!arg.atEnd()) {
+    QString iface;
+    QVariantMap props;
+    arg.beginMapEntry();
+    arg >> iface >> props;
+    arg.endMapEntry();
+    out.insert(iface, props);
+  }
+  arg.endMap();
+  return out;
+}
+
+QStringList lowerList(const QVariant& value) {
+  QStringList list = value.toStringList();
+  for (QString& s : list) s = s.toLower();
+  return list;
+}
+}  // namespace
+
+const QString BlueZClient::kBatteryServiceUUID = QStringLiteral("0000180f-0000-1000-8000-00805f9b34fb");
+
+bool BlueZDevice::offersBatteryService() const {
+  return hasBattery() || uuids.contains(BlueZClient::kBatteryServiceUUID);
+}
+
+BlueZClient* BlueZClient::shared() {
+  static BlueZClient* client = [] {
+    auto* c = new BlueZClient(QDBusConnection::systemBus());
+    if (QCoreApplication::instance() && c->thread() != QCoreApplication::instance()->thread())
+      c->moveToThread(QCoreApplication::instance()->thread());
+    return c;
+  }();
+  return client;
+}
+
+BlueZClient::BlueZClient(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
+  if (!bus_.isConnected()) return;
+  bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), this,
+               SLOT(onInterfacesAdded(QDBusMessage)));
+  bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesRemoved"), this,
+               SLOT(onInterfacesRemoved(QDBusMessage)));
+  bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
+               SLOT(onPropertiesChanged(QDBusMessage)));
+  auto* watcher = new QDBusServiceWatcher(kService, bus_,
+                                          QDBusServiceWatcher::WatchForRegistration |
+                                              QDBusServiceWatcher::WatchForUnregistration,
+                                          this);
+  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &BlueZClient::onServiceRegistered);
+  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &BlueZClient::onServiceUnregistered);
+  reload();
+}
+
+BlueZClient::~BlueZClient() = default;
+
+QString BlueZClient::normalizedAddress(const QString& address) {
+  QString a = address.trimmed().toLower();
+  a.replace(QLatin1Char(':'), QLatin1Char('-'));
+  return a;
+}
+
+void BlueZClient::reload() {
+  Events events;
+  QMap<QString, BlueZDevice> before;
+  int poweredBefore = 0;
+  {
+    QMutexLocker lock(&mutex_);
+    before = devices_;
+    poweredBefore = poweredLocked();
+  }
+  QMap<QString, BlueZDevice> devices;
+  QMap<QString, Adapter> adapters;
+  if (bus_.isConnected()) {
+    QDBusMessage msg = QDBusMessage::createMethodCall(kService, QStringLiteral("/"), kObjectManager,
+                                                      QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = bus_.call(msg, QDBus::Block, kLoadTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+      const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
+      arg.beginMap();
+      while (!arg.atEnd()) {
+        QDBusObjectPath path;
+        arg.beginMapEntry();
+        arg >> path;
+        const QVariantMap interfaces = readInterfaces(arg);
+        arg.endMapEntry();
+        if (interfaces.contains(kAdapter))
+          adapters[path.path()].powered = interfaces.value(kAdapter).toMap().value(QStringLiteral("Powered")).toBool();
+        if (interfaces.contains(kDevice)) {
+          BlueZDevice& d = devices[path.path()];
+          d.path = path.path();
+          Events ignored;
+          applyDeviceProperties(d, interfaces.value(kDevice).toMap(), ignored);
+          if (interfaces.contains(kBattery))
+            d.battery = interfaces.value(kBattery).toMap().value(QStringLiteral("Percentage"), -1).toInt();
+        }
+      }
+      arg.endMap();
+    }
+  }
+  // What differs from before is announced like the signals would have.
+  for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+    const auto old = before.constFind(it.key());
+    const bool wasConnected = old != before.cend() && old->connected;
+    const bool wasPaired = old != before.cend() && old->paired;
+    if (it->connected && !wasConnected) events.connected << it->address;
+    if (!it->connected && wasConnected) events.disconnected << it->address;
+    if (it->paired != wasPaired) events.pairing << it->address;
+  }
+  for (auto it = before.cbegin(); it != before.cend(); ++it) {
+    if (devices.contains(it.key())) continue;
+    if (it->connected) events.disconnected << it->address;
+    if (it->paired) events.pairing << it->address;
+  }
+  {
+    QMutexLocker lock(&mutex_);
+    devices_ = devices;
+    adapters_ = adapters;
+    if (poweredLocked() != poweredBefore) events.powered = poweredLocked() != 0;
+  }
+  events.changed = true;
+  emitEvents(events);
+}
+
+void BlueZClient::applyDeviceProperties(BlueZDevice& d, const QVariantMap& props, Events& events) {
+  for (auto it = props.cbegin(); it != props.cend(); ++it) {
+    const QString& key = it.key();
+    if (key == QLatin1String("Address")) {
+      d.address = normalizedAddress(it.value().toString());
+    } else if (key == QLatin1String("Alias")) {
+      d.alias = it.value().toString();
+    } else if (key == QLatin1String("Paired")) {
+      const bool v = it.value().toBool();
+      if (v != d.paired) events.pairing << d.address;
+      d.paired = v;
+    } else if (key == QLatin1String("Connected")) {
+      const bool v = it.value().toBool();
+      if (v && !d.connected) events.connected << d.address;
+      if (!v && d.connected) events.disconnected << d.address;
+      d.connected = v;
+    } else if (key == QLatin1String("ServicesResolved")) {
+      d.servicesResolved = it.value().toBool();
+    } else if (key == QLatin1String("Class")) {
+      d.hasClass = true;
+      d.deviceClass = it.value().toUInt();
+    } else if (key == QLatin1String("UUIDs")) {
+      d.uuids = lowerList(it.value());
+    }
+  }
+  // The address may arrive after the flags in the same dictionary.
+  for (QStringList* list : {&events.pairing, &events.connected, &events.disconnected})
+    for (QString& a : *list)
+      if (a.isEmpty()) a = d.address;
+}
+
+int BlueZClient::poweredLocked() const {
+  if (adapters_.isEmpty()) return 0;
+  return adapters_.first().powered ? 1 : 0;
+}
+
+void BlueZClient::applyInterfaces(const QString& path, const QVariantMap& interfaces, Events& events) {
+  QMutexLocker lock(&mutex_);
+  const int poweredBefore = poweredLocked();
+  if (interfaces.contains(kAdapter)) {
+    adapters_[path].powered = interfaces.value(kAdapter).toMap().value(QStringLiteral("Powered")).toBool();
+    events.changed = true;
+  }
+  if (interfaces.contains(kDevice)) {
+    BlueZDevice& d = devices_[path];
+    d.path = path;
+    applyDeviceProperties(d, interfaces.value(kDevice).toMap(), events);
+    events.changed = true;
+  }
+  if (interfaces.contains(kBattery)) {
+    BlueZDevice& d = devices_[path];
+    d.path = path;
+    d.battery = interfaces.value(kBattery).toMap().value(QStringLiteral("Percentage"), -1).toInt();
+    events.changed = true;
+  }
+  if (poweredLocked() != poweredBefore) events.powered = poweredLocked() != 0;
+}
+
+void BlueZClient::onInterfacesAdded(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2) return;
+  const QString path = args.at(0).value<QDBusObjectPath>().path();
+  const QVariantMap interfaces = readInterfaces(args.at(1).value<QDBusArgument>());
+  // A device seen for the first time starts from the defaults, so its pairing
+  // and connection are announced.
+  Events events;
+  applyInterfaces(path, interfaces, events);
+  emitEvents(events);
+}
+
+void BlueZClient::onInterfacesRemoved(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2) return;
+  const QString path = args.at(0).value<QDBusObjectPath>().path();
+  const QStringList interfaces = args.at(1).toStringList();
+  Events events;
+  {
+    QMutexLocker lock(&mutex_);
+    const int poweredBefore = poweredLocked();
+    if (interfaces.contains(kAdapter) && adapters_.remove(path)) events.changed = true;
+    auto it = devices_.find(path);
+    if (it != devices_.end()) {
+      if (interfaces.contains(kDevice)) {
+        if (it->connected) events.disconnected << it->address;
+        if (it->paired) events.pairing << it->address;
+        devices_.erase(it);
+        events.changed = true;
+      } else if (interfaces.contains(kBattery)) {
+        it->battery = -1;
+        events.changed = true;
+      }
+    }
+    if (poweredLocked() != poweredBefore) events.powered = poweredLocked() != 0;
+  }
+  emitEvents(events);
+}
+
+void BlueZClient::onPropertiesChanged(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2) return;
+  const QString iface = args.at(0).toString();
+  QVariantMap changed;
+  const QVariant raw = args.at(1);
+  if (raw.canConvert<QDBusArgument>()) raw.value<QDBusArgument>() >> changed;
+  else changed = raw.toMap();
+  const QString path = message.path();
+  Events events;
+  {
+    QMutexLocker lock(&mutex_);
+    const int poweredBefore = poweredLocked();
+    if (iface == kAdapter) {
+      if (changed.contains(QStringLiteral("Powered"))) adapters_[path].powered = changed.value(QStringLiteral("Powered")).toBool();
+      events.changed = true;
+    } else if (iface == kDevice) {
+      auto it = devices_.find(path);
+      if (it != devices_.end()) {
+        applyDeviceProperties(*it, changed, events);
+        events.changed = true;
+      }
+    } else if (iface == kBattery) {
+      // A Battery1 may show its value before we heard of the interface.
+      auto it = devices_.find(path);
+      if (it != devices_.end() && changed.contains(QStringLiteral("Percentage"))) {
+        it->battery = changed.value(QStringLiteral("Percentage")).toInt();
+        events.changed = true;
+      }
+    }
+    if (poweredLocked() != poweredBefore) events.powered = poweredLocked() != 0;
+  }
+  emitEvents(events);
+}
+
+void BlueZClient::onServiceRegistered() { reload(); }
+
+void BlueZClient::onServiceUnregistered() {
+  Events events;
+  {
+    QMutexLocker lock(&mutex_);
+    const int poweredBefore = poweredLocked();
+    for (const BlueZDevice& d : std::as_const(devices_)) {
+      if (d.connected) events.disconnected << d.address;
+      if (d.paired) events.pairing << d.address;
+    }
+    devices_.clear();
+    adapters_.clear();
+    if (poweredBefore) events.powered = false;
+  }
+  events.changed = true;
+  emitEvents(events);
+}
+
+void BlueZClient::emitEvents(const Events& events) {
+  if (events.powered) emit poweredChanged(*events.powered);
+  for (const QString& a : events.pairing) emit pairingChanged(a);
+  for (const QString& a : events.disconnected) emit deviceDisconnected(a);
+  for (const QString& a : events.connected) emit deviceConnected(a);
+  if (events.changed || events.powered || !events.pairing.isEmpty() || !events.connected.isEmpty() ||
+      !events.disconnected.isEmpty())
+    emit changed();
+}
+
+QList<BlueZDevice> BlueZClient::devices() const {
+  QMutexLocker lock(&mutex_);
+  return devices_.values();
+}
+
+std::optional<BlueZDevice> BlueZClient::device(const QString& address) const {
+  const QString a = normalizedAddress(address);
+  QMutexLocker lock(&mutex_);
+  for (const BlueZDevice& d : devices_)
+    if (d.address == a) return d;
+  return std::nullopt;
+}
+
+int BlueZClient::powered() const {
+  QMutexLocker lock(&mutex_);
+  return poweredLocked();
+}
+
+bool BlueZClient::hasAdapter() const {
+  QMutexLocker lock(&mutex_);
+  return !adapters_.isEmpty();
+}
+
+void BlueZClient::connectDevice(const QString& address, std::function<void(int)> done) {
+  call(address, QStringLiteral("Connect"), std::move(done));
+}
+
+void BlueZClient::disconnectDevice(const QString& address, std::function<void(int)> done) {
+  call(address, QStringLiteral("Disconnect"), std::move(done));
+}
+
+void BlueZClient::call(const QString& address, const QString& method, std::function<void(int)> done) {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, address, method, done = std::move(done)]() mutable {
+      call(address, method, std::move(done));
+    });
+    return;
+  }
+  const auto d = device(address);
+  if (!d || !bus_.isConnected()) {
+    if (done) QMetaObject::invokeMethod(this, [done] { done(2); }, Qt::QueuedConnection);
+    return;
+  }
+  QDBusMessage msg = QDBusMessage::createMethodCall(kService, d->path, kDevice, method);
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, 30000), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher* w) {
+    const int code = w->isError() ? 1 : 0;
+    w->deleteLater();
+    if (done) done(code);
+  });
+}
+
+}  // namespace tv
