@@ -2,6 +2,7 @@
 // and their controls, the placeholders and the about panel. What the controls
 // do is in VKMPreferences.cpp and VKMPreferencesSettings.cpp.
 #include "app/core/HostBundle.h"
+#include "app/services/BVPrefBackupRestore.h"
 #include "app/services/JNColorThemeButton.h"
 #include "app/services/MHPreferenceContentView.h"
 #include "app/services/VKMButtonMainBS.h"
@@ -143,9 +144,9 @@ void VKMPreferences::buildWindow() {
   buildAppearanceView();
   buildModulesView();
   buildNotificationView();
-  // Utilities and backup: empty panes until their content is built.
+  // Utilities: an empty pane until its content is built.
   shortcutsPane_ = makeTabView(560, 240);
-  backupRestoreView_ = makeTabView(560, 240);
+  backupRestoreView_ = std::make_unique<BVPrefBackupRestore>();
   buildAboutView();
 
   // Controls other objects of the main nib reach; no pane shows them.

@@ -71,9 +71,12 @@ QString temporaryDirectory() {
   if (!folder.path.isEmpty() && isPrivateFolder(folder.path)) return folder.path;
   // mkdtemp makes a new folder of mode 0700 under a name it picks at random,
   // so nothing another user prepared in the shared folder is ever taken.
-  QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tallyvane-XXXXXX"));
+  // Qt answers an empty path for a TMPDIR that does not exist.
+  QString base = QDir::tempPath();
+  if (base.isEmpty()) base = QStringLiteral("/tmp");
+  QByteArray pattern = QFile::encodeName(base + QStringLiteral("/tallyvane-XXXXXX"));
   if (!::mkdtemp(pattern.data())) {
-    log(QStringLiteral("Cannot make a temporary folder in %1").arg(QDir::tempPath()));
+    log(QStringLiteral("Cannot make a temporary folder in %1").arg(base));
     folder.path.clear();
     return {};
   }

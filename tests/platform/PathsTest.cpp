@@ -38,6 +38,14 @@ TEST(TemporaryDirectory, IsAPrivateFolderOfTheProcessMadeAnewWhenItVanished) {
   EXPECT_NE(next, folder);
   EXPECT_EQ(modeOf(next), 0700u);
   QDir(folder).removeRecursively();
+
+  // A TMPDIR that does not exist: the system's /tmp.
+  tvtest::ScopedEnv missing("TMPDIR", shared.path() + "/missing");
+  QDir(next).removeRecursively();
+  const QString fallback = tv::paths::temporaryDirectory();
+  ASSERT_FALSE(fallback.isEmpty());
+  EXPECT_EQ(QFileInfo(fallback).absolutePath(), "/tmp");
+  QDir(fallback).removeRecursively();
 }
 
 TEST(TemporaryDirectory, EmptyingRemovesEverythingInsideButNothingALinkPointsTo) {

@@ -1,0 +1,83 @@
+#include "app/services/YRZipUnzip.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+
+namespace {
+const QString kEntry = QString::fromLatin1(YRZipUnzip::kEntryName);
+}
+
+void YRZipUnzip::clearCache() { tv::paths::emptyTemporaryDirectory(); }
+
+QString YRZipUnzip::createBackupFileFromDico(const QVariantMap& dictionary) {
+  const QString temporary = tv::paths::temporaryDirectory();
+  if (temporary.isEmpty()) return {};
+  clearCache();
+  const QString folder = temporary + QStringLiteral("/Backup");
+  if (!QDir().mkpath(folder)) {
+    tv::log(QStringLiteral("Backup: cannot make %1").arg(folder));
+    return {};
+  }
+  const QString plistPath = folder + QLatin1Char('/') + kEntry;
+  QString error;
+  if (!tv::plist::writeFile(plistPath, dictionary, &error)) {
+    tv::log(QStringLiteral("Backup: cannot write the settings: %1").arg(error));
+    return {};
+  }
+  QFile plist(plistPath);
+  if (!plist.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = plist.readAll();
+
+  const QString archivePath = temporary + QStringLiteral("/bckp.vkmbckp");
+  QuaZip zip(archivePath);
+  if (!zip.open(QuaZip::mdCreate)) {
+    tv::log(QStringLiteral("Backup: cannot create %1 (%2)").arg(archivePath).arg(zip.getZipError()));
+    return {};
+  }
+  bool ok = false;
+  {
+    QuaZipFile entry(&zip);
+    // The entry's name is relative to the Backup folder: it sits at the root.
+    if (entry.open(QIODevice::WriteOnly, QuaZipNewInfo(kEntry, plistPath))) {
+      ok = entry.write(bytes) == bytes.size();
+      entry.close();
+      ok = ok && entry.getZipError() == ZIP_OK;
+    }
+  }
+  zip.close();
+  ok = ok && zip.getZipError() == ZIP_OK;
+  if (!ok) {
+    tv::log(QStringLiteral("Backup: cannot write %1").arg(archivePath));
+    QFile::remove(archivePath);
+    return {};
+  }
+  return archivePath;
+}
+
+QVariantMap YRZipUnzip::restoreBackupToDicoAtPath(const QString& path) {
+  if (path.isEmpty()) return {};
+  QuaZip zip(path);
+  if (!zip.open(QuaZip::mdUnzip)) return {};
+  // Only the one entry at the root, by its exact name; nothing is unpacked.
+  if (!zip.setCurrentFile(kEntry, QuaZip::csSensitive)) return {};
+  QuaZipFileInfo64 info;
+  if (!zip.getCurrentFileInfo(&info) || info.uncompressedSize > quint64(kMaxEntryBytes)) return {};
+  QuaZipFile entry(&zip);
+  if (!entry.open(QIODevice::ReadOnly)) return {};
+  // The header's size may lie: read at most one byte past the limit.
+  const QByteArray bytes = entry.read(kMaxEntryBytes + 1);
+  const bool complete = bytes.size() <= kMaxEntryBytes;
+  entry.close();
+  if (!complete || entry.getZipError() != UNZ_OK) return {};
+  const QVariant value = tv::plist::parse(bytes);
+  if (tv::plist::kindOf(value) != tv::plist::Kind::Dictionary) return {};
+  return value.toMap();
+}

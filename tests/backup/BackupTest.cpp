@@ -1,0 +1,405 @@
+// The settings backup: what a backup file holds, a restore and its relaunch
+// (through fakes), files that are no backup, the proposed file name, the
+// destinations, and a local backup that fails.
+#include "app/core/HostBundle.h"
+#include "app/services/BVPrefBackupRestore.h"
+#include "app/services/MHComplicationLed.h"
+#include "app/services/VKMOpenAtLogin.h"
+#include "app/services/YRBackupCloudService.h"
+#include "app/services/YRZipUnzip.h"
+#include "common/modules/VKMUserDefaults.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyList.h"
+#include "platform/desktop/Alert.h"
+#include "platform/gui/Color.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+
+namespace {
+
+const QString kEntry = QStringLiteral("com.brantholm.tallyvane.plist");
+
+// Entries by name and content.
+void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries) {
+  QuaZip zip(path);
+  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+  for (const auto& [name, bytes] : entries) {
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+    file.write(bytes);
+    file.close();
+  }
+  zip.close();
+}
+
+QStringList entryNames(const QString& path) {
+  QuaZip zip(path);
+  if (!zip.open(QuaZip::mdUnzip)) return {};
+  return zip.getFileNameList();
+}
+
+QByteArray entryBytes(const QString& path, const QString& name) {
+  QuaZip zip(path);
+  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name)) return {};
+  QuaZipFile file(&zip);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QStringList folderEntries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+class FakeCloud : public YRBackupCloudService {
+ public:
+  void setUiDelegate(BVPrefBackupRestore* pane) override {
+    pane_ = pane;
+    calls << "setUiDelegate";
+    if (pane) pane->iCloudActivated();
+  }
+  void startCloudService() override { calls << "start"; }
+  void endCloudService() override { calls << "end"; }
+  void actionBackupConfig(const QString& path) override {
+    calls << "backup";
+    backupBytes = tvtest::readFile(path);
+  }
+  void actionRestoreConfig() override { calls << "restore"; }
+  QStringList calls;
+  QByteArray backupBytes;
+  BVPrefBackupRestore* pane_ = nullptr;
+};
+
+class Backup : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    savedConfig_ = qgetenv("XDG_CONFIG_HOME");
+    savedDirs_ = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", (root.path() + "/system").toUtf8());
+    // The application's bundle: its version and its executable.
+    const QString contents = root.path() + "/Tally Vane.app/Contents";
+    QDir().mkpath(contents + "/MacOS");
+    tv::plist::writeFile(contents + "/Info.plist", QVariantMap{{"CFBundleIdentifier", "com.brantholm.tallyvane"},
+                                                               {"CFBundleExecutable", "tallyvane"},
+                                                               {"CFBundleVersion", "30102"}});
+    tvtest::writeFile(contents + "/MacOS/tallyvane", "#!/bin/sh\n");
+    QFile::setPermissions(contents + "/MacOS/tallyvane", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    host::setApplicationBundle(tv::Bundle::bundleWithPath(root.path() + "/Tally Vane.app"));
+    tv::AlertPresenter::setRecording(true);
+    BVPrefBackupRestore::setRelauncher([this](double delay, const QString& program, const QStringList& args) {
+      relaunches << QVariantList{delay, program, args};
+      return true;
+    });
+    BVPrefBackupRestore::setTerminator([this](int status) { exits << status; });
+    YRZipUnzip::clearCache();
+  }
+  void TearDown() override {
+    BVPrefBackupRestore::setRelauncher({});
+    BVPrefBackupRestore::setTerminator({});
+    BVPrefBackupRestore::setFileChooser({});
+    tv::AlertPresenter::setRecording(false);
+    host::setApplicationBundle(nullptr);
+    qputenv("XDG_CONFIG_HOME", savedConfig_);
+    qputenv("XDG_CONFIG_DIRS", savedDirs_);
+  }
+  static tv::UserDefaults suite() { return VKMUserDefaults::appUserDefaults(); }
+  static void set(const QVariantMap& values) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it) suite().setObject(it.key(), it.value());
+  }
+  // A backup file holding `dictionary`, outside the temporary folder.
+  QString backupFile(const QVariantMap& dictionary, const QString& name = "in.vkmbckp") {
+    const QString built = YRZipUnzip::createBackupFileFromDico(dictionary);
+    const QString path = root.path() + "/" + name;
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(built, path));
+    YRZipUnzip::clearCache();
+    return path;
+  }
+
+  QTemporaryDir root;
+  QList<QVariantList> relaunches;
+  QList<int> exits;
+
+ private:
+  QByteArray savedConfig_, savedDirs_;
+};
+
+const QVariantMap kModuleStatus{{"com.brantholm.vkmCPU", QVariantMap{{"moduleStatus", qint64(1)}, {"showInMenuBar", true}}}};
+
+TEST_F(Backup, HoldsOneEntryWithTheListedKeysThatExistAndTheLoginItem) {
+  set({{"vkmSlideInterval", qint64(2)},
+       {"moduleStatus", kModuleStatus},
+       {"com.brantholm.vkmCPU", QVariantMap{{"graph", qint64(1)}}},
+       {"hotKeyCombined", QByteArray("\x01\x02", 2)},
+       {"vkmSlideOpacity", 0.75},
+       // Not listed: never in a backup.
+       {"com.brantholm.vkmTEMP", QVariantMap{{"unit", qint64(1)}}},
+       {"vkmSlideCombinedSpacing", qint64(40)},
+       {"hotKeyCPU", QByteArray("k")},
+       {"lastLaunchDate", 1.0e9}});
+  ASSERT_TRUE(VKMOpenAtLogin().openAtLogin(true));
+
+  const QString path = YRZipUnzip::createBackupFileFromDico(BVPrefBackupRestore::backupedPreferences());
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(tv::paths::temporaryDirectory()).absoluteFilePath());
+  EXPECT_EQ(entryNames(path), QStringList{kEntry});
+  {
+    QuaZip zip(path);
+    ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+    ASSERT_TRUE(zip.setCurrentFile(kEntry));
+    QuaZipFileInfo64 info;
+    ASSERT_TRUE(zip.getCurrentFileInfo(&info));
+    EXPECT_EQ(info.method, 8) << "deflate";
+    EXPECT_FALSE(info.flags & 1) << "no password";
+  }
+  const QByteArray xml = entryBytes(path, kEntry);
+  EXPECT_TRUE(xml.startsWith("<?xml")) << xml.left(40).constData();
+  const QVariantMap saved = tv::plist::parse(xml).toMap();
+  EXPECT_EQ(QStringList(saved.keys()),
+            (QStringList{"com.brantholm.vkmCPU", "hotKeyCombined", "moduleStatus", "openAtLogin", "vkmSlideInterval",
+                         "vkmSlideOpacity"}));
+  EXPECT_EQ(tv::plist::kindOf(saved["openAtLogin"]), tv::plist::Kind::Bool);
+  EXPECT_TRUE(saved["openAtLogin"].toBool());
+  EXPECT_EQ(saved["moduleStatus"].toMap()["com.brantholm.vkmCPU"].toMap()["moduleStatus"].typeId(),
+            QMetaType::LongLong);
+  EXPECT_EQ(saved["vkmSlideOpacity"].typeId(), QMetaType::Double);
+  EXPECT_EQ(saved["hotKeyCombined"].typeId(), QMetaType::QByteArray);
+}
+
+TEST_F(Backup, RestoreReplacesTheListedKeysSetsTheLoginItemAndRelaunches) {
+  set({{"hotKeyCombined", QByteArray("old")},
+       {"vkmSlideInterval", qint64(9)},
+       {"com.brantholm.vkmTEMP", QVariantMap{{"unit", qint64(1)}}},
+       {"vkmSlideCombinedSpacing", qint64(40)}});
+  const QString file = backupFile({{"vkmSlideInterval", qint64(5)},
+                                   {"moduleStatus", kModuleStatus},
+                                   {"someOtherKey", QStringLiteral("kept")},
+                                   {"com.brantholm.vkmTEMP", QVariantMap{{"unit", qint64(0)}}},
+                                   {"openAtLogin", true}});
+  BVPrefBackupRestore pane;
+  const double before = double(QDateTime::currentSecsSinceEpoch());
+  pane.restoreContinueWithFile(file);
+
+  const QVariantMap after = suite().dictionaryRepresentation();
+  EXPECT_FALSE(after.contains("hotKeyCombined")) << "listed, missing from the file: removed";
+  EXPECT_EQ(after["vkmSlideInterval"], QVariant(qint64(5)));
+  EXPECT_TRUE(tv::plist::equal(after["moduleStatus"], kModuleStatus));
+  EXPECT_EQ(after["someOtherKey"], QVariant(QStringLiteral("kept"))) << "unlisted keys of the file are written";
+  EXPECT_EQ(after["com.brantholm.vkmTEMP"].toMap()["unit"], QVariant(qint64(0)))
+      << "every key of the file is written, the temperature settings too";
+  EXPECT_EQ(after["vkmSlideCombinedSpacing"], QVariant(qint64(40))) << "unlisted keys stay";
+  EXPECT_EQ(after["lastLaunchDate"].typeId(), QMetaType::Double);
+  EXPECT_GE(after["lastLaunchDate"].toDouble(), before - 1);
+  EXPECT_EQ(after["currentReleaseVersion"], QVariant(qint64(30102)));
+  EXPECT_EQ(after["openAtLogin"], QVariant(true));
+  EXPECT_TRUE(VKMOpenAtLogin().isAppPresentInLoginItems());
+
+  ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  EXPECT_EQ(tv::AlertPresenter::recorded()[0].messageText, "Tally Vane will restart");
+  EXPECT_EQ(tv::AlertPresenter::recorded()[0].informativeText, "Tally Vane will now restart with the new configuration.");
+  ASSERT_EQ(relaunches.size(), 1);
+  EXPECT_EQ(relaunches[0][0].toDouble(), 1.0);
+  EXPECT_EQ(relaunches[0][1].toString(), root.path() + "/Tally Vane.app/Contents/MacOS/tallyvane");
+  EXPECT_TRUE(relaunches[0][2].toStringList().isEmpty());
+  EXPECT_EQ(exits, QList<int>{0});
+  EXPECT_TRUE(folderEntries(tv::paths::temporaryDirectory()).isEmpty());
+  EXPECT_TRUE(pane.prgIndicator()->isHidden());
+
+  // A backup made with the login item off (or without the key) turns it off.
+  for (const QVariantMap& login : {QVariantMap{{"openAtLogin", false}}, QVariantMap{}}) {
+    ASSERT_TRUE(VKMOpenAtLogin().openAtLogin(true));
+    QVariantMap d{{"vkmSlideInterval", qint64(3)}};
+    d.insert(login);
+    pane.restoreContinueWithFile(backupFile(d));
+    EXPECT_FALSE(VKMOpenAtLogin().isAppPresentInLoginItems()) << login.size();
+  }
+}
+
+TEST_F(Backup, ARoundTripThroughALocalFileKeepsEveryType) {
+  const QVariantMap values{{"vkmSlideInterval", qint64(2)},
+                           {"vkmSlideOpacity", 0.5},
+                           {"vkmWindowTransparency", true},
+                           {"hotKeyCombined", QByteArray("\x00\xff", 2)},
+                           {"moduleStatus", kModuleStatus},
+                           {"com.brantholm.todayoverview.ordering", QVariantList{"a", qint64(2)}}};
+  set(values);
+  const QString target = root.path() + "/saved.vkmbckp";
+  QString proposed;
+  BVPrefBackupRestore::setFileChooser({[&](QWidget*, const QString& name) {
+                                         proposed = name;
+                                         return target;
+                                       },
+                                       [&](QWidget*) { return target; }});
+  BVPrefBackupRestore pane;
+  pane.actionBackup();
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFile::exists(target); }));
+  EXPECT_TRUE(proposed.startsWith("Tally Vane (") && proposed.endsWith(") backup.vkmbckp")) << proposed.toStdString();
+  EXPECT_EQ(entryNames(target), QStringList{kEntry});
+  EXPECT_TRUE(folderEntries(tv::paths::temporaryDirectory()).isEmpty());
+
+  for (auto it = values.cbegin(); it != values.cend(); ++it) suite().removeObject(it.key());
+  suite().setObject("vkmSlideInterval", QStringLiteral("changed"));
+  pane.actionRestore();
+  ASSERT_TRUE(tvtest::waitFor([&] { return !exits.isEmpty(); }));
+  const QVariantMap after = suite().dictionaryRepresentation();
+  for (auto it = values.cbegin(); it != values.cend(); ++it) {
+    EXPECT_TRUE(tv::plist::equal(after[it.key()], it.value())) << it.key().toStdString();
+    EXPECT_EQ(tv::plist::kindOf(after[it.key()]), tv::plist::kindOf(it.value())) << it.key().toStdString();
+  }
+  EXPECT_EQ(after["vkmSlideInterval"].typeId(), QMetaType::LongLong);
+  EXPECT_EQ(after["vkmSlideOpacity"].typeId(), QMetaType::Double);
+}
+
+TEST_F(Backup, FilesThatAreNoBackupRestoreNothing) {
+  const QString outside = QFileInfo(tv::paths::temporaryDirectory()).absolutePath();
+  const QByteArray dict = tv::plist::toXml(QVariantMap{{"vkmSlideInterval", qint64(1)}});
+  QByteArray oversized = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>";
+  oversized += QByteArray(YRZipUnzip::kMaxEntryBytes, 'a');
+  oversized += "</string></dict></plist>";
+  struct Case {
+    const char* what;
+    QList<QPair<QString, QByteArray>> entries;  // empty: not a zip at all
+  };
+  const std::vector<Case> cases{
+      {"not a zip", {}},
+      {"no entry", {{"other.plist", dict}}},
+      {"in a folder", {{"Backup/" + kEntry, dict}}},
+      {"not a dictionary", {{kEntry, tv::plist::toXml(QVariantList{qint64(1)})}}},
+      {"not a property list", {{kEntry, "hello"}}},
+      {"an empty dictionary", {{kEntry, tv::plist::toXml(QVariantMap{})}}},
+      {"an entry named ../x", {{"../x", dict}}},
+      {"an entry climbing out", {{"../" + kEntry, dict}}},
+      {"an oversized entry", {{kEntry, oversized}}},
+  };
+  suite().setObject("vkmSlideInterval", qint64(7));
+  const QByteArray settingsBefore = tvtest::readFile(suite().filePath());
+  BVPrefBackupRestore pane;
+  for (const Case& c : cases) {
+    const QString path = root.path() + "/case.vkmbckp";
+    QFile::remove(path);
+    if (c.entries.isEmpty())
+      tvtest::writeFile(path, "PK but not really a zip archive");
+    else
+      writeZip(path, c.entries);
+    pane.startProgressAnimation();
+    pane.restoreContinueWithFile(path);
+    EXPECT_TRUE(YRZipUnzip::restoreBackupToDicoAtPath(path).isEmpty()) << c.what;
+    EXPECT_EQ(tvtest::readFile(suite().filePath()), settingsBefore) << c.what;
+    EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty()) << c.what;
+    EXPECT_TRUE(relaunches.isEmpty()) << c.what;
+    EXPECT_TRUE(pane.prgIndicator()->isHidden()) << c.what;
+    EXPECT_TRUE(folderEntries(tv::paths::temporaryDirectory()).isEmpty()) << c.what;
+    EXPECT_FALSE(QFile::exists(outside + "/x")) << c.what;
+    EXPECT_FALSE(QFile::exists(outside + "/" + kEntry)) << c.what;
+  }
+  // A missing file and no file at all.
+  pane.restoreContinueWithFile(root.path() + "/missing.vkmbckp");
+  pane.restoreContinueWithFile(QString());
+  EXPECT_TRUE(relaunches.isEmpty());
+}
+
+TEST_F(Backup, TheProposedNameLeavesOutWhatFileSystemsAndShellsTakeAmiss) {
+  EXPECT_EQ(BVPrefBackupRestore::deviceNameUnixFriendly("Mac/Book?"), "Tally Vane (MacBook) backup.vkmbckp");
+  EXPECT_EQ(BVPrefBackupRestore::deviceNameUnixFriendly("a/b\\c?d%e*f|g\"h<i>j"), "Tally Vane (abcdefghij) backup.vkmbckp");
+  EXPECT_EQ(BVPrefBackupRestore::deviceNameUnixFriendly("Bob's PC"), "Tally Vane (Bob's PC) backup.vkmbckp");
+  EXPECT_EQ(BVPrefBackupRestore::keysToBackup().size(), 24);
+  EXPECT_EQ(BVPrefBackupRestore::keysToBackup().first(), "vkmBackgroundColor");
+  EXPECT_EQ(BVPrefBackupRestore::keysToBackup().last(), "hotKeyCombined");
+}
+
+TEST_F(Backup, DestinationsSetTheButtonsTheLedAndTheBackEnd) {
+  suite().setObject("prefvkmBackupType", qint64(1));
+  auto* cloud = new FakeCloud;
+  BVPrefBackupRestore pane(cloud);
+  EXPECT_EQ(pane.backupType(), 0) << "the storage service shows the local file after a restart";
+  EXPECT_TRUE(pane.btnBackupLocal()->isChecked());
+  EXPECT_EQ(suite().object("prefvkmBackupType"), QVariant(qint64(1))) << "and the suite keeps what it holds";
+  EXPECT_TRUE(pane.btnBackupCloud()->isEnabled()) << "the back-end said iCloud is there";
+  EXPECT_FALSE(pane.ledIndicator()->isVisibleTo(&pane));
+  EXPECT_FALSE(pane.labelMessage()->isVisibleTo(&pane));
+
+  pane.changeBackupType(pane.btnBackupDropbox());
+  EXPECT_EQ(suite().object("prefvkmBackupType"), QVariant(qint64(1)));
+  EXPECT_FALSE(pane.btnBackup()->isEnabled());
+  EXPECT_FALSE(pane.btnRestore()->isEnabled());
+  EXPECT_TRUE(pane.ledIndicator()->isVisibleTo(&pane));
+  EXPECT_TRUE(pane.btnBackupDropbox()->isChecked());
+  EXPECT_FALSE(pane.btnBackupLocal()->isChecked());
+  // The LED as a back-end turns it red, drawn.
+  pane.dropboxStatusIndRed();
+  pane.layout()->activate();
+  const QImage image = tv::renderToImage(&pane, 1).convertToFormat(QImage::Format_ARGB32);
+  const QPoint centre = pane.ledIndicator()->mapTo(&pane, pane.ledIndicator()->rect().center());
+  const QColor pixel = image.pixelColor(centre);
+  EXPECT_NEAR(pixel.red(), tv::systemColors::red().red(), 3);
+  EXPECT_NEAR(pixel.green(), tv::systemColors::red().green(), 3);
+
+  cloud->calls.clear();
+  pane.changeBackupType(pane.btnBackupCloud());
+  EXPECT_EQ(cloud->calls, (QStringList{"start"}));
+  EXPECT_TRUE(pane.btnBackup()->isEnabled());
+  EXPECT_FALSE(pane.btnRestore()->isEnabled());
+  pane.restoreButtonEnable();
+  EXPECT_TRUE(pane.btnRestore()->isEnabled());
+  pane.actionBackup();
+  EXPECT_FALSE(pane.prgIndicator()->isHidden());
+  EXPECT_EQ(cloud->calls.last(), "backup");
+  EXPECT_EQ(entryNames(tv::paths::temporaryDirectory() + "/bckp.vkmbckp"), QStringList{kEntry});
+  pane.actionRestore();
+  EXPECT_EQ(cloud->calls.last(), "restore");
+
+  cloud->calls.clear();
+  pane.changeBackupType(pane.btnBackupLocal());
+  EXPECT_EQ(cloud->calls, (QStringList{"end"}));
+  EXPECT_EQ(pane.currentCloudService(), nullptr);
+  pane.restoreButtonDisable();
+  EXPECT_TRUE(pane.btnRestore()->isEnabled()) << "the local file ignores the back-ends";
+  EXPECT_FALSE(pane.ledIndicator()->isVisibleTo(&pane));
+
+  // Without an iCloud Drive back-end its button is off.
+  BVPrefBackupRestore alone;
+  EXPECT_FALSE(alone.btnBackupCloud()->isEnabled());
+}
+
+TEST_F(Backup, AFailedLocalBackupKeepsThePreviousFile) {
+  const QString target = root.path() + "/previous.vkmbckp";
+  tvtest::writeFile(target, "the previous backup");
+  BVPrefBackupRestore::setFileChooser({[&](QWidget*, const QString&) { return target; }, {}});
+  BVPrefBackupRestore pane;
+  {
+    // No temporary folder can be made (TMPDIR is a file): nothing is built.
+    tvtest::ScopedEnv tmp("TMPDIR", target);
+    const QString current = tv::paths::temporaryDirectory();
+    ASSERT_FALSE(current.isEmpty());
+    QDir(current).removeRecursively();
+    pane.actionBackup();
+    tvtest::spin(50);
+  }
+  EXPECT_EQ(tvtest::readFile(target), "the previous backup");
+  // A target that cannot be written: false, nothing made.
+  const QString built = YRZipUnzip::createBackupFileFromDico({{"k", qint64(1)}});
+  ASSERT_FALSE(built.isEmpty());
+  EXPECT_FALSE(BVPrefBackupRestore::replaceFile(built, target + "/inside"));
+  EXPECT_EQ(tvtest::readFile(target), "the previous backup");
+  EXPECT_TRUE(BVPrefBackupRestore::replaceFile(built, target));
+  EXPECT_EQ(entryNames(target), QStringList{kEntry});
+  EXPECT_EQ(folderEntries(root.path()).filter("previous").size(), 1) << "no temporary file left beside it";
+}
+
+}  // namespace
