@@ -1,23 +1,53 @@
 // The nib of VKMViewsControllerDISK: the settings pane with its controls, and,
-// in the host, the menu-bar view, the two panels and the alerts pane, which
-// stay the base classes until the module draws them.
+// in the host, the menu-bar view with its activity sampler, the two panels
+// and the alerts pane (the last three still the base classes).
 #include "common/kit/KPColorWell.h"
+#include "common/kit/VKMColor.h"
+#include "common/kit/VKMGaugeview.h"
+#include "common/kit/VKMMenuBarText.h"
+#include "common/kit/VKMMenubarIndicatorsView.h"
+#include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
-#include "common/modules/VKMGenericStatusbarview.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/disk/VKMButtonDisk.h"
+#include "modules/disk/VKMDiscActivityObject.h"
 #include "modules/disk/VKMMatrixDisk.h"
 #include "modules/disk/VKMPopUpButtonDisk.h"
 #include "modules/disk/VKMPreferencesModuleviewDISK.h"
+#include "modules/disk/VKMStatusbarviewDISK.h"
 #include "modules/disk/VKMTextFieldDisk.h"
 #include "modules/disk/VKMViewsControllerDISK.h"
 #include "platform/bundle/Nib.h"
+#include "platform/gui/Font.h"
 
 namespace {
 
 using Owner = VKMViewsControllerDISK;
+
+// Arrows, text, letters, gauge; resizeView places them by the settings.
+VKMStatusbarviewDISK* menuBar(tv::NibLoading& nib, VKMColor* colors) {
+  auto* view = nib.make<VKMStatusbarviewDISK>();
+  view->resize(72, 22);
+  auto* arrows = nib.make<VKMMenubarIndicatorsView>(QRectF(0, 3.5, 8, 15), view);
+  auto* text = nib.make<VKMMenuBarText>(QRectF(8, 3, 34, 16), view);
+  text->setFont(tv::systemFont(tv::fontWeight::Regular, 11));
+  text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  text->setTextUnitType(0);
+  auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(42, 0, 10, 22), view);
+  auto* gauge = nib.make<VKMGaugeview>(QRectF(53, 0, 16, 22), view);
+  auto* sampler = nib.make<VKMDiscActivityObject>();
+  sampler->setParent(view);
+  sampler->activityView = arrows;
+  view->colorObject = colors;
+  view->activityView = arrows;
+  view->percentageLabel = text;
+  view->label3LettersContainer = name;
+  view->gaugeView = gauge;
+  view->discActivityObject = sampler;
+  return view;
+}
 
 VKMPreferencesModuleviewDISK* settingsPane(tv::NibLoading& nib, Owner* owner) {
   namespace pane = vkm::pane;
@@ -128,11 +158,16 @@ void build(tv::NibLoading& nib) {
   owner->setView(settings);
   owner->setPreferencesview(settings);
   if (YRIsTodayExtenstion::isTodayExtention()) return;
-  auto* statusbar = nib.make<VKMGenericStatusbarview>();
-  statusbar->resize(40, 22);
+  auto* colors = nib.make<VKMColor>();
+  colors->setParent(owner);
+  VKMStatusbarviewDISK* statusbar = menuBar(nib, colors);
   owner->setStatusbarview(statusbar);
-  owner->setStatusbarcompactview(nib.make<VKMGenericStatusbarCompactExpandedView>());
-  owner->setStatusbarExpandedview(nib.make<VKMGenericStatusbarCompactExpandedView>());
+  auto* compact = nib.make<VKMGenericStatusbarCompactExpandedView>();
+  auto* expanded = nib.make<VKMGenericStatusbarCompactExpandedView>();
+  owner->setStatusbarcompactview(compact);
+  owner->setStatusbarExpandedview(expanded);
+  statusbar->discActivityObject->diskCombinedView = compact;
+  statusbar->discActivityObject->diskCombinedViewExpanded = expanded;
   owner->setPreferenceNotificationview(nib.make<VKMGenericPreferenceNotificationview>());
 }
 

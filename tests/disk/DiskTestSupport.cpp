@@ -15,11 +15,16 @@ namespace disktest {
 
 Tree::Tree() {
   setMountInfo(tvtest::readFile(tvtest::fixture(QStringLiteral("disk/proc/self/mountinfo"))));
+  setDiskStats(tvtest::readFile(tvtest::fixture(QStringLiteral("disk/proc/diskstats"))));
   procEnv_ = std::make_unique<tvtest::ScopedEnv>("TALLYVANE_PROC_ROOT", proc_.path());
   sysEnv_ = std::make_unique<tvtest::ScopedEnv>("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("disk/sys")));
 }
 
 void Tree::setMountInfo(const QByteArray& text) { tvtest::writeFile(proc_.path() + "/self/mountinfo", text); }
+
+void Tree::setDiskStats(const QByteArray& text) { tvtest::writeFile(proc_.path() + "/diskstats", text); }
+
+void Tree::removeDiskStats() { QFile::remove(proc_.path() + "/diskstats"); }
 
 QString Tree::udev() const { return tvtest::fixture(QStringLiteral("disk/udev")); }
 

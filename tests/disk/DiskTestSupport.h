@@ -24,6 +24,9 @@ class Tree {
  public:
   Tree();
   void setMountInfo(const QByteArray& text);
+  // /proc/diskstats: the fixture's until rewritten; `remove` makes it unreadable.
+  void setDiskStats(const QByteArray& text);
+  void removeDiskStats();
   QString udev() const;
 
  private:
