@@ -1,6 +1,6 @@
 // The nib of VKMViewsControllerDISK: the settings pane with its controls, and,
 // in the host, the menu-bar view with its activity sampler, the two panels
-// and the alerts pane (the last three still the base classes).
+// with their volume lists, and the alerts pane (still the base class).
 #include "common/kit/KPColorWell.h"
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGaugeview.h"
@@ -9,13 +9,14 @@
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
-#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/kit/VKMGraphArrays.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/disk/VKMButtonDisk.h"
 #include "modules/disk/VKMDiscActivityObject.h"
 #include "modules/disk/VKMMatrixDisk.h"
 #include "modules/disk/VKMPopUpButtonDisk.h"
 #include "modules/disk/VKMPreferencesModuleviewDISK.h"
+#include "modules/disk/VKMStatusbarCompactviewDISK.h"
 #include "modules/disk/VKMStatusbarviewDISK.h"
 #include "modules/disk/VKMTextFieldDisk.h"
 #include "modules/disk/VKMViewsControllerDISK.h"
@@ -162,12 +163,18 @@ void build(tv::NibLoading& nib) {
   colors->setParent(owner);
   VKMStatusbarviewDISK* statusbar = menuBar(nib, colors);
   owner->setStatusbarview(statusbar);
-  auto* compact = nib.make<VKMGenericStatusbarCompactExpandedView>();
-  auto* expanded = nib.make<VKMGenericStatusbarCompactExpandedView>();
+  auto* compact = nib.make<VKMStatusbarCompactviewDISK>();
+  auto* compactHistory = nib.make<VKMGraphArrays>();
+  compactHistory->setParent(owner);
+  compact->buildContent(colors, compactHistory);
+  auto* expanded = nib.make<VKMStatusbarExpandedviewDISK>();
+  auto* expandedHistory = nib.make<VKMGraphArrays>();
+  expandedHistory->setParent(owner);
+  expanded->buildContent(colors, expandedHistory);
   owner->setStatusbarcompactview(compact);
   owner->setStatusbarExpandedview(expanded);
-  statusbar->discActivityObject->diskCombinedView = compact;
-  statusbar->discActivityObject->diskCombinedViewExpanded = expanded;
+  statusbar->discActivityObject->diskCombinedView = compact->diskCombinedView.data();
+  statusbar->discActivityObject->diskCombinedViewExpanded = expanded->diskCombinedView.data();
   owner->setPreferenceNotificationview(nib.make<VKMGenericPreferenceNotificationview>());
 }
 
