@@ -1,8 +1,10 @@
 // The sensor helper: answers the system's sensor requests over a Unix socket
 // in the maker-wide group container, for the user who runs it.
+#include "helper/BluetoothProfile.h"
 #include "helper/HwmonSensors.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
+#include "platform/desktop/BlueZClient.h"
 #include "platform/ipc/LocalService.h"
 
 #include <QCoreApplication>
@@ -33,10 +35,12 @@ int main(int argc, char** argv) {
   tv::process::setMainBundleIdentifier(kBundleId);
   tv::process::raiseDescriptorLimit();
 
+  // BlueZ's state is loaded once here and then kept by its signals.
+  tv::BlueZClient::shared();
   tv::ipc::Server server([](const QString& method, const QVariantMap&) -> QVariant {
     if (method == QLatin1String("getModelDatawithReply:")) return helper::hwmonSensors(tv::paths::sysRoot());
-    // The Bluetooth profile: nothing to report until the Bluetooth module reads BlueZ.
-    if (method == QLatin1String("getBTDataWithReply:")) return QVariantMap();
+    // BlueZ's battery levels; the client keeps them from the bus's signals.
+    if (method == QLatin1String("getBTDataWithReply:")) return helper::bluetoothProfile(*tv::BlueZClient::shared());
     return {};
   });
   const QString path = tv::ipc::serviceSocketPath(kMakerGroupId, kServiceName);

@@ -2,6 +2,7 @@
 // table with three listed volumes ("/", "/mnt", "/media", each on a device
 // this machine has) among this machine's other mounts, with the real statvfs
 // and sysfs; beside `df -P` doing comparable work.
+#include "modules/disk/VKMDiscActivity.h"
 #include "modules/disk/VKMModuleModelDISK.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +59,19 @@ void BM_DiskScanThreeVolumes(benchmark::State& state) {
   qunsetenv("TALLYVANE_PROC_ROOT");
 }
 BENCHMARK(BM_DiskScanThreeVolumes)->Unit(benchmark::kMicrosecond);
+
+// One activity pass on this machine's /proc/diskstats (what the sampler does
+// every 0.3 seconds), the dictionary for the panels not asked for.
+void BM_DiskActivityPass(benchmark::State& state) {
+  auto monitor = VKMDiscActivity::create();
+  if (!monitor) {
+    state.SkipWithError("/proc/diskstats cannot be read");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(monitor->diskIOActivity());
+  state.counters["devices"] = double(monitor->activityDisks().size() - 1);
+}
+BENCHMARK(BM_DiskActivityPass)->Unit(benchmark::kMicrosecond);
 
 void BM_dfP(benchmark::State& state) {
   const char* argv[] = {"df", "-P", nullptr};

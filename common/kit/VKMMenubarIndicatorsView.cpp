@@ -8,8 +8,10 @@ VKMMenubarIndicatorsView::VKMMenubarIndicatorsView(const QRectF& frame, QWidget*
 }
 
 void VKMMenubarIndicatorsView::initVariables() {
-  downArrow_ = new VKMMenubarIndicator(QRectF(0, 0, 8, 6));
-  upArrow_ = new VKMMenubarIndicator(QRectF(0, 9, 8, 6));
+  delete upArrow_.data();
+  delete downArrow_.data();
+  downArrow_ = newIndicator(QRectF(0, 0, 8, 6));
+  upArrow_ = newIndicator(QRectF(0, 9, 8, 6));
   addSubview(upArrow_);
   addSubview(downArrow_);
   upArrow_->setFrame(QRectF(0, 9, 8, 6));

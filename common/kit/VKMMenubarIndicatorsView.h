@@ -43,6 +43,10 @@ class VKMMenubarIndicatorsView : public tv::View {
   int isUsingColoredDOWNArrow() const { return isUsingColoredDOWNArrow_; }
   void setIsUsingColoredDOWNArrow(int mode);
 
+ protected:
+  // The glyphs the set-up makes; a module may make its own kind.
+  virtual VKMMenubarIndicator* newIndicator(const QRectF& frame) { return new VKMMenubarIndicator(frame); }
+
  private:
   QPointer<VKMMenubarIndicator> upArrow_;
   QPointer<VKMMenubarIndicator> downArrow_;

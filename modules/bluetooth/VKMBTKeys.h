@@ -13,6 +13,60 @@ inline const QString kDeviceDidDisconnect = QStringLiteral("YRBlueToothDeviceDid
 inline const QString kPairedDeviceDidChange = QStringLiteral("YRBlueToothPairedDeviceDidChange");
 inline const QString kBTAccepted = QStringLiteral("VKMNotifcationBTAccepted");
 
+inline const QString kConnectBT = QStringLiteral("YRConnectBTNotification");        // object: device name
+inline const QString kDisconnectBT = QStringLiteral("YRDisconnectBTNotification");  // object: device name
+inline const QString kModulesDeviceIconDidChanged = QStringLiteral("VKMModulesDeviceIconDidChanged");
+inline const QString kAvailabilityDidChange = QStringLiteral("VKMBluetoothAvailabilityDidChange");
+inline const QString kNeedToUpdateWindowIcons = QStringLiteral("VKMModulesDeviceNeedToUpdateWindowIcons");
+inline const QString kNeedToUpdatePairedDidChange = QStringLiteral("VKMBTNeedToUpdatePairedDidChange");
+inline const QString kNeedToUpdatePopUp = QStringLiteral("VKMBTNeedToUpdatePopUpSelectedDisks");
+inline const QString kNotificationPreferencesDidChanged = QStringLiteral("VKMNotificationPreferencesDidChanged");
+inline const QString kDisableMenuBarConnection = QStringLiteral("VKMNotificationDisableMenuBarConnection");
+inline const QString kIconSubItemsChanged = QStringLiteral("VKM_BT_IconSubItemsChanged");
+inline const QString kRunTestWithName = QStringLiteral("VKMNotificationRunTestWithName");
+inline const QString kModulesViewFrameDidChanged = QStringLiteral("VKMModulesViewFrameDidChanged");
+
+// Settings of the module (its dictionary in the group suite).
+inline const QString kSubItemsDisplayed = QStringLiteral("subItemsDisplayed");
+inline const QString kDisableConnection = QStringLiteral("vkmDisablebtmenubarconnection");
+inline const QString kDevicesModuleSettings = QStringLiteral("devicesModuleSettings");
+inline const QString kDevicesNotificationSettings = QStringLiteral("devicesNotificationSettings");
+constexpr qint64 kSubItemGlyph = 16;
+constexpr qint64 kSubItemName = 4;
+constexpr qint64 kSubItemsDefault = 20;
+// Per-device module entry.
+inline const QString kIconType = QStringLiteral("iconType");
+inline const QString kShowIcon = QStringLiteral("showIcon");
+inline const QString kShowBatteryLevel = QStringLiteral("showBatteryLevel");
+inline const QString kBatteryLevelType = QStringLiteral("batteryLevelType");
+inline const QString kHideInWindow = QStringLiteral("hideInWindow");
+// Per-device notification entry.
+inline const QString kNotifyConnect = QStringLiteral("notifyConnect");
+inline const QString kNotifyDisconnect = QStringLiteral("notifyDisconnect");
+inline const QString kNotifyLessThan = QStringLiteral("notifyLessThan");
+inline const QString kNotifyMoreThan = QStringLiteral("notifyMoreThan");
+inline const QString kNotifyLessThanValue = QStringLiteral("notifyLessThanValue");
+inline const QString kNotifyMoreThanValue = QStringLiteral("notifyMoreThanValue");
+inline const QString kNotifyWithShortcut = QStringLiteral("NotifyWithShortcut");
+inline const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
+
+// Device records (the modelData entry "devices").
+inline const QString kDevices = QStringLiteral("devices");
+inline const QString kRecName = QStringLiteral("name");
+inline const QString kRecAddress = QStringLiteral("address");
+inline const QString kRecUuid = QStringLiteral("uuid");
+inline const QString kRecIsConnected = QStringLiteral("isconnected");
+inline const QString kRecBatteryLevel = QStringLiteral("batteryLevel");
+inline const QString kRecBatteryLevelLeft = QStringLiteral("batteryLevelLeft");
+inline const QString kRecBatteryLevelRight = QStringLiteral("batteryLevelRight");
+inline const QString kRecBatteryLevelCase = QStringLiteral("batteryLevelCase");
+inline const QString kRecMajorDeviceType = QStringLiteral("majorDeviceType");
+inline const QString kRecMinorDeviceType = QStringLiteral("minorDeviceType");
+inline const QString kRecMajorServiceType = QStringLiteral("majorServiceType");
+inline const QString kRecClassOfDevice = QStringLiteral("classOfDevice");
+inline const QString kRecIconIdentifier = QStringLiteral("iconIdentifier");
+inline const QString kRecIsInternalBattery = QStringLiteral("isinternalbattery");
+
 // The system Bluetooth dictionary.
 inline const QString kPairedDevices = QStringLiteral("PairedDevices");
 inline const QString kDeviceCache = QStringLiteral("DeviceCache");

@@ -2,6 +2,7 @@
 
 #include "common/services/YRBluetoothHIDBatteries.h"
 #include "modules/bluetooth/VKMBTKeys.h"
+#include "modules/bluetooth/VKMCoreBluetooth.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
@@ -122,7 +123,9 @@ void VKMMacOS12PlistEmulation::updatePairedDevices() {
   if (client_) {
     for (const tv::BlueZDevice& d : client_->devices()) {
       if (!d.paired || d.address.isEmpty()) continue;
-      QVariantMap entry{{bt::kIsConnected, qint64(d.connected ? 1 : 0)}};
+      // A link the LE reader made for itself is not the user's connection.
+      const bool connected = d.connected && !VKMCoreBluetooth::isHeldByReader(d.address);
+      QVariantMap entry{{bt::kIsConnected, qint64(connected ? 1 : 0)}};
       if (!d.alias.isEmpty()) entry.insert(bt::kSnapshotName, d.alias);
       snapshot.insert(d.address, entry);
     }
@@ -283,11 +286,13 @@ bool VKMMacOS12PlistEmulation::isDBLEDevice(const QString& address) const {
 }
 
 void VKMMacOS12PlistEmulation::deviceIsConnected(const QString& address) {
+  if (VKMCoreBluetooth::isHeldByReader(address)) return;  // the LE reader's own link
   tv::NotificationCenter::defaultCenter().post(bt::kDeviceDidConnect, address);
   if (!isDBLEDevice(address)) startThrottleTimer();
 }
 
 void VKMMacOS12PlistEmulation::deviceDidDisconnect(const QString& address) {
+  if (VKMCoreBluetooth::isHeldByReader(address)) return;
   tv::NotificationCenter::defaultCenter().post(bt::kDeviceDidDisconnect, address);
   updateAfterConnectionThrottled();
 }

@@ -10,6 +10,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/desktop/ScreenReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,6 +107,8 @@ void VKMPreferenceNotificationviewMEM::buildContent() {
 void VKMPreferenceNotificationviewMEM::awakeFromNib() {
   VKMGenericPreferenceNotificationview::awakeFromNib();
   if (btnAutoClean) btnAutoClean->setHidden(!YRProcessExtraManager::isInstalled());
+  // The kept answer is false until the bus has answered: start asking now.
+  if (!isWidgetBS() && !screenReaderQuery_) tv::ScreenReader::shared().isEnabled();
 }
 
 void VKMPreferenceNotificationviewMEM::loadPreferences() {
@@ -227,7 +230,8 @@ void VKMPreferenceNotificationviewMEM::cleanMemoryFromButton() {
 }
 
 void VKMPreferenceNotificationviewMEM::accessibilityInformStartCleaningMemory() {
-  if (screenReaderQuery_ && screenReaderQuery_()) showNotification(VKMLoc(QStringLiteral("AccessStartMemoryClean")));
+  const bool speaking = screenReaderQuery_ ? screenReaderQuery_() : tv::ScreenReader::shared().isEnabled();
+  if (speaking) showNotification(VKMLoc(QStringLiteral("AccessStartMemoryClean")));
 }
 
 QVariantList VKMPreferenceNotificationviewMEM::updateMemoryData() const {

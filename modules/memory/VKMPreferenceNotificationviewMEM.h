@@ -64,7 +64,8 @@ class VKMPreferenceNotificationviewMEM : public VKMGenericPreferenceNotification
   bool isMemFreeAlreadyNotified() const { return isMemFreeAlreadyNotified_; }
   bool isMemPressureAlreadyNotified() const { return isMemPressureAlreadyNotified_; }
 
-  // Whether a screen reader runs (the spoken start notice follows it).
+  // Whether a screen reader runs (the spoken start notice follows it); unset
+  // (the default), the platform's kept answer (tv::ScreenReader).
   void setScreenReaderQuery(std::function<bool()> query) { screenReaderQuery_ = std::move(query); }
   // The clean-up program; empty (the default) is the bundle's vkmMEMCleaner.
   void setCleanerProgram(const QString& path) { cleanerProgram_ = path; }

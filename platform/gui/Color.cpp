@@ -30,6 +30,7 @@ QColor orange() { return dark() ? QColor(255, 159, 10) : QColor(255, 149, 0); }
 QColor green() { return dark() ? QColor(48, 209, 88) : QColor(52, 199, 89); }
 QColor blue() { return dark() ? QColor(10, 132, 255) : QColor(0, 122, 255); }
 QColor accent() { return paletteColor(QPalette::Highlight, blue()); }
+QColor label() { return paletteColor(QPalette::WindowText, black()); }
 QColor keyboardFocusIndicator() {
   QColor c = accent();
   c.setAlphaF(0.5);

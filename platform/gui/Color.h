@@ -21,6 +21,8 @@ QColor green();
 QColor blue();
 // The desktop's accent colour (the palette's highlight).
 QColor accent();
+// The colour of ordinary text (the palette's window text).
+QColor label();
 QColor keyboardFocusIndicator();
 QColor alternateSelectedControl();
 QColor selectedControl();

@@ -6,8 +6,15 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+
+class VKMModuleControllerDISK;
+class VKMViewsControllerDISK;
 
 namespace disktest {
 
@@ -17,6 +24,9 @@ class Tree {
  public:
   Tree();
   void setMountInfo(const QByteArray& text);
+  // /proc/diskstats: the fixture's until rewritten; `remove` makes it unreadable.
+  void setDiskStats(const QByteArray& text);
+  void removeDiskStats();
   QString udev() const;
 
  private:
@@ -34,5 +44,36 @@ struct FakeStat {
 
 // A model reading the fixture (no libblkid probe, home /home/u).
 std::unique_ptr<VKMModuleModelDISK> makeModel(FakeStat& stat, const Tree& tree);
+// Points a model at the fixture as makeModel does.
+void useFixture(VKMModuleModelDISK* model, FakeStat& stat, const Tree& tree);
+
+// The disk module as the host starts it (init, initMainApp, the settings
+// store), its model on the fixture.
+struct Module {
+  Module(FakeStat& stat, const Tree& tree);
+  ~Module();
+  std::unique_ptr<VKMModuleControllerDISK> controller;
+  VKMViewsControllerDISK* views() const;
+  VKMModuleModelDISK* model() const;
+};
+
+// Runs the event loop until queued main-queue blocks are done; `waitGlobal`
+// also lets global-queue blocks finish first.
+void drain(bool waitGlobal = false);
+
+// Records the in-process notifications of these names, with their objects.
+class Recorder {
+ public:
+  explicit Recorder(const QStringList& names);
+  ~Recorder();
+  QList<QVariant> objects(const QString& name) const;
+  int count(const QString& name) const { return int(objects(name).size()); }
+  QVariant last(const QString& name) const;
+  void clear() { seen_.clear(); }
+
+ private:
+  QObject anchor_;
+  QList<QPair<QString, QVariant>> seen_;
+};
 
 }  // namespace disktest

@@ -201,8 +201,10 @@ TEST_F(MemoryAlerts, CleansAtMostEvery300SecondsAutomaticallyButAlwaysOnRequest)
   pane->btnAutoClean->setState(1);
   pane->btnNotifyMoreThan->setState(1);
 
-  // The free-memory alert starts a clean-up; the pressure part of that check waits.
-  EXPECT_EQ(check(5, 95), QStringList({"Free Memory reached 5%"}));
+  // The free-memory alert starts a clean-up, announced to a screen reader; the
+  // pressure part of that check waits.
+  pane->setScreenReaderQuery([] { return true; });
+  EXPECT_EQ(check(5, 95), QStringList({"Free Memory reached 5%", "Cleaning memory"}));
   ASSERT_TRUE(pane->isCleaningOnGoing());
   ASSERT_TRUE(tvtest::waitFor([&] { return starts() == 1; }));
   // While it runs: no check, and a request does not start another.
@@ -219,6 +221,7 @@ TEST_F(MemoryAlerts, CleansAtMostEvery300SecondsAutomaticallyButAlwaysOnRequest)
   EXPECT_FALSE(pane->isCleaningOnGoing());
 
   // At 100 seconds a request bypasses the gap and restarts it.
+  pane->setScreenReaderQuery([] { return false; });
   clock.advance(97.0);
   pane->cleanMemoryFromButton();
   EXPECT_TRUE(pane->isCleaningOnGoing());

@@ -219,8 +219,9 @@ TEST_F(SensorSettings, TheViewBlockSeesTheModelOfItsOwnRefresh) {
   VKMGraphArrays* graph = module.views()->grapharrayobj;
   ASSERT_TRUE(graph);
   graph->initArraysWithMaxSize(10);
-  tvtest::spin(20);
-  EXPECT_FLOAT_EQ(graph->currentMaxValue(), 50.0f);  // 63.5 degrees are 50 % of 127
+  // 63.5 degrees are 50 % of 127; a view block that ran first would never see it.
+  EXPECT_TRUE(tvtest::waitFor([&] { return graph->currentMaxValue() == 50.0f; }, 3000))
+      << graph->currentMaxValue();
 }
 
 TEST_F(SensorSettings, AHelperTooOldShowsThePromptInPlaceOfBothPanes) {

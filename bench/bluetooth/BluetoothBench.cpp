@@ -1,0 +1,117 @@
+// The Bluetooth dictionary's costs: one rebuild (`updatePlist`) with ten BlueZ
+// devices and three HID battery entries, and the change check every refresh
+// makes (`updatePairedDeviceIfChanged`, which reads no file and calls no bus).
+// BlueZ is python3-dbusmock's bluez5 template on a private bus.
+#include "modules/bluetooth/VKMMacOS12PlistEmulation.h"
+#include "modules/bluetooth/VKMPairedDevices.h"
+#include "platform/desktop/BlueZClient.h"
+
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+VKMMacOS12PlistEmulation* gEmulation = nullptr;
+
+bool mock(const QString& path, const QString& iface, const QString& method, const QVariantList& args) {
+  QDBusMessage msg = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), path, iface, method);
+  msg.setArguments(args);
+  return QDBusConnection::systemBus().call(msg, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+}
+
+void writeHid(const QString& root, int n, int capacity) {
+  const QString dir = root + QStringLiteral("/class/power_supply/hid-aa:bb:cc:00:00:%1-battery").arg(n, 2, 10, QLatin1Char('0'));
+  QDir().mkpath(dir + QStringLiteral("/device"));
+  auto put = [&](const QString& name, const QByteArray& text) {
+    QFile f(dir + QLatin1Char('/') + name);
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+  };
+  put(QStringLiteral("capacity"), QByteArray::number(capacity) + '\n');
+  put(QStringLiteral("model_name"), "Mouse\n");
+  put(QStringLiteral("scope"), "Device\n");
+  put(QStringLiteral("device/uevent"), "HID_ID=0005:0000046D:0000B023\n");
+}
+
+void BM_updatePlist(benchmark::State& state) {
+  for (auto _ : state) gEmulation->updatePlist();
+  state.counters["entries"] = double(gEmulation->macOS12Plist().value(QStringLiteral("PairedDevices")).toList().size());
+}
+BENCHMARK(BM_updatePlist)->Unit(benchmark::kMicrosecond);
+
+void BM_updatePairedDeviceIfChanged(benchmark::State& state) {
+  VKMPairedDevices paired([] { return gEmulation->macOS12Plist(); });
+  paired.updatePairedDeviceIfChanged();
+  for (auto _ : state) paired.updatePairedDeviceIfChanged();
+}
+BENCHMARK(BM_updatePairedDeviceIfChanged)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir tmp;
+  qputenv("TALLYVANE_HOME", tmp.path().toUtf8());
+  qputenv("TALLYVANE_LOCAL_LIBRARY", (tmp.path() + QStringLiteral("/local")).toUtf8());
+  qputenv("TALLYVANE_SYS_ROOT", (tmp.path() + QStringLiteral("/sys")).toUtf8());
+  for (int n = 1; n <= 3; ++n) writeHid(tmp.path() + QStringLiteral("/sys"), n, 40 + n);
+
+  QProcess bus;
+  bus.start(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+             QStringLiteral("--nopidfile"), QStringLiteral("--nosyslog")});
+  if (!bus.waitForStarted(5000) || !bus.waitForReadyRead(5000)) {
+    std::fprintf(stderr, "no dbus-daemon\n");
+    return 1;
+  }
+  qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.readLine().trimmed());
+  QCoreApplication app(argc, argv);
+  QProcess bluez;
+  bluez.start(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"), QStringLiteral("-t"),
+               QStringLiteral("bluez5")});
+  QElapsedTimer waited;
+  waited.start();
+  while (!QDBusConnection::systemBus().interface()->isServiceRegistered(QStringLiteral("org.bluez")).value()) {
+    if (waited.elapsed() > 10000 || bluez.state() == QProcess::NotRunning) {
+      std::fprintf(stderr, "no python3-dbusmock\n");
+      return 1;
+    }
+    QThread::msleep(20);
+  }
+  const QString root = QStringLiteral("/"), bm = QStringLiteral("org.bluez.Mock"), dm = QStringLiteral("org.freedesktop.DBus.Mock");
+  mock(root, bm, QStringLiteral("AddAdapter"), {QStringLiteral("hci0"), QStringLiteral("bench")});
+  for (int n = 0; n < 10; ++n) {
+    const QString address = QStringLiteral("11:22:33:44:55:%1").arg(n, 2, 10, QLatin1Char('0'));
+    const QString path = QStringLiteral("/org/bluez/hci0/dev_") + QString(address).replace(QLatin1Char(':'), QLatin1Char('_'));
+    mock(root, bm, QStringLiteral("AddDevice"), {QStringLiteral("hci0"), address, QStringLiteral("Device %1").arg(n)});
+    mock(root, bm, QStringLiteral("PairDevice"), {QStringLiteral("hci0"), address, 0x240418});
+    if (n % 2 == 0) {
+      mock(path, dm, QStringLiteral("AddProperties"),
+           {QStringLiteral("org.bluez.Battery1"), QVariantMap{{QStringLiteral("Percentage"), QVariant::fromValue(uchar(50 + n))}}});
+      mock(root, bm, QStringLiteral("ConnectDevice"), {QStringLiteral("hci0"), address});
+    }
+  }
+  tv::BlueZClient client(QDBusConnection::systemBus());
+  VKMMacOS12PlistEmulation emulation(&client);
+  gEmulation = &emulation;
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gEmulation = nullptr;
+  bluez.terminate();
+  bluez.waitForFinished(3000);
+  bus.terminate();
+  bus.waitForFinished(3000);
+  return 0;
+}

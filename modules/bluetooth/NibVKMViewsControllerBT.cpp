@@ -1,0 +1,134 @@
+// The nib of VKMViewsControllerBT: the settings pane with its two device tables
+// and, in the host, the menu-bar view, the two panels and the alerts pane,
+// which stay the base classes until the module draws them.
+#include "common/kit/VKMControlTags.h"
+#include "common/kit/VKMPaneControls.h"
+#include "common/modules/VKMGenericPreferenceNotificationview.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMGenericStatusbarview.h"
+#include "common/modules/YRIsTodayExtenstion.h"
+#include "modules/bluetooth/VKMButtonBT.h"
+#include "modules/bluetooth/VKMPopUpButtonBT.h"
+#include "modules/bluetooth/VKMPreferencesModuleviewBT.h"
+#include "modules/bluetooth/VKMTextFieldBT.h"
+#include "modules/bluetooth/VKMViewsControllerBT.h"
+#include "platform/bundle/Nib.h"
+
+#include <QListWidget>
+
+namespace {
+
+using Owner = VKMViewsControllerBT;
+
+// A list placed by a y-up frame in a pane of height `paneHeight`.
+QListWidget* table(QWidget* pane, double paneHeight, const QRectF& frame) {
+  auto* list = new QListWidget(pane);
+  list->setGeometry(int(frame.x()), int(paneHeight - frame.y() - frame.height()), int(frame.width()),
+                    int(frame.height()));
+  list->setIconSize(QSize(16, 16));
+  list->setUniformItemSizes(true);
+  return list;
+}
+
+std::vector<std::pair<QString, qint64>> percentItems() {
+  std::vector<std::pair<QString, qint64>> items;
+  for (qint64 p = 5; p <= 100; p += 5) items.emplace_back(QStringLiteral("%1 %").arg(p), p);
+  return items;
+}
+
+VKMPreferencesModuleviewBT* settingsPane(tv::NibLoading& nib, Owner* owner) {
+  namespace pane = vkm::pane;
+  auto* view = nib.make<VKMPreferencesModuleviewBT>();
+  const double h = 400;
+  view->resize(470, int(h));
+
+  auto* glyph = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show Bluetooth icon"), QRectF(16, h - 30, 210, 18), 1);
+  auto* name = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show module name"), QRectF(240, h - 30, 210, 18), 1);
+  auto* disable = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Do not connect or disconnect from the menu bar"),
+                                              QRectF(16, h - 54, 440, 18), 0);
+
+  // Devices: menu-bar and panel options.
+  pane::caption<VKMTextFieldBT>(nib, view, QStringLiteral("Devices"), QRectF(16, h - 80, 200, 18));
+  auto* moduleTable = table(view, h, QRectF(16, h - 226, 200, 142));
+  auto* icon = nib.make<VKMPopUpButtonBT>(view);
+  icon->setFrame(QRectF(230, h - 110, 80, 26));
+  auto* showIcon = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show in menu bar"), QRectF(230, h - 136, 220, 18), 0);
+  auto* showBattery = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show battery level"), QRectF(246, h - 158, 204, 18), 0);
+  auto* batteryType = pane::taggedPopUp<VKMPopUpButtonBT>(
+      nib, view, QRectF(246, h - 186, 160, 24),
+      {{QStringLiteral("Gauge"), 0}, {QStringLiteral("Gauge and text"), 1}, {QStringLiteral("Text"), 2}});
+  auto* hide = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Hide in window"), QRectF(230, h - 212, 220, 18), 0);
+
+  // Devices: alerts.
+  pane::caption<VKMTextFieldBT>(nib, view, QStringLiteral("Alerts"), QRectF(16, h - 240, 200, 18));
+  auto* notifyTable = table(view, h, QRectF(16, h - 392, 200, 148));
+  auto* connect = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("When connected"), QRectF(230, h - 262, 220, 18), 0);
+  auto* disconnect = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("When disconnected"), QRectF(230, h - 284, 220, 18), 0);
+  auto* less = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Below"), QRectF(230, h - 308, 90, 18), 0);
+  auto* lessValue = pane::taggedPopUp<VKMPopUpButtonBT>(nib, view, QRectF(324, h - 312, 90, 24), percentItems());
+  auto* more = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Above"), QRectF(230, h - 334, 90, 18), 0);
+  auto* moreValue = pane::taggedPopUp<VKMPopUpButtonBT>(nib, view, QRectF(324, h - 338, 90, 24), percentItems());
+  auto* shortcut = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Run shortcut"), QRectF(230, h - 360, 110, 18), 0);
+  auto* shortcutName = nib.make<VKMTextFieldBT>(view);
+  shortcutName->setEditable(true);
+  shortcutName->setFrame(QRectF(340, h - 362, 114, 22));
+  auto* test = nib.make<VKMButtonBT>(QStringLiteral("Test"), tv::Button::Type::MomentaryPushIn, view);
+  test->setFrame(QRectF(230, h - 392, 90, 26));
+
+  if (!owner) return view;
+  owner->showMainBTIcon = glyph;
+  owner->showModuleName = name;
+  owner->disableConnectionDisconnection = disable;
+  owner->preferencesModuleTableView = moduleTable;
+  owner->preferencesNotificationTableView = notifyTable;
+  owner->deviceIconType = icon;
+  owner->deviceShowIcon = showIcon;
+  owner->deviceShowBatteryLevel = showBattery;
+  owner->deviceBatteryLevelType = batteryType;
+  owner->deviceShowInWindow = hide;
+  owner->notifyConnect = connect;
+  owner->notifyDisconnect = disconnect;
+  owner->notifyLessthan = less;
+  owner->popupLessthan = lessValue;
+  owner->notifyMorethan = more;
+  owner->popupMorethan = moreValue;
+  owner->btnShotcutActive = shortcut;
+  owner->txtFieldShortcut = shortcutName;
+  pane::onUserChange(glyph, owner, &Owner::actionSelectShowLabel3Letters);
+  pane::onUserChange(name, owner, &Owner::actionSelectShowLabel3Letters);
+  pane::onUserChange(disable, owner, &Owner::actionDisableConnectionDisconnection);
+  pane::onUserChange(icon, owner, &Owner::actionChangeIcons);
+  pane::onUserChange(showIcon, owner, &Owner::actionChangeIncludeIconDevice);
+  pane::onUserChange(showBattery, owner, &Owner::actionChangeShowBatteryDevice);
+  pane::onUserChange(batteryType, owner, &Owner::actionChangeBatteryLevelType);
+  pane::onUserChange(hide, owner, &Owner::actionChangeWindowHideDevice);
+  pane::onUserChange(connect, owner, &Owner::actionNotifyConnect);
+  pane::onUserChange(disconnect, owner, &Owner::actionNotifyDisconnect);
+  pane::onUserChange(less, owner, &Owner::actionNotifyLessThan);
+  pane::onUserChange(lessValue, owner, &Owner::actionNotifyLessThanValue);
+  pane::onUserChange(more, owner, &Owner::actionNotifyMoreThan);
+  pane::onUserChange(moreValue, owner, &Owner::actionNotifyMoreThanValue);
+  pane::onUserChange(shortcut, owner, &Owner::actionNotifyWithShortcut);
+  QObject::connect(shortcutName, &QLineEdit::editingFinished, owner, [owner, shortcutName] { owner->actionShortcutName(shortcutName); });
+  pane::onUserChange(test, owner, &Owner::testRunAction);
+  return view;
+}
+
+void build(tv::NibLoading& nib) {
+  auto* owner = qobject_cast<Owner*>(nib.owner());
+  auto* settings = settingsPane(nib, owner);
+  if (!owner) return;
+  owner->setView(settings);
+  owner->setPreferencesview(settings);
+  if (YRIsTodayExtenstion::isTodayExtention()) return;
+  auto* statusbar = nib.make<VKMGenericStatusbarview>();
+  statusbar->resize(40, 22);
+  owner->setStatusbarview(statusbar);
+  owner->setStatusbarcompactview(nib.make<VKMGenericStatusbarCompactExpandedView>());
+  owner->setStatusbarExpandedview(nib.make<VKMGenericStatusbarCompactExpandedView>());
+  owner->setPreferenceNotificationview(nib.make<VKMGenericPreferenceNotificationview>());
+}
+
+}  // namespace
+
+TV_REGISTER_NIB("VKMViewsControllerBT", build)

@@ -1,0 +1,5 @@
+#include "modules/bluetooth/VKMPopUpButtonBT.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMPopUpButtonBT)

@@ -1,0 +1,131 @@
+#include "modules/disk/VKMDisksUnitView.h"
+
+#include "common/kit/YRFormat.h"
+#include "common/modules/VKMLocalization.h"
+#include "platform/bundle/Binding.h"
+#include "platform/bundle/ClassRegistry.h"
+
+#include <cmath>
+
+TV_REGISTER_CLASS(VKMDisksUnitView)
+
+namespace {
+constexpr double kTitleWidth = 120;
+constexpr double kTextHeight = 16;
+}  // namespace
+
+VKMDisksUnitView::VKMDisksUnitView(VKMColor* colorObject, QWidget* parent)
+    : tv::View(parent), colorObject_(colorObject) {
+  setFrameSize(QSizeF(270, kHeight));
+  title_ = new VKMTextFieldUnit(QRectF(), this);
+  title_->makeLabel();
+  title_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  capacity_ = new VKMTextFieldUnit(QRectF(), this);
+  capacity_->makeLabel();
+  capacity_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  arrows_ = new VKMMenubarIndicatorsViewDisk(QRectF(0, 0, 8, 15), this);
+  bar_ = new VKMProgressbarDisk(QRectF(), this);
+  bar_->setColorObject(colorObject);
+  bar_->setIsProgressHasAlertAndWarningColor(true);
+  bar_->setAlertValue(0.9f);
+  bar_->setWarningValue(0.8f);
+  eject_ = new tv::Button(this);
+  eject_->setFlat(true);
+  eject_->hide();
+  if (colorObject) {
+    tv::bind(title_, "textColor", colorObject, "windowSecondaryLabelColor");
+    tv::bind(capacity_, "textColor", colorObject, "windowLabelColor");
+    tv::bind(bar_, "innerColor", colorObject, "windowProgressbarColor");
+    title_->setFont(colorObject->fontforLeftLabels());
+    capacity_->setFont(colorObject->fontforRightLabels());
+  }
+  layoutRow();
+}
+
+void VKMDisksUnitView::resizeEvent(QResizeEvent* event) {
+  tv::View::resizeEvent(event);
+  layoutRow();
+}
+
+void VKMDisksUnitView::layoutRow() {
+  // Frames are y-up: "top + t" of an item h high is y = 40 - t - h.
+  const double w = width();
+  const bool arrowsShown = indicatorShape_ != 3;
+  const double arrowsTrailing = arrowsShown ? w - 6 : w + 4;
+  tv::View::setFrameOf(arrows_, QRectF(arrowsTrailing - 8, kHeight - 12 - 15, 8, 15));
+  const double capacityTrailing = arrowsTrailing - 8 - 4;
+  tv::View::setFrameOf(title_, QRectF(8, kHeight - 6 - kTextHeight, kTitleWidth, kTextHeight));
+  tv::View::setFrameOf(capacity_, QRectF(capacityTrailing - kTitleWidth, kHeight - 6 - kTextHeight, kTitleWidth,
+                                         kTextHeight));
+  // The bar starts after the eject button when there is one.
+  const bool ejectShown = eject_->isVisibleTo(this);
+  const double ejectLeading = ejectShown ? 6 : -12;
+  tv::View::setFrameOf(eject_, QRectF(ejectLeading, kHeight - 24 - 12, 12, 12));
+  const double barLeading = ejectLeading + 12 + 6;
+  tv::View::setFrameOf(bar_, QRectF(barLeading, kHeight - 24 - 10, capacityTrailing - barLeading, 10));
+}
+
+void VKMDisksUnitView::setIsEjectable(bool ejectable) {
+  isEjectable_ = ejectable;
+  // No ejection is offered yet, so no button is shown.
+  eject_->setVisible(false);
+  layoutRow();
+}
+
+void VKMDisksUnitView::setDevicePath(const QString& path) {
+  devicePath_ = path;
+  deviceExtendedPath_ = path + QStringLiteral("/IOBlockStorageDriver");
+}
+
+void VKMDisksUnitView::setIndicatorShape(int shape) {
+  indicatorShape_ = shape;
+  arrows_->setIndicatorShape(shape);
+  arrows_->setHidden(shape == 3);
+  layoutRow();
+}
+
+void VKMDisksUnitView::setUpArrowColor(const QColor& c) { arrows_->setUpArrowColor(c); }
+void VKMDisksUnitView::setDownArrowColor(const QColor& c) { arrows_->setDownArrowColor(c); }
+void VKMDisksUnitView::setUpDownIconColor(const QColor& c) { arrows_->setUpDownIconColor(c); }
+void VKMDisksUnitView::setIsUsingColoredUPArrow(int mode) { arrows_->setIsUsingColoredUPArrow(mode); }
+void VKMDisksUnitView::setIsUsingColoredDOWNArrow(int mode) { arrows_->setIsUsingColoredDOWNArrow(mode); }
+void VKMDisksUnitView::setUploadColorPower(float power) { arrows_->setUploadColorPower(power); }
+void VKMDisksUnitView::setDownloadColorPower(float power) { arrows_->setDownloadColorPower(power); }
+
+void VKMDisksUnitView::updateView() {
+  // A volume without a size shows an empty bar rather than no number.
+  const float used = totalstorage_ > 0 ? (totalstorage_ - freespace_) * 100.0f / totalstorage_ : 0.0f;
+  const float purgeable = totalstorage_ > 0 ? purgeablespace_ / totalstorage_ * 100.0f : 0.0f;
+  bar_->progressPart1(used, purgeable);
+  const QString available = YRFormat::doubleCapacityDiskToString(double(freespace_ + purgeablespace_));
+  const QString free = YRFormat::doubleCapacityDiskToString(double(freespace_));
+  const QString purge = YRFormat::doubleCapacityDiskToString(double(purgeablespace_));
+  const QString total = YRFormat::doubleCapacityDiskToString(double(totalstorage_));
+  if (!deviceName_.isNull()) title_->setStringValue(deviceName_);
+  // Names are shown as plain text; the table's formats are filled, never run.
+  eject_->setAccessibleName(YRFormat::fillFormat(vkm::localizedString(this, QStringLiteral("AccessEject")), {deviceName_}));
+  capacity_->setStringValue(YRFormat::fillFormat(vkm::localizedString(this, QStringLiteral("%@ of %@")), {free, total}));
+  const QString tip =
+      purgeablespace_ > 0
+          ? YRFormat::fillFormat(vkm::localizedString(this, QStringLiteral("Available: %@\nFree: %@\nPurgeable: %@")),
+                                 {available, free, purge})
+          : YRFormat::fillFormat(vkm::localizedString(this, QStringLiteral("Available: %@\nFree: %@\nPurgeable: -")),
+                                 {available, free});
+  if (tip != toolTip()) setToolTip(tip);
+}
+
+void VKMDisksUnitView::setNewdiskBytesValues(const QVariantMap& entry) {
+  const QString readKey = activityDataType_ == 1 ? QStringLiteral("diskReadOperation") : QStringLiteral("diskReadBytes");
+  const QString writeKey =
+      activityDataType_ == 1 ? QStringLiteral("diskWriteOperation") : QStringLiteral("diskWriteBytes");
+  // A missing value is a value too: two missing ones are equal.
+  const QVariant read = entry.value(readKey), oldRead = newdiskBytesValues_.value(readKey);
+  const QVariant write = entry.value(writeKey), oldWrite = newdiskBytesValues_.value(writeKey);
+  const auto differs = [](const QVariant& a, const QVariant& b) {
+    if (a.isValid() != b.isValid()) return true;
+    return a.isValid() && a.toULongLong() != b.toULongLong();
+  };
+  arrows_->setUploadColorPower(differs(read, oldRead) ? 1.0f : 0.0f);
+  arrows_->setDownloadColorPower(differs(write, oldWrite) ? 1.0f : 0.0f);
+  newdiskBytesValues_ = entry;
+}

@@ -1,0 +1,5 @@
+#include "modules/disk/VKMNCViewsControllerDISK.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMNCViewsControllerDISK)

@@ -1,0 +1,11 @@
+#pragma once
+#include "common/modules/VKMNCGenericViewController.h"
+
+// The notification-centre view controller; made only by initNCApp, which no
+// host of this system sends.
+class VKMNCViewsControllerDISK : public VKMNCGenericViewController {
+  Q_OBJECT
+ public:
+  VKMNCViewsControllerDISK() = default;
+  void viewDidLoad() override { VKMNCGenericViewController::viewDidLoad(); }
+};

@@ -1,0 +1,5 @@
+#include "modules/disk/VKMPopUpButtonDisk.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMPopUpButtonDisk)
