@@ -19,6 +19,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/gui/View.h"
 #include "platform/menu/Menu.h"
 
 #include <QIcon>
@@ -60,6 +61,14 @@ VKMGenericModuleController::ProcessingClaim::~ProcessingClaim() {
 }
 
 VKMGenericModuleController::VKMGenericModuleController() = default;
+
+bool VKMGenericModuleController::isModuleShown() const {
+  const auto visible = [](const QWidget* view) {
+    const QWidget* window = view ? tv::View::windowOf(view) : nullptr;
+    return window && window->isVisible();
+  };
+  return visible(statusbarStandAloneView()) || visible(statusbarCombinedView()) || isTodayExtention();
+}
 
 VKMGenericModuleController::~VKMGenericModuleController() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);

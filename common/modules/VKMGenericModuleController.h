@@ -39,6 +39,9 @@ class VKMGenericModuleController : public QObject {
   Q_INVOKABLE virtual void init();
   virtual void registerNotification() {}
   Q_INVOKABLE bool isTodayExtention() const;
+  // YES while the window of the module's own panel or of its combined panel
+  // is visible, or in a widget process: when a top-process list has a reader.
+  bool isModuleShown() const;
   virtual void bindVariables();
   virtual void unbindVariables();
   // The module's own classes; the view controller's class name is its nib's name.

@@ -1,11 +1,27 @@
 #pragma once
-// Names the battery module's parts agree on: the battery data keys of
-// modelData and the energy entry's keys.
+// Names the battery module's parts agree on: its notifications, its settings
+// keys, the battery data keys of modelData and the energy entry's keys.
 #include <QString>
 
 namespace bat {
 
 inline const QString kModuleId = QStringLiteral("com.brantholm.vkmBATTERY");
+
+// Settings announced by the view controller (object: the value as a number).
+inline const QString kIconStatusChanged = QStringLiteral("VKM_BATTERY_IconStatusChanged");
+inline const QString kTemperatureUnitChanged = QStringLiteral("VKM_BATTERY_TemperatureUnitChanged");
+inline const QString kShowIconChanged = QStringLiteral("VKM_BATTERY_ShowIconChanged");
+inline const QString kShowGraph = QStringLiteral("VKM_BATTERY_ShowGraph");
+inline const QString kIconType = QStringLiteral("VKM_BATTERY_IconType");
+inline const QString kHealthType = QStringLiteral("VKM_BATTERY_HealthType");
+
+// Keys of the module's settings dictionary.
+inline const QString kPrefShowDisplay = QStringLiteral("showDisplay");
+inline const QString kPrefTemperatureDisplay = QStringLiteral("temperatureDisplay");
+inline const QString kPrefShowIcon = QStringLiteral("showIcon");
+inline const QString kPrefShowGraph = QStringLiteral("showGraph");
+inline const QString kPrefIconType = QStringLiteral("iconType");
+inline const QString kPrefHealthType = QStringLiteral("healthType");
 
 // Battery data keys.
 inline const QString kCycleCount = QStringLiteral("CycleCount");

@@ -9,7 +9,6 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
-#include "platform/gui/View.h"
 #include "platform/menu/Menu.h"
 
 #include <QIcon>
@@ -17,15 +16,6 @@
 #include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleController)
-
-namespace {
-
-bool windowVisible(const QWidget* view) {
-  const QWidget* window = view ? tv::View::windowOf(view) : nullptr;
-  return window && window->isVisible();
-}
-
-}  // namespace
 
 const QMetaObject* VKMModuleController::viewControllerClass() const { return &VKMViewsController::staticMetaObject; }
 
@@ -101,8 +91,7 @@ void VKMModuleController::updateViews() {
   QPointer<VKMModuleController> self(this);
   tv::dispatch::mainAsync([self] {
     if (!self) return;
-    const bool extra = windowVisible(self->statusbarStandAloneView()) ||
-                       windowVisible(self->statusbarCombinedView()) || self->isTodayExtention();
+    const bool extra = self->isModuleShown();
     self->setIsProcessingExtra(extra);
     if (auto* pane = qobject_cast<VKMPreferenceNotificationview*>(self->preferenceNotificationView())) {
       self->setIsPrefViewActivated(pane->isActivated());

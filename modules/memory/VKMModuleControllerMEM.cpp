@@ -7,21 +7,11 @@
 #include "modules/memory/VKMViewsControllerMEM.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
-#include "platform/gui/View.h"
 #include "platform/menu/Menu.h"
 
 #include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleControllerMEM)
-
-namespace {
-
-bool windowVisible(const QWidget* view) {
-  const QWidget* window = view ? tv::View::windowOf(view) : nullptr;
-  return window && window->isVisible();
-}
-
-}  // namespace
 
 const QMetaObject* VKMModuleControllerMEM::viewControllerClass() const {
   return &VKMViewsControllerMEM::staticMetaObject;
@@ -72,8 +62,7 @@ void VKMModuleControllerMEM::updateViews() {
   QPointer<VKMModuleControllerMEM> self(this);
   tv::dispatch::mainAsync([self] {
     if (!self) return;
-    self->setIsProcessingExtra(windowVisible(self->statusbarStandAloneView()) ||
-                               windowVisible(self->statusbarCombinedView()) || self->isTodayExtention());
+    self->setIsProcessingExtra(self->isModuleShown());
     if (self->moduleUsed == 0) {
       if (self->viewcontroller) self->viewcontroller->updateViews();
     } else if (self->moduleUsed == 1) {

@@ -1,6 +1,14 @@
 #include "tests/battery/BatterySupport.h"
 
+#include "common/modules/VKMPreferencesForModules.h"
+#include "modules/battery/VKMBATTERYKeys.h"
+#include "modules/battery/VKMModuleControllerBATTERY.h"
+#include "modules/battery/VKMModuleModelBATTERY.h"
+#include "modules/battery/VKMViewsControllerBATTERY.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
 
 namespace battest {
 
@@ -52,5 +60,25 @@ void FakeProc::process(int pid, int ppid, const char* comm, quint64 ticks) {
 }
 
 void FakeProc::remove(int pid) { QDir(dir_.path() + QStringLiteral("/%1").arg(pid)).removeRecursively(); }
+
+Module::Module() : controller(std::make_unique<VKMModuleControllerBATTERY>()) {
+  controller->init();
+  // Linked into the test, the classes live in the test's own bundle.
+  controller->bundleIdentifier = bat::kModuleId;
+  controller->initMainApp();
+  controller->setVkmPreferencesDefault(VKMPreferencesForModules::standardUserDefaults());
+}
+
+Module::~Module() = default;
+
+VKMViewsControllerBATTERY* Module::views() const { return controller->viewsController(); }
+VKMModuleModelBATTERY* Module::model() const { return controller->model(); }
+
+void drain() {
+  for (int i = 0; i < 5; ++i) {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
 
 }  // namespace battest

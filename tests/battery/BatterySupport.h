@@ -6,7 +6,12 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <initializer_list>
+#include <memory>
 #include <utility>
+
+class VKMModuleControllerBATTERY;
+class VKMModuleModelBATTERY;
+class VKMViewsControllerBATTERY;
 
 namespace battest {
 
@@ -55,5 +60,19 @@ class FakeProc {
   QTemporaryDir dir_;
   EnvRoot env_;
 };
+
+// The battery module as the host starts it: init, initMainApp, the settings
+// store (which loads the settings).
+struct Module {
+  Module();
+  ~Module();
+  std::unique_ptr<VKMModuleControllerBATTERY> controller;
+  VKMViewsControllerBATTERY* views() const;
+  VKMModuleModelBATTERY* model() const;
+};
+
+// Runs the event loop until queued main-queue blocks are done, letting
+// global-queue hops come back first.
+void drain();
 
 }  // namespace battest

@@ -26,6 +26,8 @@
 
 // The sheets of the menu-bar and panel kit (KitViews.cpp).
 void renderKitViews(const std::function<void(QWidget*, const QString&)>& save, VKMColor& colors);
+// The battery module's sheets (Battery.cpp).
+void renderBattery(const std::function<void(QWidget*, const QString&)>& save);
 
 namespace {
 
@@ -301,6 +303,7 @@ int main(int argc, char** argv) {
   palette(g, colors);
   renderKitViews([&g](QWidget* w, const QString& name) { g.save(w, name); }, colors);
   bluetoothGlyphs(g);
+  renderBattery([&g](QWidget* w, const QString& name) { g.save(w, name); });
   QTextStream(stdout) << g.written.join(QLatin1Char('\n')) << '\n';
   return g.written.isEmpty() ? 1 : 0;
 }

@@ -1,0 +1,98 @@
+// The nib of VKMViewsControllerBATTERY: the settings pane with its controls,
+// the charge history, and the menu-bar view, the two panels and the alerts
+// pane (base classes for now). A widget process shows none of the module's
+// views, so there it holds only the settings pane.
+#include "common/kit/VKMColor.h"
+#include "common/kit/VKMGraphArrays.h"
+#include "common/kit/VKMPaneControls.h"
+#include "common/modules/VKMGenericPreferenceNotificationview.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMGenericStatusbarview.h"
+#include "common/modules/YRIsTodayExtenstion.h"
+#include "modules/battery/VKMPreferencesModuleviewBATTERY.h"
+#include "modules/battery/VKMViewsControllerBATTERY.h"
+#include "platform/bundle/Nib.h"
+
+namespace {
+
+using namespace vkm::pane;
+using Owner = VKMViewsControllerBATTERY;
+
+VKMPreferencesModuleviewBATTERY* settingsPane(tv::NibLoading& nib, Owner* owner) {
+  auto* pane = nib.make<VKMPreferencesModuleviewBATTERY>();
+  pane->resize(420, 200);
+  caption<VKMTextFieldBATTERY>(nib, pane, QStringLiteral("Menu bar shows"), QRectF(16, 166, 190, 20));
+  auto* display = radioColumn<VKMMatrixBATTERY>(
+      nib, pane, QRectF(16, 84, 200, 76),
+      {QStringLiteral("Percentage"), QStringLiteral("Remaining time"), QStringLiteral("No text"),
+       QStringLiteral("Percentage and time")});
+  vkm::selectCellWithTag(display, 0);
+  auto* icon = checkBox<VKMButtonBATTERY>(nib, pane, QStringLiteral("Show battery icon"), QRectF(16, 56, 200, 20), 1);
+  auto* graph = checkBox<VKMButtonBATTERY>(nib, pane, QStringLiteral("Show charge history graph"),
+                                           QRectF(16, 26, 200, 20), 1);
+
+  caption<VKMTextFieldBATTERY>(nib, pane, QStringLiteral("Icon"), QRectF(230, 166, 170, 20));
+  auto* iconType = taggedPopUp<VKMPopUpButtonBATTERY>(
+      nib, pane, QRectF(230, 140, 170, 24), {{QStringLiteral("Horizontal"), 0}, {QStringLiteral("Vertical"), 1}});
+  vkm::selectItemWithTag(iconType, 0);
+  caption<VKMTextFieldBATTERY>(nib, pane, QStringLiteral("Temperature"), QRectF(230, 110, 170, 20));
+  auto* temperature = radioColumn<VKMMatrixBATTERY>(nib, pane, QRectF(230, 66, 170, 40),
+                                                    {QStringLiteral("Celsius"), QStringLiteral("Fahrenheit")});
+  // Celsius is 1 and Fahrenheit 0; neither is chosen until the settings say.
+  vkm::setCellTag(temperature->cellAtRow(0, 0), 1);
+  vkm::setCellTag(temperature->cellAtRow(1, 0), 0);
+
+  auto* healthCaption = caption<VKMTextFieldBATTERY>(nib, pane, QStringLiteral("Health from"), QRectF(230, 42, 170, 20));
+  auto* health = taggedPopUp<VKMPopUpButtonBATTERY>(
+      nib, pane, QRectF(230, 14, 170, 24),
+      {{QStringLiteral("Capacity ratio"), 0}, {QStringLiteral("System profiler"), 1}});
+  vkm::selectItemWithTag(health, 0);
+
+  if (owner) {
+    owner->showDisplayButton = display;
+    owner->temperatureButton = temperature;
+    owner->showIconButton = icon;
+    owner->buttonShowGraph = graph;
+    owner->popupIconType = iconType;
+    owner->healthType = health;
+    owner->healthLabel = healthCaption;
+    onUserChange(display, owner, &Owner::actionSelectBarDisplay);
+    onUserChange(temperature, owner, &Owner::actionSelectTemperature);
+    onUserChange(icon, owner, &Owner::actionSelectShowGauge);
+    onUserChange(graph, owner, &Owner::actionButtonShowGraph);
+    onUserChange(iconType, owner, &Owner::actionSelectIconType);
+    onUserChange(health, owner, &Owner::actionSelectHealthType);
+  }
+  return pane;
+}
+
+void build(tv::NibLoading& nib) {
+  auto* owner = qobject_cast<Owner*>(nib.owner());
+  auto* colors = nib.make<VKMColor>();
+  auto* history = nib.make<VKMGraphBarArrays>();
+  if (owner) {
+    colors->setParent(owner);
+    history->setParent(owner);
+  }
+  auto* settings = settingsPane(nib, owner);
+  if (!owner) return;
+  owner->setView(settings);
+  owner->setPreferencesview(settings);
+  owner->grapharrayobj = history;
+  if (YRIsTodayExtenstion::isTodayExtention()) return;
+
+  auto* menuBar = nib.make<VKMGenericStatusbarview>();
+  menuBar->resize(28, 22);
+  auto* compact = nib.make<VKMGenericStatusbarCompactExpandedView>();
+  compact->resize(300, 120);
+  auto* expanded = nib.make<VKMGenericStatusbarCompactExpandedView>();
+  expanded->resize(300, 240);
+  owner->setStatusbarview(menuBar);
+  owner->setStatusbarcompactview(compact);
+  owner->setStatusbarExpandedview(expanded);
+  owner->setPreferenceNotificationview(nib.make<VKMGenericPreferenceNotificationview>());
+}
+
+}  // namespace
+
+TV_REGISTER_NIB("VKMViewsControllerBATTERY", build)

@@ -1,0 +1,5 @@
+#include "modules/battery/VKMButtonBATTERY.h"
+
+#include "platform/bundle/ClassRegistry.h"
+
+TV_REGISTER_CLASS(VKMButtonBATTERY)

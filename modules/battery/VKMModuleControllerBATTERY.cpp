@@ -1,0 +1,77 @@
+#include "modules/battery/VKMModuleControllerBATTERY.h"
+
+#include "modules/battery/VKMModuleModelBATTERY.h"
+#include "modules/battery/VKMNCViewsControllerBATTERY.h"
+#include "modules/battery/VKMNotificationBATTERY.h"
+#include "modules/battery/VKMViewsControllerBATTERY.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+
+#include <QPointer>
+
+TV_REGISTER_CLASS(VKMModuleControllerBATTERY)
+
+const QMetaObject* VKMModuleControllerBATTERY::viewControllerClass() const {
+  return &VKMViewsControllerBATTERY::staticMetaObject;
+}
+
+const QMetaObject* VKMModuleControllerBATTERY::ncViewControllerClass() const {
+  return &VKMNCViewsControllerBATTERY::staticMetaObject;
+}
+
+const QMetaObject* VKMModuleControllerBATTERY::modelObjClass() const {
+  return &VKMModuleModelBATTERY::staticMetaObject;
+}
+
+const QMetaObject* VKMModuleControllerBATTERY::notificationObjClass() const {
+  return &VKMNotificationBATTERY::staticMetaObject;
+}
+
+VKMModuleModelBATTERY* VKMModuleControllerBATTERY::model() const {
+  return qobject_cast<VKMModuleModelBATTERY*>(modulemodelobj.get());
+}
+
+VKMViewsControllerBATTERY* VKMModuleControllerBATTERY::viewsController() const {
+  return qobject_cast<VKMViewsControllerBATTERY*>(viewcontroller.get());
+}
+
+void VKMModuleControllerBATTERY::buildMenuActions() {
+  dicoActions = {QVariantMap{
+      {QStringLiteral("Battery Preferences..."), QStringLiteral("/System/Library/PreferencePanes/Battery.prefPane")}}};
+}
+
+QObject* VKMModuleControllerBATTERY::moduleMenuPref() {
+  if (dicoActions.isEmpty()) buildMenuActions();
+  return utilitiesMenu();
+}
+
+void VKMModuleControllerBATTERY::updateModel() {
+  if (isProcessing()) return;
+  // At most one battery reading per 5 seconds, whatever the refresh interval.
+  const double now = tv::Clock::current().monotonic();
+  if (lastModelRun_ >= 0 && now - lastModelRun_ < kModelInterval) return;
+  const auto claim = beginProcessing();
+  if (!claim) return;  // the previous cycle's view update has not run yet
+  lastModelRun_ = now;
+  lastDate = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(tv::Clock::current().now() * 1000.0));
+  VKMModuleModelBATTERY* m = model();
+  if (!m) return;
+  m->updateModel();
+  // The flag is the one the previous cycle's view update published.
+  if (isProcessingExtra()) m->updateTopProcess();
+}
+
+void VKMModuleControllerBATTERY::updateViews() {
+  QPointer<VKMModuleControllerBATTERY> self(this);
+  tv::dispatch::mainAsync([self] {
+    if (!self) return;
+    self->setIsProcessingExtra(self->isModuleShown());
+    if (self->moduleUsed == 0) {
+      if (self->viewcontroller) self->viewcontroller->updateViews();
+    } else if (self->moduleUsed == 1) {
+      if (self->ncviewcontroller) self->ncviewcontroller->updateViews();
+    }
+    self->endProcessing();
+  });
+}

@@ -1,0 +1,245 @@
+// The battery module's controller and view controller: the model's 5-second
+// throttle, the top-energy flag, settings loaded and announced, actions, the
+// charge history and the utility item.
+#include "common/kit/VKMControlTags.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMGenericStatusbarview.h"
+#include "common/modules/VKMGenericViewController.h"
+#include "common/modules/VKMIsLaptop.h"
+#include "common/modules/VKMPreferencesForModules.h"
+#include "modules/battery/VKMBATTERYKeys.h"
+#include "modules/battery/VKMModuleControllerBATTERY.h"
+#include "modules/battery/VKMModuleModelBATTERY.h"
+#include "modules/battery/VKMViewsControllerBATTERY.h"
+#include "platform/bundle/Workspace.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/menu/Menu.h"
+#include "tests/battery/BatterySupport.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using battest::drain;
+using battest::Module;
+
+class CountingMenuBar : public VKMGenericStatusbarview {
+ public:
+  void updateView() override { ++updates; }
+  int updates = 0;
+};
+
+struct BatteryController : tvtest::HomeTest {
+  BatteryController() {
+    tv::Clock::setCurrent(&clock);
+    sys.supply("BAT0", "Battery");
+    sys.uevent("BAT0", "STATUS=Discharging\nCAPACITY=85");
+  }
+  ~BatteryController() override {
+    tv::Clock::setCurrent(nullptr);
+    VKMViewsControllerBATTERY::setSystemTemperatureForTesting(std::nullopt);
+    QLocale::setDefault(QLocale::c());
+  }
+  void tick(Module& m) {
+    m.controller->updateModel();
+    m.controller->updateViews();
+    drain();
+  }
+  tv::ManualClock clock;
+  battest::FakeSys sys;
+};
+
+// Every announcement of the six settings, in order.
+struct Announcements {
+  Announcements() {
+    for (const QString& name : {bat::kIconStatusChanged, bat::kTemperatureUnitChanged, bat::kShowIconChanged,
+                                bat::kShowGraph, bat::kIconType, bat::kHealthType})
+      tv::NotificationCenter::defaultCenter().addObserver(&anchor, name, [this](const tv::Notification& n) {
+        seen << QStringLiteral("%1=%2").arg(n.name.mid(12)).arg(n.object.toLongLong());
+      });
+  }
+  QObject anchor;
+  QStringList seen;
+};
+
+TEST_F(BatteryController, TheModelRunsAtMostEveryFiveSecondsTheViewsEveryTick) {
+  Module m;
+  auto* menuBar = new CountingMenuBar;
+  m.views()->setStatusbarview(menuBar);
+  QSignalSpy models(m.model(), &VKMGenericModuleModel::modelDataChanged);
+  for (int t = 0; t <= 12; t += 2) {
+    tick(m);
+    clock.advance(2);
+  }
+  EXPECT_EQ(models.count(), 3);  // at 0, 6 and 12 seconds
+  EXPECT_EQ(menuBar->updates, 7);
+
+  // A tick while the model is busy skips the model, yet refreshes the views.
+  clock.advance(4);
+  m.controller->updateModel();  // runs (18 s)
+  EXPECT_EQ(models.count(), 4);
+  clock.advance(6);
+  m.controller->updateModel();  // skipped: the view update of the last run is still pending
+  EXPECT_EQ(models.count(), 4);
+  m.controller->updateViews();
+  drain();
+  EXPECT_FALSE(m.controller->isProcessing());
+  EXPECT_EQ(menuBar->updates, 8);
+  tick(m);
+  EXPECT_EQ(models.count(), 5);
+  delete menuBar;
+}
+
+TEST_F(BatteryController, TopEnergyFollowsTheWindowsOneRefreshLate) {
+  Module m;
+  QWidget window;
+  m.controller->statusbarStandAloneView()->setParent(&window);
+  window.show();
+  const auto hasList = [&] { return m.model()->modelData().contains(bat::kTopEnergyProcess); };
+  tick(m);
+  EXPECT_FALSE(hasList());  // never on the first update
+  EXPECT_TRUE(m.controller->isProcessingExtra());
+  clock.advance(5);
+  tick(m);
+  EXPECT_TRUE(hasList());
+
+  window.hide();
+  QVariantMap data = m.model()->modelData();
+  data.remove(bat::kTopEnergyProcess);
+  m.model()->setModelData(data);
+  clock.advance(5);
+  tick(m);  // the list is still asked for by the last view update's flag
+  EXPECT_TRUE(hasList());
+  EXPECT_FALSE(m.controller->isProcessingExtra());
+  m.model()->setModelData(data);
+  clock.advance(5);
+  tick(m);
+  EXPECT_FALSE(hasList());
+  m.controller->statusbarStandAloneView()->setParent(nullptr);
+}
+
+TEST_F(BatteryController, AFreshInstallAnnouncesItsDefaults) {
+  struct Case {
+    const char* name;
+    std::optional<QLocale> locale;
+    std::optional<QString> injected;
+    QStringList expected;
+  };
+  const QStringList rest = {"ShowIconChanged=1", "ShowGraph=1", "IconType=0", "HealthType=0"};
+  const Case cases[] = {
+      {"metric", QLocale(QLocale::German, QLocale::Germany), std::nullopt, QStringList{"TemperatureUnitChanged=1"} + rest},
+      {"United Kingdom", QLocale(QLocale::English, QLocale::UnitedKingdom), std::nullopt,
+       QStringList{"TemperatureUnitChanged=1"} + rest},
+      {"United States", QLocale(QLocale::English, QLocale::UnitedStates), std::nullopt,
+       QStringList{"TemperatureUnitChanged=0"} + rest},
+      {"no unit", std::nullopt, QString(), rest},
+  };
+  for (const Case& c : cases) {
+    if (c.locale) QLocale::setDefault(*c.locale);
+    VKMViewsControllerBATTERY::setSystemTemperatureForTesting(c.injected);
+    Announcements heard;
+    Module m;
+    drain();
+    EXPECT_EQ(heard.seen, c.expected) << c.name;
+    // The health source is announced although its controls are hidden here.
+    EXPECT_EQ(m.views()->healthType->isHidden(), !VKMIsLaptop::isItM1()) << c.name;
+    EXPECT_EQ(m.views()->healthLabel->isHidden(), !VKMIsLaptop::isItM1()) << c.name;
+    VKMViewsControllerBATTERY::setSystemTemperatureForTesting(std::nullopt);
+  }
+}
+
+TEST_F(BatteryController, AnActionStoresAndAnnouncesAndARestartKeepsIt) {
+  {
+    Module m;
+    drain();
+    Announcements heard;
+    vkm::selectCellWithTag(m.views()->showDisplayButton, 3);
+    m.views()->actionSelectBarDisplay();
+    EXPECT_TRUE(heard.seen.isEmpty());  // through a global-queue hop, then the main queue
+    drain();
+    EXPECT_EQ(heard.seen, QStringList{"IconStatusChanged=3"});
+    EXPECT_EQ(VKMPreferencesForModules::standardUserDefaults()->objectForKey(bat::kPrefShowDisplay, bat::kModuleId),
+              QVariant(qint64(3)));
+    m.views()->popupIconType->setCurrentIndex(1);
+    m.views()->actionSelectIconType();
+    drain();
+  }
+  Announcements heard;
+  Module again;
+  drain();
+  EXPECT_EQ(vkm::selectedCellTag(again.views()->showDisplayButton), 3);
+  EXPECT_EQ(heard.seen.first(), "IconStatusChanged=3");
+  EXPECT_TRUE(heard.seen.contains("IconType=1"));
+}
+
+TEST_F(BatteryController, ASecondRegistrationStillHandlesEachNotificationOnce) {
+  Module m;
+  drain();
+  m.views()->registerNotification();
+  m.views()->registerNotification();
+  Announcements heard;
+  tv::NotificationCenter::defaultCenter().post(vkm::kTodaySettingsChangedReceived, QVariant());
+  drain();
+  EXPECT_EQ(heard.seen.count("ShowIconChanged=1"), 1);
+}
+
+TEST_F(BatteryController, ChargeHistoryTakesASampleAfterMoreThan600Seconds) {
+  Module m;
+  VKMViewsControllerBATTERY* v = m.views();
+  VKMGraphBarArrays* history = v->grapharrayobj;
+  ASSERT_NE(history, nullptr);
+  ASSERT_EQ(history->seriesLength(), 350);
+  const auto last = [&] { return history->arrayToDisplay()[349].y(); };
+  m.model()->setModelData({{bat::kCurrentCapacity2, qint64(85)}});
+  v->updateViews();
+  EXPECT_FLOAT_EQ(last(), 85);
+  m.model()->setModelData({{bat::kCurrentCapacity2, qint64(80)}});
+  clock.advance(599);
+  v->updateViews();
+  EXPECT_FLOAT_EQ(last(), 85);
+  clock.advance(2);  // 601 seconds after the sample
+  v->updateViews();
+  EXPECT_FLOAT_EQ(last(), 80);
+  EXPECT_FLOAT_EQ(history->arrayToDisplay()[348].y(), 85);
+  m.model()->setModelData({});
+  clock.advance(601);
+  v->updateViews();
+  EXPECT_FLOAT_EQ(last(), 0);  // no charge known: 0
+  for (int i = 0; i < 400; ++i) {
+    m.model()->setModelData({{bat::kCurrentCapacity2, qint64(i % 100)}});
+    clock.advance(601);
+    v->updateViews();
+  }
+  EXPECT_EQ(history->seriesLength(), 350);
+  EXPECT_FLOAT_EQ(last(), 99);
+  EXPECT_FLOAT_EQ(history->arrayToDisplay()[0].y(), 50);  // the 51st of the 400
+}
+
+TEST_F(BatteryController, TheUtilityItemOpensThePowerSettings) {
+  QTemporaryDir apps;
+  const QString id = tv::Workspace::equivalents("/System/Library/PreferencePanes/Battery.prefPane").value(1);
+  tvtest::writeFile(apps.path() + u'/' + id + ".desktop",
+                    "[Desktop Entry]\nType=Application\nName=Power\nExec=/bin/true --power\n");
+  tv::Workspace::shared().setApplicationDirectories({apps.path()});
+  QStringList launched;
+  tv::Workspace::shared().setLauncher([&](const QString& program, const QStringList& args, const QString&) {
+    launched << program + ' ' + args.join(' ');
+    return true;
+  });
+  Module m;
+  std::unique_ptr<QObject> object(m.controller->moduleMenuPref());
+  auto* menu = qobject_cast<tv::Menu*>(object.get());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->items().size(), 1);
+  EXPECT_EQ(menu->items()[0]->title(), "Battery Preferences...");  // the key: the test bundle has no table
+  menu->items()[0]->trigger();
+  EXPECT_EQ(launched, QStringList{"/bin/true --power"});
+  tv::Workspace::shared().setLauncher(nullptr);
+  tv::Workspace::shared().setApplicationDirectories({});
+}
+
+}  // namespace
