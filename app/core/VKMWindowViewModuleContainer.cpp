@@ -13,9 +13,6 @@
 #include "platform/core/Perform.h"
 #include "platform/menu/Menu.h"
 
-#include <QEvent>
-#include <cmath>
-
 TV_REGISTER_CLASS(VKMWindowViewModuleContainer)
 
 namespace {
@@ -23,9 +20,11 @@ tv::Image tinted(const tv::Image& image, const QColor& colour) {
   if (image.isNull() || !colour.isValid()) return image;
   return VKMImageTools::tintedImageWithColor(image, colour, float(colour.alphaF()));
 }
-// The panel decides its height (a graph shown or hidden, for one): the
-// container takes it plus the title strip, so a stand-alone window (which fits
-// its content view) follows, and a combined window re-stacks its containers.
+// The panel decides its height (a graph shown or hidden, rows that came with
+// the first readings): the container takes it plus the title strip, so a
+// stand-alone window (which fits its content view) follows, and a combined
+// window re-stacks its containers. A panel resized while hidden is followed
+// when it shows: Qt delivers its resize then, before the window is drawn.
 class PanelHeightFollower : public QObject {
  public:
   explicit PanelHeightFollower(VKMWindowViewModuleContainer* container) : QObject(container), container_(container) {}
@@ -107,27 +106,7 @@ void VKMWindowViewModuleContainer::bindVariables() {
   tv::bind(this, "iconColor", colorObject_.get(), "windowTitleLabelColor");
 }
 
-void VKMWindowViewModuleContainer::setModuleView(QWidget* view) {
-  if (moduleView_) moduleView_->removeEventFilter(this);
-  moduleView_ = view;
-  if (view) view->installEventFilter(this);
-}
-
-bool VKMWindowViewModuleContainer::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == moduleView_ && event->type() == QEvent::Resize && !followingPanel_ &&
-      moduleView_->parentWidget() == this) {
-    // Our own layout gives the panel our height less the title; any other
-    // height is the panel's own wish (a graph switched on or off).
-    const double wanted = moduleView_->height() + menubarHeight();
-    if (std::abs(wanted - height()) >= 0.5) {
-      followingPanel_ = true;
-      setFrameSize(QSizeF(frame().width(), wanted));
-      layoutSubtreeIfNeeded();
-      followingPanel_ = false;
-    }
-  }
-  return tv::View::eventFilter(watched, event);
-}
+void VKMWindowViewModuleContainer::setModuleView(QWidget* view) { moduleView_ = view; }
 
 void VKMWindowViewModuleContainer::setDisplayName(const QString& name) {
   displayName_ = name;

@@ -44,6 +44,7 @@ class VKMWindowViewModuleContainer : public tv::View {
   QImage icon() const { return icon_; }
   void setIcon(const QImage& icon);
   QWidget* moduleView() const { return moduleView_; }
+  // Its height is followed from completeInit on (the panel decides it).
   void setModuleView(QWidget* view);
   QObject* moduleMenuOption() const { return moduleMenuOption_; }
   void setModuleMenuOption(QObject* menu) { moduleMenuOption_ = menu; }
@@ -59,8 +60,6 @@ class VKMWindowViewModuleContainer : public tv::View {
 
  protected:
   void drawRect(tv::Painter& painter, const QRectF& dirtyRect) override;
-  // A panel that changes its own height takes the container with it.
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::unique_ptr<VKMColor> colorObject_;
@@ -72,5 +71,4 @@ class VKMWindowViewModuleContainer : public tv::View {
   QPointer<QObject> moduleMenuOption_;
   QColor layerBackgroundColor_;
   tv::Image tintedIcon_;  // the icon in the icon colour, made when either changes
-  bool followingPanel_ = false;
 };

@@ -5,6 +5,7 @@
 #include "common/services/YRProcessInfo.h"
 #include "common/services/YRSystemInfo.h"
 
+#include "modules/battery/VKMBatteryIcon.h"
 #include "modules/battery/VKMModuleModelBATTERY.h"
 
 #include <benchmark/benchmark.h>
@@ -106,6 +107,28 @@ void BM_batteryTopEnergy(benchmark::State& state) {
   state.counters["processes"] = processCount();
 }
 BENCHMARK(BM_batteryTopEnergy)->Unit(benchmark::kMillisecond);
+
+// The menu-bar glyph: a refresh with unchanged data answers the kept image;
+// a change of length step rebuilds it (tint and compose at 2x).
+void BM_batteryGlyphUnchanged(benchmark::State& state) {
+  VKMBatteryIcon icon;
+  icon.setModelData({{QStringLiteral("ExternalConnected"), false}, {QStringLiteral("CurrentCapacity2"), 50}});
+  icon.image();
+  for (auto _ : state) benchmark::DoNotOptimize(icon.image().dichange);
+}
+BENCHMARK(BM_batteryGlyphUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_batteryGlyphRebuild(benchmark::State& state) {
+  VKMBatteryIcon icon;
+  const QVariantMap a{{QStringLiteral("ExternalConnected"), false}, {QStringLiteral("CurrentCapacity2"), 50}};
+  const QVariantMap b{{QStringLiteral("ExternalConnected"), false}, {QStringLiteral("CurrentCapacity2"), 60}};
+  bool flip = false;
+  for (auto _ : state) {
+    icon.setModelData((flip = !flip) ? a : b);
+    benchmark::DoNotOptimize(icon.image().dichange);
+  }
+}
+BENCHMARK(BM_batteryGlyphRebuild)->Unit(benchmark::kMicrosecond);
 
 // ps doing comparable work (all processes, parent, time, size, name).
 void BM_ps(benchmark::State& state) {

@@ -97,4 +97,35 @@ TEST_F(PanelHeight, TheCombinedWindowFollowsThePanel) {
   expectTheWindowFollows(item->window(), module()->statusbarCombinedView());
 }
 
+// A panel that changes its height before its window first shows (the sensor
+// panels grow from their prompt to their rows as the first readings come):
+// the window opens at the panel's new height, no row under the title strip.
+TEST_F(PanelHeight, AWindowOpensAtTheHeightThePanelTookWhileHidden) {
+  for (bool graph : {false, true}) {
+    SCOPED_TRACE(graph);
+    launchCPU(1, 1);
+    ASSERT_TRUE(module());
+    VKMMenubarItemController* item = combo->comboForIdentifier(kCPU);
+    ASSERT_TRUE(item);
+    QWidget* panel = module()->statusbarStandAloneView();
+    ASSERT_TRUE(panel);
+    // Hidden: the opposite setting first, so the change below is a real one.
+    showGraph(!graph);
+    const int before = panel->height();
+    showGraph(graph);
+    ASSERT_NE(panel->height(), before);
+    item->openWindow();
+    VKMWindow* window = item->window();
+    ASSERT_TRUE(window && window->isVisible());
+    QWidget* container = panel->parentWidget();
+    ASSERT_TRUE(container);
+    // The panel sits right under its container's title strip, and fills the rest.
+    EXPECT_EQ(panel->mapTo(container, QPoint(0, 0)).y(), 22);
+    EXPECT_EQ(container->height(), panel->height() + 22);
+    EXPECT_EQ(panel->mapTo(window, QPoint(0, panel->height())).y(), window->height());
+    item->closeWindow();
+    app.reset();
+  }
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 // puts all but the first in the combined item), shows them in the strip window,
 // clicks the first item and saves the screen's top right corner with the open
 // panel. Needs a display (Xvfb will do); the emulated home is a fresh folder
-// unless TALLYVANE_HOME names one.
+// unless TALLYVANE_HOME names one. The named colours are the built
+// application bundle's.
 #include "app/core/VKMComboController.h"
 #include "common/modules/VKMConstants.h"
 #include "common/modules/VKMDisplaynameForModules.h"
@@ -16,6 +17,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Process.h"
+#include "platform/gui/Color.h"
 #include "platform/status/StatusBar.h"
 #include "platform/status/StripPresenter.h"
 
@@ -57,6 +59,10 @@ int main(int argc, char** argv) {
   tv::process::setKind(tv::process::Kind::Application);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   QApplication app(argc, argv);
+  // The application's named colours (the status label's and icon's among
+  // them) from its bundle, as the application finds them: without them the
+  // menu-bar views draw their gauges in no colour at all.
+  tv::NamedColors::setMainResourcesResolver([] { return QStringLiteral(TV_APP_RESOURCES); });
   QStringList bundles;
   QString out;
   bool combined = false;
