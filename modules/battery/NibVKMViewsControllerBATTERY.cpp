@@ -1,5 +1,5 @@
 // The nib of VKMViewsControllerBATTERY: the settings pane with its controls,
-// the charge history, and the menu-bar view, the two panels and the alerts
+// the charge history, the menu-bar view, and the two panels and the alerts
 // pane (base classes for now). A widget process shows none of the module's
 // views, so there it holds only the settings pane.
 #include "common/kit/VKMColor.h"
@@ -10,13 +10,35 @@
 #include "common/modules/VKMGenericStatusbarview.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/battery/VKMPreferencesModuleviewBATTERY.h"
+#include "modules/battery/VKMStatusbarviewBATTERY.h"
 #include "modules/battery/VKMViewsControllerBATTERY.h"
 #include "platform/bundle/Nib.h"
+#include "platform/gui/Font.h"
 
 namespace {
 
 using namespace vkm::pane;
 using Owner = VKMViewsControllerBATTERY;
+
+// The menu-bar view: one text line, the two-line pair and the glyph; the
+// view places them and sizes itself.
+VKMStatusbarviewBATTERY* menuBarView(tv::NibLoading& nib, VKMColor* colors) {
+  auto* view = nib.make<VKMStatusbarviewBATTERY>();
+  view->resize(28, 22);
+  const auto label = [&](const QRectF& frame, double size) {
+    auto* field = nib.make<VKMTextFieldBATTERY>(frame, view);
+    field->makeLabel();
+    field->setFont(tv::systemFont(tv::fontWeight::Regular, size));
+    field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return field;
+  };
+  view->percentageTextField = label(QRectF(0, 3, 34, 16), 12);
+  view->percentageTextFieldSecond = label(QRectF(0, 9, 30, 11), 9);
+  view->timeRemainingTextFieldSecond = label(QRectF(0, 1, 30, 10), 8);
+  view->batteryIcon = nib.make<VKMBatteryIconView>(QRectF(0, 0, 28, 22), view);
+  view->colorObject = colors;
+  return view;
+}
 
 VKMPreferencesModuleviewBATTERY* settingsPane(tv::NibLoading& nib, Owner* owner) {
   auto* pane = nib.make<VKMPreferencesModuleviewBATTERY>();
@@ -81,13 +103,11 @@ void build(tv::NibLoading& nib) {
   owner->grapharrayobj = history;
   if (YRIsTodayExtenstion::isTodayExtention()) return;
 
-  auto* menuBar = nib.make<VKMGenericStatusbarview>();
-  menuBar->resize(28, 22);
+  owner->setStatusbarview(menuBarView(nib, colors));
   auto* compact = nib.make<VKMGenericStatusbarCompactExpandedView>();
   compact->resize(300, 120);
   auto* expanded = nib.make<VKMGenericStatusbarCompactExpandedView>();
   expanded->resize(300, 240);
-  owner->setStatusbarview(menuBar);
   owner->setStatusbarcompactview(compact);
   owner->setStatusbarExpandedview(expanded);
   owner->setPreferenceNotificationview(nib.make<VKMGenericPreferenceNotificationview>());

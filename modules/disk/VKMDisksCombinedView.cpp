@@ -2,6 +2,7 @@
 
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/disk/VKMDISKKeys.h"
+#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 
 #include <algorithm>
@@ -12,7 +13,17 @@ VKMDisksCombinedView::VKMDisksCombinedView(QWidget* parent) : tv::View(parent) {
   setFrameSize(QSizeF(kWidth, 0));
 }
 
-VKMDisksCombinedView::~VKMDisksCombinedView() { tv::NotificationCenter::defaultCenter().removeObserver(this); }
+VKMDisksCombinedView::~VKMDisksCombinedView() {
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+  tv::unbind(this, "windowBackgroundStyle");
+}
+
+void VKMDisksCombinedView::setWindowBackgroundStyle(qint64 style) {
+  windowBackgroundStyle_ = style;
+  if (!scrollview_) return;
+  scrollview_->setScrollerKnobStyle(style == 0 ? VKMCombinedScrollView::KnobDark : VKMCombinedScrollView::KnobLight);
+  scrollview_->setScrollerStyle(VKMCombinedScrollView::OverlayScrollerStyle);
+}
 
 void VKMDisksCombinedView::buildContent(QWidget* panel, VKMColor* colors, VKMGraphArrays* history) {
   colorObject = colors;
@@ -58,6 +69,7 @@ void VKMDisksCombinedView::awakeFromNib() {
   });
   center.addObserver(this, disk::kDataType,
                      [this](const tv::Notification& n) { activityDataTypeDidChange(n.object.toLongLong()); });
+  if (colorObject) tv::bind(this, "windowBackgroundStyle", colorObject, "windowBackgroundStyle");
   if (netGraph_) {
     netGraph_->awakeFromNib();
     netGraph_->setGraphDefinedType(1);

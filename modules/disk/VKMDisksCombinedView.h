@@ -18,6 +18,7 @@
 
 class VKMDisksCombinedView : public tv::View {
   Q_OBJECT
+  Q_PROPERTY(qint64 windowBackgroundStyle READ windowBackgroundStyle WRITE setWindowBackgroundStyle)
  public:
   static constexpr double kWidth = 270;
   static constexpr double kGraphHeight = 32;
@@ -47,6 +48,9 @@ class VKMDisksCombinedView : public tv::View {
   void setIsUsingColoredUPArrow(int mode);
   void setIsUsingColoredDOWNArrow(int mode);
   void setIndicatorShape(int shape);
+  // The scroller's knob: dark in a light window (style 0), light in a dark one.
+  qint64 windowBackgroundStyle() const { return windowBackgroundStyle_; }
+  void setWindowBackgroundStyle(qint64 style);
 
   // The panel's height for what it shows: the rows within the limit, and the
   // room below them (the graph's when it is shown).
@@ -87,4 +91,5 @@ class VKMDisksCombinedView : public tv::View {
   int indicatorShape_ = 0;
   double scrollViewHeight_ = 0;
   double labelBottom_ = 4;
+  qint64 windowBackgroundStyle_ = 0;
 };

@@ -5,6 +5,13 @@
 #include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 
+#include "modules/disk/VKMDiskPermissions.h"
+#include "platform/bundle/Workspace.h"
+#include "platform/core/Dispatch.h"
+
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QMouseEvent>
 #include <cmath>
 
 TV_REGISTER_CLASS(VKMDisksUnitView)
@@ -128,4 +135,42 @@ void VKMDisksUnitView::setNewdiskBytesValues(const QVariantMap& entry) {
   arrows_->setUploadColorPower(differs(read, oldRead) ? 1.0f : 0.0f);
   arrows_->setDownloadColorPower(differs(write, oldWrite) ? 1.0f : 0.0f);
   newdiskBytesValues_ = entry;
+}
+
+QMenu* VKMDisksUnitView::contextMenu() {
+  if (!menu_) {
+    menu_ = new QMenu(this);
+    QAction* reveal = menu_->addAction(vkm::localizedString(this, QStringLiteral("Reveal in Finder")));
+    QObject::connect(reveal, &QAction::triggered, this, [this] { actionOpenInFinder(); });
+  }
+  return menu_;
+}
+
+void VKMDisksUnitView::contextMenuEvent(QContextMenuEvent* event) {
+  contextMenu()->popup(event->globalPos());
+  event->accept();
+}
+
+void VKMDisksUnitView::mousePressEvent(QMouseEvent* event) {
+  // A control click is a right click.
+  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+    contextMenu()->popup(event->globalPosition().toPoint());
+    event->accept();
+    return;
+  }
+  tv::View::mousePressEvent(event);
+}
+
+void VKMDisksUnitView::actionOpenInFinder(QObject*) {
+  const QString path = volumePath_;
+  QPointer<VKMDisksUnitView> self(this);
+  tv::dispatch::globalAsync([self, path] {
+    tv::dispatch::mainAsync([self, path] {
+      if (!self || path.isEmpty()) return;
+      // With a grant the mount point opens when it can be read; else it is shown selected.
+      const bool granted = VKMDiskPermissions::sharedInstance().authorizedURL().isValid();
+      const bool open = granted && QFileInfo(path).isReadable();
+      tv::Workspace::shared().revealInFileManager(path, open);
+    });
+  });
 }

@@ -2,7 +2,8 @@
 // One volume of the disk panels, 40 points high: the name, the free space out
 // of the total, a capacity bar with the purgeable part and the volume's disk
 // activity as a pair of arrows. The list panel makes, fills and removes rows.
-// Ejection is not offered yet: the eject button stays hidden.
+// Its context menu reveals the volume in the file manager. Ejection is not
+// offered yet: the eject button stays hidden.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMProgressbarDisk.h"
 #include "common/kit/VKMTextFieldUnit.h"
@@ -10,6 +11,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/View.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -43,6 +45,11 @@ class VKMDisksUnitView : public tv::View {
   void setUploadColorPower(float power);
   void setDownloadColorPower(float power);
   void setDelegate(QObject* delegate) { delegate_ = delegate; }
+  // "Reveal in Finder": the mount point in the file manager (its contents
+  // with a folder grant and a readable mount point, else selected).
+  Q_INVOKABLE void actionOpenInFinder(QObject* sender = nullptr);
+  // The context menu's one item (shown on a right or control click).
+  QMenu* contextMenu();
 
   QString deviceName() const { return deviceName_; }
   QString volumePath() const { return volumePath_; }
@@ -59,6 +66,8 @@ class VKMDisksUnitView : public tv::View {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void layoutRow();
@@ -70,6 +79,7 @@ class VKMDisksUnitView : public tv::View {
   VKMMenubarIndicatorsViewDisk* arrows_ = nullptr;
   VKMProgressbarDisk* bar_ = nullptr;
   tv::Button* eject_ = nullptr;
+  QPointer<QMenu> menu_;
 
   QString deviceName_;
   QString volumePath_;

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QFileInfo>
 #include <QDirIterator>
 #include <QHash>
@@ -143,6 +146,22 @@ bool Workspace::openURL(const QUrl& url) {
   }
   if (!QFileInfo::exists(path) || xdgOpen.isEmpty()) return false;
   return launch(xdgOpen, {path});
+}
+
+bool Workspace::revealInFileManager(const QString& path, bool openFolder) {
+  if (path.isEmpty()) return false;
+  const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  const QString service = QStringLiteral("org.freedesktop.FileManager1");
+  if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service).value()) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+                                                       openFolder ? QStringLiteral("ShowFolders")
+                                                                  : QStringLiteral("ShowItems"));
+    // The path travels as one URI argument: nothing in it is read as a command.
+    call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
+    return bus.send(call);
+  }
+  return openURL(url);
 }
 
 QImage Workspace::iconNamed(const QString& name) const {

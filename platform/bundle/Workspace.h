@@ -33,6 +33,13 @@ class Workspace {
   // the root folder, never through a shell. False when the bundle names no
   // executable inside itself or nothing could be started.
   bool launchApplicationAtURL(const QUrl& url, const QStringList& arguments = {});
+  // Shows a folder in the desktop's file manager: its contents (`openFolder`)
+  // or the folder selected in its parent. Asks org.freedesktop.FileManager1 on
+  // the session bus (ShowFolders or ShowItems, without waiting for the reply);
+  // without that service the folder goes to openURL. False when nothing could
+  // be asked.
+  bool revealInFileManager(const QString& path, bool openFolder);
+
   // The icon of an application's desktop entry, of the equivalent of a mapped
   // path, else the file type's icon; 32 by 32. Null for an empty path.
   QImage iconForFile(const QString& path) const;

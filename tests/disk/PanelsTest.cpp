@@ -72,6 +72,15 @@ TEST(DiskList, HeightFollowsTheLimit) {
   EXPECT_EQ(l.list->scrollViewHeight(), 160);
 }
 
+TEST(DiskList, TheScrollerKnobFollowsTheWindow) {
+  List l;
+  l.colors.setWindowBackgroundStyle(0);
+  EXPECT_EQ(l.list->scrollview()->scrollerKnobStyle(), VKMCombinedScrollView::KnobDark);
+  l.colors.setWindowBackgroundStyle(1);
+  EXPECT_EQ(l.list->scrollview()->scrollerKnobStyle(), VKMCombinedScrollView::KnobLight);
+  EXPECT_EQ(l.list->scrollview()->scrollerStyle(), VKMCombinedScrollView::OverlayScrollerStyle);
+}
+
 TEST(DiskList, RowsKeepTheOrderOfFirstAddition) {
   List l;
   post(disk::kMaxNumberOfDisk, 1000);

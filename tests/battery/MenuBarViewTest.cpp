@@ -1,0 +1,111 @@
+// The battery menu-bar view: texts, widths per display, the tooltip and the
+// glyph's highlight, on the module as the nib builds it.
+#include "modules/battery/VKMBATTERYKeys.h"
+#include "modules/battery/VKMModuleModelBATTERY.h"
+#include "modules/battery/VKMStatusbarviewBATTERY.h"
+#include "modules/battery/VKMViewsControllerBATTERY.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/gui/View.h"
+#include "tests/battery/BatterySupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using battest::drain;
+
+struct MenuBar : tvtest::HomeTest {
+  MenuBar() {
+    view = qobject_cast<VKMStatusbarviewBATTERY*>(m.views()->statusbarview());
+    view->show();  // as the status item shows it
+    drain();
+  }
+  void publish(const QVariantMap& data) { m.model()->setModelData(data); }
+  void announce(const QString& name, qint64 value) {
+    tv::NotificationCenter::defaultCenter().post(name, QVariant(value));
+    drain();
+    view->updateView();
+  }
+  double width() const { return tv::View::frameOf(view).width(); }
+  battest::Module m;
+  VKMStatusbarviewBATTERY* view = nullptr;
+};
+
+TEST_F(MenuBar, RemainingTimeTexts) {
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    QVariantMap data;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{bat::kExternalConnected, false}, {bat::kTimeToEmpty, 125}}, "2:05"},
+      {{{bat::kExternalConnected, true}, {bat::kTimeToFull, 95}}, "(1:35)"},
+      {{{bat::kExternalConnected, true}, {bat::kTimeToFull, 95}, {bat::kFullyCharged, true}}, ""},
+      {{{bat::kExternalConnected, true}, {bat::kTimeToFull, -1}}, ""},
+      {{{bat::kExternalConnected, false}, {bat::kTimeToEmpty, -1}}, ""},
+      {{{bat::kTimeToEmpty, 3725}}, "62:05"},
+  };
+  for (const Case& c : cases) {
+    publish(c.data);
+    EXPECT_EQ(view->remainingTimeString(), c.text);
+  }
+  publish({{bat::kCurrentCapacity2, -1}});
+  EXPECT_EQ(view->percentageString(), "-1%");  // no power source
+}
+
+TEST_F(MenuBar, AFreshInstallShowsThePercentageAndTheGlyph) {
+  publish({{bat::kCurrentCapacity2, 85}, {bat::kExternalConnected, false}, {bat::kTimeToEmpty, 125}});
+  m.views()->updateViews();
+  EXPECT_EQ(view->percentageTextField->stringValue(), "85%");
+  EXPECT_FALSE(view->percentageTextField->isHidden());
+  EXPECT_TRUE(view->isIconShown());  // showIcon is always announced
+  const double text = tv::View::frameOf(view->percentageTextField).width();
+  EXPECT_GT(text, 10);
+  EXPECT_EQ(width(), text + 28);
+  EXPECT_FALSE(view->batteryIcon->image().isNull());
+  // The glyph follows the data: 85 % on battery is the normal state.
+  EXPECT_EQ(view->batteryIconObject()->iconStatus(), VKMBatteryIcon::Normal);
+}
+
+TEST_F(MenuBar, GlyphAndDisplays) {
+  publish({{bat::kCurrentCapacity2, 85}, {bat::kExternalConnected, false}, {bat::kTimeToEmpty, 125}});
+  announce(bat::kShowIconChanged, 1);
+  const double text = tv::View::frameOf(view->percentageTextField).width();
+  EXPECT_EQ(width(), text + 28);
+  EXPECT_EQ(tv::View::frameOf(view->batteryIcon).x(), text);  // the glyph follows the text
+  EXPECT_TRUE(view->toolTip().isEmpty());
+  announce(bat::kIconType, 1);
+  EXPECT_EQ(width(), text + 16);
+  announce(bat::kIconStatusChanged, 2);
+  EXPECT_EQ(width(), 16);
+  EXPECT_EQ(view->toolTip(), "Battery: 85%\n2:05");
+  announce(bat::kShowIconChanged, 0);
+  EXPECT_EQ(width(), 0);
+  announce(bat::kIconStatusChanged, 3);
+  announce(bat::kShowIconChanged, 1);
+  EXPECT_EQ(view->percentageTextFieldSecond->stringValue(), "85%");
+  EXPECT_EQ(view->timeRemainingTextFieldSecond->stringValue(), "2:05");
+  EXPECT_EQ(tv::View::frameOf(view->percentageTextFieldSecond).y(), 9);
+  EXPECT_TRUE(view->toolTip().isEmpty());
+  publish({{bat::kCurrentCapacity2, 85}, {bat::kExternalConnected, true}, {bat::kTimeToFull, 0}});
+  view->updateView();
+  EXPECT_EQ(tv::View::frameOf(view->percentageTextFieldSecond).y(), 5);
+}
+
+TEST_F(MenuBar, AHighlightToggleResetsTheGlyph) {
+  publish({{bat::kCurrentCapacity2, 85}, {bat::kExternalConnected, false}});
+  announce(bat::kShowIconChanged, 1);
+  const qint64 normal = view->batteryIcon->image().bitmap(2).cacheKey();
+  ASSERT_NE(normal, 0);
+  view->colorObject->setStatusItemBackgroundStyle(1);
+  view->updateView();
+  EXPECT_EQ(view->batteryIconObject()->image().dichange, 0);
+  EXPECT_NE(view->batteryIcon->image().bitmap(2).cacheKey(), normal);  // tinted anew
+  EXPECT_DOUBLE_EQ(view->batteryIcon->alphaValue(), 1.0);
+  EXPECT_NEAR(view->percentageTextField->textColor().alphaF(), 0.95, 0.01);
+  view->colorObject->setStatusItemBackgroundStyle(0);
+  view->updateView();
+  EXPECT_NEAR(view->percentageTextField->textColor().alphaF(), 1.0, 0.01);
+}
+
+}  // namespace
