@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   HostApplication host;
   running = &host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
-                   [&host](const QStringList& handed) { host.handleArguments(handed, true); });
+                   [&host](const QStringList& handed) { host.handleInstanceMessage(handed); });
   host.start(arguments);
   return app.exec();
 }

@@ -10,6 +10,7 @@
 #include "app/services/VKMPreferences.h"
 #include "app/services/VKMShortcutsRecorder.h"
 #include "app/services/YRWhatNewControl.h"
+#include "platform/desktop/UserActivity.h"
 #include "platform/bundle/Nib.h"
 #include "platform/core/Log.h"
 #include "platform/core/Perform.h"
@@ -145,6 +146,15 @@ void HostApplication::handleArguments(const QStringList& arguments, bool fromLat
     }
   }
   if (fromLaterStart && !handedURL) reopen();
+}
+
+void HostApplication::handleInstanceMessage(const QStringList& message) {
+  UserActivity activity;
+  if (tv::activity::parse(message, &activity.activityType, &activity.userInfo)) {
+    if (delegate_) delegate_->continueUserActivity(activity);
+    return;
+  }
+  handleArguments(message, true);
 }
 
 void HostApplication::reopen() {

@@ -28,6 +28,9 @@ class HostApplication : public QObject {
   // application's scheme reaches the URL handler; without one, a later start
   // is a reopen. Other arguments are ignored with one log line.
   void handleArguments(const QStringList& arguments, bool fromLaterStart);
+  // A message of a later start: a user activity (tv::activity) goes to the
+  // application delegate, anything else is that start's arguments.
+  void handleInstanceMessage(const QStringList& message);
   // The user started the application again while it runs.
   void reopen();
 

@@ -3,6 +3,7 @@
 // application as user activities become in-process notifications for the
 // Bluetooth module, whose object is the device name.
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // A user activity handed to the application: its type and user info.
@@ -13,11 +14,13 @@ struct UserActivity {
 
 class YRSiriShortCuts {
  public:
-  // The one instance, made on first use. Making it donates the two intents;
-  // Linux has no intent donations, so there is nothing to tell the system.
+  // The one instance, made on first use. Making it donates the two intents
+  // (recorded by tv::activity; Linux has nothing to tell).
   static YRSiriShortCuts* sharedInstance();
+  static QStringList intentList();
   static bool ismacOSSiriShortCut(const QString& activityType);
   void shortcutWithActivity(const UserActivity& activity);
+  void donateBasicIntent();
 
   static inline const QString kConnectIntent = QStringLiteral("YRConnectBTIntent");
   static inline const QString kDisconnectIntent = QStringLiteral("YRDisconnectBTIntent");

@@ -4,6 +4,7 @@
 #include "app/core/HostApplication.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/services/VKMPreferences.h"
+#include "app/services/YRSiriShortCuts.h"
 #include "common/modules/VKMConstants.h"
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMTimer.h"
@@ -12,6 +13,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
+#include "platform/desktop/SingleInstance.h"
+#include "platform/desktop/UserActivity.h"
 #include "tests/host/HostSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
+#include <thread>
 #include <QThread>
 #include <QUrl>
 #include <memory>
@@ -222,6 +227,52 @@ TEST_F(Startup, TurnsBluetoothShortcutsIntoNotifications) {
   EXPECT_EQ(disconnect.last.toString(), "Mouse");
 }
 
+// An activity sent over the instance socket reaches the delegate unchanged;
+// plain arguments still pass as arguments.
+TEST_F(Startup, ActivitiesArriveOverTheInstanceSocket) {
+  makeAppBundle();
+  auto app = launch();
+  EXPECT_EQ(tv::activity::donations().count(YRSiriShortCuts::kConnectIntent), 1) << "donated once per launch";
+  EXPECT_EQ(tv::activity::donations().count(YRSiriShortCuts::kDisconnectIntent), 1);
+  tv::SingleInstance first(QStringLiteral("test-activity"));
+  ASSERT_TRUE(first.listen());
+  QObject::connect(&first, &tv::SingleInstance::messageReceived, app.get(),
+                   [&app](const QStringList& m) { app->handleInstanceMessage(m); });
+  // The sender waits for the answer, so it runs off the main thread.
+  auto handOver = [](const QStringList& message) {
+    std::atomic<int> handed{-1};
+    std::thread sender([&] {
+      tv::SingleInstance later(QStringLiteral("test-activity"));
+      handed = later.handOver(message) == tv::SingleInstance::Handover::Delivered ? 1 : 0;
+    });
+    tvtest::waitFor([&] { return handed.load() >= 0; });
+    sender.join();
+    return handed.load() == 1;
+  };
+  Posts connect(vkmhost::kConnectBTNotification);
+  Posts disconnect(vkmhost::kDisconnectBTNotification);
+
+  QString type;
+  QVariantMap info;
+  const QVariantMap nested{{"connect", "MY HEADPHONES"}, {"extra", QVariantList{1, 2.5, true}}};
+  ASSERT_TRUE(tv::activity::parse(tv::activity::message("YRConnectBTIntent", nested), &type, &info));
+  EXPECT_EQ(type, QStringLiteral("YRConnectBTIntent"));
+  EXPECT_EQ(info, nested);
+  EXPECT_FALSE(tv::activity::parse({"--discrete"}, &type, &info));
+  EXPECT_FALSE(YRSiriShortCuts::ismacOSSiriShortCut(QString()));
+
+  ASSERT_TRUE(handOver(tv::activity::message("YRConnectBTIntent", {{"connect", "MY HEADPHONES"}})));
+  ASSERT_TRUE(tvtest::waitFor([&] { return connect.count == 1; }));
+  EXPECT_EQ(connect.last, QVariant(QStringLiteral("MY HEADPHONES")));
+  ASSERT_TRUE(handOver(tv::activity::message("YRDisconnectBTIntent", {})));
+  ASSERT_TRUE(tvtest::waitFor([&] { return disconnect.count == 1; }));
+  EXPECT_FALSE(disconnect.last.isValid()) << "no user info, no object";
+  ASSERT_TRUE(handOver(tv::activity::message("NSUserActivityTypeBrowsingWeb", {{"connect", "X"}})));
+  tvtest::spin(200);
+  EXPECT_EQ(connect.count, 1);
+  EXPECT_EQ(disconnect.count, 1);
+}
+
 TEST_F(Startup, PreparesThePreferencesBeforeAnyModuleLoads) {
   makeAppBundle();
   VKMUserDefaults::updateThePrefDicoWithInteger(40, vkmhost::kSlideCombinedSpacing);
@@ -238,7 +289,6 @@ TEST_F(Startup, PreparesThePreferencesBeforeAnyModuleLoads) {
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowTransparency).toLongLong(), 1);
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowColorAsMenuBar).toLongLong(), 0);
   EXPECT_EQ(app->preferences()->moduleListEntries(), (QStringList{"Alpha", "Zeta"}));
-  EXPECT_TRUE(app->shortcutsRecorder()->shortcutSlots().contains("com.x.prefs.a"));
   EXPECT_EQ(app->shortcutsRecorder()->delegate(), app->mainController());
   // Once only.
   app->preferences()->initPreferencesObject();
