@@ -104,7 +104,12 @@ void VKMPreferences::initPreferencesObject() {
   outlineModel_->appendRow(rootItem_);
   loadPreferences();
   applyDefaultAccessibilityLabels();
-  if (recorder_) recorder_->initShorcutsObject();
+  if (recorder_) {
+    recorder_->setTheGlobalKeyRecorderCombined(theGlobalKeyRecorderCombined_);
+    recorder_->setTheGlobalKeyRecorderForModules(theGlobalKeyRecorderForModules_);
+    recorder_->setLabel(moduleShortcutLabel_);
+    recorder_->initShorcutsObject();
+  }
   setTabPosition(0);
 }
 
@@ -128,7 +133,7 @@ QWidget* VKMPreferences::tabViewForPosition(qint64 position) const {
     case 3:
       return notificationView_.get();
     case 7:
-      return shortcutsPane_.get();
+      return shortcutsUtilities_.get();
     case 8:
       return backupRestoreView_.get();
     default:

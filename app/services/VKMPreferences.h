@@ -36,6 +36,7 @@ class VKMPreferencesShortcutUtilities;
 namespace tv {
 class Button;
 class PopUpButton;
+class ShortcutRecorder;
 }  // namespace tv
 
 class VKMPreferences : public QObject {
@@ -177,6 +178,9 @@ class VKMPreferences : public QObject {
   tv::Button* showWindowAtLogin() const { return showWindowAtLogin_; }
   tv::Button* openAtLogin() const { return openAtLogin_; }
   tv::Button* keepIconsVisible() const { return keepIconsVisible_; }
+  tv::ShortcutRecorder* theGlobalKeyRecorderCombined() const { return theGlobalKeyRecorderCombined_; }
+  tv::ShortcutRecorder* theGlobalKeyRecorderForModules() const { return theGlobalKeyRecorderForModules_; }
+  QLabel* moduleShortcutLabel() const { return moduleShortcutLabel_; }
   QList<JNColorThemeButton*> colorSwatches() const;
   VKMOpenAtLogin* openAtLoginObj() const { return openAtLoginObj_.get(); }
 
@@ -220,12 +224,15 @@ class VKMPreferences : public QObject {
   QPointer<MHPreferenceContentView> contentView_;
   QToolBar* toolBar_ = nullptr;
   QActionGroup* toolbarGroup_ = nullptr;
-  std::unique_ptr<QWidget> generalView_, appearanceView_, modulesView_, notificationView_, shortcutsPane_,
+  std::unique_ptr<QWidget> generalView_, appearanceView_, modulesView_, notificationView_,
       backupRestoreView_;
   std::unique_ptr<QWidget> emptyModuleSettings_, emptyModuleNotifications_, aboutView_;
   QPointer<QWidget> aboutWindow_;
 
   QCheckBox* btnAutomaticallyCheck_ = nullptr;
+  tv::ShortcutRecorder* theGlobalKeyRecorderCombined_ = nullptr;
+  tv::ShortcutRecorder* theGlobalKeyRecorderForModules_ = nullptr;
+  QLabel* moduleShortcutLabel_ = nullptr;
   QPushButton* buttonmoreplugin_ = nullptr;
   QStandardItemModel* outlineModel_ = nullptr;
   QStandardItem* rootItem_ = nullptr;

@@ -9,6 +9,7 @@
 #include "app/services/VKMPreferencesImages.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/PopUpButton.h"
+#include "platform/gui/ShortcutRecorder.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -143,8 +144,8 @@ void VKMPreferences::buildWindow() {
   buildAppearanceView();
   buildModulesView();
   buildNotificationView();
-  // Utilities and backup: empty panes until their content is built.
-  shortcutsPane_ = makeTabView(560, 240);
+  // The backup pane: empty until its content is built. The Utilities tab is
+  // the shortcut table (shortcutsUtilities_).
   backupRestoreView_ = makeTabView(560, 240);
   buildAboutView();
 
@@ -156,7 +157,7 @@ void VKMPreferences::buildWindow() {
 }
 
 void VKMPreferences::buildGeneralView() {
-  generalView_ = makeTabView(560, 330);
+  generalView_ = makeTabView(560, 370);
   QWidget* v = generalView_.get();
   auto* grid = new QGridLayout(v);
   grid->setContentsMargins(40, 24, 40, 24);
@@ -197,6 +198,11 @@ void VKMPreferences::buildGeneralView() {
   grid->addWidget(openAtLogin_, row++, 1, 1, 2);
   showWindowAtLogin_ = makeCheckbox("Open the module windows at launch", false, v);
   grid->addWidget(showWindowAtLogin_, row++, 1, 1, 2);
+
+  caption("Combined window shortcut:");
+  theGlobalKeyRecorderCombined_ = new tv::ShortcutRecorder(v);
+  theGlobalKeyRecorderCombined_->setObjectName(QStringLiteral("theGlobalKeyRecorderCombined"));
+  grid->addWidget(theGlobalKeyRecorderCombined_, row++, 1, 1, 2, Qt::AlignLeft);
   grid->setRowStretch(row, 1);
   grid->setColumnStretch(1, 1);
 
@@ -285,7 +291,7 @@ void VKMPreferences::buildModulesView() {
   moduleOutlineView_ = makeOutline(outlineModel_, v);
 
   headerModuleSettings_ = new QWidget(v);
-  auto* header = new QHBoxLayout(headerModuleSettings_);
+  auto* header = new QHBoxLayout;
   header->setContentsMargins(0, 0, 0, 0);
   header->addWidget(new QLabel(L("Show as:"), headerModuleSettings_));
   buttonModuleStatus_ = new tv::PopUpButton(headerModuleSettings_);
@@ -297,6 +303,21 @@ void VKMPreferences::buildModulesView() {
   buttonShowInStatusbar_ = makeCheckbox("Show in the combined item", true, headerModuleSettings_);
   header->addWidget(buttonShowInStatusbar_);
   header->addStretch(1);
+  // The module's window shortcut, on a second line.
+  auto* shortcutLine = new QHBoxLayout;
+  shortcutLine->setContentsMargins(0, 0, 0, 0);
+  moduleShortcutLabel_ = new QLabel(L("Window shortcut:"), headerModuleSettings_);
+  theGlobalKeyRecorderForModules_ = new tv::ShortcutRecorder(headerModuleSettings_);
+  theGlobalKeyRecorderForModules_->setObjectName(QStringLiteral("theGlobalKeyRecorderForModules"));
+  theGlobalKeyRecorderForModules_->setEnabled(false);
+  shortcutLine->addWidget(moduleShortcutLabel_);
+  shortcutLine->addWidget(theGlobalKeyRecorderForModules_);
+  shortcutLine->addStretch(1);
+  auto* headerLines = new QVBoxLayout(headerModuleSettings_);
+  headerLines->setContentsMargins(0, 0, 0, 0);
+  headerLines->setSpacing(8);
+  headerLines->addLayout(header);
+  headerLines->addLayout(shortcutLine);
 
   auto* helperText = new QLabel(L("The temperature and fan modules need the Tally Vane Helper, which reads the "
                                   "sensors. Install it, then start it, to see their settings."),

@@ -1,7 +1,6 @@
 #include "common/kit/VKMSensorStatusbarview.h"
 
 #include "common/services/VKMSensorEntries.h"
-#include "platform/bundle/Binding.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/Font.h"
 
@@ -15,8 +14,7 @@ VKMSensorStatusbarview::VKMSensorStatusbarview(const Names& names, QWidget* pare
 
 VKMSensorStatusbarview::~VKMSensorStatusbarview() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
-  if (gaugeView_) tv::unbind(gaugeView_, "outerColor");
-  tv::unbind(this, "dummyColor");
+  unbindStatusColors({gaugeView_}, "dummyColor");
 }
 
 void VKMSensorStatusbarview::buildContent(tv::NibLoading& nib, VKMColor* colors) {
@@ -39,15 +37,8 @@ void VKMSensorStatusbarview::setPercentageLabel(VKMMenuBarText* v) {
 void VKMSensorStatusbarview::awakeFromNib() {
   paddingLeft_ = 0;
   paddingRight_ = 0;
-  if (colorObject_) {
-    if (gaugeView_) tv::bind(gaugeView_, "outerColor", colorObject_, "statusQuarternaryLabelColor");
-    tv::bind(this, "dummyColor", colorObject_, "statusLabelColor");
-  }
+  bindStatusColors(colorObject_, {gaugeView_}, "dummyColor", label3LettersContainer_, names_.threeLetterName);
   if (gaugeView_) gaugeView_->setGaugeDefinedType(2);
-  if (label3LettersContainer_) {
-    label3LettersContainer_->setColorObject(colorObject_);
-    label3LettersContainer_->setThreeLetterName(VKMLoc(names_.threeLetterName));
-  }
   auto& center = tv::NotificationCenter::defaultCenter();
   center.addObserver(this, names_.gaugeType, [this](const tv::Notification& n) { menuBarGaugeDidChange(n); });
   center.addObserver(this, names_.text, [this](const tv::Notification& n) { menuBarUnitTextDidChange(n); });

@@ -198,9 +198,10 @@ QObject* VKMGenericModuleController::utilitiesMenu() {
 }
 
 void VKMGenericModuleController::actionOpenUtilities(QObject* sender) {
-  auto* item = qobject_cast<tv::MenuItem*>(sender);
-  if (!item) return;
-  const qint64 index = item->tag();
+  // The sender is the menu item or a global hot key standing for it; both answer its tag.
+  const QVariant tag = sender ? sender->property("tag") : QVariant();
+  if (!tag.isValid()) return;
+  const qint64 index = tag.toLongLong();
   if (index < 0 || index >= dicoActions.size()) return;
   const QVariantMap action = dicoActions.at(index).toMap();
   if (!action.isEmpty()) openUtilityAppWithPathOrIdentifier(action.first().toString());

@@ -5,7 +5,11 @@
 #include "common/modules/VKMModelDataSlot.h"
 
 #include <QVariantMap>
+#include <initializer_list>
 #include "platform/gui/View.h"
+
+class VKMColor;
+class VKMModuleNameStatusBarView;
 
 class VKMGenericStatusbarview : public tv::View {
   Q_OBJECT
@@ -19,6 +23,16 @@ class VKMGenericStatusbarview : public tv::View {
 
   QVariantMap modelData() const { return modelData_.get(); }
   virtual void setModelData(const QVariantMap& modelData) { modelData_.set(modelData); }
+
+ protected:
+  // The colours every module's menu-bar view takes from its colour object:
+  // each gauge's ring in the quaternary label colour, `labelColorProperty` in
+  // the label colour (a theme change arrives as a new label colour), and the
+  // module's short name (`nameKey`, translated) drawn in the same colours.
+  // unbindStatusColors (from the destructor) undoes the bindings.
+  void bindStatusColors(VKMColor* colors, std::initializer_list<QObject*> gauges, const char* labelColorProperty,
+                        VKMModuleNameStatusBarView* name, const QString& nameKey);
+  void unbindStatusColors(std::initializer_list<QObject*> gauges, const char* labelColorProperty);
 
  private:
   VKMModelDataSlot modelData_;

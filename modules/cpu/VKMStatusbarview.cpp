@@ -3,7 +3,6 @@
 #include "common/kit/YRFormat.h"
 #include "common/services/YRSystemInfo.h"
 #include "modules/cpu/VKMCPUKeys.h"
-#include "platform/bundle/Binding.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/View.h"
@@ -35,9 +34,7 @@ VKMStatusbarview::~VKMStatusbarview() {
 }
 
 void VKMStatusbarview::unbindColors() {
-  if (gaugeView_) tv::unbind(gaugeView_, "outerColor");
-  if (gfxGPUView_) tv::unbind(gfxGPUView_, "outerColor");
-  tv::unbind(this, "dummyColor");
+  unbindStatusColors({gaugeView_, gfxGPUView_}, "dummyColor");
 }
 
 QSize VKMStatusbarview::sizeHint() const { return size(); }
@@ -48,15 +45,8 @@ void VKMStatusbarview::awakeFromNib() {
   hasEfficiencyCluster_ = YRSystemInfo::hasEfficiencyCluster();
   awake_ = true;
   updateCoresDisplayed();
-  if (colorObject_) {
-    if (gaugeView_) tv::bind(gaugeView_, "outerColor", colorObject_, "statusQuarternaryLabelColor");
-    if (gfxGPUView_) tv::bind(gfxGPUView_, "outerColor", colorObject_, "statusQuarternaryLabelColor");
-    tv::bind(this, "dummyColor", colorObject_, "statusLabelColor");
-  }
-  if (label3LettersContainer_) {
-    label3LettersContainer_->setColorObject(colorObject_);
-    label3LettersContainer_->setThreeLetterName(VKMLoc(QStringLiteral("cpu")));
-  }
+  bindStatusColors(colorObject_, {gaugeView_, gfxGPUView_}, "dummyColor", label3LettersContainer_,
+                   QStringLiteral("cpu"));
   gaugeType_.store(2);
   if (gaugeView_) gaugeView_->setGaugeDefinedType(2);
   if (gfxGPUView_) gfxGPUView_->setHidden(true);

@@ -2,7 +2,6 @@
 
 #include "modules/gpu/VKMGPUKeys.h"
 #include "modules/gpu/VKMGPUValues.h"
-#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/View.h"
@@ -15,22 +14,14 @@ VKMStatusbarviewGPU::VKMStatusbarviewGPU(QWidget* parent) : VKMGenericStatusbarv
 
 VKMStatusbarviewGPU::~VKMStatusbarviewGPU() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
-  if (gaugeView_) tv::unbind(gaugeView_, "outerColor");
-  tv::unbind(this, "dummyColor");
+  unbindStatusColors({gaugeView_}, "dummyColor");
 }
 
 void VKMStatusbarviewGPU::awakeFromNib() {
   paddingLeft_ = 0;
   paddingRight_ = 0;
-  if (colorObject_) {
-    if (gaugeView_) tv::bind(gaugeView_, "outerColor", colorObject_, "statusQuarternaryLabelColor");
-    tv::bind(this, "dummyColor", colorObject_, "statusLabelColor");
-  }
+  bindStatusColors(colorObject_, {gaugeView_}, "dummyColor", label3LettersContainer_, QStringLiteral("gpu"));
   if (gaugeView_) gaugeView_->setGaugeDefinedType(2);
-  if (label3LettersContainer_) {
-    label3LettersContainer_->setColorObject(colorObject_);
-    label3LettersContainer_->setThreeLetterName(VKMLoc(QStringLiteral("gpu")));
-  }
   auto& center = tv::NotificationCenter::defaultCenter();
   center.addObserver(this, gpu::kMenuBarText, [this](const tv::Notification& n) { menuBarUnitTextDidChange(n); });
   center.addObserver(this, gpu::kMenuBarTextRealText,

@@ -3,7 +3,6 @@
 #include "common/kit/YRFormat.h"
 #include "modules/memory/VKMMEMKeys.h"
 #include "modules/memory/VKMMEMValues.h"
-#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/View.h"
@@ -16,23 +15,14 @@ VKMStatusbarviewMEM::VKMStatusbarviewMEM(QWidget* parent) : VKMGenericStatusbarv
 
 VKMStatusbarviewMEM::~VKMStatusbarviewMEM() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
-  if (gaugeView_) tv::unbind(gaugeView_, "outerColor");
-  tv::unbind(this, "dummyColor");
+  unbindStatusColors({gaugeView_}, "dummyColor");
 }
 
 void VKMStatusbarviewMEM::awakeFromNib() {
   paddingLeft_ = 0;
   paddingRight_ = 0;
-  if (colorObject_) {
-    if (gaugeView_) tv::bind(gaugeView_, "outerColor", colorObject_, "statusQuarternaryLabelColor");
-    // A theme change arrives as a new status label colour.
-    tv::bind(this, "dummyColor", colorObject_, "statusLabelColor");
-  }
+  bindStatusColors(colorObject_, {gaugeView_}, "dummyColor", label3LettersContainer_, QStringLiteral("mem"));
   if (gaugeView_) gaugeView_->setGaugeDefinedType(2);
-  if (label3LettersContainer_) {
-    label3LettersContainer_->setColorObject(colorObject_);
-    label3LettersContainer_->setThreeLetterName(VKMLoc(QStringLiteral("mem")));
-  }
   registerNotification();
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/kit/YRFormat.h"
 #include "modules/network/VKMNETKeys.h"
-#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 
@@ -24,25 +23,17 @@ VKMStatusbarviewNET::VKMStatusbarviewNET(QWidget* parent) : VKMGenericStatusbarv
 
 VKMStatusbarviewNET::~VKMStatusbarviewNET() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
-  tv::unbind(this, "upDownIconColor");
-  if (gaugeView) tv::unbind(gaugeView, "outerColor");
+  unbindStatusColors({gaugeView}, "upDownIconColor");
 }
 
 void VKMStatusbarviewNET::awakeFromNib() {
   paddingLeft_ = 0;
   paddingRight_ = 0;
-  if (colorObject) {
-    if (gaugeView) tv::bind(gaugeView, "outerColor", colorObject, "statusQuarternaryLabelColor");
-    tv::bind(this, "upDownIconColor", colorObject, "statusLabelColor");
-  }
+  bindStatusColors(colorObject, {gaugeView}, "upDownIconColor", label3LettersContainer, QStringLiteral("net"));
   if (gaugeView) {
     gaugeView->setGaugeDefinedType(4);
     gaugeView->setGraphDefinedType(1);
     gaugeView->setIsMaxValueDynamic(true);
-  }
-  if (label3LettersContainer) {
-    label3LettersContainer->setColorObject(colorObject);
-    label3LettersContainer->setThreeLetterName(VKMLoc(QStringLiteral("net")));
   }
   registerNotification();
 }

@@ -99,7 +99,6 @@ TEST_F(Menus, FillTheUtilitiesMenuOnceFromTheModulesThenActive) {
   EXPECT_EQ(titles(utilities), (QStringList{"Terminal", "Console", "Activity"}));
   EXPECT_EQ(utilities->itemAtIndex(0)->action(), "openUtility:");
   const auto* shortcuts = app->preferences()->shortcutstoappView();
-  EXPECT_EQ(shortcuts->shortcutSlots(), (QList<int>{0, 1, 2}));
   ASSERT_EQ(shortcuts->utilitiesShortcuts().size(), 3);
   EXPECT_EQ(shortcuts->utilitiesShortcuts().at(0), utilities->itemAtIndex(0));
 

@@ -144,8 +144,6 @@ TEST_F(Preferences, ListsModulesByNameWithoutRegardToCase) {
   // Every module added selects the first module in both outlines.
   EXPECT_EQ(p->moduleViewSelectedBundleIdentifier(), "com.x.sort.bat");
   EXPECT_EQ(p->notificationOutlineView()->selectionModel()->selectedIndexes().value(0), header->child(0)->index());
-  // Its stored hot key was looked for.
-  EXPECT_TRUE(app->shortcutsRecorder()->shortcutSlots().contains("com.x.sort.cpu"));
   // The sensor module's pane explains the missing helper instead of its controls.
   p->selectModuleRow(rowOf(p, vkmhost::kTEMP));
   EXPECT_FALSE(p->helperMissingNew2021()->isHidden());

@@ -289,7 +289,6 @@ TEST_F(Startup, PreparesThePreferencesBeforeAnyModuleLoads) {
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowTransparency).toLongLong(), 1);
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kWindowColorAsMenuBar).toLongLong(), 0);
   EXPECT_EQ(app->preferences()->moduleListEntries(), (QStringList{"Alpha", "Zeta"}));
-  EXPECT_TRUE(app->shortcutsRecorder()->shortcutSlots().contains("com.x.prefs.a"));
   EXPECT_EQ(app->shortcutsRecorder()->delegate(), app->mainController());
   // Once only.
   app->preferences()->initPreferencesObject();

@@ -5,6 +5,7 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/menu/Menu.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 class VKMModuleControllerHostUtility : public VKMModuleControllerDemo {
@@ -18,11 +19,18 @@ class VKMModuleControllerHostUtility : public VKMModuleControllerDemo {
       const QVariantList titles = tv::Bundle::bundleForClass(metaObject())
                                       ->objectForInfoDictionaryKey(QStringLiteral("HostTestUtilities"))
                                       .toList();
-      for (const QVariant& title : titles) menu_->addItem(title.toString(), this, "openUtility:");
+      qint64 tag = 10;
+      for (const QVariant& title : titles) menu_->addItem(title.toString(), this, "openUtility:")->setTag(tag++);
     }
     return menu_.get();
   }
-  Q_INVOKABLE void openUtility(QObject*) {}
+  // The tests read who chose what from the application object.
+  Q_INVOKABLE void openUtility(QObject* sender) {
+    QVariantList chosen = qApp->property("hostTestUtilityChosen").toList();
+    chosen.append(QVariant(QVariantList{tv::Bundle::bundleForClass(metaObject())->bundleIdentifier(),
+                                        sender ? sender->property("tag") : QVariant()}));
+    qApp->setProperty("hostTestUtilityChosen", chosen);
+  }
 
  private:
   std::unique_ptr<tv::Menu> menu_;

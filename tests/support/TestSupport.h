@@ -41,6 +41,9 @@ class HomeTest : public ::testing::Test {
 
 // Address of the private bus that main() started ("" when dbus-daemon is missing).
 QString privateBusAddress();
+// The X server main() started for an executable run with TV_TEST_XVFB=1 (":N"),
+// which then runs on Qt's xcb platform; "" when there is none.
+QString x11Display();
 
 // Writes `text` to `path`, creating folders.
 void writeFile(const QString& path, const QByteArray& text);

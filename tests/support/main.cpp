@@ -10,8 +10,10 @@
 namespace tvtest {
 namespace {
 QString gBusAddress;
+QString gX11Display;
 }
 QString privateBusAddress() { return gBusAddress; }
+QString x11Display() { return gX11Display; }
 }  // namespace tvtest
 
 int main(int argc, char** argv) {
@@ -43,8 +45,32 @@ int main(int argc, char** argv) {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tallyvane-test-bus");
   }
 
+  // An executable run with TV_TEST_XVFB=1 gets an X server of its own and Qt's
+  // xcb platform; where none starts it stays offscreen and its X11 tests skip.
+  QProcess xvfb;
+  if (!qgetenv("TV_TEST_XVFB").isEmpty() && !listing) {
+    const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (!server.isEmpty()) {
+      xvfb.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("1024x768x24")});
+      if (xvfb.waitForStarted(5000) && xvfb.waitForReadyRead(10000)) {
+        const QString number = QString::fromUtf8(xvfb.readLine()).trimmed();
+        if (!number.isEmpty()) {
+          tvtest::gX11Display = QLatin1Char(':') + number;
+          qputenv("DISPLAY", tvtest::gX11Display.toUtf8());
+          qputenv("QT_QPA_PLATFORM", "xcb");
+        }
+      }
+    }
+  }
+
   QApplication app(argc, argv);
   const int rc = RUN_ALL_TESTS();
+  if (xvfb.state() != QProcess::NotRunning) {
+    xvfb.terminate();
+    xvfb.waitForFinished(2000);
+  }
   if (bus.state() != QProcess::NotRunning) {
     bus.terminate();
     bus.waitForFinished(2000);

@@ -1,0 +1,288 @@
+#include "platform/desktop/HotKeys.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Perform.h"
+#include "platform/gui/ShortcutRecorder.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSet>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+
+#if TV_HAVE_XCB_KEYSYMS
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#endif
+
+namespace tv {
+
+KeyCombination KeyCombination::fromValue(const QVariant& value) {
+  if (!shortcut::isShortcut(value)) return {};
+  const QVariantMap map = value.toMap();
+  const qint64 keysym = map.value(QStringLiteral("keyCode")).toLongLong();
+  if (keysym <= 0 || keysym > 0x1fffffff) return {};
+  return {quint32(keysym), map.value(QStringLiteral("modifierFlags")).toLongLong() & shortcut::kDeviceIndependentMask};
+}
+
+size_t qHash(const KeyCombination& c, size_t seed) { return ::qHash(qint64(c.keysym) ^ (c.flags << 1), seed); }
+
+HotKey::HotKey(const QString& identifier, const QVariant& keyCombination, QObject* target, const QByteArray& action)
+    : identifier_(identifier),
+      value_(keyCombination),
+      combination_(KeyCombination::fromValue(keyCombination)),
+      target_(target),
+      action_(action) {}
+
+void HotKey::fire() { tv::perform(target_, action_, {QVariant::fromValue<QObject*>(this)}); }
+
+quint16 HotKeyCenter::x11Modifiers(qint64 flags) {
+  quint16 mask = 0;
+  if (flags & shortcut::kShift) mask |= 1 << 0;    // ShiftMask
+  if (flags & shortcut::kControl) mask |= 1 << 2;  // ControlMask
+  if (flags & shortcut::kOption) mask |= 1 << 3;   // Mod1Mask
+  if (flags & shortcut::kCommand) mask |= 1 << 6;  // Mod4Mask
+  return mask;
+}
+
+#if TV_HAVE_XCB_KEYSYMS
+struct HotKeyCenter::X11 {
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t root = XCB_WINDOW_NONE;
+  xcb_key_symbols_t* symbols = nullptr;
+  uint8_t xkbFirstEvent = 0;
+  QHash<KeyCombination, QList<xcb_keycode_t>> grabbed;
+  QSet<xcb_keycode_t> held;
+  QHash<xcb_keycode_t, xcb_timestamp_t> lastRelease;
+  QSet<KeyCombination> reportedBusy;
+
+  ~X11() {
+    if (symbols) xcb_key_symbols_free(symbols);
+  }
+
+  static constexpr quint16 kLock = XCB_MOD_MASK_LOCK;
+  static constexpr quint16 kNumLock = XCB_MOD_MASK_2;
+  static constexpr quint16 kRelevant =
+      XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+  void grab(const KeyCombination& c) {
+    QList<xcb_keycode_t> codes;
+    if (xcb_keycode_t* list = xcb_key_symbols_get_keycode(symbols, c.keysym)) {
+      for (xcb_keycode_t* k = list; *k != XCB_NO_SYMBOL; ++k)
+        if (!codes.contains(*k)) codes.append(*k);
+      std::free(list);
+    }
+    if (codes.isEmpty()) {
+      tv::log(QStringLiteral("No key of this keyboard gives the shortcut's key (keysym 0x%1).").arg(c.keysym, 0, 16));
+      grabbed.insert(c, {});
+      return;
+    }
+    const quint16 mods = x11Modifiers(c.flags);
+    bool busy = false;
+    for (xcb_keycode_t code : codes) {
+      for (quint16 extra : {quint16(0), kLock, kNumLock, quint16(kLock | kNumLock)}) {
+        xcb_void_cookie_t cookie = xcb_grab_key_checked(connection, 0, root, mods | extra, code,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+          busy = true;
+          std::free(error);
+        }
+      }
+    }
+    if (busy && !reportedBusy.contains(c)) {
+      reportedBusy.insert(c);
+      tv::log(QStringLiteral("Another application holds the shortcut of keysym 0x%1 with modifiers 0x%2; "
+                             "it may not reach Tally Vane.")
+                  .arg(c.keysym, 0, 16)
+                  .arg(c.flags, 0, 16));
+    }
+    grabbed.insert(c, codes);
+  }
+
+  void ungrab(const KeyCombination& c) {
+    const QList<xcb_keycode_t> codes = grabbed.take(c);
+    const quint16 mods = x11Modifiers(c.flags);
+    for (xcb_keycode_t code : codes)
+      for (quint16 extra : {quint16(0), kLock, kNumLock, quint16(kLock | kNumLock)})
+        xcb_ungrab_key(connection, code, root, mods | extra);
+    xcb_flush(connection);
+  }
+
+  // Whether the key is down now (a release that went to another client's grab
+  // would otherwise leave it held for ever).
+  bool isDown(xcb_keycode_t code) const {
+    xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (!reply) return false;
+    const bool down = reply->keys[code / 8] & (1 << (code % 8));
+    std::free(reply);
+    return down;
+  }
+
+  // The combination a grabbed press belongs to, or an empty one.
+  KeyCombination match(xcb_keycode_t code, quint16 state) const {
+    const quint16 mods = state & kRelevant;
+    for (auto it = grabbed.cbegin(); it != grabbed.cend(); ++it)
+      if (it.value().contains(code) && x11Modifiers(it.key().flags) == mods) return it.key();
+    return {};
+  }
+};
+#else
+struct HotKeyCenter::X11 {};
+#endif
+
+HotKeyCenter& HotKeyCenter::sharedCenter() {
+  static HotKeyCenter* center = new HotKeyCenter;  // lives as long as the process
+  return *center;
+}
+
+HotKeyCenter::HotKeyCenter() {
+#if TV_HAVE_XCB_KEYSYMS
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto* x11 = app && QGuiApplication::platformName() == QLatin1String("xcb")
+                  ? app->nativeInterface<QNativeInterface::QX11Application>()
+                  : nullptr;
+  if (x11 && x11->connection()) {
+    auto state = std::make_unique<X11>();
+    state->connection = x11->connection();
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(state->connection));
+    state->root = it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+    state->symbols = xcb_key_symbols_alloc(state->connection);
+    static const char kXkb[] = "XKEYBOARD";
+    xcb_query_extension_reply_t* xkb = xcb_query_extension_reply(
+        state->connection, xcb_query_extension(state->connection, std::strlen(kXkb), kXkb), nullptr);
+    if (xkb) {
+      if (xkb->present) state->xkbFirstEvent = xkb->first_event;
+      std::free(xkb);
+    }
+    if (state->root != XCB_WINDOW_NONE && state->symbols) {
+      x11_ = std::move(state);
+      app->installNativeEventFilter(this);
+    }
+  }
+#endif
+}
+
+HotKeyCenter::~HotKeyCenter() {
+  if (x11_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void HotKeyCenter::registerHotKey(HotKey* hotKey) {
+  if (!hotKey) return;
+  if (HotKey* old = hotKeys_.value(hotKey->identifier()); old && old != hotKey) unregisterHotKey(old);
+  hotKey->setParent(this);
+  hotKeys_.insert(hotKey->identifier(), hotKey);
+  if (!hotKey->keyCombination().isEmpty()) addUse(hotKey->keyCombination());
+}
+
+HotKey* HotKeyCenter::hotKeyWithIdentifier(const QString& identifier) const { return hotKeys_.value(identifier); }
+
+void HotKeyCenter::unregisterHotKey(HotKey* hotKey) {
+  if (!hotKey || hotKeys_.value(hotKey->identifier()) != hotKey) return;
+  hotKeys_.remove(hotKey->identifier());
+  if (!hotKey->keyCombination().isEmpty()) removeUse(hotKey->keyCombination());
+  hotKey->setTarget(nullptr);
+  // It may be the one firing now.
+  hotKey->deleteLater();
+}
+
+QList<HotKey*> HotKeyCenter::allHotKeys() const { return hotKeys_.values(); }
+
+void HotKeyCenter::addUse(const KeyCombination& c) {
+  if (counts_[c]++ > 0) return;
+#if TV_HAVE_XCB_KEYSYMS
+  if (x11_) {
+    x11_->grab(c);
+    return;
+  }
+#endif
+  static bool told = false;
+  if (!told) {
+    told = true;
+    tv::log(QStringLiteral("Global shortcuts need an X11 session; on the %1 platform they are kept but not active.")
+                .arg(QGuiApplication::platformName()));
+  }
+}
+
+void HotKeyCenter::removeUse(const KeyCombination& c) {
+  auto it = counts_.find(c);
+  if (it == counts_.end()) return;
+  if (--it.value() > 0) return;
+  counts_.erase(it);
+#if TV_HAVE_XCB_KEYSYMS
+  if (x11_) x11_->ungrab(c);
+#endif
+}
+
+void HotKeyCenter::keyboardMappingChanged() {
+  if (regrabPending_) return;
+  regrabPending_ = true;
+  // A layout switch comes as several events; grab once they are all in.
+  QTimer::singleShot(0, this, [this] {
+    regrabPending_ = false;
+    regrabAll();
+  });
+}
+
+void HotKeyCenter::regrabAll() {
+#if TV_HAVE_XCB_KEYSYMS
+  if (!x11_) return;
+  const QList<KeyCombination> combinations = counts_.keys();
+  for (const KeyCombination& c : combinations) x11_->ungrab(c);
+  xcb_key_symbols_free(x11_->symbols);
+  x11_->symbols = xcb_key_symbols_alloc(x11_->connection);
+  x11_->held.clear();
+  x11_->lastRelease.clear();
+  for (const KeyCombination& c : combinations) x11_->grab(c);
+  xcb_flush(x11_->connection);
+#endif
+}
+
+bool HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+#if TV_HAVE_XCB_KEYSYMS
+  if (!x11_ || eventType != "xcb_generic_event_t") return false;
+  auto* event = static_cast<xcb_generic_event_t*>(message);
+  const uint8_t type = event->response_type & 0x7f;
+  if (type == XCB_MAPPING_NOTIFY) {
+    auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
+    if (mapping->request == XCB_MAPPING_KEYBOARD || mapping->request == XCB_MAPPING_MODIFIER) keyboardMappingChanged();
+    return false;
+  }
+  if (x11_->xkbFirstEvent && type == x11_->xkbFirstEvent) {
+    // The extension's event kind is the second byte: 0 a new keyboard, 1 a new map.
+    const uint8_t xkbType = reinterpret_cast<const uint8_t*>(event)[1];
+    if (xkbType == 0 || xkbType == 1) keyboardMappingChanged();
+    return false;
+  }
+  if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
+  auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+  if (key->event != x11_->root) return false;
+  const xcb_keycode_t code = key->detail;
+  if (type == XCB_KEY_RELEASE) {
+    x11_->held.remove(code);
+    x11_->lastRelease.insert(code, key->time);
+    return false;
+  }
+  // A held key repeats: as presses alone (detectable repeat) or as a release
+  // and a press with one timestamp.
+  const bool repeat = (x11_->held.contains(code) && x11_->isDown(code)) ||
+                      (x11_->lastRelease.contains(code) && x11_->lastRelease.value(code) == key->time);
+  x11_->held.insert(code);
+  const KeyCombination c = x11_->match(code, key->state);
+  if (c.isEmpty()) return false;
+  if (repeat) return true;
+  QList<QPointer<HotKey>> firing;
+  for (HotKey* hotKey : std::as_const(hotKeys_))
+    if (hotKey->keyCombination() == c) firing.append(hotKey);
+  for (const QPointer<HotKey>& hotKey : firing)
+    if (hotKey && hotKeys_.value(hotKey->identifier()) == hotKey) hotKey->fire();
+  return true;
+#else
+  Q_UNUSED(eventType);
+  Q_UNUSED(message);
+  return false;
+#endif
+}
+
+}  // namespace tv
