@@ -37,6 +37,21 @@ std::unique_ptr<QWidget> makeTabView(int width, int height) {
   return view;
 }
 
+// The general and appearance tabs: captions on the right of column 0, controls beside them.
+QGridLayout* makeFormGrid(QWidget* view) {
+  auto* grid = new QGridLayout(view);
+  grid->setContentsMargins(40, 24, 40, 24);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(10);
+  return grid;
+}
+
+void addCaption(QGridLayout* grid, int row, const char* text) {
+  auto* label = new QLabel(L(text), grid->parentWidget());
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  grid->addWidget(label, row, 0);
+}
+
 QSlider* makeSlider(int minimum, int maximum, int value, QWidget* parent) {
   auto* slider = new QSlider(Qt::Horizontal, parent);
   slider->setRange(minimum, maximum);
@@ -159,16 +174,9 @@ void VKMPreferences::buildWindow() {
 void VKMPreferences::buildGeneralView() {
   generalView_ = makeTabView(560, 370);
   QWidget* v = generalView_.get();
-  auto* grid = new QGridLayout(v);
-  grid->setContentsMargins(40, 24, 40, 24);
-  grid->setHorizontalSpacing(12);
-  grid->setVerticalSpacing(10);
+  QGridLayout* grid = makeFormGrid(v);
   int row = 0;
-  const auto caption = [&](const char* text) {
-    auto* label = new QLabel(L(text), v);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(label, row, 0);
-  };
+  const auto caption = [&](const char* text) { addCaption(grid, row, text); };
 
   caption("Update interval:");
   intervalUpdate_ = makeSlider(1, 10, 2, v);
@@ -222,16 +230,9 @@ void VKMPreferences::buildGeneralView() {
 void VKMPreferences::buildAppearanceView() {
   appearanceView_ = makeTabView(560, 330);
   QWidget* v = appearanceView_.get();
-  auto* grid = new QGridLayout(v);
-  grid->setContentsMargins(40, 24, 40, 24);
-  grid->setHorizontalSpacing(12);
-  grid->setVerticalSpacing(10);
+  QGridLayout* grid = makeFormGrid(v);
   int row = 0;
-  const auto caption = [&](const char* text) {
-    auto* label = new QLabel(L(text), v);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(label, row, 0);
-  };
+  const auto caption = [&](const char* text) { addCaption(grid, row, text); };
 
   caption("Window colour:");
   auto* swatches = new QHBoxLayout;
