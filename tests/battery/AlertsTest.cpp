@@ -4,11 +4,14 @@
 #include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/battery/VKMBATTERYKeys.h"
+#include "modules/battery/VKMModuleControllerBATTERY.h"
 #include "modules/battery/VKMPreferenceNotificationviewBATTERY.h"
 #include "modules/battery/VKMViewsControllerBATTERY.h"
+#include "platform/core/Clock.h"
 #include "platform/desktop/Shortcuts.h"
 #include "platform/desktop/UserNotifications.h"
 #include "tests/battery/BatterySupport.h"
+#include "tests/support/FakeNotificationServer.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -165,14 +168,15 @@ TEST_F(BatteryAlerts, TheShortcutOnlyWithItsBoxAndAName) {
     pane->txtFieldShortcut->setStringValue(QString::fromUtf8(c.name));
     external = 1 - external;
     EXPECT_EQ(check(external, external, 50).size(), 1);
-    tvtest::spin(300);
     // A name with quotes and ";" is one argument: the script saw it whole.
-    EXPECT_EQ(tvtest::readFile(marker).count("On \"battery\"; low"), c.runs) << c.box << c.name;
+    const auto ran = [&] { return tvtest::readFile(marker).count("On \"battery\"; low"); };
+    if (c.runs > 0) EXPECT_TRUE(tvtest::waitFor([&] { return ran() == c.runs; }, 10000));
+    tvtest::spin(300);
+    EXPECT_EQ(ran(), c.runs) << c.box << c.name;
   }
   // The test button runs it too, alert or not.
   pane->testRunAction();
-  tvtest::spin(300);
-  EXPECT_EQ(tvtest::readFile(marker).count("On \"battery\"; low"), 2);
+  EXPECT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(marker).count("On \"battery\"; low") == 2; }, 10000));
 }
 
 TEST_F(BatteryAlerts, LoadsTheNineSettingsAndTheActionsStoreThem) {
@@ -209,6 +213,63 @@ TEST_F(BatteryAlerts, LoadsTheNineSettingsAndTheActionsStoreThem) {
   EXPECT_EQ(store->objectForKey("isNotifyMagsafePlugged", bat::kModuleId).toLongLong(), 0);
   EXPECT_EQ(store->objectForKey("NotifyShortcutName", bat::kModuleId).toString(), "Other");
   EXPECT_EQ(store->objectForKey("NotifyMoreThanValue", bat::kModuleId).toLongLong(), 60);
+}
+
+// The whole path: a fixture battery scripted through unplugging, discharging to
+// 14 %, plugging in and charging to 80 %, read by the model, checked on every
+// refresh, delivered to the desktop's notification server, one shortcut run per alert.
+struct ScriptedBattery : tvtest::HomeTest {
+  ScriptedBattery() { tv::Clock::setCurrent(&clock); }
+  ~ScriptedBattery() override { tv::Clock::setCurrent(nullptr); }
+  void set(bool adapter, const char* status, int percent) {
+    sys.supply("AC", "Mains", {{"online", adapter ? "1" : "0"}});
+    sys.supply("BAT0", "Battery");
+    sys.uevent("BAT0", QStringLiteral("STATUS=%1\nCAPACITY=%2\nPRESENT=1").arg(status).arg(percent).toUtf8());
+    clock.advance(6);  // past the model's 5-second throttle
+  }
+  tv::ManualClock clock;
+  battest::FakeSys sys;
+};
+
+TEST_F(ScriptedBattery, RaisesExactlyTheExpectedAlerts) {
+  tvtest::NotificationServerOnBus bus;
+  ASSERT_TRUE(bus.ok);
+  tv::UserNotificationCenter::defaultCenter().clearRecord();
+  const QString marker = home.path() + "/ran";
+  const QString script = tv::shortcuts::folder() + "/Power";
+  tvtest::writeFile(script, "#!/bin/sh\necho x >> '" + marker.toUtf8() + "'\n");
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  set(true, "Charging", 60);
+  battest::Module m;
+  auto* pane = qobject_cast<VKMPreferenceNotificationviewBATTERY*>(m.views()->preferenceNotificationview());
+  ASSERT_NE(pane, nullptr);
+  for (VKMButtonBATTERY* b : {pane->btnNotifyLess, pane->btnNotifyMoreThan, pane->btnNotifyMagsafeUnplugged,
+                              pane->btnNotifyMagsafePlugged, pane->btnShotcutActive})
+    b->setState(1);
+  pane->txtFieldShortcut->setStringValue(QStringLiteral("Power"));
+
+  const struct {
+    bool adapter;
+    const char* status;
+    int percent;
+  } steps[] = {{true, "Charging", 60},     {false, "Discharging", 60}, {false, "Discharging", 40},
+                {false, "Discharging", 20}, {false, "Discharging", 14}, {true, "Charging", 14},
+                {true, "Charging", 50},     {true, "Charging", 79},     {true, "Charging", 80},
+                {true, "Charging", 85}};
+  for (const auto& s : steps) {
+    set(s.adapter, s.status, s.percent);
+    m.controller->updateModel();
+    m.controller->updateViews();
+    battest::drain();
+  }
+  const QStringList expected{"Power Adapter is unplugged", "Battery dropped below 20%", "Power Adapter is plugged",
+                             "Battery reached 80%"};
+  ASSERT_TRUE(tvtest::waitFor([&] { return bus.server.calls.size() >= expected.size(); }, 10000));
+  tvtest::spin(300);
+  QStringList summaries;
+  for (const auto& call : bus.server.calls) summaries << call.summary;
+  EXPECT_EQ(summaries, expected);
+  EXPECT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(marker).count('x') == 4; }, 10000));
 }
 
 }  // namespace
