@@ -8,6 +8,7 @@
 #include "app/services/VKMButtonMainBS.h"
 #include "app/services/VKMPreferences.h"
 #include "app/services/VKMPreferencesImages.h"
+#include "app/services/YRiCloudDriveObject.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/PopUpButton.h"
 #include "platform/gui/ShortcutRecorder.h"
@@ -161,7 +162,7 @@ void VKMPreferences::buildWindow() {
   buildModulesView();
   buildNotificationView();
   // The Utilities tab is the shortcut table (shortcutsUtilities_).
-  backupRestoreView_ = std::make_unique<BVPrefBackupRestore>();
+  backupRestoreView_ = std::make_unique<BVPrefBackupRestore>(new YRiCloudDriveObject);
   buildAboutView();
 
   // Controls other objects of the main nib reach; no pane shows them.

@@ -13,6 +13,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/Alert.h"
 #include "platform/gui/Color.h"
+#include "tests/backup/BackupFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,60 +86,7 @@ class FakeCloud : public YRBackupCloudService {
   BVPrefBackupRestore* pane_ = nullptr;
 };
 
-class Backup : public tvtest::HomeTest {
- protected:
-  void SetUp() override {
-    savedConfig_ = qgetenv("XDG_CONFIG_HOME");
-    savedDirs_ = qgetenv("XDG_CONFIG_DIRS");
-    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (root.path() + "/system").toUtf8());
-    // The application's bundle: its version and its executable.
-    const QString contents = root.path() + "/Tally Vane.app/Contents";
-    QDir().mkpath(contents + "/MacOS");
-    tv::plist::writeFile(contents + "/Info.plist", QVariantMap{{"CFBundleIdentifier", "com.brantholm.tallyvane"},
-                                                               {"CFBundleExecutable", "tallyvane"},
-                                                               {"CFBundleVersion", "30102"}});
-    tvtest::writeFile(contents + "/MacOS/tallyvane", "#!/bin/sh\n");
-    QFile::setPermissions(contents + "/MacOS/tallyvane", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    host::setApplicationBundle(tv::Bundle::bundleWithPath(root.path() + "/Tally Vane.app"));
-    tv::AlertPresenter::setRecording(true);
-    BVPrefBackupRestore::setRelauncher([this](double delay, const QString& program, const QStringList& args) {
-      relaunches << QVariantList{delay, program, args};
-      return true;
-    });
-    BVPrefBackupRestore::setTerminator([this](int status) { exits << status; });
-    YRZipUnzip::clearCache();
-  }
-  void TearDown() override {
-    BVPrefBackupRestore::setRelauncher({});
-    BVPrefBackupRestore::setTerminator({});
-    BVPrefBackupRestore::setFileChooser({});
-    tv::AlertPresenter::setRecording(false);
-    host::setApplicationBundle(nullptr);
-    qputenv("XDG_CONFIG_HOME", savedConfig_);
-    qputenv("XDG_CONFIG_DIRS", savedDirs_);
-  }
-  static tv::UserDefaults suite() { return VKMUserDefaults::appUserDefaults(); }
-  static void set(const QVariantMap& values) {
-    for (auto it = values.cbegin(); it != values.cend(); ++it) suite().setObject(it.key(), it.value());
-  }
-  // A backup file holding `dictionary`, outside the temporary folder.
-  QString backupFile(const QVariantMap& dictionary, const QString& name = "in.vkmbckp") {
-    const QString built = YRZipUnzip::createBackupFileFromDico(dictionary);
-    const QString path = root.path() + "/" + name;
-    QFile::remove(path);
-    EXPECT_TRUE(QFile::copy(built, path));
-    YRZipUnzip::clearCache();
-    return path;
-  }
-
-  QTemporaryDir root;
-  QList<QVariantList> relaunches;
-  QList<int> exits;
-
- private:
-  QByteArray savedConfig_, savedDirs_;
-};
+using Backup = tvtest::BackupFixture;
 
 const QVariantMap kModuleStatus{{"com.brantholm.vkmCPU", QVariantMap{{"moduleStatus", qint64(1)}, {"showInMenuBar", true}}}};
 
@@ -267,6 +215,11 @@ TEST_F(Backup, ARoundTripThroughALocalFileKeepsEveryType) {
 }
 
 TEST_F(Backup, FilesThatAreNoBackupRestoreNothing) {
+  // The temporary folder inside a folder of the test's own, so nothing else
+  // puts files next to it.
+  QDir().mkpath(root.path() + "/tmp");
+  tvtest::ScopedEnv tmp("TMPDIR", root.path() + "/tmp");
+  QDir(tv::paths::temporaryDirectory()).removeRecursively();
   const QString outside = QFileInfo(tv::paths::temporaryDirectory()).absolutePath();
   const QByteArray dict = tv::plist::toXml(QVariantMap{{"vkmSlideInterval", qint64(1)}});
   QByteArray oversized = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>";
