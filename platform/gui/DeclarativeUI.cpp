@@ -303,10 +303,17 @@ struct TextResult {
 double lineHeight(const QFontMetricsF& fm) { return std::ceil(fm.height()); }
 
 // Wraps `text` into lines of at most `width` (unbounded when absent), at most
-// `limit` lines (0: any), the last shown line cut with "…" when text remains.
-TextResult layoutText(const QString& text, const Env& env, std::optional<double> width) {
-  const QFont font = env.font.qfont();
+// the line limit and as many as `height` holds (at least one), the last shown
+// line cut with "…" when text remains.
+TextResult layoutText(const QString& text, const Env& original, std::optional<double> width,
+                      std::optional<double> height) {
+  const QFont font = original.font.qfont();
   const QFontMetricsF fm(font);
+  Env env = original;
+  if (height && std::isfinite(*height)) {
+    const int fits = std::max(1, int(std::floor((*height + 0.01) / lineHeight(fm))));
+    if (env.lineLimit == 0 || fits < env.lineLimit) env.lineLimit = fits;
+  }
   TextResult out;
   const double maxWidth = width ? std::max(0.0, *width) : kInf;
   QStringList paragraphs = text.split(u'\n');
@@ -488,7 +495,7 @@ struct Engine {
       case Kind::Empty:
         return {0, 0};
       case Kind::Text:
-        return layoutText(n.text, env, p.w).size;
+        return layoutText(n.text, env, p.w, p.h).size;
       case Kind::Image:
         return imageSize(n, p);
       case Kind::Color:
@@ -608,7 +615,7 @@ struct Engine {
       case Kind::Spacer:
         break;
       case Kind::Text:
-        out.lines = layoutText(n.text, env, p.w).lines;
+        out.lines = layoutText(n.text, env, p.w, p.h).lines;
         break;
       case Kind::VStack:
       case Kind::HStack: {
@@ -785,7 +792,8 @@ void drawShape(QPainter& qp, const Node& n, const QRectF& r, const PaintEnv& env
 
 void drawImage(QPainter& qp, const Node& n, const QRectF& r, const PaintEnv& env) {
   if (n.image.isNull() || r.isEmpty()) return;
-  const double scale = std::max(1.0, qp.transform().m11());
+  const QTransform t = qp.transform();
+  const double scale = std::max(1.0, std::hypot(t.m11(), t.m12()));
   QImage px = n.image.bitmap(scale);
   if (px.isNull()) return;
   if (n.image.isTemplate()) {
@@ -885,14 +893,20 @@ void paintNode(QPainter& qp, const Placed& p, PaintEnv env) {
 
 }  // namespace
 
-void paint(const Layout& layout, QImage& image, double scale, const QColor& foreground) {
-  QPainter qp(&image);
-  qp.setRenderHint(QPainter::Antialiasing);
-  qp.setRenderHint(QPainter::TextAntialiasing);
-  qp.scale(scale, scale);
+void paint(const Layout& layout, QPainter& painter, const QColor& foreground) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
   PaintEnv env;
   env.foreground = foreground;
-  paintNode(qp, layout.root, env);
+  paintNode(painter, layout.root, env);
+  painter.restore();
+}
+
+void paint(const Layout& layout, QImage& image, double scale, const QColor& foreground) {
+  QPainter qp(&image);
+  qp.scale(scale, scale);
+  paint(layout, qp, foreground);
 }
 
 QImage render(const View& view, const QSizeF& size, double scale, std::optional<QColor> foreground) {

@@ -18,6 +18,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -166,6 +167,9 @@ Layout layout(const View& view, const QSizeF& size);
 // Draws a layout into `image` (its size in pixels: the canvas times `scale`),
 // over what it holds. `foreground` is the default foreground colour.
 void paint(const Layout& layout, QImage& image, double scale, const QColor& foreground);
+// Draws a layout with a painter already set up in points (its transform maps
+// points to the device: a widget's paint event, an image at a scale).
+void paint(const Layout& layout, QPainter& painter, const QColor& foreground);
 // A new transparent image of `size` points at `scale` with the view drawn in it.
 QImage render(const View& view, const QSizeF& size, double scale, std::optional<QColor> foreground = {});
 

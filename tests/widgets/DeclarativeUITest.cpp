@@ -76,6 +76,14 @@ TEST(DeclarativeText, WrapsWithinTheWidthAndCutsWithAnEllipsisAtTheLineLimit) {
   ASSERT_EQ(two.linesOf("t").size(), 2);
   EXPECT_TRUE(two.linesOf("t").last().endsWith(QStringLiteral("\u2026")));
 
+  // Offered less height than it needs, a text shows the lines that fit and
+  // ends the last one in an ellipsis.
+  const double lineHeight = std::ceil(fm.height());
+  const Layout low = layout(Text(text).tag("t").frame(80, 2.5 * lineHeight), {80, 2.5 * lineHeight});
+  ASSERT_EQ(low.linesOf("t").size(), 2);
+  EXPECT_TRUE(low.linesOf("t").last().endsWith(QStringLiteral("\u2026")));
+  EXPECT_LE(frame(low, "t").height(), 2.5 * lineHeight);
+
   // Offered more than it needs, a text keeps its own width.
   const Layout wide = layout(Text(text).tag("t"), {full + 100, 40});
   EXPECT_EQ(wide.linesOf("t"), QStringList{text});
