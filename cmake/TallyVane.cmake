@@ -132,19 +132,25 @@ function(tv_module_bundle name)
   configure_file("${TV_MODULE_INFO_TEMPLATE}" "${contents}/Info.plist" @ONLY)
 
   if(M_RESOURCES)
-    get_filename_component(res "${M_RESOURCES}" ABSOLUTE)
-    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${res}" "${res}/*")
-    set(outputs "")
-    foreach(f ${files})
-      set(out "${contents}/Resources/${f}")
-      add_custom_command(OUTPUT "${out}"
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${res}/${f}" "${out}"
-        DEPENDS "${res}/${f}" VERBATIM)
-      list(APPEND outputs "${out}")
-    endforeach()
-    add_custom_target(${name}_resources ALL DEPENDS ${outputs})
-    add_dependencies(${name} ${name}_resources)
+    tv_bundle_resources(${name} "${contents}" "${M_RESOURCES}")
   endif()
+endfunction()
+
+# tv_bundle_resources(<target> <contents> <dir>): copies the folder's files (with
+# their .lproj folders) into <contents>/Resources whenever the target builds.
+function(tv_bundle_resources target contents dir)
+  get_filename_component(res "${dir}" ABSOLUTE)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${res}" "${res}/*")
+  set(outputs "")
+  foreach(f ${files})
+    set(out "${contents}/Resources/${f}")
+    add_custom_command(OUTPUT "${out}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${res}/${f}" "${out}"
+      DEPENDS "${res}/${f}" VERBATIM)
+    list(APPEND outputs "${out}")
+  endforeach()
+  add_custom_target(${target}_resources ALL DEPENDS ${outputs})
+  add_dependencies(${target} ${target}_resources)
 endfunction()
 
 # tv_bundle_executable(<bundle> <name> SOURCES ... [LIBS ...]): a helper program
@@ -158,4 +164,67 @@ function(tv_bundle_executable bundle name)
   target_compile_options(${name} PRIVATE ${TV_WARNINGS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${contents}/MacOS")
   add_dependencies(${bundle} ${name})
+endfunction()
+
+# The application's extensions (widgets), each an executable in its own bundle.
+set(TV_APP_PLUGINS_DIR "${TV_APP_CONTENTS}/PlugIns")
+set(TV_EXTENSION_INFO_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/ExtensionInfo.plist.in")
+
+# tv_widget_extension(<NAME> SOURCES <files...> [MODULE <bundle name>] [IDENTIFIER <id>]
+#                     [DISPLAY_NAME <name>] [RESOURCES <dir>] [LIBS <libs...>] [DESTINATION <dir>])
+# Builds the widget extension NAME.appex in the application's PlugIns folder (or
+# DESTINATION): Contents/Info.plist (CFBundleIdentifier, by default
+# "com.brantholm.tallyvane." plus NAME; VKMBundlePlugin = MODULE; NSExtension with
+# the widget extension point), Contents/MacOS/NAME (an executable whose RPATH
+# reaches the application's Frameworks folder) and Contents/Resources/ (a copy of
+# RESOURCES). An extension of the application also gets a link in bin/ of the
+# build tree and of an install, like the application's own.
+function(tv_widget_extension name)
+  cmake_parse_arguments(E "" "IDENTIFIER;MODULE;DISPLAY_NAME;RESOURCES;DESTINATION" "SOURCES;LIBS" ${ARGN})
+  if(NOT E_IDENTIFIER)
+    set(E_IDENTIFIER "com.brantholm.tallyvane.${name}")
+  endif()
+  if(NOT E_DISPLAY_NAME)
+    set(E_DISPLAY_NAME "${name}")
+  endif()
+  set(in_app OFF)
+  if(NOT E_DESTINATION)
+    set(E_DESTINATION "${TV_APP_PLUGINS_DIR}")
+    set(in_app ON)
+  endif()
+  set(contents "${E_DESTINATION}/${name}.appex/Contents")
+
+  add_executable(${name} ${E_SOURCES})
+  set_property(TARGET ${name} PROPERTY TV_BUNDLE_CONTENTS "${contents}")
+  tv_autogen_follows(${name} ${name} ${E_SOURCES})
+  target_link_libraries(${name} PRIVATE TVPlatform ${E_LIBS})
+  target_compile_options(${name} PRIVATE ${TV_WARNINGS})
+  # From NAME.appex/Contents/MacOS four levels up is the application's Contents.
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${contents}/MacOS"
+    BUILD_RPATH "$ORIGIN/../../../../Frameworks;${TV_FRAMEWORKS_DIR}"
+    INSTALL_RPATH "$ORIGIN/../../../../Frameworks")
+
+  set(TV_EXTENSION_NAME "${name}")
+  set(TV_EXTENSION_IDENTIFIER "${E_IDENTIFIER}")
+  set(TV_EXTENSION_DISPLAY_NAME "${E_DISPLAY_NAME}")
+  set(TV_EXTENSION_VERSION "${PROJECT_VERSION}")
+  set(TV_EXTENSION_POINT "com.apple.widgetkit-extension")
+  set(TV_EXTENSION_MODULE_INFO "")
+  if(E_MODULE)
+    set(TV_EXTENSION_MODULE_INFO "\t<key>VKMBundlePlugin</key>\n\t<string>${E_MODULE}</string>\n")
+  endif()
+  configure_file("${TV_EXTENSION_INFO_TEMPLATE}" "${contents}/Info.plist" @ONLY)
+  if(E_RESOURCES)
+    tv_bundle_resources(${name} "${contents}" "${E_RESOURCES}")
+  endif()
+
+  if(in_app)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink "${contents}/MacOS/${name}" "${TV_BIN_DIR}/${name}" VERBATIM)
+    install(CODE "
+      file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+      file(CREATE_LINK \"../lib/tallyvane/${TV_APP_NAME}.app/Contents/PlugIns/${name}.appex/Contents/MacOS/${name}\"
+           \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${name}\" SYMBOLIC)")
+  endif()
 endfunction()

@@ -13,6 +13,7 @@
 #include "platform/desktop/ScreenReader.h"
 #include "platform/menu/Menu.h"
 #include "widgetcommon/VKMWidgetCommon.h"
+#include "widgetcommon/YRGroupWidgetCenter.h"
 
 #include <QUrl>
 
@@ -21,6 +22,8 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
   HostApplication::setGetURLHandler(this);
+  // Widgets run in processes of their own: reloads reach them as group notifications.
+  tv::WidgetCenter::setShared(&YRGroupWidgetCenter::shared());
   speBSWidget_ = std::make_unique<VKMWidgetCommon>();
   // The answer comes later than the launch; the item follows it then.
   connect(&tv::ScreenReader::shared(), &tv::ScreenReader::enabledChanged, this, &AppDelegate::accessibilityApply,

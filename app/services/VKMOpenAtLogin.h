@@ -2,9 +2,9 @@
 // Starting the application at login. Linux has no login-item registry: the
 // desktops start what the XDG autostart folders hold, so the login item is the
 // user's entry "com.brantholm.tallyvanehelper.desktop" in
-// $XDG_CONFIG_HOME/autostart, which starts the login-item launcher (the
-// application itself while no launcher is built). A plain object without
-// state: callers make one when they need it.
+// $XDG_CONFIG_HOME/autostart, which starts the login-item launcher
+// (launcher/, inside the application bundle). A plain object without state:
+// callers make one when they need it.
 #include <QObject>
 #include <QString>
 
@@ -27,8 +27,8 @@ class VKMOpenAtLogin : public QObject {
   static QString userEntryPath();
   // The first system autostart entry of the login item, empty when none exists.
   static QString systemEntryPath();
-  // What the entry starts: the launcher inside the application bundle, else
-  // the application's executable.
+  // What the entry starts: the launcher inside the application bundle; the
+  // application's executable only where a broken copy lacks the launcher.
   static QString launcherPath();
   // The entry's text.
   static QByteArray entryText(bool hidden);

@@ -2,15 +2,14 @@
 // The Bluetooth shortcuts: the connect and disconnect intents handed to the
 // application as user activities become in-process notifications for the
 // Bluetooth module, whose object is the device name.
+#include "platform/desktop/UserActivity.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
-// A user activity handed to the application: its type and user info.
-struct UserActivity {
-  QString activityType;
-  QVariantMap userInfo;
-};
+// The activity the Shortcuts command hands over (extensions/shortcuts).
+using UserActivity = tv::UserActivity;
 
 class YRSiriShortCuts {
  public:

@@ -1,12 +1,24 @@
-// The Bluetooth dictionary's costs: one rebuild (`updatePlist`) with ten BlueZ
-// devices and three HID battery entries, and the change check every refresh
-// makes (`updatePairedDeviceIfChanged`, which reads no file and calls no bus).
-// BlueZ is python3-dbusmock's bluez5 template on a private bus.
+// The Bluetooth module's costs: one rebuild of the dictionary (`updatePlist`)
+// with ten BlueZ devices and three HID battery entries, the change check every
+// refresh makes (`updatePairedDeviceIfChanged`, which reads no file and calls
+// no bus), one whole refresh of the module (model and views, panels closed),
+// and one refresh of the menu-bar item with five device items whose records
+// did not change. BlueZ is python3-dbusmock's bluez5 template on a private bus.
+#include "common/modules/VKMPreferencesForModules.h"
+#include "modules/bluetooth/VKMBTKeys.h"
+#include "modules/bluetooth/VKMBlueToothDeviceContainerView.h"
+#include "modules/bluetooth/VKMButtonBT.h"
 #include "modules/bluetooth/VKMMacOS12PlistEmulation.h"
+#include "modules/bluetooth/VKMModuleControllerBT.h"
+#include "modules/bluetooth/VKMPopUpButtonBT.h"
+#include "modules/bluetooth/VKMStatusbarviewBT.h"
+#include "modules/bluetooth/VKMTextFieldBT.h"
+#include "modules/bluetooth/VKMViewsControllerBT.h"
 #include "modules/bluetooth/VKMPairedDevices.h"
 #include "platform/desktop/BlueZClient.h"
 
 #include <benchmark/benchmark.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -56,6 +68,60 @@ void BM_updatePairedDeviceIfChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_updatePairedDeviceIfChanged)->Unit(benchmark::kMicrosecond);
 
+// The module as the host has it: loaded, its settings read, its menu-bar view shown.
+struct LoadedModule {
+  VKMModuleControllerBT controller;
+  LoadedModule() {
+    controller.init();
+    controller.bundleIdentifier = bt::kModuleId;
+    controller.initMainApp();
+    controller.setVkmPreferencesDefault(VKMPreferencesForModules::standardUserDefaults());
+    view()->setAttribute(Qt::WA_DontShowOnScreen);
+    view()->show();
+    settle();
+  }
+  VKMStatusbarviewBT* view() { return qobject_cast<VKMStatusbarviewBT*>(controller.viewsController()->statusbarview()); }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+};
+
+void BM_moduleRefresh(benchmark::State& state) {
+  LoadedModule m;
+  for (auto _ : state) {
+    m.controller.updateModel();
+    m.controller.updateViews();
+    LoadedModule::settle();
+  }
+  state.counters["devices"] =
+      double(m.controller.viewsController()->modelData().value(bt::kDevices).toMap().size());
+}
+BENCHMARK(BM_moduleRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_menuBarUpdateFiveItems(benchmark::State& state) {
+  LoadedModule m;
+  QVariantMap devices;
+  for (int n = 0; n < 5; ++n) {
+    const QString a = QStringLiteral("11-22-33-44-55-%1").arg(n, 2, 10, QLatin1Char('0'));
+    devices.insert(a, QVariantMap{{"address", a}, {"name", "Device"}, {"batteryLevel", qint64(40 + n)},
+                                  {"isconnected", qint64(1)}, {"iconIdentifier", qint64(13)}, {"showIcon", qint64(1)},
+                                  {"showBatteryLevel", qint64(1)}, {"batteryLevelType", qint64(1)},
+                                  {"batteryLevelLeft", qint64(-1)}, {"batteryLevelRight", qint64(-1)},
+                                  {"batteryLevelCase", qint64(-1)}});
+  }
+  m.view()->setModelData({{bt::kDevices, devices}});
+  m.view()->updateView();
+  LoadedModule::settle();
+  const int layouts = m.view()->bluetoothDeviceContainer->layoutCount();
+  for (auto _ : state) {
+    m.view()->updateView();
+    LoadedModule::settle();
+  }
+  state.counters["layouts"] = double(m.view()->bluetoothDeviceContainer->layoutCount() - layouts);
+  state.counters["items"] = double(m.view()->bluetoothDeviceContainer->itemCount());
+}
+BENCHMARK(BM_menuBarUpdateFiveItems)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +140,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.readLine().trimmed());
-  QCoreApplication app(argc, argv);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   QProcess bluez;
   bluez.start(QStringLiteral("/usr/bin/python3"),
               {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"), QStringLiteral("-t"),

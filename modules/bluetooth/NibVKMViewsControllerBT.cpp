@@ -1,15 +1,20 @@
 // The nib of VKMViewsControllerBT: the settings pane with its two device tables
-// and, in the host, the menu-bar view, the two panels and the alerts pane,
-// which stay the base classes until the module draws them.
+// and, in the host, the menu-bar view with its device strip, the two panels and
+// the alerts pane.
+#include "common/kit/VKMColor.h"
 #include "common/kit/VKMControlTags.h"
+#include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
 #include "common/modules/YRIsTodayExtenstion.h"
+#include "modules/bluetooth/VKMBlueToothDeviceContainerView.h"
+#include "modules/bluetooth/VKMBlueToothIconView.h"
 #include "modules/bluetooth/VKMButtonBT.h"
 #include "modules/bluetooth/VKMPopUpButtonBT.h"
 #include "modules/bluetooth/VKMPreferencesModuleviewBT.h"
+#include "modules/bluetooth/VKMStatusbarviewBT.h"
 #include "modules/bluetooth/VKMTextFieldBT.h"
 #include "modules/bluetooth/VKMViewsControllerBT.h"
 #include "platform/bundle/Nib.h"
@@ -27,6 +32,9 @@ QListWidget* table(QWidget* pane, double paneHeight, const QRectF& frame) {
                     int(frame.height()));
   list->setIconSize(QSize(16, 16));
   list->setUniformItemSizes(true);
+  // Rows are as wide as the list; long names are cut, never scrolled sideways.
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setTextElideMode(Qt::ElideMiddle);
   return list;
 }
 
@@ -49,7 +57,7 @@ VKMPreferencesModuleviewBT* settingsPane(tv::NibLoading& nib, Owner* owner) {
 
   // Devices: menu-bar and panel options.
   pane::caption<VKMTextFieldBT>(nib, view, QStringLiteral("Devices"), QRectF(16, h - 80, 200, 18));
-  auto* moduleTable = table(view, h, QRectF(16, h - 226, 200, 142));
+  auto* moduleTable = table(view, h, QRectF(16, h - 218, 200, 134));
   auto* icon = nib.make<VKMPopUpButtonBT>(view);
   icon->setFrame(QRectF(230, h - 110, 80, 26));
   auto* showIcon = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show in menu bar"), QRectF(230, h - 136, 220, 18), 0);
@@ -114,6 +122,22 @@ VKMPreferencesModuleviewBT* settingsPane(tv::NibLoading& nib, Owner* owner) {
   return view;
 }
 
+// Name, glyph and device strip; resizeView places them by the sub-items mask.
+VKMStatusbarviewBT* menuBar(tv::NibLoading& nib, VKMColor* colors) {
+  auto* view = nib.make<VKMStatusbarviewBT>();
+  view->resize(40, 22);
+  auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(0, 0, 10, 22), view);
+  auto* glyph = nib.make<VKMBlueToothIconView>(view);
+  glyph->setFrame(QRectF(11, 0, VKMStatusbarviewBT::kGlyphWidth, 22));
+  auto* strip = nib.make<VKMBlueToothDeviceContainerView>(view);
+  strip->setFrame(QRectF(11 + VKMStatusbarviewBT::kGlyphWidth, 0, 0, 22));
+  view->colorObject = colors;
+  view->label3LettersContainer = name;
+  view->iconView = glyph;
+  view->bluetoothDeviceContainer = strip;
+  return view;
+}
+
 void build(tv::NibLoading& nib) {
   auto* owner = qobject_cast<Owner*>(nib.owner());
   auto* settings = settingsPane(nib, owner);
@@ -121,9 +145,9 @@ void build(tv::NibLoading& nib) {
   owner->setView(settings);
   owner->setPreferencesview(settings);
   if (YRIsTodayExtenstion::isTodayExtention()) return;
-  auto* statusbar = nib.make<VKMGenericStatusbarview>();
-  statusbar->resize(40, 22);
-  owner->setStatusbarview(statusbar);
+  auto* colors = nib.make<VKMColor>();
+  colors->setParent(owner);
+  owner->setStatusbarview(menuBar(nib, colors));
   owner->setStatusbarcompactview(nib.make<VKMGenericStatusbarCompactExpandedView>());
   owner->setStatusbarExpandedview(nib.make<VKMGenericStatusbarCompactExpandedView>());
   owner->setPreferenceNotificationview(nib.make<VKMGenericPreferenceNotificationview>());

@@ -3,6 +3,7 @@
 #include "common/modules/VKMIsLaptop.h"
 #include "common/modules/VKMLocalization.h"
 #include "common/services/YRPowerSupply.h"
+#include "modules/bluetooth/VKMBTConnectionToggle.h"
 #include "modules/bluetooth/VKMBTKeys.h"
 #include "modules/bluetooth/VKMCoreBluetooth.h"
 #include "modules/bluetooth/VKMIOREGBluetooth.h"
@@ -11,7 +12,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/desktop/Alert.h"
 #include "platform/desktop/BlueZClient.h"
 
 #include <QMutexLocker>
@@ -220,16 +220,7 @@ void VKMModuleModelBT::toggleIOBlueToothDevice(const QString& address) {
   auto done = [self, bluez, address, name](int status) {
     if (!self || status == 0) return;
     const auto d = bluez->device(address);
-    tv::Alert alert;
-    if (d && d->connected) {
-      alert.messageText = vkm::localizedString(self, QStringLiteral("Deconnection Unsuccessful"));
-    } else {
-      alert.messageText = vkm::localizedString(self, QStringLiteral("Connection Unsuccessful"));
-      // Filled by substitution: a name never acts as a format.
-      alert.informativeText = vkm::localizedString(self, QStringLiteral("Make sure \"%@\" is turned on and in range."))
-                                  .replace(QStringLiteral("%@"), name);
-    }
-    tv::AlertPresenter::runModal(alert);
+    VKMBTConnectionToggle::showFailure(self, d && d->connected, name);
   };
   if (isConnected(address)) bluez->disconnectDevice(address, done);
   else bluez->connectDevice(address, done);

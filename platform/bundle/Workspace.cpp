@@ -1,6 +1,8 @@
 #include "platform/bundle/Workspace.h"
 
 #include "platform/bundle/DesktopEntry.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyList.h"
 #include "platform/ipc/Applications.h"
 
 #include <QApplication>
@@ -16,6 +18,10 @@
 #include <QIcon>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <climits>
+#include <unistd.h>
 
 namespace tv {
 namespace {
@@ -120,6 +126,77 @@ bool Workspace::launchApplicationAtURL(const QUrl& url, const QStringList& argum
   if (!url.isLocalFile()) return false;
   const QString program = apps::executableOfBundle(QFileInfo(url.toLocalFile()).absoluteFilePath());
   return !program.isEmpty() && launch(program, arguments, QDir::rootPath());
+}
+
+QString Workspace::applicationBundleOfPath(const QString& path) {
+  if (path.isEmpty()) return {};
+  const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const auto isBundle = [](const QString& folder) {
+    return QFileInfo(folder + QStringLiteral("/Contents/Info.plist")).isFile();
+  };
+  if (QFileInfo(absolute).isDir() && isBundle(absolute)) return absolute;
+  // <bundle>/Contents/MacOS/<file>
+  const QString macos = QFileInfo(absolute).path();
+  const QString contents = QFileInfo(macos).path();
+  if (QFileInfo(macos).fileName() != QLatin1String("MacOS") || QFileInfo(contents).fileName() != QLatin1String("Contents"))
+    return {};
+  const QString bundle = QFileInfo(contents).path();
+  return isBundle(bundle) ? bundle : QString();
+}
+
+bool Workspace::launchApplication(const QString& path) {
+  // Never relative to whatever the working folder happens to be.
+  if (!QDir::isAbsolutePath(path)) return false;
+  const QString bundle = applicationBundleOfPath(path);
+  return !bundle.isEmpty() && launchApplicationAtURL(QUrl::fromLocalFile(bundle));
+}
+
+QList<RunningApplication> Workspace::runningApplications() const {
+  QList<RunningApplication> running;
+  const QString root = paths::procRoot();
+  const QByteArray uidLine = QByteArrayLiteral("Uid:");
+  const QString myUid = QString::number(::getuid());
+  QHash<QString, QString> identifiers;  // bundle path -> identifier, read once per call
+  const QStringList entries = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& entry : entries) {
+    bool numeric = false;
+    const qint64 pid = entry.toLongLong(&numeric);
+    if (!numeric || pid <= 0) continue;
+    const QString folder = root + u'/' + entry;
+    // The real uid: the first figure of status's Uid line.
+    QFile status(folder + QStringLiteral("/status"));
+    if (!status.open(QIODevice::ReadOnly)) continue;
+    bool mine = false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (!line.startsWith(uidLine)) continue;
+      const QList<QByteArray> fields = line.mid(uidLine.size()).simplified().split(' ');
+      mine = !fields.isEmpty() && QString::fromLatin1(fields.first()) == myUid;
+      break;
+    }
+    if (!mine) continue;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(QFile::encodeName(folder + QStringLiteral("/exe")).constData(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    QString executable = QFile::decodeName(QByteArray(target, static_cast<qsizetype>(n)));
+    // A replaced or removed executable still names its bundle.
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (executable.endsWith(deleted)) executable.chop(deleted.size());
+    const QString macos = QFileInfo(executable).path();
+    const QString contents = QFileInfo(macos).path();
+    if (QFileInfo(macos).fileName() != QLatin1String("MacOS") || QFileInfo(contents).fileName() != QLatin1String("Contents"))
+      continue;
+    const QString bundle = QFileInfo(contents).path();
+    if (!bundle.endsWith(QLatin1String(".app"))) continue;
+    auto known = identifiers.constFind(bundle);
+    if (known == identifiers.constEnd()) {
+      const plist::ReadResult info = plist::readFile(contents + QStringLiteral("/Info.plist"));
+      known = identifiers.insert(bundle, info.value.toMap().value(QStringLiteral("CFBundleIdentifier")).toString());
+    }
+    running.append({pid, *known, bundle, executable});
+  }
+  std::sort(running.begin(), running.end(),
+            [](const RunningApplication& a, const RunningApplication& b) { return a.processIdentifier < b.processIdentifier; });
+  return running;
 }
 
 bool Workspace::launchEntry(const DesktopEntry& entry) {

@@ -8,6 +8,7 @@
 // of Linux applications that do the same job; the first one installed wins.
 // Any other identifier is taken as a desktop-entry id (org.gnome.Terminal).
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +17,15 @@
 namespace tv {
 
 struct DesktopEntry;
+
+// A process of the user whose executable lies in an application bundle
+// (`<bundle>/Contents/MacOS/<file>`).
+struct RunningApplication {
+  qint64 processIdentifier = 0;
+  QString bundleIdentifier;  // the bundle's CFBundleIdentifier, empty when it has none
+  QString bundlePath;
+  QString executablePath;
+};
 
 class Workspace {
  public:
@@ -33,6 +43,19 @@ class Workspace {
   // the root folder, never through a shell. False when the bundle names no
   // executable inside itself or nothing could be started.
   bool launchApplicationAtURL(const QUrl& url, const QStringList& arguments = {});
+  // Starts the application at `path`: an application bundle, or a path inside
+  // a bundle's Contents/MacOS folder (whatever file it names), which starts
+  // that bundle's CFBundleExecutable as launchApplicationAtURL does. False when
+  // the path is relative, lies in no bundle or nothing could be started.
+  bool launchApplication(const QString& path);
+  // The user's running processes (real uid) whose executable, from
+  // <procRoot>/PID/exe with a " (deleted)" suffix dropped, lies in an
+  // application bundle; by process id.
+  QList<RunningApplication> runningApplications() const;
+  // The bundle folder around an executable at `<bundle>/Contents/MacOS/<file>`
+  // (the file need not exist), or the folder itself when it is a bundle
+  // (a folder with Contents/Info.plist); empty otherwise.
+  static QString applicationBundleOfPath(const QString& path);
   // Shows a folder in the desktop's file manager: its contents (`openFolder`)
   // or the folder selected in its parent. Asks org.freedesktop.FileManager1 on
   // the session bus (ShowFolders or ShowItems, without waiting for the reply);

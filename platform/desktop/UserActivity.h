@@ -9,6 +9,17 @@
 #include <QStringList>
 #include <QVariantMap>
 
+namespace tv {
+
+// A user activity handed to the application: its type and user info.
+struct UserActivity {
+  QString activityType;
+  QVariantMap userInfo;
+  bool operator==(const UserActivity&) const = default;
+};
+
+}  // namespace tv
+
 namespace tv::activity {
 
 inline const QString kMarker = QStringLiteral("--tallyvane-user-activity");
@@ -18,6 +29,10 @@ QStringList message(const QString& activityType, const QVariantMap& userInfo);
 // True when `message` carries an activity; its type and user info (empty when
 // it had none) are filled.
 bool parse(const QStringList& message, QString* activityType, QVariantMap* userInfo);
+inline QStringList message(const UserActivity& activity) { return message(activity.activityType, activity.userInfo); }
+inline bool parse(const QStringList& message, UserActivity* activity) {
+  return parse(message, &activity->activityType, &activity->userInfo);
+}
 
 // Donations of intents (by class name), recorded for the process.
 void donate(const QString& intentClassName);

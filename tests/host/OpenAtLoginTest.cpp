@@ -121,11 +121,18 @@ TEST_F(OpenAtLogin, QuotesTheExecutablesPath) {
     tv::plist::writeFile(bundle + "/Contents/Info.plist",
                          QVariantMap{{"CFBundleIdentifier", vkm::kHostBundleId}, {"CFBundleExecutable", "tallyvane"}});
     host::setApplicationBundle(tv::Bundle::bundleWithPath(bundle));
+    // The login-item launcher inside the bundle is what starts at login.
+    const QString launcher = "/Contents/Library/LoginItems/tallyvaneHelper.app/Contents/MacOS/tallyvaneHelper";
+    tvtest::writeFile(bundle + launcher, "#!/bin/sh\n");
+    QFile::setPermissions(bundle + launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::remove(userEntry());
     ASSERT_TRUE(VKMOpenAtLogin().openAtLogin(true)) << folder.toStdString();
     const tv::DesktopEntry entry = tv::DesktopEntry::read(userEntry());
-    EXPECT_EQ(entry.commandLine(), QStringList{QFileInfo(bundle).canonicalFilePath() + "/Contents/MacOS/tallyvane"})
+    EXPECT_EQ(entry.commandLine(), QStringList{QFileInfo(bundle).canonicalFilePath() + launcher})
         << entry.exec.toStdString();
+    // Without the launcher (a broken copy), the application itself.
+    QFile::remove(bundle + launcher);
+    EXPECT_TRUE(VKMOpenAtLogin::entryText(false).contains("/Contents/MacOS/tallyvane"));
   }
 }
 

@@ -1,9 +1,13 @@
 // Widget-reload requests reach the widget centre on the main queue.
 #include "common/modules/VKMPreferencesForModules.h"
+#include "common/services/YRGroupNotificationCenter.h"
 #include "platform/bundle/WidgetCenter.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/support/TestSupport.h"
 #include "widgetcommon/VKMWidgetCommon.h"
+#include "widgetcommon/YRGroupWidgetCenter.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -71,6 +75,52 @@ TEST(WidgetReloadRecord, KeepsOnlyTheLastRequests) {
   EXPECT_EQ(center.total(), sent);
   center.clear();
   EXPECT_EQ(center.total(), 0);
+}
+
+// The application's requests reach the widget processes as group
+// notifications: all timelines, or those of one kind.
+class GroupWidgetReload : public tvtest::HomeTest {};
+
+TEST_F(GroupWidgetReload, RequestsReachTheObserversOfTheirKind) {
+  tv::WidgetCenter::setShared(&YRGroupWidgetCenter::shared());
+  VKMWidgetCommon reloader;
+  QObject owner;
+  QStringList heard;
+  YRGroupWidgetCenter::observe(
+      &owner, {"com.brantholm.vkm.mem", "com.brantholm.vkm.mem.circle", "../bad"},
+      [&heard] { heard << "all"; }, [&heard](const QString& kind) { heard << kind; });
+
+  struct Case {
+    QVariant object;  // of the in-process request
+    QStringList heard;
+  };
+  const Case cases[] = {
+      {QVariant(QString()), {"all"}},
+      {QVariant(QStringLiteral("com.brantholm.vkm.mem.circle")), {"com.brantholm.vkm.mem.circle"}},
+      {QVariant(QStringLiteral("com.brantholm.vkm.cpu")), {}},
+  };
+  for (const Case& c : cases) {
+    heard.clear();
+    tv::NotificationCenter::defaultCenter().post(vkm::kWidgetCenterToReload, c.object);
+    if (c.heard.isEmpty())
+      tvtest::spin(300);
+    else
+      ASSERT_TRUE(tvtest::waitFor([&] { return heard.size() >= c.heard.size(); })) << c.object.toString().toStdString();
+    tvtest::spin(50);
+    EXPECT_EQ(heard, c.heard) << c.object.toString().toStdString();
+  }
+
+  // A kind is part of a file name: one that is no plain name posts nothing.
+  tvtest::LogCapture log;
+  const QString folder = YRGroupNotificationCenter::defaultCenter()->notificationsFolderURL();
+  const QStringList before = QDir(folder + "/..").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  YRGroupWidgetCenter::shared().reloadTimelines(QStringLiteral("../../escape"));
+  YRGroupWidgetCenter::shared().reloadTimelines(QStringLiteral(".hidden"));
+  EXPECT_EQ(QDir(folder + "/..").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+  EXPECT_TRUE(log.contains("no plain name"));
+  EXPECT_EQ(YRGroupWidgetCenter::timelinesName("com.brantholm.vkm.disk"),
+            "YRWidgetCenterReloadTimelines.com.brantholm.vkm.disk");
+  tv::WidgetCenter::setShared(nullptr);
 }
 
 }  // namespace

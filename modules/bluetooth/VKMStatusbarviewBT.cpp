@@ -1,0 +1,113 @@
+#include "modules/bluetooth/VKMStatusbarviewBT.h"
+
+#include "common/kit/VKMColor.h"
+#include "common/kit/VKMModuleNameStatusBarView.h"
+#include "modules/bluetooth/VKMBTKeys.h"
+#include "modules/bluetooth/VKMBlueToothDeviceContainerView.h"
+#include "modules/bluetooth/VKMBlueToothIconView.h"
+#include "platform/bundle/Binding.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/desktop/BlueZClient.h"
+
+TV_REGISTER_CLASS(VKMStatusbarviewBT)
+
+VKMStatusbarviewBT::VKMStatusbarviewBT(QWidget* parent) : VKMGenericStatusbarview(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+VKMStatusbarviewBT::~VKMStatusbarviewBT() {
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+  tv::unbind(this, "dummyColor");
+}
+
+void VKMStatusbarviewBT::awakeFromNib() {
+  leftPadding_ = 0;
+  if (colorObject) tv::bind(this, "dummyColor", colorObject, "statusIconColor");
+  if (label3LettersContainer) {
+    label3LettersContainer->setColorObject(colorObject);
+    label3LettersContainer->setThreeLetterName(VKMLoc(QStringLiteral("blt")));
+  }
+  if (iconView) iconView->awakeFromNib();
+  if (bluetoothDeviceContainer) {
+    bluetoothDeviceContainer->colorObject = colorObject;
+    bluetoothDeviceContainer->delegate = this;
+    bluetoothDeviceContainer->awakeFromNib();
+  }
+  registerNotification();
+  bluetoothAvailabilityDidChange();
+}
+
+void VKMStatusbarviewBT::registerNotification() {
+  auto& center = tv::NotificationCenter::defaultCenter();
+  center.addObserver(this, bt::kIconSubItemsChanged, [this](const tv::Notification& n) {
+    const qint64 mask = n.object.toLongLong();
+    iconsSubItemsGeneral_ = mask;
+    tv::dispatch::mainAsync(this, [this, mask] { iconSubItemsDidChanged(mask); });
+  });
+  center.addObserver(this, bt::kAvailabilityDidChange, [this](const tv::Notification&) {
+    tv::dispatch::mainAsync(this, [this] { bluetoothAvailabilityDidChange(); });
+  });
+}
+
+void VKMStatusbarviewBT::setModelData(const QVariantMap& data) {
+  VKMGenericStatusbarview::setModelData(data);
+}
+
+void VKMStatusbarviewBT::iconSubItemsDidChanged(qint64 mask) {
+  iconsSubItemsGeneral_ = mask;
+  if (label3LettersContainer) label3LettersContainer->setHidden(!(mask & bt::kSubItemName));
+  if (iconView) iconView->setHidden(!(mask & bt::kSubItemGlyph));
+  resizeView();
+}
+
+void VKMStatusbarviewBT::bluetoothAvailabilityDidChange() {
+  const double alpha = tv::BlueZClient::shared()->powered() != 0 ? 1.0 : 0.3;
+  if (label3LettersContainer) label3LettersContainer->setAlphaValue(alpha);
+  if (iconView) iconView->setAlphaValue(alpha);
+}
+
+void VKMStatusbarviewBT::setDummyColor(const QColor& color) {
+  dummyColor_ = color;
+  setBtIconColor(color);
+}
+
+void VKMStatusbarviewBT::setBtIconColor(const QColor& color) {
+  btIconColor_ = color;
+  if (iconView) iconView->setBtIconColor(color);
+  if (bluetoothDeviceContainer) bluetoothDeviceContainer->setBtIconColor(color);
+}
+
+void VKMStatusbarviewBT::resizeView() {
+  double x = leftPadding_;
+  if ((iconsSubItemsGeneral_ & bt::kSubItemName) && label3LettersContainer) {
+    tv::View::setFrameOriginOf(label3LettersContainer, QPointF(x, tv::View::frameOf(label3LettersContainer).y()));
+    x += tv::View::frameOf(label3LettersContainer).width() + 1;
+  }
+  if ((iconsSubItemsGeneral_ & bt::kSubItemGlyph) && iconView) {
+    tv::View::setFrameOriginOf(iconView, QPointF(x, tv::View::frameOf(iconView).y()));
+    x += tv::View::frameOf(iconView).width() + 1;
+  }
+  x -= 1;
+  containerLeft_ = x;
+  const double strip = bluetoothDeviceContainer ? bluetoothDeviceContainer->frame().width() : 0;
+  if (bluetoothDeviceContainer) tv::View::setFrameOriginOf(bluetoothDeviceContainer, QPointF(x, 0));
+  tv::View::setFrameSizeOf(this, QSizeF(x + strip + 2, frame().height()));
+}
+
+void VKMStatusbarviewBT::updateView() {
+  if (isHidden()) return;
+  updateContainerViews();
+}
+
+void VKMStatusbarviewBT::updateContainerViews() {
+  if (!bluetoothDeviceContainer) return;
+  bluetoothDeviceContainer->setModelData(modelData());
+  bluetoothDeviceContainer->updateCombinedView();
+}
+
+void VKMStatusbarviewBT::paintEvent(QPaintEvent* event) {
+  VKMGenericStatusbarview::paintEvent(event);
+  if (colorObject) colorObject->refreshColorForView(this);
+}

@@ -1,0 +1,156 @@
+// The widget extension's main function.
+#include "platform/bundle/Bundle.h"
+#include "platform/core/Process.h"
+#include "platform/core/PropertyList.h"
+#include "platform/widgetkit/WidgetHost.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cmath>
+#include <cstdio>
+
+namespace tv {
+namespace {
+
+enum class Mode { Usage, List, Render, Window };
+
+struct Options {
+  Mode mode = Mode::Usage;
+  QString dir;
+  double warmup = 0;
+  std::optional<WidgetFamily> family;
+  QString error;
+};
+
+Options parse(const QStringList& args) {
+  Options o;
+  auto bad = [&o](const QString& why) {
+    o.error = why;
+    return o;
+  };
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == QLatin1String("--list") && o.mode == Mode::Usage) {
+      o.mode = Mode::List;
+    } else if (a == QLatin1String("--render") && o.mode == Mode::Usage) {
+      if (!hasValue) return bad(QStringLiteral("--render needs a folder"));
+      o.mode = Mode::Render;
+      o.dir = args[++i];
+    } else if (a == QLatin1String("--window") && o.mode == Mode::Usage) {
+      o.mode = Mode::Window;
+    } else if (a == QLatin1String("--warmup")) {
+      bool ok = false;
+      o.warmup = hasValue ? args[++i].toDouble(&ok) : 0;
+      if (!ok || !std::isfinite(o.warmup) || o.warmup < 0) return bad(QStringLiteral("--warmup needs seconds"));
+    } else if (a == QLatin1String("--family")) {
+      o.family = hasValue ? widgetFamilyNamed(args[++i]) : std::nullopt;
+      if (!o.family) return bad(QStringLiteral("--family needs small, medium or large"));
+    } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      o.mode = Mode::Usage;
+      return o;
+    } else {
+      return bad(QStringLiteral("unknown argument %1").arg(a));
+    }
+  }
+  if (o.warmup > 0 && o.mode != Mode::Render) return bad(QStringLiteral("--warmup goes with --render"));
+  if (o.family && o.mode != Mode::Window) return bad(QStringLiteral("--family goes with --window"));
+  return o;
+}
+
+void printUsage(FILE* to, const QString& name) {
+  const QByteArray n = name.toLocal8Bit();
+  std::fprintf(to,
+               "usage: %s --list\n"
+               "       %s --render DIR [--warmup SECONDS]\n"
+               "       %s --window [--family small|medium|large]\n"
+               "\n"
+               "  --list     each widget: kind, name, description, families (tab-separated)\n"
+               "  --render   draws the placeholder, a snapshot and a timeline of each widget\n"
+               "             in every family it offers to PNG files (scale 2) in DIR, with\n"
+               "             index.json; --warmup refreshes every 1.5 s for SECONDS first\n"
+               "  --window   shows the current entries in a window that follows the timelines\n",
+               n.constData(), n.constData(), n.constData());
+}
+
+QString infoString(Bundle* bundle, const QString& key) {
+  const QVariant v = bundle->objectForInfoDictionaryKey(key);
+  return plist::kindOf(v) == plist::Kind::String ? v.toString() : QString();
+}
+
+}  // namespace
+
+int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<WidgetBundle>()>& makeBundle,
+               const WidgetMainHooks& hooks) {
+  process::setKind(process::Kind::Extension);
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const QString name = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("widget");
+  const Options options = parse(args);
+  if (!options.error.isEmpty()) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(options.error));
+    printUsage(stderr, name);
+    return 2;
+  }
+  if (options.mode == Mode::Usage) {
+    printUsage(stdout, name);
+    return 0;
+  }
+  // Listing and rendering draw offscreen; they need no display.
+  if (options.mode != Mode::Window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (options.mode == Mode::Window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr, "%s: --window needs a display\n", qPrintable(name));
+    return 1;
+  }
+
+  QApplication app(argc, argv);
+  // The extension's own bundle (the .appex around the executable, through a
+  // link in bin/ too) says who it is.
+  Bundle* main = Bundle::mainBundle();
+  const QString identifier = infoString(main, QStringLiteral("CFBundleIdentifier"));
+  if (!identifier.isEmpty()) process::setMainBundleIdentifier(identifier);
+  const QVariant extension = main->objectForInfoDictionaryKey(QStringLiteral("NSExtension"));
+  if (plist::kindOf(extension) == plist::Kind::Dictionary) {
+    const QVariant point = extension.toMap().value(QStringLiteral("NSExtensionPointIdentifier"));
+    if (plist::kindOf(point) == plist::Kind::String) process::setExtensionPointIdentifier(point.toString());
+  }
+
+  WidgetHost host(makeBundle ? makeBundle() : nullptr);
+  switch (options.mode) {
+    case Mode::List:
+      std::fputs(host.listing().toLocal8Bit().constData(), stdout);
+      return 0;
+    case Mode::Render: {
+      if (options.warmup > 0) host.warmUp(options.warmup);
+      QString error;
+      QStringList files;
+      if (!host.renderAll(options.dir, 2.0, &error, &files)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
+        return 1;
+      }
+      std::printf("%lld files in %s (index.json)\n", static_cast<long long>(files.size()), qPrintable(options.dir));
+      return 0;
+    }
+    case Mode::Window: {
+      QString error;
+      QWidget* window = host.showWindow(options.family, &error);
+      if (!window) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
+        return 1;
+      }
+      QString title = infoString(main, QStringLiteral("CFBundleDisplayName"));
+      if (title.isEmpty() && !host.widgets().empty()) title = host.widgets().front()->configurationDisplayName();
+      window->setWindowTitle(title.isEmpty() ? name : title);
+      if (hooks.observeReloads) hooks.observeReloads(host);
+      process::onTerminationSignal([](int) { QCoreApplication::quit(); });
+      return app.exec();
+    }
+    case Mode::Usage:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace tv

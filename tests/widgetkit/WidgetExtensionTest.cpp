@@ -1,0 +1,107 @@
+// A widget extension's command line, run as its own process: the usage, the
+// listing with the process's identity (also through a link to it) and a render
+// run with its files.
+#include "tests/support/TestSupport.h"
+#include "tests/widgetkit/FakeWidgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kExtension = QStringLiteral(TV_TEST_WIDGET_EXTENSION);
+
+struct Outcome {
+  int code = -1;
+  QString out, err;
+};
+
+Outcome run(const QStringList& args, const QString& program = kExtension) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // listing and rendering choose offscreen themselves
+  env.remove(QStringLiteral("DISPLAY"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  if (!p.waitForFinished(30000)) return {};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+          QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+class WidgetExtension : public tvtest::HomeTest {};
+
+TEST_F(WidgetExtension, UsageAndBadArguments) {
+  struct Case {
+    QStringList args;
+    int code;
+    const char* says;  // in the output the case goes to
+  };
+  const Case cases[] = {
+      {{}, 0, "usage: TVTestWidgetExtension --list"},
+      {{"--help"}, 0, "--render DIR [--warmup SECONDS]"},
+      {{"--frobnicate"}, 2, "unknown argument --frobnicate"},
+      {{"--render"}, 2, "--render needs a folder"},
+      {{"--window", "--family", "huge"}, 2, "--family needs small, medium or large"},
+      {{"--list", "--warmup", "3"}, 2, "--warmup goes with --render"},
+      {{"--render", "/tmp/x", "--warmup", "soon"}, 2, "--warmup needs seconds"},
+      {{"--window"}, 1, "--window needs a display"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_TRUE((c.code == 0 ? r.out : r.err).contains(QString::fromLatin1(c.says)))
+        << r.out.toStdString() << r.err.toStdString();
+  }
+}
+
+TEST_F(WidgetExtension, ListsItsWidgetsAsAnExtensionOfItsOwnBundle) {
+  const QString identity =
+      "id=com.brantholm.tallyvane.TVTestWidgetExtension point=com.apple.widgetkit-extension extension=yes";
+  const QString expected = "test.widget\tFake test.widget\t" + identity + "\tsmall,medium\n" +
+                           "test.widget.circle\tFake test.widget.circle\t" + identity + "\tsmall\n";
+  const Outcome direct = run({"--list"});
+  EXPECT_EQ(direct.code, 0) << direct.err.toStdString();
+  EXPECT_EQ(direct.out, expected);
+
+  // Started through a link elsewhere (as bin/ holds), it is still its bundle.
+  QTemporaryDir bin;
+  const QString link = bin.filePath("TVTestWidgetExtension");
+  ASSERT_TRUE(QFile::link(kExtension, link));
+  const Outcome linked = run({"--list"}, link);
+  EXPECT_EQ(linked.code, 0) << linked.err.toStdString();
+  EXPECT_EQ(linked.out, expected);
+}
+
+TEST_F(WidgetExtension, RendersEveryEntryWithAnIndex) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath("render");
+  const Outcome r = run({"--render", out, "--warmup", "1.6"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains("16 files in")) << r.out.toStdString();
+  const QImage small(QDir(out).filePath("test.widget-snapshot-small.png"));
+  EXPECT_EQ(small.size(), QSize(340, 340));
+  // Warm-up refreshed both widgets at least once before the snapshot's own.
+  EXPECT_GE(small.pixelColor(170, 170).red(), 3);
+  QFile index(QDir(out).filePath("index.json"));
+  ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+  const QJsonArray widgets = QJsonDocument::fromJson(index.readAll()).object()["widgets"].toArray();
+  ASSERT_EQ(widgets.size(), 2);
+  EXPECT_EQ(widgets[1].toObject()["timeline"].toObject()["entries"].toArray().size(), 3);
+
+  // A folder that cannot be made is an error.
+  tvtest::writeFile(dir.filePath("plain"), "x");
+  const Outcome blocked = run({"--render", dir.filePath("plain/render")});
+  EXPECT_EQ(blocked.code, 1);
+  EXPECT_TRUE(blocked.err.contains("cannot make the folder")) << blocked.err.toStdString();
+}
+
+}  // namespace
