@@ -3,6 +3,7 @@
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/kit/YRFormat.h"
 #include "platform/core/PropertyList.h"
+#include "platform/widgetkit/WidgetHost.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include "widgets/memory/YRWidgetMemModel.h"
@@ -130,8 +131,9 @@ TEST_F(MemoryWidget, PressureInTheRowTheRingAndItsText) {
                              warningColor(true, 0.4).rgb()};
     if (c.arc) {
       EXPECT_TRUE(row.contains(c.arc->rgb())) << c.arc->name().toStdString();
-      for (QRgb w : warnings)
+      for (QRgb w : warnings) {
         if (w != c.arc->rgb()) EXPECT_FALSE(row.contains(w));
+      }
     } else {
       for (QRgb w : warnings) EXPECT_FALSE(row.contains(w)) << "only the faint track";
     }

@@ -2,6 +2,8 @@
 // refreshes, the one shared model, the views by family, the configurations and
 // bundle, the kinds table and reload requests reaching a window.
 #include "common/modules/VKMConstants.h"
+#include "common/modules/VKMPreferencesForModules.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/Clock.h"
 #include "platform/widgetkit/WidgetHost.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +20,7 @@
 #include "widgets/shared/YRWidgetMain.h"
 #include "widgets/shared/YRWidgetView.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -168,7 +171,7 @@ TEST_F(WidgetTimeline, ConcurrentFirstAccessesMakeOneModelAndLoadOnce) {
       seen[i] = sharedWidgetModel<ConcurrentModel>();
       ++done;
     });
-  // The bridge's set-up needs the main thread now and then: it keeps running.
+  // The model is made on the main thread, which keeps running meanwhile.
   EXPECT_TRUE(tvtest::waitFor([&] { return done == int(seen.size()); }, 20000));
   for (auto& t : threads) t.join();
   setSharedWidgetBridgeFactory(nullptr);
@@ -179,6 +182,7 @@ TEST_F(WidgetTimeline, ConcurrentFirstAccessesMakeOneModelAndLoadOnce) {
   EXPECT_EQ(model->inits, 1);
   EXPECT_EQ(model->fills, 1) << "made with one refresh and one fill";
   EXPECT_EQ(wt::refreshes(*model->objcShortcut), 1);
+  EXPECT_EQ(model->objcShortcut->thread(), QCoreApplication::instance()->thread());
   tv::WidgetHost::drainMainQueue();
 }
 
@@ -272,8 +276,9 @@ TEST_F(WidgetTimeline, ReloadRequestsOfTheApplicationReachTheWindow) {
                         {"com.brantholm.vkm.mem", 3}};
   for (const Case& c : cases) {
     BSWidget::reloadBSWidget(c.kind);
-    if (c.requests > host.timelineRequests())
+    if (c.requests > host.timelineRequests()) {
       EXPECT_TRUE(tvtest::waitFor([&] { return host.timelineRequests() == c.requests; })) << c.kind.toStdString();
+    }
     tvtest::spin(300);
     EXPECT_EQ(host.timelineRequests(), c.requests) << c.kind.toStdString();
   }

@@ -4,7 +4,10 @@
 // module once): the model with its data absent and a new bridge (which loads
 // the module), init(), then the bridge's refresh and the model's own fill.
 // Both configurations of an extension share it, and it lives until the
-// process ends.
+// process ends. It is made on the main thread whichever thread asks first, so
+// the bridge (a QObject watching files) belongs to the thread that runs the
+// event loop.
+#include "platform/core/Dispatch.h"
 #include "widgets/shared/YRCommonWidget.h"
 
 #include <functional>
@@ -22,11 +25,13 @@ Model* sharedWidgetModel() {
   static std::once_flag once;
   static Model* model = nullptr;
   std::call_once(once, [] {
-    auto* m = new Model(makeSharedWidgetBridge());
-    m->init();
-    m->objcShortcut->updateModel();
-    m->updateData();
-    model = m;
+    tv::dispatch::mainSync([] {
+      auto* m = new Model(makeSharedWidgetBridge());
+      m->init();
+      m->objcShortcut->updateModel();
+      m->updateData();
+      model = m;
+    });
   });
   return model;
 }
