@@ -66,14 +66,20 @@ set(TV_TEST_BUNDLES_DIR "${CMAKE_BINARY_DIR}/testbundles")
 
 # tv_module_bundle(<NAME> IDENTIFIER <id> PRINCIPAL_CLASS <class> SOURCES <files...>
 #                  [VERSION <v>] [RESOURCES <dir>] [INFO <Key>=<type>:<value>...]
-#                  [LIBS <libs...>] [DESTINATION <dir>])
+#                  [LIBS <libs...>] [DESTINATION <dir>] [BUNDLE_NAME <bundle>])
 # Builds the module bundle NAME.vkmbundle3 in the plug-in locator's PlugIns folder
 # (or DESTINATION): Contents/Info.plist from the template, Contents/MacOS/NAME (the
 # module's code, linked to VKMCommon) and Contents/Resources/ (a copy of RESOURCES,
 # with its .lproj folders). INFO adds Info keys; type is string, integer, real or
 # bool (value true or false), e.g. INFO VKMBundleDisplayName=string:Name VKMMacbookOnly=integer:1.
+# BUNDLE_NAME names the bundle and its executable when they differ from the
+# target (a test stand-in built under a real module's name).
 function(tv_module_bundle name)
-  cmake_parse_arguments(M "" "IDENTIFIER;PRINCIPAL_CLASS;VERSION;RESOURCES;DESTINATION" "SOURCES;INFO;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "IDENTIFIER;PRINCIPAL_CLASS;VERSION;RESOURCES;DESTINATION;BUNDLE_NAME" "SOURCES;INFO;LIBS" ${ARGN})
+  set(bundle_name "${name}")
+  if(M_BUNDLE_NAME)
+    set(bundle_name "${M_BUNDLE_NAME}")
+  endif()
   if(NOT M_IDENTIFIER OR NOT M_PRINCIPAL_CLASS)
     message(FATAL_ERROR "tv_module_bundle(${name}): IDENTIFIER and PRINCIPAL_CLASS are required")
   endif()
@@ -83,7 +89,7 @@ function(tv_module_bundle name)
   if(NOT M_VERSION)
     set(M_VERSION "${PROJECT_VERSION}")
   endif()
-  set(contents "${M_DESTINATION}/${name}.vkmbundle3/Contents")
+  set(contents "${M_DESTINATION}/${bundle_name}.vkmbundle3/Contents")
 
   add_library(${name} MODULE ${M_SOURCES})
   set_property(TARGET ${name} PROPERTY TV_BUNDLE_CONTENTS "${contents}")
@@ -92,7 +98,7 @@ function(tv_module_bundle name)
   target_compile_options(${name} PRIVATE ${TV_WARNINGS})
   # From Contents/MacOS five levels up is the application's Frameworks folder.
   set_target_properties(${name} PROPERTIES
-    PREFIX "" SUFFIX "" OUTPUT_NAME "${name}"
+    PREFIX "" SUFFIX "" OUTPUT_NAME "${bundle_name}"
     LIBRARY_OUTPUT_DIRECTORY "${contents}/MacOS"
     BUILD_RPATH "$ORIGIN/../../../../..;${TV_FRAMEWORKS_DIR}"
     INSTALL_RPATH "$ORIGIN/../../../../..")
@@ -118,7 +124,7 @@ function(tv_module_bundle name)
       string(APPEND extra "\t<${type}>${value}</${type}>\n")
     endif()
   endforeach()
-  set(TV_BUNDLE_EXECUTABLE "${name}")
+  set(TV_BUNDLE_EXECUTABLE "${bundle_name}")
   set(TV_BUNDLE_IDENTIFIER "${M_IDENTIFIER}")
   set(TV_BUNDLE_VERSION "${M_VERSION}")
   set(TV_PRINCIPAL_CLASS "${M_PRINCIPAL_CLASS}")

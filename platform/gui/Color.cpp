@@ -45,6 +45,8 @@ QColor selectedControl() {
 QColor control() { return paletteColor(QPalette::Button, QColor(255, 255, 255)); }
 QColor link() { return paletteColor(QPalette::Link, blue()); }
 QColor clear() { return QColor(0, 0, 0, 0); }
+QColor controlBackground() { return dark() ? QColor(30, 30, 30) : QColor(255, 255, 255); }
+QColor primaryLabel() { return dark() ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217); }
 }  // namespace systemColors
 
 namespace colorData {

@@ -29,6 +29,11 @@ QColor selectedControl();
 QColor control();
 QColor link();
 QColor clear();
+// The background of controls and lists (white in the light appearance, a
+// near-black grey in the dark one) and the primary label colour (black or
+// white at 85 % opacity).
+QColor controlBackground();
+QColor primaryLabel();
 }  // namespace systemColors
 
 // A colour stored as data: the UTF-8 text "rgba R G B A", the four sRGB

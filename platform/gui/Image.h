@@ -32,6 +32,10 @@ class Image {
   QSizeF size() const;
   void setSize(const QSizeF& size);
   bool isVector() const;
+  // A template image is a mask: views that honour it draw its alpha in their
+  // foreground colour. A mark of this copy only, not of copies made before.
+  bool isTemplate() const { return template_; }
+  void setTemplate(bool isTemplate) { template_ = isTemplate; }
 
   // The image as pixels at `scale` pixels per point (the best bitmap, or the
   // vector art rendered; the last rendering is cached).
@@ -46,6 +50,7 @@ class Image {
  private:
   struct Data;
   std::shared_ptr<Data> d_;
+  bool template_ = false;
 };
 
 // The three-part drawing: `start` and `end` caps at their natural size at the

@@ -1,0 +1,132 @@
+// The declarative view engine the widgets draw with: frames from the layout
+// pass and pixels of offscreen renderings.
+#include "platform/gui/DeclarativeUI.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace tv::ui;
+
+QRectF frame(const Layout& l, const char* tag) { return l.frameOf(QLatin1String(tag)).value_or(QRectF(-1, -1, 0, 0)); }
+
+TEST(DeclarativeLayout, StacksGiveTheLeastFlexibleChildrenTheirSizeAndSpacersTheRest) {
+  const View row = HStack({Rectangle().frame(20, 10).tag("a"), Spacer().tag("s"), Rectangle().frame(30, 10).tag("b")});
+  const Layout l = layout(row, {200, 50});
+  // Side by side the default spacing is 8.
+  EXPECT_EQ(frame(l, "a"), QRectF(0, 20, 20, 10));
+  EXPECT_EQ(frame(l, "s").width(), 200 - 20 - 30 - 2 * kDefaultHorizontalSpacing);
+  EXPECT_EQ(frame(l, "b"), QRectF(170, 20, 30, 10));
+
+  // Stacked the default spacing is 2; a spacer pushes up; the alignment lines
+  // children up with each other in a stack as wide as the widest (centred).
+  const View column = VStack({Rectangle().frame(40, 10).tag("a"), Rectangle().frame(20, 10).tag("b"), Spacer()},
+                             HAlign::Leading)
+                          .padding();
+  const Layout c = layout(column, {100, 100});
+  EXPECT_EQ(frame(c, "a"), QRectF(30, 16, 40, 10));
+  EXPECT_EQ(frame(c, "b"), QRectF(30, 28, 20, 10));
+
+  // Shapes share what is left equally; a spacer keeps its minimum length.
+  const View shared = HStack({Rectangle().tag("a"), Spacer(30).tag("s"), Rectangle().tag("b")}, VAlign::Center, 0);
+  const Layout s = layout(shared, {100, 10});
+  EXPECT_EQ(frame(s, "s").width(), 30);
+  EXPECT_EQ(frame(s, "a").width(), 35);
+  EXPECT_EQ(frame(s, "b"), QRectF(65, 0, 35, 10));
+}
+
+TEST(DeclarativeLayout, FramesAlignPadOffsetAndOverlay) {
+  // A fixed frame places its child by alignment; the offset moves the drawing
+  // and the frame, never the neighbours.
+  const View z = ZStack({Rectangle().frame(10, 10).tag("box").offset(3, -4), Rectangle().frame(50, 40).tag("big")},
+                        kTopLeading);
+  const Layout l = layout(z, {50, 40});
+  EXPECT_EQ(frame(l, "box"), QRectF(3, -4, 10, 10));
+  EXPECT_EQ(frame(l, "big"), QRectF(0, 0, 50, 40));
+
+  // An overlay takes its base's size; the flexible frame fills the width offered.
+  const View o = Text(QStringLiteral("x"))
+                     .frame(std::nullopt, std::numeric_limits<double>::infinity(), std::nullopt, std::nullopt, kLeading)
+                     .tag("wide")
+                     .overlay(Circle().tag("over"), kTrailing);
+  const Layout ol = layout(o, {120, 60});
+  EXPECT_EQ(frame(ol, "wide").width(), 120);
+  EXPECT_EQ(frame(ol, "over"), frame(ol, "wide"));
+}
+
+TEST(DeclarativeText, WrapsWithinTheWidthAndCutsWithAnEllipsisAtTheLineLimit) {
+  const QString text = QStringLiteral("Contacting the sensor helper takes a while");
+  const QFontMetricsF fm(Font::body().qfont());
+  const double full = fm.horizontalAdvance(text);
+
+  const Layout one = layout(Text(text).lineLimit(1).tag("t").frame(80, 40), {80, 40});
+  ASSERT_EQ(one.linesOf("t").size(), 1);
+  EXPECT_TRUE(one.linesOf("t").first().endsWith(QStringLiteral("\u2026")));
+  EXPECT_LE(frame(one, "t").width(), 80);
+
+  const Layout free = layout(Text(text).tag("t").frame(80, 200), {80, 200});
+  EXPECT_GT(free.linesOf("t").size(), 2);
+  EXPECT_EQ(free.linesOf("t").join(u' '), text);
+
+  const Layout two = layout(Text(text).lineLimit(2).tag("t").frame(80, 200), {80, 200});
+  ASSERT_EQ(two.linesOf("t").size(), 2);
+  EXPECT_TRUE(two.linesOf("t").last().endsWith(QStringLiteral("\u2026")));
+
+  // Offered less height than it needs, a text shows the lines that fit and
+  // ends the last one in an ellipsis.
+  const double lineHeight = std::ceil(fm.height());
+  const Layout low = layout(Text(text).tag("t").frame(80, 2.5 * lineHeight), {80, 2.5 * lineHeight});
+  ASSERT_EQ(low.linesOf("t").size(), 2);
+  EXPECT_TRUE(low.linesOf("t").last().endsWith(QStringLiteral("\u2026")));
+  EXPECT_LE(frame(low, "t").height(), 2.5 * lineHeight);
+
+  // Offered more than it needs, a text keeps its own width.
+  const Layout wide = layout(Text(text).tag("t"), {full + 100, 40});
+  EXPECT_EQ(wide.linesOf("t"), QStringList{text});
+  EXPECT_NEAR(frame(wide, "t").width(), std::ceil(full), 0.01);
+  EXPECT_TRUE(layout(Text(QString()).tag("t"), {50, 50}).linesOf("t").isEmpty());
+}
+
+QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+TEST(DeclarativePaint, TrimsRotationTemplatesAndOpacity) {
+  // A trim to nothing or less draws nothing; the whole outline draws a ring.
+  for (double to : {0.0, -0.01, -1.0}) {
+    const QImage none = render(Circle().trim(0, to).stroke(StrokeStyle{10}, Qt::red), {60, 60}, 1);
+    EXPECT_EQ(none, [] { QImage i(60, 60, QImage::Format_ARGB32_Premultiplied); i.fill(Qt::transparent); return i; }())
+        << to;
+  }
+  const QImage ring = render(Circle().stroke(StrokeStyle{10}, Qt::red), {60, 60}, 1);
+  for (const QPoint p : {QPoint(30, 2), QPoint(58, 30), QPoint(30, 58), QPoint(2, 30)}) EXPECT_EQ(at(ring, p.x(), p.y()), QColor(Qt::red));
+  EXPECT_EQ(at(ring, 30, 30).alpha(), 0);
+
+  // A quarter from three o'clock, clockwise, turned by 270 degrees, starts at
+  // twelve: the top-right quarter.
+  const QImage quarter =
+      render(Circle().trim(0, 0.25).stroke(StrokeStyle{10}, Qt::blue).rotationEffect(270), {60, 60}, 1);
+  EXPECT_EQ(at(quarter, 50, 10), QColor(Qt::blue));
+  EXPECT_EQ(at(quarter, 10, 10).alpha(), 0);
+  EXPECT_EQ(at(quarter, 50, 50).alpha(), 0);
+
+  // A template image is a mask in the foreground colour; opacity multiplies.
+  QImage mask(10, 10, QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::black);
+  tv::Image image = tv::Image::fromBitmap(mask);
+  image.setTemplate(true);
+  const QImage tinted = render(ImageView(image).foregroundColor(Qt::green), {10, 10}, 1);
+  EXPECT_EQ(at(tinted, 5, 5), QColor(Qt::green));
+  const QImage faint = render(ColorView(Qt::white).opacity(0.5), {10, 10}, 1);
+  EXPECT_NEAR(at(faint, 5, 5).alpha(), 128, 1);
+
+  // Drawn at a scale, sizes stay in points.
+  const QImage twice = render(Rectangle().frame(5, 5).fill(Qt::red), {10, 10}, 2);
+  EXPECT_EQ(twice.size(), QSize(20, 20));
+  EXPECT_EQ(at(twice, 6, 6), QColor(Qt::red));
+  EXPECT_EQ(at(twice, 16, 10).alpha(), 0);
+}
+
+}  // namespace
