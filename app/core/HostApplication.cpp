@@ -9,6 +9,7 @@
 #include "app/core/VKMMenu.h"
 #include "app/services/VKMPreferences.h"
 #include "app/services/VKMShortcutsRecorder.h"
+#include "app/services/YRAboutView.h"
 #include "app/services/YRWhatNewControl.h"
 #include "platform/desktop/UserActivity.h"
 #include "platform/bundle/Nib.h"
@@ -78,6 +79,7 @@ void buildMainNib(tv::NibLoading& nib) {
   preferences->setShortcutsRecorder(recorder);
   updater->setBtnAutomaticallyCheck(preferences->btnAutomaticallyCheck());
   controller->setMainUtilitiesMenu(utilitiesMenu);
+  if (auto* about = qobject_cast<YRAboutView*>(preferences->aboutView())) about->setLinkTarget(controller);
   controller->setMainHelpMenu(helpMenu);
   controller->setMainMenu(mainMenu);
   controller->setPreferences(preferences);

@@ -1,29 +1,46 @@
 #pragma once
-// The welcome tour: a window shown on the first launch. When it closes it tells
-// its delegate (clearWelcomeScreen); its what's-new button asks the delegate
-// for the release notes (actionReleaseNotes:).
+// The welcome tour: a window shown on the first launch with buttons for the
+// release notes, an introduction video, support and the maker's pages, and
+// one that closes it. When its own window closes it tells its delegate
+// (clearWelcomeScreen), which lets it go; its what's-new button asks the
+// delegate for the release notes (actionReleaseNotes:).
+#include "app/services/JNWindowWelcome.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <memory>
+
+class QPushButton;
 
 class JNNewQuickTourCtrl : public QObject {
   Q_OBJECT
  public:
-  JNNewQuickTourCtrl();  // init: loads its window and watches it close
+  JNNewQuickTourCtrl();  // init: builds its window and watches windows close
   ~JNNewQuickTourCtrl() override;
 
   Q_INVOKABLE void setDelegate(QObject* delegate) { delegate_ = delegate; }
   QObject* delegate() const { return delegate_; }
   QWidget* window() const { return window_.get(); }
 
-  // The what's-new button.
   Q_INVOKABLE void actionReleaseNotes(QObject* sender);
+  Q_INVOKABLE void actionCloseWindow(QObject* sender);
+  Q_INVOKABLE void actionOpenVideoPanel(QObject* sender);
+  Q_INVOKABLE void actionCustomerSupport(QObject* sender);
+  Q_INVOKABLE void actionFacebook(QObject* sender);
+  Q_INVOKABLE void actionTwitter(QObject* sender);
+
+  // The button of an action ("actionFacebook:"), else null.
+  QPushButton* buttonForAction(const QByteArray& action) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void buildWindow();
+  void windowWillClose(QObject* window);
+  void openAddress(const QByteArray& action);
+
   QPointer<QObject> delegate_;
-  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<JNWindowWelcome> window_;
+  bool observing_ = false;
 };

@@ -8,6 +8,7 @@
 #include "app/services/VKMOpenAtLogin.h"
 #include "app/services/VKMPreferencesImages.h"
 #include "app/services/VKMPreferencesShortcutUtilities.h"
+#include "app/services/YRAboutButton.h"
 #include "app/services/VKMShortcutsRecorder.h"
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMGenericModuleController.h"
@@ -88,10 +89,6 @@ void VKMPreferences::initPreferencesObject() {
   for (QAction* item : toolbarItems()) item->setText(host::localized(item->text()));
   setToolbarImages();
   connect(&tv::Appearance::instance(), &tv::Appearance::changed, this, [this] { themeChangedNotification(); });
-  const double scale = aboutIconView_->devicePixelRatioF();
-  QImage icon = VKMPreferencesImages::imageNamed(QStringLiteral("AppIcon")).bitmap(scale);
-  icon.setDevicePixelRatio(scale);
-  aboutIconView_->setPixmap(QPixmap::fromImage(icon));
   // The outlines: one root item over the module list.
   outlineModel_->clear();
   identifiersArray_.clear();

@@ -33,6 +33,7 @@ class QTreeView;
 class VKMButtonMainBS;
 class VKMOpenAtLogin;
 class VKMPreferencesShortcutUtilities;
+class YRAboutButton;
 namespace tv {
 class Button;
 class PopUpButton;
@@ -249,9 +250,9 @@ class VKMPreferences : public QObject {
   tv::PopUpButton* buttonModuleStatus_ = nullptr;
   tv::Button* buttonShowInStatusbar_ = nullptr;
   QLabel* aboutIconView_ = nullptr;
-  QPushButton* likeBtn_ = nullptr;
-  QPushButton* twitterBtn_ = nullptr;
-  QPushButton* moreappsBtn_ = nullptr;
+  YRAboutButton* likeBtn_ = nullptr;
+  YRAboutButton* twitterBtn_ = nullptr;
+  YRAboutButton* moreappsBtn_ = nullptr;
 
   QSlider* intervalUpdate_ = nullptr;
   QLabel* intervalUpdateLabel_ = nullptr;

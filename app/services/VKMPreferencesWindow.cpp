@@ -8,6 +8,7 @@
 #include "app/services/VKMButtonMainBS.h"
 #include "app/services/VKMPreferences.h"
 #include "app/services/VKMPreferencesImages.h"
+#include "app/services/YRAboutView.h"
 #include "app/services/YRiCloudDriveObject.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/PopUpButton.h"
@@ -365,25 +366,13 @@ void VKMPreferences::buildNotificationView() {
 }
 
 void VKMPreferences::buildAboutView() {
-  // The about panel's content comes with its own piece of work; for now the
-  // icon and the name.
-  aboutView_ = std::make_unique<QWidget>();
-  aboutView_->resize(360, 300);
-  auto* layout = new QVBoxLayout(aboutView_.get());
-  aboutIconView_ = new QLabel(aboutView_.get());
-  aboutIconView_->setAlignment(Qt::AlignCenter);
-  layout->addWidget(aboutIconView_, 1);
-  auto* name = new QLabel(QStringLiteral("Tally Vane"), aboutView_.get());
-  name->setAlignment(Qt::AlignCenter);
-  QFont font = name->font();
-  font.setPointSizeF(font.pointSizeF() * 1.4);
-  font.setBold(true);
-  name->setFont(font);
-  layout->addWidget(name);
-  likeBtn_ = new QPushButton(aboutView_.get());
-  twitterBtn_ = new QPushButton(aboutView_.get());
-  moreappsBtn_ = new QPushButton(aboutView_.get());
-  for (QPushButton* b : {likeBtn_, twitterBtn_, moreappsBtn_}) b->hide();
+  auto* about = new YRAboutView;
+  aboutView_.reset(about);
+  aboutIconView_ = about->icon();
+  likeBtn_ = about->buttonForTag(200);
+  twitterBtn_ = about->buttonForTag(201);
+  moreappsBtn_ = about->buttonForTag(202);
+  about->awakeFromNib();
 }
 
 void VKMPreferences::setToolbarImages() {

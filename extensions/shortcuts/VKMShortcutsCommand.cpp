@@ -87,7 +87,7 @@ bool handOff(const tv::UserActivity& activity, const Options& options, QString* 
     case tv::SingleInstance::Handover::NoAnswer:
       break;
   }
-  return fail(started ? QStringLiteral("Tally Vane was started but did not answer within %1 s").arg(seconds(options.timeoutMs))
+  return fail(started ? QStringLiteral("Tally Vane did not start within %1 s").arg(seconds(options.timeoutMs))
                       : QStringLiteral("Tally Vane did not answer within %1 s").arg(seconds(options.timeoutMs)));
 }
 

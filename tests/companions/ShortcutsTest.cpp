@@ -12,9 +12,13 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/SingleInstance.h"
 #include "tests/companions/CompanionsSupport.h"
+#include "tests/support/FakeBlueZ.h"
 #include "tests/host/HostSupport.h"
 
 #include <gtest/gtest.h>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -189,6 +193,47 @@ TEST_F(ShortcutsHandOff, TheRunningApplicationsDelegateGetsTheActivityUnchanged)
                                 vkmhost::kConnectBTNotification + "=\"Nothing Paired By This Name\""}));
 }
 
+// The whole road: the application as a process with its Bluetooth module on
+// a mock BlueZ; the command names the device in other letter case.
+TEST(ShortcutsEndToEnd, TheApplicationsBluetoothModuleConnectsTheNamedDevice) {
+  tvtest::FakeBlueZ bluez;
+  if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
+  const QString address = "11:22:33:44:55:66";
+  ASSERT_TRUE(bluez.addAdapter());
+  ASSERT_TRUE(bluez.addDevice(address, "Foo"));
+  ASSERT_TRUE(bluez.pair(address, 0x540));
+  // The template's Connect announces the change but does not keep it.
+  ASSERT_TRUE(bluez.addDeviceMethod(
+      address, "Connect", "self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(True, variant_level=1)})"));
+  const auto connected = [&] {
+    QDBusMessage get = QDBusMessage::createMethodCall("org.bluez", tvtest::FakeBlueZ::devicePath(address),
+                                                      "org.freedesktop.DBus.Properties", "Get");
+    get.setArguments({"org.bluez.Device1", "Connected"});
+    const QDBusMessage reply = QDBusConnection::systemBus().call(get, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage &&
+           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+  };
+  ASSERT_FALSE(connected());
+
+  PrivateRuntime runtime;
+  QTemporaryDir home;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TALLYVANE_HOME", home.path());
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  env.insert("TALLYVANE_STATUS_PRESENTER", "headless");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess app;
+  app.setProcessEnvironment(env);
+  app.start(tvtest::buildDir() + "/Tally Vane.app/Contents/MacOS/tallyvane", {});
+  ASSERT_TRUE(app.waitForStarted(5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(runtime.socketPath()); }, 10000));
+  QByteArray errors;
+  EXPECT_EQ(runCommand(TV_SHORTCUTS_EXECUTABLE, {"connect", "foo"}, env, &errors), 0) << errors.constData();
+  EXPECT_TRUE(tvtest::waitFor(connected, 5000));
+  app.terminate();
+  app.waitForFinished(10000);
+}
+
 // Without a running application the command starts one through the launcher
 // beside it in the application bundle and waits for its socket.
 TEST(ShortcutsWithoutApplication, TheLauncherStartsOneThatGetsTheActivityOrTheCommandSaysWhy) {
@@ -259,7 +304,7 @@ TEST(ShortcutsWithoutApplication, AnApplicationThatNeverListensFailsAfterTheTime
   EXPECT_GE(clock.elapsed(), 650);
   EXPECT_LT(clock.elapsed(), 5000);
   EXPECT_EQ(starts, 1);
-  EXPECT_TRUE(why.contains("was started but did not answer within 0.7 s")) << why.toStdString();
+  EXPECT_TRUE(why.contains("Tally Vane did not start within 0.7 s")) << why.toStdString();
 
   // A start that fails is reported at once.
   options.startHost = [](QString* why) {

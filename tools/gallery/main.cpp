@@ -28,6 +28,8 @@
 void renderKitViews(const std::function<void(QWidget*, const QString&)>& save, VKMColor& colors);
 // The battery module's sheets (Battery.cpp).
 void renderBattery(const std::function<void(QWidget*, const QString&)>& save);
+// The about panel's mini-icons and link buttons (About.cpp).
+void renderAbout(const std::function<void(QWidget*, const QString&)>& save);
 
 namespace {
 
@@ -304,6 +306,7 @@ int main(int argc, char** argv) {
   renderKitViews([&g](QWidget* w, const QString& name) { g.save(w, name); }, colors);
   bluetoothGlyphs(g);
   renderBattery([&g](QWidget* w, const QString& name) { g.save(w, name); });
+  renderAbout([&g](QWidget* w, const QString& name) { g.save(w, name); });
   QTextStream(stdout) << g.written.join(QLatin1Char('\n')) << '\n';
   return g.written.isEmpty() ? 1 : 0;
 }

@@ -1,0 +1,13 @@
+#pragma once
+// The welcome tour's window: Escape and Ctrl+W close it (as its close button
+// does); W alone is swallowed; every other key goes on as usual.
+#include <QWidget>
+
+class JNWindowWelcome : public QWidget {
+  Q_OBJECT
+ public:
+  explicit JNWindowWelcome(QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
