@@ -1,0 +1,187 @@
+// The memory widget: its figures and style from the module, the row texts,
+// the ring and its text, and what it shows without a module.
+#include "common/modules/VKMPreferencesForModules.h"
+#include "common/kit/YRFormat.h"
+#include "platform/core/PropertyList.h"
+#include "platform/widgetkit/WidgetHost.h"
+#include "tests/support/TestSupport.h"
+#include "tests/widgets/WidgetTestSupport.h"
+#include "widgets/memory/YRWidgetMemModel.h"
+#include "widgets/memory/YRWidgetViewCircleSmall.h"
+#include "widgets/memory/YRWidgetViewMedium.h"
+#include "widgets/memory/YRWidgetViewSmall.h"
+#include "widgets/shared/YRWidgetCommonViews.h"
+
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace {
+
+const QString kModule = QStringLiteral("com.brantholm.vkmMEM");
+
+class MemoryWidget : public tvtest::HomeTest {
+ protected:
+  QTemporaryDir data;
+  std::unique_ptr<YRWidgetMemModel> model(const QVariantMap& figures, const QString& name = "vkmMEM") {
+    const QString file = data.filePath("mem.plist");
+    EXPECT_TRUE(tv::plist::writeFile(file, figures));
+    auto bridge = wt::makeBridge(name, QStringLiteral(TV_WIDGET_FIXTURE_BUNDLES_DIR));
+    wt::setModelDataFile(*bridge, file);
+    auto m = std::make_unique<YRWidgetMemModel>(std::move(bridge));
+    m->init();
+    m->objcShortcut->updateModel();
+    m->updateData();
+    tv::WidgetHost::drainMainQueue();
+    return m;
+  }
+  static void setStyle(const QVariant& value) {
+    if (value.isValid())
+      VKMPreferencesForModules::standardUserDefaults()->setObject(value, "oldSchoolNewSchool", kModule);
+    else
+      VKMPreferencesForModules::standardUserDefaults()->removeObjectForKey("oldSchoolNewSchool", kModule);
+  }
+  static QStringList titles(const YRWidgetMemModel& m) {
+    QStringList out;
+    for (const YRWidgetMemRow& r : YRWidgetMemRows(m)) out << r.title;
+    return out;
+  }
+};
+
+const QVariantMap kFigures{{"memFree", 1073741824.0},    {"memInactive", 536870912.0}, {"memWired", 536870912.0},
+                           {"memActive", 1610612736.0}, {"memCache", 268435456.0},    {"memApp", 2147483648.0},
+                           {"memCompress", 0.0},        {"memPressure", 85.0},        {"memTotal", 8589934592.0}};
+
+TEST_F(MemoryWidget, TheStyleSettingPicksTitlesAndValues) {
+  const QStringList oldSchool{"Free", "Inactive", "Wired", "Active", "Cached Files"};
+  const QStringList newSchool{"Pressure", "App Memory", "Wired", "Compressed", "Cached Files"};
+  struct Case {
+    const char* name;
+    QVariant setting;
+    bool old;
+  };
+  const Case cases[] = {{"1", QVariant(qint64(1)), true},     {"1.0", QVariant(1.0), true},
+                        {"0", QVariant(qint64(0)), false},    {"missing", QVariant(), false},
+                        {"2", QVariant(qint64(2)), false},    {"the text 1", QVariant(QStringLiteral("1")), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setStyle(c.setting);
+    auto m = model(kFigures);
+    EXPECT_EQ(m->data.type, c.old);
+    EXPECT_EQ(m->dataLabel.type, c.old);
+    EXPECT_EQ(titles(*m), c.old ? oldSchool : newSchool);
+    const auto rows = YRWidgetMemRows(*m);
+    EXPECT_EQ(rows[0].value, c.old ? YRFormat::doubleCapacityToString(1073741824.0) : QStringLiteral("85%"));
+    EXPECT_EQ(rows[1].value, YRFormat::doubleCapacityToString(c.old ? 536870912.0 : 2147483648.0));
+    EXPECT_EQ(rows[3].value, YRFormat::doubleCapacityToString(c.old ? 1610612736.0 : 0.0));
+  }
+}
+
+TEST_F(MemoryWidget, SizesUseTheSharedByteFormatter) {
+  setStyle(qint64(1));
+  auto m = model(kFigures);
+  const auto rows = YRWidgetMemRows(*m);
+  EXPECT_TRUE(rows[2].value.startsWith("512 ")) << rows[2].value.toStdString();  // wired: 512 MB
+  EXPECT_TRUE(rows[3].value.startsWith("1.5 ") || rows[3].value.startsWith("1,5 ")) << rows[3].value.toStdString();
+  EXPECT_EQ(rows[4].value, YRFormat::doubleCapacityToString(268435456.0));
+}
+
+TEST_F(MemoryWidget, PressureInTheRowTheRingAndItsText) {
+  setStyle(qint64(0));
+  struct Case {
+    const char* name;
+    QVariant pressure;
+    const char* text;
+    double fraction;
+    std::optional<QColor> arc;  // the ring's colour at three o'clock
+  };
+  const Case cases[] = {
+      {"85", 85.0, "85%", 0.85, warningColor(true, 0.85)},
+      {"95", qint64(95), "95%", 0.95, warningColor(true, 0.95)},
+      {"40", 40.0, "40%", 0.40, warningColor(true, 0.40)},
+      // The module's failed reading: no "-1%", no arc.
+      {"-1", -1.0, "-", 0, std::nullopt},
+      {"absent", QVariant(), "-", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVariantMap figures = kFigures;
+    if (c.pressure.isValid())
+      figures["memPressure"] = c.pressure;
+    else
+      figures.remove("memPressure");
+    auto m = model(figures);
+    EXPECT_EQ(YRWidgetMemRows(*m)[0].value, c.text);
+    EXPECT_EQ(YRWidgetMemPressureText(m->data), c.text);
+    EXPECT_DOUBLE_EQ(YRWidgetMemPressureFraction(m->data), c.fraction);
+
+    const QSizeF size = tv::widgetFamilySize(tv::WidgetFamily::Small);
+    const tv::ui::View circle = YRWidgetViewCircleSmall{*m}.body();
+    const tv::ui::Layout layout = tv::ui::layout(circle, size);
+    EXPECT_EQ(layout.linesOf("pressure"), QStringList{c.text});
+    // Along the row through the text's centre, right of the text, the ring
+    // shows its arc at three o'clock (a quarter of the way round), or only
+    // its faint track.
+    const std::optional<QRectF> text = layout.frameOf("pressure");
+    ASSERT_TRUE(text);
+    const QImage image = tv::ui::render(circle, size, 2.0);
+    const int y = qRound(text->center().y() * 2);
+    QList<QRgb> row;
+    for (int x = qRound(text->right() * 2) + 2; x < image.width(); ++x) row << image.pixel(x, y);
+    const QRgb warnings[] = {warningColor(true, 0.95).rgb(), warningColor(true, 0.85).rgb(),
+                             warningColor(true, 0.4).rgb()};
+    if (c.arc) {
+      EXPECT_TRUE(row.contains(c.arc->rgb())) << c.arc->name().toStdString();
+      for (QRgb w : warnings) {
+        if (w != c.arc->rgb()) EXPECT_FALSE(row.contains(w));
+      }
+    } else {
+      for (QRgb w : warnings) EXPECT_FALSE(row.contains(w)) << "only the faint track";
+    }
+  }
+}
+
+TEST_F(MemoryWidget, FiguresThatAreNoNumbersAreAbsent) {
+  setStyle(qint64(1));
+  QVariantMap figures = kFigures;
+  figures["memFree"] = QStringLiteral("1024");
+  figures["memInactive"] = QVariantMap{{"bytes", 1}};
+  figures["memTotal"] = qint64(8589934592);  // an integer is a number
+  auto m = model(figures);
+  EXPECT_FALSE(m->data.memFree);
+  EXPECT_FALSE(m->data.memInactive);
+  EXPECT_EQ(m->data.memTotal, 8589934592.0);
+  EXPECT_FALSE(m->data.memSwapUsed) << "not in the dictionary";
+  const auto rows = YRWidgetMemRows(*m);
+  EXPECT_EQ(rows[0].value, "-");
+  EXPECT_EQ(rows[1].value, "-");
+}
+
+TEST_F(MemoryWidget, WithoutAModuleEverythingIsEmpty) {
+  setStyle(qint64(1));  // unreadable without the module: the titles are the new-school ones
+  auto m = model(kFigures, "vkmMissing");
+  EXPECT_TRUE(m->objcShortcut->moduleBundleIdentifier().isEmpty());
+  EXPECT_EQ(titles(*m), (QStringList{"Pressure", "App Memory", "Wired", "Compressed", "Cached Files"}));
+  for (const YRWidgetMemRow& r : YRWidgetMemRows(*m)) EXPECT_EQ(r.value, "-") << r.title.toStdString();
+  EXPECT_EQ(tv::ui::layout(YRWidgetViewCircleSmall{*m}.body(), {170, 170}).linesOf("pressure"), QStringList{"-"});
+}
+
+TEST_F(MemoryWidget, SmallAndMediumShowTheSameFiveRows) {
+  setStyle(qint64(0));
+  auto m = model(kFigures);
+  const QStringList keys = titles(*m);
+  const tv::ui::Layout small = tv::ui::layout(YRWidgetViewSmall{*m}.body(), {170, 170});
+  const tv::ui::Layout medium = tv::ui::layout(YRWidgetViewMedium{*m}.body(), {364, 170});
+  double lastBottom = 0;
+  for (const QString& key : keys) {
+    SCOPED_TRACE(key.toStdString());
+    const std::optional<QRectF> s = small.frameOf(key);
+    const std::optional<QRectF> md = medium.frameOf(key);
+    ASSERT_TRUE(s && md);
+    EXPECT_EQ(s->top(), md->top()) << "the same rows at the same heights";
+    EXPECT_GE(s->top(), lastBottom) << "in order, from the top";
+    EXPECT_LE(s->bottom(), 170 - 16) << "inside the padding";
+    lastBottom = s->bottom();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#pragma once
+// Which row titles the memory widget shows.
+struct YRWidgetMemStyleLabels {
+  bool type = false;  // the old-school titles
+};

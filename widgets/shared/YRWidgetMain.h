@@ -1,0 +1,13 @@
+#pragma once
+// A widget extension's main(): the kit's main function with the application's
+// reload requests (group notifications) delivered to its window.
+#include "platform/widgetkit/WidgetHost.h"
+
+#include <functional>
+#include <memory>
+
+int YRWidgetMain(int argc, char** argv, const std::function<std::unique_ptr<tv::WidgetBundle>()>& makeBundle);
+
+// Delivers the application's reload requests for every timeline and for the
+// host's kinds to the host, for the host's life.
+void YRObserveWidgetReloads(tv::WidgetHost& host);
