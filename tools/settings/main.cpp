@@ -10,6 +10,8 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
+#include "widgetcommon/VKMWidgetCommon.h"
+#include "widgetcommon/YRGroupWidgetCenter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -128,11 +130,15 @@ int main(int argc, char** argv) {
   if (command == QLatin1String("set") &&
       (args.size() == 4 || (args.size() == 5 && args[4] == QLatin1String("--string")))) {
     const QVariant value = parseValue(args[3], args.size() == 5);
-    // Stay until the widget-reload request the store schedules 5 seconds after a change.
+    // Stay until the widget-reload request the store schedules 5 seconds after a
+    // change, and pass it on to the widgets as the application does.
+    tv::WidgetCenter::setShared(&YRGroupWidgetCenter::shared());
+    static VKMWidgetCommon reloader;
     tv::NotificationCenter::defaultCenter().addObserver(
         nullptr, vkm::kWidgetCenterToReload, [](const tv::Notification& n) {
           log(QStringLiteral("widget reload requested (kind \"%1\")").arg(n.object.toString()));
-          QCoreApplication::exit(0);
+          // After the reload object's own main-queue step, which posts it.
+          tv::dispatch::mainAsync([] { QCoreApplication::exit(0); });
         });
     const QVariant before = store->objectForKey(args[2], args[1]);
     if (!store->setObject(value, args[2], args[1])) {
