@@ -267,8 +267,9 @@ void VKMComboController::updateCombinedToolTip() {
 }
 
 bool VKMComboController::eventFilter(QObject* watched, QEvent* event) {
-  if (!destroying_ && event->type() == QEvent::ToolTipChange || event->type() == QEvent::ShowToParent ||
-      event->type() == QEvent::HideToParent)
+  // While it is being destroyed, views hidden on the way change nothing.
+  if (!destroying_ && (event->type() == QEvent::ToolTipChange || event->type() == QEvent::ShowToParent ||
+                       event->type() == QEvent::HideToParent))
     updateCombinedToolTip();
   return QObject::eventFilter(watched, event);
 }

@@ -48,7 +48,7 @@ void VKMBatteryBar::drawRect(tv::Painter& painter, const QRectF&) {
   QColor color = innerColor_;
   if (progressValue_ < 11 && isProgressHasAlertColor_) {
     color = tv::systemColors::red();
-    color.setAlphaF(0.9f);
+    color.setAlphaF(alertAlpha_);
   }
   const float width = levelWidth();
   if (width > 0) painter.fill(tv::BezierPath::roundedRect(QRectF(2, 2, width, 6), 1, 1), color);

@@ -28,6 +28,9 @@ class VKMBatteryBar : public tv::View {
   void setBorderColor(const QColor& color);
   bool isProgressHasAlertColor() const { return isProgressHasAlertColor_; }
   void setIsProgressHasAlertColor(bool on) { isProgressHasAlertColor_ = on; }
+  // The alpha of the alert red (0.9 unless a caller's design says otherwise).
+  float alertAlpha() const { return alertAlpha_; }
+  void setAlertAlpha(float alpha) { alertAlpha_ = alpha; }
 
   // The width of the level for the current charge.
   float levelWidth() const;
@@ -40,4 +43,5 @@ class VKMBatteryBar : public tv::View {
   QColor innerColor_;
   QColor borderColor_;
   bool isProgressHasAlertColor_ = false;
+  float alertAlpha_ = 0.9f;
 };

@@ -15,8 +15,14 @@ bool shown(const QWidget* w, const QWidget* view) {
   return w->isVisibleTo(view) && w->width() > 0 && w->height() > 0;
 }
 
-bool isGauge(const QObject* o) { return o->inherits("VKMGaugeViewMultiple") || o->inherits("VKMGaugeview"); }
-bool isValueText(const QObject* o) { return o->inherits("VKMMenuBarText") || o->inherits("VKMMenuBarDoubleText"); }
+// A module view marks a part of its own with the dynamic properties
+// "vkmCompactGauge" (it stands for the gauge) or "vkmCompactText" (a value text).
+bool isGauge(const QObject* o) {
+  return o->inherits("VKMGaugeViewMultiple") || o->inherits("VKMGaugeview") || o->property("vkmCompactGauge").toBool();
+}
+bool isValueText(const QObject* o) {
+  return o->inherits("VKMMenuBarText") || o->inherits("VKMMenuBarDoubleText") || o->property("vkmCompactText").toBool();
+}
 
 // The outermost shown descendant that matches, breadth first (a row of gauges
 // before one of its gauges).

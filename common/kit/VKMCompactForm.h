@@ -2,7 +2,8 @@
 // A module's menu-bar view in the compact form that reads in a tray's square:
 // its gauge when it shows one, else its value text, else the whole view, cut to
 // what it draws and fitted into the square. Trays that show labels get the
-// view's texts beside it.
+// view's texts beside it. A module's own gauge or value text counts as one when
+// the widget carries the dynamic property "vkmCompactGauge" or "vkmCompactText".
 #include <QImage>
 #include <QString>
 

@@ -7,6 +7,11 @@
 #include <QPixmap>
 #include <algorithm>
 
+namespace {
+// The cache key of the picture a row's image label shows.
+constexpr const char* kShownIconKey = "tvShownIconKey";
+}  // namespace
+
 void VKMPanelLabels::followColors(tv::TextField* label, VKMColor* colors, bool value) {
   if (!label || !colors) return;
   tv::bind(label, "textColor", colors, value ? "windowLabelColor" : "windowSecondaryLabelColor");
@@ -36,9 +41,14 @@ void VKMProcessRow::fill(const QList<VKMProcessRow>& rows, const QVariantList& e
     if (row.label) row.label->setStringValue(e.value(QStringLiteral("name")).toString());
     if (row.value) row.value->setStringValue(e.value(valueKey).toString());
     if (row.image) {
-      QPixmap pixmap = QPixmap::fromImage(icon(e.value(QStringLiteral("pid")).toInt()));
+      // Icons come from a cache: the same picture as last time is not converted and drawn again.
+      const QImage image = icon(e.value(QStringLiteral("pid")).toInt());
+      const QVariant shown = row.image->property(kShownIconKey);
+      if (shown.isValid() && shown.toLongLong() == image.cacheKey() && !image.isNull()) continue;
+      QPixmap pixmap = QPixmap::fromImage(image);
       if (!pixmap.isNull()) pixmap.setDevicePixelRatio(std::max(1.0, pixmap.width() / 16.0));
       row.image->setPixmap(pixmap);
+      row.image->setProperty(kShownIconKey, image.cacheKey());
     }
   }
 }
@@ -49,7 +59,10 @@ void VKMProcessRow::clear(const QList<VKMProcessRow>& rows, qsizetype count) {
     const VKMProcessRow& row = rows.at(i);
     if (row.label) row.label->setStringValue(QStringLiteral("-"));
     if (row.value) row.value->setStringValue(QStringLiteral("-"));
-    if (row.image) row.image->clear();
+    if (row.image) {
+      row.image->clear();
+      row.image->setProperty(kShownIconKey, QVariant());
+    }
   }
 }
 

@@ -325,11 +325,12 @@ QString YRFormat::fillFormat(const QLocale& locale, const QString& format, std::
   return out;
 }
 
-QString YRDateComponents::stringBatteryAge() const {
+QString YRDateComponents::stringBatteryAge() const { return stringBatteryAge(&YRFormat::VKMLoc); }
+
+QString YRDateComponents::stringBatteryAge(const std::function<QString(const QString&)>& lookup) const {
   QString out;
-  auto append = [&out](qint64 count, const char* one, const char* many) {
-    out += QLatin1Char(' ') + number(count) + QLatin1Char(' ') +
-           YRFormat::VKMLoc(QString::fromLatin1(count == 1 ? one : many));
+  auto append = [&out, &lookup](qint64 count, const char* one, const char* many) {
+    out += QLatin1Char(' ') + number(count) + QLatin1Char(' ') + lookup(QString::fromLatin1(count == 1 ? one : many));
   };
   if (year != 0) append(year, "year", "years");
   if (month != 0) append(month, "month", "months");

@@ -26,6 +26,9 @@ struct YRDateComponents {
 
   // The battery's age: " 1 year", " 2 years 1 month", " 0 days".
   QString stringBatteryAge() const;
+  // The same with the unit words ("year", "years", "month", ...) looked up by
+  // `lookup` (a module's own table) instead of the framework's.
+  QString stringBatteryAge(const std::function<QString(const QString&)>& lookup) const;
   // The same with one-letter units: " 1 y 3 m".
   QString stringShortBatteryAge() const;
   // The time since start-up: "1 month 2d", " 3d 4h".

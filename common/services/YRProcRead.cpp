@@ -24,6 +24,21 @@ bool Buffer::readAt(int dirfd, const char* relative) {
   return ok;
 }
 
+bool Buffer::reread(int fd) {
+  size_ = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, data_.data() + size_, data_.size() - size_, static_cast<off_t>(size_));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      size_ = 0;
+      return false;
+    }
+    size_ += static_cast<size_t>(n);
+    if (size_ < data_.size()) return true;
+    data_.resize(data_.size() * 2);
+  }
+}
+
 bool Buffer::readFd(int fd) {
   // /proc files come out of one read when the buffer is large enough; the loop
   // only grows the buffer for the rare file that is larger.

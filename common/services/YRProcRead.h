@@ -19,6 +19,10 @@ class Buffer {
   bool read(const char* path);
   // The same, relative to an open directory (openat).
   bool readAt(int dirfd, const char* relative);
+  // Reads a file kept open again from its start (pread). A read that leaves
+  // room in the buffer is taken as the whole file, as /proc and /sys files
+  // come out in one read: one call per file.
+  bool reread(int fd);
   std::string_view view() const { return {data_.data(), size_}; }
 
  private:

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
@@ -18,9 +19,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <memory>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -129,6 +133,140 @@ bool isPid(const char* name, int* pid) {
   return true;
 }
 
+// What listings keep between them: the process table's folder, open, and the
+// stat and statm files of the processes listed last time, open too, so that
+// the next listing reads each with one pread instead of open, read and close.
+// A kept file stays bound to the process it was opened for: once that process
+// has ended, reading it fails (ESRCH) even when a new process has taken its
+// pid, and the file is opened again by path. Files are kept only on a real
+// proc file system (the files of a copied tree could be replaced behind an
+// open descriptor) and for at most half the descriptors the process may open.
+class Lister {
+ public:
+  ~Lister() { reset(); }
+
+  // Opens (or rewinds) the table at `root`; false when it cannot be read.
+  DIR* open(const std::string& root) {
+    if (dir_ && root == root_) {
+      ::rewinddir(dir_);
+      return dir_;
+    }
+    reset();
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    dir_ = ::fdopendir(fd);
+    if (!dir_) {
+      ::close(fd);
+      return nullptr;
+    }
+    root_ = root;
+    struct statfs fs {};
+    keep_ = ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    return dir_;
+  }
+
+  // Reads the chosen files of one process into `r`; with `needsMemory`, a
+  // process without resident memory (a kernel thread, a zombie) is answered
+  // false from its statm alone, which stays open for the next listing.
+  // Listings ask in ascending pid order (the table's own), so the kept files
+  // are found by a cursor; `finish` closes those of processes no longer asked.
+  bool read(int pid, bool stat, bool statm, bool needsMemory, Record& r, yrread::Buffer& buffer) {
+    r.pid = pid;
+    if (!stat && !statm) return true;
+    if (!reading_) {
+      reading_ = true;
+      cursor_ = 0;
+      next_.clear();
+      limit_ = descriptorAllowance();
+    }
+    Kept k{pid};
+    while (cursor_ < kept_.size() && kept_[cursor_].pid < pid) drop(kept_[cursor_++]);
+    if (cursor_ < kept_.size() && kept_[cursor_].pid == pid) k = kept_[cursor_++];
+    if (statm && readFile(pid, "statm", k.statm, buffer)) parseStatm(buffer.view(), r);
+    const bool listed = !needsMemory || (r.hasStatm && r.rssPages != 0);
+    if (listed && stat && readFile(pid, "stat", k.stat, buffer)) parseStat(buffer.view(), r);
+    if (k.stat >= 0 || k.statm >= 0) next_.push_back(k);
+    return listed;
+  }
+
+  void finish() {
+    if (!reading_) return;
+    reading_ = false;
+    while (cursor_ < kept_.size()) drop(kept_[cursor_++]);
+    kept_.swap(next_);
+    next_.clear();
+  }
+
+  int dirfd() const { return ::dirfd(dir_); }
+
+ private:
+  struct Kept {
+    int pid = 0;
+    int stat = -1;
+    int statm = -1;
+  };
+
+  static size_t descriptorAllowance() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
+    return std::min<size_t>(limit.rlim_cur / 2, 16384);
+  }
+
+  bool readFile(int pid, const char* name, int& fd, yrread::Buffer& buffer) {
+    if (fd >= 0) {
+      if (buffer.reread(fd)) return true;
+      closeFd(fd);
+    }
+    char path[32];
+    std::snprintf(path, sizeof path, "%d/%s", pid, name);
+    const int opened = ::openat(dirfd(), path, O_RDONLY | O_CLOEXEC);
+    if (opened < 0) return false;
+    const bool ok = buffer.reread(opened);
+    if (ok && keep_ && open_ < limit_) {
+      fd = opened;
+      ++open_;
+    } else {
+      ::close(opened);
+    }
+    return ok;
+  }
+
+  void closeFd(int& fd) {
+    if (fd < 0) return;
+    ::close(fd);
+    fd = -1;
+    --open_;
+  }
+  void drop(Kept& k) {
+    closeFd(k.stat);
+    closeFd(k.statm);
+  }
+
+  void reset() {
+    for (Kept& k : kept_) drop(k);
+    kept_.clear();
+    if (dir_) ::closedir(dir_);
+    dir_ = nullptr;
+    root_.clear();
+  }
+
+  DIR* dir_ = nullptr;
+  std::string root_;
+  bool keep_ = false;
+  bool reading_ = false;
+  size_t limit_ = 0;
+  size_t open_ = 0;
+  size_t cursor_ = 0;
+  std::vector<Kept> kept_;  // ascending pids
+  std::vector<Kept> next_;
+};
+
+std::mutex gListerMutex;
+Lister& lister() {
+  static Lister* l = new Lister;  // lives to the end: listings may run during exit
+  return *l;
+}
+
 // One pass over /proc. With `onlyUser`, keeps the processes owned by this user
 // whose memory can be read; with `figures`, reads stat (and statm for the user
 // list) of every kept process and publishes them for the questions that follow.
@@ -136,13 +274,11 @@ std::shared_ptr<Snapshot> sample(bool onlyUser, bool figures, bool* ok) {
   auto snap = std::make_shared<Snapshot>();
   snap->root = procRoot();
   *ok = false;
-  const int dirfd = ::open(snap->root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd < 0) return snap;
-  DIR* dir = ::fdopendir(::dup(dirfd));
-  if (!dir) {
-    ::close(dirfd);
-    return snap;
-  }
+  std::lock_guard listing(gListerMutex);
+  Lister& l = lister();
+  DIR* dir = l.open(snap->root);
+  if (!dir) return snap;
+  const int dirfd = l.dirfd();
   yrread::Buffer& buffer = yrread::threadBuffer();
   const uid_t uid = ::getuid();
   snap->records.reserve(1024);
@@ -156,16 +292,16 @@ std::shared_ptr<Snapshot> sample(bool onlyUser, bool figures, bool* ok) {
       // statm and stat are readable for everyone's processes: the owner decides.
       struct stat st;
       if (::fstatat(dirfd, e->d_name, &st, 0) != 0 || st.st_uid != uid) continue;
-      readRecord(dirfd, pid, figures, true, r, buffer);
-      if (!r.hasStatm || r.rssPages == 0) continue;
+      if (!l.read(pid, figures, true, true, r, buffer)) continue;
     } else if (figures) {
-      readRecord(dirfd, pid, true, false, r, buffer);
+      l.read(pid, true, false, false, r, buffer);
     }
     snap->records.push_back(r);
   }
-  ::closedir(dir);
-  ::close(dirfd);
-  std::sort(snap->records.begin(), snap->records.end(), [](const Record& a, const Record& b) { return a.pid < b.pid; });
+  l.finish();
+  if (!std::is_sorted(snap->records.begin(), snap->records.end(),
+                      [](const Record& a, const Record& b) { return a.pid < b.pid; }))
+    std::sort(snap->records.begin(), snap->records.end(), [](const Record& a, const Record& b) { return a.pid < b.pid; });
   snap->taken = std::chrono::steady_clock::now();
   *ok = true;
   {
@@ -221,9 +357,68 @@ QString readLink(int pid, const char* what) {
   return target;
 }
 
-double bootTime() {
+// What a process's executable says of it (its path, the name taken from it,
+// its icon), kept while the process stays the same: same pid, start time and
+// short name. A new process on a reused pid has another start time; an exec
+// keeps both but changes the short name.
+struct Identity {
+  uint64_t start = 0;
+  char comm[17] = {0};
+  QString exe;
+  QString name;
+  QImage icon;
+  bool hasIcon = false;
+};
+
+std::mutex gIdentityMutex;
+std::string gIdentitiesRoot;
+QHash<int, Identity>& identities() {
+  static auto* table = new QHash<int, Identity>;  // lives to the end, like the listing
+  return *table;
+}
+constexpr qsizetype kIdentitiesKept = 4096;
+
+bool sameProcess(const Identity& id, const Record& r) { return id.start == r.start && std::strcmp(id.comm, r.comm) == 0; }
+
+// The identity of `pid`, read on first use; false when its stat cannot be read.
+bool identity(int pid, Identity& out) {
+  Record r;
+  if (pid <= 0 || !record(pid, true, false, r) || r.ppid < 0) return false;
+  const std::string root = procRoot();
+  std::lock_guard lock(gIdentityMutex);
+  QHash<int, Identity>& table = identities();
+  if (root != gIdentitiesRoot) {
+    table.clear();
+    gIdentitiesRoot = root;
+  }
+  const auto it = table.constFind(pid);
+  if (it != table.cend() && sameProcess(*it, r)) {
+    out = *it;
+    return true;
+  }
+  Identity id;
+  id.start = r.start;
+  std::memcpy(id.comm, r.comm, sizeof id.comm);
+  id.exe = readLink(pid, "exe");
+  id.name = QFileInfo(id.exe).fileName();
+  if (id.name.isEmpty()) id.name = QString::fromUtf8(r.comm);
+  if (table.size() >= kIdentitiesKept) table.clear();
+  table.insert(pid, id);
+  out = id;
+  return true;
+}
+
+void keepIcon(int pid, const Identity& of, const QImage& icon) {
+  std::lock_guard lock(gIdentityMutex);
+  const auto it = identities().find(pid);
+  if (it == identities().end() || it->start != of.start || std::strcmp(it->comm, of.comm) != 0) return;  // another process by now
+  it->icon = icon;
+  it->hasIcon = true;
+}
+
+double readBootTime(const std::string& root) {
   yrread::Buffer& b = yrread::threadBuffer();
-  const std::string path = procRoot() + "/stat";
+  const std::string path = root + "/stat";
   if (!b.read(path.c_str())) return -1;
   const std::string_view t = b.view();
   const size_t at = t.find("\nbtime ");
@@ -234,9 +429,29 @@ double bootTime() {
   return static_cast<double>(v);
 }
 
+// The boot time, read at most once a second: a ranking by average asks it for
+// every process, and only a change of the clock moves it.
+double bootTime() {
+  static std::mutex mutex;
+  static std::string root;
+  static std::chrono::steady_clock::time_point read;
+  static double value = -1;
+  const std::string now = procRoot();
+  const auto t = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex);
+  if (value < 0 || now != root || t - read > std::chrono::seconds(1)) {
+    value = readBootTime(now);
+    root = now;
+    read = t;
+  }
+  return value;
+}
+
 }  // namespace
 
 QString YRProcessInfo::processNameForPid(int pid) {
+  Identity id;
+  if (identity(pid, id)) return id.name;
   if (pid != 0) {
     const QString path = readLink(pid, "exe");
     const QString name = QFileInfo(path).fileName();
@@ -322,11 +537,13 @@ QImage YRProcessInfo::iconForPid(int pid) {
   // only looked up on the GUI thread, where the icon theme lives.
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
       QThread::currentThread() == QCoreApplication::instance()->thread()) {
-    const QString exe = readLink(pid, "exe");
-    if (!exe.isEmpty()) {
-      const QImage image = tv::Workspace::shared().iconForExecutable(exe);
-      if (!image.isNull()) return image;
-    }
+    Identity id;
+    const bool known = identity(pid, id);
+    if (known && id.hasIcon) return id.icon.isNull() ? defaultIconForProcess() : id.icon;
+    const QString exe = known ? id.exe : readLink(pid, "exe");
+    const QImage image = exe.isEmpty() ? QImage() : tv::Workspace::shared().iconForExecutable(exe);
+    if (known) keepIcon(pid, id, image);
+    if (!image.isNull()) return image;
   }
   return defaultIconForProcess();
 }

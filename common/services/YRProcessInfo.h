@@ -2,9 +2,12 @@
 // The running processes and what one process is: name, sizes, threads, CPU
 // time, start date, parent, icon. Read from /proc (tv::paths::procRoot()).
 //
-// The classes keep no state of their own but one: the last listing's
-// per-process figures, so that the ranking that follows a listing (CPU times,
-// footprints of every process of the tree) does not read each file twice.
+// The classes keep three kinds of state: the last listing's per-process
+// figures, so that the ranking that follows a listing (CPU times, footprints of
+// every process of the tree) does not read each file twice; the stat and statm
+// files of the listed processes, kept open and read again by the next listing;
+// and each process's name, executable and icon while its pid, start time and
+// short name stay the same.
 #include <QDateTime>
 #include <QImage>
 #include <QList>

@@ -1,15 +1,16 @@
 // The nib of VKMViewsControllerBATTERY: the settings pane with its controls,
-// the charge history, the menu-bar view, and the two panels and the alerts
-// pane (base classes for now). A widget process shows none of the module's
-// views, so there it holds only the settings pane.
+// the charge history, the menu-bar view, the two panels (whose graphs draw
+// the charge history) and the alerts pane. A widget process shows none of the
+// module's views, so there it holds only the settings and alerts panes.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMPaneControls.h"
-#include "common/modules/VKMGenericPreferenceNotificationview.h"
-#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
 #include "common/modules/YRIsTodayExtenstion.h"
+#include "modules/battery/VKMPreferenceNotificationviewBATTERY.h"
 #include "modules/battery/VKMPreferencesModuleviewBATTERY.h"
+#include "modules/battery/VKMStatusbarCompactviewBATTERY.h"
+#include "modules/battery/VKMStatusbarExpandedviewBATTERY.h"
 #include "modules/battery/VKMStatusbarviewBATTERY.h"
 #include "modules/battery/VKMViewsControllerBATTERY.h"
 #include "platform/bundle/Nib.h"
@@ -97,20 +98,22 @@ void build(tv::NibLoading& nib) {
     history->setParent(owner);
   }
   auto* settings = settingsPane(nib, owner);
+  auto* alerts = nib.make<VKMPreferenceNotificationviewBATTERY>();
+  alerts->buildContent();
   if (!owner) return;
   owner->setView(settings);
   owner->setPreferencesview(settings);
+  owner->setPreferenceNotificationview(alerts);
   owner->grapharrayobj = history;
   if (YRIsTodayExtenstion::isTodayExtention()) return;
 
   owner->setStatusbarview(menuBarView(nib, colors));
-  auto* compact = nib.make<VKMGenericStatusbarCompactExpandedView>();
-  compact->resize(300, 120);
-  auto* expanded = nib.make<VKMGenericStatusbarCompactExpandedView>();
-  expanded->resize(300, 240);
+  auto* compact = nib.make<VKMStatusbarCompactviewBATTERY>();
+  compact->buildContent(colors, history);
+  auto* expanded = nib.make<VKMStatusbarExpandedviewBATTERY>();
+  expanded->buildContent(colors, history);
   owner->setStatusbarcompactview(compact);
   owner->setStatusbarExpandedview(expanded);
-  owner->setPreferenceNotificationview(nib.make<VKMGenericPreferenceNotificationview>());
 }
 
 }  // namespace

@@ -28,8 +28,13 @@ void VKMStatusbarviewBATTERY::awakeFromNib() {
   paddingRight_ = 0;
   if (batteryIcon) batteryIcon->setIsPostBS(true);
   for (VKMTextFieldBATTERY* field : {percentageTextField.data(), percentageTextFieldSecond.data(),
-                                     timeRemainingTextFieldSecond.data()})
-    if (field) field->hide();
+                                     timeRemainingTextFieldSecond.data()}) {
+    if (!field) continue;
+    field->hide();
+    field->setProperty("vkmCompactText", true);
+  }
+  // A tray that squeezes every item into a square shows the glyph there, the texts as its label.
+  if (batteryIcon) batteryIcon->setProperty("vkmCompactGauge", true);
   batteryIconObject_ = std::make_unique<VKMBatteryIcon>();
   registerNotification();
   if (colorObject) tv::bind(this, "dummyColor", colorObject, "statusIconColor");

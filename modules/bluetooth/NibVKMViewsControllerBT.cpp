@@ -14,6 +14,8 @@
 #include "modules/bluetooth/VKMButtonBT.h"
 #include "modules/bluetooth/VKMPopUpButtonBT.h"
 #include "modules/bluetooth/VKMPreferencesModuleviewBT.h"
+#include "modules/bluetooth/VKMPreferenceNotificationviewBT.h"
+#include "modules/bluetooth/VKMStatusbarCompactviewBT.h"
 #include "modules/bluetooth/VKMStatusbarviewBT.h"
 #include "modules/bluetooth/VKMTextFieldBT.h"
 #include "modules/bluetooth/VKMViewsControllerBT.h"
@@ -148,9 +150,13 @@ void build(tv::NibLoading& nib) {
   auto* colors = nib.make<VKMColor>();
   colors->setParent(owner);
   owner->setStatusbarview(menuBar(nib, colors));
-  owner->setStatusbarcompactview(nib.make<VKMGenericStatusbarCompactExpandedView>());
-  owner->setStatusbarExpandedview(nib.make<VKMGenericStatusbarCompactExpandedView>());
-  owner->setPreferenceNotificationview(nib.make<VKMGenericPreferenceNotificationview>());
+  auto* compact = nib.make<VKMStatusbarCompactviewBT>();
+  compact->buildContent(colors);
+  auto* expanded = nib.make<VKMStatusbarExpandedviewBT>();
+  expanded->buildContent(colors);
+  owner->setStatusbarcompactview(compact);
+  owner->setStatusbarExpandedview(expanded);
+  owner->setPreferenceNotificationview(nib.make<VKMPreferenceNotificationviewBT>());
 }
 
 }  // namespace

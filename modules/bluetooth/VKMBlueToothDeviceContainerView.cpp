@@ -1,6 +1,7 @@
 #include "modules/bluetooth/VKMBlueToothDeviceContainerView.h"
 
 #include "common/kit/YRAnimator.h"
+#include "common/modules/VKMGenericStatusbarview.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "modules/bluetooth/VKMBTKeys.h"
 #include "modules/bluetooth/VKMBlueToothDeviceView.h"
@@ -27,7 +28,11 @@ void VKMBlueToothDeviceContainerView::awakeFromNib() {
   viewOrderArray_ = getViewsOrderDefaults();
   auto& center = tv::NotificationCenter::defaultCenter();
   center.addObserver(this, bt::kNeedToUpdateWindowIcons, [this](const tv::Notification&) {
-    tv::dispatch::mainAsync(this, [this] { updateCombinedView(); });
+    tv::dispatch::mainAsync(this, [this] {
+      // The model has just published the records with the new settings.
+      if (auto* view = qobject_cast<VKMGenericStatusbarview*>(delegate.data())) modelData_ = view->modelData();
+      updateCombinedView();
+    });
   });
   center.addObserver(this, bt::kDisableMenuBarConnection,
                      [this](const tv::Notification& n) { updateDisableMenuBarConnection(n.object); });

@@ -8,7 +8,7 @@
 #include "common/kit/VKMMenubarIndicatorsView.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
-#include "common/modules/VKMGenericPreferenceNotificationview.h"
+#include "modules/disk/VKMPreferenceNotificationviewDISK.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/disk/VKMButtonDisk.h"
@@ -175,7 +175,9 @@ void build(tv::NibLoading& nib) {
   owner->setStatusbarExpandedview(expanded);
   statusbar->discActivityObject->diskCombinedView = compact->diskCombinedView.data();
   statusbar->discActivityObject->diskCombinedViewExpanded = expanded->diskCombinedView.data();
-  owner->setPreferenceNotificationview(nib.make<VKMGenericPreferenceNotificationview>());
+  auto* alerts = nib.make<VKMPreferenceNotificationviewDISK>();
+  alerts->buildContent();
+  owner->setPreferenceNotificationview(alerts);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@ inline const QString kModuleId = QStringLiteral("com.brantholm.vkmDisk");
 
 // Asks the module controller for a scan now, past the throttle.
 inline const QString kForceUpdate = QStringLiteral("VKMDISKFORCEUPDATE");
+// A row's ejection failed (userInfo "NSDevicePath": the mount point): the
+// volumes stay, so the scans the announced unmount held back resume.
+inline const QString kEjectDidFail = QStringLiteral("VKMDISKEjectDidFail");
 
 // The settings pane was shown: rebuild the volume pop-up.
 inline const QString kNeedToUpdatePopUp = QStringLiteral("VKMDISKSNeedToUpdatePopUpSelectedDisks");

@@ -5,13 +5,23 @@
 #include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 
+#include "common/kit/VKMImageTools.h"
+#include "common/modules/YRIsTodayExtenstion.h"
+#include "modules/disk/VKMDISKKeys.h"
 #include "modules/disk/VKMDiskPermissions.h"
+#include "platform/bundle/Bundle.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/MountMonitor.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Perform.h"
+#include "platform/desktop/Alert.h"
+#include "platform/desktop/UDisksClient.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <cmath>
 
 TV_REGISTER_CLASS(VKMDisksUnitView)
@@ -38,15 +48,42 @@ VKMDisksUnitView::VKMDisksUnitView(VKMColor* colorObject, QWidget* parent)
   bar_->setWarningValue(0.8f);
   eject_ = new tv::Button(this);
   eject_->setFlat(true);
+  eject_->setFocusPolicy(Qt::NoFocus);
+  eject_->setIconSize(QSize(12, 12));
   eject_->hide();
+  QObject::connect(eject_, &QAbstractButton::clicked, this, [this] { actionPressButton(eject_); });
+  if (const tv::Bundle* bundle = tv::Bundle::bundleForClass(metaObject()))
+    ejectImage_ = VKMImageTools::imageNamed(QStringLiteral("picto_eject.pdf"), bundle->resourcePath());
   if (colorObject) {
     tv::bind(title_, "textColor", colorObject, "windowSecondaryLabelColor");
     tv::bind(capacity_, "textColor", colorObject, "windowLabelColor");
     tv::bind(bar_, "innerColor", colorObject, "windowProgressbarColor");
+    tv::bind(this, "iconColor", colorObject, "windowSecondaryLabelColor");
     title_->setFont(colorObject->fontforLeftLabels());
     capacity_->setFont(colorObject->fontforRightLabels());
+  } else {
+    setIconColor(QColor(0, 0, 0, 128));
   }
   layoutRow();
+}
+
+VKMDisksUnitView::~VKMDisksUnitView() {
+  if (colorObject_) {
+    tv::unbind(title_, "textColor");
+    tv::unbind(capacity_, "textColor");
+    tv::unbind(bar_, "innerColor");
+    tv::unbind(this, "iconColor");
+  }
+  clearDASession();
+}
+
+void VKMDisksUnitView::setIconColor(const QColor& color) {
+  iconColor_ = color;
+  if (ejectImage_.isNull() || !color.isValid()) return;
+  QPixmap pixmap = QPixmap::fromImage(
+      VKMImageTools::tintedImageWithColor(ejectImage_, color, float(color.alphaF())).bitmap(2.0));
+  pixmap.setDevicePixelRatio(2.0);
+  eject_->setIcon(QIcon(pixmap));
 }
 
 void VKMDisksUnitView::resizeEvent(QResizeEvent* event) {
@@ -65,7 +102,7 @@ void VKMDisksUnitView::layoutRow() {
   tv::View::setFrameOf(capacity_, QRectF(capacityTrailing - kTitleWidth, kHeight - 6 - kTextHeight, kTitleWidth,
                                          kTextHeight));
   // The bar starts after the eject button when there is one.
-  const bool ejectShown = eject_->isVisibleTo(this);
+  const bool ejectShown = isEjectable_;
   const double ejectLeading = ejectShown ? 6 : -12;
   tv::View::setFrameOf(eject_, QRectF(ejectLeading, kHeight - 24 - 12, 12, 12));
   const double barLeading = ejectLeading + 12 + 6;
@@ -73,10 +110,83 @@ void VKMDisksUnitView::layoutRow() {
 }
 
 void VKMDisksUnitView::setIsEjectable(bool ejectable) {
+  const bool changed = ejectable != isEjectable_ || eject_->isHidden() == ejectable;
   isEjectable_ = ejectable;
-  // No ejection is offered yet, so no button is shown.
-  eject_->setVisible(false);
-  layoutRow();
+  eject_->setVisible(ejectable);
+  if (ejectable && (!session_ || sessionReleased_)) addDASession();
+  if (changed) layoutRow();
+}
+
+void VKMDisksUnitView::addDASession() {
+  session_ = tv::UDisksClient::acquire();
+  sessionReleased_ = false;
+}
+
+void VKMDisksUnitView::clearDASession() {
+  if (sessionReleased_) return;
+  sessionReleased_ = true;
+  session_.reset();
+}
+
+void VKMDisksUnitView::actionPressButton(QObject*) {
+  const qint64 partitions =
+      delegate_ ? tv::perform(delegate_, "numberOfPartitionForVolume:", {devicePath_}).toLongLong() : 0;
+  const QString path = volumePath_;
+  QPointer<VKMDisksUnitView> self(this);
+  if (partitions >= 2 && !isEjectAllInOneClick_ && !YRIsTodayExtenstion::isTodayExtention()) {
+    tv::Alert alert;
+    alert.messageText = YRFormat::fillFormat(
+        vkm::localizedString(this, QStringLiteral("\"%@\" is a partition on a disk that as %lu partitions. Do you "
+                                                  "want to eject \"%@\" only, or all the partitions?")),
+        {deviceName_, partitions, deviceName_});
+    alert.buttons = {vkm::localizedString(this, QStringLiteral("Eject All")),
+                     vkm::localizedString(this, QStringLiteral("Eject")),
+                     vkm::localizedString(this, QStringLiteral("Cancel"))};
+    // Dismissing the prompt ejects nothing.
+    alert.cancelButton = 2;
+    const int answer = tv::AlertPresenter::runModal(alert);
+    if (answer == 0)
+      tv::dispatch::mainAsync([self, path] { if (self) self->ejectDiskAllVolumesAt(path); });
+    else if (answer == 1)
+      tv::dispatch::mainAsync([self, path] { if (self) self->unmountVolumeAtPath(path); });
+    return;
+  }
+  tv::dispatch::mainAsync([self, path] { if (self) self->ejectDiskAllVolumesAt(path); });
+}
+
+void VKMDisksUnitView::unmountVolumeAtPath(const QString& path) { startEjection(path, false); }
+
+void VKMDisksUnitView::ejectDiskAllVolumesAt(const QString& path) {
+  startEjection(path, true);
+  // The operation holds the client while it runs; the row takes a new handle
+  // at the next refresh that finds the volume still ejectable.
+  clearDASession();
+}
+
+void VKMDisksUnitView::startEjection(const QString& path, bool wholeDevice) {
+  if (path.isEmpty()) return;
+  std::shared_ptr<tv::UDisksClient> client = session_ && !sessionReleased_ ? session_ : tv::UDisksClient::acquire();
+  // Linux announces no coming unmount: the model hears it from the row.
+  tv::NotificationCenter::workspaceCenter().post(tv::kWorkspaceWillUnmount, QVariant(),
+                                                 {{tv::kWorkspaceDevicePathKey, path}});
+  const QString name = deviceName_.isEmpty() ? path : deviceName_;
+  auto done = [path, name](const QString& error) {
+    if (error.isEmpty()) return;  // the mount monitor reports the unmount
+    tv::NotificationCenter::defaultCenter().post(disk::kEjectDidFail, QVariant(),
+                                                 {{tv::kWorkspaceDevicePathKey, path}});
+    // Shown from the main queue, not from inside the bus's answer.
+    tv::dispatch::mainAsync([name, error] {
+      tv::Alert alert;
+      alert.messageText = YRFormat::fillFormat(
+          vkm::localizedString(&VKMDisksUnitView::staticMetaObject,
+                               QStringLiteral("The volume \"%@\" could not be ejected.")),
+          {name});
+      alert.informativeText = error;
+      tv::AlertPresenter::runModal(alert);
+    });
+  };
+  if (wholeDevice) client->ejectDevice(path, done);
+  else client->unmount(path, done);
 }
 
 void VKMDisksUnitView::setDevicePath(const QString& path) {

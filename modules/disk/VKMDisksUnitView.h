@@ -1,26 +1,40 @@
 #pragma once
 // One volume of the disk panels, 40 points high: the name, the free space out
 // of the total, a capacity bar with the purgeable part and the volume's disk
-// activity as a pair of arrows. The list panel makes, fills and removes rows.
-// Its context menu reveals the volume in the file manager. Ejection is not
-// offered yet: the eject button stays hidden.
+// activity as a pair of arrows, and an eject button for an ejectable volume.
+// The list panel makes, fills and removes rows. Its context menu reveals the
+// volume in the file manager.
+//
+// Ejection goes through UDisks2 (tv::UDisksClient), asynchronously: one
+// volume, or every volume of its device (asking first when the device has
+// several and one-click ejection is off). The model is told before (Linux
+// announces no coming unmount); a failure is shown to the user, naming the
+// volume, and lets the model's scans resume.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMProgressbarDisk.h"
 #include "common/kit/VKMTextFieldUnit.h"
 #include "modules/disk/VKMMenubarIndicatorsViewDisk.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Image.h"
 #include "platform/gui/View.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QVariantMap>
+#include <memory>
+
+namespace tv {
+class UDisksClient;
+}
 
 class VKMDisksUnitView : public tv::View {
   Q_OBJECT
+  Q_PROPERTY(QColor iconColor READ iconColor WRITE setIconColor)
  public:
   static constexpr double kHeight = 40;
 
   explicit VKMDisksUnitView(VKMColor* colorObject = nullptr, QWidget* parent = nullptr);
+  ~VKMDisksUnitView() override;
 
   void updateView();
   // The row's entry of the activity dictionary: an arrow lights when its
@@ -51,6 +65,22 @@ class VKMDisksUnitView : public tv::View {
   // The context menu's one item (shown on a right or control click).
   QMenu* contextMenu();
 
+  // The eject button: the whole device, or after asking "Eject All" /
+  // "Eject" / "Cancel" when the device has several volumes.
+  Q_INVOKABLE void actionPressButton(QObject* sender = nullptr);
+  // This volume's file system only.
+  Q_INVOKABLE void unmountVolumeAtPath(const QString& path);
+  // Every volume of the device holding `path`, then the device itself.
+  Q_INVOKABLE void ejectDiskAllVolumesAt(const QString& path);
+  // Take and drop this row's handle on the shared UDisks2 client.
+  void addDASession();
+  void clearDASession();
+  const std::shared_ptr<tv::UDisksClient>& session() const { return session_; }
+  bool isSessionReleased() const { return sessionReleased_; }
+
+  QColor iconColor() const { return iconColor_; }
+  void setIconColor(const QColor& color);
+
   QString deviceName() const { return deviceName_; }
   QString volumePath() const { return volumePath_; }
   QString devicePath() const { return devicePath_; }
@@ -71,6 +101,8 @@ class VKMDisksUnitView : public tv::View {
 
  private:
   void layoutRow();
+  // Tells the model a volume is going; an answer with an error tells the user.
+  void startEjection(const QString& path, bool wholeDevice);
 
   QPointer<VKMColor> colorObject_;
   QPointer<QObject> delegate_;
@@ -80,6 +112,10 @@ class VKMDisksUnitView : public tv::View {
   VKMProgressbarDisk* bar_ = nullptr;
   tv::Button* eject_ = nullptr;
   QPointer<QMenu> menu_;
+  tv::Image ejectImage_;
+  QColor iconColor_;
+  std::shared_ptr<tv::UDisksClient> session_;
+  bool sessionReleased_ = true;
 
   QString deviceName_;
   QString volumePath_;

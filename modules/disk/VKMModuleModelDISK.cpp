@@ -52,6 +52,8 @@ void VKMModuleModelDISK::registerNotification() {
   for (const QString& name : {tv::kWorkspaceDidMount, tv::kWorkspaceDidUnmount, tv::kWorkspaceDidRenameVolume})
     workspace.addObserver(this, name, [this](const tv::Notification&) { volumesChanged(); });
   workspace.addObserver(this, tv::kWorkspaceWillUnmount, [this](const tv::Notification&) { willUnmount(); });
+  tv::NotificationCenter::defaultCenter().addObserver(this, disk::kEjectDidFail,
+                                                      [this](const tv::Notification&) { volumesChanged(); });
   tv::startMountMonitor();
 }
 

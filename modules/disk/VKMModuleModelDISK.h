@@ -54,7 +54,7 @@ class VKMModuleModelDISK : public VKMGenericModuleModel {
 
   // A volume is about to go away: scans wait until the next mount change.
   Q_INVOKABLE void willUnmount(const QVariant& notification = {});
-  // Mount, unmount, rename: scans resume and one is asked for now.
+  // Mount, unmount, rename, a failed ejection: scans resume and one is asked for now.
   Q_INVOKABLE void volumesChanged(const QVariant& notification = {});
 
   QString selectedVolumeForMenuBar() const;

@@ -10,6 +10,7 @@ namespace {
 struct Record {
   std::mutex mutex;
   bool recording = false;
+  int answer = 0;
   QList<Alert> alerts;
 };
 
@@ -26,7 +27,7 @@ int AlertPresenter::runModal(const Alert& alert) {
     std::lock_guard lock(r.mutex);
     if (r.recording) {
       r.alerts.append(alert);
-      return 0;
+      return r.answer;
     }
   }
   QMessageBox box;
@@ -37,15 +38,19 @@ int AlertPresenter::runModal(const Alert& alert) {
   QList<QAbstractButton*> buttons;
   for (const QString& title : titles) buttons << box.addButton(title, QMessageBox::AcceptRole);
   box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+  const bool hasCancel = alert.cancelButton >= 0 && alert.cancelButton < buttons.size();
+  if (hasCancel) box.setEscapeButton(buttons.at(alert.cancelButton));
   box.exec();
   const int index = int(buttons.indexOf(box.clickedButton()));
-  return index < 0 ? 0 : index;
+  if (index >= 0) return index;
+  return hasCancel ? alert.cancelButton : 0;
 }
 
 void AlertPresenter::setRecording(bool recording) {
   Record& r = record();
   std::lock_guard lock(r.mutex);
   r.recording = recording;
+  r.answer = 0;
   r.alerts.clear();
 }
 
@@ -53,6 +58,12 @@ bool AlertPresenter::isRecording() {
   Record& r = record();
   std::lock_guard lock(r.mutex);
   return r.recording;
+}
+
+void AlertPresenter::setRecordedAnswer(int index) {
+  Record& r = record();
+  std::lock_guard lock(r.mutex);
+  r.answer = index;
 }
 
 QList<Alert> AlertPresenter::recorded() {

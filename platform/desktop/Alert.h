@@ -2,7 +2,7 @@
 // Modal alerts: a message, an informative text and buttons, run to the end on
 // the calling (main) thread. Shown as a QMessageBox; a recording presenter
 // (tests, headless runs) keeps each alert and answers at once with the first
-// button, as pressing Return would.
+// button, as pressing Return would, or with the answer a test chose.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +13,9 @@ struct Alert {
   QString messageText;
   QString informativeText;
   QStringList buttons;  // empty: one default "OK" button
+  // The answer when the alert is dismissed without a button (Escape, the
+  // window's close button); -1: the first button.
+  int cancelButton = -1;
 };
 
 class AlertPresenter {
@@ -24,6 +27,9 @@ class AlertPresenter {
   static void setRecording(bool recording);
   static bool isRecording();
   static QList<Alert> recorded();
+  // The index a recorded alert answers with (0, the first button, unless set;
+  // setRecording resets it).
+  static void setRecordedAnswer(int index);
 };
 
 }  // namespace tv

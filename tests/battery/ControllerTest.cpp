@@ -192,8 +192,10 @@ TEST_F(BatteryController, ChargeHistoryTakesASampleAfterMoreThan600Seconds) {
   VKMViewsControllerBATTERY* v = m.views();
   VKMGraphBarArrays* history = v->grapharrayobj;
   ASSERT_NE(history, nullptr);
-  ASSERT_EQ(history->seriesLength(), 350);
-  const auto last = [&] { return history->arrayToDisplay()[349].y(); };
+  // The panels' graphs hold the series to their width, one sample a point.
+  const qint64 n = history->seriesLength();
+  ASSERT_EQ(n, 254);
+  const auto last = [&] { return history->arrayToDisplay()[n - 1].y(); };
   m.model()->setModelData({{bat::kCurrentCapacity2, qint64(85)}});
   v->updateViews();
   EXPECT_FLOAT_EQ(last(), 85);
@@ -204,7 +206,7 @@ TEST_F(BatteryController, ChargeHistoryTakesASampleAfterMoreThan600Seconds) {
   clock.advance(2);  // 601 seconds after the sample
   v->updateViews();
   EXPECT_FLOAT_EQ(last(), 80);
-  EXPECT_FLOAT_EQ(history->arrayToDisplay()[348].y(), 85);
+  EXPECT_FLOAT_EQ(history->arrayToDisplay()[n - 2].y(), 85);
   m.model()->setModelData({});
   clock.advance(601);
   v->updateViews();
@@ -214,9 +216,9 @@ TEST_F(BatteryController, ChargeHistoryTakesASampleAfterMoreThan600Seconds) {
     clock.advance(601);
     v->updateViews();
   }
-  EXPECT_EQ(history->seriesLength(), 350);
+  EXPECT_EQ(history->seriesLength(), n);
   EXPECT_FLOAT_EQ(last(), 99);
-  EXPECT_FLOAT_EQ(history->arrayToDisplay()[0].y(), 50);  // the 51st of the 400
+  EXPECT_FLOAT_EQ(history->arrayToDisplay()[0].y(), float((400 - n) % 100));  // the oldest kept of the 400
 }
 
 TEST_F(BatteryController, TheUtilityItemOpensThePowerSettings) {

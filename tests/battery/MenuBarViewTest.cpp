@@ -1,5 +1,6 @@
 // The battery menu-bar view: texts, widths per display, the tooltip and the
 // glyph's highlight, on the module as the nib builds it.
+#include "common/kit/VKMCompactForm.h"
 #include "modules/battery/VKMBATTERYKeys.h"
 #include "modules/battery/VKMModuleModelBATTERY.h"
 #include "modules/battery/VKMStatusbarviewBATTERY.h"
@@ -106,6 +107,31 @@ TEST_F(MenuBar, AHighlightToggleResetsTheGlyph) {
   view->colorObject->setStatusItemBackgroundStyle(0);
   view->updateView();
   EXPECT_NEAR(view->percentageTextField->textColor().alphaF(), 1.0, 0.01);
+}
+
+TEST_F(MenuBar, ATraysSquareShowsTheGlyphTheLabelTheTexts) {
+  publish({{bat::kCurrentCapacity2, 15}, {bat::kExternalConnected, false}, {bat::kTimeToEmpty, 40}});
+  announce(bat::kShowIconChanged, 1);
+  EXPECT_EQ(VKMCompactForm::compactPart(view), view->batteryIcon);
+  EXPECT_EQ(VKMCompactForm::texts(view), "15%");
+  // The glyph fills the square's width (23 x 14 points scaled to 22 wide), not "15%" and the glyph squeezed.
+  const QImage square = VKMCompactForm::render(view, 2);
+  ASSERT_EQ(square.size(), QSize(44, 44));
+  int left = 44, right = -1, top = 44, bottom = -1;
+  for (int y = 0; y < 44; ++y)
+    for (int x = 0; x < 44; ++x)
+      if (qAlpha(square.pixel(x, y)) > 40) {  // the low state draws its outline at half alpha
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  EXPECT_GE(right - left + 1, 40);
+  EXPECT_GE(bottom - top + 1, 20);  // "15%" and the glyph fitted together would be about 12 high
+  // Two lines: both texts as the label. Without the glyph the text is the square.
+  announce(bat::kIconStatusChanged, 3);
+  EXPECT_EQ(VKMCompactForm::texts(view), "15% 0:40");
+  announce(bat::kIconStatusChanged, 0);
+  announce(bat::kShowIconChanged, 0);
+  EXPECT_EQ(VKMCompactForm::compactPart(view), view->percentageTextField);
 }
 
 }  // namespace

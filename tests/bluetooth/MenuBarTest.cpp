@@ -198,7 +198,10 @@ TEST(BluetoothMenuBar, TheStripsOrderAndItsDrag) {
     m.show({{"aa", rec("aa", 50, false)}, {"bb", rec("bb")}});
     m.show({{"aa", rec("aa")}, {"bb", rec("bb")}});
     EXPECT_EQ(s->activeViewsOrder(), (QStringList{"bb", "aa"}));
-    m.show({{"aa", rec("aa")}, {"bb", rec("bb")}, {"cc", rec("cc", 50, false)}});
+    // A settings change shows at once: the strip takes the item's newest records.
+    m.view()->setModelData({{bt::kDevices, QVariantMap{{"aa", rec("aa")}, {"bb", rec("bb")}, {"cc", rec("cc")}}}});
+    post(bt::kNeedToUpdateWindowIcons);
+    EXPECT_EQ(s->activeViewsOrder(), (QStringList{"bb", "aa", "cc"}));
   }
   // The order survives a restart; a stored address not shown is dropped at the next drag.
   VKMUserDefaults::appUserDefaults().setObject(key, QVariantList{"cc", "aa", "bb"});

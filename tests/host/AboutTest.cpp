@@ -185,7 +185,9 @@ TEST(AboutButtonLayer, TheFlipMapsXToTheOtherEdge) {
   layer.setIsHorizontalFlipped(true);
   EXPECT_EQ(layer.path().elementAt(0).points[0], QPointF(48 - 14, 8));
   EXPECT_EQ(layer.path().elementAt(1).points[0], QPointF(48 - 38, 24));
-  layer.setIconPath(18);  // the circle: x 0 lands on 48, x 24 on 0
+  layer.setIconPath(18);  // the circle: x 24 lands on 0, x 0 on 48
+  EXPECT_EQ(layer.path().elementAt(0).points[0], QPointF(0, 24));
+  EXPECT_EQ(layer.path().elementAt(2).points[2], QPointF(48, 24));
   EXPECT_EQ(layer.path().bounds(), QRectF(0, 0, 48, 48));
   // An index without a glyph keeps the path.
   layer.setIconPath(99);

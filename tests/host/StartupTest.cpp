@@ -245,7 +245,9 @@ TEST_F(Startup, ActivitiesArriveOverTheInstanceSocket) {
       tv::SingleInstance later(QStringLiteral("test-activity"));
       handed = later.handOver(message) == tv::SingleInstance::Handover::Delivered ? 1 : 0;
     });
-    tvtest::waitFor([&] { return handed.load() >= 0; });
+    // A loaded machine may take seconds; the main loop must keep turning
+    // until the sender has its answer, or the join would starve it.
+    tvtest::waitFor([&] { return handed.load() >= 0; }, 30000);
     sender.join();
     return handed.load() == 1;
   };

@@ -147,6 +147,12 @@ TEST_F(Panels, FillListedRowsKeepTheRestAndClear) {
   EXPECT_TRUE(first.image->pixmap().isNull());
   EXPECT_EQ(expanded->pressureMemLabel->stringValue(), "-");
   EXPECT_EQ(expanded->totalMemLabel->stringValue(), "-");
+  // Shown again with the same processes: their icons come back with them.
+  openExpanded();
+  expanded->setModelData(withList({entry("f", 6, "6 MB"), entry("g", 7, "7 MB")}));
+  expanded->updateView();
+  EXPECT_EQ(rows().first(), "f=6 MB");
+  EXPECT_FALSE(first.image->pixmap().isNull());
 }
 
 TEST_F(Panels, LabelFromJoinsTheChildLines) {

@@ -3,7 +3,14 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "tests/readings/ReadingsSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -153,6 +160,171 @@ TEST_F(ProcessInfoTest, IconsAndReadableSizes) {
   EXPECT_EQ(YRProcessInfo::bytesToReadbleString(524288000), QStringLiteral("500 MB"));
   EXPECT_EQ(YRProcessInfo::bytesToReadbleString(2147483648.0), QStringLiteral("2.0 GB"));
   YRProcessInfo::bringRunningAppToForegroundForPID(1101);  // a no-op on Linux
+}
+
+
+// Names come from the executable once per process: the same pid, start time
+// and short name keep the name; another start time (a new process on a reused
+// pid) or another short name (an exec) read it again.
+TEST_F(ProcessInfoTest, NamesAreKeptOnlyWhileTheProcessIsTheSame) {
+  const QString dir = tree.path(QStringLiteral("proc/1101/"));
+  auto becomes = [&dir](const char* comm, int start, const char* exe) {
+    QFile stat(dir + QStringLiteral("stat"));
+    ASSERT_TRUE(stat.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stat.write(QStringLiteral("1101 (%1) S 1100 1101 1101 0 -1 4194560 100 0 0 0 10 5 0 0 20 0 1 0 %2 12288000 1200 "
+                              "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n")
+                   .arg(QLatin1String(comm))
+                   .arg(start)
+                   .toUtf8());
+    stat.close();
+    QFile::remove(dir + QStringLiteral("exe"));
+    if (*exe) {
+      ASSERT_TRUE(QFile::link(QLatin1String(exe), dir + QStringLiteral("exe")));
+    }
+  };
+  struct Step {
+    const char* what;
+    const char* comm;
+    int start;
+    const char* exe;
+    const char* name;
+  };
+  const Step steps[] = {
+      {"first sight", "bash", 1300, "/usr/bin/bash", "bash"},
+      {"same process, link changed", "bash", 1300, "/usr/bin/zsh", "bash"},
+      {"exec: new short name", "vim", 1300, "/usr/bin/vim.basic", "vim.basic"},
+      {"pid reused: new start time", "vim", 2600, "/opt/vim/bin/vim", "vim"},
+      {"pid reused, no executable to read", "kworker", 2700, "", "kworker"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    becomes(step.comm, step.start, step.exe);
+    EXPECT_EQ(YRProcessInfo::processNameForPid(1101), QLatin1String(step.name));
+  }
+  // Another table with the same pid knows nothing of this one's names.
+  readings::Tree other;
+  other.copy(QStringLiteral("proc-tree"), QStringLiteral("proc"));
+  readings::ScopedEnv otherRoot("TALLYVANE_PROC_ROOT", other.path(QStringLiteral("proc")));
+  EXPECT_EQ(YRProcessInfo::processNameForPid(1101), QStringLiteral("bash"));
+}
+
+// Children of the test that wait on a pipe, then exit or become `sleep`.
+class Children {
+ public:
+  explicit Children(int count, bool execSleep = false) {
+    if (::pipe2(pipe_, O_CLOEXEC) != 0) return;
+    for (int i = 0; i < count; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        char byte = 0;
+        ::close(pipe_[1]);
+        if (::read(pipe_[0], &byte, 1) == 1 && execSleep) ::execl("/bin/sleep", "sleep", "30", nullptr);
+        ::_exit(0);
+      }
+      if (pid > 0) pids.push_back(pid);
+    }
+  }
+  ~Children() {
+    for (pid_t pid : pids) ::kill(pid, SIGKILL);
+    end();
+  }
+  // Wakes every child once (the exec ones exec).
+  void release() {
+    const std::string bytes(pids.size(), 'x');
+    [[maybe_unused]] const ssize_t n = ::write(pipe_[1], bytes.data(), bytes.size());
+  }
+  void end() {
+    for (int& fd : pipe_)
+      if (fd >= 0) ::close(std::exchange(fd, -1));
+    for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+    pids.clear();
+  }
+  std::vector<pid_t> pids;
+
+ private:
+  int pipe_[2] = {-1, -1};
+};
+
+// The descriptors this process holds open on one /proc/<pid>/ (or any, -1).
+int keptFilesOf(int pid) {
+  static const QRegularExpression kept(QStringLiteral("^/proc/(\\d+)/statm?$"));
+  int n = 0;
+  const QString fds = QStringLiteral("/proc/self/fd/");
+  for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    char target[256];
+    const ssize_t length = ::readlink((fds + fd).toUtf8().constData(), target, sizeof target);
+    if (length <= 0) continue;
+    const auto m = kept.match(QString::fromUtf8(target, length));
+    if (m.hasMatch() && (pid < 0 || m.captured(1).toInt() == pid)) ++n;
+  }
+  return n;
+}
+
+bool waitForShortName(pid_t pid, const QByteArray& comm) {
+  for (int i = 0; i < 500; ++i) {
+    QFile file(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == comm) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// On this machine's own table: a listing keeps a process's files open and reads
+// them again, so an exec shows at once; once the process ends, its files are
+// closed and it is gone from the list and from the names.
+TEST(ProcessTableTest, FollowsARealProcessThroughExecAndExit) {
+  Children child(1, true);
+  ASSERT_EQ(child.pids.size(), 1u);
+  const pid_t pid = child.pids.front();
+  ASSERT_TRUE(waitForShortName(pid, QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', -1).left(15).toUtf8()));
+  const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', -1);
+
+  YRProcessInfo::runningUserParentProcesses();
+  ASSERT_TRUE(YRProcessInfo::runningUserProcesses().contains(pid));
+  YRProcessInfo::runningUserParentProcesses();
+  EXPECT_EQ(YRProcessInfo::processNameForPid(pid), self);
+  EXPECT_EQ(keptFilesOf(pid), 2);
+
+  child.release();
+  ASSERT_TRUE(waitForShortName(pid, "sleep"));
+  YRProcessInfo::runningUserParentProcesses();
+  EXPECT_EQ(YRProcessInfo::processShortNameForPid(pid), QStringLiteral("sleep"));
+  EXPECT_EQ(YRProcessInfo::processNameForPid(pid), QStringLiteral("sleep"));
+
+  ::kill(pid, SIGKILL);
+  child.end();
+  YRProcessInfo::runningUserParentProcesses();
+  EXPECT_FALSE(YRProcessInfo::runningUserProcesses().contains(pid));
+  EXPECT_EQ(keptFilesOf(pid), 0);
+  EXPECT_TRUE(YRProcessInfo::processNameForPid(pid).isNull());
+}
+
+// Kept files take at most half the descriptors the process may open; the
+// processes beyond that are read by path and listed all the same.
+TEST(ProcessTableTest, KeepsAtMostHalfTheDescriptorLimit) {
+  Children children(60);
+  ASSERT_EQ(children.pids.size(), 60u);
+  {
+    // A listing of another table first lets go of the files of earlier listings.
+    readings::ScopedEnv nowhere("TALLYVANE_PROC_ROOT", QStringLiteral("/nonexistent"));
+    YRProcessInfo::runningUserProcesses();
+  }
+  ASSERT_EQ(keptFilesOf(-1), 0);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit low = saved;
+  low.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  YRProcessInfo::runningUserParentProcesses();
+  const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
+  const QList<int> listed = YRProcessInfo::runningUserProcesses();
+  const int kept = keptFilesOf(-1);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_LE(kept, 50);
+  EXPECT_GT(kept, 0);
+  for (pid_t pid : children.pids) EXPECT_TRUE(listed.contains(pid)) << pid;
+  children.release();
+  children.end();
 }
 
 }  // namespace

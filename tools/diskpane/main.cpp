@@ -2,7 +2,9 @@
 // volumes, shows its settings pane, lists the volume pop-up's items, chooses
 // a volume through the pop-up when asked and saves the pane's image.
 //
-//   tvdiskpane OUT.png [--choose NAME] [--scale F]
+//   tvdiskpane OUT.png [--choose NAME] [--scale F] [--alerts]
+//
+// With --alerts it saves the alerts pane instead.
 //
 // After a choice it prints the selected keys the model then published.
 #include "common/modules/VKMPreferencesForModules.h"
@@ -61,7 +63,8 @@ int main(int argc, char** argv) {
   spin(200);
 
   VKMViewsControllerDISK* vc = module.viewsController();
-  QWidget* pane = vc->preferencesview();
+  const bool alerts = QCoreApplication::arguments().contains(QStringLiteral("--alerts"));
+  QWidget* pane = alerts ? static_cast<QWidget*>(vc->preferenceNotificationview()) : vc->preferencesview();
   QWidget window;
   window.setWindowTitle(QStringLiteral("Disk"));
   pane->setParent(&window);  // placing it rebuilds the volume pop-up

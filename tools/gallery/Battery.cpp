@@ -1,15 +1,19 @@
 // The battery module's sheets: its settings pane as the nib builds it (with
 // the defaults of a fresh install loaded), the eighteen part images of the
-// glyph, and the glyph in its four states in both orientations.
+// glyph, the glyph in its four states in both orientations, and the two
+// panels filled from a sample battery.
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/battery/VKMBATTERYKeys.h"
 #include "modules/battery/VKMBatteryIcon.h"
 #include "modules/battery/VKMBatteryImagesPathsBS.h"
 #include "modules/battery/VKMModuleControllerBATTERY.h"
+#include "modules/battery/VKMStatusbarCompactviewBATTERY.h"
+#include "modules/battery/VKMStatusbarExpandedviewBATTERY.h"
 #include "modules/battery/VKMViewsControllerBATTERY.h"
 #include "platform/gui/Painter.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -51,6 +55,36 @@ void renderBattery(const std::function<void(QWidget*, const QString&)>& save) {
   if (QWidget* pane = module.preferencesModuleView()) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     save(pane, QStringLiteral("battery-settings"));
+  }
+
+  // The panels on a dark window background (the offscreen appearance), with a day of charge history.
+  VKMViewsControllerBATTERY* views = module.viewsController();
+  for (int i = 0; i < 30; ++i) views->grapharrayobj->addNewValue(float(100 - i * 2.5));
+  const QVariantMap sample{
+      {bat::kCurrentCapacity2, 85}, {bat::kExternalConnected, false}, {bat::kTimeToEmpty, 125},
+      {bat::kAmperage, -1500}, {bat::kVoltage, 11400}, {bat::kTemperature, 3050}, {bat::kCondition, "Good"},
+      {bat::kCycleCount, 123}, {bat::kMaxCapacity, 4800}, {bat::kDesignCapacity, 5000},
+      {bat::kCurrentCapacity, 4080}, {bat::kAge, QVariant::fromValue(YRDateComponents{2, 3, 0})},
+      {bat::kLastChargeDate, QDateTime::currentDateTime().addSecs(-2 * 3600 - 300)},
+      {bat::kTopEnergyProcess,
+       QVariantList{QVariantMap{{bat::kEntryName, "firefox-esr"}, {bat::kEntryPid, 0}, {bat::kEntryAvgPowerTime, "12.4"}},
+                    QVariantMap{{bat::kEntryName, "Xorg"}, {bat::kEntryPid, 0}, {bat::kEntryAvgPowerTime, "3.1"}},
+                    QVariantMap{{bat::kEntryName, "tallyvane"}, {bat::kEntryPid, 0}, {bat::kEntryAvgPowerTime, "0.8"}}}}};
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  for (VKMGenericStatusbarCompactExpandedView* panel : {views->statusbarcompactview(), views->statusbarExpandedview()}) {
+    QWidget backdrop;
+    backdrop.setAutoFillBackground(true);
+    backdrop.setPalette(QPalette(QColor(44, 44, 46)));
+    backdrop.resize(panel->size());
+    panel->setParent(&backdrop);
+    panel->move(0, 0);
+    panel->show();
+    backdrop.show();
+    panel->setModelData(sample);
+    panel->updateView();
+    save(&backdrop, panel == views->statusbarcompactview() ? QStringLiteral("battery-panel-compact")
+                                                           : QStringLiteral("battery-panel-expanded"));
+    panel->setParent(nullptr);
   }
 
   std::vector<tv::Image> parts;

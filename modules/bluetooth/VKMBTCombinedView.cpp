@@ -1,0 +1,122 @@
+#include "modules/bluetooth/VKMBTCombinedView.h"
+
+#include "modules/bluetooth/VKMBTConnectionToggle.h"
+#include "modules/bluetooth/VKMBTKeys.h"
+#include "platform/bundle/Binding.h"
+#include "platform/bundle/ClassRegistry.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <algorithm>
+
+TV_REGISTER_CLASS(VKMBTCombinedView)
+
+VKMBTCombinedView::VKMBTCombinedView(QWidget* parent) : tv::View(parent) { setFrameSize(QSizeF(kWidth, 0)); }
+
+VKMBTCombinedView::~VKMBTCombinedView() {
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+  tv::unbind(this, "windowBackgroundStyle");
+}
+
+void VKMBTCombinedView::buildContent(QWidget* panel, VKMColor* colors) {
+  colorObject = colors;
+  scrollview_ = new VKMCombinedScrollView(panel);
+  scrollview_->setDocumentView(this);
+}
+
+void VKMBTCombinedView::awakeFromNib() {
+  if (colorObject) tv::bind(this, "windowBackgroundStyle", colorObject, "windowBackgroundStyle");
+  updateScrollStyle(windowBackgroundStyle_);
+  tv::NotificationCenter::defaultCenter().addObserver(this, bt::kNeedToUpdateWindowIcons, [this](const tv::Notification&) {
+    tv::dispatch::mainAsync(this, [this] { updateCombinedView(); });
+  });
+  resizeModuleView();
+}
+
+void VKMBTCombinedView::setWindowBackgroundStyle(qint64 style) {
+  windowBackgroundStyle_ = style;
+  updateScrollStyle(style);
+}
+
+void VKMBTCombinedView::updateScrollStyle(qint64 style) {
+  if (!scrollview_) return;
+  scrollview_->setScrollerKnobStyle(style == 0 ? VKMCombinedScrollView::KnobDark : VKMCombinedScrollView::KnobLight);
+  scrollview_->setScrollerStyle(VKMCombinedScrollView::OverlayScrollerStyle);
+}
+
+void VKMBTCombinedView::updateCombinedView() {
+  const int before = rowCount();
+  const QVariantMap devices = modelData_.value(bt::kDevices).toMap();
+  for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+    const QVariantMap r = it->toMap();
+    if (r.value(bt::kHideInWindow).toLongLong() == 1) continue;
+    VKMBTUnitView* row = rowFor(it.key());
+    if (!row) {
+      row = new VKMBTUnitView(colorObject, kWidth);
+      row->delegate = this;
+      addView(row, it.key());
+    }
+    row->deviceName = r.value(bt::kRecName).toString();
+    row->setIconIdentifier(r.value(bt::kRecIconIdentifier).toLongLong());
+    row->setBatteryPerc(r.value(bt::kRecBatteryLevel).toFloat());
+    row->batteryLeftPerc = r.value(bt::kRecBatteryLevelLeft).toFloat();
+    row->batteryRightPerc = r.value(bt::kRecBatteryLevelRight).toFloat();
+    row->batteryCasePerc = r.value(bt::kRecBatteryLevelCase).toFloat();
+    row->setIsConnected(r.value(bt::kRecIsConnected).toBool());
+    row->deviceAddress = r.value(bt::kRecAddress).toString();
+    row->deviceUUID = r.value(bt::kRecUuid).toString();
+    row->updateView();
+  }
+  for (const QString& address : combinedWindowViews_.keys()) {
+    const auto it = devices.constFind(address);
+    if (it == devices.cend() || it->toMap().value(bt::kHideInWindow).toLongLong() == 1) removeBundleIdentifier(address);
+  }
+  if (rowCount() != before) {
+    reOrderViews();
+    resizeModuleView();
+  }
+}
+
+void VKMBTCombinedView::addView(VKMBTUnitView* row, const QString& address) {
+  if (!row || row->parentWidget() == this || combinedWindowViews_.contains(address)) return;
+  combinedWindowViews_.insert(address, row);
+  addSubview(row);
+  row->show();
+  if (!viewOrderArray_.contains(address)) viewOrderArray_.prepend(address);
+}
+
+void VKMBTCombinedView::removeBundleIdentifier(const QString& address) {
+  VKMBTUnitView* row = combinedWindowViews_.take(address);
+  if (row) {
+    // A toggle under way holds the row through a QPointer; deleting later
+    // keeps a click being handled safe.
+    row->toggle()->removeRegistration();
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+  }
+  viewOrderArray_.removeAll(address);
+}
+
+QStringList VKMBTCombinedView::activeViewsOrder() const {
+  QStringList order = combinedWindowViews_.keys();  // ascending by plain comparison
+  if (order.removeAll(bt::kInternalBatteryAddress) > 0) order.prepend(bt::kInternalBatteryAddress);
+  return order;
+}
+
+void VKMBTCombinedView::reOrderViews() {
+  const QStringList order = activeViewsOrder();
+  const double h = VKMBTUnitView::kHeight * double(order.size());
+  if (frame().size() != QSizeF(kWidth, h)) setFrameSize(QSizeF(kWidth, h));
+  for (int i = 0; i < order.size(); ++i) {
+    const QRectF f(0, h - (i + 1) * VKMBTUnitView::kHeight, kWidth, VKMBTUnitView::kHeight);
+    tv::View::setFrameOf(combinedWindowViews_.value(order[i]), f);
+  }
+}
+
+void VKMBTCombinedView::resizeModuleView() {
+  labelBottom_ = 4;
+  scrollViewHeight_ = double(rowCount()) * VKMBTUnitView::kHeight;
+  if (scrollview_) tv::View::setFrameOf(scrollview_, QRectF(0, labelBottom_, kWidth, scrollViewHeight_));
+  Q_EMIT contentHeightChanged();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The device list of the Bluetooth panels: one row per device whose record is
+// not hidden from the window, the Mac's own battery first and then by
+// address, stacked without gaps inside a scroll view as tall as its rows.
+#include "common/kit/VKMColor.h"
+#include "common/kit/VKMCombinedScrollView.h"
+#include "modules/bluetooth/VKMBTUnitView.h"
+#include "platform/gui/View.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+class VKMBTCombinedView : public tv::View {
+  Q_OBJECT
+  Q_PROPERTY(qint64 windowBackgroundStyle READ windowBackgroundStyle WRITE setWindowBackgroundStyle)
+ public:
+  static constexpr double kWidth = 300;
+
+  explicit VKMBTCombinedView(QWidget* parent = nullptr);
+  ~VKMBTCombinedView() override;
+
+  // The scroll view around the list, inside `panel`.
+  void buildContent(QWidget* panel, VKMColor* colors);
+  // Binds the scroller's style and observes the settings' notification.
+  void awakeFromNib();
+
+  void setModelData(const QVariantMap& data) { modelData_ = data; }
+  QVariantMap modelData() const { return modelData_; }
+  void updateCombinedView();
+  void addView(VKMBTUnitView* row, const QString& address);
+  void removeBundleIdentifier(const QString& address);
+  void reOrderViews();
+  QStringList activeViewsOrder() const;
+  void resizeModuleView();
+  qint64 windowBackgroundStyle() const { return windowBackgroundStyle_; }
+  void setWindowBackgroundStyle(qint64 style);
+  void updateScrollStyle(qint64 style);
+
+  VKMBTUnitView* rowFor(const QString& address) const { return combinedWindowViews_.value(address); }
+  int rowCount() const { return int(combinedWindowViews_.size()); }
+  VKMCombinedScrollView* scrollview() const { return scrollview_; }
+  double scrollViewHeight() const { return scrollViewHeight_; }
+  double labelBottom() const { return labelBottom_; }
+  // The panel's height: the rows and the room below them.
+  double contentHeight() const { return scrollViewHeight_ + labelBottom_; }
+
+  QPointer<VKMColor> colorObject;
+
+ Q_SIGNALS:
+  void contentHeightChanged();
+
+ private:
+  QVariantMap modelData_;
+  QMap<QString, VKMBTUnitView*> combinedWindowViews_;
+  QStringList viewOrderArray_;  // most recently added first
+  QPointer<VKMCombinedScrollView> scrollview_;
+  qint64 windowBackgroundStyle_ = 0;
+  double scrollViewHeight_ = 0;
+  double labelBottom_ = 4;
+};

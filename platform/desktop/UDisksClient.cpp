@@ -1,0 +1,323 @@
+#include "platform/desktop/UDisksClient.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QFile>
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+const QString kRoot = QStringLiteral("/org/freedesktop/UDisks2");
+const QString kObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kBlock = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString kPartition = QStringLiteral("org.freedesktop.UDisks2.Partition");
+const QString kLoop = QStringLiteral("org.freedesktop.UDisks2.Loop");
+const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
+
+QVariantMap readProperties(const QDBusArgument& arg) {
+  QVariantMap props;
+  arg.beginMap();
+  while (!arg.atEnd()) {
+    QString name;
+    QDBusVariant value;
+    arg.beginMapEntry();
+    arg >> name >> value;
+    arg.endMapEntry();
+    props.insert(name, value.variant());
+  }
+  arg.endMap();
+  return props;
+}
+
+QVariantMap readInterfaces(const QDBusArgument& arg) {
+  QVariantMap out;
+  arg.beginMap();
+  while (!arg.atEnd()) {
+    QString iface;
+    arg.beginMapEntry();
+    arg >> iface;
+    out.insert(iface, readProperties(arg));
+    arg.endMapEntry();
+  }
+  arg.endMap();
+  return out;
+}
+
+// An object path property; "/" (none) reads as "".
+QString objectPath(const QVariant& value) {
+  const QString path = value.value<QDBusObjectPath>().path();
+  return path == QLatin1String("/") ? QString() : path;
+}
+
+// MountPoints: an array of NUL-terminated byte strings.
+QStringList mountPoints(const QVariant& value) {
+  QStringList out;
+  auto add = [&out](QByteArray bytes) {
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0) bytes.truncate(nul);
+    if (!bytes.isEmpty()) out << QFile::decodeName(bytes);
+  };
+  if (value.canConvert<QDBusArgument>()) {
+    const QDBusArgument arg = value.value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+      QByteArray bytes;
+      arg >> bytes;
+      add(bytes);
+    }
+    arg.endArray();
+  } else {
+    for (const QByteArray& bytes : value.value<QByteArrayList>()) add(bytes);
+  }
+  return out;
+}
+
+QString errorText(const QDBusError& error) {
+  return error.message().isEmpty() ? error.name() : error.message();
+}
+}  // namespace
+
+const QString UDisksClient::kService = QStringLiteral("org.freedesktop.UDisks2");
+
+std::shared_ptr<UDisksClient> UDisksClient::acquire() {
+  static std::weak_ptr<UDisksClient> shared;
+  std::shared_ptr<UDisksClient> client = shared.lock();
+  if (!client) {
+    client = std::make_shared<UDisksClient>(QDBusConnection::systemBus());
+    shared = client;
+  }
+  return client;
+}
+
+UDisksClient::UDisksClient(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
+  if (!bus_.isConnected()) return;
+  bus_.connect(kService, kRoot, kObjectManager, QStringLiteral("InterfacesAdded"), this,
+               SLOT(onInterfacesAdded(QDBusMessage)));
+  bus_.connect(kService, kRoot, kObjectManager, QStringLiteral("InterfacesRemoved"), this,
+               SLOT(onInterfacesRemoved(QDBusMessage)));
+  // Mount points come and go as property changes of blocks that stay.
+  bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
+               SLOT(onPropertiesChanged(QDBusMessage)));
+  auto* watcher = new QDBusServiceWatcher(
+      kService, bus_, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
+  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { load(); });
+  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+    objects_.clear();
+    loaded_ = false;
+    emit loadedChanged();
+  });
+  load();
+}
+
+UDisksClient::~UDisksClient() = default;
+
+void UDisksClient::load() {
+  if (loading_) return;
+  if (!bus_.isConnected()) {
+    loadError_ = QStringLiteral("The system bus is not available.");
+    return;
+  }
+  loading_ = true;
+  const QDBusMessage msg = QDBusMessage::createMethodCall(kService, kRoot, kObjectManager,
+                                                          QStringLiteral("GetManagedObjects"));
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    loading_ = false;
+    const QDBusMessage reply = w->reply();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+      objects_.clear();
+      const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
+      arg.beginMap();
+      while (!arg.atEnd()) {
+        QDBusObjectPath path;
+        arg.beginMapEntry();
+        arg >> path;
+        const QVariantMap interfaces = readInterfaces(arg);
+        arg.endMapEntry();
+        applyInterfaces(path.path(), interfaces);
+      }
+      arg.endMap();
+      loaded_ = true;
+      loadError_.clear();
+    } else {
+      loaded_ = false;
+      loadError_ = errorText(w->error());
+    }
+    emit loadedChanged();
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& fn : waiting) fn(loaded_ ? QString() : loadError_);
+  });
+}
+
+void UDisksClient::whenLoaded(std::function<void(const QString&)> fn) {
+  if (loaded_) {
+    fn(QString());
+    return;
+  }
+  waiting_.push_back(std::move(fn));
+  // UDisks2 may have started since the last try.
+  load();
+  if (!loading_) {
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& f : waiting) f(loadError_);
+  }
+}
+
+void UDisksClient::applyProperties(Object& o, const QString& interface, const QVariantMap& props) {
+  if (interface == kBlock) {
+    o.isBlock = true;
+    if (props.contains(QStringLiteral("Drive"))) o.drive = objectPath(props.value(QStringLiteral("Drive")));
+  } else if (interface == kFilesystem) {
+    o.hasFilesystem = true;
+    if (props.contains(QStringLiteral("MountPoints")))
+      o.mountPoints = mountPoints(props.value(QStringLiteral("MountPoints")));
+  } else if (interface == kPartition) {
+    o.isPartition = true;
+    if (props.contains(QStringLiteral("Table"))) o.table = objectPath(props.value(QStringLiteral("Table")));
+  } else if (interface == kLoop) {
+    o.isLoop = true;
+  } else if (interface == kDrive) {
+    o.isDrive = true;
+    if (props.contains(QStringLiteral("CanPowerOff"))) o.canPowerOff = props.value(QStringLiteral("CanPowerOff")).toBool();
+    if (props.contains(QStringLiteral("Ejectable"))) o.ejectable = props.value(QStringLiteral("Ejectable")).toBool();
+  }
+}
+
+void UDisksClient::applyInterfaces(const QString& path, const QVariantMap& interfaces) {
+  Object& o = objects_[path];
+  for (auto it = interfaces.cbegin(); it != interfaces.cend(); ++it) applyProperties(o, it.key(), it.value().toMap());
+}
+
+void UDisksClient::onInterfacesAdded(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2) return;
+  applyInterfaces(args.at(0).value<QDBusObjectPath>().path(), readInterfaces(args.at(1).value<QDBusArgument>()));
+}
+
+void UDisksClient::onInterfacesRemoved(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2) return;
+  const QString path = args.at(0).value<QDBusObjectPath>().path();
+  auto it = objects_.find(path);
+  if (it == objects_.end()) return;
+  for (const QString& iface : args.at(1).toStringList()) {
+    if (iface == kBlock) it->isBlock = false;
+    if (iface == kFilesystem) it->hasFilesystem = false, it->mountPoints.clear();
+    if (iface == kPartition) it->isPartition = false, it->table.clear();
+    if (iface == kLoop) it->isLoop = false;
+    if (iface == kDrive) it->isDrive = false;
+  }
+  if (!it->isBlock && !it->hasFilesystem && !it->isPartition && !it->isLoop && !it->isDrive) objects_.erase(it);
+}
+
+void UDisksClient::onPropertiesChanged(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2 || !message.path().startsWith(kRoot + QLatin1Char('/'))) return;
+  const QString iface = args.at(0).toString();
+  if (iface != kBlock && iface != kFilesystem && iface != kPartition && iface != kLoop && iface != kDrive) return;
+  auto it = objects_.find(message.path());
+  // An object the cache does not know yet arrives with InterfacesAdded.
+  if (it == objects_.end()) return;
+  applyProperties(*it, iface, readProperties(args.at(1).value<QDBusArgument>()));
+}
+
+QString UDisksClient::blockForMountPoint(const QString& mountPoint) const {
+  if (mountPoint.isEmpty()) return {};
+  // In path order, so the answer is the same whatever the hash's order.
+  QStringList paths = objects_.keys();
+  std::sort(paths.begin(), paths.end());
+  for (const QString& path : paths) {
+    const Object& o = objects_[path];
+    if (o.isBlock && o.hasFilesystem && o.mountPoints.contains(mountPoint)) return path;
+  }
+  return {};
+}
+
+std::vector<UDisksClient::Call> UDisksClient::ejectCalls(const QString& block, QString* error) const {
+  const Object& b = objects_[block];
+  QStringList members;  // the blocks whose file systems go
+  Call last;
+  QStringList paths = objects_.keys();
+  std::sort(paths.begin(), paths.end());
+  // A loop device: the device itself and its partitions, then detached.
+  QString loop;
+  if (b.isLoop) loop = block;
+  else if (b.isPartition && objects_.value(b.table).isLoop) loop = b.table;
+  if (!loop.isEmpty()) {
+    for (const QString& path : paths) {
+      const Object& o = objects_[path];
+      if (path == loop || (o.isPartition && o.table == loop)) members << path;
+    }
+    last = {loop, kLoop, QStringLiteral("Delete")};
+  } else if (!b.drive.isEmpty()) {
+    for (const QString& path : paths)
+      if (objects_[path].isBlock && objects_[path].drive == b.drive) members << path;
+    const Object drive = objects_.value(b.drive);
+    if (drive.canPowerOff) last = {b.drive, kDrive, QStringLiteral("PowerOff")};
+    else if (drive.ejectable) last = {b.drive, kDrive, QStringLiteral("Eject")};
+  } else {
+    members << block;
+  }
+  std::vector<Call> calls;
+  for (const QString& path : members) {
+    const Object& o = objects_[path];
+    if (o.hasFilesystem && !o.mountPoints.isEmpty()) calls.push_back({path, kFilesystem, QStringLiteral("Unmount")});
+  }
+  if (!last.path.isEmpty()) calls.push_back(last);
+  if (calls.empty() && error) *error = QStringLiteral("Nothing to eject.");
+  return calls;
+}
+
+void UDisksClient::unmount(const QString& mountPoint, Done done) {
+  std::shared_ptr<UDisksClient> self = shared_from_this();
+  whenLoaded([self, mountPoint, done = std::move(done)](const QString& error) {
+    if (!error.isEmpty()) return done(error);
+    const QString block = self->blockForMountPoint(mountPoint);
+    if (block.isEmpty()) return done(QStringLiteral("The disk service does not know a volume mounted at %1.").arg(mountPoint));
+    self->run(std::make_shared<std::vector<Call>>(std::vector<Call>{{block, kFilesystem, QStringLiteral("Unmount")}}),
+              0, done);
+  });
+}
+
+void UDisksClient::ejectDevice(const QString& mountPoint, Done done) {
+  std::shared_ptr<UDisksClient> self = shared_from_this();
+  whenLoaded([self, mountPoint, done = std::move(done)](const QString& error) {
+    if (!error.isEmpty()) return done(error);
+    const QString block = self->blockForMountPoint(mountPoint);
+    if (block.isEmpty()) return done(QStringLiteral("The disk service does not know a volume mounted at %1.").arg(mountPoint));
+    QString why;
+    auto calls = std::make_shared<std::vector<Call>>(self->ejectCalls(block, &why));
+    if (calls->empty()) return done(why);
+    self->run(calls, 0, done);
+  });
+}
+
+void UDisksClient::run(std::shared_ptr<std::vector<Call>> calls, size_t next, Done done) {
+  if (next >= calls->size()) return done(QString());
+  const Call& call = (*calls)[next];
+  QDBusMessage msg = QDBusMessage::createMethodCall(kService, call.path, call.interface, call.method);
+  msg << QVariantMap();  // options a{sv}: none
+  // The operation holds the client until it has answered, so the watcher is
+  // not the client's child: the last hold may go with the watcher.
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, kCallTimeoutMs));
+  std::shared_ptr<UDisksClient> self = shared_from_this();
+  connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+          [self, calls, next, done = std::move(done)](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            if (w->isError()) return done(errorText(w->error()));
+            self->run(calls, next + 1, done);
+          });
+}
+
+}  // namespace tv
