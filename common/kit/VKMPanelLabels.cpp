@@ -2,6 +2,7 @@
 
 #include "common/services/YRProcessInfo.h"
 #include "platform/bundle/Binding.h"
+#include "platform/gui/View.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -70,4 +71,27 @@ void VKMProcessRow::setToolTip(const QString& tip) const {
   if (label) label->setToolTip(tip);
   if (value) value->setToolTip(tip);
   if (image) image->setToolTip(tip);
+}
+
+QWidget* VKMPanelBlock::build(QWidget* panel, int rows) {
+  auto* block = new QWidget(panel);
+  block_ = block;
+  height_ = kRow * rows;
+  block->resize(static_cast<int>(width_), static_cast<int>(height_));
+  return block;
+}
+
+void VKMPanelBlock::setBottom(QWidget* panel, double points, QWidget* graph) {
+  bottom_ = points;
+  layout(panel, graph);
+}
+
+void VKMPanelBlock::layout(QWidget* panel, QWidget* graph) const {
+  if (!block_) return;
+  const double block = block_->height();
+  const double height = top_ + block + bottom_;
+  // The panel grows from its bottom edge; the block keeps its distance above it.
+  tv::View::setFrameOf(panel, QRectF(tv::View::frameOf(panel).topLeft(), QSizeF(width_, height)));
+  tv::View::setFrameOf(block_, QRectF(0, bottom_, width_, block));
+  if (graph) tv::View::setFrameOf(graph, QRectF(QPointF(10, 5), tv::View::frameOf(graph).size()));
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QVariantList>
 
@@ -39,4 +40,33 @@ struct VKMProcessRow {
   static QImage icon(int pid);
   // The same tooltip on the row's three parts.
   void setToolTip(const QString& tip) const;
+};
+
+// A module panel's block of figure rows above the room for its graph. Rows are
+// counted from the block's top; the block sits `bottom` points above the
+// panel's bottom edge, and the panel is as high as the space above the block,
+// the block and that room.
+class VKMPanelBlock {
+ public:
+  static constexpr double kRow = 18;
+  static constexpr double kGraphHeight = 36;
+
+  VKMPanelBlock(double width, double top, double bottom) : width_(width), top_(top), bottom_(bottom) {}
+  // Makes the block of `rows` rows in `panel`.
+  QWidget* build(QWidget* panel, int rows);
+  // The y-up origin of a row, counted from the block's top.
+  double rowY(int row) const { return height_ - kRow * (row + 1); }
+  // Where the graph goes: under the block, across the panel.
+  QRectF graphFrame() const { return QRectF(10, 5, width_ - 20, kGraphHeight); }
+  double bottom() const { return bottom_; }
+  // Moves the block `points` above the bottom edge and lays the panel out.
+  void setBottom(QWidget* panel, double points, QWidget* graph);
+  void layout(QWidget* panel, QWidget* graph) const;
+
+ private:
+  double width_;
+  double top_;
+  double bottom_;
+  double height_ = 0;
+  QPointer<QWidget> block_;
 };

@@ -6,15 +6,10 @@
 #include "platform/core/Dispatch.h"
 #include "platform/gui/View.h"
 
-namespace {
-constexpr double kGraphHeight = 36;
-}  // namespace
-
 VKMStatusbarPanelCPU::VKMStatusbarPanelCPU(QWidget* parent, double top, double bottomWithoutGraph)
     : VKMGenericStatusbarCompactExpandedView(parent),
-      top_(top),
       bottomWithoutGraph_(bottomWithoutGraph),
-      labelBottomConstraint_(bottomWithoutGraph) {
+      block_(kWidth, top, bottomWithoutGraph) {
   resize(static_cast<int>(kWidth), 200);
 }
 
@@ -32,14 +27,11 @@ VKMTextFieldCPU* VKMStatusbarPanelCPU::caption(QWidget* parent, const QString& k
   return c;
 }
 
-double VKMStatusbarPanelCPU::rowY(int row) const { return blockHeight_ - kRow * (row + 1); }
+double VKMStatusbarPanelCPU::rowY(int row) const { return block_.rowY(row); }
 
 QWidget* VKMStatusbarPanelCPU::buildBlock(VKMColor* colors, int rows) {
   colors_ = colors;
-  auto* block = new QWidget(this);
-  labels_ = block;
-  blockHeight_ = kRow * rows;
-  block->resize(static_cast<int>(kWidth), static_cast<int>(blockHeight_));
+  QWidget* block = block_.build(this, rows);
   const char* captions[] = {"User", "System", "Idle", "Uptime"};
   tv::TextField** values[] = {&userCPULabel, &systemCPULabel, &idleCPULabel, &uptimeCPULabel};
   for (int i = 0; i < 4; ++i) {
@@ -50,7 +42,7 @@ QWidget* VKMStatusbarPanelCPU::buildBlock(VKMColor* colors, int rows) {
 }
 
 void VKMStatusbarPanelCPU::finishBuild(VKMColor* colors, VKMGraphArraysMultiple* graphs) {
-  cpuGraph = new VKMGraphMultiple(QRectF(10, 5, kWidth - 20, kGraphHeight), this);
+  cpuGraph = new VKMGraphMultiple(block_.graphFrame(), this);
   cpuGraph->setColorObject(colors);
   cpuGraph->setGraphObject(graphs);
   cpuGraph->hide();
@@ -80,20 +72,9 @@ void VKMStatusbarPanelCPU::showGraphDidChanged(const tv::Notification& n) {
   setLabelBottomConstraint(isCPUGraphShown_ ? 45 : bottomWithoutGraph_);
 }
 
-void VKMStatusbarPanelCPU::setLabelBottomConstraint(double points) {
-  labelBottomConstraint_ = points;
-  relayout();
-}
+void VKMStatusbarPanelCPU::setLabelBottomConstraint(double points) { block_.setBottom(this, points, cpuGraph); }
 
-void VKMStatusbarPanelCPU::relayout() {
-  if (!labels_) return;
-  const double block = labels_->height();
-  const double height = top_ + block + labelBottomConstraint_;
-  // The panel grows from its bottom edge; the block keeps its distance above it.
-  tv::View::setFrameOf(this, QRectF(tv::View::frameOf(this).topLeft(), QSizeF(kWidth, height)));
-  tv::View::setFrameOf(labels_, QRectF(0, labelBottomConstraint_, kWidth, block));
-  if (cpuGraph) cpuGraph->setFrameOrigin(QPointF(10, 5));
-}
+void VKMStatusbarPanelCPU::relayout() { block_.layout(this, cpuGraph); }
 
 void VKMStatusbarPanelCPU::menuBarCoresDisplayedDidChange(const tv::Notification& n) {
   cpudisplayedcoretype_.store(n.object.toLongLong());

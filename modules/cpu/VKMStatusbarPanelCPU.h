@@ -4,6 +4,7 @@
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMGraphMultiple.h"
+#include "common/kit/VKMPanelLabels.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "modules/cpu/VKMCPUPanelSupport.h"
 #include "platform/core/NotificationCenter.h"
@@ -32,7 +33,7 @@ class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
   QString componentToTimeString(const QVariant& components) const;
 
   // The distance of the labels above the panel's bottom edge.
-  double labelBottomConstraint() const { return labelBottomConstraint_; }
+  double labelBottomConstraint() const { return block_.bottom(); }
   void setLabelBottomConstraint(double points);
   bool isCPUGraphShown() const { return isCPUGraphShown_; }
   qint64 cpudisplayedcoretype() const { return cpudisplayedcoretype_.load(); }
@@ -43,7 +44,7 @@ class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
   QPointer<VKMGraphMultiple> cpuGraph;
 
  protected:
-  static constexpr double kRow = 18;
+  static constexpr double kRow = VKMPanelBlock::kRow;
   // `top`: the space above the labels; `bottomWithoutGraph`: below them while
   // the graphs are hidden.
   VKMStatusbarPanelCPU(QWidget* parent, double top, double bottomWithoutGraph);
@@ -62,9 +63,8 @@ class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
   void relayout();
   qint64 graphCount() const;
 
-  const double top_;
   const double bottomWithoutGraph_;
-  double labelBottomConstraint_;
+  VKMPanelBlock block_;
   bool isCPUGraphShown_ = false;
   std::atomic<qint64> cpudisplayedcoretype_{0};
   qint64 numberOfLogicalCores_ = 1;
@@ -72,6 +72,4 @@ class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
   bool hasEfficiencyCluster_ = false;
   QVariantMap cpuCoresInformation_;
   QPointer<VKMColor> colors_;
-  QPointer<QWidget> labels_;  // the block of labels and rows
-  double blockHeight_ = 0;
 };

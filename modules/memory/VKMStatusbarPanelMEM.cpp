@@ -7,15 +7,10 @@
 #include "platform/core/Dispatch.h"
 #include "platform/gui/View.h"
 
-namespace {
-constexpr double kGraphHeight = 36;
-}  // namespace
-
 VKMStatusbarPanelMEM::VKMStatusbarPanelMEM(QWidget* parent, double top, double bottomWithoutGraph)
     : VKMGenericStatusbarCompactExpandedView(parent),
-      top_(top),
       bottomWithoutGraph_(bottomWithoutGraph),
-      labelBottomConstraint_(bottomWithoutGraph) {
+      block_(kWidth, top, bottomWithoutGraph) {
   resize(static_cast<int>(kWidth), 120);
 }
 
@@ -28,13 +23,10 @@ tv::TextField* VKMStatusbarPanelMEM::caption(QWidget* parent, const QString& key
   return c;
 }
 
-double VKMStatusbarPanelMEM::rowY(int row) const { return blockHeight_ - kRow * (row + 1); }
+double VKMStatusbarPanelMEM::rowY(int row) const { return block_.rowY(row); }
 
 QWidget* VKMStatusbarPanelMEM::buildBlock(VKMColor* colors, int rows) {
-  auto* block = new QWidget(this);
-  labels_ = block;
-  blockHeight_ = kRow * rows;
-  block->resize(static_cast<int>(kWidth), static_cast<int>(blockHeight_));
+  QWidget* block = block_.build(this, rows);
   tv::TextField** titles[] = {&pressureMemLabelTitle, &appMemLabelTitle, &wiredLabelTitle, &compressedMemLabelTitle};
   tv::TextField** values[] = {&pressureMemLabel, &appMemLabel, &wiredLabel, &compressedMemLabel};
   for (int i = 0; i < 4; ++i) {
@@ -47,7 +39,7 @@ QWidget* VKMStatusbarPanelMEM::buildBlock(VKMColor* colors, int rows) {
 }
 
 void VKMStatusbarPanelMEM::finishBuild(VKMColor* colors, VKMGraphDataSource* history) {
-  cpuGraph = new VKMGraph(QRectF(10, 5, kWidth - 20, kGraphHeight), this);
+  cpuGraph = new VKMGraph(block_.graphFrame(), this);
   cpuGraph->setColorObject(colors);
   cpuGraph->setExternGraphObject(history);
   cpuGraph->hide();
@@ -83,19 +75,9 @@ void VKMStatusbarPanelMEM::oldSchoolNewSchool(const tv::Notification& n) {
   });
 }
 
-void VKMStatusbarPanelMEM::setLabelBottomConstraint(double points) {
-  labelBottomConstraint_ = points;
-  relayout();
-}
+void VKMStatusbarPanelMEM::setLabelBottomConstraint(double points) { block_.setBottom(this, points, cpuGraph); }
 
-void VKMStatusbarPanelMEM::relayout() {
-  if (!labels_) return;
-  const double block = labels_->height();
-  const double height = top_ + block + labelBottomConstraint_;
-  tv::View::setFrameOf(this, QRectF(tv::View::frameOf(this).topLeft(), QSizeF(kWidth, height)));
-  tv::View::setFrameOf(labels_, QRectF(0, labelBottomConstraint_, kWidth, block));
-  if (cpuGraph) cpuGraph->setFrameOrigin(QPointF(10, 5));
-}
+void VKMStatusbarPanelMEM::relayout() { block_.layout(this, cpuGraph); }
 
 void VKMStatusbarPanelMEM::updateView() {
   const QWidget* window = tv::View::windowOf(this);

@@ -6,6 +6,7 @@
 // the panel's bottom edge: room for the graph while it shows.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraph.h"
+#include "common/kit/VKMPanelLabels.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/TextField.h"
@@ -28,7 +29,7 @@ class VKMStatusbarPanelMEM : public VKMGenericStatusbarCompactExpandedView {
   // Fills the value labels from modelData.
   void updateFields();
 
-  double labelBottomConstraint() const { return labelBottomConstraint_; }
+  double labelBottomConstraint() const { return block_.bottom(); }
   void setLabelBottomConstraint(double points);
   bool isCPUGraphShown() const { return isCPUGraphShown_; }
   bool isOldSchool() const { return isOldSchool_; }
@@ -41,7 +42,7 @@ class VKMStatusbarPanelMEM : public VKMGenericStatusbarCompactExpandedView {
   QPointer<VKMGraph> cpuGraph;
 
  protected:
-  static constexpr double kRow = 18;
+  static constexpr double kRow = VKMPanelBlock::kRow;
   // `top`: the space above the labels; `bottomWithoutGraph`: below them while
   // the graph is hidden.
   VKMStatusbarPanelMEM(QWidget* parent, double top, double bottomWithoutGraph);
@@ -59,11 +60,8 @@ class VKMStatusbarPanelMEM : public VKMGenericStatusbarCompactExpandedView {
  private:
   void relayout();
 
-  const double top_;
   const double bottomWithoutGraph_;
-  double labelBottomConstraint_;
+  VKMPanelBlock block_;
   bool isCPUGraphShown_ = false;
   bool isOldSchool_ = false;
-  QPointer<QWidget> labels_;
-  double blockHeight_ = 0;
 };

@@ -7,7 +7,10 @@
 // (tv::activity, over the instance socket).
 #include "platform/desktop/UserActivity.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QVariantMap>
 #include <optional>
 
 namespace tv {
@@ -56,6 +59,35 @@ class IntentsExtension : public QObject {
   // A new handler owned by the caller, or null when no intent of this kind is
   // handled.
   virtual QObject* handlerForIntent(Intent* intent) = 0;
+};
+
+// An intent as a value, as a widget configuration keeps it: its class name and
+// its parameters (an absent parameter is left out).
+struct IntentValue {
+  QString className;
+  QVariantMap parameters;
+  bool operator==(const IntentValue&) const = default;
+};
+
+// The options of an intent parameter: sections of items (an empty title for an
+// untitled section).
+template <class T>
+struct ObjectSection {
+  QString title;
+  QList<T> items;
+};
+
+template <class T>
+struct ObjectCollection {
+  QList<ObjectSection<T>> sections;
+  ObjectCollection() = default;
+  // One untitled section.
+  explicit ObjectCollection(QList<T> items) : sections{ObjectSection<T>{QString(), std::move(items)}} {}
+  QList<T> allItems() const {
+    QList<T> out;
+    for (const ObjectSection<T>& s : sections) out += s.items;
+    return out;
+  }
 };
 
 }  // namespace tv

@@ -725,6 +725,20 @@ QStringList Layout::linesOf(const QString& tag) const {
   return t ? t->lines : QStringList();
 }
 
+QStringList Layout::textsOf(const QString& tag) const {
+  QStringList out;
+  std::function<void(const Placed&)> walk = [&](const Placed& p) {
+    if (p.node->kind == Kind::Tag && p.node->tag == tag) {
+      const Placed* t = firstText(p);
+      out << (t ? t->lines.join(u'\n') : QString());
+      return;
+    }
+    for (const Placed& c : p.children) walk(c);
+  };
+  walk(root);
+  return out;
+}
+
 QSizeF sizeThatFits(const View& view, std::optional<double> width, std::optional<double> height) {
   Engine e;
   return e.size(*view.node(), Proposal{width, height}, Axis::None, Env{});

@@ -157,6 +157,9 @@ struct Layout {
   std::vector<QRectF> framesOf(const QString& tag) const;
   // The text lines of the first text under the tag.
   QStringList linesOf(const QString& tag) const;
+  // The text of the first text under each view with the tag, in drawing
+  // order, lines joined with a line break.
+  QStringList textsOf(const QString& tag) const;
 };
 
 // The size a view chooses when offered `proposal` (an absent dimension asks for

@@ -162,8 +162,8 @@ struct WidgetMainHooks {
 // bundle identifier and extension point from the bundle's Info.plist), makes
 // the bundle and runs the command line:
 //   --list                          the widgets, one per line
-//   --render DIR [--warmup SECONDS] [--family F]
-//   --window [--family F]
+//   --render DIR [--warmup SECONDS] [--instance NAME]
+//   --window [--family F] [--instance NAME]
 //   (nothing)                       the usage
 int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<WidgetBundle>()>& makeBundle,
                const WidgetMainHooks& hooks = {});

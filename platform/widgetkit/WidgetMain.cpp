@@ -3,6 +3,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 #include "platform/widgetkit/WidgetHost.h"
+#include "platform/widgetkit/WidgetInstances.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,6 +20,7 @@ struct Options {
   QString dir;
   double warmup = 0;
   std::optional<WidgetFamily> family;
+  QString instance;
   QString error;
 };
 
@@ -46,6 +48,10 @@ Options parse(const QStringList& args) {
     } else if (a == QLatin1String("--family")) {
       o.family = hasValue ? widgetFamilyNamed(args[++i]) : std::nullopt;
       if (!o.family) return bad(QStringLiteral("--family needs small, medium or large"));
+    } else if (a == QLatin1String("--instance")) {
+      o.instance = hasValue ? args[++i] : QString();
+      if (!isValidWidgetInstanceName(o.instance))
+        return bad(QStringLiteral("--instance needs a name of letters, digits, '.', '-' or '_'"));
     } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       o.mode = Mode::Usage;
       return o;
@@ -55,6 +61,8 @@ Options parse(const QStringList& args) {
   }
   if (o.warmup > 0 && o.mode != Mode::Render) return bad(QStringLiteral("--warmup goes with --render"));
   if (o.family && o.mode != Mode::Window) return bad(QStringLiteral("--family goes with --window"));
+  if (!o.instance.isEmpty() && o.mode != Mode::Render && o.mode != Mode::Window)
+    return bad(QStringLiteral("--instance goes with --render or --window"));
   return o;
 }
 
@@ -62,14 +70,15 @@ void printUsage(FILE* to, const QString& name) {
   const QByteArray n = name.toLocal8Bit();
   std::fprintf(to,
                "usage: %s --list\n"
-               "       %s --render DIR [--warmup SECONDS]\n"
-               "       %s --window [--family small|medium|large]\n"
+               "       %s --render DIR [--warmup SECONDS] [--instance NAME]\n"
+               "       %s --window [--family small|medium|large] [--instance NAME]\n"
                "\n"
                "  --list     each widget: kind, name, description, families (tab-separated)\n"
                "  --render   draws the placeholder, a snapshot and a timeline of each widget\n"
                "             in every family it offers to PNG files (scale 2) in DIR, with\n"
                "             index.json; --warmup refreshes every 1.5 s for SECONDS first\n"
-               "  --window   shows the current entries in a window that follows the timelines\n",
+               "  --window   shows the current entries in a window that follows the timelines\n"
+               "  --instance the widget instance whose stored choices are shown (default)\n",
                n.constData(), n.constData(), n.constData());
 }
 
@@ -117,6 +126,7 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
     if (plist::kindOf(point) == plist::Kind::String) process::setExtensionPointIdentifier(point.toString());
   }
 
+  if (!options.instance.isEmpty()) setCurrentWidgetInstance(options.instance);
   WidgetHost host(makeBundle ? makeBundle() : nullptr);
   switch (options.mode) {
     case Mode::List:

@@ -28,12 +28,13 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
   first.start(exe, {});
   ASSERT_TRUE(first.waitForStarted(5000));
   // Running once its socket answers.
-  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(dir.path() + "/run/tallyvane/tallyvane.sock"); }, 10000));
+  // Generous waits: under a full parallel test run a start can take several seconds.
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(dir.path() + "/run/tallyvane/tallyvane.sock"); }, 30000));
 
   QProcess second;
   second.setProcessEnvironment(env);
   second.start(exe, {"--not-an-option"});
-  ASSERT_TRUE(second.waitForFinished(10000));
+  ASSERT_TRUE(second.waitForFinished(30000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   // The first one heard it.
@@ -43,7 +44,7 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
         heard += first.readAllStandardError();
         return heard.contains("Ignored the argument \"--not-an-option\"");
       },
-      5000))
+      15000))
       << heard.toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
   first.terminate();

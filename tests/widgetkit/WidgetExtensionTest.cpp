@@ -53,6 +53,10 @@ TEST_F(WidgetExtension, UsageAndBadArguments) {
       {{"--list", "--warmup", "3"}, 2, "--warmup goes with --render"},
       {{"--render", "/tmp/x", "--warmup", "soon"}, 2, "--warmup needs seconds"},
       {{"--window"}, 1, "--window needs a display"},
+      // Instances name files: only plain names, and only where an instance is shown.
+      {{"--render", "/tmp/x", "--instance", "../desk"}, 2, "--instance needs a name"},
+      {{"--render", "/tmp/x", "--instance"}, 2, "--instance needs a name"},
+      {{"--list", "--instance", "desk"}, 2, "--instance goes with --render or --window"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);
