@@ -1,8 +1,11 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/core/PropertyList.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,28 @@
 #include <unistd.h>
 
 namespace tvtest {
+
+QString copyBundle(const QString& source, const QString& dir, const QString& name, const QVariantMap& info) {
+  const QString target = dir + u'/' + name + QStringLiteral(".vkmbundle3");
+  QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString dest = target + file.mid(source.size());
+    QDir().mkpath(QFileInfo(dest).absolutePath());
+    QFile::copy(file, dest);
+  }
+  const QString plist = target + QStringLiteral("/Contents/Info.plist");
+  QVariantMap map = tv::plist::readFile(plist).value.toMap();
+  for (auto i = info.cbegin(); i != info.cend(); ++i) {
+    if (i.value().isValid())
+      map.insert(i.key(), i.value());
+    else
+      map.remove(i.key());
+  }
+  tv::plist::writeFile(plist, map);
+  return target;
+}
+
 
 QString fixture(const QString& relative) { return QStringLiteral(TV_FIXTURES_DIR "/") + relative; }
 

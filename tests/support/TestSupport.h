@@ -3,10 +3,16 @@
 // paths, waiting on the event loop, and a private D-Bus started by main().
 #include <gtest/gtest.h>
 #include <QString>
+#include <QVariantMap>
 #include <QTemporaryDir>
 #include <functional>
 
 namespace tvtest {
+
+// Copies the bundle at `source` to DIR/NAME.vkmbundle3 and edits its
+// Info.plist: each key of `info` is set, or removed when its value is invalid.
+// Returns the copy's path.
+QString copyBundle(const QString& source, const QString& dir, const QString& name, const QVariantMap& info = {});
 
 // Absolute path of a file under tests/fixtures.
 QString fixture(const QString& relative);

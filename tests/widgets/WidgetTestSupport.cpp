@@ -1,10 +1,9 @@
 #include "tests/widgets/WidgetTestSupport.h"
 
 #include "common/modules/VKMGenericModuleController.h"
-#include "platform/core/PropertyList.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,25 +14,7 @@ QString fixtureBundlePath(const QString& name) {
 }
 
 QString copyFixtureBundle(const QString& name, const QString& dir, const QVariantMap& info) {
-  const QString source = fixtureBundlePath(name);
-  const QString target = dir + u'/' + name + QStringLiteral(".vkmbundle3");
-  QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString dest = target + file.mid(source.size());
-    QDir().mkpath(QFileInfo(dest).absolutePath());
-    QFile::copy(file, dest);
-  }
-  const QString plist = target + QStringLiteral("/Contents/Info.plist");
-  QVariantMap map = tv::plist::readFile(plist).value.toMap();
-  for (auto i = info.cbegin(); i != info.cend(); ++i) {
-    if (i.value().isValid())
-      map.insert(i.key(), i.value());
-    else
-      map.remove(i.key());
-  }
-  tv::plist::writeFile(plist, map);
-  return target;
+  return tvtest::copyBundle(fixtureBundlePath(name), dir, name, info);
 }
 
 std::unique_ptr<YRCommonWidgetObjc> makeBridge(const QString& name, const QString& folder, bool withLocator) {
