@@ -7,6 +7,7 @@
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
+#include "common/kit/VKMPaneControls.h"
 #include "modules/gpu/VKMButtonGPU.h"
 #include "modules/gpu/VKMMatrixGPU.h"
 #include "modules/gpu/VKMPopUpButtonGPU.h"
@@ -21,9 +22,9 @@
 #include "platform/bundle/Nib.h"
 #include "platform/gui/Font.h"
 
-#include <QPointer>
-
 namespace {
+
+namespace pane = vkm::pane;
 
 void buildStatusbar(tv::NibLoading& nib, VKMStatusbarviewGPU* view, VKMColor* colors) {
   view->resize(60, 22);
@@ -38,51 +39,29 @@ void buildStatusbar(tv::NibLoading& nib, VKMStatusbarviewGPU* view, VKMColor* co
   view->setGaugeView(gauge);
 }
 
-VKMTextFieldGPU* caption(tv::NibLoading& nib, QWidget* pane, const char* key, const QRectF& frame) {
-  auto* c = nib.make<VKMTextFieldGPU>(frame, pane);
-  c->makeLabel();
-  c->setStringValue(QString::fromLatin1(key));
-  return c;
-}
-
-VKMMatrixGPU* matrix(tv::NibLoading& nib, QWidget* pane, const QRectF& frame, const std::vector<const char*>& titles) {
-  auto* m = nib.make<VKMMatrixGPU>(frame, qint64(titles.size()), 1, tv::Button::Type::Radio, pane);
-  m->setCellSize(QSizeF(frame.width(), 18));
-  for (qint64 i = 0; i < qint64(titles.size()); ++i) {
-    tv::Button* cell = m->cellAtRow(i, 0);
-    cell->setTitle(QString::fromLatin1(titles[size_t(i)]));
-    vkm::setCellTag(cell, i);
-  }
-  return m;
-}
-
-VKMButtonGPU* checkBox(tv::NibLoading& nib, QWidget* pane, const char* title, const QRectF& frame) {
-  auto* b = nib.make<VKMButtonGPU>(QString::fromLatin1(title), tv::Button::Type::Switch, pane);
-  b->setFrame(frame);
-  b->setState(1);
-  return b;
-}
-
 // The settings pane; its controls call the owner's actions when the user
 // changes them (not when the owner sets them).
 void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewGPU* pane, VKMViewsControllerGPU* owner) {
   const double top = pane->frame().height();
-  caption(nib, pane, "Value in the menu bar:", QRectF(20, top - 36, 190, 18));
-  auto* valueType = matrix(nib, pane, QRectF(210, top - 84, 210, 58), {"Frames per second", "Memory", "Processor"});
+  using Caption = VKMTextFieldGPU;
+  using Check = VKMButtonGPU;
+  using Matrix = VKMMatrixGPU;
+  using PopUp = VKMPopUpButtonGPU;
+  pane::caption<Caption>(nib, pane, QStringLiteral("Value in the menu bar:"), QRectF(20, top - 36, 190, 18));
+  auto* valueType = pane::radioColumn<Matrix>(nib, pane, QRectF(210, top - 84, 210, 58),
+                                              {"Frames per second", "Memory", "Processor"});
   valueType->selectCellAtRow(2);
-  auto* valueText = matrix(nib, pane, QRectF(210, top - 130, 210, 38), {"Show value", "Hide value"});
+  auto* valueText = pane::radioColumn<Matrix>(nib, pane, QRectF(210, top - 130, 210, 38), {"Show value", "Hide value"});
   valueText->selectCellAtRow(0);
-  auto* name = checkBox(nib, pane, "Show module name", QRectF(210, top - 156, 210, 18));
-  auto* gauge = checkBox(nib, pane, "Show gauge", QRectF(210, top - 180, 210, 18));
-  caption(nib, pane, "Gauge:", QRectF(20, top - 206, 190, 18));
-  auto* gaugeType = nib.make<VKMPopUpButtonGPU>(pane);
-  gaugeType->setFrame(QRectF(210, top - 208, 160, 22));
-  vkm::addTaggedItems(
-      gaugeType, {{QStringLiteral("Bar"), 0}, {QStringLiteral("Pie chart"), 1}, {QStringLiteral("Circular chart"), 2}});
+  auto* name = pane::checkBox<Check>(nib, pane, QStringLiteral("Show module name"), QRectF(210, top - 156, 210, 18), 1);
+  auto* gauge = pane::checkBox<Check>(nib, pane, QStringLiteral("Show gauge"), QRectF(210, top - 180, 210, 18), 1);
+  pane::caption<Caption>(nib, pane, QStringLiteral("Gauge:"), QRectF(20, top - 206, 190, 18));
+  auto* gaugeType = pane::taggedPopUp<PopUp>(
+      nib, pane, QRectF(210, top - 208, 160, 22),
+      {{QStringLiteral("Bar"), 0}, {QStringLiteral("Pie chart"), 1}, {QStringLiteral("Circular chart"), 2}});
   vkm::selectItemWithTag(gaugeType, 1);
-  caption(nib, pane, "GPU in the menu bar:", QRectF(20, top - 236, 190, 18));
-  auto* gpus = nib.make<VKMPopUpButtonGPU>(pane);
-  gpus->setFrame(QRectF(210, top - 238, 210, 22));
+  pane::caption<Caption>(nib, pane, QStringLiteral("GPU in the menu bar:"), QRectF(20, top - 236, 190, 18));
+  auto* gpus = pane::taggedPopUp<PopUp>(nib, pane, QRectF(210, top - 238, 210, 22), {});
   if (!owner) return;
   owner->matrixButtonMenuBarText = valueType;
   owner->matrixButtonMenuBarTextRealText = valueText;
@@ -90,27 +69,13 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewGPU* pane, VK
   owner->showGauge = gauge;
   owner->popupGaugeType = gaugeType;
   owner->popBtnDiskToDisplayInMenuBar = gpus;
-  QPointer<VKMViewsControllerGPU> target(owner);
-  for (tv::Button* cell : valueType->cells())
-    QObject::connect(cell, &QAbstractButton::clicked, owner, [target, valueType] {
-      if (target) target->actionMatrixButtonMenuBarText(valueType);
-    });
-  for (tv::Button* cell : valueText->cells())
-    QObject::connect(cell, &QAbstractButton::clicked, owner, [target, valueText] {
-      if (target) target->actionMatrixButtonMenuBarTextRealText(valueText);
-    });
-  QObject::connect(name, &QAbstractButton::clicked, owner, [target, name] {
-    if (target) target->actionSelectShowLabel3Letters(name);
-  });
-  QObject::connect(gauge, &QAbstractButton::clicked, owner, [target, gauge] {
-    if (target) target->actionSelectShowGauge(gauge);
-  });
-  QObject::connect(gaugeType, &QComboBox::activated, owner, [target, gaugeType] {
-    if (target) target->actionSelectGaugeType(gaugeType);
-  });
-  QObject::connect(gpus, &QComboBox::activated, owner, [target, gpus] {
-    if (target) target->actionChangeFansForMenuBar(gpus);
-  });
+  using Owner = VKMViewsControllerGPU;
+  pane::onUserChange(valueType, owner, &Owner::actionMatrixButtonMenuBarText);
+  pane::onUserChange(valueText, owner, &Owner::actionMatrixButtonMenuBarTextRealText);
+  pane::onUserChange(name, owner, &Owner::actionSelectShowLabel3Letters);
+  pane::onUserChange(gauge, owner, &Owner::actionSelectShowGauge);
+  pane::onUserChange(gaugeType, owner, &Owner::actionSelectGaugeType);
+  pane::onUserChange(gpus, owner, &Owner::actionChangeFansForMenuBar);
 }
 
 void build(tv::NibLoading& nib) {

@@ -2,24 +2,11 @@
 
 #include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMConstants.h"
-#include "common/modules/VKMPreferencesForModules.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 
 TV_REGISTER_CLASS(VKMViewsControllerGPU)
-
-namespace {
-// A stored integer setting; false when nothing usable is stored.
-bool storedInteger(const QVariant& value, qint64* out) {
-  if (!value.isValid()) return false;
-  bool ok = false;
-  const qint64 v = value.toLongLong(&ok);
-  if (!ok) return false;
-  *out = v;
-  return true;
-}
-}  // namespace
 
 VKMViewsControllerGPU::~VKMViewsControllerGPU() { tv::NotificationCenter::defaultCenter().removeObserver(this); }
 
@@ -39,51 +26,28 @@ void VKMViewsControllerGPU::setSelectedGPUForMenuBar(const QString& key) {
   Q_EMIT selectedGPUForMenuBarChanged(key);
 }
 
-void VKMViewsControllerGPU::store(const QVariant& value, const QString& key) {
-  if (VKMPreferencesForModules* s = vkmPreferencesDefault(); s && value.isValid())
-    s->setObject(value, key, bundleIdentifier());
-}
-
-void VKMViewsControllerGPU::afterGlobalHop(std::function<void()> fn) {
-  QPointer<VKMViewsControllerGPU> self(this);
-  tv::dispatch::globalAsync([self, fn = std::move(fn)] {
-    tv::dispatch::mainAsync([self, fn] {
-      if (self) fn();
-    });
-  });
-}
-
 void VKMViewsControllerGPU::loadPreferences() {
-  VKMPreferencesForModules* s = vkmPreferencesDefault();
-  const QString id = bundleIdentifier();
-  auto stored = [s, &id](const QString& key) { return s ? s->objectForKey(key, id) : QVariant(); };
   qint64 v = 0;
-  if (storedInteger(stored(gpu::kPrefMenuBarText), &v))
+  if (storedIntegerSetting(gpu::kPrefMenuBarText, &v))
     vkm::selectCellWithTag(matrixButtonMenuBarText, v == 3 ? 0 : v);  // 3 was a type of older versions
   preferenceChanged(matrixButtonMenuBarText);
-  if (storedInteger(stored(gpu::kPrefMenuBarTextRealText), &v))
+  if (storedIntegerSetting(gpu::kPrefMenuBarTextRealText, &v))
     vkm::selectCellWithTag(matrixButtonMenuBarTextRealText, v);
   preferenceChanged(matrixButtonMenuBarTextRealText);
   qint64 mask = vkm::isCellWithTagSelected(matrixButtonMenuBarTextRealText, 1) ? 6 : 7;
-  storedInteger(stored(gpu::kPrefSubItems), &mask);
+  storedIntegerSetting(gpu::kPrefSubItems, &mask);
   if (showGauge) showGauge->setState((mask & gpu::kSubItemGauge) ? 1 : 0);
   if (showModuleName) showModuleName->setState((mask & gpu::kSubItemName) ? 1 : 0);
   selectSubItemsDisplayed();
-  const QVariant selected = stored(gpu::kPrefSelectedGPU);
+  const QVariant selected = storedSetting(gpu::kPrefSelectedGPU);
   if (selected.typeId() == QMetaType::QString) setSelectedGPUForMenuBar(selected.toString());
-  if (storedInteger(stored(gpu::kPrefGaugeType), &v)) vkm::selectItemWithTag(popupGaugeType, v);
+  if (storedIntegerSetting(gpu::kPrefGaugeType, &v)) vkm::selectItemWithTag(popupGaugeType, v);
   preferenceChanged(popupGaugeType);
 }
 
 void VKMViewsControllerGPU::preferenceChanged(QObject* control) {
   if (!control) return;
-  qint64 value = 0;
-  if (auto* matrix = qobject_cast<tv::Matrix*>(control))
-    value = vkm::selectedCellTag(matrix);
-  else if (auto* popup = qobject_cast<tv::PopUpButton*>(control))
-    value = vkm::selectedTag(popup);
-  else if (auto* button = qobject_cast<tv::Button*>(control))
-    value = button->state();
+  const qint64 value = valueOfControl(control);
   QString name;
   if (control == popupGaugeType)
     name = gpu::kMenuBarGaugeType;
@@ -111,30 +75,30 @@ void VKMViewsControllerGPU::selectMattrixButton(tv::Matrix* matrix, qint64 tag) 
 
 void VKMViewsControllerGPU::actionMatrixButtonMenuBarText(QObject*) {
   const qint64 tag = vkm::selectedCellTag(matrixButtonMenuBarText);
-  store(tag, gpu::kPrefMenuBarText);
-  store(selectSubItemsDisplayed(), gpu::kPrefSubItems);
+  storeSetting(tag, gpu::kPrefMenuBarText);
+  storeSetting(selectSubItemsDisplayed(), gpu::kPrefSubItems);
   tv::NotificationCenter::defaultCenter().post(gpu::kMenuBarText, tag);
 }
 
 void VKMViewsControllerGPU::actionMatrixButtonMenuBarTextRealText(QObject*) {
   const qint64 tag = vkm::selectedCellTag(matrixButtonMenuBarTextRealText);
-  store(tag, gpu::kPrefMenuBarTextRealText);
-  store(selectSubItemsDisplayed(), gpu::kPrefSubItems);
+  storeSetting(tag, gpu::kPrefMenuBarTextRealText);
+  storeSetting(selectSubItemsDisplayed(), gpu::kPrefSubItems);
   tv::NotificationCenter::defaultCenter().post(gpu::kMenuBarTextRealText, tag);
 }
 
 void VKMViewsControllerGPU::actionSelectShowLabel3Letters(QObject*) {
-  afterGlobalHop([this] { store(selectSubItemsDisplayed(), gpu::kPrefSubItems); });
+  afterGlobalHop([this] { storeSetting(selectSubItemsDisplayed(), gpu::kPrefSubItems); });
 }
 
 void VKMViewsControllerGPU::actionSelectShowGauge(QObject*) {
-  afterGlobalHop([this] { store(selectSubItemsDisplayed(), gpu::kPrefSubItems); });
+  afterGlobalHop([this] { storeSetting(selectSubItemsDisplayed(), gpu::kPrefSubItems); });
 }
 
 void VKMViewsControllerGPU::actionSelectGaugeType(QObject*) {
   const qint64 tag = vkm::selectedTag(popupGaugeType);
   tv::NotificationCenter::defaultCenter().post(gpu::kMenuBarGaugeType, tag);
-  afterGlobalHop([this, tag] { store(tag, gpu::kPrefGaugeType); });
+  afterGlobalHop([this, tag] { storeSetting(tag, gpu::kPrefGaugeType); });
 }
 
 void VKMViewsControllerGPU::actionChangeFansForMenuBar(QObject*) {
@@ -144,7 +108,7 @@ void VKMViewsControllerGPU::actionChangeFansForMenuBar(QObject*) {
   // The model follows from its next update.
   setSelectedGPUForMenuBar(key);
   afterGlobalHop([this, key] {
-    if (!key.isEmpty()) store(key, gpu::kPrefSelectedGPU);
+    if (!key.isEmpty()) storeSetting(key, gpu::kPrefSelectedGPU);
     tv::NotificationCenter::defaultCenter().post(gpu::kForceUpdate);
   });
 }

@@ -59,9 +59,5 @@ class VKMViewsControllerGPU : public VKMGenericViewController {
   void selectedGPUForMenuBarChanged(const QString& key);
 
  private:
-  void store(const QVariant& value, const QString& key);
-  // Runs `fn` in a main-queue block reached from a global-queue block.
-  void afterGlobalHop(std::function<void()> fn);
-
   QString selectedGPUForMenuBar_;
 };

@@ -1,35 +1,15 @@
 #include "modules/network/VKMViewsControllerNET.h"
 
-#include "common/modules/VKMPreferencesForModules.h"
+#include "common/kit/VKMControlTags.h"
 #include "modules/network/VKMNETKeys.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/Color.h"
 
-#include <algorithm>
-
 TV_REGISTER_CLASS(VKMViewsControllerNET)
 
 namespace {
-
-// A stored integer setting; false when nothing usable is stored.
-bool storedInteger(const QVariant& value, qint64* out) {
-  if (!value.isValid()) return false;
-  bool ok = false;
-  const qint64 v = value.toLongLong(&ok);
-  if (!ok) return false;
-  *out = v;
-  return true;
-}
-
-// The pop-ups list their items in tag order, so an item's tag is its index.
-qint64 tagOf(const tv::PopUpButton* popup) { return popup && popup->currentIndex() >= 0 ? popup->currentIndex() : 0; }
-void selectTag(tv::PopUpButton* popup, qint64 tag) {
-  if (popup && tag >= 0 && tag < popup->count()) popup->setCurrentIndex(int(tag));
-}
-
 void post(const QString& name, const QVariant& object) { tv::NotificationCenter::defaultCenter().post(name, object); }
-
 }  // namespace
 
 QColor VKMViewsControllerNET::defaultDownColor() { return QColor::fromRgbF(0.204f, 0.780f, 0.349f, 1.0f); }
@@ -71,20 +51,6 @@ void VKMViewsControllerNET::setSelectedInterface(const QString& name) {
   Q_EMIT selectedInterfaceChanged(selectedInterface_);
 }
 
-void VKMViewsControllerNET::store(const QVariant& value, const QString& key) {
-  if (VKMPreferencesForModules* s = vkmPreferencesDefault(); s && value.isValid())
-    s->setObject(value, key, bundleIdentifier());
-}
-
-void VKMViewsControllerNET::afterGlobalHop(std::function<void()> fn) {
-  QPointer<VKMViewsControllerNET> self(this);
-  tv::dispatch::globalAsync([self, fn = std::move(fn)] {
-    tv::dispatch::mainAsync([self, fn] {
-      if (self) fn();
-    });
-  });
-}
-
 void VKMViewsControllerNET::setModelData(const QVariantMap& modelData) {
   if (!btnNotShowLowTrafficState_.load()) {
     VKMGenericViewController::setModelData(modelData);
@@ -102,22 +68,11 @@ void VKMViewsControllerNET::setModelData(const QVariantMap& modelData) {
 void VKMViewsControllerNET::selectMattrixButton(tv::Matrix* matrix, qint64 tag) {
   if (!matrix) return;
   for (tv::Button* cell : matrix->cells()) cell->setChecked(false);
-  // The matrices list their cells in tag order, one per row.
-  if (tag >= 0 && tag < matrix->numberOfRows()) matrix->selectCellAtRow(tag);
+  vkm::selectCellWithTag(matrix, tag);
 }
-
-namespace {
-// A matrix's selected tag, a pop-up's, a button's state; else 0.
-qint64 controlValue(QObject* control) {
-  if (auto* matrix = qobject_cast<tv::Matrix*>(control)) return std::max<qint64>(0, matrix->selectedRow());
-  if (auto* popup = qobject_cast<tv::PopUpButton*>(control)) return tagOf(popup);
-  if (auto* button = qobject_cast<tv::Button*>(control)) return button->state();
-  return 0;
-}
-}  // namespace
 
 qint64 VKMViewsControllerNET::selectedMattrixButtonState(QObject* control) {
-  const qint64 value = controlValue(control);
+  const qint64 value = valueOfControl(control);
   if (control && control == popUpStyle)
     post(net::kArrowStyleDidChanged, value);
   else if (control && control == btnShowGraph)
@@ -128,7 +83,7 @@ qint64 VKMViewsControllerNET::selectedMattrixButtonState(QObject* control) {
 }
 
 qint64 VKMViewsControllerNET::preferenceChanged(QObject* control) {
-  const qint64 value = controlValue(control);
+  const qint64 value = valueOfControl(control);
   if (control && control == popupGaugeType)
     post(net::kMenuBarGaugeType, value);
   else if (control && control == popupUnitTraffic)
@@ -140,8 +95,8 @@ qint64 VKMViewsControllerNET::selectSubItemsDisplayed(QObject*) {
   qint64 mask = 0;
   if (showGauge && showGauge->state()) mask |= net::kSubItemGauge;
   if (showModuleName && showModuleName->state()) mask |= net::kSubItemName;
-  if (showDisplayTextButton && showDisplayTextButton->selectedRow() == 1) mask |= net::kSubItemText;
-  if (tagOf(popUpStyle) != net::kShapeNone) mask |= net::kSubItemIndicators;
+  if (vkm::isCellWithTagSelected(showDisplayTextButton, 1)) mask |= net::kSubItemText;
+  if (vkm::selectedTag(popUpStyle) != net::kShapeNone) mask |= net::kSubItemIndicators;
   post(net::kIconSubItemsChanged, mask);
   return mask;
 }
@@ -156,22 +111,19 @@ QByteArray VKMViewsControllerNET::changeColorForArrow(QObject* well) {
 }
 
 void VKMViewsControllerNET::loadPreferences() {
-  VKMPreferencesForModules* s = vkmPreferencesDefault();
-  const QString id = bundleIdentifier();
-  auto stored = [s, &id](const QString& key) { return s ? s->objectForKey(key, id) : QVariant(); };
   qint64 v = 0;
 
   v = 0;
-  storedInteger(stored(net::kPrefShowDisplayColor), &v);
+  storedIntegerSetting(net::kPrefShowDisplayColor, &v);
   selectMattrixButton(showDisplayButton, v);
   selectedMattrixButtonState(showDisplayButton);
 
   v = 0;
-  storedInteger(stored(net::kPrefIndicatorShape), &v);
-  selectTag(popUpStyle, v);
+  storedIntegerSetting(net::kPrefIndicatorShape, &v);
+  vkm::selectItemWithTag(popUpStyle, v);
   selectedMattrixButtonState(popUpStyle);
 
-  if (storedInteger(stored(net::kPrefNotShowLowTraffic), &v) && btnNotShowLowTraffic)
+  if (storedIntegerSetting(net::kPrefNotShowLowTraffic, &v) && btnNotShowLowTraffic)
     btnNotShowLowTraffic->setState(v != 0 ? 1 : 0);
   btnNotShowLowTrafficState_.store(btnNotShowLowTraffic && btnNotShowLowTraffic->state() != 0);
   preferenceChanged(btnNotShowLowTraffic);
@@ -186,74 +138,74 @@ void VKMViewsControllerNET::loadPreferences() {
   for (KPColorWell* well : {kpColorWellIncoming.data(), kpColorWellOutgoing.data()})
     if (well) well->setTarget(nullptr);
   if (kpColorWellIncoming) {
-    kpColorWellIncoming->setColor(colorOr(stored(net::kPrefArrowDownColor), defaultDownColor()));
+    kpColorWellIncoming->setColor(colorOr(storedSetting(net::kPrefArrowDownColor), defaultDownColor()));
     changeColorForArrow(kpColorWellIncoming);
   }
   if (kpColorWellOutgoing) {
-    kpColorWellOutgoing->setColor(colorOr(stored(net::kPrefArrowUpColor), defaultUpColor()));
+    kpColorWellOutgoing->setColor(colorOr(storedSetting(net::kPrefArrowUpColor), defaultUpColor()));
     changeColorForArrow(kpColorWellOutgoing);
   }
   colorWellActionSetup();
 
   v = net::kSubItemText;
-  storedInteger(stored(net::kPrefSubItems), &v);
+  storedIntegerSetting(net::kPrefSubItems, &v);
   selectMattrixButton(showDisplayTextButton, v & net::kSubItemText);
   if (showGauge) showGauge->setState((v & net::kSubItemGauge) ? 1 : 0);
   if (showModuleName) showModuleName->setState((v & net::kSubItemName) ? 1 : 0);
   selectSubItemsDisplayed();
 
   v = 0;
-  storedInteger(stored(net::kPrefShowGraph), &v);
+  storedIntegerSetting(net::kPrefShowGraph, &v);
   if (btnShowGraph) btnShowGraph->setState(v != 0 ? 1 : 0);
   selectedMattrixButtonState(btnShowGraph);
 
   v = 0;
-  storedInteger(stored(net::kPrefGraphStyle), &v);
-  selectTag(popupGaugeType, v);
+  storedIntegerSetting(net::kPrefGraphStyle, &v);
+  vkm::selectItemWithTag(popupGaugeType, v);
   preferenceChanged(popupGaugeType);
 
   v = 0;
-  storedInteger(stored(net::kPrefUnitTraffic), &v);
-  selectTag(popupUnitTraffic, v);
+  storedIntegerSetting(net::kPrefUnitTraffic, &v);
+  vkm::selectItemWithTag(popupUnitTraffic, v);
   preferenceChanged(popupUnitTraffic);
 }
 
 void VKMViewsControllerNET::actionSelectBarDisplay(QObject*) {
-  afterGlobalHop([this] { store(selectedMattrixButtonState(showDisplayButton), net::kPrefShowDisplayColor); });
+  afterGlobalHop([this] { storeSetting(selectedMattrixButtonState(showDisplayButton), net::kPrefShowDisplayColor); });
 }
 
 void VKMViewsControllerNET::actionSelectShapeStyle(QObject*) {
-  afterGlobalHop([this] { store(selectedMattrixButtonState(popUpStyle), net::kPrefIndicatorShape); });
+  afterGlobalHop([this] { storeSetting(selectedMattrixButtonState(popUpStyle), net::kPrefIndicatorShape); });
   // The indicators go (or come back) at once; the bit set is written by the
   // next change of the parts.
   selectSubItemsDisplayed();
 }
 
 void VKMViewsControllerNET::actionSelectShowLabel3Letters(QObject*) {
-  afterGlobalHop([this] { store(selectSubItemsDisplayed(), net::kPrefSubItems); });
+  afterGlobalHop([this] { storeSetting(selectSubItemsDisplayed(), net::kPrefSubItems); });
 }
 
 void VKMViewsControllerNET::actionSelectShowGauge(QObject*) {
-  afterGlobalHop([this] { store(selectSubItemsDisplayed(), net::kPrefSubItems); });
+  afterGlobalHop([this] { storeSetting(selectSubItemsDisplayed(), net::kPrefSubItems); });
 }
 
 void VKMViewsControllerNET::actionMatrixButtonMenuBarText(QObject*) {
-  afterGlobalHop([this] { store(selectSubItemsDisplayed(), net::kPrefSubItems); });
+  afterGlobalHop([this] { storeSetting(selectSubItemsDisplayed(), net::kPrefSubItems); });
 }
 
 void VKMViewsControllerNET::actionSelectShowGraph(QObject*) {
-  afterGlobalHop([this] { store(selectedMattrixButtonState(btnShowGraph), net::kPrefShowGraph); });
+  afterGlobalHop([this] { storeSetting(selectedMattrixButtonState(btnShowGraph), net::kPrefShowGraph); });
 }
 
 void VKMViewsControllerNET::actionSelectGaugeType(QObject*) {
-  const qint64 tag = tagOf(popupGaugeType);
-  afterGlobalHop([this, tag] { store(tag, net::kPrefGraphStyle); });
+  const qint64 tag = vkm::selectedTag(popupGaugeType);
+  afterGlobalHop([this, tag] { storeSetting(tag, net::kPrefGraphStyle); });
   preferenceChanged(popupGaugeType);
 }
 
 void VKMViewsControllerNET::actionSelectUnitTraffic(QObject*) {
-  const qint64 tag = tagOf(popupUnitTraffic);
-  afterGlobalHop([this, tag] { store(tag, net::kPrefUnitTraffic); });
+  const qint64 tag = vkm::selectedTag(popupUnitTraffic);
+  afterGlobalHop([this, tag] { storeSetting(tag, net::kPrefUnitTraffic); });
   preferenceChanged(popupUnitTraffic);
 }
 
@@ -261,7 +213,7 @@ void VKMViewsControllerNET::actionSelectNotShowLowTraffic(QObject*) {
   afterGlobalHop([this] {
     const bool on = btnNotShowLowTraffic && btnNotShowLowTraffic->state() != 0;
     btnNotShowLowTrafficState_.store(on);
-    store(qint64(on ? 1 : 0), net::kPrefNotShowLowTraffic);
+    storeSetting(qint64(on ? 1 : 0), net::kPrefNotShowLowTraffic);
   });
   preferenceChanged(btnNotShowLowTraffic);
 }
@@ -270,7 +222,7 @@ void VKMViewsControllerNET::actionChangeColorWellValue(QObject* well) {
   const QByteArray data = changeColorForArrow(well);
   if (data.isEmpty()) return;
   const QString key = well == kpColorWellIncoming ? net::kPrefArrowDownColor : net::kPrefArrowUpColor;
-  afterGlobalHop([this, data, key] { store(data, key); });
+  afterGlobalHop([this, data, key] { storeSetting(data, key); });
 }
 
 void VKMViewsControllerNET::updateViews() {

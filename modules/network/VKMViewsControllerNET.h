@@ -18,12 +18,11 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
-#include <functional>
 
 class VKMViewsControllerNET : public VKMGenericViewController {
   Q_OBJECT
-  Q_PROPERTY(QString selectedInterface READ selectedInterface WRITE setSelectedInterface NOTIFY
-                 selectedInterfaceChanged)
+  Q_PROPERTY(
+      QString selectedInterface READ selectedInterface WRITE setSelectedInterface NOTIFY selectedInterfaceChanged)
  public:
   // Rates below this many bytes per second count as none with the option on.
   static constexpr double kLowTraffic = 1024.0;
@@ -91,10 +90,6 @@ class VKMViewsControllerNET : public VKMGenericViewController {
   void selectedInterfaceChanged(const QString& name);
 
  private:
-  void store(const QVariant& value, const QString& key);
-  // Runs `fn` in a main-queue block reached from a global-queue block.
-  void afterGlobalHop(std::function<void()> fn);
-
   QString selectedInterface_;
   std::atomic<bool> btnNotShowLowTrafficState_{false};
 };
