@@ -17,6 +17,7 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/View.h"
@@ -93,26 +94,47 @@ bool VKMGenericModuleController::isTodayExtention() const { return YRIsTodayExte
 
 void VKMGenericModuleController::bindVariables() {
   if (viewcontroller && modulemodelobj) tv::bind(viewcontroller.get(), "modelData", modulemodelobj.get(), "modelData");
+  if (followedProperty_ && viewcontroller && modulemodelobj)
+    tv::bind(modulemodelobj.get(), followedProperty_, viewcontroller.get(), followedProperty_);
 }
 
 void VKMGenericModuleController::unbindVariables() {
   if (viewcontroller) tv::unbind(viewcontroller.get(), "modelData");
+  if (followedProperty_ && modulemodelobj) tv::unbind(modulemodelobj.get(), followedProperty_);
 }
 
 const QMetaObject* VKMGenericModuleController::viewControllerClass() const {
-  return &VKMGenericViewController::staticMetaObject;
+  return classes_.viewController ? classes_.viewController : &VKMGenericViewController::staticMetaObject;
 }
 
 const QMetaObject* VKMGenericModuleController::ncViewControllerClass() const {
-  return &VKMNCGenericViewController::staticMetaObject;
+  return classes_.ncViewController ? classes_.ncViewController : &VKMNCGenericViewController::staticMetaObject;
 }
 
 const QMetaObject* VKMGenericModuleController::modelObjClass() const {
-  return &VKMGenericModuleModel::staticMetaObject;
+  return classes_.model ? classes_.model : &VKMGenericModuleModel::staticMetaObject;
 }
 
 const QMetaObject* VKMGenericModuleController::notificationObjClass() const {
-  return &VKMGenericNotification::staticMetaObject;
+  return classes_.notification ? classes_.notification : &VKMGenericNotification::staticMetaObject;
+}
+
+void VKMGenericModuleController::updateModel() {
+  const auto claim = beginProcessing();
+  if (!claim) return;  // the previous cycle's view update has not run yet
+  if (modulemodelobj) modulemodelobj->updateModel();
+}
+
+void VKMGenericModuleController::updateViews() {
+  tv::dispatch::mainAsync(this, [this] {
+    willUpdateViews();
+    if (moduleUsed == 0) {
+      if (viewcontroller) viewcontroller->updateViews();
+    } else if (moduleUsed == 1) {
+      if (ncviewcontroller) ncviewcontroller->updateViews();
+    }
+    endProcessing();
+  });
 }
 
 QString VKMGenericModuleController::VKMLoc(const QString& key) const { return vkm::localizedString(this, key); }

@@ -88,8 +88,12 @@ class VKMGenericModuleController : public QObject {
   QObject* utilitiesMenu();
   Q_INVOKABLE void actionOpenUtilities(QObject* sender);
   Q_INVOKABLE QVariantMap modelData() const;
-  Q_INVOKABLE virtual void updateModel() {}
-  Q_INVOKABLE virtual void updateViews() {}
+  // Without the module's own: the model refreshes under the busy flag.
+  Q_INVOKABLE virtual void updateModel();
+  // Without the module's own: on the main queue, willUpdateViews, then the
+  // view controller of this process kind redraws, then the busy flag clears
+  // (nothing to clear for a module that takes none).
+  Q_INVOKABLE virtual void updateViews();
   virtual void bindVariablesNCApp() {}
   virtual void unbindVariablesNCApp() {}
   Q_INVOKABLE VKMPreferencesForModules* vkmPreferencesDefault() const;
@@ -133,8 +137,29 @@ class VKMGenericModuleController : public QObject {
   // the clock moves no throttle; infinity while lastDate is unset.
   double secondsSinceLastDate() const;
 
+ protected:
+  // The module's own classes, set by its constructor; the generic ones until then.
+  template <class ViewController, class NCViewController, class Model, class Notification>
+  void setModuleClasses() {
+    classes_ = {&ViewController::staticMetaObject, &NCViewController::staticMetaObject, &Model::staticMetaObject,
+                &Notification::staticMetaObject};
+  }
+  // The model's `property` follows the view controller's (the module's choice
+  // of device): bound by bindVariables after the model data, unbound with it.
+  void setModelFollowsViewController(const char* property) { followedProperty_ = property; }
+  // The default updateViews runs it on the main queue before the redraw.
+  virtual void willUpdateViews() {}
+
  private:
   tv::Bundle* moduleBundle() const;
+  struct Classes {
+    const QMetaObject* viewController = nullptr;
+    const QMetaObject* ncViewController = nullptr;
+    const QMetaObject* model = nullptr;
+    const QMetaObject* notification = nullptr;
+  };
+  Classes classes_;
+  const char* followedProperty_ = nullptr;
   enum Processing { Idle = 0, ModelRunning = 1, ModelDone = 2 };
   std::atomic<int> processing_{Idle};
   double lastDateMonotonic_ = 0;

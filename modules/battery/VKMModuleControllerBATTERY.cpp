@@ -6,26 +6,12 @@
 #include "modules/battery/VKMViewsControllerBATTERY.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Dispatch.h"
-
-#include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleControllerBATTERY)
 
-const QMetaObject* VKMModuleControllerBATTERY::viewControllerClass() const {
-  return &VKMViewsControllerBATTERY::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerBATTERY::ncViewControllerClass() const {
-  return &VKMNCViewsControllerBATTERY::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerBATTERY::modelObjClass() const {
-  return &VKMModuleModelBATTERY::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerBATTERY::notificationObjClass() const {
-  return &VKMNotificationBATTERY::staticMetaObject;
+VKMModuleControllerBATTERY::VKMModuleControllerBATTERY() {
+  setModuleClasses<VKMViewsControllerBATTERY, VKMNCViewsControllerBATTERY, VKMModuleModelBATTERY,
+                   VKMNotificationBATTERY>();
 }
 
 VKMModuleModelBATTERY* VKMModuleControllerBATTERY::model() const {
@@ -62,16 +48,4 @@ void VKMModuleControllerBATTERY::updateModel() {
   if (isProcessingExtra()) m->updateTopProcess();
 }
 
-void VKMModuleControllerBATTERY::updateViews() {
-  QPointer<VKMModuleControllerBATTERY> self(this);
-  tv::dispatch::mainAsync([self] {
-    if (!self) return;
-    self->setIsProcessingExtra(self->isModuleShown());
-    if (self->moduleUsed == 0) {
-      if (self->viewcontroller) self->viewcontroller->updateViews();
-    } else if (self->moduleUsed == 1) {
-      if (self->ncviewcontroller) self->ncviewcontroller->updateViews();
-    }
-    self->endProcessing();
-  });
-}
+void VKMModuleControllerBATTERY::willUpdateViews() { setIsProcessingExtra(isModuleShown()); }

@@ -15,12 +15,8 @@ class VKMModuleControllerBATTERY : public VKMGenericModuleController {
   Q_OBJECT
   Q_PROPERTY(bool isProcessingExtra READ isProcessingExtra WRITE setIsProcessingExtra)
  public:
-  VKMModuleControllerBATTERY() = default;
+  VKMModuleControllerBATTERY();
 
-  const QMetaObject* viewControllerClass() const override;
-  const QMetaObject* ncViewControllerClass() const override;
-  const QMetaObject* modelObjClass() const override;
-  const QMetaObject* notificationObjClass() const override;
   QString moduleName() const override { return QStringLiteral("BATTERY"); }
 
   // "Battery Preferences...", opening the desktop's power settings.
@@ -28,7 +24,8 @@ class VKMModuleControllerBATTERY : public VKMGenericModuleController {
   void buildMenuActions();
 
   void updateModel() override;
-  void updateViews() override;
+  // Publishes what the next model refresh needs (see the base's updateViews).
+  void willUpdateViews() override;
 
   bool isProcessingExtra() const { return isProcessingExtra_.load(); }
   void setIsProcessingExtra(bool v) { isProcessingExtra_.store(v); }

@@ -10,26 +10,17 @@
 #include "modules/bluetooth/VKMNotificationBT.h"
 #include "modules/bluetooth/VKMViewsControllerBT.h"
 #include "platform/bundle/ClassRegistry.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/BlueZClient.h"
 #include "platform/menu/Menu.h"
 
-#include <QPointer>
-
 TV_REGISTER_CLASS(VKMModuleControllerBT)
 
-VKMModuleControllerBT::~VKMModuleControllerBT() { tv::NotificationCenter::defaultCenter().removeObserver(this); }
-
-const QMetaObject* VKMModuleControllerBT::viewControllerClass() const { return &VKMViewsControllerBT::staticMetaObject; }
-
-const QMetaObject* VKMModuleControllerBT::ncViewControllerClass() const {
-  return &VKMNCViewsControllerBT::staticMetaObject;
+VKMModuleControllerBT::VKMModuleControllerBT() {
+  setModuleClasses<VKMViewsControllerBT, VKMNCViewsControllerBT, VKMModuleModelBT, VKMNotificationBT>();
 }
 
-const QMetaObject* VKMModuleControllerBT::modelObjClass() const { return &VKMModuleModelBT::staticMetaObject; }
-
-const QMetaObject* VKMModuleControllerBT::notificationObjClass() const { return &VKMNotificationBT::staticMetaObject; }
+VKMModuleControllerBT::~VKMModuleControllerBT() { tv::NotificationCenter::defaultCenter().removeObserver(this); }
 
 VKMModuleModelBT* VKMModuleControllerBT::model() const { return qobject_cast<VKMModuleModelBT*>(modulemodelobj.get()); }
 
@@ -37,29 +28,11 @@ VKMViewsControllerBT* VKMModuleControllerBT::viewsController() const {
   return qobject_cast<VKMViewsControllerBT*>(viewcontroller.get());
 }
 
-void VKMModuleControllerBT::updateModel() {
-  const auto claim = beginProcessing();
-  if (!claim) return;
-  if (VKMModuleModelBT* m = model()) m->updateModel();
-}
-
-void VKMModuleControllerBT::updateViews() {
-  QPointer<VKMModuleControllerBT> self(this);
-  tv::dispatch::mainAsync([self] {
-    if (!self) return;
-    if (self->moduleUsed == 0) {
-      if (self->viewcontroller) self->viewcontroller->updateViews();
-    } else if (self->moduleUsed == 1) {
-      if (self->ncviewcontroller) self->ncviewcontroller->updateViews();
-    }
-    self->endProcessing();
-  });
-}
-
 void VKMModuleControllerBT::buildMenuActions() {
-  dicoActions = {
-      QVariantMap{{QStringLiteral("Open Bluetooth Preferences..."), QStringLiteral("/System/Library/PreferencePanes/Bluetooth.prefPane")}},
-      QVariantMap{{QStringLiteral("Open Sound Preferences..."), QStringLiteral("/System/Library/PreferencePanes/Sound.prefPane")}}};
+  dicoActions = {QVariantMap{{QStringLiteral("Open Bluetooth Preferences..."),
+                              QStringLiteral("/System/Library/PreferencePanes/Bluetooth.prefPane")}},
+                 QVariantMap{{QStringLiteral("Open Sound Preferences..."),
+                              QStringLiteral("/System/Library/PreferencePanes/Sound.prefPane")}}};
 }
 
 QObject* VKMModuleControllerBT::moduleMenuPref() {
@@ -76,6 +49,8 @@ QObject* VKMModuleControllerBT::moduleMenuOption() {
 
 void VKMModuleControllerBT::toggleSystemBluetooth() {
   const int state = tv::BlueZClient::shared()->powered();
-  if (state == 0) YRProcessExtraManager::systemBlueToothSetState(true);
-  else if (state == 1) YRProcessExtraManager::systemBlueToothSetState(false);
+  if (state == 0)
+    YRProcessExtraManager::systemBlueToothSetState(true);
+  else if (state == 1)
+    YRProcessExtraManager::systemBlueToothSetState(false);
 }

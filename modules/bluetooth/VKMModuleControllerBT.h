@@ -8,17 +8,11 @@ class VKMViewsControllerBT;
 class VKMModuleControllerBT : public VKMGenericModuleController {
   Q_OBJECT
  public:
-  VKMModuleControllerBT() = default;
+  VKMModuleControllerBT();
   ~VKMModuleControllerBT() override;
 
-  const QMetaObject* viewControllerClass() const override;
-  const QMetaObject* ncViewControllerClass() const override;
-  const QMetaObject* modelObjClass() const override;
-  const QMetaObject* notificationObjClass() const override;
   QString moduleName() const override { return QStringLiteral("Bluetooth"); }
 
-  void updateModel() override;
-  void updateViews() override;
   // "Open Bluetooth Preferences...", "Open Sound Preferences...".
   QObject* moduleMenuPref() override;
   void buildMenuActions();

@@ -8,24 +8,16 @@
 #include "modules/cpu/VKMViewsController.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Dispatch.h"
 #include "platform/menu/Menu.h"
 
 #include <QIcon>
 #include <QPixmap>
-#include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleController)
 
-const QMetaObject* VKMModuleController::viewControllerClass() const { return &VKMViewsController::staticMetaObject; }
-
-const QMetaObject* VKMModuleController::ncViewControllerClass() const {
-  return &VKMNCViewsController::staticMetaObject;
+VKMModuleController::VKMModuleController() {
+  setModuleClasses<VKMViewsController, VKMNCViewsController, VKMModuleModel, VKMNotification>();
 }
-
-const QMetaObject* VKMModuleController::modelObjClass() const { return &VKMModuleModel::staticMetaObject; }
-
-const QMetaObject* VKMModuleController::notificationObjClass() const { return &VKMNotification::staticMetaObject; }
 
 VKMModuleModel* VKMModuleController::model() const { return qobject_cast<VKMModuleModel*>(modulemodelobj.get()); }
 
@@ -87,23 +79,12 @@ void VKMModuleController::updateModel() {
   }
 }
 
-void VKMModuleController::updateViews() {
-  QPointer<VKMModuleController> self(this);
-  tv::dispatch::mainAsync([self] {
-    if (!self) return;
-    const bool extra = self->isModuleShown();
-    self->setIsProcessingExtra(extra);
-    if (auto* pane = qobject_cast<VKMPreferenceNotificationview*>(self->preferenceNotificationView())) {
-      self->setIsPrefViewActivated(pane->isActivated());
-      self->paneThreshold_.store(pane->currentThresholdValue());
-    } else {
-      self->setIsPrefViewActivated(false);
-    }
-    if (self->moduleUsed == 0) {
-      if (self->viewcontroller) self->viewcontroller->updateViews();
-    } else if (self->moduleUsed == 1) {
-      if (self->ncviewcontroller) self->ncviewcontroller->updateViews();
-    }
-    self->endProcessing();
-  });
+void VKMModuleController::willUpdateViews() {
+  setIsProcessingExtra(isModuleShown());
+  if (auto* pane = qobject_cast<VKMPreferenceNotificationview*>(preferenceNotificationView())) {
+    setIsPrefViewActivated(pane->isActivated());
+    paneThreshold_.store(pane->currentThresholdValue());
+  } else {
+    setIsPrefViewActivated(false);
+  }
 }

@@ -19,12 +19,8 @@ class VKMModuleController : public VKMGenericModuleController {
   Q_PROPERTY(bool isProcessingExtra READ isProcessingExtra WRITE setIsProcessingExtra)
   Q_PROPERTY(bool isPrefViewActivated READ isPrefViewActivated WRITE setIsPrefViewActivated)
  public:
-  VKMModuleController() = default;
+  VKMModuleController();
 
-  const QMetaObject* viewControllerClass() const override;
-  const QMetaObject* ncViewControllerClass() const override;
-  const QMetaObject* modelObjClass() const override;
-  const QMetaObject* notificationObjClass() const override;
   QString moduleName() const override { return QStringLiteral("CPU"); }
 
   void registerNotification() override;
@@ -38,9 +34,10 @@ class VKMModuleController : public VKMGenericModuleController {
   QObject* moduleMenuPref() override;
 
   void updateModel() override;
+  // Publishes what the next model refresh needs (see the base's updateViews).
+  void willUpdateViews() override;
   // YES at most once every 10 seconds; answering YES stamps the time.
   bool isRefreshTimeOk();
-  void updateViews() override;
 
   bool isProcessingExtra() const { return isProcessingExtra_.load(); }
   void setIsProcessingExtra(bool v) { isProcessingExtra_.store(v); }

@@ -12,20 +12,12 @@ class VKMViewsControllerDISK;
 class VKMModuleControllerDISK : public VKMGenericModuleController {
   Q_OBJECT
  public:
-  VKMModuleControllerDISK() = default;
+  VKMModuleControllerDISK();
   ~VKMModuleControllerDISK() override;
 
-  const QMetaObject* viewControllerClass() const override;
-  const QMetaObject* ncViewControllerClass() const override;
-  const QMetaObject* modelObjClass() const override;
-  const QMetaObject* notificationObjClass() const override;
   QString moduleName() const override { return QStringLiteral("Disk"); }
 
   void registerNotification() override;
-  void bindVariables() override;
-  void unbindVariables() override;
-  void updateModel() override;
-  void updateViews() override;
   // VKMDISKFORCEUPDATE: a forced scan, then a view update, off the main thread.
   Q_INVOKABLE void forceDiskupdate();
   // "Open Disk Utility..." (a disk utility of the desktop).

@@ -5,24 +5,14 @@
 #include "modules/fans/VKMNCViewsControllerFans.h"
 #include "modules/fans/VKMNotificationFans.h"
 #include "modules/fans/VKMViewsControllerFans.h"
-#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 
 TV_REGISTER_CLASS(VKMModuleControllerFans)
 
-const QMetaObject* VKMModuleControllerFans::viewControllerClass() const {
-  return &VKMViewsControllerFans::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerFans::ncViewControllerClass() const {
-  return &VKMNCViewsControllerFans::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerFans::modelObjClass() const { return &VKMModuleModelFans::staticMetaObject; }
-
-const QMetaObject* VKMModuleControllerFans::notificationObjClass() const {
-  return &VKMNotificationFans::staticMetaObject;
+VKMModuleControllerFans::VKMModuleControllerFans() {
+  setModuleClasses<VKMViewsControllerFans, VKMNCViewsControllerFans, VKMModuleModelFans, VKMNotificationFans>();
+  setModelFollowsViewController("selectedFansForMenuBar");
 }
 
 VKMModuleModelFans* VKMModuleControllerFans::model() const {
@@ -31,17 +21,6 @@ VKMModuleModelFans* VKMModuleControllerFans::model() const {
 
 VKMViewsControllerFans* VKMModuleControllerFans::viewsController() const {
   return qobject_cast<VKMViewsControllerFans*>(viewcontroller.get());
-}
-
-void VKMModuleControllerFans::bindVariables() {
-  VKMGenericModuleController::bindVariables();
-  if (model() && viewsController())
-    tv::bind(model(), "selectedFansForMenuBar", viewsController(), "selectedFansForMenuBar");
-}
-
-void VKMModuleControllerFans::unbindVariables() {
-  VKMGenericModuleController::unbindVariables();
-  if (model()) tv::unbind(model(), "selectedFansForMenuBar");
 }
 
 QWidget* VKMModuleControllerFans::preferencesModuleView() const {

@@ -4,27 +4,14 @@
 #include "modules/gpu/VKMNCViewsControllerGPU.h"
 #include "modules/gpu/VKMNotificationGPU.h"
 #include "modules/gpu/VKMViewsControllerGPU.h"
-#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
-#include "platform/core/Dispatch.h"
 #include "platform/menu/Menu.h"
-
-#include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleControllerGPU)
 
-const QMetaObject* VKMModuleControllerGPU::viewControllerClass() const {
-  return &VKMViewsControllerGPU::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerGPU::ncViewControllerClass() const {
-  return &VKMNCViewsControllerGPU::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerGPU::modelObjClass() const { return &VKMModuleModelGPU::staticMetaObject; }
-
-const QMetaObject* VKMModuleControllerGPU::notificationObjClass() const {
-  return &VKMNotificationGPU::staticMetaObject;
+VKMModuleControllerGPU::VKMModuleControllerGPU() {
+  setModuleClasses<VKMViewsControllerGPU, VKMNCViewsControllerGPU, VKMModuleModelGPU, VKMNotificationGPU>();
+  setModelFollowsViewController("selectedGPUForMenuBar");
 }
 
 VKMModuleModelGPU* VKMModuleControllerGPU::model() const {
@@ -33,17 +20,6 @@ VKMModuleModelGPU* VKMModuleControllerGPU::model() const {
 
 VKMViewsControllerGPU* VKMModuleControllerGPU::viewsController() const {
   return qobject_cast<VKMViewsControllerGPU*>(viewcontroller.get());
-}
-
-void VKMModuleControllerGPU::bindVariables() {
-  VKMGenericModuleController::bindVariables();
-  if (model() && viewsController())
-    tv::bind(model(), "selectedGPUForMenuBar", viewsController(), "selectedGPUForMenuBar");
-}
-
-void VKMModuleControllerGPU::unbindVariables() {
-  VKMGenericModuleController::unbindVariables();
-  if (model()) tv::unbind(model(), "selectedGPUForMenuBar");
 }
 
 QObject* VKMModuleControllerGPU::moduleMenuPref() {
@@ -68,16 +44,4 @@ void VKMModuleControllerGPU::actionOpenTerminal(QObject*) {
 
 void VKMModuleControllerGPU::updateModel() {
   if (modulemodelobj) modulemodelobj->updateModel();
-}
-
-void VKMModuleControllerGPU::updateViews() {
-  QPointer<VKMModuleControllerGPU> self(this);
-  tv::dispatch::mainAsync([self] {
-    if (!self) return;
-    if (self->moduleUsed == 0) {
-      if (self->viewcontroller) self->viewcontroller->updateViews();
-    } else if (self->moduleUsed == 1) {
-      if (self->ncviewcontroller) self->ncviewcontroller->updateViews();
-    }
-  });
 }

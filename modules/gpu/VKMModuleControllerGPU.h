@@ -10,16 +10,10 @@ class VKMViewsControllerGPU;
 class VKMModuleControllerGPU : public VKMGenericModuleController {
   Q_OBJECT
  public:
-  VKMModuleControllerGPU() = default;
+  VKMModuleControllerGPU();
 
-  const QMetaObject* viewControllerClass() const override;
-  const QMetaObject* ncViewControllerClass() const override;
-  const QMetaObject* modelObjClass() const override;
-  const QMetaObject* notificationObjClass() const override;
   QString moduleName() const override { return QStringLiteral("GPU"); }
 
-  void bindVariables() override;
-  void unbindVariables() override;
   // Open Activity Monitor, Console and Terminal (their Linux counterparts).
   QObject* moduleMenuPref() override;
   Q_INVOKABLE void actionOpenActivityMonitor(QObject* sender);
@@ -28,7 +22,6 @@ class VKMModuleControllerGPU : public VKMGenericModuleController {
 
   // No busy flag here: the model skips an update while the previous one runs.
   void updateModel() override;
-  void updateViews() override;
 
   VKMModuleModelGPU* model() const;
   VKMViewsControllerGPU* viewsController() const;

@@ -6,25 +6,12 @@
 #include "modules/memory/VKMNotificationMEM.h"
 #include "modules/memory/VKMViewsControllerMEM.h"
 #include "platform/bundle/ClassRegistry.h"
-#include "platform/core/Dispatch.h"
 #include "platform/menu/Menu.h"
-
-#include <QPointer>
 
 TV_REGISTER_CLASS(VKMModuleControllerMEM)
 
-const QMetaObject* VKMModuleControllerMEM::viewControllerClass() const {
-  return &VKMViewsControllerMEM::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerMEM::ncViewControllerClass() const {
-  return &VKMNCViewsControllerMEM::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerMEM::modelObjClass() const { return &VKMModuleModelMEM::staticMetaObject; }
-
-const QMetaObject* VKMModuleControllerMEM::notificationObjClass() const {
-  return &VKMNotificationMEM::staticMetaObject;
+VKMModuleControllerMEM::VKMModuleControllerMEM() {
+  setModuleClasses<VKMViewsControllerMEM, VKMNCViewsControllerMEM, VKMModuleModelMEM, VKMNotificationMEM>();
 }
 
 VKMModuleModelMEM* VKMModuleControllerMEM::model() const {
@@ -58,16 +45,4 @@ void VKMModuleControllerMEM::updateModel() {
   if (isProcessingExtra()) m->updateTopProcess();
 }
 
-void VKMModuleControllerMEM::updateViews() {
-  QPointer<VKMModuleControllerMEM> self(this);
-  tv::dispatch::mainAsync([self] {
-    if (!self) return;
-    self->setIsProcessingExtra(self->isModuleShown());
-    if (self->moduleUsed == 0) {
-      if (self->viewcontroller) self->viewcontroller->updateViews();
-    } else if (self->moduleUsed == 1) {
-      if (self->ncviewcontroller) self->ncviewcontroller->updateViews();
-    }
-    self->endProcessing();
-  });
-}
+void VKMModuleControllerMEM::willUpdateViews() { setIsProcessingExtra(isModuleShown()); }

@@ -14,12 +14,8 @@ class VKMModuleControllerMEM : public VKMGenericModuleController {
   Q_OBJECT
   Q_PROPERTY(bool isProcessingExtra READ isProcessingExtra WRITE setIsProcessingExtra)
  public:
-  VKMModuleControllerMEM() = default;
+  VKMModuleControllerMEM();
 
-  const QMetaObject* viewControllerClass() const override;
-  const QMetaObject* ncViewControllerClass() const override;
-  const QMetaObject* modelObjClass() const override;
-  const QMetaObject* notificationObjClass() const override;
   QString moduleName() const override { return QStringLiteral("MEM"); }
 
   // "Clean memory", only while the private module is there; the caller owns it.
@@ -29,7 +25,8 @@ class VKMModuleControllerMEM : public VKMGenericModuleController {
   QObject* moduleMenuPref() override;
 
   void updateModel() override;
-  void updateViews() override;
+  // Publishes what the next model refresh needs (see the base's updateViews).
+  void willUpdateViews() override;
 
   bool isProcessingExtra() const { return isProcessingExtra_.load(); }
   void setIsProcessingExtra(bool v) { isProcessingExtra_.store(v); }

@@ -10,24 +10,14 @@ class VKMViewsControllerNET;
 class VKMModuleControllerNET : public VKMGenericModuleController {
   Q_OBJECT
  public:
-  VKMModuleControllerNET() = default;
+  VKMModuleControllerNET();
 
-  const QMetaObject* viewControllerClass() const override;
-  const QMetaObject* ncViewControllerClass() const override;
-  const QMetaObject* modelObjClass() const override;
-  const QMetaObject* notificationObjClass() const override;
   QString moduleName() const override { return QStringLiteral("NET"); }
-
-  void bindVariables() override;
-  void unbindVariables() override;
 
   // The utilities: network settings always; the network tools and the
   // wireless diagnostics only where an application stands in for them.
   void buildMenuActions();
   QObject* moduleMenuPref() override;
-
-  void updateModel() override;
-  void updateViews() override;
 
   VKMModuleModelNET* model() const;
   VKMViewsControllerNET* viewsController() const;

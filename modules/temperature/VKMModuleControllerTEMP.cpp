@@ -6,7 +6,6 @@
 #include "modules/temperature/VKMNotificationTEMP.h"
 #include "modules/temperature/VKMTEMPKeys.h"
 #include "modules/temperature/VKMViewsControllerTEMP.h"
-#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -14,18 +13,9 @@
 
 TV_REGISTER_CLASS(VKMModuleControllerTEMP)
 
-const QMetaObject* VKMModuleControllerTEMP::viewControllerClass() const {
-  return &VKMViewsControllerTEMP::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerTEMP::ncViewControllerClass() const {
-  return &VKMNCViewsControllerTEMP::staticMetaObject;
-}
-
-const QMetaObject* VKMModuleControllerTEMP::modelObjClass() const { return &VKMModuleModelTEMP::staticMetaObject; }
-
-const QMetaObject* VKMModuleControllerTEMP::notificationObjClass() const {
-  return &VKMNotificationTEMP::staticMetaObject;
+VKMModuleControllerTEMP::VKMModuleControllerTEMP() {
+  setModuleClasses<VKMViewsControllerTEMP, VKMNCViewsControllerTEMP, VKMModuleModelTEMP, VKMNotificationTEMP>();
+  setModelFollowsViewController("selectedTEMPForMenuBar");
 }
 
 VKMModuleModelTEMP* VKMModuleControllerTEMP::model() const {
@@ -34,17 +24,6 @@ VKMModuleModelTEMP* VKMModuleControllerTEMP::model() const {
 
 VKMViewsControllerTEMP* VKMModuleControllerTEMP::viewsController() const {
   return qobject_cast<VKMViewsControllerTEMP*>(viewcontroller.get());
-}
-
-void VKMModuleControllerTEMP::bindVariables() {
-  VKMGenericModuleController::bindVariables();
-  if (model() && viewsController())
-    tv::bind(model(), "selectedTEMPForMenuBar", viewsController(), "selectedTEMPForMenuBar");
-}
-
-void VKMModuleControllerTEMP::unbindVariables() {
-  VKMGenericModuleController::unbindVariables();
-  if (model()) tv::unbind(model(), "selectedTEMPForMenuBar");
 }
 
 QWidget* VKMModuleControllerTEMP::preferencesModuleView() const {

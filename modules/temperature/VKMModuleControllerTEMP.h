@@ -11,16 +11,10 @@ class VKMViewsControllerTEMP;
 class VKMModuleControllerTEMP : public VKMGenericModuleController {
   Q_OBJECT
  public:
-  VKMModuleControllerTEMP() = default;
+  VKMModuleControllerTEMP();
 
-  const QMetaObject* viewControllerClass() const override;
-  const QMetaObject* ncViewControllerClass() const override;
-  const QMetaObject* modelObjClass() const override;
-  const QMetaObject* notificationObjClass() const override;
   QString moduleName() const override { return QStringLiteral("TEMP"); }
 
-  void bindVariables() override;
-  void unbindVariables() override;
   // The settings pane while the helper is installed and up to date, else the
   // helper prompt; asked again on every call.
   QWidget* preferencesModuleView() const override;
