@@ -9,14 +9,12 @@
 #include "modules/fans/VKMMatrixFans.h"
 #include "modules/fans/VKMPopUpButtonFans.h"
 #include "modules/fans/VKMPreferencesModuleviewFans.h"
-#include "modules/fans/VKMTextFieldFans.h"
 #include "modules/fans/VKMStatusbarCompactviewFans.h"
 #include "modules/fans/VKMStatusbarExpandedviewFans.h"
 #include "modules/fans/VKMStatusbarviewFans.h"
+#include "modules/fans/VKMTextFieldFans.h"
 #include "modules/fans/VKMViewsControllerFans.h"
 #include "platform/bundle/Nib.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -35,7 +33,8 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewFans* pane, V
       nib, pane, QRectF(210, top - 120, 210, 58),
       {QStringLiteral("Show percentage"), QStringLiteral("Show speed"), QStringLiteral("Hide text")});
   text->selectCellAtRow(0);
-  auto* name = checkBox<VKMButtonFans>(nib, pane, QStringLiteral("Show module name"), QRectF(210, top - 146, 210, 18), 1);
+  auto* name =
+      checkBox<VKMButtonFans>(nib, pane, QStringLiteral("Show module name"), QRectF(210, top - 146, 210, 18), 1);
   auto* gauge = checkBox<VKMButtonFans>(nib, pane, QStringLiteral("Show gauge"), QRectF(210, top - 170, 210, 18), 1);
   label("Gauge:", 196);
   auto* gaugeType = taggedPopUp<VKMPopUpButtonFans>(
@@ -44,18 +43,7 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewFans* pane, V
   vkm::selectItemWithTag(gaugeType, 1);
   auto* graph = checkBox<VKMButtonFans>(nib, pane, QStringLiteral("Show graph"), QRectF(210, top - 224, 210, 18), 0);
   if (!owner) return;
-  owner->popBtnDiskToDisplayInMenuBar = fanList;
-  owner->matrixButtonMenuBarText = text;
-  owner->showModuleName = name;
-  owner->showGauge = gauge;
-  owner->popupGaugeType = gaugeType;
-  owner->btnShowGraph = graph;
-  onUserChange(text, owner, &VKMViewsControllerFans::actionMatrixButtonMenuBarText);
-  onUserChange(name, owner, &VKMViewsControllerFans::actionSelectShowLabel3Letters);
-  onUserChange(gauge, owner, &VKMViewsControllerFans::actionSelectShowGauge);
-  onUserChange(graph, owner, &VKMViewsControllerFans::actionSelectShowGraph);
-  onUserChange(gaugeType, owner, &VKMViewsControllerFans::actionSelectGaugeType);
-  onUserChange(fanList, owner, &VKMViewsControllerFans::actionChangeFansForMenuBar);
+  owner->takeSharedControls({fanList, text, name, gauge, gaugeType, graph});
 }
 
 void build(tv::NibLoading& nib) {

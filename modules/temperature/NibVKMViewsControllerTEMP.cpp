@@ -10,15 +10,13 @@
 #include "modules/temperature/VKMPopUpButtonTEMP.h"
 #include "modules/temperature/VKMPreferenceNotificationviewTEMP.h"
 #include "modules/temperature/VKMPreferencesModuleviewTEMP.h"
-#include "modules/temperature/VKMTextFieldTEMP.h"
+#include "modules/temperature/VKMSensorsCombinedView.h"
 #include "modules/temperature/VKMStatusbarCompactviewTEMP.h"
 #include "modules/temperature/VKMStatusbarExpandedviewTEMP.h"
 #include "modules/temperature/VKMStatusbarviewTEMP.h"
-#include "modules/temperature/VKMSensorsCombinedView.h"
+#include "modules/temperature/VKMTextFieldTEMP.h"
 #include "modules/temperature/VKMViewsControllerTEMP.h"
 #include "platform/bundle/Nib.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -36,9 +34,10 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewTEMP* pane, V
   sensors->setFrame(QRectF(210, top - 38, 210, 22));
   label("Menu bar:", 64);
   auto* text = radioColumn<VKMMatrixTEMP>(nib, pane, QRectF(210, top - 102, 210, 38),
-                                         {QStringLiteral("Show temperature"), QStringLiteral("Hide temperature")});
+                                          {QStringLiteral("Show temperature"), QStringLiteral("Hide temperature")});
   text->selectCellAtRow(0);
-  auto* name = checkBox<VKMButtonTEMP>(nib, pane, QStringLiteral("Show module name"), QRectF(210, top - 128, 210, 18), 1);
+  auto* name =
+      checkBox<VKMButtonTEMP>(nib, pane, QStringLiteral("Show module name"), QRectF(210, top - 128, 210, 18), 1);
   auto* gauge = checkBox<VKMButtonTEMP>(nib, pane, QStringLiteral("Show gauge"), QRectF(210, top - 152, 210, 18), 1);
   label("Gauge:", 178);
   auto* gaugeType = taggedPopUp<VKMPopUpButtonTEMP>(
@@ -47,7 +46,7 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewTEMP* pane, V
   vkm::selectItemWithTag(gaugeType, 1);
   label("Unit:", 206);
   auto* unit = radioColumn<VKMMatrixTEMP>(nib, pane, QRectF(210, top - 244, 210, 38),
-                                         {QStringLiteral("Celsius"), QStringLiteral("Fahrenheit")});
+                                          {QStringLiteral("Celsius"), QStringLiteral("Fahrenheit")});
   unit->selectCellAtRow(0);
   auto* graph = checkBox<VKMButtonTEMP>(nib, pane, QStringLiteral("Show graph"), QRectF(210, top - 270, 210, 18), 0);
   label("Sensors without scrolling:", 294);
@@ -60,21 +59,10 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewTEMP* pane, V
                                                 {QStringLiteral("48"), 3},
                                                 {QStringLiteral("64"), 4}});
   if (!owner) return;
-  owner->popBtnDiskToDisplayInMenuBar = sensors;
-  owner->matrixButtonMenuBarText = text;
-  owner->showModuleName = name;
-  owner->showGauge = gauge;
-  owner->popupGaugeType = gaugeType;
+  owner->takeSharedControls({sensors, text, name, gauge, gaugeType, graph});
   owner->matrixTemperatureButton = unit;
-  owner->btnShowGraph = graph;
   owner->popBtnMaxOfNumberSensors = rows;
-  onUserChange(text, owner, &VKMViewsControllerTEMP::actionMatrixButtonMenuBarText);
   onUserChange(unit, owner, &VKMViewsControllerTEMP::actionMatrixButtonTemperature);
-  onUserChange(name, owner, &VKMViewsControllerTEMP::actionSelectShowLabel3Letters);
-  onUserChange(gauge, owner, &VKMViewsControllerTEMP::actionSelectShowGauge);
-  onUserChange(graph, owner, &VKMViewsControllerTEMP::actionSelectShowGraph);
-  onUserChange(gaugeType, owner, &VKMViewsControllerTEMP::actionSelectGaugeType);
-  onUserChange(sensors, owner, &VKMViewsControllerTEMP::actionChangeFansForMenuBar);
   onUserChange(rows, owner, &VKMViewsControllerTEMP::actionChangeMaxNumberOfSensors);
 }
 

@@ -1,53 +1,34 @@
 #pragma once
-// The temperature module's view controller: it owns the views and the
-// settings pane's controls, stores each setting in the module's dictionary and
-// announces it, keeps the sensor pop-up in step with modelData, and once per
-// refresh feeds the panels' history graph and redraws the views.
-#include "common/kit/VKMGraphArrays.h"
-#include "common/modules/VKMGenericViewController.h"
-#include "modules/temperature/VKMButtonTEMP.h"
-#include "modules/temperature/VKMMatrixTEMP.h"
-#include "modules/temperature/VKMPopUpButtonTEMP.h"
+// The temperature module's view controller: the shared sensor settings (see
+// VKMSensorViewController) with the temperature keys, plus the unit, the rows
+// the expanded panel shows before it scrolls and the panels' sort order. Its
+// pop-up offers the two hottest-sensor choices, then one item per sensor
+// title.
+#include "common/modules/VKMSensorViewController.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QPointer>
 #include <QString>
 
-class VKMViewsControllerTEMP : public VKMGenericViewController {
+class VKMViewsControllerTEMP : public VKMSensorViewController {
   Q_OBJECT
   Q_PROPERTY(QString selectedTEMPForMenuBar READ selectedTEMPForMenuBar WRITE setSelectedTEMPForMenuBar NOTIFY
                  selectedTEMPForMenuBarChanged)
  public:
-  VKMViewsControllerTEMP() = default;
-  ~VKMViewsControllerTEMP() override;
+  VKMViewsControllerTEMP();
 
   void registerNotification() override;
-  // Reads every setting and announces it, so loading configures every view.
+  // The rows, the shared settings, the unit (else the system's), the order.
   void loadPreferences() override;
-  void updateViews() override;
-
-  // Announces the control's value: the graph, gauge type, menu-bar text or
-  // unit; nothing for other controls.
-  Q_INVOKABLE void preferenceChanged(QObject* control);
-  // The sub-items mask the controls give (bit 1 text, 2 gauge, 4 name),
-  // announced and returned.
-  Q_INVOKABLE qint64 selectSubItemsDisplayed(QObject* sender = nullptr);
+  // The shared controls, and the unit.
+  void preferenceChanged(QObject* control) override;
   // Announces the number of rows the expanded panel shows before it scrolls.
   void updateViewAsSensorsChanged();
   // The option menu's order: announced at once, stored after.
   void updateSensorsOrder(const tv::Notification& notification);
-  // Rebuilds the sensor pop-up: the two hottest-sensor choices, then one item
-  // per sensor title, sorted, each with its key as tooltip.
-  void updatePopUpSelectedTemp();
 
-  // Actions of the settings pane.
-  Q_INVOKABLE void actionChangeFansForMenuBar(QObject* sender = nullptr);
-  Q_INVOKABLE void actionMatrixButtonMenuBarText(QObject* sender = nullptr);
+  // Actions of the settings pane's own controls.
   Q_INVOKABLE void actionMatrixButtonTemperature(QObject* sender = nullptr);
-  Q_INVOKABLE void actionSelectShowLabel3Letters(QObject* sender = nullptr);
-  Q_INVOKABLE void actionSelectShowGauge(QObject* sender = nullptr);
-  Q_INVOKABLE void actionSelectShowGraph(QObject* sender = nullptr);
-  Q_INVOKABLE void actionSelectGaugeType(QObject* sender = nullptr);
   Q_INVOKABLE void actionChangeMaxNumberOfSensors(QObject* sender = nullptr);
 
   // Rows without scrolling for a tag of the count pop-up: 1..4 give 16..64,
@@ -57,23 +38,19 @@ class VKMViewsControllerTEMP : public VKMGenericViewController {
   // else "Celsius".
   static QString systemTemperature();
 
-  QString selectedTEMPForMenuBar() const { return selectedTEMPForMenuBar_; }
-  void setSelectedTEMPForMenuBar(const QString& key);
+  QString selectedTEMPForMenuBar() const { return selectedForMenuBar(); }
+  void setSelectedTEMPForMenuBar(const QString& key) { setSelectedForMenuBar(key); }
 
-  // Outlets.
-  QPointer<VKMPopUpButtonTEMP> popBtnDiskToDisplayInMenuBar;
-  QPointer<VKMMatrixTEMP> matrixButtonMenuBarText;
-  QPointer<VKMMatrixTEMP> matrixTemperatureButton;
-  QPointer<VKMButtonTEMP> showModuleName;
-  QPointer<VKMButtonTEMP> showGauge;
-  QPointer<VKMPopUpButtonTEMP> popupGaugeType;
-  QPointer<VKMButtonTEMP> btnShowGraph;
-  QPointer<VKMPopUpButtonTEMP> popBtnMaxOfNumberSensors;
-  QPointer<VKMGraphArrays> grapharrayobj;
+  // Outlets of the module's own controls.
+  QPointer<tv::Matrix> matrixTemperatureButton;
+  QPointer<tv::PopUpButton> popBtnMaxOfNumberSensors;
 
  Q_SIGNALS:
   void selectedTEMPForMenuBarChanged(const QString& key);
 
- private:
-  QString selectedTEMPForMenuBar_;
+ protected:
+  void selectedForMenuBarDidChange(const QString& key) override { Q_EMIT selectedTEMPForMenuBarChanged(key); }
+  // The two hottest-sensor choices, then one item per title, sorted; each
+  // with its key as tooltip.
+  std::vector<std::pair<QString, QString>> popUpItems() const override;
 };
