@@ -11,11 +11,11 @@ QString VKMGenericStatusbarview::VKMLoc(const QString& key) const { return vkm::
 
 void VKMGenericStatusbarview::bindStatusColors(VKMColor* colors, std::initializer_list<QObject*> gauges,
                                                const char* labelColorProperty, VKMModuleNameStatusBarView* name,
-                                               const QString& nameKey) {
+                                               const QString& nameKey, const char* colorKey) {
   if (colors) {
     for (QObject* gauge : gauges)
       if (gauge) tv::bind(gauge, "outerColor", colors, "statusQuarternaryLabelColor");
-    tv::bind(this, labelColorProperty, colors, "statusLabelColor");
+    tv::bind(this, labelColorProperty, colors, colorKey);
   }
   if (name) {
     name->setColorObject(colors);

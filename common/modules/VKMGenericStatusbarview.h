@@ -29,9 +29,11 @@ class VKMGenericStatusbarview : public tv::View {
   // each gauge's ring in the quaternary label colour, `labelColorProperty` in
   // the label colour (a theme change arrives as a new label colour), and the
   // module's short name (`nameKey`, translated) drawn in the same colours.
-  // unbindStatusColors (from the destructor) undoes the bindings.
+  // A view drawn in the icon colour names it as `colorKey`. unbindStatusColors
+  // (from the destructor) undoes the bindings.
   void bindStatusColors(VKMColor* colors, std::initializer_list<QObject*> gauges, const char* labelColorProperty,
-                        VKMModuleNameStatusBarView* name, const QString& nameKey);
+                        VKMModuleNameStatusBarView* name, const QString& nameKey,
+                        const char* colorKey = "statusLabelColor");
   void unbindStatusColors(std::initializer_list<QObject*> gauges, const char* labelColorProperty);
 
  private:

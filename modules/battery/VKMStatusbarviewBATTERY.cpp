@@ -3,7 +3,6 @@
 #include "common/kit/VKMImageTools.h"
 #include "common/kit/YRFormat.h"
 #include "modules/battery/VKMBATTERYKeys.h"
-#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/Font.h"
@@ -20,7 +19,7 @@ VKMStatusbarviewBATTERY::VKMStatusbarviewBATTERY(QWidget* parent) : VKMGenericSt
 
 VKMStatusbarviewBATTERY::~VKMStatusbarviewBATTERY() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
-  tv::unbind(this, "dummyColor");
+  unbindStatusColors({}, "dummyColor");
 }
 
 void VKMStatusbarviewBATTERY::awakeFromNib() {
@@ -37,7 +36,7 @@ void VKMStatusbarviewBATTERY::awakeFromNib() {
   if (batteryIcon) batteryIcon->setProperty("vkmCompactGauge", true);
   batteryIconObject_ = std::make_unique<VKMBatteryIcon>();
   registerNotification();
-  if (colorObject) tv::bind(this, "dummyColor", colorObject, "statusIconColor");
+  bindStatusColors(colorObject, {}, "dummyColor", nullptr, QString(), "statusIconColor");
   batteryIconObject_->setModelData(modelData());
   if (batteryIcon) batteryIcon->setAlphaValue(0.98);
   if (percentageTextFieldSecond) percentageTextFieldSecond->setFont(tv::systemFont(tv::fontWeight::Medium, 9));

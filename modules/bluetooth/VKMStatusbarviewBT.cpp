@@ -5,7 +5,6 @@
 #include "modules/bluetooth/VKMBTKeys.h"
 #include "modules/bluetooth/VKMBlueToothDeviceContainerView.h"
 #include "modules/bluetooth/VKMBlueToothIconView.h"
-#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -19,16 +18,12 @@ VKMStatusbarviewBT::VKMStatusbarviewBT(QWidget* parent) : VKMGenericStatusbarvie
 
 VKMStatusbarviewBT::~VKMStatusbarviewBT() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
-  tv::unbind(this, "dummyColor");
+  unbindStatusColors({}, "dummyColor");
 }
 
 void VKMStatusbarviewBT::awakeFromNib() {
   leftPadding_ = 0;
-  if (colorObject) tv::bind(this, "dummyColor", colorObject, "statusIconColor");
-  if (label3LettersContainer) {
-    label3LettersContainer->setColorObject(colorObject);
-    label3LettersContainer->setThreeLetterName(VKMLoc(QStringLiteral("blt")));
-  }
+  bindStatusColors(colorObject, {}, "dummyColor", label3LettersContainer, QStringLiteral("blt"), "statusIconColor");
   if (iconView) iconView->awakeFromNib();
   if (bluetoothDeviceContainer) {
     bluetoothDeviceContainer->colorObject = colorObject;

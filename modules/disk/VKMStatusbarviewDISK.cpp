@@ -2,7 +2,6 @@
 
 #include "common/kit/YRFormat.h"
 #include "modules/disk/VKMDISKKeys.h"
-#include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/View.h"
@@ -15,20 +14,11 @@ VKMStatusbarviewDISK::VKMStatusbarviewDISK(QWidget* parent) : VKMGenericStatusba
 
 VKMStatusbarviewDISK::~VKMStatusbarviewDISK() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
-  if (gaugeView) tv::unbind(gaugeView, "outerColor");
-  tv::unbind(this, "dummyColor");
+  unbindStatusColors({gaugeView}, "dummyColor");
 }
 
 void VKMStatusbarviewDISK::awakeFromNib() {
-  if (colorObject) {
-    if (gaugeView) tv::bind(gaugeView, "outerColor", colorObject, "statusQuarternaryLabelColor");
-    // A theme change arrives as a new status label colour.
-    tv::bind(this, "dummyColor", colorObject, "statusLabelColor");
-  }
-  if (label3LettersContainer) {
-    label3LettersContainer->setColorObject(colorObject);
-    label3LettersContainer->setThreeLetterName(VKMLoc(QStringLiteral("dsk")));
-  }
+  bindStatusColors(colorObject, {gaugeView}, "dummyColor", label3LettersContainer, QStringLiteral("dsk"));
   if (gaugeView) gaugeView->setGaugeDefinedType(2);
   if (activityView) activityView->setIndicatorShape(0);
   registerNotification();
