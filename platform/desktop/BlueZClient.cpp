@@ -1,7 +1,8 @@
 #include "platform/desktop/BlueZClient.h"
 
+#include "platform/desktop/DBusObjects.h"
+
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -19,21 +20,6 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kDevice = QStringLiteral("org.bluez.Device1");
 const QString kBattery = QStringLiteral("org.bluez.Battery1");
 const QString kAdapter = QStringLiteral("org.bluez.Adapter1");
-
-QVariantMap readInterfaces(const QDBusArgument& arg) {
-  QVariantMap out;
-  arg.beginMap();
-  while (!arg.atEnd()) {
-    QString iface;
-    QVariantMap props;
-    arg.beginMapEntry();
-    arg >> iface >> props;
-    arg.endMapEntry();
-    out.insert(iface, props);
-  }
-  arg.endMap();
-  return out;
-}
 
 QStringList lowerList(const QVariant& value) {
   QStringList list = value.toStringList();
@@ -66,10 +52,8 @@ BlueZClient::BlueZClient(const QDBusConnection& bus, QObject* parent) : QObject(
                SLOT(onInterfacesRemoved(QDBusMessage)));
   bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
                SLOT(onPropertiesChanged(QDBusMessage)));
-  auto* watcher = new QDBusServiceWatcher(kService, bus_,
-                                          QDBusServiceWatcher::WatchForRegistration |
-                                              QDBusServiceWatcher::WatchForUnregistration,
-                                          this);
+  auto* watcher = new QDBusServiceWatcher(
+      kService, bus_, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
   connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &BlueZClient::onServiceRegistered);
   connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &BlueZClient::onServiceUnregistered);
   reload();
@@ -99,26 +83,21 @@ void BlueZClient::reload() {
                                                       QStringLiteral("GetManagedObjects"));
     const QDBusMessage reply = bus_.call(msg, QDBus::Block, kLoadTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-      const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
-      arg.beginMap();
-      while (!arg.atEnd()) {
-        QDBusObjectPath path;
-        arg.beginMapEntry();
-        arg >> path;
-        const QVariantMap interfaces = readInterfaces(arg);
-        arg.endMapEntry();
+      const QMap<QString, QVariantMap> objects = dbus::managedObjects(reply.arguments().at(0));
+      for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
+        const QString& path = object.key();
+        const QVariantMap& interfaces = object.value();
         if (interfaces.contains(kAdapter))
-          adapters[path.path()].powered = interfaces.value(kAdapter).toMap().value(QStringLiteral("Powered")).toBool();
+          adapters[path].powered = interfaces.value(kAdapter).toMap().value(QStringLiteral("Powered")).toBool();
         if (interfaces.contains(kDevice)) {
-          BlueZDevice& d = devices[path.path()];
-          d.path = path.path();
+          BlueZDevice& d = devices[path];
+          d.path = path;
           Events ignored;
           applyDeviceProperties(d, interfaces.value(kDevice).toMap(), ignored);
           if (interfaces.contains(kBattery))
             d.battery = interfaces.value(kBattery).toMap().value(QStringLiteral("Percentage"), -1).toInt();
         }
       }
-      arg.endMap();
     }
   }
   // What differs from before is announced like the signals would have.
@@ -207,7 +186,7 @@ void BlueZClient::onInterfacesAdded(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
   if (args.size() < 2) return;
   const QString path = args.at(0).value<QDBusObjectPath>().path();
-  const QVariantMap interfaces = readInterfaces(args.at(1).value<QDBusArgument>());
+  const QVariantMap interfaces = dbus::interfaces(args.at(1));
   // A device seen for the first time starts from the defaults, so its pairing
   // and connection are announced.
   Events events;
@@ -246,17 +225,15 @@ void BlueZClient::onPropertiesChanged(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
   if (args.size() < 2) return;
   const QString iface = args.at(0).toString();
-  QVariantMap changed;
-  const QVariant raw = args.at(1);
-  if (raw.canConvert<QDBusArgument>()) raw.value<QDBusArgument>() >> changed;
-  else changed = raw.toMap();
+  const QVariantMap changed = dbus::properties(args.at(1));
   const QString path = message.path();
   Events events;
   {
     QMutexLocker lock(&mutex_);
     const int poweredBefore = poweredLocked();
     if (iface == kAdapter) {
-      if (changed.contains(QStringLiteral("Powered"))) adapters_[path].powered = changed.value(QStringLiteral("Powered")).toBool();
+      if (changed.contains(QStringLiteral("Powered")))
+        adapters_[path].powered = changed.value(QStringLiteral("Powered")).toBool();
       events.changed = true;
     } else if (iface == kDevice) {
       auto it = devices_.find(path);
@@ -339,14 +316,15 @@ void BlueZClient::disconnectDevice(const QString& address, std::function<void(in
 
 void BlueZClient::call(const QString& address, const QString& method, std::function<void(int)> done) {
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, address, method, done = std::move(done)]() mutable {
-      call(address, method, std::move(done));
-    });
+    QMetaObject::invokeMethod(
+        this, [this, address, method, done = std::move(done)]() mutable { call(address, method, std::move(done)); });
     return;
   }
   const auto d = device(address);
   if (!d || !bus_.isConnected()) {
-    if (done) QMetaObject::invokeMethod(this, [done] { done(2); }, Qt::QueuedConnection);
+    if (done)
+      QMetaObject::invokeMethod(
+          this, [done] { done(2); }, Qt::QueuedConnection);
     return;
   }
   QDBusMessage msg = QDBusMessage::createMethodCall(kService, d->path, kDevice, method);

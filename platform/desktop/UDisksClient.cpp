@@ -1,12 +1,13 @@
 #include "platform/desktop/UDisksClient.h"
 
+#include "platform/desktop/DBusObjects.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QDBusVariant>
 #include <QFile>
 #include <algorithm>
 
@@ -21,35 +22,6 @@ const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem")
 const QString kPartition = QStringLiteral("org.freedesktop.UDisks2.Partition");
 const QString kLoop = QStringLiteral("org.freedesktop.UDisks2.Loop");
 const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
-
-QVariantMap readProperties(const QDBusArgument& arg) {
-  QVariantMap props;
-  arg.beginMap();
-  while (!arg.atEnd()) {
-    QString name;
-    QDBusVariant value;
-    arg.beginMapEntry();
-    arg >> name >> value;
-    arg.endMapEntry();
-    props.insert(name, value.variant());
-  }
-  arg.endMap();
-  return props;
-}
-
-QVariantMap readInterfaces(const QDBusArgument& arg) {
-  QVariantMap out;
-  arg.beginMap();
-  while (!arg.atEnd()) {
-    QString iface;
-    arg.beginMapEntry();
-    arg >> iface;
-    out.insert(iface, readProperties(arg));
-    arg.endMapEntry();
-  }
-  arg.endMap();
-  return out;
-}
 
 // An object path property; "/" (none) reads as "".
 QString objectPath(const QVariant& value) {
@@ -80,9 +52,7 @@ QStringList mountPoints(const QVariant& value) {
   return out;
 }
 
-QString errorText(const QDBusError& error) {
-  return error.message().isEmpty() ? error.name() : error.message();
-}
+QString errorText(const QDBusError& error) { return error.message().isEmpty() ? error.name() : error.message(); }
 }  // namespace
 
 const QString UDisksClient::kService = QStringLiteral("org.freedesktop.UDisks2");
@@ -126,8 +96,8 @@ void UDisksClient::load() {
     return;
   }
   loading_ = true;
-  const QDBusMessage msg = QDBusMessage::createMethodCall(kService, kRoot, kObjectManager,
-                                                          QStringLiteral("GetManagedObjects"));
+  const QDBusMessage msg =
+      QDBusMessage::createMethodCall(kService, kRoot, kObjectManager, QStringLiteral("GetManagedObjects"));
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     w->deleteLater();
@@ -135,17 +105,9 @@ void UDisksClient::load() {
     const QDBusMessage reply = w->reply();
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
       objects_.clear();
-      const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
-      arg.beginMap();
-      while (!arg.atEnd()) {
-        QDBusObjectPath path;
-        arg.beginMapEntry();
-        arg >> path;
-        const QVariantMap interfaces = readInterfaces(arg);
-        arg.endMapEntry();
-        applyInterfaces(path.path(), interfaces);
-      }
-      arg.endMap();
+      const QMap<QString, QVariantMap> objects = dbus::managedObjects(reply.arguments().at(0));
+      for (auto object = objects.cbegin(); object != objects.cend(); ++object)
+        applyInterfaces(object.key(), object.value());
       loaded_ = true;
       loadError_.clear();
     } else {
@@ -189,7 +151,8 @@ void UDisksClient::applyProperties(Object& o, const QString& interface, const QV
     o.isLoop = true;
   } else if (interface == kDrive) {
     o.isDrive = true;
-    if (props.contains(QStringLiteral("CanPowerOff"))) o.canPowerOff = props.value(QStringLiteral("CanPowerOff")).toBool();
+    if (props.contains(QStringLiteral("CanPowerOff")))
+      o.canPowerOff = props.value(QStringLiteral("CanPowerOff")).toBool();
     if (props.contains(QStringLiteral("Ejectable"))) o.ejectable = props.value(QStringLiteral("Ejectable")).toBool();
   }
 }
@@ -202,7 +165,7 @@ void UDisksClient::applyInterfaces(const QString& path, const QVariantMap& inter
 void UDisksClient::onInterfacesAdded(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
   if (args.size() < 2) return;
-  applyInterfaces(args.at(0).value<QDBusObjectPath>().path(), readInterfaces(args.at(1).value<QDBusArgument>()));
+  applyInterfaces(args.at(0).value<QDBusObjectPath>().path(), dbus::interfaces(args.at(1)));
 }
 
 void UDisksClient::onInterfacesRemoved(const QDBusMessage& message) {
@@ -229,7 +192,7 @@ void UDisksClient::onPropertiesChanged(const QDBusMessage& message) {
   auto it = objects_.find(message.path());
   // An object the cache does not know yet arrives with InterfacesAdded.
   if (it == objects_.end()) return;
-  applyProperties(*it, iface, readProperties(args.at(1).value<QDBusArgument>()));
+  applyProperties(*it, iface, dbus::properties(args.at(1)));
 }
 
 QString UDisksClient::blockForMountPoint(const QString& mountPoint) const {
@@ -252,8 +215,10 @@ std::vector<UDisksClient::Call> UDisksClient::ejectCalls(const QString& block, Q
   std::sort(paths.begin(), paths.end());
   // A loop device: the device itself and its partitions, then detached.
   QString loop;
-  if (b.isLoop) loop = block;
-  else if (b.isPartition && objects_.value(b.table).isLoop) loop = b.table;
+  if (b.isLoop)
+    loop = block;
+  else if (b.isPartition && objects_.value(b.table).isLoop)
+    loop = b.table;
   if (!loop.isEmpty()) {
     for (const QString& path : paths) {
       const Object& o = objects_[path];
@@ -264,8 +229,10 @@ std::vector<UDisksClient::Call> UDisksClient::ejectCalls(const QString& block, Q
     for (const QString& path : paths)
       if (objects_[path].isBlock && objects_[path].drive == b.drive) members << path;
     const Object drive = objects_.value(b.drive);
-    if (drive.canPowerOff) last = {b.drive, kDrive, QStringLiteral("PowerOff")};
-    else if (drive.ejectable) last = {b.drive, kDrive, QStringLiteral("Eject")};
+    if (drive.canPowerOff)
+      last = {b.drive, kDrive, QStringLiteral("PowerOff")};
+    else if (drive.ejectable)
+      last = {b.drive, kDrive, QStringLiteral("Eject")};
   } else {
     members << block;
   }
@@ -284,7 +251,8 @@ void UDisksClient::unmount(const QString& mountPoint, Done done) {
   whenLoaded([self, mountPoint, done = std::move(done)](const QString& error) {
     if (!error.isEmpty()) return done(error);
     const QString block = self->blockForMountPoint(mountPoint);
-    if (block.isEmpty()) return done(QStringLiteral("The disk service does not know a volume mounted at %1.").arg(mountPoint));
+    if (block.isEmpty())
+      return done(QStringLiteral("The disk service does not know a volume mounted at %1.").arg(mountPoint));
     self->run(std::make_shared<std::vector<Call>>(std::vector<Call>{{block, kFilesystem, QStringLiteral("Unmount")}}),
               0, done);
   });
@@ -295,7 +263,8 @@ void UDisksClient::ejectDevice(const QString& mountPoint, Done done) {
   whenLoaded([self, mountPoint, done = std::move(done)](const QString& error) {
     if (!error.isEmpty()) return done(error);
     const QString block = self->blockForMountPoint(mountPoint);
-    if (block.isEmpty()) return done(QStringLiteral("The disk service does not know a volume mounted at %1.").arg(mountPoint));
+    if (block.isEmpty())
+      return done(QStringLiteral("The disk service does not know a volume mounted at %1.").arg(mountPoint));
     QString why;
     auto calls = std::make_shared<std::vector<Call>>(self->ejectCalls(block, &why));
     if (calls->empty()) return done(why);
