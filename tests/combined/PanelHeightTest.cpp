@@ -1,8 +1,6 @@
 // A panel that changes its own height takes its window with it: the CPU
 // panel's graph switched off and on while the drop-down, the detached and the
 // combined window show it.
-#include <QDirIterator>
-
 #include "app/core/HostApplication.h"
 #include "app/core/VKMComboController.h"
 #include "app/core/VKMHostKeys.h"
@@ -27,16 +25,7 @@ class PanelHeight : public hosttest::HostTest {
   }
   void launchCPU(qint64 status, qint64 windowMode) {
     makeAppBundle();
-    const QString source = QStringLiteral(TV_CPU_BUNDLE);
-    const QString target = frameworksPlugIns() + QStringLiteral("/vkmCPU.vkmbundle3");
-    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = it.next();
-      const QString dest = target + file.mid(source.size());
-      QDir().mkpath(QFileInfo(dest).absolutePath());
-      QFile::copy(file, dest);
-      QFile::setPermissions(dest, QFile(file).permissions());
-    }
+    tvtest::copyBundle(QStringLiteral(TV_CPU_BUNDLE), frameworksPlugIns(), QStringLiteral("vkmCPU"));
     setModuleStatus({{kCPU, status}});
     VKMUserDefaults::updateThePrefDicoWithObject(windowMode, QStringLiteral("vkmApplicationType"));
     app = std::make_unique<HostApplication>();

@@ -2,7 +2,6 @@
 // wide as the layout, refreshed each interval; a drag in the combined window
 // and a Shift-drag in the strip reorder them, and both orders outlive the
 // application.
-#include <QDirIterator>
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -57,15 +56,8 @@ class TwoDemos : public hosttest::HostTest {
   }
   // A copy of a bundle of the build's test bundles in the application's plug-in folder.
   void install(const QString& name) {
-    const QString source = QStringLiteral(TV_TEST_BUNDLES "/") + name + QStringLiteral(".vkmbundle3");
-    const QString target = frameworksPlugIns() + u'/' + name + QStringLiteral(".vkmbundle3");
-    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = it.next();
-      const QString dest = target + file.mid(source.size());
-      QDir().mkpath(QFileInfo(dest).absolutePath());
-      QFile::copy(file, dest);
-    }
+    tvtest::copyBundle(QStringLiteral(TV_TEST_BUNDLES "/") + name + QStringLiteral(".vkmbundle3"), frameworksPlugIns(),
+                       name);
   }
   void launch() {
     app = std::make_unique<HostApplication>();

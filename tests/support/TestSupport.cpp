@@ -27,7 +27,10 @@ QString copyBundle(const QString& source, const QString& dir, const QString& nam
     const QString dest = target + file.mid(source.size());
     QDir().mkpath(QFileInfo(dest).absolutePath());
     QFile::copy(file, dest);
+    QFile::setPermissions(dest, QFile(file).permissions());
   }
+  // Without edits the copy stays byte for byte the bundle that was built.
+  if (info.isEmpty()) return target;
   const QString plist = target + QStringLiteral("/Contents/Info.plist");
   QVariantMap map = tv::plist::readFile(plist).value.toMap();
   for (auto i = info.cbegin(); i != info.cend(); ++i) {
