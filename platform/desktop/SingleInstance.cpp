@@ -1,6 +1,7 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -55,6 +56,18 @@ bool privateFolder(const QString& path, QString* why) {
   return true;
 }
 
+// The login manager's runtime folder, for a process started without
+// XDG_RUNTIME_DIR (a command run from cron or over ssh) to find the instance a
+// desktop session started: used only when it is a real folder of the user's
+// with mode 0700, as the login manager makes it.
+QString sessionRuntimeFolder() {
+  const QString path = paths::runRoot() + QStringLiteral("/user/%1").arg(::getuid());
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 07777) != 0700) return {};
+  return path;
+}
+
 bool socketAddress(const QString& path, sockaddr_un* addr) {
   const QByteArray bytes = QFile::encodeName(path);
   if (bytes.size() >= static_cast<qsizetype>(sizeof addr->sun_path)) return false;
@@ -79,7 +92,8 @@ long long peerUid(qintptr fd) {
 QString SingleInstance::runtimeFolder(QString* why) {
   QStringList reasons;
   QString reason;
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (runtime.isEmpty() || !QDir(runtime).exists()) runtime = sessionRuntimeFolder();
   if (!runtime.isEmpty() && QDir(runtime).exists()) {
     const QString folder = runtime + QStringLiteral("/tallyvane");
     if (privateFolder(folder, &reason)) return folder;

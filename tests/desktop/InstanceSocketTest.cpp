@@ -78,8 +78,9 @@ Handover handOverOffThread(const tv::SingleInstance& client, const QStringList& 
 // Without a runtime folder the shared temporary folder is used only when it is
 // the user's own; another user's folder, or a link, leads to a private fallback.
 TEST(InstanceSocket, TheFolderIsTheUsersOwn) {
-  QTemporaryDir tmp, cache, elsewhere;
+  QTemporaryDir tmp, cache, elsewhere, run;
   Environment env({{"XDG_RUNTIME_DIR", QByteArray()},
+                   {"TALLYVANE_RUN_ROOT", QFile::encodeName(run.path())},
                    {"TMPDIR", QFile::encodeName(tmp.path())},
                    {"XDG_CACHE_HOME", QFile::encodeName(cache.path())}});
   const QString shared = tmp.path() + QStringLiteral("/tallyvane-%1").arg(::getuid());
@@ -128,6 +129,67 @@ TEST(InstanceSocket, TheFolderIsTheUsersOwn) {
   tv::SingleInstance none("folder-test");
   EXPECT_FALSE(none.listen());
   EXPECT_EQ(none.handOver({"tallyvane://x"}), Handover::Refused);
+}
+
+// A command started without XDG_RUNTIME_DIR (cron, ssh) finds the instance a
+// session started in the login manager's /run/user/<uid>, but only where that
+// folder is the user's own real folder with mode 0700; anything else keeps the
+// shared temporary folder.
+TEST(InstanceSocket, WithoutRuntimeVariableTheSessionFolderIsUsedWhenPrivate) {
+  QTemporaryDir tmp, cache, run, elsewhere;
+  const QString session = run.path() + QStringLiteral("/user/%1").arg(::getuid());
+  const QString shared = tmp.path() + QStringLiteral("/tallyvane-%1/tallyvane").arg(::getuid());
+  const QByteArray folder = QFile::encodeName(session);
+  struct Case {
+    const char* name;
+    QByteArray runtimeVariable;  // null: unset
+    std::function<void()> prepare;
+    QString expected;
+    bool needsRoot;
+  };
+  const QByteArray missing = QFile::encodeName(tmp.path() + "/no-such-folder");
+  const Case cases[] = {
+      {"private session folder", QByteArray(), [&] { ::mkdir(folder.constData(), 0700); }, session + "/tallyvane",
+       false},
+      {"variable names a missing folder", missing, [&] { ::mkdir(folder.constData(), 0700); },
+       session + "/tallyvane", false},
+      {"no session folder", QByteArray(), [] {}, shared, false},
+      {"open to others", QByteArray(), [&] { ::mkdir(folder.constData(), 0755), ::chmod(folder.constData(), 0755); },
+       shared, false},
+      {"a link to a private folder", QByteArray(),
+       [&] {
+         ::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700);
+         QFile::link(elsewhere.path(), session);
+       },
+       shared, false},
+      {"another user's", QByteArray(),
+       [&] {
+         ::mkdir(folder.constData(), 0700);
+         (void)::chown(folder.constData(), 65534, 65534);
+       },
+       shared, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    QDir(run.path() + "/user").removeRecursively();
+    QDir().mkpath(run.path() + "/user");
+    QDir(tmp.path()).removeRecursively();
+    QDir().mkpath(tmp.path());
+    c.prepare();
+    Environment env({{"XDG_RUNTIME_DIR", c.runtimeVariable},
+                     {"TALLYVANE_RUN_ROOT", QFile::encodeName(run.path())},
+                     {"TMPDIR", QFile::encodeName(tmp.path())},
+                     {"XDG_CACHE_HOME", QFile::encodeName(cache.path())}});
+    EXPECT_EQ(tv::SingleInstance::runtimeFolder(), c.expected);
+  }
+  // With the variable set, its folder wins over the session folder.
+  QTemporaryDir own;
+  QDir().mkpath(session);
+  ::chmod(folder.constData(), 0700);
+  Environment env({{"XDG_RUNTIME_DIR", QFile::encodeName(own.path())},
+                   {"TALLYVANE_RUN_ROOT", QFile::encodeName(run.path())}});
+  EXPECT_EQ(tv::SingleInstance::runtimeFolder(), own.path() + "/tallyvane");
 }
 
 // A start must not hand an authorisation URL to a server of another user.
