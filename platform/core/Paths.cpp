@@ -102,7 +102,6 @@ bool emptyTemporaryDirectory() {
 
 QString procRoot() { return envOr("TALLYVANE_PROC_ROOT", QStringLiteral("/proc")); }
 QString sysRoot() { return envOr("TALLYVANE_SYS_ROOT", QStringLiteral("/sys")); }
-QString runRoot() { return envOr("TALLYVANE_RUN_ROOT", QStringLiteral("/run")); }
 
 bool walkByName(const QString& folder, const std::function<bool(const QString& path)>& visit) {
   const QFileInfoList entries =

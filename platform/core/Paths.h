@@ -27,7 +27,6 @@ QString temporaryDirectory();
 bool emptyTemporaryDirectory();
 QString procRoot();  // $TALLYVANE_PROC_ROOT or /proc
 QString sysRoot();   // $TALLYVANE_SYS_ROOT or /sys
-QString runRoot();   // $TALLYVANE_RUN_ROOT or /run
 
 // Walks `folder` depth first, the entries of each folder by name, into folders
 // but not into linked ones: the same tree always gives the same order. `visit`

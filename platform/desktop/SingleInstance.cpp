@@ -1,7 +1,6 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -61,7 +60,9 @@ bool privateFolder(const QString& path, QString* why) {
 // desktop session started: used only when it is a real folder of the user's
 // with mode 0700, as the login manager makes it.
 QString sessionRuntimeFolder() {
-  const QString path = paths::runRoot() + QStringLiteral("/user/%1").arg(::getuid());
+  // TALLYVANE_RUN_ROOT stands in for /run in tests.
+  const QString run = qEnvironmentVariable("TALLYVANE_RUN_ROOT", QStringLiteral("/run"));
+  const QString path = run + QStringLiteral("/user/%1").arg(::getuid());
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 07777) != 0700) return {};

@@ -27,6 +27,7 @@ QString copyBundle(const QString& source, const QString& dir, const QString& nam
     const QString dest = target + file.mid(source.size());
     QDir().mkpath(QFileInfo(dest).absolutePath());
     QFile::copy(file, dest);
+    // Executables stay executable.
     QFile::setPermissions(dest, QFile(file).permissions());
   }
   // Without edits the copy stays byte for byte the bundle that was built.

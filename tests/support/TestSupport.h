@@ -9,9 +9,8 @@
 
 namespace tvtest {
 
-// Copies the bundle at `source` to DIR/NAME.vkmbundle3 (files keep their
-// permissions) and edits its Info.plist: each key of `info` is set, or removed
-// when its value is invalid.
+// Copies the bundle at `source` to DIR/NAME.vkmbundle3 and edits its
+// Info.plist: each key of `info` is set, or removed when its value is invalid.
 // Returns the copy's path.
 QString copyBundle(const QString& source, const QString& dir, const QString& name, const QVariantMap& info = {});
 
