@@ -1,5 +1,7 @@
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 
+#include "common/kit/VKMControlTags.h"
+#include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMLocalization.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "platform/core/Dispatch.h"
@@ -8,6 +10,11 @@
 #include "platform/desktop/UserNotifications.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/TextField.h"
+
+namespace {
+const QString kNotifyWithShortcut = QStringLiteral("NotifyWithShortcut");
+const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
+}  // namespace
 
 VKMGenericPreferenceNotificationview::VKMGenericPreferenceNotificationview(QWidget* parent) : QWidget(parent) {}
 
@@ -73,6 +80,54 @@ void VKMGenericPreferenceNotificationview::storeSetting(const QString& key, cons
   tv::dispatch::globalAsync([settings, key, value, id] {
     if (settings) settings->setObject(value, key, id);
   });
+}
+
+void VKMGenericPreferenceNotificationview::takeShortcutRow(tv::Button* active, tv::TextField* name, tv::Button* test) {
+  namespace pane = vkm::pane;
+  using Self = VKMGenericPreferenceNotificationview;
+  btnShotcutActive = active;
+  txtFieldShortcut = name;
+  if (active) pane::onUserChange(active, this, &Self::actionNotifyWithShortcut);
+  if (name) pane::onUserChange(name, this, &Self::actionShortcutName);
+  if (test) pane::onUserChange(test, this, &Self::testRunAction);
+}
+
+void VKMGenericPreferenceNotificationview::loadShortcutRow() {
+  loadCheckBox(kNotifyWithShortcut, btnShotcutActive);
+  loadText(kNotifyShortcutName, txtFieldShortcut);
+}
+
+void VKMGenericPreferenceNotificationview::actionNotifyWithShortcut(QObject*) {
+  storeSetting(kNotifyWithShortcut, qint64(isOn(btnShotcutActive)));
+}
+
+void VKMGenericPreferenceNotificationview::actionShortcutName(QObject*) {
+  storeSetting(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
+}
+
+void VKMGenericPreferenceNotificationview::testRunAction(QObject*) { runShortcutIfNeeded(); }
+
+void VKMGenericPreferenceNotificationview::runShortcutIfNeeded() {
+  runShortcutIfOn(btnShotcutActive, txtFieldShortcut);
+}
+
+bool VKMGenericPreferenceNotificationview::isOn(const tv::Button* box) { return box && box->state() != 0; }
+
+void VKMGenericPreferenceNotificationview::loadCheckBox(const QString& key, tv::Button* box, QWidget* follower) const {
+  const QVariant v = storedSetting(key);
+  if (!v.isValid() || !box) return;
+  box->setState(v.toInt());
+  if (follower) follower->setEnabled(isOn(box));
+}
+
+void VKMGenericPreferenceNotificationview::loadSelectedTag(const QString& key, tv::PopUpButton* popup) const {
+  const QVariant v = storedSetting(key);
+  if (v.isValid()) vkm::selectItemWithTag(popup, v.toLongLong());
+}
+
+void VKMGenericPreferenceNotificationview::loadText(const QString& key, tv::TextField* field) const {
+  const QVariant v = storedSetting(key);
+  if (v.isValid() && field) field->setStringValue(v.toString());
 }
 
 void VKMGenericPreferenceNotificationview::runShortcutIfOn(const tv::Button* active, const tv::TextField* name) {

@@ -14,6 +14,7 @@
 class VKMPreferencesForModules;
 namespace tv {
 class Button;
+class PopUpButton;
 class TextField;
 }  // namespace tv
 
@@ -50,13 +51,35 @@ class VKMGenericPreferenceNotificationview : public QWidget {
   QString bundleIdentifier() const { return bundleIdentifier_; }
   Q_INVOKABLE void setBundleIdentifier(const QString& id) { bundleIdentifier_ = id; }
 
+  // The shortcut row every alerts pane has: its box and name field (stored
+  // as "NotifyWithShortcut" and "NotifyShortcutName") and its "Test" button.
+  Q_INVOKABLE void actionNotifyWithShortcut(QObject* sender = nullptr);
+  Q_INVOKABLE void actionShortcutName(QObject* sender = nullptr);
+  Q_INVOKABLE void testRunAction(QObject* sender = nullptr);
+  // Runs the shortcut named in the field when the box is on.
+  void runShortcutIfNeeded();
+  QPointer<tv::Button> btnShotcutActive;
+  QPointer<tv::TextField> txtFieldShortcut;
+
  protected:
+  // Takes the row's controls (vkm::pane::shortcutRow makes them) as outlets
+  // and calls the actions above when the user changes them.
+  void takeShortcutRow(tv::Button* active, tv::TextField* name, tv::Button* test);
+  // Loads the row's box and name.
+  void loadShortcutRow();
   // The module's stored setting; nil without a store or a value.
   QVariant storedSetting(const QString& key) const;
   // Writes one setting from a global queue; the value was read on the main queue.
   void storeSetting(const QString& key, const QVariant& value) const;
   // runShortcut with the field's name when the check box is on and the name is not empty.
   void runShortcutIfOn(const tv::Button* active, const tv::TextField* name);
+  static bool isOn(const tv::Button* box);
+  // Loading: a stored check-box state (none stored: the box keeps its own),
+  // with `follower` enabled as the box is; a stored tag selected in a pop-up;
+  // a stored text in a field. Nothing stored leaves the control as it is.
+  void loadCheckBox(const QString& key, tv::Button* box, QWidget* follower = nullptr) const;
+  void loadSelectedTag(const QString& key, tv::PopUpButton* popup) const;
+  void loadText(const QString& key, tv::TextField* field) const;
 
  private:
   bool isWidgetBS_ = false;

@@ -1,6 +1,7 @@
 #include "modules/battery/VKMPreferenceNotificationviewBATTERY.h"
 
 #include "common/kit/VKMControlTags.h"
+#include "common/kit/VKMPaneControls.h"
 #include "common/kit/YRFormat.h"
 #include "modules/battery/VKMBATTERYKeys.h"
 #include "platform/bundle/ClassRegistry.h"
@@ -11,6 +12,8 @@ TV_REGISTER_CLASS(VKMPreferenceNotificationviewBATTERY)
 
 namespace {
 
+namespace pane = vkm::pane;
+
 const QString kIsNotifyLess = QStringLiteral("isNotifyLess");
 const QString kNotifyLessValue = QStringLiteral("NotifyLessValue");
 const QString kIsRemindEvery5 = QStringLiteral("isRemindEvery5");
@@ -18,10 +21,6 @@ const QString kIsNotifyMoreThan = QStringLiteral("isNotifyMoreThan");
 const QString kNotifyMoreThanValue = QStringLiteral("NotifyMoreThanValue");
 const QString kIsNotifyMagsafeUnplugged = QStringLiteral("isNotifyMagsafeUnplugged");
 const QString kIsNotifyMagsafePlugged = QStringLiteral("isNotifyMagsafePlugged");
-const QString kNotifyWithShortcut = QStringLiteral("NotifyWithShortcut");
-const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
-
-bool isOn(const tv::Button* box) { return box && box->state() != 0; }
 
 }  // namespace
 
@@ -31,71 +30,42 @@ VKMPreferenceNotificationviewBATTERY::VKMPreferenceNotificationviewBATTERY(QWidg
 }
 
 void VKMPreferenceNotificationviewBATTERY::buildContent() {
-  auto check = [this](const char* title, const QRectF& frame) {
-    auto* box = new VKMButtonBATTERY(QString::fromLatin1(title), tv::Button::Type::Switch, this);
-    box->setFrame(frame);
-    return box;
-  };
-  // Levels in steps of 5; disabled until their box is on.
-  auto popup = [this](qint64 from, qint64 to, qint64 selected, const QRectF& frame) {
-    auto* p = new VKMPopUpButtonBATTERY(this);
-    std::vector<std::pair<QString, qint64>> items;
-    for (qint64 percent = from; percent <= to; percent += 5) items.emplace_back(QStringLiteral("%1%").arg(percent), percent);
-    vkm::addTaggedItems(p, items);
-    vkm::selectItemWithTag(p, selected);
-    p->setFrame(frame);
-    p->setEnabled(false);
-    return p;
-  };
-  btnNotifyLess = check("Notify when the charge drops to", QRectF(16, 168, 260, 20));
-  popNotifyLessValue = popup(5, 50, 20, QRectF(280, 166, 80, 24));
-  btnRemindEvery5 = check("Remind me after every further 5% drop", QRectF(36, 144, 320, 20));
-  btnNotifyMoreThan = check("Notify when charging reaches", QRectF(16, 114, 260, 20));
-  popNotifyMoreThanValue = popup(50, 100, 80, QRectF(280, 112, 80, 24));
-  btnNotifyMagsafeUnplugged = check("Notify when the power adapter is unplugged", QRectF(16, 84, 360, 20));
-  btnNotifyMagsafePlugged = check("Notify when the power adapter is plugged in", QRectF(16, 60, 360, 20));
-  btnShotcutActive = check("Run the shortcut", QRectF(16, 30, 140, 20));
-  txtFieldShortcut = new tv::TextField(QRectF(160, 28, 190, 22), this);
-  auto* test = new VKMButtonBATTERY(QStringLiteral("Test"), tv::Button::Type::MomentaryPushIn, this);
-  test->setFrame(QRectF(354, 26, 56, 26));
+  using Button = VKMButtonBATTERY;
+  using PopUp = VKMPopUpButtonBATTERY;
+  btnNotifyLess =
+      pane::checkBox<Button>(this, QStringLiteral("Notify when the charge drops to"), QRectF(16, 168, 260, 20));
+  popNotifyLessValue = pane::percentPopUp<PopUp>(this, pane::percentSteps(5, 50), 20, QRectF(280, 166, 80, 24));
+  btnRemindEvery5 =
+      pane::checkBox<Button>(this, QStringLiteral("Remind me after every further 5% drop"), QRectF(36, 144, 320, 20));
+  btnNotifyMoreThan =
+      pane::checkBox<Button>(this, QStringLiteral("Notify when charging reaches"), QRectF(16, 114, 260, 20));
+  popNotifyMoreThanValue = pane::percentPopUp<PopUp>(this, pane::percentSteps(50, 100), 80, QRectF(280, 112, 80, 24));
+  btnNotifyMagsafeUnplugged = pane::checkBox<Button>(this, QStringLiteral("Notify when the power adapter is unplugged"),
+                                                     QRectF(16, 84, 360, 20));
+  btnNotifyMagsafePlugged = pane::checkBox<Button>(this, QStringLiteral("Notify when the power adapter is plugged in"),
+                                                   QRectF(16, 60, 360, 20));
+  const auto shortcut = pane::shortcutRow<Button>(this, 16, 26);
+  takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
 
-  auto onClick = [this](tv::Button* button, void (VKMPreferenceNotificationviewBATTERY::*action)(QObject*)) {
-    connect(button, &QAbstractButton::clicked, this, [this, button, action] { (this->*action)(button); });
-  };
-  onClick(btnNotifyLess, &VKMPreferenceNotificationviewBATTERY::actionNotifyLess);
-  onClick(btnRemindEvery5, &VKMPreferenceNotificationviewBATTERY::actionRemindEvery5);
-  onClick(btnNotifyMoreThan, &VKMPreferenceNotificationviewBATTERY::actionNotifyMoreThan);
-  onClick(btnNotifyMagsafeUnplugged, &VKMPreferenceNotificationviewBATTERY::actionNotifyMagsafeUnplugged);
-  onClick(btnNotifyMagsafePlugged, &VKMPreferenceNotificationviewBATTERY::actionNotifyMagsafePlugged);
-  onClick(btnShotcutActive, &VKMPreferenceNotificationviewBATTERY::actionNotifyWithShortcut);
-  onClick(test, &VKMPreferenceNotificationviewBATTERY::testRunAction);
-  connect(popNotifyLessValue, &QComboBox::activated, this, [this] { actionNotifyLessValue(popNotifyLessValue); });
-  connect(popNotifyMoreThanValue, &QComboBox::activated, this,
-          [this] { actionNotifyMoreThanValue(popNotifyMoreThanValue); });
-  connect(txtFieldShortcut, &QLineEdit::editingFinished, this, [this] { actionShortcutName(txtFieldShortcut); });
+  using Self = VKMPreferenceNotificationviewBATTERY;
+  pane::onUserChange(btnNotifyLess.data(), this, &Self::actionNotifyLess);
+  pane::onUserChange(btnRemindEvery5.data(), this, &Self::actionRemindEvery5);
+  pane::onUserChange(btnNotifyMoreThan.data(), this, &Self::actionNotifyMoreThan);
+  pane::onUserChange(btnNotifyMagsafeUnplugged.data(), this, &Self::actionNotifyMagsafeUnplugged);
+  pane::onUserChange(btnNotifyMagsafePlugged.data(), this, &Self::actionNotifyMagsafePlugged);
+  pane::onUserChange(popNotifyLessValue.data(), this, &Self::actionNotifyLessValue);
+  pane::onUserChange(popNotifyMoreThanValue.data(), this, &Self::actionNotifyMoreThanValue);
 }
 
 void VKMPreferenceNotificationviewBATTERY::loadPreferences() {
-  auto box = [this](const QString& key, tv::Button* button, tv::PopUpButton* follower) {
-    const QVariant v = storedSetting(key);
-    if (!v.isValid() || !button) return;
-    button->setState(v.toInt());
-    if (follower) follower->setEnabled(button->state() != 0);
-  };
-  auto tag = [this](const QString& key, tv::PopUpButton* popup) {
-    const QVariant v = storedSetting(key);
-    if (v.isValid()) vkm::selectItemWithTag(popup, v.toLongLong());
-  };
-  box(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
-  tag(kNotifyLessValue, popNotifyLessValue);
-  box(kIsRemindEvery5, btnRemindEvery5, nullptr);
-  box(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
-  tag(kNotifyMoreThanValue, popNotifyMoreThanValue);
-  box(kIsNotifyMagsafeUnplugged, btnNotifyMagsafeUnplugged, nullptr);
-  box(kIsNotifyMagsafePlugged, btnNotifyMagsafePlugged, nullptr);
-  box(kNotifyWithShortcut, btnShotcutActive, nullptr);
-  const QVariant name = storedSetting(kNotifyShortcutName);
-  if (name.isValid() && txtFieldShortcut) txtFieldShortcut->setStringValue(name.toString());
+  loadCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
+  loadSelectedTag(kNotifyLessValue, popNotifyLessValue);
+  loadCheckBox(kIsRemindEvery5, btnRemindEvery5);
+  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
+  loadSelectedTag(kNotifyMoreThanValue, popNotifyMoreThanValue);
+  loadCheckBox(kIsNotifyMagsafeUnplugged, btnNotifyMagsafeUnplugged);
+  loadCheckBox(kIsNotifyMagsafePlugged, btnNotifyMagsafePlugged);
+  loadShortcutRow();
 }
 
 // Each action reads its control here, on the main thread, and stores the
@@ -130,18 +100,6 @@ void VKMPreferenceNotificationviewBATTERY::actionNotifyMagsafePlugged(QObject*) 
   storeSetting(kIsNotifyMagsafePlugged, qint64(isOn(btnNotifyMagsafePlugged)));
 }
 
-void VKMPreferenceNotificationviewBATTERY::actionNotifyWithShortcut(QObject*) {
-  storeSetting(kNotifyWithShortcut, qint64(isOn(btnShotcutActive)));
-}
-
-void VKMPreferenceNotificationviewBATTERY::actionShortcutName(QObject*) {
-  storeSetting(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
-}
-
-void VKMPreferenceNotificationviewBATTERY::testRunAction(QObject*) { runShortcutIfNeeded(); }
-
-void VKMPreferenceNotificationviewBATTERY::runShortcutIfNeeded() { runShortcutIfOn(btnShotcutActive, txtFieldShortcut); }
-
 void VKMPreferenceNotificationviewBATTERY::alert(const QString& text) {
   showNotification(text);
   runShortcutIfNeeded();
@@ -167,8 +125,7 @@ void VKMPreferenceNotificationviewBATTERY::updateNotificationStatus() {
   if (charging && isCheckedAtLeastOnce_) {
     if (p >= float(vkm::selectedTag(popNotifyMoreThanValue)) && !hasBeenAlertedCharging_) {
       hasBeenAlertedCharging_ = true;
-      if (isOn(btnNotifyMoreThan))
-        alert(YRFormat::fillFormat(VKMLoc(QStringLiteral("Battery reached %.0f%%")), {p}));
+      if (isOn(btnNotifyMoreThan)) alert(YRFormat::fillFormat(VKMLoc(QStringLiteral("Battery reached %.0f%%")), {p}));
     }
   }
   if (!charging && isCheckedAtLeastOnce_) {

@@ -23,7 +23,6 @@ class VKMPreferenceNotificationviewBATTERY : public VKMGenericPreferenceNotifica
   void loadPreferences() override;
   // The check, on every refresh of the host.
   void updateNotificationStatus() override;
-  void runShortcutIfNeeded();
 
   Q_INVOKABLE void actionNotifyLess(QObject* sender = nullptr);
   Q_INVOKABLE void actionNotifyLessValue(QObject* sender = nullptr);
@@ -32,9 +31,6 @@ class VKMPreferenceNotificationviewBATTERY : public VKMGenericPreferenceNotifica
   Q_INVOKABLE void actionNotifyMoreThanValue(QObject* sender = nullptr);
   Q_INVOKABLE void actionNotifyMagsafeUnplugged(QObject* sender = nullptr);
   Q_INVOKABLE void actionNotifyMagsafePlugged(QObject* sender = nullptr);
-  Q_INVOKABLE void actionNotifyWithShortcut(QObject* sender = nullptr);
-  Q_INVOKABLE void actionShortcutName(QObject* sender = nullptr);
-  Q_INVOKABLE void testRunAction(QObject* sender = nullptr);
 
   bool isCheckedAtLeastOnce() const { return isCheckedAtLeastOnce_; }
   bool isExternalConnected() const { return isExternalConnected_; }
@@ -51,8 +47,6 @@ class VKMPreferenceNotificationviewBATTERY : public VKMGenericPreferenceNotifica
   QPointer<VKMPopUpButtonBATTERY> popNotifyMoreThanValue;
   QPointer<VKMButtonBATTERY> btnNotifyMagsafeUnplugged;
   QPointer<VKMButtonBATTERY> btnNotifyMagsafePlugged;
-  QPointer<VKMButtonBATTERY> btnShotcutActive;
-  QPointer<tv::TextField> txtFieldShortcut;
 
  private:
   // Shows the text and runs the shortcut when it is on.

@@ -1,6 +1,7 @@
 #include "modules/cpu/VKMPreferenceNotificationview.h"
 
 #include "common/kit/VKMControlTags.h"
+#include "common/kit/VKMPaneControls.h"
 #include "common/kit/YRFormat.h"
 #include "common/services/YRProcessInfo.h"
 #include "modules/cpu/VKMCPUKeys.h"
@@ -18,8 +19,6 @@ const QString kIsNotifyMoreThan = QStringLiteral("isNotifyMoreThan");
 const QString kNotifyMoreThanValue = QStringLiteral("NotifyMoreThanValue");
 const QString kNotifyTimeValueMoreThan = QStringLiteral("NotifyTimeValueMoreThan");
 const QString kGfxGPUCardSwitch = QStringLiteral("gfxGPUCardSwitch");
-const QString kNotifyWithShortcut = QStringLiteral("NotifyWithShortcut");
-const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
 
 // Waits and spacings are elapsed time, untouched by a change of the clock.
 double now() { return tv::Clock::current().monotonic(); }
@@ -59,11 +58,8 @@ void VKMPreferenceNotificationview::buildContent() {
                                                   {QStringLiteral("30 minutes"), 30},
                                                   {QStringLiteral("60 minutes"), 60}});
   popTimeWhereValueMoreThan->setFrame(QRectF(100, 88, 120, 24));
-  btnShotcutActive = new VKMButtonCPU(QStringLiteral("Run the shortcut"), tv::Button::Type::Switch, this);
-  btnShotcutActive->setFrame(QRectF(36, 60, 140, 20));
-  txtFieldShortcut = new tv::TextField(QRectF(180, 58, 170, 22), this);
-  auto* test = new VKMButtonCPU(QStringLiteral("Test"), tv::Button::Type::MomentaryPushIn, this);
-  test->setFrame(QRectF(354, 56, 56, 26));
+  const auto shortcut = vkm::pane::shortcutRow<VKMButtonCPU>(this, 36, 56);
+  takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
   btnNotifygfxGPUCardSwitch =
       new VKMButtonCPU(QStringLiteral("Notify when the graphics card changes"), tv::Button::Type::Switch, this);
   btnNotifygfxGPUCardSwitch->setFrame(QRectF(16, 20, 300, 20));
@@ -75,9 +71,6 @@ void VKMPreferenceNotificationview::buildContent() {
           [this] { actionTimeWhereValueMoreThan(popTimeWhereValueMoreThan); });
   connect(btnNotifygfxGPUCardSwitch, &QAbstractButton::clicked, this,
           [this] { actionNotifyGfxGPUCardSwitch(btnNotifygfxGPUCardSwitch); });
-  connect(btnShotcutActive, &QAbstractButton::clicked, this, [this] { actionNotifyWithShortcut(btnShotcutActive); });
-  connect(txtFieldShortcut, &QLineEdit::editingFinished, this, [this] { actionShortcutName(txtFieldShortcut); });
-  connect(test, &QAbstractButton::clicked, this, [this, test] { testRunAction(test); });
 }
 
 void VKMPreferenceNotificationview::awakeFromNib() {
@@ -108,10 +101,7 @@ void VKMPreferenceNotificationview::loadPreferences() {
   vkm::selectItemWithTag(popTimeWhereValueMoreThan, duration.isValid() ? duration.toLongLong() : 10);
   const QVariant gfx = value(kGfxGPUCardSwitch);
   if (gfx.isValid() && btnNotifygfxGPUCardSwitch) btnNotifygfxGPUCardSwitch->setState(gfx.toInt());
-  const QVariant shortcut = value(kNotifyWithShortcut);
-  if (shortcut.isValid() && btnShotcutActive) btnShotcutActive->setState(shortcut.toInt());
-  const QVariant name = value(kNotifyShortcutName);
-  if (name.isValid() && txtFieldShortcut) txtFieldShortcut->setStringValue(name.toString());
+  loadShortcutRow();
 }
 
 void VKMPreferenceNotificationview::actionNotifyMoreThan(QObject*) {
@@ -133,16 +123,6 @@ void VKMPreferenceNotificationview::actionNotifyGfxGPUCardSwitch(QObject*) {
   storeSetting(kGfxGPUCardSwitch, qint64(btnNotifygfxGPUCardSwitch ? btnNotifygfxGPUCardSwitch->state() : 0));
 }
 
-void VKMPreferenceNotificationview::actionNotifyWithShortcut(QObject*) {
-  storeSetting(kNotifyWithShortcut, qint64(btnShotcutActive ? btnShotcutActive->state() : 0));
-}
-
-void VKMPreferenceNotificationview::actionShortcutName(QObject*) {
-  storeSetting(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
-}
-
-void VKMPreferenceNotificationview::testRunAction(QObject*) { runShortcutIfNeeded(); }
-
 void VKMPreferenceNotificationview::notifyThresholdValue() {
   tv::NotificationCenter::defaultCenter().post(cpu::kNotificationThresholdDidChange,
                                                QVariant(vkm::selectedTag(popNotifyMoreThanValue)));
@@ -153,8 +133,6 @@ bool VKMPreferenceNotificationview::isActivated() const { return btnNotifyMoreTh
 float VKMPreferenceNotificationview::currentThresholdValue() const {
   return static_cast<float>(vkm::selectedTag(popNotifyMoreThanValue));
 }
-
-void VKMPreferenceNotificationview::runShortcutIfNeeded() { runShortcutIfOn(btnShotcutActive, txtFieldShortcut); }
 
 QString VKMPreferenceNotificationview::processNameForPid(int pid) {
   const QString path = YRProcessInfo::processPathExeForPid(pid);

@@ -33,14 +33,10 @@ class VKMPreferenceNotificationview : public VKMGenericPreferenceNotificationvie
   Q_INVOKABLE void actionNotifyMoreThanValue(QObject* sender = nullptr);
   Q_INVOKABLE void actionTimeWhereValueMoreThan(QObject* sender = nullptr);
   Q_INVOKABLE void actionNotifyGfxGPUCardSwitch(QObject* sender = nullptr);
-  Q_INVOKABLE void actionNotifyWithShortcut(QObject* sender = nullptr);
-  Q_INVOKABLE void actionShortcutName(QObject* sender = nullptr);
-  Q_INVOKABLE void testRunAction(QObject* sender = nullptr);
 
   void notifyThresholdValue();
   bool isActivated() const;
   float currentThresholdValue() const;
-  void runShortcutIfNeeded();
   static QString processNameForPid(int pid);
 
   bool gfxGPUCardInUse() const { return gfxGPUCardInUse_; }
@@ -53,8 +49,6 @@ class VKMPreferenceNotificationview : public VKMGenericPreferenceNotificationvie
   QPointer<VKMPopUpButtonCPU> popNotifyMoreThanValue;
   QPointer<VKMPopUpButtonCPU> popTimeWhereValueMoreThan;
   QPointer<VKMButtonCPU> btnNotifygfxGPUCardSwitch;
-  QPointer<VKMButtonCPU> btnShotcutActive;
-  QPointer<tv::TextField> txtFieldShortcut;
 
   const QMap<qint64, double>& dicoMonitored() const { return dicoMonitored_; }
   double lastNotif() const { return lastNotif_; }

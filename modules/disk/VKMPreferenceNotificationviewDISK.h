@@ -22,14 +22,10 @@ class VKMPreferenceNotificationviewDISK : public VKMGenericPreferenceNotificatio
 
   void loadPreferences() override;
   void updateNotificationStatus() override;
-  void runShortcutIfNeeded();
 
   Q_INVOKABLE void actionNotifyLess(QObject* sender = nullptr);
   Q_INVOKABLE void actionNotifyLessValue(QObject* sender = nullptr);
   Q_INVOKABLE void actionRemindEvery5(QObject* sender = nullptr);
-  Q_INVOKABLE void actionNotifyWithShortcut(QObject* sender = nullptr);
-  Q_INVOKABLE void actionShortcutName(QObject* sender = nullptr);
-  Q_INVOKABLE void testRunAction(QObject* sender = nullptr);
 
   bool isAlreadyNotified() const { return isAlreadyNotified_; }
   float valueAtNotif() const { return valueAtNotif_; }
@@ -38,8 +34,6 @@ class VKMPreferenceNotificationviewDISK : public VKMGenericPreferenceNotificatio
   QPointer<VKMButtonDisk> btnNotifyLess;
   QPointer<VKMButtonDisk> btnRemindEvery5;
   QPointer<VKMPopUpButtonDisk> popNotifyLessValue;
-  QPointer<VKMButtonDisk> btnShotcutActive;
-  QPointer<tv::TextField> txtFieldShortcut;
 
  private:
   bool isAlreadyNotified_ = false;

@@ -7,6 +7,7 @@
 #include "common/kit/VKMGaugeview.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
+#include "common/kit/VKMPaneControls.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/memory/VKMGraphArraysMEM.h"
 #include "modules/memory/VKMPreferenceNotificationviewMEM.h"
@@ -20,6 +21,8 @@
 #include "platform/gui/Font.h"
 
 namespace {
+
+namespace pane = vkm::pane;
 
 VKMStatusbarviewMEM* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   auto* view = nib.make<VKMStatusbarviewMEM>();
@@ -37,68 +40,43 @@ VKMStatusbarviewMEM* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   return view;
 }
 
-template <class Control>
-Control* place(Control* control, const QRectF& frame) {
-  control->setFrame(frame);
-  return control;
-}
-
-VKMTextFieldMEM* caption(tv::NibLoading& nib, QWidget* parent, const QString& text, const QRectF& frame) {
-  auto* label = nib.make<VKMTextFieldMEM>(parent);
-  label->makeLabel();
-  label->setStringValue(text);
-  label->setFrame(frame);
-  return label;
-}
-
-// A column of radio cells with these titles and tags, the first one selected.
-VKMMatrixMEM* radios(tv::NibLoading& nib, QWidget* pane, const QRectF& frame,
-                     const std::vector<std::pair<const char*, qint64>>& cells) {
-  const auto rows = static_cast<qint64>(cells.size());
-  auto* matrix = nib.make<VKMMatrixMEM>(frame, rows, 1, tv::Button::Type::Radio, pane);
-  matrix->setCellSize(QSizeF(frame.width(), 18));
-  for (qint64 row = 0; row < rows; ++row) {
-    matrix->cellAtRow(row, 0)->setTitle(QString::fromLatin1(cells[size_t(row)].first));
-    matrix->cellAtRow(row, 0)->setProperty("tag", cells[size_t(row)].second);
-  }
-  matrix->selectCellAtRow(0, 0);
-  return matrix;
-}
-
-// A matrix acts on a click in one of its cells, not on a selection made in code.
-void onClick(tv::Matrix* matrix, VKMViewsControllerMEM* owner, void (VKMViewsControllerMEM::*action)(QObject*)) {
-  for (tv::Button* cell : matrix->cells())
-    QObject::connect(cell, &QAbstractButton::clicked, owner, [owner, action, matrix] { (owner->*action)(matrix); });
-}
-
 VKMPreferencesModuleviewMEM* settingsPane(tv::NibLoading& nib, VKMViewsControllerMEM* owner) {
   auto* pane = nib.make<VKMPreferencesModuleviewMEM>();
   pane->resize(420, 250);
-  caption(nib, pane, QStringLiteral("Labels"), QRectF(16, 214, 150, 20));
-  auto* style = place(nib.make<VKMPopUpButtonMEM>(pane), QRectF(190, 212, 180, 24));
-  vkm::addTaggedItems(style, {{QStringLiteral("Pressure, app memory, compressed"), 0},
-                                  {QStringLiteral("Free, inactive, active"), 1}});
-  caption(nib, pane, QStringLiteral("Menu bar shows"), QRectF(16, 184, 150, 20));
-  auto* display = radios(nib, pane, QRectF(16, 106, 170, 76),
-                         {{"Memory Pressure", 0}, {"Memory Used", 1}, {"Memory Available", 2}, {"Swap Used", 3}});
-  auto* displayOld = radios(nib, pane, QRectF(16, 106, 170, 76),
-                            {{"Free", 4}, {"Free + Inactive", 5}, {"Memory Used", 6}, {"Swap Used", 7}});
+  using Caption = VKMTextFieldMEM;
+  using Matrix = VKMMatrixMEM;
+  using PopUp = VKMPopUpButtonMEM;
+  using Check = VKMButtonMEM;
+  pane::caption<Caption>(nib, pane, QStringLiteral("Labels"), QRectF(16, 214, 150, 20));
+  auto* style = pane::taggedPopUp<PopUp>(
+      nib, pane, QRectF(190, 212, 180, 24),
+      {{QStringLiteral("Pressure, app memory, compressed"), 0}, {QStringLiteral("Free, inactive, active"), 1}});
+  pane::caption<Caption>(nib, pane, QStringLiteral("Menu bar shows"), QRectF(16, 184, 150, 20));
+  auto* display = pane::radioColumn<Matrix>(nib, pane, QRectF(16, 106, 170, 76),
+                                            {{QStringLiteral("Memory Pressure"), 0},
+                                             {QStringLiteral("Memory Used"), 1},
+                                             {QStringLiteral("Memory Available"), 2},
+                                             {QStringLiteral("Swap Used"), 3}});
+  auto* displayOld = pane::radioColumn<Matrix>(nib, pane, QRectF(16, 106, 170, 76),
+                                               {{QStringLiteral("Free"), 4},
+                                                {QStringLiteral("Free + Inactive"), 5},
+                                                {QStringLiteral("Memory Used"), 6},
+                                                {QStringLiteral("Swap Used"), 7}});
   displayOld->hide();
-  caption(nib, pane, QStringLiteral("Text"), QRectF(190, 184, 150, 20));
-  auto* text = radios(nib, pane, QRectF(190, 124, 170, 58), {{"Percentage", 0}, {"Bytes", 1}, {"None", 2}});
-  auto* gauge = place(nib.make<VKMButtonMEM>(QStringLiteral("Show gauge"), tv::Button::Type::Switch, pane),
-                      QRectF(16, 76, 170, 20));
-  auto* name = place(nib.make<VKMButtonMEM>(QStringLiteral("Show module name"), tv::Button::Type::Switch, pane),
-                     QRectF(190, 76, 200, 20));
-  caption(nib, pane, QStringLiteral("Gauge"), QRectF(16, 46, 150, 20));
-  auto* gaugeType = place(nib.make<VKMPopUpButtonMEM>(pane), QRectF(190, 44, 180, 24));
-  vkm::addTaggedItems(gaugeType, {{QStringLiteral("Bar"), 0},
-                                      {QStringLiteral("Pie"), 1},
-                                      {QStringLiteral("Ring"), 2},
-                                      {QStringLiteral("Graph"), 3}});
+  pane::caption<Caption>(nib, pane, QStringLiteral("Text"), QRectF(190, 184, 150, 20));
+  auto* text = pane::radioColumn<Matrix>(
+      nib, pane, QRectF(190, 124, 170, 58),
+      {{QStringLiteral("Percentage"), 0}, {QStringLiteral("Bytes"), 1}, {QStringLiteral("None"), 2}});
+  auto* gauge = pane::checkBox<Check>(nib, pane, QStringLiteral("Show gauge"), QRectF(16, 76, 170, 20), 0);
+  auto* name = pane::checkBox<Check>(nib, pane, QStringLiteral("Show module name"), QRectF(190, 76, 200, 20), 0);
+  pane::caption<Caption>(nib, pane, QStringLiteral("Gauge"), QRectF(16, 46, 150, 20));
+  auto* gaugeType = pane::taggedPopUp<PopUp>(nib, pane, QRectF(190, 44, 180, 24),
+                                             {{QStringLiteral("Bar"), 0},
+                                              {QStringLiteral("Pie"), 1},
+                                              {QStringLiteral("Ring"), 2},
+                                              {QStringLiteral("Graph"), 3}});
   vkm::selectItemWithTag(gaugeType, 1);
-  auto* graph = place(nib.make<VKMButtonMEM>(QStringLiteral("Show history graph"), tv::Button::Type::Switch, pane),
-                      QRectF(16, 14, 250, 20));
+  auto* graph = pane::checkBox<Check>(nib, pane, QStringLiteral("Show history graph"), QRectF(16, 14, 250, 20), 0);
 
   if (owner) {
     owner->popupNewSchoolOldSchool = style;
@@ -109,14 +87,15 @@ VKMPreferencesModuleviewMEM* settingsPane(tv::NibLoading& nib, VKMViewsControlle
     owner->showModuleName = name;
     owner->buttonShowGraph = graph;
     owner->popupGaugeType = gaugeType;
-    QObject::connect(style, &QComboBox::activated, owner, [owner] { owner->actionSelectOldSchoolNewSchool(); });
-    onClick(display, owner, &VKMViewsControllerMEM::actionMatrixButtonMenuBarDisplay);
-    onClick(displayOld, owner, &VKMViewsControllerMEM::actionMatrixButtonMenuBarDisplayOldSchool);
-    onClick(text, owner, &VKMViewsControllerMEM::actionMatrixButtonMenuBarText);
-    QObject::connect(gauge, &QAbstractButton::clicked, owner, [owner] { owner->actionSelectShowGauge(); });
-    QObject::connect(name, &QAbstractButton::clicked, owner, [owner] { owner->actionSelectShowLabel3Letters(); });
-    QObject::connect(graph, &QAbstractButton::clicked, owner, [owner] { owner->actionButtonShowGraph(); });
-    QObject::connect(gaugeType, &QComboBox::activated, owner, [owner] { owner->actionSelectGaugeType(); });
+    using Owner = VKMViewsControllerMEM;
+    pane::onUserChange(style, owner, &Owner::actionSelectOldSchoolNewSchool);
+    pane::onUserChange(display, owner, &Owner::actionMatrixButtonMenuBarDisplay);
+    pane::onUserChange(displayOld, owner, &Owner::actionMatrixButtonMenuBarDisplayOldSchool);
+    pane::onUserChange(text, owner, &Owner::actionMatrixButtonMenuBarText);
+    pane::onUserChange(gauge, owner, &Owner::actionSelectShowGauge);
+    pane::onUserChange(name, owner, &Owner::actionSelectShowLabel3Letters);
+    pane::onUserChange(graph, owner, &Owner::actionButtonShowGraph);
+    pane::onUserChange(gaugeType, owner, &Owner::actionSelectGaugeType);
   }
   return pane;
 }

@@ -1,6 +1,7 @@
 #include "modules/memory/VKMPreferenceNotificationviewMEM.h"
 
 #include "common/kit/VKMControlTags.h"
+#include "common/kit/VKMPaneControls.h"
 #include "common/kit/YRFormat.h"
 #include "common/services/YRProcessExtraManager.h"
 #include "modules/memory/VKMMemoryCleanup.h"
@@ -21,6 +22,8 @@ TV_REGISTER_CLASS(VKMPreferenceNotificationviewMEM)
 
 namespace {
 
+namespace pane = vkm::pane;
+
 const QString kIsNotifyLess = QStringLiteral("isNotifyLess");
 const QString kNotifyLessValue = QStringLiteral("NotifyLessValue");
 const QString kIsRemindEvery5 = QStringLiteral("isRemindEvery5");
@@ -28,8 +31,6 @@ const QString kIsAutoClean = QStringLiteral("isAutoClean");
 const QString kIsNotifyMoreThan = QStringLiteral("isNotifyMoreThan");
 const QString kNotifyMoreThanValue = QStringLiteral("NotifyMoreThanValue");
 const QString kIsRemindEvery5More = QStringLiteral("isRemindEvery5More");
-const QString kNotifyWithShortcut = QStringLiteral("NotifyWithShortcut");
-const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
 
 const QString kFreePercent = QStringLiteral("memfreePerc");
 const QString kPressure = QStringLiteral("memPressure");
@@ -38,8 +39,6 @@ const QString kCleanerName = QStringLiteral("vkmMEMCleaner");
 
 constexpr double kMinTimeBetweenAutoCleans = 300.0;
 constexpr double kReportDelay = 3.0;
-
-bool isOn(const tv::Button* box) { return box && box->state() != 0; }
 
 // Spacing is elapsed time: setting the wall clock must not move it.
 double elapsedNow() { return tv::Clock::current().monotonic(); }
@@ -61,47 +60,30 @@ VKMPreferenceNotificationviewMEM::~VKMPreferenceNotificationviewMEM() {
 }
 
 void VKMPreferenceNotificationviewMEM::buildContent() {
-  auto check = [this](const char* title, const QRectF& frame) {
-    auto* box = new VKMButtonMEM(QString::fromLatin1(title), tv::Button::Type::Switch, this);
-    box->setFrame(frame);
-    return box;
-  };
-  auto popup = [this](std::initializer_list<qint64> percents, qint64 selected, const QRectF& frame) {
-    auto* p = new VKMPopUpButtonMEM(this);
-    std::vector<std::pair<QString, qint64>> items;
-    for (qint64 percent : percents) items.emplace_back(QStringLiteral("%1%").arg(percent), percent);
-    vkm::addTaggedItems(p, items);
-    vkm::selectItemWithTag(p, selected);
-    p->setFrame(frame);
-    p->setEnabled(false);
-    return p;
-  };
-  btnNotifyLess = check("Notify when free memory is below", QRectF(16, 168, 260, 20));
-  popNotifyLessValue = popup({5, 10, 15, 20, 25}, 10, QRectF(280, 166, 80, 24));
-  btnRemindEvery5 = check("Remind me when it falls further", QRectF(36, 144, 300, 20));
-  btnAutoClean = check("Clean memory automatically", QRectF(36, 120, 300, 20));
-  btnNotifyMoreThan = check("Notify when memory pressure is above", QRectF(16, 90, 260, 20));
-  popNotifyMoreThanValue = popup({50, 60, 70, 80, 90}, 70, QRectF(280, 88, 80, 24));
-  btnRemindEvery5More = check("Remind me when it rises further", QRectF(36, 66, 300, 20));
-  btnShotcutActive = check("Run the shortcut", QRectF(16, 30, 140, 20));
-  txtFieldShortcut = new tv::TextField(QRectF(160, 28, 190, 22), this);
-  auto* test = new VKMButtonMEM(QStringLiteral("Test"), tv::Button::Type::MomentaryPushIn, this);
-  test->setFrame(QRectF(354, 26, 56, 26));
+  using Button = VKMButtonMEM;
+  using PopUp = VKMPopUpButtonMEM;
+  btnNotifyLess =
+      pane::checkBox<Button>(this, QStringLiteral("Notify when free memory is below"), QRectF(16, 168, 260, 20));
+  popNotifyLessValue = pane::percentPopUp<PopUp>(this, {5, 10, 15, 20, 25}, 10, QRectF(280, 166, 80, 24));
+  btnRemindEvery5 =
+      pane::checkBox<Button>(this, QStringLiteral("Remind me when it falls further"), QRectF(36, 144, 300, 20));
+  btnAutoClean = pane::checkBox<Button>(this, QStringLiteral("Clean memory automatically"), QRectF(36, 120, 300, 20));
+  btnNotifyMoreThan =
+      pane::checkBox<Button>(this, QStringLiteral("Notify when memory pressure is above"), QRectF(16, 90, 260, 20));
+  popNotifyMoreThanValue = pane::percentPopUp<PopUp>(this, {50, 60, 70, 80, 90}, 70, QRectF(280, 88, 80, 24));
+  btnRemindEvery5More =
+      pane::checkBox<Button>(this, QStringLiteral("Remind me when it rises further"), QRectF(36, 66, 300, 20));
+  const auto shortcut = pane::shortcutRow<Button>(this, 16, 26);
+  takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
 
-  auto onClick = [this](tv::Button* button, void (VKMPreferenceNotificationviewMEM::*action)(QObject*)) {
-    connect(button, &QAbstractButton::clicked, this, [this, button, action] { (this->*action)(button); });
-  };
-  onClick(btnNotifyLess, &VKMPreferenceNotificationviewMEM::actionNotifyLess);
-  onClick(btnRemindEvery5, &VKMPreferenceNotificationviewMEM::actionRemindEvery5);
-  onClick(btnAutoClean, &VKMPreferenceNotificationviewMEM::actionAutoClean);
-  onClick(btnNotifyMoreThan, &VKMPreferenceNotificationviewMEM::actionNotifyMoreThan);
-  onClick(btnRemindEvery5More, &VKMPreferenceNotificationviewMEM::actionRemindEvery5More);
-  onClick(btnShotcutActive, &VKMPreferenceNotificationviewMEM::actionNotifyWithShortcut);
-  onClick(test, &VKMPreferenceNotificationviewMEM::testRunAction);
-  connect(popNotifyLessValue, &QComboBox::activated, this, [this] { actionNotifyLessValue(popNotifyLessValue); });
-  connect(popNotifyMoreThanValue, &QComboBox::activated, this,
-          [this] { actionNotifyMoreThanValue(popNotifyMoreThanValue); });
-  connect(txtFieldShortcut, &QLineEdit::editingFinished, this, [this] { actionShortcutName(txtFieldShortcut); });
+  using Self = VKMPreferenceNotificationviewMEM;
+  pane::onUserChange(btnNotifyLess.data(), this, &Self::actionNotifyLess);
+  pane::onUserChange(btnRemindEvery5.data(), this, &Self::actionRemindEvery5);
+  pane::onUserChange(btnAutoClean.data(), this, &Self::actionAutoClean);
+  pane::onUserChange(btnNotifyMoreThan.data(), this, &Self::actionNotifyMoreThan);
+  pane::onUserChange(btnRemindEvery5More.data(), this, &Self::actionRemindEvery5More);
+  pane::onUserChange(popNotifyLessValue.data(), this, &Self::actionNotifyLessValue);
+  pane::onUserChange(popNotifyMoreThanValue.data(), this, &Self::actionNotifyMoreThanValue);
 }
 
 void VKMPreferenceNotificationviewMEM::awakeFromNib() {
@@ -112,26 +94,14 @@ void VKMPreferenceNotificationviewMEM::awakeFromNib() {
 }
 
 void VKMPreferenceNotificationviewMEM::loadPreferences() {
-  auto box = [this](const QString& key, tv::Button* button, tv::PopUpButton* follower) {
-    const QVariant v = storedSetting(key);
-    if (!v.isValid() || !button) return;
-    button->setState(v.toInt());
-    if (follower) follower->setEnabled(button->state() != 0);
-  };
-  auto tag = [this](const QString& key, tv::PopUpButton* popup) {
-    const QVariant v = storedSetting(key);
-    if (v.isValid()) vkm::selectItemWithTag(popup, v.toLongLong());
-  };
-  box(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
-  box(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
-  box(kIsRemindEvery5, btnRemindEvery5, nullptr);
-  box(kIsRemindEvery5More, btnRemindEvery5More, nullptr);
-  box(kIsAutoClean, btnAutoClean, nullptr);
-  tag(kNotifyLessValue, popNotifyLessValue);
-  tag(kNotifyMoreThanValue, popNotifyMoreThanValue);
-  box(kNotifyWithShortcut, btnShotcutActive, nullptr);
-  const QVariant name = storedSetting(kNotifyShortcutName);
-  if (name.isValid() && txtFieldShortcut) txtFieldShortcut->setStringValue(name.toString());
+  loadCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
+  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
+  loadCheckBox(kIsRemindEvery5, btnRemindEvery5);
+  loadCheckBox(kIsRemindEvery5More, btnRemindEvery5More);
+  loadCheckBox(kIsAutoClean, btnAutoClean);
+  loadSelectedTag(kNotifyLessValue, popNotifyLessValue);
+  loadSelectedTag(kNotifyMoreThanValue, popNotifyMoreThanValue);
+  loadShortcutRow();
 }
 
 void VKMPreferenceNotificationviewMEM::actionNotifyLess(QObject*) {
@@ -156,10 +126,6 @@ void VKMPreferenceNotificationviewMEM::actionAutoClean(QObject*) {
   storeSetting(kIsAutoClean, qint64(isOn(btnAutoClean)));
 }
 
-void VKMPreferenceNotificationviewMEM::actionNotifyWithShortcut(QObject*) {
-  storeSetting(kNotifyWithShortcut, qint64(isOn(btnShotcutActive)));
-}
-
 void VKMPreferenceNotificationviewMEM::actionNotifyLessValue(QObject*) {
   storeSetting(kNotifyLessValue, vkm::selectedTag(popNotifyLessValue));
 }
@@ -167,14 +133,6 @@ void VKMPreferenceNotificationviewMEM::actionNotifyLessValue(QObject*) {
 void VKMPreferenceNotificationviewMEM::actionNotifyMoreThanValue(QObject*) {
   storeSetting(kNotifyMoreThanValue, vkm::selectedTag(popNotifyMoreThanValue));
 }
-
-void VKMPreferenceNotificationviewMEM::actionShortcutName(QObject*) {
-  storeSetting(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
-}
-
-void VKMPreferenceNotificationviewMEM::testRunAction(QObject*) { runShortcutIfNeeded(); }
-
-void VKMPreferenceNotificationviewMEM::runShortcutIfNeeded() { runShortcutIfOn(btnShotcutActive, txtFieldShortcut); }
 
 void VKMPreferenceNotificationviewMEM::updateNotificationStatus() {
   if (isCleaningOnGoing_) return;
@@ -236,8 +194,7 @@ void VKMPreferenceNotificationviewMEM::accessibilityInformStartCleaningMemory() 
 
 QVariantList VKMPreferenceNotificationviewMEM::updateMemoryData() const {
   memclean::MemFigures m;
-  if (!memclean::readMemFigures(tv::paths::procRoot().toStdString(), m) || m.free < 0)
-    return {double(-1), double(-1)};
+  if (!memclean::readMemFigures(tv::paths::procRoot().toStdString(), m) || m.free < 0) return {double(-1), double(-1)};
   return {double(m.free), double(std::max<int64_t>(0, m.inactive))};
 }
 

@@ -36,18 +36,14 @@ class VKMPreferenceNotificationviewMEM : public VKMGenericPreferenceNotification
   void awakeFromNib() override;
   void loadPreferences() override;
   void updateNotificationStatus() override;
-  void runShortcutIfNeeded();
 
   Q_INVOKABLE void actionNotifyLess(QObject* sender = nullptr);
   Q_INVOKABLE void actionNotifyMoreThan(QObject* sender = nullptr);
   Q_INVOKABLE void actionRemindEvery5(QObject* sender = nullptr);
   Q_INVOKABLE void actionRemindEvery5More(QObject* sender = nullptr);
   Q_INVOKABLE void actionAutoClean(QObject* sender = nullptr);
-  Q_INVOKABLE void actionNotifyWithShortcut(QObject* sender = nullptr);
   Q_INVOKABLE void actionNotifyLessValue(QObject* sender = nullptr);
   Q_INVOKABLE void actionNotifyMoreThanValue(QObject* sender = nullptr);
-  Q_INVOKABLE void actionShortcutName(QObject* sender = nullptr);
-  Q_INVOKABLE void testRunAction(QObject* sender = nullptr);
 
   // The clean-up.
   Q_INVOKABLE void cleanMemory();
@@ -79,8 +75,6 @@ class VKMPreferenceNotificationviewMEM : public VKMGenericPreferenceNotification
   QPointer<VKMButtonMEM> btnNotifyMoreThan;
   QPointer<VKMPopUpButtonMEM> popNotifyMoreThanValue;
   QPointer<VKMButtonMEM> btnRemindEvery5More;
-  QPointer<VKMButtonMEM> btnShotcutActive;
-  QPointer<tv::TextField> txtFieldShortcut;
 
  private:
   void endCleaning();

@@ -1,6 +1,7 @@
 #include "modules/temperature/VKMPreferenceNotificationviewTEMP.h"
 
 #include "common/kit/VKMControlTags.h"
+#include "common/kit/VKMPaneControls.h"
 #include "common/kit/YRFormat.h"
 #include "common/services/VKMSensorEntries.h"
 #include "modules/temperature/VKMModuleModelTEMP.h"
@@ -16,8 +17,6 @@ namespace {
 const QString kIsNotifyMoreThan = QStringLiteral("isNotifyMoreThan");
 const QString kNotifyMoreThanValue = QStringLiteral("NotifyMoreThanValue");
 const QString kSelectedTEMPForNotification = QStringLiteral("selectedTEMPForNotification");
-const QString kNotifyWithShortcut = QStringLiteral("NotifyWithShortcut");
-const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
 
 // Spacing is elapsed time: setting the wall clock must not move it.
 double elapsedNow() { return tv::Clock::current().monotonic(); }
@@ -41,11 +40,8 @@ void VKMPreferenceNotificationviewTEMP::buildContent() {
   of->setFrame(QRectF(36, 70, 60, 20));
   popBtnDiskToDisplayInMenuBar = new VKMPopUpButtonTEMP(this);
   popBtnDiskToDisplayInMenuBar->setFrame(QRectF(100, 68, 250, 24));
-  btnShotcutActive = new VKMButtonTEMP(QStringLiteral("Run the shortcut"), tv::Button::Type::Switch, this);
-  btnShotcutActive->setFrame(QRectF(36, 34, 140, 20));
-  txtFieldShortcut = new tv::TextField(QRectF(180, 32, 170, 22), this);
-  auto* test = new VKMButtonTEMP(QStringLiteral("Test"), tv::Button::Type::MomentaryPushIn, this);
-  test->setFrame(QRectF(354, 30, 56, 26));
+  const auto shortcut = vkm::pane::shortcutRow<VKMButtonTEMP>(this, 36, 30);
+  takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
   // Alerts off until the user turns them on; the pop-up follows the box.
   popNotifyMoreThanValue->setEnabled(false);
 
@@ -54,9 +50,6 @@ void VKMPreferenceNotificationviewTEMP::buildContent() {
           [this] { actionNotifyMoreThanValue(popNotifyMoreThanValue); });
   connect(popBtnDiskToDisplayInMenuBar, &QComboBox::activated, this,
           [this] { actionChangeFansForMenuBar(popBtnDiskToDisplayInMenuBar); });
-  connect(btnShotcutActive, &QAbstractButton::clicked, this, [this] { actionNotifyWithShortcut(btnShotcutActive); });
-  connect(txtFieldShortcut, &QLineEdit::editingFinished, this, [this] { actionShortcutName(txtFieldShortcut); });
-  connect(test, &QAbstractButton::clicked, this, [this, test] { testRunAction(test); });
 }
 
 void VKMPreferenceNotificationviewTEMP::awakeFromNib() {
@@ -115,17 +108,10 @@ void VKMPreferenceNotificationviewTEMP::menuBarUnitTempDidChange(const tv::Notif
 }
 
 void VKMPreferenceNotificationviewTEMP::loadPreferences() {
-  const QVariant notify = storedSetting(kIsNotifyMoreThan);
-  if (notify.isValid() && btnNotifyMoreThan) {
-    btnNotifyMoreThan->setState(notify.toInt());
-    if (popNotifyMoreThanValue) popNotifyMoreThanValue->setEnabled(btnNotifyMoreThan->state() != 0);
-  }
+  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
   const QVariant sensor = storedSetting(kSelectedTEMPForNotification);
   vkm::selectItemWithTag(popBtnDiskToDisplayInMenuBar, sensor.isValid() ? sensor.toLongLong() : 0);
-  const QVariant shortcut = storedSetting(kNotifyWithShortcut);
-  if (shortcut.isValid() && btnShotcutActive) btnShotcutActive->setState(shortcut.toInt());
-  const QVariant name = storedSetting(kNotifyShortcutName);
-  if (name.isValid() && txtFieldShortcut) txtFieldShortcut->setStringValue(name.toString());
+  loadShortcutRow();
   loadSelectedTemp();
 }
 
@@ -142,18 +128,6 @@ void VKMPreferenceNotificationviewTEMP::actionNotifyMoreThanValue(QObject*) {
 void VKMPreferenceNotificationviewTEMP::actionChangeFansForMenuBar(QObject*) {
   storeSetting(kSelectedTEMPForNotification, vkm::selectedTag(popBtnDiskToDisplayInMenuBar));
 }
-
-void VKMPreferenceNotificationviewTEMP::actionNotifyWithShortcut(QObject*) {
-  storeSetting(kNotifyWithShortcut, qint64(btnShotcutActive ? btnShotcutActive->state() : 0));
-}
-
-void VKMPreferenceNotificationviewTEMP::actionShortcutName(QObject*) {
-  storeSetting(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
-}
-
-void VKMPreferenceNotificationviewTEMP::testRunAction(QObject*) { runShortcutIfNeeded(); }
-
-void VKMPreferenceNotificationviewTEMP::runShortcutIfNeeded() { runShortcutIfOn(btnShotcutActive, txtFieldShortcut); }
 
 QString VKMPreferenceNotificationviewTEMP::updateKeyForNotificationTemperature() const {
   const bool anySensor = vkm::selectedTag(popBtnDiskToDisplayInMenuBar) != 0;

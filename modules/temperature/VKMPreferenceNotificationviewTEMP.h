@@ -35,14 +35,10 @@ class VKMPreferenceNotificationviewTEMP : public VKMGenericPreferenceNotificatio
   void menuBarUnitTempDidChange(const tv::Notification& notification);
   // The key of the sensor the alert watches; empty when none qualifies.
   QString updateKeyForNotificationTemperature() const;
-  void runShortcutIfNeeded();
 
   Q_INVOKABLE void actionNotifyMoreThan(QObject* sender = nullptr);
   Q_INVOKABLE void actionNotifyMoreThanValue(QObject* sender = nullptr);
   Q_INVOKABLE void actionChangeFansForMenuBar(QObject* sender = nullptr);
-  Q_INVOKABLE void actionNotifyWithShortcut(QObject* sender = nullptr);
-  Q_INVOKABLE void actionShortcutName(QObject* sender = nullptr);
-  Q_INVOKABLE void testRunAction(QObject* sender = nullptr);
 
   // Thresholds in degrees Celsius; an item's tag is its index.
   static constexpr std::array<double, 6> temps{75, 80, 85, 90, 95, 100};
@@ -57,8 +53,6 @@ class VKMPreferenceNotificationviewTEMP : public VKMGenericPreferenceNotificatio
   QPointer<VKMButtonTEMP> btnNotifyMoreThan;
   QPointer<VKMPopUpButtonTEMP> popNotifyMoreThanValue;
   QPointer<VKMPopUpButtonTEMP> popBtnDiskToDisplayInMenuBar;
-  QPointer<VKMButtonTEMP> btnShotcutActive;
-  QPointer<tv::TextField> txtFieldShortcut;
 
  private:
   QString stringFormat() const;
