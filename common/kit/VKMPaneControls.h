@@ -43,8 +43,8 @@ Matrix* radioColumn(tv::NibLoading& nib, QWidget* pane, const QRectF& frame, con
 
 // One column of radio cells with their own tags, the first one selected.
 template <class Matrix>
-Matrix* radioColumn(tv::NibLoading& nib, QWidget* pane, const QRectF& frame,
-                    const std::vector<std::pair<QString, qint64>>& cells) {
+Matrix* taggedRadioColumn(tv::NibLoading& nib, QWidget* pane, const QRectF& frame,
+                          const std::vector<std::pair<QString, qint64>>& cells) {
   auto* m = nib.make<Matrix>(frame, qint64(cells.size()), 1, tv::Button::Type::Radio, pane);
   m->setCellSize(QSizeF(frame.width(), 18));
   for (qint64 i = 0; i < qint64(cells.size()); ++i) {

@@ -85,31 +85,29 @@ void VKMGenericPreferenceNotificationview::storeSetting(const QString& key, cons
 void VKMGenericPreferenceNotificationview::takeShortcutRow(tv::Button* active, tv::TextField* name, tv::Button* test) {
   namespace pane = vkm::pane;
   using Self = VKMGenericPreferenceNotificationview;
-  btnShotcutActive = active;
-  txtFieldShortcut = name;
+  shortcutActive_ = active;
+  shortcutName_ = name;
   if (active) pane::onUserChange(active, this, &Self::actionNotifyWithShortcut);
   if (name) pane::onUserChange(name, this, &Self::actionShortcutName);
   if (test) pane::onUserChange(test, this, &Self::testRunAction);
 }
 
 void VKMGenericPreferenceNotificationview::loadShortcutRow() {
-  loadCheckBox(kNotifyWithShortcut, btnShotcutActive);
-  loadText(kNotifyShortcutName, txtFieldShortcut);
+  loadCheckBox(kNotifyWithShortcut, shortcutActive_);
+  loadText(kNotifyShortcutName, shortcutName_);
 }
 
 void VKMGenericPreferenceNotificationview::actionNotifyWithShortcut(QObject*) {
-  storeSetting(kNotifyWithShortcut, qint64(isOn(btnShotcutActive)));
+  storeSetting(kNotifyWithShortcut, qint64(isOn(shortcutActive_)));
 }
 
 void VKMGenericPreferenceNotificationview::actionShortcutName(QObject*) {
-  storeSetting(kNotifyShortcutName, txtFieldShortcut ? txtFieldShortcut->stringValue() : QString());
+  storeSetting(kNotifyShortcutName, shortcutName_ ? shortcutName_->stringValue() : QString());
 }
 
 void VKMGenericPreferenceNotificationview::testRunAction(QObject*) { runShortcutIfNeeded(); }
 
-void VKMGenericPreferenceNotificationview::runShortcutIfNeeded() {
-  runShortcutIfOn(btnShotcutActive, txtFieldShortcut);
-}
+void VKMGenericPreferenceNotificationview::runShortcutIfNeeded() { runShortcutIfOn(shortcutActive_, shortcutName_); }
 
 bool VKMGenericPreferenceNotificationview::isOn(const tv::Button* box) { return box && box->state() != 0; }
 

@@ -58,12 +58,11 @@ class VKMGenericPreferenceNotificationview : public QWidget {
   Q_INVOKABLE void testRunAction(QObject* sender = nullptr);
   // Runs the shortcut named in the field when the box is on.
   void runShortcutIfNeeded();
-  QPointer<tv::Button> btnShotcutActive;
-  QPointer<tv::TextField> txtFieldShortcut;
 
  protected:
-  // Takes the row's controls (vkm::pane::shortcutRow makes them) as outlets
-  // and calls the actions above when the user changes them.
+  // Takes the row's controls (vkm::pane::shortcutRow makes them; the pane
+  // keeps its own outlets to them) and calls the actions above when the user
+  // changes them.
   void takeShortcutRow(tv::Button* active, tv::TextField* name, tv::Button* test);
   // Loads the row's box and name.
   void loadShortcutRow();
@@ -83,6 +82,8 @@ class VKMGenericPreferenceNotificationview : public QWidget {
 
  private:
   bool isWidgetBS_ = false;
+  QPointer<tv::Button> shortcutActive_;
+  QPointer<tv::TextField> shortcutName_;
   VKMModelDataSlot modelData_;
   QPointer<VKMPreferencesForModules> vkmPreferencesDefault_;
   QString bundleIdentifier_;

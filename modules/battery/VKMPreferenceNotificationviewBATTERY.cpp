@@ -45,6 +45,8 @@ void VKMPreferenceNotificationviewBATTERY::buildContent() {
   btnNotifyMagsafePlugged = pane::checkBox<Button>(this, QStringLiteral("Notify when the power adapter is plugged in"),
                                                    QRectF(16, 60, 360, 20));
   const auto shortcut = pane::shortcutRow<Button>(this, 16, 26);
+  btnShotcutActive = shortcut.active;
+  txtFieldShortcut = shortcut.name;
   takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
 
   using Self = VKMPreferenceNotificationviewBATTERY;

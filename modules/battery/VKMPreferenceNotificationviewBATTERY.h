@@ -47,6 +47,8 @@ class VKMPreferenceNotificationviewBATTERY : public VKMGenericPreferenceNotifica
   QPointer<VKMPopUpButtonBATTERY> popNotifyMoreThanValue;
   QPointer<VKMButtonBATTERY> btnNotifyMagsafeUnplugged;
   QPointer<VKMButtonBATTERY> btnNotifyMagsafePlugged;
+  QPointer<VKMButtonBATTERY> btnShotcutActive;
+  QPointer<tv::TextField> txtFieldShortcut;
 
  private:
   // Shows the text and runs the shortcut when it is on.

@@ -31,8 +31,8 @@ VKMPreferenceNotificationview::VKMPreferenceNotificationview(QWidget* parent)
 }
 
 void VKMPreferenceNotificationview::buildContent() {
-  btnNotifyMoreThan = new VKMButtonCPU(QStringLiteral("Notify when a process uses more than"),
-                                       tv::Button::Type::Switch, this);
+  btnNotifyMoreThan =
+      new VKMButtonCPU(QStringLiteral("Notify when a process uses more than"), tv::Button::Type::Switch, this);
   btnNotifyMoreThan->setFrame(QRectF(16, 118, 250, 20));
   popNotifyMoreThanValue = new VKMPopUpButtonCPU(this);
   vkm::addTaggedItems(popNotifyMoreThanValue, {{QStringLiteral("10%"), 10},
@@ -59,6 +59,8 @@ void VKMPreferenceNotificationview::buildContent() {
                                                   {QStringLiteral("60 minutes"), 60}});
   popTimeWhereValueMoreThan->setFrame(QRectF(100, 88, 120, 24));
   const auto shortcut = vkm::pane::shortcutRow<VKMButtonCPU>(this, 36, 56);
+  btnShotcutActive = shortcut.active;
+  txtFieldShortcut = shortcut.name;
   takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
   btnNotifygfxGPUCardSwitch =
       new VKMButtonCPU(QStringLiteral("Notify when the graphics card changes"), tv::Button::Type::Switch, this);
@@ -154,7 +156,8 @@ void VKMPreferenceNotificationview::updateNotificationStatus() {
   for (auto it = dicoMonitored_.cbegin(); it != dicoMonitored_.cend(); ++it) {
     if (t - it.value() > duration * 60.0 && t - lastNotif_ > minTimeToRespectBetween2Notif_) {
       const qint64 pid = it.key();
-      const QString who = YRFormat::fillFormat(QStringLiteral("%@ [%@]"), {processNameForPid(static_cast<int>(pid)), QString::number(pid)});
+      const QString who = YRFormat::fillFormat(QStringLiteral("%@ [%@]"),
+                                               {processNameForPid(static_cast<int>(pid)), QString::number(pid)});
       showNotification(YRFormat::fillFormat(VKMLoc(QStringLiteral("%@ is using too much CPU")), {who}));
       runShortcutIfNeeded();
       dicoMonitored_.remove(pid);

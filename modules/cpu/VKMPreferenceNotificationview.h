@@ -49,6 +49,8 @@ class VKMPreferenceNotificationview : public VKMGenericPreferenceNotificationvie
   QPointer<VKMPopUpButtonCPU> popNotifyMoreThanValue;
   QPointer<VKMPopUpButtonCPU> popTimeWhereValueMoreThan;
   QPointer<VKMButtonCPU> btnNotifygfxGPUCardSwitch;
+  QPointer<VKMButtonCPU> btnShotcutActive;
+  QPointer<tv::TextField> txtFieldShortcut;
 
   const QMap<qint64, double>& dicoMonitored() const { return dicoMonitored_; }
   double lastNotif() const { return lastNotif_; }

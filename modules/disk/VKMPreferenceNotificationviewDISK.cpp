@@ -30,6 +30,8 @@ void VKMPreferenceNotificationviewDISK::buildContent() {
   btnRemindEvery5 =
       pane::checkBox<VKMButtonDisk>(this, QStringLiteral("Remind me when it falls further"), QRectF(36, 74, 300, 20));
   const auto shortcut = pane::shortcutRow<VKMButtonDisk>(this, 16, 26);
+  btnShotcutActive = shortcut.active;
+  txtFieldShortcut = shortcut.name;
   takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
 
   using Self = VKMPreferenceNotificationviewDISK;

@@ -34,6 +34,8 @@ class VKMPreferenceNotificationviewDISK : public VKMGenericPreferenceNotificatio
   QPointer<VKMButtonDisk> btnNotifyLess;
   QPointer<VKMButtonDisk> btnRemindEvery5;
   QPointer<VKMPopUpButtonDisk> popNotifyLessValue;
+  QPointer<VKMButtonDisk> btnShotcutActive;
+  QPointer<tv::TextField> txtFieldShortcut;
 
  private:
   bool isAlreadyNotified_ = false;

@@ -52,19 +52,19 @@ VKMPreferencesModuleviewMEM* settingsPane(tv::NibLoading& nib, VKMViewsControlle
       nib, pane, QRectF(190, 212, 180, 24),
       {{QStringLiteral("Pressure, app memory, compressed"), 0}, {QStringLiteral("Free, inactive, active"), 1}});
   pane::caption<Caption>(nib, pane, QStringLiteral("Menu bar shows"), QRectF(16, 184, 150, 20));
-  auto* display = pane::radioColumn<Matrix>(nib, pane, QRectF(16, 106, 170, 76),
-                                            {{QStringLiteral("Memory Pressure"), 0},
-                                             {QStringLiteral("Memory Used"), 1},
-                                             {QStringLiteral("Memory Available"), 2},
-                                             {QStringLiteral("Swap Used"), 3}});
-  auto* displayOld = pane::radioColumn<Matrix>(nib, pane, QRectF(16, 106, 170, 76),
-                                               {{QStringLiteral("Free"), 4},
-                                                {QStringLiteral("Free + Inactive"), 5},
-                                                {QStringLiteral("Memory Used"), 6},
-                                                {QStringLiteral("Swap Used"), 7}});
+  auto* display = pane::taggedRadioColumn<Matrix>(nib, pane, QRectF(16, 106, 170, 76),
+                                                  {{QStringLiteral("Memory Pressure"), 0},
+                                                   {QStringLiteral("Memory Used"), 1},
+                                                   {QStringLiteral("Memory Available"), 2},
+                                                   {QStringLiteral("Swap Used"), 3}});
+  auto* displayOld = pane::taggedRadioColumn<Matrix>(nib, pane, QRectF(16, 106, 170, 76),
+                                                     {{QStringLiteral("Free"), 4},
+                                                      {QStringLiteral("Free + Inactive"), 5},
+                                                      {QStringLiteral("Memory Used"), 6},
+                                                      {QStringLiteral("Swap Used"), 7}});
   displayOld->hide();
   pane::caption<Caption>(nib, pane, QStringLiteral("Text"), QRectF(190, 184, 150, 20));
-  auto* text = pane::radioColumn<Matrix>(
+  auto* text = pane::taggedRadioColumn<Matrix>(
       nib, pane, QRectF(190, 124, 170, 58),
       {{QStringLiteral("Percentage"), 0}, {QStringLiteral("Bytes"), 1}, {QStringLiteral("None"), 2}});
   auto* gauge = pane::checkBox<Check>(nib, pane, QStringLiteral("Show gauge"), QRectF(16, 76, 170, 20), 0);

@@ -74,6 +74,8 @@ void VKMPreferenceNotificationviewMEM::buildContent() {
   btnRemindEvery5More =
       pane::checkBox<Button>(this, QStringLiteral("Remind me when it rises further"), QRectF(36, 66, 300, 20));
   const auto shortcut = pane::shortcutRow<Button>(this, 16, 26);
+  btnShotcutActive = shortcut.active;
+  txtFieldShortcut = shortcut.name;
   takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
 
   using Self = VKMPreferenceNotificationviewMEM;

@@ -75,6 +75,8 @@ class VKMPreferenceNotificationviewMEM : public VKMGenericPreferenceNotification
   QPointer<VKMButtonMEM> btnNotifyMoreThan;
   QPointer<VKMPopUpButtonMEM> popNotifyMoreThanValue;
   QPointer<VKMButtonMEM> btnRemindEvery5More;
+  QPointer<VKMButtonMEM> btnShotcutActive;
+  QPointer<tv::TextField> txtFieldShortcut;
 
  private:
   void endCleaning();

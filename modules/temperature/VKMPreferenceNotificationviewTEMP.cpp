@@ -29,8 +29,8 @@ VKMPreferenceNotificationviewTEMP::VKMPreferenceNotificationviewTEMP(QWidget* pa
 }
 
 void VKMPreferenceNotificationviewTEMP::buildContent() {
-  btnNotifyMoreThan = new VKMButtonTEMP(QStringLiteral("Notify when the temperature is above"),
-                                        tv::Button::Type::Switch, this);
+  btnNotifyMoreThan =
+      new VKMButtonTEMP(QStringLiteral("Notify when the temperature is above"), tv::Button::Type::Switch, this);
   btnNotifyMoreThan->setFrame(QRectF(16, 98, 260, 20));
   popNotifyMoreThanValue = new VKMPopUpButtonTEMP(this);
   popNotifyMoreThanValue->setFrame(QRectF(280, 96, 90, 24));
@@ -41,6 +41,8 @@ void VKMPreferenceNotificationviewTEMP::buildContent() {
   popBtnDiskToDisplayInMenuBar = new VKMPopUpButtonTEMP(this);
   popBtnDiskToDisplayInMenuBar->setFrame(QRectF(100, 68, 250, 24));
   const auto shortcut = vkm::pane::shortcutRow<VKMButtonTEMP>(this, 36, 30);
+  btnShotcutActive = shortcut.active;
+  txtFieldShortcut = shortcut.name;
   takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
   // Alerts off until the user turns them on; the pop-up follows the box.
   popNotifyMoreThanValue->setEnabled(false);
@@ -144,8 +146,8 @@ void VKMPreferenceNotificationviewTEMP::updateNotificationStatus() {
     const qint64 tag = vkm::selectedTag(popNotifyMoreThanValue);
     const double threshold = temps[size_t(tag >= 0 && size_t(tag) < temps.size() ? tag : 0)];
     if (value > threshold) {
-      showNotification(YRFormat::fillFormat(
-          QStringLiteral("%@ : %@"), {entry.value(vkm::sensors::kTitle).toString(), displayed(value)}));
+      showNotification(YRFormat::fillFormat(QStringLiteral("%@ : %@"),
+                                            {entry.value(vkm::sensors::kTitle).toString(), displayed(value)}));
       runShortcutIfNeeded();
       lastNotif_ = now;
     }

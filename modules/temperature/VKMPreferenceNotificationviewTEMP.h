@@ -53,6 +53,8 @@ class VKMPreferenceNotificationviewTEMP : public VKMGenericPreferenceNotificatio
   QPointer<VKMButtonTEMP> btnNotifyMoreThan;
   QPointer<VKMPopUpButtonTEMP> popNotifyMoreThanValue;
   QPointer<VKMPopUpButtonTEMP> popBtnDiskToDisplayInMenuBar;
+  QPointer<VKMButtonTEMP> btnShotcutActive;
+  QPointer<tv::TextField> txtFieldShortcut;
 
  private:
   QString stringFormat() const;
