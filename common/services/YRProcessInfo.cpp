@@ -505,8 +505,15 @@ double YRProcessInfo::coeffIntelARM() {
 
 bool YRProcessInfo::isARM() { return YRSystemInfo::isARM(); }
 
-qint64 YRProcessInfo::processTotalIdleWakeupForPid(int) {
-  return -1;  // Linux keeps no per-process wake-up count
+qint64 YRProcessInfo::processTotalIdleWakeupForPid(int pid) {
+  // Linux counts no idle wake-ups. The times the process's main thread went to
+  // sleep and was woken again (its voluntary context switches) stand in: one
+  // small file per process, where summing every thread's would read one each.
+  if (pid <= 0) return -1;
+  const std::string path = procRoot() + '/' + std::to_string(pid) + "/status";
+  yrread::Buffer& buffer = yrread::threadBuffer();
+  if (!buffer.read(path.c_str())) return -1;
+  return yrread::fieldValue(buffer.view(), "voluntary_ctxt_switches");
 }
 
 qint64 YRProcessInfo::processTotalCPUGPUEnergyForPid(int) {

@@ -112,10 +112,29 @@ TEST_F(ProcessInfoTest, OneProcessFigures) {
   EXPECT_EQ(YRProcessInfo::processPathForPid(1101), QStringLiteral("/home/user/project"));
   EXPECT_EQ(YRProcessInfo::processPathExeForPid(1101), QStringLiteral("/usr/bin/bash"));
   EXPECT_EQ(YRProcessInfo::coeffIntelARM(), 1.0);
-  EXPECT_EQ(YRProcessInfo::processTotalIdleWakeupForPid(1200), -1);
   EXPECT_EQ(YRProcessInfo::processTotalCPUGPUEnergyForPid(1200), -1);
   EXPECT_EQ(YRProcessInfo::processPowerForPid(1200, {}), 0);
   EXPECT_GT(YRProcessInfo::processAvgCPUSinceStartForPid(1200), 0.0);
+}
+
+TEST_F(ProcessInfoTest, WakeUpsAreTheMainThreadsVoluntarySwitches) {
+  // Linux keeps no idle wake-ups; the times the main thread slept and was woken
+  // stand in (the involuntary line before it is not that count).
+  const std::pair<int, qint64> cases[] = {
+      {1200, 48213},  // status with both counts
+      {1101, -1},     // status without them
+      {1100, -1},     // no status file
+      {4242, -1},     // no such process
+      {0, -1},
+      {-3, -1},
+  };
+  for (const auto& [pid, wakeups] : cases) EXPECT_EQ(YRProcessInfo::processTotalIdleWakeupForPid(pid), wakeups) << pid;
+  // A real process: at least the sleeps this test makes it take.
+  readings::ScopedEnv real("TALLYVANE_PROC_ROOT", QStringLiteral("/proc"));
+  const qint64 first = YRProcessInfo::processTotalIdleWakeupForPid(getpid());
+  ASSERT_GE(first, 0);
+  for (int i = 0; i < 3; ++i) usleep(2000);
+  EXPECT_GE(YRProcessInfo::processTotalIdleWakeupForPid(getpid()), first + 3);
 }
 
 TEST_F(ProcessInfoTest, VanishedOrTruncatedProcessesGiveNeutralValues) {
