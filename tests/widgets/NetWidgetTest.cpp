@@ -230,4 +230,12 @@ TEST_F(NetWidgetModule, APublicAddressStoredLaterShowsOnlyOnceTheLocalAddressCha
   EXPECT_TRUE(server.paths.isEmpty());  // a widget never asks the service
 }
 
+TEST_F(NetWidgetModule, TheModulesPlaceholderPassesThroughForAnInterfaceWithoutStatistics) {
+  tree.remove(QStringLiteral("eth0"));
+  const QString zero = bytes(0);
+  // The module's placeholder names the chosen interface (none: an empty text)
+  // and has no router, DNS or hardware address.
+  EXPECT_EQ(refresh(), (QStringList{"", "-", "-", zero, zero, "-", "-", "-", "-"}));
+}
+
 }  // namespace
