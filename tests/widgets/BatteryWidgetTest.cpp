@@ -95,6 +95,8 @@ TEST_F(BatteryWidget, ADesktopShowsTheMessageWithoutATitleRowInEveryView) {
                                            {battery::YRWidgetViewCircleSmall{*m}.body(), small}};
   for (const auto& [view, size] : views) {
     const Layout l = layout(view, size);
+    // The whole widget, so that its background is behind every point of it.
+    EXPECT_EQ(l.root.frame.size(), size);
     EXPECT_FALSE(l.frameOf(QStringLiteral("titleRow")));
     EXPECT_FALSE(l.frameOf(QStringLiteral("badge")));
     const QString message = l.linesOf(QStringLiteral("message")).join(u' ');

@@ -5,6 +5,7 @@
 #include "widgets/shared/YRWidgetCommonViews.h"
 
 #include <QFile>
+#include <limits>
 
 using namespace tv::ui;
 
@@ -42,8 +43,12 @@ View YRWidgetViewNoDataNoModule::body() const {
                         .padding()
                         .tag(QStringLiteral("message"));
   // Without a container nothing else sets the text colour; the theme's rule
-  // keeps the message readable on the widget's background.
+  // keeps the message readable on the widget's background. Nor does anything
+  // else fill the widget: the flexible frame lets the background cover it all,
+  // not just the message's width.
+  constexpr double fill = std::numeric_limits<double>::infinity();
   return VStack({Spacer(0), text, Spacer(0)}, HAlign::Center, 0)
+      .frame(0, fill, 0, fill, kCenter)
       .foregroundColor(widgetTextColor(*widgetModel.objcShortcut));
 }
 

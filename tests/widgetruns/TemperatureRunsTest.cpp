@@ -1,0 +1,149 @@
+// The temperature widget on the real temperature module and sensor helper
+// serving a hwmon fixture (a package at 45 °C, cores at 44.5 and 43 °C, a board
+// sensor at 38 °C, a drive at −5 °C): in the test's process through the bridge,
+// and as its extension process renders the helper's states.
+#include "common/services/VKMHelperObject.h"
+#include "tests/support/TestSupport.h"
+#include "tests/widgetruns/WidgetRunsSupport.h"
+#include "tests/widgets/WidgetTestSupport.h"
+#include "widgets/temperature/YRWidgetTempViews.h"
+
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace tv::ui;
+
+class TemperatureRuns : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    env.insert(QStringLiteral("TALLYVANE_SYS_ROOT"), tvtest::fixture(QStringLiteral("readings/sys-hwmon")));
+    env.insert(QStringLiteral("TALLYVANE_APPLICATIONS"), tvtest::buildDir());
+  }
+  void TearDown() override { stopHelper(); }
+  void startHelper() {
+    helper.setProcessEnvironment([this] {
+      QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+      all.insert(env);
+      return all;
+    }());
+    helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
+    helper.start();
+    ASSERT_TRUE(helper.waitForStarted(5000));
+    tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 10000));
+  }
+  void stopHelper() {
+    if (helper.state() == QProcess::NotRunning) return;
+    helper.terminate();
+    helper.waitForFinished(5000);
+  }
+  QProcessEnvironment env;
+  QProcess helper;
+};
+
+QStringList texts(const std::vector<YRWidgetTmpData>& sensors, bool titles) {
+  QStringList out;
+  for (const YRWidgetTmpData& s : sensors) out << (titles ? s.title.value_or(QString()) : s.valueText());
+  return out;
+}
+
+TEST_F(TemperatureRuns, TheHelpersSensorsReachTheWidgetHottestFirstInTheLocalesUnit) {
+  tvtest::ScopedEnv root("TALLYVANE_SYS_ROOT", env.value(QStringLiteral("TALLYVANE_SYS_ROOT")));
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  startHelper();
+  YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
+  ASSERT_TRUE(m.objcShortcut->module());
+  const QLocale before;
+  QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+  // The module asks the helper at each refresh and shows the last reply.
+  EXPECT_TRUE(tvtest::waitFor(
+      [&] {
+        m.objcShortcut->updateModel();
+        m.updateData();
+        return m.data.size() == 5;
+      },
+      20000));
+  const QStringList order{"CPU Package id 0", "CPU Core 4", "CPU Core 0", "nct6798 1", "Composite"};
+  EXPECT_EQ(texts(m.sensorsForDisplay(5), true), order);
+  EXPECT_EQ(texts(m.sensorsForDisplay(5), false), (QStringList{"45°C", "45°C", "43°C", "38°C", "-5°C"}));
+  EXPECT_EQ(m.hottestSensor().title, order.front());
+  EXPECT_EQ(layout(temperature::YRWidgetViewMedium{m}.body(), {364, 170}).textsOf(QStringLiteral("row.title")), order);
+
+  QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+  m.updateData();
+  EXPECT_EQ(texts(m.sensorsForDisplay(5), false), (QStringList{"113°F", "112°F", "109°F", "100°F", "23°F"}));
+
+  // Once the helper is gone the module empties and every view says so.
+  stopHelper();
+  EXPECT_TRUE(tvtest::waitFor(
+      [&] {
+        m.objcShortcut->updateModel();
+        m.updateData();
+        return m.data.empty();
+      },
+      20000));
+  EXPECT_EQ(layout(temperature::YRWidgetViewMedium{m}.body(), {364, 170}).linesOf(QStringLiteral("message")),
+            QStringList{QStringLiteral("Helper Not Running!")});
+  QLocale::setDefault(before);
+}
+
+// The ink width of a message as the views set it, at 2 pixels a point.
+int messageWidth(const QString& text) {
+  const View v = Text(text).font(Font::system(16, tv::fontWeight::Medium, true));
+  const QImage image = render(v, {400, 60}, 2, Qt::white).convertToFormat(QImage::Format_ARGB32);
+  return wr::inkBounds(image, image.rect(), Qt::transparent).width();
+}
+
+// Which of the helper's messages the medium snapshot shows, by the width of
+// its one line of ink below the title row.
+QString messageIn(const QString& dir) {
+  const QImage medium = wr::snapshot(dir, QStringLiteral("com.brantholm.vkm.tmp"), QStringLiteral("medium"));
+  if (medium.isNull()) return QStringLiteral("(no image)");
+  const QColor background = wr::backgroundOf(medium);
+  const QRect below = medium.rect().adjusted(20, 90, -20, -10);
+  if (wr::inkBands(medium, below, background).size() != 1) return QStringLiteral("(not one line)");
+  const int width = wr::inkBounds(medium, below, background).width();
+  QString best;
+  int distance = 8;  // pixels: a closer match or none
+  for (const char* m : {"Contacting Helper", "Helper Not Running!", "Download Helper", "Update Helper"}) {
+    const int d = std::abs(messageWidth(QString::fromLatin1(m)) - width);
+    if (d < distance) {
+      distance = d;
+      best = QString::fromLatin1(m);
+    }
+  }
+  return best.isEmpty() ? QStringLiteral("(a line %1 pixels wide)").arg(width) : best;
+}
+
+TEST_F(TemperatureRuns, TheExtensionShowsTheSensorsOrWhatTheHelperNeeds) {
+  QTemporaryDir out;
+  const auto run = [&](const char* name, const QStringList& args, const QProcessEnvironment& e) {
+    const QString dir = out.filePath(QLatin1String(name));
+    QString output;
+    EXPECT_TRUE(wr::renderExtension(QStringLiteral("VKM_TEMP_WidgetExtension"), dir, args, e, &output))
+        << name << output.toStdString();
+    return dir;
+  };
+  QProcessEnvironment noBundle = env;
+  noBundle.insert(QStringLiteral("TALLYVANE_APPLICATIONS"), out.filePath(QStringLiteral("no-apps")));
+  EXPECT_EQ(messageIn(run("no-bundle", {}, noBundle)), QStringLiteral("Download Helper"));
+  EXPECT_EQ(messageIn(run("stopped", {}, env)), QStringLiteral("Helper Not Running!"));
+
+  startHelper();
+  EXPECT_EQ(messageIn(run("first", {}, env)), QStringLiteral("Contacting Helper"));
+  const QString warm = run("warm", {QStringLiteral("--warmup"), QStringLiteral("5")}, env);
+  // Five rows under the title in small and medium, the hottest in the ring.
+  for (const char* family : {"small", "medium"}) {
+    const QImage image = wr::snapshot(warm, QStringLiteral("com.brantholm.vkm.tmp"), QLatin1String(family));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(wr::inkBands(image, image.rect().adjusted(20, 90, -20, -10), wr::backgroundOf(image)).size(), 5)
+        << family;
+  }
+  const QImage circle = wr::snapshot(warm, QStringLiteral("com.brantholm.vkm.tmp.circle"), QStringLiteral("small"));
+  EXPECT_FALSE(wr::boundsWhere(circle, [](QColor c) { return c.blue() > 200 && c.red() < 90; }).isNull());
+}
+
+}  // namespace
