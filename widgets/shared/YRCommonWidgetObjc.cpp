@@ -112,16 +112,21 @@ void YRCommonWidgetObjc::addBundle(tv::Bundle* bundle) {
     extraBundles_.append(principal);
     return;
   }
+  addModule(bundle->bundleIdentifier(), module);
+}
+
+void YRCommonWidgetObjc::addModule(const QString& bundleIdentifier, VKMGenericModuleController* module) {
+  if (!module) return;
   module->initMainApp();
   module->setVkmPreferencesDefault(preferencesForModules_);
-  moduleBundleIdentifier_ = bundle->bundleIdentifier();
+  moduleBundleIdentifier_ = bundleIdentifier;
   bool replaced = false;
   for (auto& entry : modules_) {
     if (entry.first != moduleBundleIdentifier_) continue;
-    entry.second = principal;  // the earlier instance stays alive with the process
+    entry.second = module;  // the earlier instance stays alive with the process
     replaced = true;
   }
-  if (!replaced) modules_.append({moduleBundleIdentifier_, principal});
+  if (!replaced) modules_.append({moduleBundleIdentifier_, module});
   iconsForModules_->addIconForBundleIdentifier(moduleBundleIdentifier_);
   displaynameForModules_->addDisplaynameForBundleIdentifier(moduleBundleIdentifier_);
 }

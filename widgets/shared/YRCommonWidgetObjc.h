@@ -43,6 +43,11 @@ class YRCommonWidgetObjc : public QObject {
   void loadBundles();
   bool isItForThisPlatform(tv::Bundle* bundle) const;
   void addBundle(tv::Bundle* bundle);
+  // Takes a module controller that is already made and init()ed, under its
+  // bundle identifier, as the shown module, the way a loaded bundle's is:
+  // initMainApp, the settings store, its icon and name. Tests drive a module
+  // linked into them this way.
+  void addModule(const QString& bundleIdentifier, VKMGenericModuleController* module);
   // The plug-in locator's bundle (VKMPlugIns.framework), which carries the
   // module bundles.
   tv::Bundle* bundlePlugIns() const;

@@ -1,0 +1,42 @@
+#include "widgets/cpu/YRWidgetCpuViews.h"
+
+#include "widgets/shared/YRWidgetCommonViews.h"
+
+using namespace tv::ui;
+
+View YRWidgetViewColumn::body() const {
+  return VStack({Text(widgetLocalizedString(title)).lineLimit(1).tag(QStringLiteral("column.title")),
+                 Text(value).font(Font::callout().bold()).lineLimit(1).tag(QStringLiteral("column.value"))},
+                HAlign::Center, 0)
+      .tag(QStringLiteral("column"));
+}
+
+namespace cpu {
+
+namespace {
+View row(const char* title, const QString& value) {
+  return YRWidgetViewRow{QString::fromLatin1(title), value}.body();
+}
+}  // namespace
+
+View YRWidgetViewSmall::body() const {
+  const YRWidgetCpuData& d = widgetModel.data;
+  const View stack = VStack({YRWidgetViewColumn{QStringLiteral("Uptime"), d.upTimeText()}.body().padding(2, edge::Bottom),
+                             YRWidgetViewColumn{QStringLiteral("Load"), d.loadAverageText()}.body().padding(3, edge::Vertical),
+                             row("Threads", d.threadsText()).padding(2, edge::Vertical), row("Tasks", d.tasksText()),
+                             Spacer()},
+                            HAlign::Center, 0);
+  return YRCommonWidgetSmallViewModifier{widgetModel}.body(stack).offset(0, 4);
+}
+
+View YRWidgetViewMedium::body() const {
+  const YRWidgetCpuData& d = widgetModel.data;
+  const View stack = VStack({row("Uptime", d.upTimeText()).padding(2, edge::Vertical),
+                             row("Load", d.loadAverageText()).padding(2, edge::Vertical),
+                             row("Threads", d.threadsText()).padding(2, edge::Vertical),
+                             row("Tasks", d.tasksText()).padding(2, edge::Vertical), Spacer()},
+                            HAlign::Center, 0);
+  return YRCommonWidgetSmallViewModifier{widgetModel}.body(stack);
+}
+
+}  // namespace cpu
