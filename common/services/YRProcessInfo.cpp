@@ -35,7 +35,8 @@ struct Record {
   int ppid = -1;
   uint64_t utime = 0, stime = 0, start = 0;
   int threads = 0;
-  uint64_t vmPages = 0, rssPages = 0, sharedPages = 0;
+  uint64_t vmPages = 0, rssPages = 0, sharedPages = 0;  // statm's
+  int64_t statRssPages = -1;  // the resident pages stat gave; -1 when it gave none
   char comm[17] = {0};
   bool hasStat = false;
   bool hasStatm = false;
@@ -86,7 +87,7 @@ bool parseStat(std::string_view t, Record& r) {
   while (pos < t.size() && t[pos] == ' ') ++pos;
   if (pos >= t.size()) return false;
   ++pos;  // state
-  int64_t f[20];  // fields 4 .. 22
+  int64_t f[21];  // fields 4 .. 24
   for (int i = 0; i < 19; ++i)
     if (!yrread::parseI64(t, pos, f[i])) return false;
   r.ppid = static_cast<int>(f[0]);
@@ -94,6 +95,9 @@ bool parseStat(std::string_view t, Record& r) {
   r.stime = static_cast<uint64_t>(std::max<int64_t>(0, f[11]));
   r.threads = static_cast<int>(f[16]);
   r.start = static_cast<uint64_t>(std::max<int64_t>(0, f[18]));
+  // vsize and rss: the same counters statm shows (rss in pages; 0 without an
+  // address space); enough to tell whether the process has memory.
+  if (yrread::parseI64(t, pos, f[19]) && yrread::parseI64(t, pos, f[20]) && f[20] >= 0) r.statRssPages = f[20];
   r.hasStat = true;
   return true;
 }
@@ -133,14 +137,19 @@ bool isPid(const char* name, int* pid) {
   return true;
 }
 
-// What listings keep between them: the process table's folder, open, and the
-// stat and statm files of the processes listed last time, open too, so that
-// the next listing reads each with one pread instead of open, read and close.
-// A kept file stays bound to the process it was opened for: once that process
-// has ended, reading it fails (ESRCH) even when a new process has taken its
-// pid, and the file is opened again by path. Files are kept only on a real
-// proc file system (the files of a copied tree could be replaced behind an
-// open descriptor) and for at most half the descriptors the process may open.
+// What listings keep between them: the process table's folder, open, and for
+// each listed process its own folder and the stat (and, once asked, statm)
+// files in it, open too, so that the next listing asks the owner with one
+// fstat and reads each file with one pread instead of a path lookup, open,
+// read and close. Everything kept for a process stays bound to it: once it
+// has ended, reading a kept file fails (ESRCH) even when a new process has
+// taken its pid, and what was kept is let go and the pid looked at again by
+// path. The folder's owner is asked live (a process may change its user or
+// become undumpable at any time); a kept folder of an ended process answers
+// root, which for a user other than root is taken as a sign to look again by
+// path too. Files are kept only on a real proc file system (the files of a
+// copied tree could be replaced behind an open descriptor) and for at most
+// half the descriptors the process may open.
 class Lister {
  public:
   ~Lister() { reset(); }
@@ -165,28 +174,40 @@ class Lister {
     return dir_;
   }
 
-  // Reads the chosen files of one process into `r`; with `needsMemory`, a
-  // process without resident memory (a kernel thread, a zombie) is answered
-  // false from its statm alone, which stays open for the next listing.
-  // Listings ask in ascending pid order (the table's own), so the kept files
-  // are found by a cursor; `finish` closes those of processes no longer asked.
-  bool read(int pid, bool stat, bool statm, bool needsMemory, Record& r, yrread::Buffer& buffer) {
+  // Whether the process `pid` belongs in the listing, with what the listing
+  // keeps of it in `r`: with `onlyUser`, the processes of this user that have
+  // resident memory (kernel threads and zombies have none); with `figures`,
+  // their stat. Listings ask in ascending pid order (the table's own), so the
+  // kept files are found by a cursor; `finish` closes those of processes no
+  // longer asked.
+  bool read(int pid, bool onlyUser, bool figures, Record& r, yrread::Buffer& buffer) {
     r.pid = pid;
-    if (!stat && !statm) return true;
+    if (!onlyUser && !figures) return true;
     if (!reading_) {
       reading_ = true;
       cursor_ = 0;
       next_.clear();
       limit_ = descriptorAllowance();
+      uid_ = ::getuid();
     }
     Kept k{pid};
     while (cursor_ < kept_.size() && kept_[cursor_].pid < pid) drop(kept_[cursor_++]);
     if (cursor_ < kept_.size() && kept_[cursor_].pid == pid) k = kept_[cursor_++];
-    if (statm && readFile(pid, "statm", k.statm, buffer)) parseStatm(buffer.view(), r);
-    const bool listed = !needsMemory || (r.hasStatm && r.rssPages != 0);
-    if (listed && stat && readFile(pid, "stat", k.stat, buffer)) parseStat(buffer.view(), r);
-    if (k.stat >= 0 || k.statm >= 0) next_.push_back(k);
-    return listed;
+    Answer listed = readProcess(k, onlyUser, figures, r, buffer);
+    if (listed == Answer::Stale) {
+      // What was kept belonged to a process that has ended: look again.
+      drop(k);
+      k = Kept{pid};
+      r = Record{};
+      r.pid = pid;
+      listed = readProcess(k, onlyUser, figures, r, buffer);
+      if (listed == Answer::Stale) {
+        drop(k);
+        k = Kept{pid};
+      }
+    }
+    if (keep_ && k.holds()) next_.push_back(k);
+    return !onlyUser || listed == Answer::Yes;
   }
 
   void finish() {
@@ -197,14 +218,96 @@ class Lister {
     next_.clear();
   }
 
+  // The memory figures (statm) of a process of the last listing, read when
+  // first asked through what the listing kept of it. `NotListed` when the
+  // last listing of `root` did not keep the process (read it by path).
+  enum class Memory { Read, Ended, NotListed };
+  Memory readMemory(const std::string& root, int pid, Record& r, yrread::Buffer& buffer) {
+    if (!dir_ || root != root_ || reading_) return Memory::NotListed;
+    const auto it = std::lower_bound(kept_.begin(), kept_.end(), pid, [](const Kept& k, int p) { return k.pid < p; });
+    if (it == kept_.end() || it->pid != pid) return Memory::NotListed;
+    if (readFile(*it, it->statm, "statm", buffer) != Answer::Yes || !parseStatm(buffer.view(), r)) return Memory::Ended;
+    return Memory::Read;
+  }
+
   int dirfd() const { return ::dirfd(dir_); }
 
  private:
   struct Kept {
     int pid = 0;
+    int dir = -1;  // the process's own folder
     int stat = -1;
     int statm = -1;
+    bool empty = false;   // no resident memory at the last listing
+    bool byPath = false;  // root's while this user is not root: a kept folder could not tell
+    bool holds() const { return dir >= 0 || stat >= 0 || statm >= 0 || empty || byPath; }
   };
+  // Yes / No: listed or not; Stale: a kept file belongs to a process that has ended.
+  enum class Answer { Yes, No, Stale };
+
+  Answer readProcess(Kept& k, bool onlyUser, bool figures, Record& r, yrread::Buffer& buffer) {
+    if (onlyUser) {
+      // A process without memory last time (a kernel thread never has any) is
+      // looked at through its statm first, which drops it again at once.
+      if (k.empty) {
+        const Answer a = readFile(k, k.statm, "statm", buffer);
+        if (a != Answer::Yes) return a;
+        if (parseStatm(buffer.view(), r) && r.rssPages == 0) return Answer::No;
+      }
+      uid_t owner = 0;
+      const Answer a = ownerOf(k, owner);
+      if (a != Answer::Yes) return a;
+      if (owner != uid_) return Answer::No;
+    }
+    if (figures) {
+      const Answer a = readFile(k, k.stat, "stat", buffer);
+      if (a == Answer::Stale) return a;
+      if (a == Answer::Yes) parseStat(buffer.view(), r);
+    }
+    if (!onlyUser) return Answer::Yes;
+    // Whether it has resident memory: stat says so when it was read; statm otherwise.
+    if (!r.hasStatm && (!r.hasStat || r.statRssPages < 0)) {
+      const Answer a = readFile(k, k.statm, "statm", buffer);
+      if (a == Answer::Stale) return a;
+      if (a == Answer::Yes) parseStatm(buffer.view(), r);
+    }
+    const uint64_t resident = r.hasStatm ? r.rssPages : r.hasStat && r.statRssPages > 0 ? uint64_t(r.statRssPages) : 0;
+    k.empty = resident == 0;
+    return resident != 0 ? Answer::Yes : Answer::No;
+  }
+
+  // The owner of the process's folder, asked now; No when it has gone.
+  Answer ownerOf(Kept& k, uid_t& owner) {
+    struct stat st;
+    if (k.dir >= 0) {
+      if (::fstat(k.dir, &st) != 0 || (st.st_uid == 0 && uid_ != 0)) return Answer::Stale;
+      owner = st.st_uid;
+      return Answer::Yes;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%d", k.pid);
+    if (keep_ && !k.byPath && open_ < limit_) {
+      const int fd = ::openat(dirfd(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return Answer::No;
+      if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return Answer::No;
+      }
+      owner = st.st_uid;
+      if (st.st_uid == 0 && uid_ != 0) {
+        ::close(fd);
+        k.byPath = true;
+      } else {
+        k.dir = fd;
+        ++open_;
+      }
+      return Answer::Yes;
+    }
+    if (::fstatat(dirfd(), name, &st, 0) != 0) return Answer::No;
+    owner = st.st_uid;
+    k.byPath = st.st_uid == 0 && uid_ != 0;
+    return Answer::Yes;
+  }
 
   static size_t descriptorAllowance() {
     rlimit limit{};
@@ -212,15 +315,21 @@ class Lister {
     return std::min<size_t>(limit.rlim_cur / 2, 16384);
   }
 
-  bool readFile(int pid, const char* name, int& fd, yrread::Buffer& buffer) {
-    if (fd >= 0) {
-      if (buffer.reread(fd)) return true;
-      closeFd(fd);
+  // Reads one file of the process into `buffer`: through its kept descriptor,
+  // else opened in its kept folder (Stale when either fails: the process has
+  // ended), else by path (No when it cannot be read).
+  Answer readFile(Kept& k, int& fd, const char* name, yrread::Buffer& buffer) {
+    if (fd >= 0) return buffer.reread(fd) ? Answer::Yes : Answer::Stale;
+    int opened = -1;
+    if (k.dir >= 0) {
+      opened = ::openat(k.dir, name, O_RDONLY | O_CLOEXEC);
+    } else {
+      char path[32];
+      std::snprintf(path, sizeof path, "%d/%s", k.pid, name);
+      opened = ::openat(dirfd(), path, O_RDONLY | O_CLOEXEC);
     }
-    char path[32];
-    std::snprintf(path, sizeof path, "%d/%s", pid, name);
-    const int opened = ::openat(dirfd(), path, O_RDONLY | O_CLOEXEC);
-    if (opened < 0) return false;
+    const Answer failed = k.dir >= 0 ? Answer::Stale : Answer::No;
+    if (opened < 0) return failed;
     const bool ok = buffer.reread(opened);
     if (ok && keep_ && open_ < limit_) {
       fd = opened;
@@ -228,7 +337,7 @@ class Lister {
     } else {
       ::close(opened);
     }
-    return ok;
+    return ok ? Answer::Yes : failed;
   }
 
   void closeFd(int& fd) {
@@ -238,6 +347,7 @@ class Lister {
     --open_;
   }
   void drop(Kept& k) {
+    closeFd(k.dir);
     closeFd(k.stat);
     closeFd(k.statm);
   }
@@ -254,6 +364,7 @@ class Lister {
   std::string root_;
   bool keep_ = false;
   bool reading_ = false;
+  uid_t uid_ = 0;
   size_t limit_ = 0;
   size_t open_ = 0;
   size_t cursor_ = 0;
@@ -268,8 +379,8 @@ Lister& lister() {
 }
 
 // One pass over /proc. With `onlyUser`, keeps the processes owned by this user
-// whose memory can be read; with `figures`, reads stat (and statm for the user
-// list) of every kept process and publishes them for the questions that follow.
+// that have resident memory; with `figures`, reads stat of every kept process
+// and publishes it for the questions that follow.
 std::shared_ptr<Snapshot> sample(bool onlyUser, bool figures, bool* ok) {
   auto snap = std::make_shared<Snapshot>();
   snap->root = procRoot();
@@ -278,24 +389,15 @@ std::shared_ptr<Snapshot> sample(bool onlyUser, bool figures, bool* ok) {
   Lister& l = lister();
   DIR* dir = l.open(snap->root);
   if (!dir) return snap;
-  const int dirfd = l.dirfd();
   yrread::Buffer& buffer = yrread::threadBuffer();
-  const uid_t uid = ::getuid();
   snap->records.reserve(1024);
   while (const dirent* e = ::readdir(dir)) {
     int pid = 0;
     if (!isPid(e->d_name, &pid)) continue;
     ++snap->total;
     Record r;
-    r.pid = pid;
-    if (onlyUser) {
-      // statm and stat are readable for everyone's processes: the owner decides.
-      struct stat st;
-      if (::fstatat(dirfd, e->d_name, &st, 0) != 0 || st.st_uid != uid) continue;
-      if (!l.read(pid, figures, true, true, r, buffer)) continue;
-    } else if (figures) {
-      l.read(pid, true, false, false, r, buffer);
-    }
+    // stat and statm are readable for everyone's processes: the owner decides.
+    if (!l.read(pid, onlyUser, figures, r, buffer)) continue;
     snap->records.push_back(r);
   }
   l.finish();
@@ -323,15 +425,26 @@ std::shared_ptr<const Snapshot> freshSnapshot(std::chrono::steady_clock::duratio
 }
 
 // The figures of one process: from a fresh listing when it read them, else
-// from the files now.
+// from the files now. Listings read statm only to tell whether a process has
+// memory; its memory figures are read when asked, through what the listing
+// kept of the process.
 bool record(int pid, bool wantStat, bool wantStatm, Record& out) {
   if (pid < 0) return false;
   if (auto snap = freshSnapshot(kRecordsFresh)) {
     auto it = std::lower_bound(snap->records.begin(), snap->records.end(), pid,
                                [](const Record& r, int p) { return r.pid < p; });
-    if (it != snap->records.end() && it->pid == pid && (!wantStat || it->hasStat) && (!wantStatm || it->hasStatm)) {
+    if (it != snap->records.end() && it->pid == pid && (!wantStat || it->hasStat)) {
       out = *it;
-      return true;
+      if (!wantStatm || out.hasStatm) return true;
+      std::lock_guard listing(gListerMutex);
+      switch (lister().readMemory(snap->root, pid, out, yrread::threadBuffer())) {
+        case Lister::Memory::Read:
+          return true;
+        case Lister::Memory::Ended:
+          return false;
+        case Lister::Memory::NotListed:
+          break;
+      }
     }
   }
   const std::string root = procRoot();
@@ -505,8 +618,15 @@ double YRProcessInfo::coeffIntelARM() {
 
 bool YRProcessInfo::isARM() { return YRSystemInfo::isARM(); }
 
-qint64 YRProcessInfo::processTotalIdleWakeupForPid(int) {
-  return -1;  // Linux keeps no per-process wake-up count
+qint64 YRProcessInfo::processTotalIdleWakeupForPid(int pid) {
+  // Linux counts no idle wake-ups. The times the process's main thread went to
+  // sleep and was woken again (its voluntary context switches) stand in: one
+  // small file per process, where summing every thread's would read one each.
+  if (pid <= 0) return -1;
+  const std::string path = procRoot() + '/' + std::to_string(pid) + "/status";
+  yrread::Buffer& buffer = yrread::threadBuffer();
+  if (!buffer.read(path.c_str())) return -1;
+  return yrread::fieldValue(buffer.view(), "voluntary_ctxt_switches");
 }
 
 qint64 YRProcessInfo::processTotalCPUGPUEnergyForPid(int) {

@@ -197,7 +197,8 @@ void VKMModuleModelBATTERY::updateTopProcess() {
 
 QVariantList VKMModuleModelBATTERY::top5EnergyProcesses() {
   const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
-  // Linux keeps no wake-up counts (-1): they count as none, so the score is CPU time.
+  // Wake-ups are the main thread's voluntary context switches; a process whose
+  // count cannot be read (-1) counts none.
   const auto wakeups = [](int pid) { return std::max<qint64>(0, YRProcessInfo::processTotalIdleWakeupForPid(pid)); };
   QHash<int, double> scores;
   scores.reserve(tree.size());

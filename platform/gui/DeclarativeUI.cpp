@@ -45,6 +45,7 @@ struct Node {
   std::optional<double> spacing;
   double insets[4] = {0, 0, 0, 0};  // top, leading, bottom, trailing
   std::optional<double> width, height, minWidth, maxWidth, minHeight, maxHeight;
+  std::optional<double> widthFraction;  // a frame's width as a share of the offer
   double dx = 0, dy = 0;
   double opacity = 1;
   double degrees = 0;
@@ -90,6 +91,13 @@ View View::frame(std::optional<double> width, std::optional<double> height, Alig
   // A negative length (a value below 0 times a width) is no length.
   n->width = width ? std::optional<double>(std::max(0.0, *width)) : std::nullopt;
   n->height = height ? std::optional<double>(std::max(0.0, *height)) : std::nullopt;
+  n->alignment = alignment;
+  return modified(n);
+}
+
+View View::relativeWidth(double fraction, Alignment alignment) const {
+  auto n = make(Kind::Frame);
+  n->widthFraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
   n->alignment = alignment;
   return modified(n);
 }
@@ -537,9 +545,10 @@ struct Engine {
         return {s.width() + hx, s.height() + vy};
       }
       case Kind::Frame: {
-        Proposal inner{n.width ? n.width : p.w, n.height ? n.height : p.h};
+        const std::optional<double> width = frameWidth(n, p);
+        Proposal inner{width ? width : p.w, n.height ? n.height : p.h};
         const QSizeF s = size(*n.children[0], inner, Axis::None, env);
-        return {n.width.value_or(s.width()), n.height.value_or(s.height())};
+        return {width.value_or(s.width()), n.height.value_or(s.height())};
       }
       case Kind::FlexFrame: {
         auto clampOffer = [](std::optional<double> v, std::optional<double> lo, std::optional<double> hi) {
@@ -574,6 +583,13 @@ struct Engine {
         return size(*n.children[0], p, axis, env);
     }
     return {0, 0};
+  }
+
+  // A fixed frame's width: its own, or its share of the width offered.
+  static std::optional<double> frameWidth(const Node& n, const Proposal& p) {
+    if (!n.widthFraction) return n.width;
+    if (!p.w) return std::nullopt;
+    return std::max(0.0, *p.w * *n.widthFraction);
   }
 
   static double alignX(HAlign a, double outer, double inner) {
@@ -647,7 +663,8 @@ struct Engine {
         break;
       }
       case Kind::Frame: {
-        Proposal cp{n.width ? n.width : p.w, n.height ? n.height : p.h};
+        const std::optional<double> width = frameWidth(n, p);
+        Proposal cp{width ? width : p.w, n.height ? n.height : p.h};
         out.children.push_back(placeChild(n.children[0], cp, Axis::None, env, frame, n.alignment));
         break;
       }

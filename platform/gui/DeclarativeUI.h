@@ -91,6 +91,10 @@ class View {
   // A flexible frame (infinity allowed as a maximum).
   View frame(std::optional<double> minWidth, std::optional<double> maxWidth, std::optional<double> minHeight,
              std::optional<double> maxHeight, Alignment alignment) const;
+  // A frame as wide as `fraction` (clamped to 0..1) of the width offered, or the
+  // child's width when none is offered; the child's height. A bar filled to
+  // a share of whatever width its row gets.
+  View relativeWidth(double fraction, Alignment alignment = kCenter) const;
   View offset(double x, double y) const;
   View opacity(double opacity) const;
   // The foreground colour of everything inside, unless set again further in.

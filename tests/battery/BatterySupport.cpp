@@ -59,6 +59,14 @@ void FakeProc::process(int pid, int ppid, const char* comm, quint64 ticks) {
   tvtest::writeFile(dir_.path() + QStringLiteral("/%1/statm").arg(pid), QByteArrayLiteral("600 300 0 10 0 900 0\n"));
 }
 
+void FakeProc::wakeups(int pid, quint64 switches) {
+  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/status").arg(pid),
+                    QStringLiteral("Name:\tx\nState:\tS (sleeping)\nvoluntary_ctxt_switches:\t%1\n"
+                                   "nonvoluntary_ctxt_switches:\t7\n")
+                        .arg(switches)
+                        .toUtf8());
+}
+
 void FakeProc::remove(int pid) { QDir(dir_.path() + QStringLiteral("/%1").arg(pid)).removeRecursively(); }
 
 Module::Module() : controller(std::make_unique<VKMModuleControllerBATTERY>()) {

@@ -54,6 +54,8 @@ class FakeProc {
   QString root() const { return dir_.path(); }
   // stat and statm of a process; `ticks` is its user CPU time in clock ticks.
   void process(int pid, int ppid, const char* comm, quint64 ticks);
+  // Its status, with `switches` voluntary context switches (the wake-ups).
+  void wakeups(int pid, quint64 switches);
   void remove(int pid);
 
  private:

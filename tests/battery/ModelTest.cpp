@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -243,6 +244,36 @@ TEST(BatteryModel, TopEnergyFromTheProcessTable) {
   // A child born without wake-up figures (-1) does not move its parent's score.
   EXPECT_EQ(list[2].toMap().value(bat::kEntryName).toString(), "idle");
   EXPECT_EQ(list[2].toMap().value(bat::kEntryAvgPowerTime).toString(), "0.0");
+  tv::Clock::setCurrent(nullptr);
+}
+
+TEST(BatteryModel, WakeUpsPutTheEnergyFiguresOnTheirScale) {
+  // Each wake-up weighs 500 CPU seconds: a process waking 60 times a second
+  // shows 100.0, one that only computes next to nothing.
+  tv::ManualClock clock;
+  tv::Clock::setCurrent(&clock);
+  battest::FakeProc proc;
+  proc.process(2001, 1, "editor", 100);
+  proc.wakeups(2001, 1000);
+  proc.process(2002, 1, "player", 100);
+  proc.process(2003, 2002, "decoder", 100);
+  proc.wakeups(2003, 5000);
+  proc.process(2004, 1, "cruncher", 100);
+  auto model = makeModel();
+  model->updateTopProcess();
+
+  clock.advance(2);
+  proc.wakeups(2001, 1000 + 80);       // 40 a second
+  proc.wakeups(2003, 5000 + 120);      // 60 a second, counted for its parent
+  proc.process(2004, 1, "cruncher", quint64(100 + 2 * sysconf(_SC_CLK_TCK)));  // 2 s of CPU, never sleeps
+  model->updateTopProcess();
+  const QVariantList list = model->modelData().value(bat::kTopEnergyProcess).toList();
+  ASSERT_EQ(list.size(), 3);
+  const std::pair<const char*, const char*> expected[] = {{"player", "100.0"}, {"editor", "66.7"}, {"cruncher", "0.0"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(list[i].toMap().value(bat::kEntryName).toString(), QLatin1String(expected[i].first)) << i;
+    EXPECT_EQ(list[i].toMap().value(bat::kEntryAvgPowerTime).toString(), QLatin1String(expected[i].second)) << i;
+  }
   tv::Clock::setCurrent(nullptr);
 }
 

@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,10 +116,29 @@ TEST_F(ProcessInfoTest, OneProcessFigures) {
   EXPECT_EQ(YRProcessInfo::processPathForPid(1101), QStringLiteral("/home/user/project"));
   EXPECT_EQ(YRProcessInfo::processPathExeForPid(1101), QStringLiteral("/usr/bin/bash"));
   EXPECT_EQ(YRProcessInfo::coeffIntelARM(), 1.0);
-  EXPECT_EQ(YRProcessInfo::processTotalIdleWakeupForPid(1200), -1);
   EXPECT_EQ(YRProcessInfo::processTotalCPUGPUEnergyForPid(1200), -1);
   EXPECT_EQ(YRProcessInfo::processPowerForPid(1200, {}), 0);
   EXPECT_GT(YRProcessInfo::processAvgCPUSinceStartForPid(1200), 0.0);
+}
+
+TEST_F(ProcessInfoTest, WakeUpsAreTheMainThreadsVoluntarySwitches) {
+  // Linux keeps no idle wake-ups; the times the main thread slept and was woken
+  // stand in (the involuntary line before it is not that count).
+  const std::pair<int, qint64> cases[] = {
+      {1200, 48213},  // status with both counts
+      {1101, -1},     // status without them
+      {1100, -1},     // no status file
+      {4242, -1},     // no such process
+      {0, -1},
+      {-3, -1},
+  };
+  for (const auto& [pid, wakeups] : cases) EXPECT_EQ(YRProcessInfo::processTotalIdleWakeupForPid(pid), wakeups) << pid;
+  // A real process: at least the sleeps this test makes it take.
+  readings::ScopedEnv real("TALLYVANE_PROC_ROOT", QStringLiteral("/proc"));
+  const qint64 first = YRProcessInfo::processTotalIdleWakeupForPid(getpid());
+  ASSERT_GE(first, 0);
+  for (int i = 0; i < 3; ++i) usleep(2000);
+  EXPECT_GE(YRProcessInfo::processTotalIdleWakeupForPid(getpid()), first + 3);
 }
 
 TEST_F(ProcessInfoTest, VanishedOrTruncatedProcessesGiveNeutralValues) {
@@ -245,9 +268,10 @@ class Children {
   int pipe_[2] = {-1, -1};
 };
 
-// The descriptors this process holds open on one /proc/<pid>/ (or any, -1).
+// The descriptors this process holds open on one /proc/<pid> (its folder, stat
+// and statm), or on any process's (-1).
 int keptFilesOf(int pid) {
-  static const QRegularExpression kept(QStringLiteral("^/proc/(\\d+)/statm?$"));
+  static const QRegularExpression kept(QStringLiteral("^/proc/(\\d+)(/statm?)?$"));
   int n = 0;
   const QString fds = QStringLiteral("/proc/self/fd/");
   for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
@@ -283,7 +307,7 @@ TEST(ProcessTableTest, FollowsARealProcessThroughExecAndExit) {
   ASSERT_TRUE(YRProcessInfo::runningUserProcesses().contains(pid));
   YRProcessInfo::runningUserParentProcesses();
   EXPECT_EQ(YRProcessInfo::processNameForPid(pid), self);
-  EXPECT_EQ(keptFilesOf(pid), 2);
+  EXPECT_EQ(keptFilesOf(pid), 3);
 
   child.release();
   ASSERT_TRUE(waitForShortName(pid, "sleep"));
@@ -325,6 +349,121 @@ TEST(ProcessTableTest, KeepsAtMostHalfTheDescriptorLimit) {
   for (pid_t pid : children.pids) EXPECT_TRUE(listed.contains(pid)) << pid;
   children.release();
   children.end();
+}
+
+// Children that each take their own amount of memory, say so on a pipe and
+// wait to be ended.
+class Holders {
+ public:
+  explicit Holders(int count) {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    for (int i = 0; i < count; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const size_t bytes = size_t(i + 1) * 8 * 1024 * 1024;
+        char* block = static_cast<char*>(::malloc(bytes));
+        if (block) std::memset(block, i + 1, bytes);
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+        for (;;) ::pause();
+      }
+      if (pid > 0) pids.push_back(pid);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    for (size_t i = 0; i < pids.size(); ++i)
+      if (::read(ready[0], &byte, 1) != 1) break;
+    ::close(ready[0]);
+  }
+  ~Holders() {
+    for (pid_t pid : pids) end(pid);
+  }
+  void end(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    std::replace(pids.begin(), pids.end(), pid, pid_t(-1));
+  }
+  std::vector<pid_t> pids;
+};
+
+bool inTree(const YRProcessTree& tree, int pid) {
+  return tree.contains(pid) || std::any_of(tree.begin(), tree.end(), [pid](const QList<int>& c) { return c.contains(pid); });
+}
+
+// statm as it reads now: size, resident, shared pages.
+std::array<quint64, 3> statmOf(pid_t pid) {
+  QFile file(QStringLiteral("/proc/%1/statm").arg(pid));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QList<QByteArray> f = file.readAll().split(' ');
+  if (f.size() < 3) return {};
+  return {f[0].toULongLong(), f[1].toULongLong(), f[2].toULongLong()};
+}
+
+// A listing reads stat only; the memory figures asked after it come from each
+// process's own statm (read through what the listing kept of it), never from
+// another's; a process that ended since the listing has none.
+TEST(ProcessTableTest, MemoryFiguresAfterAListingAreEachProcesssOwn) {
+  Holders holders(3);
+  ASSERT_EQ(holders.pids.size(), 3u);
+  const quint64 page = static_cast<quint64>(::sysconf(_SC_PAGESIZE));
+  for (int round = 0; round < 2; ++round) {  // files opened, then kept ones
+    SCOPED_TRACE(round);
+    const QList<int> listed = YRProcessInfo::runningUserProcesses();
+    YRProcessInfo::runningUserParentProcesses();  // grandchildren of the test's parent: in no tree
+    quint64 previous = 0;
+    for (pid_t pid : holders.pids) {
+      SCOPED_TRACE(pid);
+      ASSERT_TRUE(listed.contains(pid));
+      const auto [size, resident, shared] = statmOf(pid);
+      ASSERT_GT(resident, 0u);
+      EXPECT_EQ(YRProcessInfo::processResidentSizeForPid(pid), resident * page);
+      EXPECT_EQ(YRProcessInfo::processVirtualSizeForPid(pid), size * page);
+      const quint64 own = YRProcessInfo::processMemorySizeForPid(pid);
+      EXPECT_EQ(own, (resident - shared) * page);
+      EXPECT_GT(own, previous + 4 * 1024 * 1024);  // each holds 8 MB more than the one before
+      previous = own;
+    }
+  }
+  YRProcessInfo::runningUserParentProcesses();
+  const pid_t gone = holders.pids.front();
+  holders.end(gone);
+  EXPECT_EQ(YRProcessInfo::processMemorySizeForPid(gone), 0u);
+  EXPECT_EQ(YRProcessInfo::processResidentSizeForPid(gone), 0u);
+}
+
+// The owner is asked on every listing, also of a process whose folder is kept
+// open: a process that turns into another user's leaves the user's list at the
+// next listing.
+TEST(ProcessTableTest, AProcessThatChangesUserLeavesTheListAtOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a process to another user needs root";
+  int go[2];
+  ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    char byte = 0;
+    ::close(go[1]);
+    if (::read(go[0], &byte, 1) == 1 && ::setresuid(65534, 65534, 65534) == 0)
+      for (;;) ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  ::close(go[0]);
+  YRProcessInfo::runningUserParentProcesses();
+  ASSERT_TRUE(YRProcessInfo::runningUserProcesses().contains(pid));
+  YRProcessInfo::runningUserParentProcesses();
+  EXPECT_EQ(keptFilesOf(pid), 3);
+  ASSERT_EQ(::write(go[1], "x", 1), 1);
+  const QByteArray folder = "/proc/" + QByteArray::number(pid);
+  struct stat st {};
+  for (int i = 0; i < 500 && (::stat(folder.constData(), &st) != 0 || st.st_uid != 65534); ++i) ::usleep(10000);
+  ASSERT_EQ(st.st_uid, 65534u);
+  EXPECT_FALSE(inTree(YRProcessInfo::runningUserParentProcesses(), pid));
+  EXPECT_FALSE(YRProcessInfo::runningUserProcesses().contains(pid));
+  EXPECT_TRUE(YRProcessInfo::runningProcesses().contains(pid));
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(go[1]);
 }
 
 }  // namespace

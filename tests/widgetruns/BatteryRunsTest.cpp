@@ -19,15 +19,19 @@ using namespace tv::ui;
 TEST(BatteryRuns, TheModulesFiguresReachEveryText) {
   tvtest::TempHome home;
   // The fixture's serial dates the battery from its week code, counted to today.
-  tv::ManualClock clock(double(QDateTime(QDate(2026, 12, 14), QTime(12, 0)).toSecsSinceEpoch()));
-  tv::Clock::setCurrent(&clock);
+  struct FixedClock {
+    tv::ManualClock clock{double(QDateTime(QDate(2026, 12, 14), QTime(12, 0)).toSecsSinceEpoch())};
+    FixedClock() { tv::Clock::setCurrent(&clock); }
+    ~FixedClock() { tv::Clock::setCurrent(nullptr); }
+  };
+  auto fixed = std::make_unique<FixedClock>();
   tvtest::ScopedEnv root("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("readings/sys-battery")));
   YRWidgetBatteryModel m(wt::makeBridge(QStringLiteral("vkmBATTERY"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
   ASSERT_TRUE(m.objcShortcut->module());
   ASSERT_TRUE(m.objcShortcut->isItMacbook());
   m.objcShortcut->updateModel();
   m.updateData();
-  tv::Clock::setCurrent(nullptr);
+  fixed.reset();
 
   const YRWidgetBatData& d = m.data;
   ASSERT_TRUE(d.age.has_value());

@@ -56,7 +56,10 @@ TEST_F(TemperatureRuns, TheHelpersSensorsReachTheWidgetHottestFirstInTheLocalesU
   startHelper();
   YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
   ASSERT_TRUE(m.objcShortcut->module());
-  const QLocale before;
+  struct LocaleGuard {
+    QLocale before;
+    ~LocaleGuard() { QLocale::setDefault(before); }
+  } guard;
   QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
   // The module asks the helper at each refresh and shows the last reply.
   EXPECT_TRUE(tvtest::waitFor(
@@ -87,7 +90,6 @@ TEST_F(TemperatureRuns, TheHelpersSensorsReachTheWidgetHottestFirstInTheLocalesU
       20000));
   EXPECT_EQ(layout(temperature::YRWidgetViewMedium{m}.body(), {364, 170}).linesOf(QStringLiteral("message")),
             QStringList{QStringLiteral("Helper Not Running!")});
-  QLocale::setDefault(before);
 }
 
 // The ink width of a message as the views set it, at 2 pixels a point.

@@ -56,6 +56,16 @@ TEST(DeclarativeLayout, FramesAlignPadOffsetAndOverlay) {
   const Layout ol = layout(o, {120, 60});
   EXPECT_EQ(frame(ol, "wide").width(), 120);
   EXPECT_EQ(frame(ol, "over"), frame(ol, "wide"));
+
+  // A relative width is its share of the width offered, whatever that is;
+  // shares outside 0..1 are clamped.
+  for (const auto& [share, width] : {std::pair{0.25, 30.0}, {1.5, 120.0}, {-0.2, 0.0}}) {
+    const View bar = ZStack({Rectangle().tag("track"), Rectangle().relativeWidth(share).tag("fill")}, kLeading)
+                         .frame(std::nullopt, 13);
+    const Layout bl = layout(VStack({bar, Spacer()}).padding(10), {140, 60});
+    EXPECT_EQ(frame(bl, "fill"), QRectF(10, 10, width, 13)) << share;
+    EXPECT_EQ(frame(bl, "track").width(), 120);
+  }
 }
 
 TEST(DeclarativeText, WrapsWithinTheWidthAndCutsWithAnEllipsisAtTheLineLimit) {
