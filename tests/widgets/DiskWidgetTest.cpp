@@ -279,7 +279,7 @@ TEST_F(DiskWidget, TheCircleColoursFollowTheSettingAsItIsWhenDrawn) {
   EXPECT_EQ(topColour(), tv::systemColors::red());
 }
 
-TEST_F(DiskWidget, WithoutAModuleTheListsAreEmptyAndTheRingFull) {
+TEST_F(DiskWidget, WithoutAModuleOrItsEntriesTheListsAreEmptyAndTheRingFull) {
   auto m = model({}, {}, dir.filePath(QStringLiteral("no-modules")));
   EXPECT_FALSE(m->objcShortcut->hasModelData());
   EXPECT_TRUE(m->data.empty());
@@ -302,6 +302,15 @@ TEST_F(DiskWidget, WithoutAModuleTheListsAreEmptyAndTheRingFull) {
   const QImage image = render(c, small, 2);
   EXPECT_EQ(at(image, QPointF(ring.center().x() + 3, ring.center().y() - d / 2 + 2)), tv::systemColors::blue());
   EXPECT_EQ(at(image, QPointF(ring.center().x(), ring.center().y() + d / 2 - 2)), tv::systemColors::blue());
+
+  // A module whose data lacks the entries, showing the used share: the full
+  // ring is a full used share, red.
+  auto bare = model({}, qint64(1));
+  EXPECT_TRUE(bare->objcShortcut->hasModelData());
+  const View bc = disk::YRWidgetViewCircleSmall{*bare}.body();
+  EXPECT_EQ(layout(bc, small).linesOf(QStringLiteral("percent")), QStringList{QStringLiteral("-")});
+  EXPECT_EQ(at(render(bc, small, 2), QPointF(ring.center().x() + 3, ring.center().y() - d / 2 + 2)),
+            tv::systemColors::red());
 }
 
 }  // namespace
