@@ -273,6 +273,11 @@ class Lister {
     }
     const uint64_t resident = r.hasStatm ? r.rssPages : r.hasStat && r.statRssPages > 0 ? uint64_t(r.statRssPages) : 0;
     k.empty = resident == 0;
+    if (k.empty) {
+      // Only its statm is looked at from now on.
+      closeFd(k.dir);
+      closeFd(k.stat);
+    }
     return resident != 0 ? Answer::Yes : Answer::No;
   }
 

@@ -466,6 +466,16 @@ TEST(ProcessTableTest, AProcessThatChangesUserLeavesTheListAtOnce) {
   ::close(go[1]);
 }
 
+// A process without memory (a kernel thread, here the kernel's thread starter)
+// is not listed, and only its statm stays open to look at it again.
+TEST(ProcessTableTest, AProcessWithoutMemoryKeepsOnlyItsStatmOpen) {
+  QFile comm(QStringLiteral("/proc/2/comm"));
+  if (::geteuid() != 0 || !comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "kthreadd")
+    GTEST_SKIP() << "needs root (a kernel thread is root's) and the kernel's thread starter at pid 2";
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(inTree(YRProcessInfo::runningUserParentProcesses(), 2));
+  EXPECT_EQ(keptFilesOf(2), 1);
+}
+
 }  // namespace
 
 #include "ProcessInfoTest.moc"
