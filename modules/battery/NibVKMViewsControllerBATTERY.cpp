@@ -6,6 +6,7 @@
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMGenericStatusbarview.h"
+#include "common/modules/VKMNibPanels.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/battery/VKMPreferenceNotificationviewBATTERY.h"
 #include "modules/battery/VKMPreferencesModuleviewBATTERY.h"
@@ -45,14 +46,13 @@ VKMPreferencesModuleviewBATTERY* settingsPane(tv::NibLoading& nib, Owner* owner)
   auto* pane = nib.make<VKMPreferencesModuleviewBATTERY>();
   pane->resize(420, 200);
   caption<VKMTextFieldBATTERY>(nib, pane, QStringLiteral("Menu bar shows"), QRectF(16, 166, 190, 20));
-  auto* display = radioColumn<VKMMatrixBATTERY>(
-      nib, pane, QRectF(16, 84, 200, 76),
-      {QStringLiteral("Percentage"), QStringLiteral("Remaining time"), QStringLiteral("No text"),
-       QStringLiteral("Percentage and time")});
+  auto* display = radioColumn<VKMMatrixBATTERY>(nib, pane, QRectF(16, 84, 200, 76),
+                                                {QStringLiteral("Percentage"), QStringLiteral("Remaining time"),
+                                                 QStringLiteral("No text"), QStringLiteral("Percentage and time")});
   vkm::selectCellWithTag(display, 0);
   auto* icon = checkBox<VKMButtonBATTERY>(nib, pane, QStringLiteral("Show battery icon"), QRectF(16, 56, 200, 20), 1);
-  auto* graph = checkBox<VKMButtonBATTERY>(nib, pane, QStringLiteral("Show charge history graph"),
-                                           QRectF(16, 26, 200, 20), 1);
+  auto* graph =
+      checkBox<VKMButtonBATTERY>(nib, pane, QStringLiteral("Show charge history graph"), QRectF(16, 26, 200, 20), 1);
 
   caption<VKMTextFieldBATTERY>(nib, pane, QStringLiteral("Icon"), QRectF(230, 166, 170, 20));
   auto* iconType = taggedPopUp<VKMPopUpButtonBATTERY>(
@@ -65,7 +65,8 @@ VKMPreferencesModuleviewBATTERY* settingsPane(tv::NibLoading& nib, Owner* owner)
   vkm::setCellTag(temperature->cellAtRow(0, 0), 1);
   vkm::setCellTag(temperature->cellAtRow(1, 0), 0);
 
-  auto* healthCaption = caption<VKMTextFieldBATTERY>(nib, pane, QStringLiteral("Health from"), QRectF(230, 42, 170, 20));
+  auto* healthCaption =
+      caption<VKMTextFieldBATTERY>(nib, pane, QStringLiteral("Health from"), QRectF(230, 42, 170, 20));
   auto* health = taggedPopUp<VKMPopUpButtonBATTERY>(
       nib, pane, QRectF(230, 14, 170, 24),
       {{QStringLiteral("Capacity ratio"), 0}, {QStringLiteral("System profiler"), 1}});
@@ -108,12 +109,7 @@ void build(tv::NibLoading& nib) {
   if (YRIsTodayExtenstion::isTodayExtention()) return;
 
   owner->setStatusbarview(menuBarView(nib, colors));
-  auto* compact = nib.make<VKMStatusbarCompactviewBATTERY>();
-  compact->buildContent(colors, history);
-  auto* expanded = nib.make<VKMStatusbarExpandedviewBATTERY>();
-  expanded->buildContent(colors, history);
-  owner->setStatusbarcompactview(compact);
-  owner->setStatusbarExpandedview(expanded);
+  vkm::nib::panels<VKMStatusbarCompactviewBATTERY, VKMStatusbarExpandedviewBATTERY>(nib, owner, colors, history);
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
+#include "common/modules/VKMNibPanels.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/bluetooth/VKMBlueToothDeviceContainerView.h"
 #include "modules/bluetooth/VKMBlueToothIconView.h"
 #include "modules/bluetooth/VKMButtonBT.h"
 #include "modules/bluetooth/VKMPopUpButtonBT.h"
-#include "modules/bluetooth/VKMPreferencesModuleviewBT.h"
 #include "modules/bluetooth/VKMPreferenceNotificationviewBT.h"
+#include "modules/bluetooth/VKMPreferencesModuleviewBT.h"
 #include "modules/bluetooth/VKMStatusbarCompactviewBT.h"
 #include "modules/bluetooth/VKMStatusbarviewBT.h"
 #include "modules/bluetooth/VKMTextFieldBT.h"
@@ -52,33 +53,41 @@ VKMPreferencesModuleviewBT* settingsPane(tv::NibLoading& nib, Owner* owner) {
   const double h = 400;
   view->resize(470, int(h));
 
-  auto* glyph = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show Bluetooth icon"), QRectF(16, h - 30, 210, 18), 1);
-  auto* name = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show module name"), QRectF(240, h - 30, 210, 18), 1);
-  auto* disable = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Do not connect or disconnect from the menu bar"),
-                                              QRectF(16, h - 54, 440, 18), 0);
+  auto* glyph =
+      pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show Bluetooth icon"), QRectF(16, h - 30, 210, 18), 1);
+  auto* name =
+      pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show module name"), QRectF(240, h - 30, 210, 18), 1);
+  auto* disable = pane::checkBox<VKMButtonBT>(
+      nib, view, QStringLiteral("Do not connect or disconnect from the menu bar"), QRectF(16, h - 54, 440, 18), 0);
 
   // Devices: menu-bar and panel options.
   pane::caption<VKMTextFieldBT>(nib, view, QStringLiteral("Devices"), QRectF(16, h - 80, 200, 18));
   auto* moduleTable = table(view, h, QRectF(16, h - 218, 200, 134));
   auto* icon = nib.make<VKMPopUpButtonBT>(view);
   icon->setFrame(QRectF(230, h - 110, 80, 26));
-  auto* showIcon = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show in menu bar"), QRectF(230, h - 136, 220, 18), 0);
-  auto* showBattery = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show battery level"), QRectF(246, h - 158, 204, 18), 0);
+  auto* showIcon =
+      pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show in menu bar"), QRectF(230, h - 136, 220, 18), 0);
+  auto* showBattery =
+      pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Show battery level"), QRectF(246, h - 158, 204, 18), 0);
   auto* batteryType = pane::taggedPopUp<VKMPopUpButtonBT>(
       nib, view, QRectF(246, h - 186, 160, 24),
       {{QStringLiteral("Gauge"), 0}, {QStringLiteral("Gauge and text"), 1}, {QStringLiteral("Text"), 2}});
-  auto* hide = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Hide in window"), QRectF(230, h - 212, 220, 18), 0);
+  auto* hide =
+      pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Hide in window"), QRectF(230, h - 212, 220, 18), 0);
 
   // Devices: alerts.
   pane::caption<VKMTextFieldBT>(nib, view, QStringLiteral("Alerts"), QRectF(16, h - 240, 200, 18));
   auto* notifyTable = table(view, h, QRectF(16, h - 392, 200, 148));
-  auto* connect = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("When connected"), QRectF(230, h - 262, 220, 18), 0);
-  auto* disconnect = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("When disconnected"), QRectF(230, h - 284, 220, 18), 0);
+  auto* connect =
+      pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("When connected"), QRectF(230, h - 262, 220, 18), 0);
+  auto* disconnect =
+      pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("When disconnected"), QRectF(230, h - 284, 220, 18), 0);
   auto* less = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Below"), QRectF(230, h - 308, 90, 18), 0);
   auto* lessValue = pane::taggedPopUp<VKMPopUpButtonBT>(nib, view, QRectF(324, h - 312, 90, 24), percentItems());
   auto* more = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Above"), QRectF(230, h - 334, 90, 18), 0);
   auto* moreValue = pane::taggedPopUp<VKMPopUpButtonBT>(nib, view, QRectF(324, h - 338, 90, 24), percentItems());
-  auto* shortcut = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Run shortcut"), QRectF(230, h - 360, 110, 18), 0);
+  auto* shortcut =
+      pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Run shortcut"), QRectF(230, h - 360, 110, 18), 0);
   auto* shortcutName = nib.make<VKMTextFieldBT>(view);
   shortcutName->setEditable(true);
   shortcutName->setFrame(QRectF(340, h - 362, 114, 22));
@@ -119,7 +128,8 @@ VKMPreferencesModuleviewBT* settingsPane(tv::NibLoading& nib, Owner* owner) {
   pane::onUserChange(more, owner, &Owner::actionNotifyMoreThan);
   pane::onUserChange(moreValue, owner, &Owner::actionNotifyMoreThanValue);
   pane::onUserChange(shortcut, owner, &Owner::actionNotifyWithShortcut);
-  QObject::connect(shortcutName, &QLineEdit::editingFinished, owner, [owner, shortcutName] { owner->actionShortcutName(shortcutName); });
+  QObject::connect(shortcutName, &QLineEdit::editingFinished, owner,
+                   [owner, shortcutName] { owner->actionShortcutName(shortcutName); });
   pane::onUserChange(test, owner, &Owner::testRunAction);
   return view;
 }
@@ -150,12 +160,7 @@ void build(tv::NibLoading& nib) {
   auto* colors = nib.make<VKMColor>();
   colors->setParent(owner);
   owner->setStatusbarview(menuBar(nib, colors));
-  auto* compact = nib.make<VKMStatusbarCompactviewBT>();
-  compact->buildContent(colors);
-  auto* expanded = nib.make<VKMStatusbarExpandedviewBT>();
-  expanded->buildContent(colors);
-  owner->setStatusbarcompactview(compact);
-  owner->setStatusbarExpandedview(expanded);
+  vkm::nib::panels<VKMStatusbarCompactviewBT, VKMStatusbarExpandedviewBT>(nib, owner, colors);
   owner->setPreferenceNotificationview(nib.make<VKMPreferenceNotificationviewBT>());
 }
 

@@ -7,6 +7,7 @@
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
+#include "common/modules/VKMNibPanels.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/cpu/VKMMenuBarGFXGPU.h"
 #include "modules/cpu/VKMPreferenceNotificationview.h"
@@ -88,9 +89,9 @@ VKMPreferencesModuleview* settingsPane(tv::NibLoading& nib, VKMViewsController* 
                               {QStringLiteral("Physical cores"), 1},
                               {QStringLiteral("Logical processors"), 2}});
   auto* gfxLabel = caption(nib, pane, QStringLiteral("Graphics card"), QRectF(16, 16, 150, 20));
-  auto* gfx = place(
-      nib.make<VKMButtonCPU>(QStringLiteral("Monitor the graphics card in use"), tv::Button::Type::Switch, pane),
-      QRectF(190, 16, 220, 20));
+  auto* gfx =
+      place(nib.make<VKMButtonCPU>(QStringLiteral("Monitor the graphics card in use"), tv::Button::Type::Switch, pane),
+            QRectF(190, 16, 220, 20));
 
   if (owner) {
     owner->showDisplayButton = display;
@@ -153,12 +154,7 @@ void build(tv::NibLoading& nib) {
     return;
   }
   owner->setStatusbarview(menuBar(nib, colors));
-  auto* compact = nib.make<VKMStatusbarCompactview>();
-  compact->buildContent(colors, graphs);
-  auto* expanded = nib.make<VKMStatusbarExpandedview>();
-  expanded->buildContent(colors, graphs);
-  owner->setStatusbarcompactview(compact);
-  owner->setStatusbarExpandedview(expanded);
+  vkm::nib::panels<VKMStatusbarCompactview, VKMStatusbarExpandedview>(nib, owner, colors, graphs);
 }
 
 }  // namespace

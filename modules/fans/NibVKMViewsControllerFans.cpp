@@ -4,6 +4,7 @@
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMPaneControls.h"
+#include "common/modules/VKMNibPanels.h"
 #include "common/services/VKMHelperMissing.h"
 #include "modules/fans/VKMButtonFans.h"
 #include "modules/fans/VKMMatrixFans.h"
@@ -53,10 +54,7 @@ void build(tv::NibLoading& nib) {
   auto* root = nib.make<QWidget>();
   auto* statusbar = nib.make<VKMStatusbarviewFans>();
   statusbar->buildContent(nib, colors);
-  auto* compact = nib.make<VKMStatusbarCompactviewFans>();
-  compact->buildContent(colors, history);
-  auto* expanded = nib.make<VKMStatusbarExpandedviewFans>();
-  expanded->buildContent(colors, history);
+  vkm::nib::panels<VKMStatusbarCompactviewFans, VKMStatusbarExpandedviewFans>(nib, owner, colors, history);
   auto* preferences = nib.make<VKMPreferencesModuleviewFans>();
   buildPreferences(nib, preferences, owner);
   auto* helperMissing = nib.make<VKMHelperMissing>();
@@ -66,8 +64,6 @@ void build(tv::NibLoading& nib) {
   owner->grapharrayobj = history;
   owner->setView(root);
   owner->setStatusbarview(statusbar);
-  owner->setStatusbarcompactview(compact);
-  owner->setStatusbarExpandedview(expanded);
   owner->setPreferencesview(preferences);
   owner->setHelperMissingView(helperMissing);
 }

@@ -8,6 +8,7 @@
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
+#include "common/modules/VKMNibPanels.h"
 #include "modules/gpu/VKMButtonGPU.h"
 #include "modules/gpu/VKMMatrixGPU.h"
 #include "modules/gpu/VKMPopUpButtonGPU.h"
@@ -85,10 +86,8 @@ void build(tv::NibLoading& nib) {
   auto* root = nib.make<QWidget>();
   auto* statusbar = nib.make<VKMStatusbarviewGPU>();
   buildStatusbar(nib, statusbar, colors);
-  auto* compact = nib.make<VKMStatusbarCompactviewGPU>();
-  compact->buildContent(colors, history);
-  auto* expanded = nib.make<VKMStatusbarExpandedviewGPU>();
-  expanded->buildContent(colors, history);
+  const auto [compact, expanded] =
+      vkm::nib::panels<VKMStatusbarCompactviewGPU, VKMStatusbarExpandedviewGPU>(nib, owner, colors, history);
   auto* overview = nib.make<VKMStatusbarOverviewViewGPU>();
   overview->resize(80, 80);
   auto* preferences = nib.make<VKMPreferencesModuleviewGPU>();
@@ -101,8 +100,6 @@ void build(tv::NibLoading& nib) {
   owner->grapharrayobj = history;
   owner->setView(root);
   owner->setStatusbarview(statusbar);
-  owner->setStatusbarcompactview(compact);
-  owner->setStatusbarExpandedview(expanded);
   // The panels are the today views too; each process kind wires only its own.
   owner->setStatusbarTodayCompactview(compact);
   owner->setStatusbarTodayExpandedview(expanded);

@@ -8,6 +8,7 @@
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
+#include "common/modules/VKMNibPanels.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "modules/memory/VKMGraphArraysMEM.h"
 #include "modules/memory/VKMPreferenceNotificationviewMEM.h"
@@ -119,12 +120,7 @@ void build(tv::NibLoading& nib) {
   if (YRIsTodayExtenstion::isTodayExtention()) return;
 
   owner->setStatusbarview(menuBar(nib, colors));
-  auto* compact = nib.make<VKMStatusbarCompactviewMEM>();
-  compact->buildContent(colors, history);
-  auto* expanded = nib.make<VKMStatusbarExpandedviewMEM>();
-  expanded->buildContent(colors, history);
-  owner->setStatusbarcompactview(compact);
-  owner->setStatusbarExpandedview(expanded);
+  vkm::nib::panels<VKMStatusbarCompactviewMEM, VKMStatusbarExpandedviewMEM>(nib, owner, colors, history);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/kit/VKMMenubarIndicatorsView.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
+#include "common/modules/VKMNibPanels.h"
 #include "modules/network/VKMButtonNET.h"
 #include "modules/network/VKMMatrixNET.h"
 #include "modules/network/VKMPopUpButtonNET.h"
@@ -118,10 +119,7 @@ void build(tv::NibLoading& nib) {
   auto* root = nib.make<QWidget>();
   auto* statusbar = nib.make<VKMStatusbarviewNET>();
   buildStatusbar(nib, statusbar, colors);
-  auto* compact = nib.make<VKMStatusbarCompactviewNET>();
-  compact->buildContent(colors, history);
-  auto* expanded = nib.make<VKMStatusbarExpandedviewNET>();
-  expanded->buildContent(colors, history);
+  vkm::nib::panels<VKMStatusbarCompactviewNET, VKMStatusbarExpandedviewNET>(nib, owner, colors, history);
   auto* preferences = nib.make<VKMPreferencesModuleviewNET>();
   buildPreferences(nib, preferences, owner);
   auto* alerts = nib.make<VKMPreferenceNotificationviewNET>();
@@ -132,8 +130,6 @@ void build(tv::NibLoading& nib) {
   owner->grapharrayobj = history;
   owner->setView(root);
   owner->setStatusbarview(statusbar);
-  owner->setStatusbarcompactview(compact);
-  owner->setStatusbarExpandedview(expanded);
   owner->setPreferencesview(preferences);
   owner->setPreferenceNotificationview(alerts);
 }
