@@ -57,9 +57,9 @@ void VKMXPCRequesterObject::updateData() {
     return;
   }
   bool idle = false;
-  if (!isUpdating_.compare_exchange_strong(idle, true)) return;
+  if (!state_->busy.compare_exchange_strong(idle, true)) return;
 
-  const quint64 generation = ++generation_;
+  const quint64 generation = ++state_->generation;
   if (analyzeServiceConnection_) {
     analyzeServiceConnection_->invalidate();
     analyzeServiceConnection_.reset();
@@ -68,75 +68,86 @@ void VKMXPCRequesterObject::updateData() {
   analyzeServiceConnection_ = conn;
   conn->resume();
 
-  QPointer<VKMXPCRequesterObject> self(this);
+  // The request may outlive the client (a helper that stalls keeps it waiting
+  // for the whole timeout): it holds the shared state and the connection, and
+  // reaches the client only from the main queue, where the guard is sound.
+  const Self self(this);
+  const auto state = state_;
+  const double timeout = requestTimeout_;
   std::weak_ptr<tv::ipc::Connection> weakConn = conn;
   tv::dispatch::globalAsync(
-      [self, weakConn, generation] {
+      [self, state, weakConn, generation, timeout] {
         auto proxy = weakConn.lock();
-        if (!self || !proxy) return;
-        if (!self->updateBT(proxy, generation)) return;
-        self->updateSensors(proxy, generation);
+        if (!proxy) return;
+        if (!askBT(state, self, proxy, generation, timeout)) return;
+        askSensors(state, self, proxy, generation, timeout);
       },
       tv::dispatch::Priority::High);
 }
 
 std::shared_ptr<tv::ipc::Connection> VKMXPCRequesterObject::connection() {
   auto conn = std::make_shared<tv::ipc::Connection>(VKMHelperObject::helperSocketPath());
-  QPointer<VKMXPCRequesterObject> self(this);
-  const quint64 generation = generation_;
-  auto idle = [self, generation] {
-    if (self) self->finish(generation);
-  };
+  const auto state = state_;
+  const quint64 generation = state_->generation;
+  auto idle = [state, generation] { finish(*state, generation); };
   conn->setInvalidationHandler(idle);
   conn->setInterruptionHandler(idle);
   return conn;
 }
 
-void VKMXPCRequesterObject::finish(quint64 generation) {
+void VKMXPCRequesterObject::finish(RequestState& state, quint64 generation) {
   // A handler of an older connection must not end the current request.
-  if (generation_ == generation) isUpdating_ = false;
+  if (state.generation == generation) state.busy = false;
 }
 
 bool VKMXPCRequesterObject::updateBT(const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation) {
+  return askBT(state_, Self(this), proxy, generation, requestTimeout_);
+}
+
+bool VKMXPCRequesterObject::updateSensors(const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation) {
+  return askSensors(state_, Self(this), proxy, generation, requestTimeout_);
+}
+
+bool VKMXPCRequesterObject::askBT(const std::shared_ptr<RequestState>& state, const Self& self,
+                                  const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation,
+                                  double timeout) {
   QVariant reply;
-  if (!proxy->send(QStringLiteral("getBTDataWithReply:"), requestTimeout_, &reply, nullptr)) {
-    failed(proxy, generation);
+  if (!proxy->send(QStringLiteral("getBTDataWithReply:"), timeout, &reply, nullptr)) {
+    failed(state, self, proxy, generation);
     return false;
   }
-  QPointer<VKMXPCRequesterObject> self(this);
-  const QVariantMap dico = reply.toMap();
-  tv::dispatch::mainAsync([self, dico] {
+  tv::dispatch::mainAsync([self, dico = reply.toMap()] {
     if (self) self->bt_ = dico;
   });
   return true;
 }
 
-bool VKMXPCRequesterObject::updateSensors(const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation) {
+bool VKMXPCRequesterObject::askSensors(const std::shared_ptr<RequestState>& state, const Self& self,
+                                       const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation,
+                                       double timeout) {
   QVariant reply;
-  if (!proxy->send(QStringLiteral("getModelDatawithReply:"), requestTimeout_, &reply, nullptr)) {
-    failed(proxy, generation);
+  if (!proxy->send(QStringLiteral("getModelDatawithReply:"), timeout, &reply, nullptr)) {
+    failed(state, self, proxy, generation);
     return false;
   }
-  QPointer<VKMXPCRequesterObject> self(this);
-  const QVariantMap dico = reply.toMap();
-  tv::dispatch::mainAsync([self, dico] {
+  tv::dispatch::mainAsync([self, dico = reply.toMap()] {
     if (!self) return;
     self->updateFans(dico);
     self->updateTemp(dico);
   });
   proxy->invalidate();
-  finish(generation);
+  finish(*state, generation);
   return true;
 }
 
-void VKMXPCRequesterObject::failed(const std::shared_ptr<tv::ipc::Connection>& conn, quint64 generation) {
+void VKMXPCRequesterObject::failed(const std::shared_ptr<RequestState>& state, const Self& self,
+                                   const std::shared_ptr<tv::ipc::Connection>& conn, quint64 generation) {
   // A helper that is gone, refuses us or does not answer in time: no readings.
-  QPointer<VKMXPCRequesterObject> self(this);
   tv::dispatch::mainAsync([self] {
     if (self) self->resetDictionaries();
   });
   conn->invalidate();
-  finish(generation);
+  finish(*state, generation);
 }
 
 void VKMXPCRequesterObject::updateFans(const QVariantMap& dico) { fans_ = entriesOfType(dico, QStringLiteral("fans")); }

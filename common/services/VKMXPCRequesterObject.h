@@ -5,6 +5,7 @@
 // are stored on the main queue. Every request has a timeout, so a helper that
 // hangs delays the readings instead of stopping them for good.
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <atomic>
 #include <memory>
@@ -38,8 +39,8 @@ class VKMXPCRequesterObject : public QObject {
   void updateTemp(const QVariantMap& dico);
 
   double lastRequest() const { return lastRequest_; }
-  bool isUpdating() const { return isUpdating_; }
-  void setIsUpdating(bool value) { isUpdating_ = value; }
+  bool isUpdating() const { return state_->busy; }
+  void setIsUpdating(bool value) { state_->busy = value; }
   std::shared_ptr<tv::ipc::Connection> analyzeServiceConnection() const { return analyzeServiceConnection_; }
   QVariant xpcSystemProfileBlueToothDictionary() const { return bt_; }
   void setXpcSystemProfileBlueToothDictionary(const QVariant& v) { bt_ = v; }
@@ -53,14 +54,26 @@ class VKMXPCRequesterObject : public QObject {
   void setRequestTimeout(double seconds) { requestTimeout_ = seconds; }
 
  private:
+  // What a request on the global queue may touch after the client is gone:
+  // the client itself is reached only through the main queue.
+  struct RequestState {
+    std::atomic<bool> busy{false};
+    // Which request is current: handlers of an older connection leave the flag alone.
+    std::atomic<quint64> generation{0};
+  };
+  using Self = QPointer<VKMXPCRequesterObject>;
+
+  static bool askBT(const std::shared_ptr<RequestState>& state, const Self& self,
+                    const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation, double timeout);
+  static bool askSensors(const std::shared_ptr<RequestState>& state, const Self& self,
+                         const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation, double timeout);
+  static void failed(const std::shared_ptr<RequestState>& state, const Self& self,
+                     const std::shared_ptr<tv::ipc::Connection>& conn, quint64 generation);
+  static void finish(RequestState& state, quint64 generation);
   void resetDictionaries();
-  void failed(const std::shared_ptr<tv::ipc::Connection>& conn, quint64 generation);
-  void finish(quint64 generation);
 
   double lastRequest_ = 0;
-  std::atomic<bool> isUpdating_{false};
-  // Which request is current: handlers of an older connection leave the flag alone.
-  std::atomic<quint64> generation_{0};
+  std::shared_ptr<RequestState> state_ = std::make_shared<RequestState>();
   std::shared_ptr<tv::ipc::Connection> analyzeServiceConnection_;
   QVariant bt_, fans_, temperature_;
   double requestTimeout_ = 3.0;

@@ -6,10 +6,13 @@
 #include "platform/ipc/LocalService.h"
 #include "tests/readings/ReadingsSupport.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
+#include <QThread>
 #include <QThreadPool>
 #include <csignal>
+#include <cstring>
 #include <sys/types.h>
 
 namespace {
@@ -219,6 +222,30 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
   tick(client);
   ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }, 5000));
+}
+
+TEST_F(HelperTest, ARequestStillWaitingOutlivesItsRequester) {
+  // A module's client can go (a module unloaded, a widget's model dropped)
+  // while its request waits for a stalled helper. The request's ending must
+  // not touch the client: here the client's memory is scribbled over as soon
+  // as it is destroyed, so any such touch reads garbage or crashes.
+  ASSERT_NO_FATAL_FAILURE(startHelper());
+  ::kill(static_cast<pid_t>(helperProcess.processId()), SIGSTOP);
+  alignas(VKMXPCRequesterObject) unsigned char room[sizeof(VKMXPCRequesterObject)];
+  auto* client = new (room) VKMXPCRequesterObject();
+  client->setRequestTimeout(0.5);
+  tick(*client);
+  ASSERT_TRUE(client->isUpdating());
+  QThread::msleep(150);  // the request is now waiting for the helper's answer
+  client->~VKMXPCRequesterObject();
+  std::memset(room, 0xA5, sizeof room);
+
+  // The request times out, ends on its own and posts its reset to the main
+  // queue, which finds the client gone.
+  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+  ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
 }
 
 TEST_F(HelperTest, AnOutdatedOrMissingHelperIsNeverAsked) {
