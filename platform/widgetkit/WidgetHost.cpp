@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +15,9 @@
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -246,20 +249,48 @@ bool WidgetHost::renderAll(const QString& dir, double scale, QString* error, QSt
   return true;
 }
 
+std::vector<int> WidgetHost::rowsFor(const std::vector<double>& widths, double available) {
+  std::vector<int> rows;
+  double used = 0;
+  for (double w : widths) {
+    const double next = used + kWindowSpacing + w;
+    if (rows.empty() || 2 * kWindowMargin + next > available) {
+      rows.push_back(1);
+      used = w;
+    } else {
+      ++rows.back();
+      used = next;
+    }
+  }
+  return rows;
+}
+
 QWidget* WidgetHost::showWindow(std::optional<WidgetFamily> family, QString* error) {
   if (window_) return window_;
   auto* win = new QWidget;
-  auto* row = new QHBoxLayout(win);
-  row->setContentsMargins(20, 20, 20, 20);
-  row->setSpacing(20);
-  row->setSizeConstraint(QLayout::SetFixedSize);
   for (const auto& w : widgets_) {
     for (WidgetFamily f : w->supportedFamilies()) {
       if (family && f != *family) continue;
-      auto* surface = new WidgetSurface(this, w.get(), f, win);
-      row->addWidget(surface, 0, Qt::AlignTop);
-      surfaces_.push_back(surface);
+      surfaces_.push_back(new WidgetSurface(this, w.get(), f, win));
     }
+  }
+  // Several extensions offer six or more surfaces: a single row would leave
+  // the screen, so the surfaces wrap to the screen's width.
+  std::vector<double> widths;
+  for (WidgetSurface* s : surfaces_) widths.push_back(widgetFamilySize(s->family()).width());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double available = screen ? screen->availableGeometry().width() : 1280.0;
+  auto* column = new QVBoxLayout(win);
+  column->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
+  column->setSpacing(kWindowSpacing);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+  std::size_t next = 0;
+  for (int count : rowsFor(widths, available)) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kWindowSpacing);
+    for (int i = 0; i < count; ++i) row->addWidget(surfaces_[next++], 0, Qt::AlignTop);
+    row->addStretch(1);
+    column->addLayout(row);
   }
   if (surfaces_.empty()) {
     delete win;

@@ -76,6 +76,12 @@ class WidgetHost : public QObject {
   // timeline at the reload date and on a reload request. Null, with `error`,
   // when no widget offers the family. The window belongs to the host.
   QWidget* showWindow(std::optional<WidgetFamily> family, QString* error);
+  // The window's rows: how many of `widths` (in order) each row holds so that
+  // no row is wider than `available` with the window's margins and spacing. A
+  // surface wider than that still gets a row of its own.
+  static std::vector<int> rowsFor(const std::vector<double>& widths, double available);
+  static constexpr int kWindowMargin = 20;
+  static constexpr int kWindowSpacing = 20;
   QWidget* window() const { return window_; }
   const std::vector<WidgetSurface*>& surfaces() const { return surfaces_; }
 

@@ -290,6 +290,27 @@ TEST_F(WidgetKit, AnOlderAnswerNeverReplacesANewerOne) {
   EXPECT_EQ(std::any_cast<fakewidgets::Entry>(s->currentEntry()->value).value, 2);
 }
 
+TEST(WidgetWindow, SurfacesWrapToTheScreensWidth) {
+  // Margins 20 on each side and 20 between: small 170, medium 364.
+  struct Case {
+    const char* name;
+    std::vector<double> widths;
+    double available;
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {"none", {}, 1280, {}},
+      {"all fit exactly", {170, 364, 170}, 20 + 170 + 20 + 364 + 20 + 170 + 20, {3}},
+      {"one pixel short", {170, 364, 170}, 20 + 170 + 20 + 364 + 20 + 170 + 20 - 1, {2, 1}},
+      {"six surfaces on 1280", {170, 364, 364, 170, 170, 364}, 1280, {4, 2}},
+      {"wider than the screen: a row of its own", {364, 170}, 300, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tv::WidgetHost::rowsFor(c.widths, c.available), c.rows);
+  }
+}
+
 TEST_F(WidgetKit, WindowWithAFamilyNoWidgetOffers) {
   auto h = host();
   QString error;
