@@ -41,10 +41,11 @@ Matrix* radioColumn(tv::NibLoading& nib, QWidget* pane, const QRectF& frame, con
   return m;
 }
 
-// One column of radio cells with their own tags, the first one selected.
+// One column of radio cells with their own tags, the first one selected
+// unless `selectFirst` is false (then none is until the settings say).
 template <class Matrix>
 Matrix* taggedRadioColumn(tv::NibLoading& nib, QWidget* pane, const QRectF& frame,
-                          const std::vector<std::pair<QString, qint64>>& cells) {
+                          const std::vector<std::pair<QString, qint64>>& cells, bool selectFirst = true) {
   auto* m = nib.make<Matrix>(frame, qint64(cells.size()), 1, tv::Button::Type::Radio, pane);
   m->setCellSize(QSizeF(frame.width(), 18));
   for (qint64 i = 0; i < qint64(cells.size()); ++i) {
@@ -52,7 +53,7 @@ Matrix* taggedRadioColumn(tv::NibLoading& nib, QWidget* pane, const QRectF& fram
     cell->setTitle(cells.at(size_t(i)).first);
     vkm::setCellTag(cell, cells.at(size_t(i)).second);
   }
-  m->selectCellAtRow(0, 0);
+  if (selectFirst) m->selectCellAtRow(0, 0);
   return m;
 }
 
@@ -80,6 +81,22 @@ Button* checkBox(QWidget* pane, const QString& title, const QRectF& frame, int s
   b->setFrame(frame);
   b->setState(state);
   return b;
+}
+
+template <class Field>
+Field* caption(QWidget* pane, const QString& text, const QRectF& frame) {
+  auto* c = new Field(frame, pane);
+  c->makeLabel();
+  c->setStringValue(text);
+  return c;
+}
+
+template <class PopUp>
+PopUp* taggedPopUp(QWidget* pane, const QRectF& frame, const std::vector<std::pair<QString, qint64>>& items = {}) {
+  auto* p = new PopUp(pane);
+  p->setFrame(frame);
+  vkm::addTaggedItems(p, items);
+  return p;
 }
 
 // An alerts pane's level: "N%" items tagged N with `selected` chosen, disabled
@@ -140,6 +157,14 @@ void onUserChange(Control* control, Owner* owner, void (Owner::*action)(QObject*
   } else {
     QObject::connect(control, &QAbstractButton::clicked, owner, call);
   }
+}
+
+// A control and its owner: the owner's outlet holds the control, and the
+// owner's action hears the user's changes to it (onUserChange).
+template <class Owner, class Outlet, class Control>
+void connectControl(Owner* owner, Outlet& outlet, Control* control, void (Owner::*action)(QObject*)) {
+  outlet = control;
+  onUserChange(control, owner, action);
 }
 
 }  // namespace vkm::pane

@@ -32,6 +32,32 @@ void VKMPanelLabels::setLabelText(tv::TextField* label, const QString& text) {
   if (label && label->stringValue() != text) label->setStringValue(text);
 }
 
+VKMProcessRow VKMProcessRow::make(QWidget* parent, const QPointF& origin, double nameWidth, double valueWidth,
+                                  VKMColor* colors) {
+  constexpr double kHeight = VKMPanelBlock::kRow;
+  const double x = origin.x();
+  const double y = origin.y();
+  VKMProcessRow row;
+  row.image = new QLabel(parent);
+  row.image->setScaledContents(true);
+  tv::View::setFrameOf(row.image, QRectF(x, y + 1, 16, 16));
+  row.label = VKMPanelLabels::makeLabel(parent, QRectF(x + 20, y, nameWidth, kHeight), colors, false, Qt::AlignLeft);
+  row.value = VKMPanelLabels::makeLabel(parent, QRectF(x + 20 + nameWidth, y, valueWidth, kHeight), colors, true,
+                                        Qt::AlignRight);
+  return row;
+}
+
+QList<VKMProcessRow> VKMProcessRow::panelList(QWidget* block, int count, const std::function<double(int)>& rowY,
+                                              VKMColor* colors) {
+  QList<VKMProcessRow> rows;
+  for (int i = 0; i < count; ++i) {
+    VKMProcessRow row = make(block, QPointF(12, rowY(i)), 160, 66, colors);
+    if (colors) row.label->setFont(colors->fontforTopProcess());
+    rows.append(row);
+  }
+  return rows;
+}
+
 QImage VKMProcessRow::icon(int pid) { return YRProcessInfo::iconForPid(pid); }
 
 void VKMProcessRow::fill(const QList<VKMProcessRow>& rows, const QVariantList& entries, const QString& valueKey) {

@@ -8,10 +8,12 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class QLabel;
 
@@ -30,6 +32,15 @@ struct VKMProcessRow {
   QPointer<tv::TextField> label;
   QPointer<tv::TextField> value;
   QPointer<QLabel> image;
+
+  // A row whose y-up bottom left is `origin`: the 16-point icon, then the
+  // name `nameWidth` wide and the value `valueWidth` wide, one row high.
+  static VKMProcessRow make(QWidget* parent, const QPointF& origin, double nameWidth, double valueWidth,
+                            VKMColor* colors);
+  // An expanded panel's list: `count` rows at x 12, the names in the
+  // top-process font; row i sits at `rowY(i)`.
+  static QList<VKMProcessRow> panelList(QWidget* block, int count, const std::function<double(int)>& rowY,
+                                        VKMColor* colors);
 
   // Row i shows entry i's name, its `valueKey` text and its process's icon;
   // rows beyond the entries keep what they show.

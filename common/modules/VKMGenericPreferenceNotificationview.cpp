@@ -98,7 +98,7 @@ void VKMGenericPreferenceNotificationview::loadShortcutRow() {
 }
 
 void VKMGenericPreferenceNotificationview::actionNotifyWithShortcut(QObject*) {
-  storeSetting(kNotifyWithShortcut, qint64(isOn(shortcutActive_)));
+  storeCheckBox(kNotifyWithShortcut, shortcutActive_);
 }
 
 void VKMGenericPreferenceNotificationview::actionShortcutName(QObject*) {
@@ -126,6 +126,16 @@ void VKMGenericPreferenceNotificationview::loadSelectedTag(const QString& key, t
 void VKMGenericPreferenceNotificationview::loadText(const QString& key, tv::TextField* field) const {
   const QVariant v = storedSetting(key);
   if (v.isValid() && field) field->setStringValue(v.toString());
+}
+
+void VKMGenericPreferenceNotificationview::storeCheckBox(const QString& key, const tv::Button* box,
+                                                         QWidget* follower) const {
+  if (follower) follower->setEnabled(isOn(box));
+  storeSetting(key, qint64(isOn(box)));
+}
+
+void VKMGenericPreferenceNotificationview::storeSelectedTag(const QString& key, const tv::PopUpButton* popup) const {
+  storeSetting(key, vkm::selectedTag(popup));
 }
 
 void VKMGenericPreferenceNotificationview::runShortcutIfOn(const tv::Button* active, const tv::TextField* name) {

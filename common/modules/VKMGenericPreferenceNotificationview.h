@@ -4,6 +4,7 @@
 // subclasses compare values with thresholds in updateNotificationStatus and
 // alert through showNotification (a desktop notification) and runShortcut (a
 // user's shortcut). In a widget process the notifications stay silent.
+#include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMModelDataSlot.h"
 
 #include <QPointer>
@@ -64,6 +65,15 @@ class VKMGenericPreferenceNotificationview : public QWidget {
   // keeps its own outlets to them) and calls the actions above when the user
   // changes them.
   void takeShortcutRow(tv::Button* active, tv::TextField* name, tv::Button* test);
+  // Makes the row at (x, y) with the module's button class, takes it and
+  // points the pane's own outlets at its box and name field.
+  template <class Button>
+  void makeShortcutRow(double x, double y, QPointer<Button>& active, QPointer<tv::TextField>& name) {
+    const auto row = vkm::pane::shortcutRow<Button>(this, x, y);
+    active = row.active;
+    name = row.name;
+    takeShortcutRow(row.active, row.name, row.test);
+  }
   // Loads the row's box and name.
   void loadShortcutRow();
   // The module's stored setting; nil without a store or a value.
@@ -79,6 +89,10 @@ class VKMGenericPreferenceNotificationview : public QWidget {
   void loadCheckBox(const QString& key, tv::Button* box, QWidget* follower = nullptr) const;
   void loadSelectedTag(const QString& key, tv::PopUpButton* popup) const;
   void loadText(const QString& key, tv::TextField* field) const;
+  // Storing what the user chose: a check box's state (with `follower`
+  // enabled as the box is), a pop-up's selected tag.
+  void storeCheckBox(const QString& key, const tv::Button* box, QWidget* follower = nullptr) const;
+  void storeSelectedTag(const QString& key, const tv::PopUpButton* popup) const;
 
  private:
   bool isWidgetBS_ = false;

@@ -6,8 +6,7 @@
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMGenericStatusbarview.h"
-#include "common/modules/VKMNibPanels.h"
-#include "common/modules/YRIsTodayExtenstion.h"
+#include "common/modules/VKMModuleNib.h"
 #include "modules/battery/VKMPreferenceNotificationviewBATTERY.h"
 #include "modules/battery/VKMPreferencesModuleviewBATTERY.h"
 #include "modules/battery/VKMStatusbarCompactviewBATTERY.h"
@@ -72,44 +71,26 @@ VKMPreferencesModuleviewBATTERY* settingsPane(tv::NibLoading& nib, Owner* owner)
       {{QStringLiteral("Capacity ratio"), 0}, {QStringLiteral("System profiler"), 1}});
   vkm::selectItemWithTag(health, 0);
 
-  if (owner) {
-    owner->showDisplayButton = display;
-    owner->temperatureButton = temperature;
-    owner->showIconButton = icon;
-    owner->buttonShowGraph = graph;
-    owner->popupIconType = iconType;
-    owner->healthType = health;
-    owner->healthLabel = healthCaption;
-    onUserChange(display, owner, &Owner::actionSelectBarDisplay);
-    onUserChange(temperature, owner, &Owner::actionSelectTemperature);
-    onUserChange(icon, owner, &Owner::actionSelectShowGauge);
-    onUserChange(graph, owner, &Owner::actionButtonShowGraph);
-    onUserChange(iconType, owner, &Owner::actionSelectIconType);
-    onUserChange(health, owner, &Owner::actionSelectHealthType);
-  }
+  if (!owner) return pane;
+  connectControl(owner, owner->showDisplayButton, display, &Owner::actionSelectBarDisplay);
+  connectControl(owner, owner->temperatureButton, temperature, &Owner::actionSelectTemperature);
+  connectControl(owner, owner->showIconButton, icon, &Owner::actionSelectShowGauge);
+  connectControl(owner, owner->buttonShowGraph, graph, &Owner::actionButtonShowGraph);
+  connectControl(owner, owner->popupIconType, iconType, &Owner::actionSelectIconType);
+  connectControl(owner, owner->healthType, health, &Owner::actionSelectHealthType);
+  owner->healthLabel = healthCaption;
   return pane;
 }
 
-void build(tv::NibLoading& nib) {
-  auto* owner = qobject_cast<Owner*>(nib.owner());
-  auto* colors = nib.make<VKMColor>();
-  auto* history = nib.make<VKMGraphBarArrays>();
-  if (owner) {
-    colors->setParent(owner);
-    history->setParent(owner);
-  }
-  auto* settings = settingsPane(nib, owner);
-  auto* alerts = nib.make<VKMPreferenceNotificationviewBATTERY>();
-  alerts->buildContent();
-  if (!owner) return;
-  owner->setView(settings);
-  owner->setPreferencesview(settings);
-  owner->setPreferenceNotificationview(alerts);
-  owner->grapharrayobj = history;
-  if (YRIsTodayExtenstion::isTodayExtention()) return;
-
-  owner->setStatusbarview(menuBarView(nib, colors));
-  vkm::nib::panels<VKMStatusbarCompactviewBATTERY, VKMStatusbarExpandedviewBATTERY>(nib, owner, colors, history);
+void build(tv::NibLoading& loading) {
+  vkm::nib::ModuleNib<Owner> nib(loading);
+  auto* colors = nib.shared<VKMColor>();
+  auto* history = nib.history<VKMGraphBarArrays>();
+  auto* settings = settingsPane(loading, nib.owner);
+  nib.handOverPanes(settings, nib.alerts<VKMPreferenceNotificationviewBATTERY>());
+  if (!nib.showsViews()) return;
+  nib.menuBar(menuBarView(loading, colors));
+  nib.panels<VKMStatusbarCompactviewBATTERY, VKMStatusbarExpandedviewBATTERY>(colors, history);
 }
 
 }  // namespace

@@ -44,10 +44,7 @@ void VKMPreferenceNotificationviewBATTERY::buildContent() {
                                                      QRectF(16, 84, 360, 20));
   btnNotifyMagsafePlugged = pane::checkBox<Button>(this, QStringLiteral("Notify when the power adapter is plugged in"),
                                                    QRectF(16, 60, 360, 20));
-  const auto shortcut = pane::shortcutRow<Button>(this, 16, 26);
-  btnShotcutActive = shortcut.active;
-  txtFieldShortcut = shortcut.name;
-  takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
+  makeShortcutRow<Button>(16, 26, btnShotcutActive, txtFieldShortcut);
 
   using Self = VKMPreferenceNotificationviewBATTERY;
   pane::onUserChange(btnNotifyLess.data(), this, &Self::actionNotifyLess);
@@ -73,33 +70,31 @@ void VKMPreferenceNotificationviewBATTERY::loadPreferences() {
 // Each action reads its control here, on the main thread, and stores the
 // value from a global queue.
 void VKMPreferenceNotificationviewBATTERY::actionNotifyLess(QObject*) {
-  if (popNotifyLessValue) popNotifyLessValue->setEnabled(isOn(btnNotifyLess));
-  storeSetting(kIsNotifyLess, qint64(isOn(btnNotifyLess)));
+  storeCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
 }
 
 void VKMPreferenceNotificationviewBATTERY::actionNotifyLessValue(QObject*) {
-  storeSetting(kNotifyLessValue, vkm::selectedTag(popNotifyLessValue));
+  storeSelectedTag(kNotifyLessValue, popNotifyLessValue);
 }
 
 void VKMPreferenceNotificationviewBATTERY::actionRemindEvery5(QObject*) {
-  storeSetting(kIsRemindEvery5, qint64(isOn(btnRemindEvery5)));
+  storeCheckBox(kIsRemindEvery5, btnRemindEvery5);
 }
 
 void VKMPreferenceNotificationviewBATTERY::actionNotifyMoreThan(QObject*) {
-  if (popNotifyMoreThanValue) popNotifyMoreThanValue->setEnabled(isOn(btnNotifyMoreThan));
-  storeSetting(kIsNotifyMoreThan, qint64(isOn(btnNotifyMoreThan)));
+  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
 }
 
 void VKMPreferenceNotificationviewBATTERY::actionNotifyMoreThanValue(QObject*) {
-  storeSetting(kNotifyMoreThanValue, vkm::selectedTag(popNotifyMoreThanValue));
+  storeSelectedTag(kNotifyMoreThanValue, popNotifyMoreThanValue);
 }
 
 void VKMPreferenceNotificationviewBATTERY::actionNotifyMagsafeUnplugged(QObject*) {
-  storeSetting(kIsNotifyMagsafeUnplugged, qint64(isOn(btnNotifyMagsafeUnplugged)));
+  storeCheckBox(kIsNotifyMagsafeUnplugged, btnNotifyMagsafeUnplugged);
 }
 
 void VKMPreferenceNotificationviewBATTERY::actionNotifyMagsafePlugged(QObject*) {
-  storeSetting(kIsNotifyMagsafePlugged, qint64(isOn(btnNotifyMagsafePlugged)));
+  storeCheckBox(kIsNotifyMagsafePlugged, btnNotifyMagsafePlugged);
 }
 
 void VKMPreferenceNotificationviewBATTERY::alert(const QString& text) {

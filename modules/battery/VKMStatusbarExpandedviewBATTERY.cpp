@@ -28,24 +28,16 @@ void VKMStatusbarExpandedviewBATTERY::buildContent(VKMColor* colors, VKMGraphDat
     *figures[i].second = value(block, QRectF(150, rowY(7 + i), 108, kRow));
   }
   caption(block, QStringLiteral("Energy Impact"), QRectF(12, rowY(10), 246, kRow));
-  for (int i = 0; i < 5; ++i) {
-    const double y = rowY(kFirstProcessRow + i);
-    VKMProcessRow row;
-    row.image = new QLabel(block);
-    row.image->setScaledContents(true);
-    tv::View::setFrameOf(row.image, QRectF(12, y + 1, 16, 16));
-    // Process names come from outside: plain text, never translated.
-    row.label = VKMPanelLabels::makeLabel(block, QRectF(32, y, 160, kRow), colors, false, Qt::AlignLeft);
-    row.value = VKMPanelLabels::makeLabel(block, QRectF(192, y, 66, kRow), colors, true, Qt::AlignRight);
-    if (colors) row.label->setFont(colors->fontforTopProcess());
-    row.label->setStringValue(QStringLiteral("-"));
-    row.value->setStringValue(QStringLiteral("-"));
-    procRows.append(row);
-  }
+  // Process names come from outside: plain labels, never translated.
+  procRows = VKMProcessRow::panelList(
+      block, 5, [this](int i) { return rowY(kFirstProcessRow + i); }, colors);
+  VKMProcessRow::clear(procRows, procRows.size());
   finishBuild(colors, history);
 }
 
-double VKMStatusbarExpandedviewBATTERY::designCapa() const { return modelData().value(bat::kDesignCapacity).toDouble(); }
+double VKMStatusbarExpandedviewBATTERY::designCapa() const {
+  return modelData().value(bat::kDesignCapacity).toDouble();
+}
 
 double VKMStatusbarExpandedviewBATTERY::currentMaxCapa() const {
   return modelData().value(bat::kMaxCapacity).toDouble();
@@ -64,9 +56,7 @@ QString VKMStatusbarExpandedviewBATTERY::capacityString(const QString& key) cons
 
 QString VKMStatusbarExpandedviewBATTERY::designCapaValueString() const { return capacityString(bat::kDesignCapacity); }
 
-QString VKMStatusbarExpandedviewBATTERY::currentMaxCapaValueString() const {
-  return capacityString(bat::kMaxCapacity);
-}
+QString VKMStatusbarExpandedviewBATTERY::currentMaxCapaValueString() const { return capacityString(bat::kMaxCapacity); }
 
 QString VKMStatusbarExpandedviewBATTERY::currentChargeCapaValueString() const {
   return capacityString(bat::kCurrentCapacity);

@@ -8,8 +8,7 @@
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
-#include "common/modules/VKMNibPanels.h"
-#include "common/modules/YRIsTodayExtenstion.h"
+#include "common/modules/VKMModuleNib.h"
 #include "modules/bluetooth/VKMBlueToothDeviceContainerView.h"
 #include "modules/bluetooth/VKMBlueToothIconView.h"
 #include "modules/bluetooth/VKMButtonBT.h"
@@ -95,41 +94,25 @@ VKMPreferencesModuleviewBT* settingsPane(tv::NibLoading& nib, Owner* owner) {
   test->setFrame(QRectF(230, h - 392, 90, 26));
 
   if (!owner) return view;
-  owner->showMainBTIcon = glyph;
-  owner->showModuleName = name;
-  owner->disableConnectionDisconnection = disable;
   owner->preferencesModuleTableView = moduleTable;
   owner->preferencesNotificationTableView = notifyTable;
-  owner->deviceIconType = icon;
-  owner->deviceShowIcon = showIcon;
-  owner->deviceShowBatteryLevel = showBattery;
-  owner->deviceBatteryLevelType = batteryType;
-  owner->deviceShowInWindow = hide;
-  owner->notifyConnect = connect;
-  owner->notifyDisconnect = disconnect;
-  owner->notifyLessthan = less;
-  owner->popupLessthan = lessValue;
-  owner->notifyMorethan = more;
-  owner->popupMorethan = moreValue;
-  owner->btnShotcutActive = shortcut;
-  owner->txtFieldShortcut = shortcutName;
-  pane::onUserChange(glyph, owner, &Owner::actionSelectShowLabel3Letters);
-  pane::onUserChange(name, owner, &Owner::actionSelectShowLabel3Letters);
-  pane::onUserChange(disable, owner, &Owner::actionDisableConnectionDisconnection);
-  pane::onUserChange(icon, owner, &Owner::actionChangeIcons);
-  pane::onUserChange(showIcon, owner, &Owner::actionChangeIncludeIconDevice);
-  pane::onUserChange(showBattery, owner, &Owner::actionChangeShowBatteryDevice);
-  pane::onUserChange(batteryType, owner, &Owner::actionChangeBatteryLevelType);
-  pane::onUserChange(hide, owner, &Owner::actionChangeWindowHideDevice);
-  pane::onUserChange(connect, owner, &Owner::actionNotifyConnect);
-  pane::onUserChange(disconnect, owner, &Owner::actionNotifyDisconnect);
-  pane::onUserChange(less, owner, &Owner::actionNotifyLessThan);
-  pane::onUserChange(lessValue, owner, &Owner::actionNotifyLessThanValue);
-  pane::onUserChange(more, owner, &Owner::actionNotifyMoreThan);
-  pane::onUserChange(moreValue, owner, &Owner::actionNotifyMoreThanValue);
-  pane::onUserChange(shortcut, owner, &Owner::actionNotifyWithShortcut);
-  QObject::connect(shortcutName, &QLineEdit::editingFinished, owner,
-                   [owner, shortcutName] { owner->actionShortcutName(shortcutName); });
+  pane::connectControl(owner, owner->showMainBTIcon, glyph, &Owner::actionSelectShowLabel3Letters);
+  pane::connectControl(owner, owner->showModuleName, name, &Owner::actionSelectShowLabel3Letters);
+  pane::connectControl(owner, owner->disableConnectionDisconnection, disable,
+                       &Owner::actionDisableConnectionDisconnection);
+  pane::connectControl(owner, owner->deviceIconType, icon, &Owner::actionChangeIcons);
+  pane::connectControl(owner, owner->deviceShowIcon, showIcon, &Owner::actionChangeIncludeIconDevice);
+  pane::connectControl(owner, owner->deviceShowBatteryLevel, showBattery, &Owner::actionChangeShowBatteryDevice);
+  pane::connectControl(owner, owner->deviceBatteryLevelType, batteryType, &Owner::actionChangeBatteryLevelType);
+  pane::connectControl(owner, owner->deviceShowInWindow, hide, &Owner::actionChangeWindowHideDevice);
+  pane::connectControl(owner, owner->notifyConnect, connect, &Owner::actionNotifyConnect);
+  pane::connectControl(owner, owner->notifyDisconnect, disconnect, &Owner::actionNotifyDisconnect);
+  pane::connectControl(owner, owner->notifyLessthan, less, &Owner::actionNotifyLessThan);
+  pane::connectControl(owner, owner->popupLessthan, lessValue, &Owner::actionNotifyLessThanValue);
+  pane::connectControl(owner, owner->notifyMorethan, more, &Owner::actionNotifyMoreThan);
+  pane::connectControl(owner, owner->popupMorethan, moreValue, &Owner::actionNotifyMoreThanValue);
+  pane::connectControl(owner, owner->btnShotcutActive, shortcut, &Owner::actionNotifyWithShortcut);
+  pane::connectControl(owner, owner->txtFieldShortcut, shortcutName, &Owner::actionShortcutName);
   pane::onUserChange(test, owner, &Owner::testRunAction);
   return view;
 }
@@ -150,18 +133,14 @@ VKMStatusbarviewBT* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   return view;
 }
 
-void build(tv::NibLoading& nib) {
-  auto* owner = qobject_cast<Owner*>(nib.owner());
-  auto* settings = settingsPane(nib, owner);
-  if (!owner) return;
-  owner->setView(settings);
-  owner->setPreferencesview(settings);
-  if (YRIsTodayExtenstion::isTodayExtention()) return;
-  auto* colors = nib.make<VKMColor>();
-  colors->setParent(owner);
-  owner->setStatusbarview(menuBar(nib, colors));
-  vkm::nib::panels<VKMStatusbarCompactviewBT, VKMStatusbarExpandedviewBT>(nib, owner, colors);
-  owner->setPreferenceNotificationview(nib.make<VKMPreferenceNotificationviewBT>());
+void build(tv::NibLoading& loading) {
+  vkm::nib::ModuleNib<Owner> nib(loading);
+  nib.handOverPanes(settingsPane(loading, nib.owner));
+  if (!nib.showsViews()) return;
+  auto* colors = nib.shared<VKMColor>();
+  nib.menuBar(menuBar(loading, colors));
+  nib.panels<VKMStatusbarCompactviewBT, VKMStatusbarExpandedviewBT>(colors);
+  nib.owner->setPreferenceNotificationview(nib.alerts<VKMPreferenceNotificationviewBT>());
 }
 
 }  // namespace

@@ -31,48 +31,32 @@ VKMPreferenceNotificationview::VKMPreferenceNotificationview(QWidget* parent)
 }
 
 void VKMPreferenceNotificationview::buildContent() {
+  namespace pane = vkm::pane;
+  using Button = VKMButtonCPU;
+  using PopUp = VKMPopUpButtonCPU;
   btnNotifyMoreThan =
-      new VKMButtonCPU(QStringLiteral("Notify when a process uses more than"), tv::Button::Type::Switch, this);
-  btnNotifyMoreThan->setFrame(QRectF(16, 118, 250, 20));
-  popNotifyMoreThanValue = new VKMPopUpButtonCPU(this);
-  vkm::addTaggedItems(popNotifyMoreThanValue, {{QStringLiteral("10%"), 10},
-                                               {QStringLiteral("20%"), 20},
-                                               {QStringLiteral("30%"), 30},
-                                               {QStringLiteral("50%"), 50},
-                                               {QStringLiteral("70%"), 70},
-                                               {QStringLiteral("90%"), 90},
-                                               {QStringLiteral("100%"), 100},
-                                               {QStringLiteral("150%"), 150},
-                                               {QStringLiteral("200%"), 200}});
-  popNotifyMoreThanValue->setFrame(QRectF(270, 116, 80, 24));
-  auto* during = new VKMTextFieldCPU(this);
-  during->makeLabel();
-  during->setStringValue(QStringLiteral("during"));
-  during->setFrame(QRectF(36, 90, 60, 20));
-  popTimeWhereValueMoreThan = new VKMPopUpButtonCPU(this);
-  vkm::addTaggedItems(popTimeWhereValueMoreThan, {{QStringLiteral("1 minute"), 1},
-                                                  {QStringLiteral("2 minutes"), 2},
-                                                  {QStringLiteral("5 minutes"), 5},
-                                                  {QStringLiteral("10 minutes"), 10},
-                                                  {QStringLiteral("15 minutes"), 15},
-                                                  {QStringLiteral("30 minutes"), 30},
-                                                  {QStringLiteral("60 minutes"), 60}});
-  popTimeWhereValueMoreThan->setFrame(QRectF(100, 88, 120, 24));
-  const auto shortcut = vkm::pane::shortcutRow<VKMButtonCPU>(this, 36, 56);
-  btnShotcutActive = shortcut.active;
-  txtFieldShortcut = shortcut.name;
-  takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
+      pane::checkBox<Button>(this, QStringLiteral("Notify when a process uses more than"), QRectF(16, 118, 250, 20));
+  std::vector<std::pair<QString, qint64>> percents;
+  for (qint64 p : {10, 20, 30, 50, 70, 90, 100, 150, 200}) percents.emplace_back(QStringLiteral("%1%").arg(p), p);
+  popNotifyMoreThanValue = pane::taggedPopUp<PopUp>(this, QRectF(270, 116, 80, 24), percents);
+  pane::caption<VKMTextFieldCPU>(this, QStringLiteral("during"), QRectF(36, 90, 60, 20));
+  popTimeWhereValueMoreThan = pane::taggedPopUp<PopUp>(this, QRectF(100, 88, 120, 24),
+                                                       {{QStringLiteral("1 minute"), 1},
+                                                        {QStringLiteral("2 minutes"), 2},
+                                                        {QStringLiteral("5 minutes"), 5},
+                                                        {QStringLiteral("10 minutes"), 10},
+                                                        {QStringLiteral("15 minutes"), 15},
+                                                        {QStringLiteral("30 minutes"), 30},
+                                                        {QStringLiteral("60 minutes"), 60}});
+  makeShortcutRow<Button>(36, 56, btnShotcutActive, txtFieldShortcut);
   btnNotifygfxGPUCardSwitch =
-      new VKMButtonCPU(QStringLiteral("Notify when the graphics card changes"), tv::Button::Type::Switch, this);
-  btnNotifygfxGPUCardSwitch->setFrame(QRectF(16, 20, 300, 20));
+      pane::checkBox<Button>(this, QStringLiteral("Notify when the graphics card changes"), QRectF(16, 20, 300, 20));
 
-  connect(btnNotifyMoreThan, &QAbstractButton::clicked, this, [this] { actionNotifyMoreThan(btnNotifyMoreThan); });
-  connect(popNotifyMoreThanValue, &QComboBox::activated, this,
-          [this] { actionNotifyMoreThanValue(popNotifyMoreThanValue); });
-  connect(popTimeWhereValueMoreThan, &QComboBox::activated, this,
-          [this] { actionTimeWhereValueMoreThan(popTimeWhereValueMoreThan); });
-  connect(btnNotifygfxGPUCardSwitch, &QAbstractButton::clicked, this,
-          [this] { actionNotifyGfxGPUCardSwitch(btnNotifygfxGPUCardSwitch); });
+  using Self = VKMPreferenceNotificationview;
+  pane::onUserChange(btnNotifyMoreThan.data(), this, &Self::actionNotifyMoreThan);
+  pane::onUserChange(popNotifyMoreThanValue.data(), this, &Self::actionNotifyMoreThanValue);
+  pane::onUserChange(popTimeWhereValueMoreThan.data(), this, &Self::actionTimeWhereValueMoreThan);
+  pane::onUserChange(btnNotifygfxGPUCardSwitch.data(), this, &Self::actionNotifyGfxGPUCardSwitch);
 }
 
 void VKMPreferenceNotificationview::awakeFromNib() {
@@ -107,22 +91,21 @@ void VKMPreferenceNotificationview::loadPreferences() {
 }
 
 void VKMPreferenceNotificationview::actionNotifyMoreThan(QObject*) {
-  const int on = btnNotifyMoreThan ? btnNotifyMoreThan->state() : 0;
-  enablePopups(on != 0);
-  storeSetting(kIsNotifyMoreThan, qint64(on));
+  enablePopups(isOn(btnNotifyMoreThan));
+  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan);
 }
 
 void VKMPreferenceNotificationview::actionNotifyMoreThanValue(QObject*) {
   notifyThresholdValue();
-  storeSetting(kNotifyMoreThanValue, vkm::selectedTag(popNotifyMoreThanValue));
+  storeSelectedTag(kNotifyMoreThanValue, popNotifyMoreThanValue);
 }
 
 void VKMPreferenceNotificationview::actionTimeWhereValueMoreThan(QObject*) {
-  storeSetting(kNotifyTimeValueMoreThan, vkm::selectedTag(popTimeWhereValueMoreThan));
+  storeSelectedTag(kNotifyTimeValueMoreThan, popTimeWhereValueMoreThan);
 }
 
 void VKMPreferenceNotificationview::actionNotifyGfxGPUCardSwitch(QObject*) {
-  storeSetting(kGfxGPUCardSwitch, qint64(btnNotifygfxGPUCardSwitch ? btnNotifygfxGPUCardSwitch->state() : 0));
+  storeCheckBox(kGfxGPUCardSwitch, btnNotifygfxGPUCardSwitch);
 }
 
 void VKMPreferenceNotificationview::notifyThresholdValue() {

@@ -23,17 +23,8 @@ void VKMStatusbarExpandedview::buildContent(VKMColor* colors, VKMGraphArraysMult
   loadAvgLabel = cpu::makeLabel(block, QRectF(112, rowY(5), 48, kRow), colors, true, Qt::AlignRight);
   loadAvgLabel2 = cpu::makeLabel(block, QRectF(161, rowY(5), 48, kRow), colors, true, Qt::AlignRight);
   loadAvgLabel3 = cpu::makeLabel(block, QRectF(210, rowY(5), 48, kRow), colors, true, Qt::AlignRight);
-  for (int i = 0; i < 5; ++i) {
-    const double y = rowY(6 + i);
-    cpu::ProcessRow row;
-    row.image = new QLabel(block);
-    row.image->setScaledContents(true);
-    tv::View::setFrameOf(row.image, QRectF(12, y + 1, 16, 16));
-    row.label = cpu::makeLabel(block, QRectF(32, y, 160, kRow), colors, false, Qt::AlignLeft);
-    row.value = cpu::makeLabel(block, QRectF(192, y, 66, kRow), colors, true, Qt::AlignRight);
-    if (colors) row.label->setFont(colors->fontforTopProcess());
-    procRows.append(row);
-  }
+  procRows = VKMProcessRow::panelList(
+      block, 5, [this](int i) { return rowY(6 + i); }, colors);
   finishBuild(colors, graphs);
 }
 

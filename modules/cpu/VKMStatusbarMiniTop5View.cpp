@@ -11,16 +11,8 @@ VKMStatusbarMiniTop5View::VKMStatusbarMiniTop5View(QWidget* parent) : VKMGeneric
 
 void VKMStatusbarMiniTop5View::buildContent(VKMColor* colors) {
   colorObject = colors;
-  for (int i = 0; i < 5; ++i) {
-    const double y = 100 - 18.0 * (i + 1) - 4;
-    cpu::ProcessRow row;
-    row.image = new QLabel(this);
-    row.image->setScaledContents(true);
-    tv::View::setFrameOf(row.image, QRectF(6, y + 1, 16, 16));
-    row.label = cpu::makeLabel(this, QRectF(26, y, 80, 18), colors, false, Qt::AlignLeft);
-    row.value = cpu::makeLabel(this, QRectF(106, y, 50, 18), colors, true, Qt::AlignRight);
-    procRows.append(row);
-  }
+  for (int i = 0; i < 5; ++i)
+    procRows.append(VKMProcessRow::make(this, QPointF(6, 100 - 18.0 * (i + 1) - 4), 80, 50, colors));
 }
 
 void VKMStatusbarMiniTop5View::updateView() {

@@ -4,17 +4,17 @@
 #include "common/kit/KPColorWell.h"
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGaugeview.h"
+#include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMMenubarIndicatorsView.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
-#include "modules/disk/VKMPreferenceNotificationviewDISK.h"
-#include "common/kit/VKMGraphArrays.h"
-#include "common/modules/YRIsTodayExtenstion.h"
+#include "common/modules/VKMModuleNib.h"
 #include "modules/disk/VKMButtonDisk.h"
 #include "modules/disk/VKMDiscActivityObject.h"
 #include "modules/disk/VKMMatrixDisk.h"
 #include "modules/disk/VKMPopUpButtonDisk.h"
+#include "modules/disk/VKMPreferenceNotificationviewDISK.h"
 #include "modules/disk/VKMPreferencesModuleviewDISK.h"
 #include "modules/disk/VKMStatusbarCompactviewDISK.h"
 #include "modules/disk/VKMStatusbarviewDISK.h"
@@ -32,10 +32,7 @@ VKMStatusbarviewDISK* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   auto* view = nib.make<VKMStatusbarviewDISK>();
   view->resize(72, 22);
   auto* arrows = nib.make<VKMMenubarIndicatorsView>(QRectF(0, 3.5, 8, 15), view);
-  auto* text = nib.make<VKMMenuBarText>(QRectF(8, 3, 34, 16), view);
-  text->setFont(tv::systemFont(tv::fontWeight::Regular, 11));
-  text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  text->setTextUnitType(0);
+  auto* text = vkm::nib::valueText(nib, view, QRectF(8, 3, 34, 16));
   auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(42, 0, 10, 22), view);
   auto* gauge = nib.make<VKMGaugeview>(QRectF(53, 0, 16, 22), view);
   auto* sampler = nib.make<VKMDiscActivityObject>();
@@ -67,7 +64,8 @@ VKMPreferencesModuleviewDISK* settingsPane(tv::NibLoading& nib, Owner* owner) {
       nib, view, QRectF(16, top - 176, 210, 56),
       {QStringLiteral("Percentage"), QStringLiteral("Capacity"), QStringLiteral("None")});
   text->selectCellAtRow(0);
-  auto* gauge = pane::checkBox<VKMButtonDisk>(nib, view, QStringLiteral("Show gauge"), QRectF(16, top - 204, 210, 18), 1);
+  auto* gauge =
+      pane::checkBox<VKMButtonDisk>(nib, view, QStringLiteral("Show gauge"), QRectF(16, top - 204, 210, 18), 1);
   auto* gaugeType = pane::taggedPopUp<VKMPopUpButtonDisk>(
       nib, view, QRectF(16, top - 232, 150, 24),
       {{QStringLiteral("Bar"), 0}, {QStringLiteral("Pie"), 1}, {QStringLiteral("Ring"), 2}});
@@ -86,16 +84,16 @@ VKMPreferencesModuleviewDISK* settingsPane(tv::NibLoading& nib, Owner* owner) {
                                                        {QStringLiteral("Rounded squares"), 2},
                                                        {QStringLiteral("None"), 3}});
   vkm::selectItemWithTag(style, 3);
-  auto* coloring = pane::radioColumn<VKMMatrixDisk>(
-      nib, view, QRectF(240, top - 102, 210, 38),
-      {QStringLiteral("Label colour"), QStringLiteral("Read and write colours")});
+  auto* coloring =
+      pane::radioColumn<VKMMatrixDisk>(nib, view, QRectF(240, top - 102, 210, 38),
+                                       {QStringLiteral("Label colour"), QStringLiteral("Read and write colours")});
   coloring->selectCellAtRow(1);
   pane::caption<VKMTextFieldDisk>(nib, view, QStringLiteral("Read:"), QRectF(240, top - 128, 44, 18));
   auto* readWell = nib.make<KPColorWell>(QRectF(286, top - 132, 44, 24), view);
   pane::caption<VKMTextFieldDisk>(nib, view, QStringLiteral("Write:"), QRectF(344, top - 128, 48, 18));
   auto* writeWell = nib.make<KPColorWell>(QRectF(394, top - 132, 44, 24), view);
-  auto* graph =
-      pane::checkBox<VKMButtonDisk>(nib, view, QStringLiteral("Show graph in panels"), QRectF(240, top - 160, 210, 18), 0);
+  auto* graph = pane::checkBox<VKMButtonDisk>(nib, view, QStringLiteral("Show graph in panels"),
+                                              QRectF(240, top - 160, 210, 18), 0);
   auto* graphType = pane::taggedPopUp<VKMPopUpButtonDisk>(nib, view, QRectF(240, top - 188, 180, 24),
                                                           {{QStringLiteral("Single"), 0},
                                                            {QStringLiteral("Mirrored"), 1},
@@ -120,64 +118,41 @@ VKMPreferencesModuleviewDISK* settingsPane(tv::NibLoading& nib, Owner* owner) {
   grant->setFrame(QRectF(240, top - 316, 180, 28));
 
   if (!owner) return view;
-  owner->matrixButtonMenuBarDisplay = display;
-  owner->matrixButtonMenuBarText = text;
-  owner->showGauge = gauge;
-  owner->popupGaugeType = gaugeType;
-  owner->showModuleName = name;
-  owner->popBtnDiskToDisplayInMenuBar = volume;
-  owner->popBtnDiskActivityStyle = style;
-  owner->matrixButtonColoring = coloring;
   owner->colorWellRead = readWell;
   owner->colorWellWrite = writeWell;
-  owner->btnShowGraph = graph;
-  owner->popupGraphType = graphType;
-  owner->popupDataType = dataType;
-  owner->popBtnMaxOfNumberDisks = maxDisks;
-  owner->btnEjectAllInOneShot = eject;
-  pane::onUserChange(display, owner, &Owner::actionMatrixButtonMenuBarDisplay);
-  pane::onUserChange(text, owner, &Owner::actionMatrixButtonMenuBarText);
-  pane::onUserChange(gauge, owner, &Owner::actionSelectShowGauge);
-  pane::onUserChange(gaugeType, owner, &Owner::actionSelectGaugeType);
-  pane::onUserChange(name, owner, &Owner::actionSelectShowLabel3Letters);
-  pane::onUserChange(volume, owner, &Owner::actionChangeVolumeForMenuBar);
-  pane::onUserChange(style, owner, &Owner::actionSelectDiskActivityStyle);
-  pane::onUserChange(coloring, owner, &Owner::actionMatrixButtonColoring);
-  pane::onUserChange(graph, owner, &Owner::actionSelectShowGraph);
-  pane::onUserChange(graphType, owner, &Owner::actionSelectGraphType);
-  pane::onUserChange(dataType, owner, &Owner::actionSelectDataType);
-  pane::onUserChange(maxDisks, owner, &Owner::actionChangeMaxNumberOfDisks);
-  pane::onUserChange(eject, owner, &Owner::actionButtonEjectOneShot);
+  pane::connectControl(owner, owner->matrixButtonMenuBarDisplay, display, &Owner::actionMatrixButtonMenuBarDisplay);
+  pane::connectControl(owner, owner->matrixButtonMenuBarText, text, &Owner::actionMatrixButtonMenuBarText);
+  pane::connectControl(owner, owner->showGauge, gauge, &Owner::actionSelectShowGauge);
+  pane::connectControl(owner, owner->popupGaugeType, gaugeType, &Owner::actionSelectGaugeType);
+  pane::connectControl(owner, owner->showModuleName, name, &Owner::actionSelectShowLabel3Letters);
+  pane::connectControl(owner, owner->popBtnDiskToDisplayInMenuBar, volume, &Owner::actionChangeVolumeForMenuBar);
+  pane::connectControl(owner, owner->popBtnDiskActivityStyle, style, &Owner::actionSelectDiskActivityStyle);
+  pane::connectControl(owner, owner->matrixButtonColoring, coloring, &Owner::actionMatrixButtonColoring);
+  pane::connectControl(owner, owner->btnShowGraph, graph, &Owner::actionSelectShowGraph);
+  pane::connectControl(owner, owner->popupGraphType, graphType, &Owner::actionSelectGraphType);
+  pane::connectControl(owner, owner->popupDataType, dataType, &Owner::actionSelectDataType);
+  pane::connectControl(owner, owner->popBtnMaxOfNumberDisks, maxDisks, &Owner::actionChangeMaxNumberOfDisks);
+  pane::connectControl(owner, owner->btnEjectAllInOneShot, eject, &Owner::actionButtonEjectOneShot);
   pane::onUserChange(grant, owner, &Owner::actionGrantPermissions);
   return view;
 }
 
-void build(tv::NibLoading& nib) {
-  auto* owner = qobject_cast<Owner*>(nib.owner());
-  auto* settings = settingsPane(nib, owner);
-  if (!owner) return;
-  owner->setView(settings);
-  owner->setPreferencesview(settings);
-  if (YRIsTodayExtenstion::isTodayExtention()) return;
-  auto* colors = nib.make<VKMColor>();
-  colors->setParent(owner);
-  VKMStatusbarviewDISK* statusbar = menuBar(nib, colors);
-  owner->setStatusbarview(statusbar);
-  auto* compact = nib.make<VKMStatusbarCompactviewDISK>();
-  auto* compactHistory = nib.make<VKMGraphArrays>();
-  compactHistory->setParent(owner);
-  compact->buildContent(colors, compactHistory);
-  auto* expanded = nib.make<VKMStatusbarExpandedviewDISK>();
-  auto* expandedHistory = nib.make<VKMGraphArrays>();
-  expandedHistory->setParent(owner);
-  expanded->buildContent(colors, expandedHistory);
-  owner->setStatusbarcompactview(compact);
-  owner->setStatusbarExpandedview(expanded);
+void build(tv::NibLoading& loading) {
+  vkm::nib::ModuleNib<Owner> nib(loading);
+  nib.handOverPanes(settingsPane(loading, nib.owner));
+  if (!nib.showsViews()) return;
+  auto* colors = nib.shared<VKMColor>();
+  VKMStatusbarviewDISK* statusbar = nib.menuBar(menuBar(loading, colors));
+  // Each panel draws a history of its own.
+  auto* compact = loading.make<VKMStatusbarCompactviewDISK>();
+  compact->buildContent(colors, nib.shared<VKMGraphArrays>());
+  auto* expanded = loading.make<VKMStatusbarExpandedviewDISK>();
+  expanded->buildContent(colors, nib.shared<VKMGraphArrays>());
+  nib.owner->setStatusbarcompactview(compact);
+  nib.owner->setStatusbarExpandedview(expanded);
   statusbar->discActivityObject->diskCombinedView = compact->diskCombinedView.data();
   statusbar->discActivityObject->diskCombinedViewExpanded = expanded->diskCombinedView.data();
-  auto* alerts = nib.make<VKMPreferenceNotificationviewDISK>();
-  alerts->buildContent();
-  owner->setPreferenceNotificationview(alerts);
+  nib.owner->setPreferenceNotificationview(nib.alerts<VKMPreferenceNotificationviewDISK>());
 }
 
 }  // namespace

@@ -29,10 +29,7 @@ void VKMPreferenceNotificationviewDISK::buildContent() {
   popNotifyLessValue = pane::percentPopUp<VKMPopUpButtonDisk>(this, {5, 10, 15, 20, 25}, 10, QRectF(280, 96, 80, 24));
   btnRemindEvery5 =
       pane::checkBox<VKMButtonDisk>(this, QStringLiteral("Remind me when it falls further"), QRectF(36, 74, 300, 20));
-  const auto shortcut = pane::shortcutRow<VKMButtonDisk>(this, 16, 26);
-  btnShotcutActive = shortcut.active;
-  txtFieldShortcut = shortcut.name;
-  takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
+  makeShortcutRow<VKMButtonDisk>(16, 26, btnShotcutActive, txtFieldShortcut);
 
   using Self = VKMPreferenceNotificationviewDISK;
   pane::onUserChange(btnNotifyLess.data(), this, &Self::actionNotifyLess);
@@ -50,16 +47,15 @@ void VKMPreferenceNotificationviewDISK::loadPreferences() {
 // Each action reads its control here, on the main thread, and hands the value
 // to the settings write.
 void VKMPreferenceNotificationviewDISK::actionNotifyLess(QObject*) {
-  if (popNotifyLessValue) popNotifyLessValue->setEnabled(isOn(btnNotifyLess));
-  storeSetting(kIsNotifyLess, qint64(isOn(btnNotifyLess)));
+  storeCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
 }
 
 void VKMPreferenceNotificationviewDISK::actionNotifyLessValue(QObject*) {
-  storeSetting(kNotifyLessValue, vkm::selectedTag(popNotifyLessValue));
+  storeSelectedTag(kNotifyLessValue, popNotifyLessValue);
 }
 
 void VKMPreferenceNotificationviewDISK::actionRemindEvery5(QObject*) {
-  storeSetting(kIsRemindEvery5, qint64(isOn(btnRemindEvery5)));
+  storeCheckBox(kIsRemindEvery5, btnRemindEvery5);
 }
 
 void VKMPreferenceNotificationviewDISK::updateNotificationStatus() {

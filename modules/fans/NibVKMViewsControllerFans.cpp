@@ -4,7 +4,7 @@
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMPaneControls.h"
-#include "common/modules/VKMNibPanels.h"
+#include "common/modules/VKMModuleNib.h"
 #include "common/services/VKMHelperMissing.h"
 #include "modules/fans/VKMButtonFans.h"
 #include "modules/fans/VKMMatrixFans.h"
@@ -47,25 +47,17 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewFans* pane, V
   owner->takeSharedControls({fanList, text, name, gauge, gaugeType, graph});
 }
 
-void build(tv::NibLoading& nib) {
-  auto* owner = qobject_cast<VKMViewsControllerFans*>(nib.owner());
-  auto* colors = nib.make<VKMColor>();
-  auto* history = nib.make<VKMGraphArrays>();
-  auto* root = nib.make<QWidget>();
-  auto* statusbar = nib.make<VKMStatusbarviewFans>();
-  statusbar->buildContent(nib, colors);
-  vkm::nib::panels<VKMStatusbarCompactviewFans, VKMStatusbarExpandedviewFans>(nib, owner, colors, history);
-  auto* preferences = nib.make<VKMPreferencesModuleviewFans>();
-  buildPreferences(nib, preferences, owner);
-  auto* helperMissing = nib.make<VKMHelperMissing>();
-  if (!owner) return;
-  colors->setParent(owner);
-  history->setParent(owner);
-  owner->grapharrayobj = history;
-  owner->setView(root);
-  owner->setStatusbarview(statusbar);
-  owner->setPreferencesview(preferences);
-  owner->setHelperMissingView(helperMissing);
+void build(tv::NibLoading& loading) {
+  vkm::nib::ModuleNib<VKMViewsControllerFans> nib(loading);
+  auto* colors = nib.shared<VKMColor>();
+  auto* history = nib.history<VKMGraphArrays>();
+  auto* root = loading.make<QWidget>();
+  nib.menuBar(loading.make<VKMStatusbarviewFans>())->buildContent(loading, colors);
+  nib.panels<VKMStatusbarCompactviewFans, VKMStatusbarExpandedviewFans>(colors, history);
+  auto* preferences = loading.make<VKMPreferencesModuleviewFans>();
+  buildPreferences(loading, preferences, nib.owner);
+  nib.helperMissing<VKMHelperMissing>();
+  nib.handOverPanes(preferences, nullptr, root);
 }
 
 }  // namespace

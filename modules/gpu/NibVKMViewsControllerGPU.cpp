@@ -8,7 +8,7 @@
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
-#include "common/modules/VKMNibPanels.h"
+#include "common/modules/VKMModuleNib.h"
 #include "modules/gpu/VKMButtonGPU.h"
 #include "modules/gpu/VKMMatrixGPU.h"
 #include "modules/gpu/VKMPopUpButtonGPU.h"
@@ -29,9 +29,7 @@ namespace pane = vkm::pane;
 
 void buildStatusbar(tv::NibLoading& nib, VKMStatusbarviewGPU* view, VKMColor* colors) {
   view->resize(60, 22);
-  auto* text = nib.make<VKMMenuBarText>(QRectF(0, 3, 26, 16), view);
-  text->setFont(tv::systemFont(tv::fontWeight::Regular, 11));
-  text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* text = vkm::nib::valueText(nib, view, QRectF(0, 3, 26, 16));
   auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(26, 0, 10, 22), view);
   auto* gauge = nib.make<VKMGaugeview>(QRectF(36, 0, 16, 22), view);
   view->setColorObject(colors);
@@ -64,48 +62,33 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewGPU* pane, VK
   pane::caption<Caption>(nib, pane, QStringLiteral("GPU in the menu bar:"), QRectF(20, top - 236, 190, 18));
   auto* gpus = pane::taggedPopUp<PopUp>(nib, pane, QRectF(210, top - 238, 210, 22), {});
   if (!owner) return;
-  owner->matrixButtonMenuBarText = valueType;
-  owner->matrixButtonMenuBarTextRealText = valueText;
-  owner->showModuleName = name;
-  owner->showGauge = gauge;
-  owner->popupGaugeType = gaugeType;
-  owner->popBtnDiskToDisplayInMenuBar = gpus;
   using Owner = VKMViewsControllerGPU;
-  pane::onUserChange(valueType, owner, &Owner::actionMatrixButtonMenuBarText);
-  pane::onUserChange(valueText, owner, &Owner::actionMatrixButtonMenuBarTextRealText);
-  pane::onUserChange(name, owner, &Owner::actionSelectShowLabel3Letters);
-  pane::onUserChange(gauge, owner, &Owner::actionSelectShowGauge);
-  pane::onUserChange(gaugeType, owner, &Owner::actionSelectGaugeType);
-  pane::onUserChange(gpus, owner, &Owner::actionChangeFansForMenuBar);
+  pane::connectControl(owner, owner->matrixButtonMenuBarText, valueType, &Owner::actionMatrixButtonMenuBarText);
+  pane::connectControl(owner, owner->matrixButtonMenuBarTextRealText, valueText,
+                       &Owner::actionMatrixButtonMenuBarTextRealText);
+  pane::connectControl(owner, owner->showModuleName, name, &Owner::actionSelectShowLabel3Letters);
+  pane::connectControl(owner, owner->showGauge, gauge, &Owner::actionSelectShowGauge);
+  pane::connectControl(owner, owner->popupGaugeType, gaugeType, &Owner::actionSelectGaugeType);
+  pane::connectControl(owner, owner->popBtnDiskToDisplayInMenuBar, gpus, &Owner::actionChangeFansForMenuBar);
 }
 
-void build(tv::NibLoading& nib) {
-  auto* owner = qobject_cast<VKMViewsControllerGPU*>(nib.owner());
-  auto* colors = nib.make<VKMColor>();
-  auto* history = nib.make<VKMGraphArrays>();
-  auto* root = nib.make<QWidget>();
-  auto* statusbar = nib.make<VKMStatusbarviewGPU>();
-  buildStatusbar(nib, statusbar, colors);
-  const auto [compact, expanded] =
-      vkm::nib::panels<VKMStatusbarCompactviewGPU, VKMStatusbarExpandedviewGPU>(nib, owner, colors, history);
-  auto* overview = nib.make<VKMStatusbarOverviewViewGPU>();
+void build(tv::NibLoading& loading) {
+  vkm::nib::ModuleNib<VKMViewsControllerGPU> nib(loading);
+  auto* colors = nib.shared<VKMColor>();
+  auto* history = nib.history<VKMGraphArrays>();
+  auto* root = loading.make<QWidget>();
+  buildStatusbar(loading, nib.menuBar(loading.make<VKMStatusbarviewGPU>()), colors);
+  const auto [compact, expanded] = nib.panels<VKMStatusbarCompactviewGPU, VKMStatusbarExpandedviewGPU>(colors, history);
+  auto* overview = loading.make<VKMStatusbarOverviewViewGPU>();
   overview->resize(80, 80);
-  auto* preferences = nib.make<VKMPreferencesModuleviewGPU>();
-  buildPreferences(nib, preferences, owner);
-  auto* alerts = nib.make<VKMPreferenceNotificationviewGPU>();
-  if (!owner) return;
-  // The history and the colour object live as long as the view controller.
-  colors->setParent(owner);
-  history->setParent(owner);
-  owner->grapharrayobj = history;
-  owner->setView(root);
-  owner->setStatusbarview(statusbar);
+  auto* preferences = loading.make<VKMPreferencesModuleviewGPU>();
+  buildPreferences(loading, preferences, nib.owner);
+  nib.handOverPanes(preferences, nib.alerts<VKMPreferenceNotificationviewGPU>(), root);
+  if (!nib.owner) return;
   // The panels are the today views too; each process kind wires only its own.
-  owner->setStatusbarTodayCompactview(compact);
-  owner->setStatusbarTodayExpandedview(expanded);
-  owner->setStatusbarTodayOverviewview(overview);
-  owner->setPreferencesview(preferences);
-  owner->setPreferenceNotificationview(alerts);
+  nib.owner->setStatusbarTodayCompactview(compact);
+  nib.owner->setStatusbarTodayExpandedview(expanded);
+  nib.owner->setStatusbarTodayOverviewview(overview);
 }
 
 }  // namespace

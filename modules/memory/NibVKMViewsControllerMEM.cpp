@@ -8,8 +8,7 @@
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
-#include "common/modules/VKMNibPanels.h"
-#include "common/modules/YRIsTodayExtenstion.h"
+#include "common/modules/VKMModuleNib.h"
 #include "modules/memory/VKMGraphArraysMEM.h"
 #include "modules/memory/VKMPreferenceNotificationviewMEM.h"
 #include "modules/memory/VKMPreferencesModuleviewMEM.h"
@@ -28,10 +27,7 @@ namespace pane = vkm::pane;
 VKMStatusbarviewMEM* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   auto* view = nib.make<VKMStatusbarviewMEM>();
   view->resize(80, 22);
-  auto* text = nib.make<VKMMenuBarText>(QRectF(0, 3, 34, 16), view);
-  text->setFont(tv::systemFont(tv::fontWeight::Regular, 11));
-  text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  text->setTextUnitType(0);
+  auto* text = vkm::nib::valueText(nib, view, QRectF(0, 3, 34, 16));
   auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(34, 0, 10, 22), view);
   auto* gauge = nib.make<VKMGaugeview>(QRectF(45, 0, 16, 22), view);
   view->setColorObject(colors);
@@ -79,48 +75,29 @@ VKMPreferencesModuleviewMEM* settingsPane(tv::NibLoading& nib, VKMViewsControlle
   vkm::selectItemWithTag(gaugeType, 1);
   auto* graph = pane::checkBox<Check>(nib, pane, QStringLiteral("Show history graph"), QRectF(16, 14, 250, 20), 0);
 
-  if (owner) {
-    owner->popupNewSchoolOldSchool = style;
-    owner->matrixButtonMenuBarDisplay = display;
-    owner->matrixButtonMenuBarDisplayOldSchool = displayOld;
-    owner->matrixButtonMenuBarText = text;
-    owner->showGauge = gauge;
-    owner->showModuleName = name;
-    owner->buttonShowGraph = graph;
-    owner->popupGaugeType = gaugeType;
-    using Owner = VKMViewsControllerMEM;
-    pane::onUserChange(style, owner, &Owner::actionSelectOldSchoolNewSchool);
-    pane::onUserChange(display, owner, &Owner::actionMatrixButtonMenuBarDisplay);
-    pane::onUserChange(displayOld, owner, &Owner::actionMatrixButtonMenuBarDisplayOldSchool);
-    pane::onUserChange(text, owner, &Owner::actionMatrixButtonMenuBarText);
-    pane::onUserChange(gauge, owner, &Owner::actionSelectShowGauge);
-    pane::onUserChange(name, owner, &Owner::actionSelectShowLabel3Letters);
-    pane::onUserChange(graph, owner, &Owner::actionButtonShowGraph);
-    pane::onUserChange(gaugeType, owner, &Owner::actionSelectGaugeType);
-  }
+  if (!owner) return pane;
+  using Owner = VKMViewsControllerMEM;
+  pane::connectControl(owner, owner->popupNewSchoolOldSchool, style, &Owner::actionSelectOldSchoolNewSchool);
+  pane::connectControl(owner, owner->matrixButtonMenuBarDisplay, display, &Owner::actionMatrixButtonMenuBarDisplay);
+  pane::connectControl(owner, owner->matrixButtonMenuBarDisplayOldSchool, displayOld,
+                       &Owner::actionMatrixButtonMenuBarDisplayOldSchool);
+  pane::connectControl(owner, owner->matrixButtonMenuBarText, text, &Owner::actionMatrixButtonMenuBarText);
+  pane::connectControl(owner, owner->showGauge, gauge, &Owner::actionSelectShowGauge);
+  pane::connectControl(owner, owner->showModuleName, name, &Owner::actionSelectShowLabel3Letters);
+  pane::connectControl(owner, owner->buttonShowGraph, graph, &Owner::actionButtonShowGraph);
+  pane::connectControl(owner, owner->popupGaugeType, gaugeType, &Owner::actionSelectGaugeType);
   return pane;
 }
 
-void build(tv::NibLoading& nib) {
-  auto* owner = qobject_cast<VKMViewsControllerMEM*>(nib.owner());
-  auto* colors = nib.make<VKMColor>();
-  auto* history = nib.make<VKMGraphArraysMEM>();
-  if (owner) {
-    colors->setParent(owner);
-    history->setParent(owner);
-  }
-  auto* settings = settingsPane(nib, owner);
-  auto* alerts = nib.make<VKMPreferenceNotificationviewMEM>();
-  alerts->buildContent();
-  if (!owner) return;
-  owner->setView(settings);
-  owner->setPreferencesview(settings);
-  owner->setPreferenceNotificationview(alerts);
-  owner->grapharrayobj = history;
-  if (YRIsTodayExtenstion::isTodayExtention()) return;
-
-  owner->setStatusbarview(menuBar(nib, colors));
-  vkm::nib::panels<VKMStatusbarCompactviewMEM, VKMStatusbarExpandedviewMEM>(nib, owner, colors, history);
+void build(tv::NibLoading& loading) {
+  vkm::nib::ModuleNib<VKMViewsControllerMEM> nib(loading);
+  auto* colors = nib.shared<VKMColor>();
+  auto* history = nib.history<VKMGraphArraysMEM>();
+  auto* settings = settingsPane(loading, nib.owner);
+  nib.handOverPanes(settings, nib.alerts<VKMPreferenceNotificationviewMEM>());
+  if (!nib.showsViews()) return;
+  nib.menuBar(menuBar(loading, colors));
+  nib.panels<VKMStatusbarCompactviewMEM, VKMStatusbarExpandedviewMEM>(colors, history);
 }
 
 }  // namespace

@@ -73,10 +73,7 @@ void VKMPreferenceNotificationviewMEM::buildContent() {
   popNotifyMoreThanValue = pane::percentPopUp<PopUp>(this, {50, 60, 70, 80, 90}, 70, QRectF(280, 88, 80, 24));
   btnRemindEvery5More =
       pane::checkBox<Button>(this, QStringLiteral("Remind me when it rises further"), QRectF(36, 66, 300, 20));
-  const auto shortcut = pane::shortcutRow<Button>(this, 16, 26);
-  btnShotcutActive = shortcut.active;
-  txtFieldShortcut = shortcut.name;
-  takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
+  makeShortcutRow<Button>(16, 26, btnShotcutActive, txtFieldShortcut);
 
   using Self = VKMPreferenceNotificationviewMEM;
   pane::onUserChange(btnNotifyLess.data(), this, &Self::actionNotifyLess);
@@ -107,33 +104,27 @@ void VKMPreferenceNotificationviewMEM::loadPreferences() {
 }
 
 void VKMPreferenceNotificationviewMEM::actionNotifyLess(QObject*) {
-  if (popNotifyLessValue) popNotifyLessValue->setEnabled(isOn(btnNotifyLess));
-  storeSetting(kIsNotifyLess, qint64(isOn(btnNotifyLess)));
+  storeCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
 }
 
 void VKMPreferenceNotificationviewMEM::actionNotifyMoreThan(QObject*) {
-  if (popNotifyMoreThanValue) popNotifyMoreThanValue->setEnabled(isOn(btnNotifyMoreThan));
-  storeSetting(kIsNotifyMoreThan, qint64(isOn(btnNotifyMoreThan)));
+  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
 }
 
-void VKMPreferenceNotificationviewMEM::actionRemindEvery5(QObject*) {
-  storeSetting(kIsRemindEvery5, qint64(isOn(btnRemindEvery5)));
-}
+void VKMPreferenceNotificationviewMEM::actionRemindEvery5(QObject*) { storeCheckBox(kIsRemindEvery5, btnRemindEvery5); }
 
 void VKMPreferenceNotificationviewMEM::actionRemindEvery5More(QObject*) {
-  storeSetting(kIsRemindEvery5More, qint64(isOn(btnRemindEvery5More)));
+  storeCheckBox(kIsRemindEvery5More, btnRemindEvery5More);
 }
 
-void VKMPreferenceNotificationviewMEM::actionAutoClean(QObject*) {
-  storeSetting(kIsAutoClean, qint64(isOn(btnAutoClean)));
-}
+void VKMPreferenceNotificationviewMEM::actionAutoClean(QObject*) { storeCheckBox(kIsAutoClean, btnAutoClean); }
 
 void VKMPreferenceNotificationviewMEM::actionNotifyLessValue(QObject*) {
-  storeSetting(kNotifyLessValue, vkm::selectedTag(popNotifyLessValue));
+  storeSelectedTag(kNotifyLessValue, popNotifyLessValue);
 }
 
 void VKMPreferenceNotificationviewMEM::actionNotifyMoreThanValue(QObject*) {
-  storeSetting(kNotifyMoreThanValue, vkm::selectedTag(popNotifyMoreThanValue));
+  storeSelectedTag(kNotifyMoreThanValue, popNotifyMoreThanValue);
 }
 
 void VKMPreferenceNotificationviewMEM::updateNotificationStatus() {

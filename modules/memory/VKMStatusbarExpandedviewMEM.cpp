@@ -21,8 +21,8 @@ VKMStatusbarExpandedviewMEM::VKMStatusbarExpandedviewMEM(QWidget* parent)
 void VKMStatusbarExpandedviewMEM::buildContent(VKMColor* colors, VKMGraphDataSource* history) {
   QWidget* block = buildBlock(colors, kRows);
   const std::pair<const char*, tv::TextField**> figures[] = {
-      {"Page Ins", &pageInsMemLabel}, {"Page Outs", &pageOutMemLabel}, {"Swap Used", &swapMemLabel},
-      {"Cached Files", &cacheMemLabel}, {"Memory Used", &usedMemLabel}, {"Total", &totalMemLabel},
+      {"Page Ins", &pageInsMemLabel},   {"Page Outs", &pageOutMemLabel}, {"Swap Used", &swapMemLabel},
+      {"Cached Files", &cacheMemLabel}, {"Memory Used", &usedMemLabel},  {"Total", &totalMemLabel},
   };
   for (int i = 0; i < 6; ++i) {
     caption(block, QString::fromLatin1(figures[i].first), QRectF(12, rowY(4 + i), 130, kRow), colors);
@@ -30,19 +30,9 @@ void VKMStatusbarExpandedviewMEM::buildContent(VKMColor* colors, VKMGraphDataSou
         VKMPanelLabels::makeLabel(block, QRectF(140, rowY(4 + i), 118, kRow), colors, true, Qt::AlignRight);
     (*figures[i].second)->setStringValue(QStringLiteral("-"));
   }
-  for (int i = 0; i < 5; ++i) {
-    const double y = rowY(10 + i);
-    VKMProcessRow row;
-    row.image = new QLabel(block);
-    row.image->setScaledContents(true);
-    tv::View::setFrameOf(row.image, QRectF(12, y + 1, 16, 16));
-    row.label = VKMPanelLabels::makeLabel(block, QRectF(32, y, 160, kRow), colors, false, Qt::AlignLeft);
-    row.value = VKMPanelLabels::makeLabel(block, QRectF(192, y, 66, kRow), colors, true, Qt::AlignRight);
-    if (colors) row.label->setFont(colors->fontforTopProcess());
-    row.label->setStringValue(QStringLiteral("-"));
-    row.value->setStringValue(QStringLiteral("-"));
-    procRows.append(row);
-  }
+  procRows = VKMProcessRow::panelList(
+      block, 5, [this](int i) { return rowY(10 + i); }, colors);
+  VKMProcessRow::clear(procRows, procRows.size());
   finishBuild(colors, history);
 }
 

@@ -10,7 +10,7 @@
 #include "common/kit/VKMMenubarIndicatorsView.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
-#include "common/modules/VKMNibPanels.h"
+#include "common/modules/VKMModuleNib.h"
 #include "modules/network/VKMButtonNET.h"
 #include "modules/network/VKMMatrixNET.h"
 #include "modules/network/VKMPopUpButtonNET.h"
@@ -89,49 +89,30 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewNET* pane, VK
       pane::taggedPopUp<PopUp>(nib, pane, QRectF(190, top - 328, 180, 22),
                                {{QStringLiteral("Bytes per second"), 0}, {QStringLiteral("Bits per second"), 1}});
   if (!owner) return;
-  owner->showDisplayTextButton = text;
-  owner->showModuleName = name;
-  owner->showGauge = gauge;
-  owner->popUpStyle = shape;
-  owner->showDisplayButton = mode;
+  using Owner = VKMViewsControllerNET;
   owner->kpColorWellIncoming = incoming;
   owner->kpColorWellOutgoing = outgoing;
-  owner->btnNotShowLowTraffic = low;
-  owner->popupGaugeType = style;
-  owner->btnShowGraph = graph;
-  owner->popupUnitTraffic = unit;
-  using Owner = VKMViewsControllerNET;
-  pane::onUserChange(text, owner, &Owner::actionMatrixButtonMenuBarText);
-  pane::onUserChange(mode, owner, &Owner::actionSelectBarDisplay);
-  pane::onUserChange(name, owner, &Owner::actionSelectShowLabel3Letters);
-  pane::onUserChange(gauge, owner, &Owner::actionSelectShowGauge);
-  pane::onUserChange(low, owner, &Owner::actionSelectNotShowLowTraffic);
-  pane::onUserChange(graph, owner, &Owner::actionSelectShowGraph);
-  pane::onUserChange(shape, owner, &Owner::actionSelectShapeStyle);
-  pane::onUserChange(style, owner, &Owner::actionSelectGaugeType);
-  pane::onUserChange(unit, owner, &Owner::actionSelectUnitTraffic);
+  pane::connectControl(owner, owner->showDisplayTextButton, text, &Owner::actionMatrixButtonMenuBarText);
+  pane::connectControl(owner, owner->showDisplayButton, mode, &Owner::actionSelectBarDisplay);
+  pane::connectControl(owner, owner->showModuleName, name, &Owner::actionSelectShowLabel3Letters);
+  pane::connectControl(owner, owner->showGauge, gauge, &Owner::actionSelectShowGauge);
+  pane::connectControl(owner, owner->btnNotShowLowTraffic, low, &Owner::actionSelectNotShowLowTraffic);
+  pane::connectControl(owner, owner->btnShowGraph, graph, &Owner::actionSelectShowGraph);
+  pane::connectControl(owner, owner->popUpStyle, shape, &Owner::actionSelectShapeStyle);
+  pane::connectControl(owner, owner->popupGaugeType, style, &Owner::actionSelectGaugeType);
+  pane::connectControl(owner, owner->popupUnitTraffic, unit, &Owner::actionSelectUnitTraffic);
 }
 
-void build(tv::NibLoading& nib) {
-  auto* owner = qobject_cast<VKMViewsControllerNET*>(nib.owner());
-  auto* colors = nib.make<VKMColor>();
-  auto* history = nib.make<VKMGraphArrays>();
-  auto* root = nib.make<QWidget>();
-  auto* statusbar = nib.make<VKMStatusbarviewNET>();
-  buildStatusbar(nib, statusbar, colors);
-  vkm::nib::panels<VKMStatusbarCompactviewNET, VKMStatusbarExpandedviewNET>(nib, owner, colors, history);
-  auto* preferences = nib.make<VKMPreferencesModuleviewNET>();
-  buildPreferences(nib, preferences, owner);
-  auto* alerts = nib.make<VKMPreferenceNotificationviewNET>();
-  if (!owner) return;
-  // The history and the colour object live as long as the view controller.
-  colors->setParent(owner);
-  history->setParent(owner);
-  owner->grapharrayobj = history;
-  owner->setView(root);
-  owner->setStatusbarview(statusbar);
-  owner->setPreferencesview(preferences);
-  owner->setPreferenceNotificationview(alerts);
+void build(tv::NibLoading& loading) {
+  vkm::nib::ModuleNib<VKMViewsControllerNET> nib(loading);
+  auto* colors = nib.shared<VKMColor>();
+  auto* history = nib.history<VKMGraphArrays>();
+  auto* root = loading.make<QWidget>();
+  buildStatusbar(loading, nib.menuBar(loading.make<VKMStatusbarviewNET>()), colors);
+  nib.panels<VKMStatusbarCompactviewNET, VKMStatusbarExpandedviewNET>(colors, history);
+  auto* preferences = loading.make<VKMPreferencesModuleviewNET>();
+  buildPreferences(loading, preferences, nib.owner);
+  nib.handOverPanes(preferences, nib.alerts<VKMPreferenceNotificationviewNET>(), root);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMPaneControls.h"
+#include "common/modules/VKMModuleNib.h"
 #include "common/services/VKMHelperMissing.h"
 #include "modules/temperature/VKMButtonTEMP.h"
 #include "modules/temperature/VKMMatrixTEMP.h"
@@ -66,34 +67,22 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewTEMP* pane, V
   onUserChange(rows, owner, &VKMViewsControllerTEMP::actionChangeMaxNumberOfSensors);
 }
 
-void build(tv::NibLoading& nib) {
-  auto* owner = qobject_cast<VKMViewsControllerTEMP*>(nib.owner());
-  auto* colors = nib.make<VKMColor>();
-  auto* history = nib.make<VKMGraphArrays>();
-  auto* root = nib.make<VKMSensorsCombinedView>();
-  auto* statusbar = nib.make<VKMStatusbarviewTEMP>();
-  statusbar->buildContent(nib, colors);
-  auto* compact = nib.make<VKMStatusbarCompactviewTEMP>();
-  compact->buildContent(colors, history);
-  auto* expanded = nib.make<VKMStatusbarExpandedviewTEMP>();
-  expanded->buildContent(colors, history);
-  auto* preferences = nib.make<VKMPreferencesModuleviewTEMP>();
-  buildPreferences(nib, preferences, owner);
-  auto* helperMissing = nib.make<VKMHelperMissing>();
-  auto* alerts = nib.make<VKMPreferenceNotificationviewTEMP>();
-  alerts->buildContent();
-  if (!owner) return;
-  // The history and the colour object live as long as the view controller.
-  colors->setParent(owner);
-  history->setParent(owner);
-  owner->grapharrayobj = history;
-  owner->setView(root);
-  owner->setStatusbarview(statusbar);
-  owner->setStatusbarcompactview(compact);
-  owner->setStatusbarExpandedViewXCODEFBUG(expanded);
-  owner->setPreferencesview(preferences);
-  owner->setHelperMissingView(helperMissing);
-  owner->setPreferenceNotificationview(alerts);
+void build(tv::NibLoading& loading) {
+  vkm::nib::ModuleNib<VKMViewsControllerTEMP> nib(loading);
+  auto* colors = nib.shared<VKMColor>();
+  auto* history = nib.history<VKMGraphArrays>();
+  auto* root = loading.make<VKMSensorsCombinedView>();
+  nib.menuBar(loading.make<VKMStatusbarviewTEMP>())->buildContent(loading, colors);
+  // The expanded panel goes to its own outlet, so the panels are handed over here.
+  const auto [compact, expanded] =
+      vkm::nib::panels<VKMStatusbarCompactviewTEMP, VKMStatusbarExpandedviewTEMP>(loading, nullptr, colors, history);
+  auto* preferences = loading.make<VKMPreferencesModuleviewTEMP>();
+  buildPreferences(loading, preferences, nib.owner);
+  nib.helperMissing<VKMHelperMissing>();
+  nib.handOverPanes(preferences, nib.alerts<VKMPreferenceNotificationviewTEMP>(), root);
+  if (!nib.owner) return;
+  nib.owner->setStatusbarcompactview(compact);
+  nib.owner->setStatusbarExpandedViewXCODEFBUG(expanded);
 }
 
 }  // namespace

@@ -29,29 +29,21 @@ VKMPreferenceNotificationviewTEMP::VKMPreferenceNotificationviewTEMP(QWidget* pa
 }
 
 void VKMPreferenceNotificationviewTEMP::buildContent() {
-  btnNotifyMoreThan =
-      new VKMButtonTEMP(QStringLiteral("Notify when the temperature is above"), tv::Button::Type::Switch, this);
-  btnNotifyMoreThan->setFrame(QRectF(16, 98, 260, 20));
-  popNotifyMoreThanValue = new VKMPopUpButtonTEMP(this);
-  popNotifyMoreThanValue->setFrame(QRectF(280, 96, 90, 24));
-  auto* of = new VKMTextFieldTEMP(this);
-  of->makeLabel();
-  of->setStringValue(QStringLiteral("for the"));
-  of->setFrame(QRectF(36, 70, 60, 20));
-  popBtnDiskToDisplayInMenuBar = new VKMPopUpButtonTEMP(this);
-  popBtnDiskToDisplayInMenuBar->setFrame(QRectF(100, 68, 250, 24));
-  const auto shortcut = vkm::pane::shortcutRow<VKMButtonTEMP>(this, 36, 30);
-  btnShotcutActive = shortcut.active;
-  txtFieldShortcut = shortcut.name;
-  takeShortcutRow(shortcut.active, shortcut.name, shortcut.test);
+  namespace pane = vkm::pane;
+  using PopUp = VKMPopUpButtonTEMP;
+  btnNotifyMoreThan = pane::checkBox<VKMButtonTEMP>(this, QStringLiteral("Notify when the temperature is above"),
+                                                    QRectF(16, 98, 260, 20));
+  popNotifyMoreThanValue = pane::taggedPopUp<PopUp>(this, QRectF(280, 96, 90, 24));
+  pane::caption<VKMTextFieldTEMP>(this, QStringLiteral("for the"), QRectF(36, 70, 60, 20));
+  popBtnDiskToDisplayInMenuBar = pane::taggedPopUp<PopUp>(this, QRectF(100, 68, 250, 24));
+  makeShortcutRow<VKMButtonTEMP>(36, 30, btnShotcutActive, txtFieldShortcut);
   // Alerts off until the user turns them on; the pop-up follows the box.
   popNotifyMoreThanValue->setEnabled(false);
 
-  connect(btnNotifyMoreThan, &QAbstractButton::clicked, this, [this] { actionNotifyMoreThan(btnNotifyMoreThan); });
-  connect(popNotifyMoreThanValue, &QComboBox::activated, this,
-          [this] { actionNotifyMoreThanValue(popNotifyMoreThanValue); });
-  connect(popBtnDiskToDisplayInMenuBar, &QComboBox::activated, this,
-          [this] { actionChangeFansForMenuBar(popBtnDiskToDisplayInMenuBar); });
+  using Self = VKMPreferenceNotificationviewTEMP;
+  pane::onUserChange(btnNotifyMoreThan.data(), this, &Self::actionNotifyMoreThan);
+  pane::onUserChange(popNotifyMoreThanValue.data(), this, &Self::actionNotifyMoreThanValue);
+  pane::onUserChange(popBtnDiskToDisplayInMenuBar.data(), this, &Self::actionChangeFansForMenuBar);
 }
 
 void VKMPreferenceNotificationviewTEMP::awakeFromNib() {
@@ -118,17 +110,15 @@ void VKMPreferenceNotificationviewTEMP::loadPreferences() {
 }
 
 void VKMPreferenceNotificationviewTEMP::actionNotifyMoreThan(QObject*) {
-  const int on = btnNotifyMoreThan ? btnNotifyMoreThan->state() : 0;
-  if (popNotifyMoreThanValue) popNotifyMoreThanValue->setEnabled(on != 0);
-  storeSetting(kIsNotifyMoreThan, qint64(on));
+  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
 }
 
 void VKMPreferenceNotificationviewTEMP::actionNotifyMoreThanValue(QObject*) {
-  storeSetting(kNotifyMoreThanValue, vkm::selectedTag(popNotifyMoreThanValue));
+  storeSelectedTag(kNotifyMoreThanValue, popNotifyMoreThanValue);
 }
 
 void VKMPreferenceNotificationviewTEMP::actionChangeFansForMenuBar(QObject*) {
-  storeSetting(kSelectedTEMPForNotification, vkm::selectedTag(popBtnDiskToDisplayInMenuBar));
+  storeSelectedTag(kSelectedTEMPForNotification, popBtnDiskToDisplayInMenuBar);
 }
 
 QString VKMPreferenceNotificationviewTEMP::updateKeyForNotificationTemperature() const {
