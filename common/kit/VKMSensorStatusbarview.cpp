@@ -60,10 +60,9 @@ void VKMSensorStatusbarview::menuBarUnitTextDidChange(const tv::Notification& n)
 void VKMSensorStatusbarview::iconSubItemsDidChanged(const tv::Notification& n) {
   iconsSubItemsGeneral_ = n.object.toLongLong();
   tv::dispatch::mainAsync(this, [this] {
-    const qint64 mask = iconsSubItemsGeneral_;
-    if (label3LettersContainer_) label3LettersContainer_->setHidden(!(mask & kSubItemName));
-    if (gaugeView_) gaugeView_->setHidden(!(mask & kSubItemGauge));
-    if (percentageLabel_) percentageLabel_->setHidden(!(mask & kSubItemText));
+    showSubItems(iconsSubItemsGeneral_, {{label3LettersContainer_, kSubItemName},
+                                         {gaugeView_, kSubItemGauge},
+                                         {percentageLabel_, kSubItemText}});
     updateFields();
     resizeView();
   });
@@ -104,14 +103,7 @@ void VKMSensorStatusbarview::updateBox() {
 }
 
 void VKMSensorStatusbarview::updateGaugeColor() {
-  const QColor label = colorObject_ ? colorObject_->statusLabelColor() : QColor();
-  const double alpha = (colorObject_ && colorObject_->statusItemBackgroundStyle() != 0) ? 0.95 : 1.0;
-  if (percentageLabel_) {
-    QColor text = label;
-    if (text.isValid()) text.setAlphaF(static_cast<float>(text.alphaF() * alpha));
-    percentageLabel_->setTextColor(text);
-  }
-  if (label3LettersContainer_) label3LettersContainer_->setAlphaValue(alpha);
+  applyStatusLabelColor(colorObject_, percentageLabel_, label3LettersContainer_);
   if (gaugeView_) gaugeView_->setInnerColor(thresholdColor());
 }
 
@@ -122,23 +114,15 @@ double VKMSensorStatusbarview::sizeOfLabelString(const QString& sizing) const {
 
 void VKMSensorStatusbarview::resizeView() {
   const qint64 mask = iconsSubItemsGeneral_;
-  double x = paddingLeft_;
   if (percentageLabel_) {
-    tv::View::setFrameOriginOf(percentageLabel_, QPointF(x, tv::View::frameOf(percentageLabel_).y()));
     const double width = textWidth();
     if (width >= 0) tv::View::setFrameSizeOf(percentageLabel_, QSizeF(width, tv::View::frameOf(percentageLabel_).height()));
-    if (mask & kSubItemText) x += tv::View::frameOf(percentageLabel_).width();
   }
-  if ((mask & kSubItemName) && label3LettersContainer_) {
-    tv::View::setFrameOriginOf(label3LettersContainer_, QPointF(x, label3LettersContainer_->frame().y()));
-    x += label3LettersContainer_->frame().width() - 1;
-  }
-  if ((mask & kSubItemGauge) && gaugeView_) {
-    x += 1;
-    tv::View::setFrameOriginOf(gaugeView_, QPointF(x, gaugeView_->frame().y()));
-    x += gaugeView_->frame().width();
-  }
-  tv::View::setFrameSizeOf(this, QSizeF(x + paddingRight_, height()));
+  // The gauge meets the name: no gap between them, none after it.
+  layOutRow(paddingLeft_,
+            {keepingPlace(percentageLabel_, mask & kSubItemText), {label3LettersContainer_, mask & kSubItemName, 0, -1},
+             {gaugeView_, mask & kSubItemGauge, 1, 0}},
+            paddingRight_);
 }
 
 void VKMSensorStatusbarview::paintEvent(QPaintEvent* event) {

@@ -1,6 +1,7 @@
 #include "common/modules/VKMGenericStatusbarview.h"
 
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/modules/VKMLocalization.h"
 #include "platform/bundle/Binding.h"
@@ -28,4 +29,47 @@ void VKMGenericStatusbarview::unbindStatusColors(std::initializer_list<QObject*>
   for (QObject* gauge : gauges)
     if (gauge) tv::unbind(gauge, "outerColor");
   tv::unbind(this, labelColorProperty);
+}
+
+bool VKMGenericStatusbarview::isStatusHighlighted(const VKMColor* colors) {
+  return colors && colors->statusItemBackgroundStyle() != 0;
+}
+
+double VKMGenericStatusbarview::statusTextAlpha(const VKMColor* colors) {
+  return isStatusHighlighted(colors) ? 0.95 : 1.0;
+}
+
+QColor VKMGenericStatusbarview::applyStatusLabelColor(const VKMColor* colors, VKMMenuBarText* text, tv::View* name) {
+  const QColor label = colors ? colors->statusLabelColor() : QColor();
+  const double alpha = statusTextAlpha(colors);
+  if (text) {
+    QColor color = label;
+    if (color.isValid()) color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
+    text->setTextColor(color);
+  }
+  if (name) name->setAlphaValue(alpha);
+  return label;
+}
+
+void VKMGenericStatusbarview::showSubItems(qint64 mask, std::initializer_list<SubItem> items) {
+  for (const SubItem& item : items)
+    if (item.view) item.view->setHidden(!(mask & item.bit));
+}
+
+double VKMGenericStatusbarview::layOutRow(double left, std::initializer_list<RowPart> parts, double right) {
+  double x = left;
+  for (const RowPart& part : parts) {
+    if (!part.view || !(part.shown || part.keepsPlace)) continue;
+    const QRectF frame = tv::View::frameOf(part.view);
+    if (!part.shown) {
+      tv::View::setFrameOriginOf(part.view, QPointF(x, frame.y()));
+      continue;
+    }
+    x += part.before;
+    tv::View::setFrameOriginOf(part.view, QPointF(x, frame.y()));
+    x += frame.width() + part.after;
+  }
+  const double width = x + right;
+  tv::View::setFrameSizeOf(this, QSizeF(width, height()));
+  return width;
 }

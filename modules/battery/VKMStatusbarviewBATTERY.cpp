@@ -197,7 +197,7 @@ void VKMStatusbarviewBATTERY::applyTextAlpha(double alpha) {
 
 void VKMStatusbarviewBATTERY::updateBatteryIcon() {
   if (!batteryIconObject_ || !batteryIcon) return;
-  const bool highlighted = colorObject && colorObject->statusItemBackgroundStyle() != 0;
+  const bool highlighted = isStatusHighlighted(colorObject);
   const VKMBatteryIcon::Answer answer = batteryIconObject_->image();
   bool changed = answer.dichange != 0;
   if (highlighted != prevIsHighlighted_) {
@@ -208,11 +208,10 @@ void VKMStatusbarviewBATTERY::updateBatteryIcon() {
   if (highlighted) {
     shown = VKMImageTools::tintedImageWithColor(answer.image, batteryIconColor_);
     batteryIcon->setAlphaValue(1.0);
-    applyTextAlpha(0.95);
   } else {
     batteryIcon->setAlphaValue(batteryIconColor_ == QColor(Qt::black) ? 0.7 : 1.0);
-    applyTextAlpha(1.0);
   }
+  applyTextAlpha(statusTextAlpha(colorObject));
   if (isIconShown_) {
     if (changed || batteryIcon->image().isNull()) batteryIcon->setImage(shown);
   } else if (!batteryIcon->image().isNull()) {

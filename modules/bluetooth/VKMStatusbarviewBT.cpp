@@ -52,8 +52,7 @@ void VKMStatusbarviewBT::setModelData(const QVariantMap& data) {
 
 void VKMStatusbarviewBT::iconSubItemsDidChanged(qint64 mask) {
   iconsSubItemsGeneral_ = mask;
-  if (label3LettersContainer) label3LettersContainer->setHidden(!(mask & bt::kSubItemName));
-  if (iconView) iconView->setHidden(!(mask & bt::kSubItemGlyph));
+  showSubItems(mask, {{label3LettersContainer, bt::kSubItemName}, {iconView, bt::kSubItemGlyph}});
   resizeView();
 }
 

@@ -80,10 +80,9 @@ void VKMStatusbarview::menuBarGaugeDidChange(const tv::Notification& n) {
 void VKMStatusbarview::iconSubItemsDidChanged(const tv::Notification& n) {
   iconsSubItemsGeneral_.store(n.object.toLongLong());
   tv::dispatch::mainAsync(this, [this] {
-    const qint64 mask = iconsSubItemsGeneral_.load();
-    if (label3LettersContainer_) label3LettersContainer_->setHidden(!(mask & cpu::kSubItemName));
-    if (gaugeView_) gaugeView_->setHidden(!(mask & cpu::kSubItemGauge));
-    if (percentageLabel_) percentageLabel_->setHidden(!(mask & cpu::kSubItemText));
+    showSubItems(iconsSubItemsGeneral_.load(), {{label3LettersContainer_, cpu::kSubItemName},
+                                                 {gaugeView_, cpu::kSubItemGauge},
+                                                 {percentageLabel_, cpu::kSubItemText}});
     updateFields();
   });
 }
@@ -199,17 +198,7 @@ void VKMStatusbarview::updateCPUBox() {
 }
 
 void VKMStatusbarview::updateGaugeColor() {
-  const QColor label = colorObject_ ? colorObject_->statusLabelColor() : QColor();
-  const double alpha = (colorObject_ && colorObject_->statusItemBackgroundStyle() != 0) ? 0.95 : 1.0;
-  if (percentageLabel_) {
-    QColor text = label;
-    if (text.isValid()) text.setAlphaF(static_cast<float>(text.alphaF() * alpha));
-    percentageLabel_->setTextColor(text);
-  }
-  if (label3LettersContainer_) {
-    auto* name = label3LettersContainer_.data();
-    if (auto* v = qobject_cast<tv::View*>(name)) v->setAlphaValue(alpha);
-  }
+  const QColor label = applyStatusLabelColor(colorObject_, percentageLabel_, label3LettersContainer_);
   if (gfxGPUView_) gfxGPUView_->setInnerColor(label);
   if (!gaugeView_) return;
   const QVariantMap data = modelData();
@@ -230,26 +219,10 @@ void VKMStatusbarview::updateTooltip() {
 
 void VKMStatusbarview::resizeView() {
   const qint64 mask = iconsSubItemsGeneral_.load();
-  double x = paddingLeft_;
-  if ((mask & cpu::kSubItemText) && percentageLabel_) {
-    tv::View::setFrameOriginOf(percentageLabel_, QPointF(x, tv::View::frameOf(percentageLabel_).y()));
-    x += tv::View::frameOf(percentageLabel_).width();
-  }
-  if ((mask & cpu::kSubItemName) && label3LettersContainer_) {
-    tv::View::setFrameOriginOf(label3LettersContainer_, QPointF(x, label3LettersContainer_->frame().y()));
-    x += label3LettersContainer_->frame().width();
-  }
-  if ((mask & cpu::kSubItemGauge) && gaugeView_) {
-    x += 1;
-    tv::View::setFrameOriginOf(gaugeView_, QPointF(x, gaugeView_->frame().y()));
-    x += gaugeView_->frame().width() + 1;
-  }
-  if (isgfxGPUUsed_.load() && gfxGPUView_) {
-    x += 1;
-    tv::View::setFrameOriginOf(gfxGPUView_, QPointF(x, gfxGPUView_->frame().y()));
-    x += gfxGPUView_->frame().width() + 1;
-  }
-  tv::View::setFrameSizeOf(this, QSizeF(x + paddingRight_, height()));
+  layOutRow(paddingLeft_,
+            {{percentageLabel_, mask & cpu::kSubItemText}, {label3LettersContainer_, mask & cpu::kSubItemName},
+             gaugePart(gaugeView_, mask & cpu::kSubItemGauge), gaugePart(gfxGPUView_, isgfxGPUUsed_.load())},
+            paddingRight_);
 }
 
 void VKMStatusbarview::paintEvent(QPaintEvent* event) {

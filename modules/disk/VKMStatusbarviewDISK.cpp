@@ -45,10 +45,10 @@ void VKMStatusbarviewDISK::registerNotification() {
     const qint64 mask = n.object.toLongLong();
     tv::dispatch::mainAsync(this, [this, mask] {
       iconsSubItemsGeneral_ = mask;
-      if (label3LettersContainer) label3LettersContainer->setHidden(!(mask & disk::kSubItemName));
-      if (gaugeView) gaugeView->setHidden(!(mask & disk::kSubItemGauge));
-      if (percentageLabel) percentageLabel->setHidden(!(mask & disk::kSubItemText));
-      if (activityView) activityView->setHidden(!(mask & disk::kSubItemActivity));
+      showSubItems(mask, {{label3LettersContainer, disk::kSubItemName},
+                          {gaugeView, disk::kSubItemGauge},
+                          {percentageLabel, disk::kSubItemText},
+                          {activityView, disk::kSubItemActivity}});
       updateFields();
       resizeView();
     });
@@ -139,14 +139,7 @@ void VKMStatusbarviewDISK::updateDSKBox() {
 }
 
 void VKMStatusbarviewDISK::updateGaugeColor() {
-  const QColor label = colorObject ? colorObject->statusLabelColor() : QColor();
-  const double alpha = (colorObject && colorObject->statusItemBackgroundStyle() != 0) ? 0.95 : 1.0;
-  if (percentageLabel) {
-    QColor text = label;
-    if (text.isValid()) text.setAlphaF(static_cast<float>(text.alphaF() * alpha));
-    percentageLabel->setTextColor(text);
-  }
-  if (label3LettersContainer) label3LettersContainer->setAlphaValue(alpha);
+  const QColor label = applyStatusLabelColor(colorObject, percentageLabel, label3LettersContainer);
   if (!gaugeView) return;
   // Coloured by how full the volume is, whatever figure is shown; the
   // fraction is a float, the thresholds doubles.
@@ -179,20 +172,8 @@ void VKMStatusbarviewDISK::updateTooltip() {
 void VKMStatusbarviewDISK::resizeView() {
   ++layoutCount_;
   const qint64 mask = iconsSubItemsGeneral_;
-  double x = 0;
-  const auto place = [&x](QWidget* item) {
-    tv::View::setFrameOriginOf(item, QPointF(x, tv::View::frameOf(item).y()));
-    x += tv::View::frameOf(item).width();
-  };
-  if ((mask & disk::kSubItemActivity) && activityView) place(activityView);
-  if ((mask & disk::kSubItemText) && percentageLabel) place(percentageLabel);
-  if ((mask & disk::kSubItemName) && label3LettersContainer) place(label3LettersContainer);
-  if ((mask & disk::kSubItemGauge) && gaugeView) {
-    x += 1;
-    place(gaugeView);
-    x += 1;
-  }
-  tv::View::setFrameSizeOf(this, QSizeF(x, height()));
+  layOutRow(0, {{activityView, mask & disk::kSubItemActivity}, {percentageLabel, mask & disk::kSubItemText},
+                {label3LettersContainer, mask & disk::kSubItemName}, gaugePart(gaugeView, mask & disk::kSubItemGauge)});
 }
 
 void VKMStatusbarviewDISK::paintEvent(QPaintEvent* event) {

@@ -48,10 +48,9 @@ void VKMStatusbarviewGPU::menuBarUnitTextRealTextDidChange(const tv::Notificatio
 void VKMStatusbarviewGPU::iconSubItemsDidChanged(const tv::Notification& n) {
   iconsSubItemsGeneral_.store(n.object.toLongLong());
   tv::dispatch::mainAsync(this, [this] {
-    const qint64 mask = iconsSubItemsGeneral_.load();
-    if (label3LettersContainer_) label3LettersContainer_->setHidden(!(mask & gpu::kSubItemName));
-    if (gaugeView_) gaugeView_->setHidden(!(mask & gpu::kSubItemGauge));
-    if (percentageLabel_) percentageLabel_->setHidden(!(mask & gpu::kSubItemText));
+    showSubItems(iconsSubItemsGeneral_.load(), {{label3LettersContainer_, gpu::kSubItemName},
+                                                 {gaugeView_, gpu::kSubItemGauge},
+                                                 {percentageLabel_, gpu::kSubItemText}});
     updateFields();
     resizeView();
   });
@@ -120,14 +119,7 @@ void VKMStatusbarviewGPU::updateBox() {
 }
 
 void VKMStatusbarviewGPU::updateGaugeColor() {
-  const QColor label = colorObject_ ? colorObject_->statusLabelColor() : QColor();
-  const double alpha = (colorObject_ && colorObject_->statusItemBackgroundStyle() != 0) ? 0.95 : 1.0;
-  if (percentageLabel_) {
-    QColor text = label;
-    if (text.isValid()) text.setAlphaF(static_cast<float>(text.alphaF() * alpha));
-    percentageLabel_->setTextColor(text);
-  }
-  if (label3LettersContainer_) label3LettersContainer_->setAlphaValue(alpha);
+  const QColor label = applyStatusLabelColor(colorObject_, percentageLabel_, label3LettersContainer_);
   if (gaugeView_) gaugeView_->setInnerColor(label);
 }
 
@@ -144,21 +136,12 @@ void VKMStatusbarviewGPU::updateTooltip() {
 
 void VKMStatusbarviewGPU::resizeView() {
   const qint64 mask = iconsSubItemsGeneral_.load();
-  double x = paddingLeft_;
-  if (percentageLabel_) {
-    tv::View::setFrameOriginOf(percentageLabel_, QPointF(x, tv::View::frameOf(percentageLabel_).y()));
-    if (mask & gpu::kSubItemText) x += tv::View::frameOf(percentageLabel_).width();
-  }
-  if ((mask & gpu::kSubItemName) && label3LettersContainer_) {
-    tv::View::setFrameOriginOf(label3LettersContainer_, QPointF(x, label3LettersContainer_->frame().y()));
-    x += label3LettersContainer_->frame().width() - 1;
-  }
-  if ((mask & gpu::kSubItemGauge) && gaugeView_) {
-    x += 1;
-    tv::View::setFrameOriginOf(gaugeView_, QPointF(x, gaugeView_->frame().y()));
-    x += gaugeView_->frame().width();
-  }
-  tv::View::setFrameSizeOf(this, QSizeF(x + paddingRight_, height()));
+  // The gauge meets the name: no gap between them, none after it.
+  layOutRow(paddingLeft_,
+            {keepingPlace(percentageLabel_, mask & gpu::kSubItemText),
+             {label3LettersContainer_, mask & gpu::kSubItemName, 0, -1},
+             {gaugeView_, mask & gpu::kSubItemGauge, 1, 0}},
+            paddingRight_);
 }
 
 void VKMStatusbarviewGPU::paintEvent(QPaintEvent* event) {

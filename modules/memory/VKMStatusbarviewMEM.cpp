@@ -56,9 +56,9 @@ void VKMStatusbarviewMEM::iconSubItemsDidChanged(const tv::Notification& n) {
   const qint64 mask = n.object.toLongLong();
   tv::dispatch::mainAsync(this, [this, mask] {
     iconsSubItemsGeneral_ = mask;
-    if (label3LettersContainer_) label3LettersContainer_->setHidden(!(mask & mem::kSubItemName));
-    if (gaugeView_) gaugeView_->setHidden(!(mask & mem::kSubItemGauge));
-    if (percentageLabel_) percentageLabel_->setHidden(!(mask & mem::kSubItemText));
+    showSubItems(mask, {{label3LettersContainer_, mem::kSubItemName},
+                        {gaugeView_, mem::kSubItemGauge},
+                        {percentageLabel_, mem::kSubItemText}});
     updateFields();
     resizeView();
   });
@@ -109,14 +109,7 @@ void VKMStatusbarviewMEM::updateMemBox() {
 }
 
 void VKMStatusbarviewMEM::updateGaugeColor() {
-  const QColor label = colorObject_ ? colorObject_->statusLabelColor() : QColor();
-  const double alpha = (colorObject_ && colorObject_->statusItemBackgroundStyle() != 0) ? 0.95 : 1.0;
-  if (percentageLabel_) {
-    QColor text = label;
-    if (text.isValid()) text.setAlphaF(static_cast<float>(text.alphaF() * alpha));
-    percentageLabel_->setTextColor(text);
-  }
-  if (label3LettersContainer_) label3LettersContainer_->setAlphaValue(alpha);
+  const QColor label = applyStatusLabelColor(colorObject_, percentageLabel_, label3LettersContainer_);
   const qint64 choice = textInfoDisplayed_;
   if (choice > 7 || !gaugeView_) return;
   const float p = percTodisplay();
@@ -153,21 +146,10 @@ void VKMStatusbarviewMEM::updateTooltip() {
 
 void VKMStatusbarviewMEM::resizeView() {
   const qint64 mask = iconsSubItemsGeneral_;
-  double x = paddingLeft_;
-  if ((mask & mem::kSubItemText) && percentageLabel_) {
-    tv::View::setFrameOriginOf(percentageLabel_, QPointF(x, tv::View::frameOf(percentageLabel_).y()));
-    x += tv::View::frameOf(percentageLabel_).width();
-  }
-  if ((mask & mem::kSubItemName) && label3LettersContainer_) {
-    tv::View::setFrameOriginOf(label3LettersContainer_, QPointF(x, label3LettersContainer_->frame().y()));
-    x += label3LettersContainer_->frame().width();
-  }
-  if ((mask & mem::kSubItemGauge) && gaugeView_) {
-    x += 1;
-    tv::View::setFrameOriginOf(gaugeView_, QPointF(x, gaugeView_->frame().y()));
-    x += gaugeView_->frame().width() + 1;
-  }
-  tv::View::setFrameSizeOf(this, QSizeF(x + paddingRight_, height()));
+  layOutRow(paddingLeft_,
+            {{percentageLabel_, mask & mem::kSubItemText}, {label3LettersContainer_, mask & mem::kSubItemName},
+             gaugePart(gaugeView_, mask & mem::kSubItemGauge)},
+            paddingRight_);
 }
 
 void VKMStatusbarviewMEM::paintEvent(QPaintEvent* event) {

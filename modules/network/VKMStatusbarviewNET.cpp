@@ -85,10 +85,10 @@ void VKMStatusbarviewNET::iconSubItemsDidChanged(const tv::Notification& n) {
   const qint64 mask = n.object.toLongLong();
   tv::dispatch::mainAsync(this, [this, mask] {
     iconsSubItemsGeneral_ = mask;
-    if (label3LettersContainer) label3LettersContainer->setHidden(!(mask & net::kSubItemName));
-    if (gaugeView) gaugeView->setHidden(!(mask & net::kSubItemGauge));
-    if (upDownTextView) upDownTextView->setHidden(!(mask & net::kSubItemText));
-    if (upDownView) upDownView->setHidden(!(mask & net::kSubItemIndicators));
+    showSubItems(mask, {{label3LettersContainer, net::kSubItemName},
+                        {gaugeView, net::kSubItemGauge},
+                        {upDownTextView, net::kSubItemText},
+                        {upDownView, net::kSubItemIndicators}});
     updateFields();
     resizeView();
   });
@@ -115,7 +115,7 @@ void VKMStatusbarviewNET::setUploadColorPower(float p) {
 }
 
 void VKMStatusbarviewNET::updateupDownIcon() {
-  const double alpha = (colorObject && colorObject->statusItemBackgroundStyle() != 0) ? 0.95 : 1.0;
+  const double alpha = statusTextAlpha(colorObject);
   if (upDownView) upDownView->setAlphaValue(alpha);
   if (upDownTextView) {
     upDownTextView->setAlphaValue(alpha);
@@ -168,21 +168,10 @@ void VKMStatusbarviewNET::updateArrowColoring() {
 
 void VKMStatusbarviewNET::resizeView() {
   const qint64 mask = iconsSubItemsGeneral_;
-  double x = paddingLeft_;
-  auto place = [&x](QWidget* v) {
-    if (!v) return;
-    tv::View::setFrameOriginOf(v, QPointF(x, tv::View::frameOf(v).y()));
-    x += tv::View::frameOf(v).width();
-  };
-  if (mask & net::kSubItemIndicators) place(upDownView);
-  if (mask & net::kSubItemName) place(label3LettersContainer);
-  if (mask & net::kSubItemText) place(upDownTextView);
-  if ((mask & net::kSubItemGauge) && gaugeView) {
-    x += 1;
-    place(gaugeView);
-    x += 1;
-  }
-  tv::View::setFrameSizeOf(this, QSizeF(x + paddingRight_, height()));
+  layOutRow(paddingLeft_,
+            {{upDownView, mask & net::kSubItemIndicators}, {label3LettersContainer, mask & net::kSubItemName},
+             {upDownTextView, mask & net::kSubItemText}, gaugePart(gaugeView, mask & net::kSubItemGauge)},
+            paddingRight_);
 }
 
 void VKMStatusbarviewNET::paintEvent(QPaintEvent* event) {
