@@ -24,7 +24,7 @@ constexpr double kGraphWidth = 254, kGraphX = 8;
 }  // namespace
 
 VKMStatusbarPanelBATTERY::VKMStatusbarPanelBATTERY(QWidget* parent, double top)
-    : VKMGenericStatusbarCompactExpandedView(parent), block_(kWidth, top, kNoGraphRoom) {
+    : VKMBlockPanel(parent, top, kNoGraphRoom) {
   resize(static_cast<int>(kWidth), 120);
 }
 
@@ -49,11 +49,9 @@ tv::TextField* VKMStatusbarPanelBATTERY::value(QWidget* parent, const QRectF& fr
   return v;
 }
 
-double VKMStatusbarPanelBATTERY::rowY(int row) const { return block_.rowY(row); }
-
 QWidget* VKMStatusbarPanelBATTERY::buildBlock(VKMColor* colors, int rows) {
   colorObject = colors;
-  QWidget* block = block_.build(this, rows);
+  QWidget* block = makeBlock(rows);
 
   // Charge and health: the status line as the caption, the bar, the figure.
   batteryLabel = caption(block, QStringLiteral("Battery"), QRectF(12, rowY(0), kBarX - 14, kRow));
@@ -79,8 +77,7 @@ void VKMStatusbarPanelBATTERY::finishBuild(VKMColor* colors, VKMGraphDataSource*
   batGraph = new VKMGraphBar(QRectF(kGraphX, 5, kGraphWidth, kGraphHeight), this);
   batGraph->setColorObject(colors);
   batGraph->setGraphObject(history);
-  batGraph->hide();
-  relayout();
+  placeGraph(batGraph);
 }
 
 void VKMStatusbarPanelBATTERY::awakeFromNib() {
@@ -120,19 +117,7 @@ void VKMStatusbarPanelBATTERY::healthTypeDidChanged(const tv::Notification& n) {
 }
 
 void VKMStatusbarPanelBATTERY::showBATGraphDidChanged(const tv::Notification& n) {
-  isBATGraphShown_ = n.object.toLongLong() != 0;
-  block_.showGraph(this, batGraph, isBATGraphShown_);
-}
-
-void VKMStatusbarPanelBATTERY::setLabelBottomConstraint(double points) { block_.setBottom(this, points, batGraph); }
-
-void VKMStatusbarPanelBATTERY::relayout() { block_.layout(this, batGraph); }
-
-void VKMStatusbarPanelBATTERY::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (!window || !window->isVisible()) return;
-  if (isBATGraphShown_ && batGraph) batGraph->setNeedsDisplay(true);
-  updateFields();
+  showGraph(n.object.toLongLong() != 0);
 }
 
 void VKMStatusbarPanelBATTERY::writeFieldsButLastCharge(const QVariantMap& data) {

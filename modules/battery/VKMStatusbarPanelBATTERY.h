@@ -9,9 +9,8 @@
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphBar.h"
 #include "common/kit/VKMMiniProgressbar.h"
-#include "common/kit/VKMPanelLabels.h"
 #include "common/kit/YRFormat.h"
-#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMBlockPanel.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/TextField.h"
 
@@ -19,13 +18,10 @@
 
 class VKMGraphDataSource;
 
-class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
+class VKMStatusbarPanelBATTERY : public VKMBlockPanel {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
-  static constexpr double kGraphRoom = VKMPanelBlock::kGraphRoom;
   static constexpr double kNoGraphRoom = 6;
-  static constexpr double kGraphHeight = VKMPanelBlock::kGraphHeight;
   ~VKMStatusbarPanelBATTERY() override;
 
   void awakeFromNib() override;
@@ -33,10 +29,8 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   void temperatureUnitChanged(const tv::Notification& n);
   void healthTypeDidChanged(const tv::Notification& n);
   void showBATGraphDidChanged(const tv::Notification& n);
-  // While the window is visible: the graph (when shown), then the fields.
-  void updateView() override;
   // Writes every field from modelData.
-  virtual void updateFields();
+  void updateFields() override;
 
   // The field texts, from the current modelData.
   QString stringTemperature() const;
@@ -54,9 +48,7 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
 
   qint64 temperatureunit() const { return temperatureunit_; }
   bool isHealthFromProfiler() const { return isHealthFromProfiler_; }
-  bool isBATGraphShown() const { return isBATGraphShown_; }
-  double labelBottomConstraint() const { return block_.bottom(); }
-  void setLabelBottomConstraint(double points);
+  bool isBATGraphShown() const { return isGraphShown(); }
 
   // Outlets.
   QPointer<VKMColor> colorObject;
@@ -68,7 +60,6 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   QPointer<VKMGraphBar> batGraph;
 
  protected:
-  static constexpr double kRow = VKMPanelBlock::kRow;
   // `top`: the space above the labels.
   VKMStatusbarPanelBATTERY(QWidget* parent, double top);
 
@@ -76,19 +67,14 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   QWidget* buildBlock(VKMColor* colors, int rows);
   // Makes the graph under the block, drawing `history`, and lays the panel out.
   void finishBuild(VKMColor* colors, VKMGraphDataSource* history);
-  // The y-up origin of a row of the block, counted from its top.
-  double rowY(int row) const;
   tv::TextField* caption(QWidget* parent, const QString& key, const QRectF& frame) const;
   tv::TextField* value(QWidget* parent, const QRectF& frame) const;
   // Fields 1 to 10 of the set (all but the time since the last charge).
   void writeFieldsButLastCharge(const QVariantMap& data);
 
  private:
-  void relayout();
   QString minutesString(const QString& key) const;
 
   qint64 temperatureunit_ = 0;  // 1 Celsius, anything else Fahrenheit
   bool isHealthFromProfiler_ = false;
-  bool isBATGraphShown_ = false;
-  VKMPanelBlock block_;
 };

@@ -112,8 +112,8 @@ VKMPreferencesModuleviewDISK* settingsPane(tv::NibLoading& nib, Owner* owner) {
   vkm::selectItemWithTag(maxDisks, 2);
   auto* eject = pane::checkBox<VKMButtonDisk>(nib, view, QStringLiteral("Eject all volumes of a disk at once"),
                                               QRectF(240, top - 276, 228, 18), 0);
-  auto* grant = nib.make<VKMButtonDisk>(QStringLiteral("Grant Access..."), tv::Button::Type::MomentaryPushIn, view);
-  grant->setFrame(QRectF(240, top - 316, 180, 28));
+  auto* grant =
+      pane::pushButton<VKMButtonDisk>(nib, view, QStringLiteral("Grant Access..."), QRectF(240, top - 316, 180, 28));
 
   if (!owner) return view;
   owner->colorWellRead = readWell;
