@@ -5,7 +5,6 @@
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGaugeview.h"
 #include "common/kit/VKMGraphArrays.h"
-#include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMMenubarIndicatorsView.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
@@ -21,7 +20,6 @@
 #include "modules/disk/VKMTextFieldDisk.h"
 #include "modules/disk/VKMViewsControllerDISK.h"
 #include "platform/bundle/Nib.h"
-#include "platform/gui/Font.h"
 
 namespace {
 
