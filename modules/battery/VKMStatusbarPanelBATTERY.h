@@ -9,6 +9,7 @@
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphBar.h"
 #include "common/kit/VKMMiniProgressbar.h"
+#include "common/kit/VKMPanelLabels.h"
 #include "common/kit/YRFormat.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "platform/core/NotificationCenter.h"
@@ -22,9 +23,9 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   Q_OBJECT
  public:
   static constexpr double kWidth = 270;
-  static constexpr double kGraphRoom = 45;
+  static constexpr double kGraphRoom = VKMPanelBlock::kGraphRoom;
   static constexpr double kNoGraphRoom = 6;
-  static constexpr double kGraphHeight = 36;
+  static constexpr double kGraphHeight = VKMPanelBlock::kGraphHeight;
   ~VKMStatusbarPanelBATTERY() override;
 
   void awakeFromNib() override;
@@ -54,7 +55,7 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   qint64 temperatureunit() const { return temperatureunit_; }
   bool isHealthFromProfiler() const { return isHealthFromProfiler_; }
   bool isBATGraphShown() const { return isBATGraphShown_; }
-  double labelBottomConstraint() const { return labelBottomConstraint_; }
+  double labelBottomConstraint() const { return block_.bottom(); }
   void setLabelBottomConstraint(double points);
 
   // Outlets.
@@ -67,7 +68,7 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   QPointer<VKMGraphBar> batGraph;
 
  protected:
-  static constexpr double kRow = 18;
+  static constexpr double kRow = VKMPanelBlock::kRow;
   // `top`: the space above the labels.
   VKMStatusbarPanelBATTERY(QWidget* parent, double top);
 
@@ -86,11 +87,8 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   void relayout();
   QString minutesString(const QString& key) const;
 
-  const double top_;
-  double labelBottomConstraint_ = kNoGraphRoom;
   qint64 temperatureunit_ = 0;  // 1 Celsius, anything else Fahrenheit
   bool isHealthFromProfiler_ = false;
   bool isBATGraphShown_ = false;
-  QPointer<QWidget> labels_;
-  double blockHeight_ = 0;
+  VKMPanelBlock block_;
 };

@@ -7,9 +7,7 @@
 #include "platform/gui/View.h"
 
 VKMStatusbarPanelCPU::VKMStatusbarPanelCPU(QWidget* parent, double top, double bottomWithoutGraph)
-    : VKMGenericStatusbarCompactExpandedView(parent),
-      bottomWithoutGraph_(bottomWithoutGraph),
-      block_(kWidth, top, bottomWithoutGraph) {
+    : VKMGenericStatusbarCompactExpandedView(parent), block_(kWidth, top, bottomWithoutGraph) {
   resize(static_cast<int>(kWidth), 200);
 }
 
@@ -68,8 +66,7 @@ void VKMStatusbarPanelCPU::registerNotification() {
 
 void VKMStatusbarPanelCPU::showGraphDidChanged(const tv::Notification& n) {
   isCPUGraphShown_ = n.object.toLongLong() != 0;
-  if (cpuGraph) cpuGraph->setHidden(!isCPUGraphShown_);
-  setLabelBottomConstraint(isCPUGraphShown_ ? 45 : bottomWithoutGraph_);
+  block_.showGraph(this, cpuGraph, isCPUGraphShown_);
 }
 
 void VKMStatusbarPanelCPU::setLabelBottomConstraint(double points) { block_.setBottom(this, points, cpuGraph); }

@@ -39,8 +39,7 @@ class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
   qint64 cpudisplayedcoretype() const { return cpudisplayedcoretype_.load(); }
 
   // Outlets.
-  tv::TextField *userCPULabel = nullptr, *systemCPULabel = nullptr, *idleCPULabel = nullptr,
-                *uptimeCPULabel = nullptr;
+  tv::TextField *userCPULabel = nullptr, *systemCPULabel = nullptr, *idleCPULabel = nullptr, *uptimeCPULabel = nullptr;
   QPointer<VKMGraphMultiple> cpuGraph;
 
  protected:
@@ -63,7 +62,6 @@ class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
   void relayout();
   qint64 graphCount() const;
 
-  const double bottomWithoutGraph_;
   VKMPanelBlock block_;
   bool isCPUGraphShown_ = false;
   std::atomic<qint64> cpudisplayedcoretype_{0};

@@ -8,9 +8,7 @@
 #include "platform/gui/View.h"
 
 VKMStatusbarPanelMEM::VKMStatusbarPanelMEM(QWidget* parent, double top, double bottomWithoutGraph)
-    : VKMGenericStatusbarCompactExpandedView(parent),
-      bottomWithoutGraph_(bottomWithoutGraph),
-      block_(kWidth, top, bottomWithoutGraph) {
+    : VKMGenericStatusbarCompactExpandedView(parent), block_(kWidth, top, bottomWithoutGraph) {
   resize(static_cast<int>(kWidth), 120);
 }
 
@@ -62,8 +60,7 @@ void VKMStatusbarPanelMEM::registerNotification() {
 
 void VKMStatusbarPanelMEM::showMEMGraphDidChanged(const tv::Notification& n) {
   isCPUGraphShown_ = n.object.toLongLong() != 0;
-  if (cpuGraph) cpuGraph->setHidden(!isCPUGraphShown_);
-  setLabelBottomConstraint(isCPUGraphShown_ ? kGraphRoom : bottomWithoutGraph_);
+  block_.showGraph(this, cpuGraph, isCPUGraphShown_);
 }
 
 void VKMStatusbarPanelMEM::oldSchoolNewSchool(const tv::Notification& n) {
@@ -105,7 +102,8 @@ void VKMStatusbarPanelMEM::updateFields() {
     VKMPanelLabels::setLabelText(appMemLabel, amount(mem::kInactive));
     VKMPanelLabels::setLabelText(compressedMemLabel, amount(mem::kActive));
   } else {
-    VKMPanelLabels::setLabelText(pressureMemLabel, YRFormat::floatToPercentageString(mem::figure(data, mem::kPressure)));
+    VKMPanelLabels::setLabelText(pressureMemLabel,
+                                 YRFormat::floatToPercentageString(mem::figure(data, mem::kPressure)));
     VKMPanelLabels::setLabelText(appMemLabel, amount(mem::kApp));
     VKMPanelLabels::setLabelText(compressedMemLabel, amount(mem::kCompress));
   }

@@ -17,7 +17,7 @@ class VKMStatusbarPanelMEM : public VKMGenericStatusbarCompactExpandedView {
   Q_OBJECT
  public:
   static constexpr double kWidth = 270;
-  static constexpr double kGraphRoom = 45;
+  static constexpr double kGraphRoom = VKMPanelBlock::kGraphRoom;
   ~VKMStatusbarPanelMEM() override;
 
   void awakeFromNib() override;
@@ -60,7 +60,6 @@ class VKMStatusbarPanelMEM : public VKMGenericStatusbarCompactExpandedView {
  private:
   void relayout();
 
-  const double bottomWithoutGraph_;
   VKMPanelBlock block_;
   bool isCPUGraphShown_ = false;
   bool isOldSchool_ = false;
