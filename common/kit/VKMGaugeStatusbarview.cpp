@@ -1,14 +1,7 @@
 #include "common/kit/VKMGaugeStatusbarview.h"
 
-#include "platform/core/NotificationCenter.h"
-
 VKMGaugeStatusbarview::VKMGaugeStatusbarview(QWidget* parent) : VKMGenericStatusbarview(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
-}
-
-VKMGaugeStatusbarview::~VKMGaugeStatusbarview() {
-  tv::NotificationCenter::defaultCenter().removeObserver(this);
-  unbindStatusColors({gaugeView_}, "dummyColor");
 }
 
 void VKMGaugeStatusbarview::setDummyColor(const QColor& color) {

@@ -22,7 +22,6 @@ class VKMGaugeStatusbarview : public VKMGenericStatusbarview {
   static constexpr qint64 kSubItemName = 4;
 
   explicit VKMGaugeStatusbarview(QWidget* parent = nullptr);
-  ~VKMGaugeStatusbarview() override;
   QSize sizeHint() const override { return size(); }
 
   // Outlets.
