@@ -65,6 +65,13 @@ Button* checkBox(tv::NibLoading& nib, QWidget* pane, const QString& title, const
   return b;
 }
 
+template <class Button>
+Button* pushButton(tv::NibLoading& nib, QWidget* pane, const QString& title, const QRectF& frame) {
+  auto* b = nib.make<Button>(title, tv::Button::Type::MomentaryPushIn, pane);
+  b->setFrame(frame);
+  return b;
+}
+
 template <class PopUp>
 PopUp* taggedPopUp(tv::NibLoading& nib, QWidget* pane, const QRectF& frame,
                    const std::vector<std::pair<QString, qint64>>& items) {
@@ -80,6 +87,13 @@ Button* checkBox(QWidget* pane, const QString& title, const QRectF& frame, int s
   auto* b = new Button(title, tv::Button::Type::Switch, pane);
   b->setFrame(frame);
   b->setState(state);
+  return b;
+}
+
+template <class Button>
+Button* pushButton(QWidget* pane, const QString& title, const QRectF& frame) {
+  auto* b = new Button(title, tv::Button::Type::MomentaryPushIn, pane);
+  b->setFrame(frame);
   return b;
 }
 
@@ -133,8 +147,7 @@ ShortcutRow<Button> shortcutRow(QWidget* pane, double x, double y) {
   ShortcutRow<Button> row;
   row.active = checkBox<Button>(pane, QStringLiteral("Run the shortcut"), QRectF(x, y + 4, 140, 20));
   row.name = new tv::TextField(QRectF(x + 144, y + 2, 350 - (x + 144), 22), pane);
-  row.test = new Button(QStringLiteral("Test"), tv::Button::Type::MomentaryPushIn, pane);
-  row.test->setFrame(QRectF(354, y, 56, 26));
+  row.test = pushButton<Button>(pane, QStringLiteral("Test"), QRectF(354, y, 56, 26));
   return row;
 }
 

@@ -112,6 +112,11 @@ void VKMPanelBlock::setBottom(QWidget* panel, double points, QWidget* graph) {
   layout(panel, graph);
 }
 
+void VKMPanelBlock::showGraph(QWidget* panel, QWidget* graph, bool shown) {
+  if (graph) graph->setHidden(!shown);
+  setBottom(panel, shown ? kGraphRoom : bottomWithoutGraph_, graph);
+}
+
 void VKMPanelBlock::layout(QWidget* panel, QWidget* graph) const {
   if (!block_) return;
   const double block = block_->height();
@@ -119,5 +124,8 @@ void VKMPanelBlock::layout(QWidget* panel, QWidget* graph) const {
   // The panel grows from its bottom edge; the block keeps its distance above it.
   tv::View::setFrameOf(panel, QRectF(tv::View::frameOf(panel).topLeft(), QSizeF(width_, height)));
   tv::View::setFrameOf(block_, QRectF(0, bottom_, width_, block));
-  if (graph) tv::View::setFrameOf(graph, QRectF(QPointF(10, 5), tv::View::frameOf(graph).size()));
+  if (graph) {
+    const QRectF frame = tv::View::frameOf(graph);
+    tv::View::setFrameOf(graph, QRectF(QPointF(frame.x(), 5), frame.size()));
+  }
 }

@@ -55,14 +55,17 @@ struct VKMProcessRow {
 
 // A module panel's block of figure rows above the room for its graph. Rows are
 // counted from the block's top; the block sits `bottom` points above the
-// panel's bottom edge, and the panel is as high as the space above the block,
-// the block and that room.
+// panel's bottom edge (`kGraphRoom` while the graph shows, the bottom it was
+// made with while it does not), and the panel is as high as the space above
+// the block, the block and that room.
 class VKMPanelBlock {
  public:
   static constexpr double kRow = 18;
   static constexpr double kGraphHeight = 36;
+  static constexpr double kGraphRoom = 45;
 
-  VKMPanelBlock(double width, double top, double bottom) : width_(width), top_(top), bottom_(bottom) {}
+  VKMPanelBlock(double width, double top, double bottom)
+      : width_(width), top_(top), bottomWithoutGraph_(bottom), bottom_(bottom) {}
   // Makes the block of `rows` rows in `panel`.
   QWidget* build(QWidget* panel, int rows);
   // The y-up origin of a row, counted from the block's top.
@@ -72,11 +75,16 @@ class VKMPanelBlock {
   double bottom() const { return bottom_; }
   // Moves the block `points` above the bottom edge and lays the panel out.
   void setBottom(QWidget* panel, double points, QWidget* graph);
+  // Shows or hides the graph and makes room for it, or gives the room back.
+  void showGraph(QWidget* panel, QWidget* graph, bool shown);
+  // The panel's height and the block's place; the graph keeps its x, 5
+  // points above the bottom edge.
   void layout(QWidget* panel, QWidget* graph) const;
 
  private:
   double width_;
   double top_;
+  double bottomWithoutGraph_;
   double bottom_;
   double height_ = 0;
   QPointer<QWidget> block_;

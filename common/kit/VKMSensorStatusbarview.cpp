@@ -8,14 +8,7 @@
 #include <cmath>
 
 VKMSensorStatusbarview::VKMSensorStatusbarview(const Names& names, QWidget* parent)
-    : VKMGenericStatusbarview(parent), names_(names) {
-  setAttribute(Qt::WA_TranslucentBackground);
-}
-
-VKMSensorStatusbarview::~VKMSensorStatusbarview() {
-  tv::NotificationCenter::defaultCenter().removeObserver(this);
-  unbindStatusColors({gaugeView_}, "dummyColor");
-}
+    : VKMGaugeStatusbarview(parent), names_(names) {}
 
 void VKMSensorStatusbarview::buildContent(tv::NibLoading& nib, VKMColor* colors) {
   resize(60, 22);
@@ -29,16 +22,12 @@ void VKMSensorStatusbarview::buildContent(tv::NibLoading& nib, VKMColor* colors)
 }
 
 void VKMSensorStatusbarview::setPercentageLabel(VKMMenuBarText* v) {
-  percentageLabel_ = v;
-  // The view sets the width itself (resizeView).
+  VKMGaugeStatusbarview::setPercentageLabel(v);
   if (v) v->setTextUnitType(-1);
 }
 
 void VKMSensorStatusbarview::awakeFromNib() {
-  paddingLeft_ = 0;
-  paddingRight_ = 0;
-  bindStatusColors(colorObject_, {gaugeView_}, "dummyColor", label3LettersContainer_, names_.threeLetterName);
-  if (gaugeView_) gaugeView_->setGaugeDefinedType(2);
+  awakeParts(names_.threeLetterName);
   auto& center = tv::NotificationCenter::defaultCenter();
   center.addObserver(this, names_.gaugeType, [this](const tv::Notification& n) { menuBarGaugeDidChange(n); });
   center.addObserver(this, names_.text, [this](const tv::Notification& n) { menuBarUnitTextDidChange(n); });
@@ -47,7 +36,7 @@ void VKMSensorStatusbarview::awakeFromNib() {
 
 void VKMSensorStatusbarview::menuBarGaugeDidChange(const tv::Notification& n) {
   const qint64 value = n.object.toLongLong();
-  if (value >= 0 && value <= 2 && gaugeView_) gaugeView_->setGaugeDefinedType(static_cast<int>(value + 1));
+  if (value >= 0 && value <= 2 && gaugeView()) gaugeView()->setGaugeDefinedType(static_cast<int>(value + 1));
   updateView();
   resizeView();
 }
@@ -60,17 +49,10 @@ void VKMSensorStatusbarview::menuBarUnitTextDidChange(const tv::Notification& n)
 void VKMSensorStatusbarview::iconSubItemsDidChanged(const tv::Notification& n) {
   iconsSubItemsGeneral_ = n.object.toLongLong();
   tv::dispatch::mainAsync(this, [this] {
-    showSubItems(iconsSubItemsGeneral_, {{label3LettersContainer_, kSubItemName},
-                                         {gaugeView_, kSubItemGauge},
-                                         {percentageLabel_, kSubItemText}});
+    showParts(iconsSubItemsGeneral_);
     updateFields();
     resizeView();
   });
-}
-
-void VKMSensorStatusbarview::setDummyColor(const QColor& color) {
-  dummyColor_ = color;
-  updateGaugeColor();
 }
 
 void VKMSensorStatusbarview::updateView() {
@@ -81,14 +63,15 @@ void VKMSensorStatusbarview::updateView() {
 }
 
 void VKMSensorStatusbarview::showText(const QString& text) {
-  if (!percentageLabel_ || text == percentageLabel_->stringValue()) return;
-  percentageLabel_->setTextString(text);
+  VKMMenuBarText* label = percentageLabel();
+  if (!label || text == label->stringValue()) return;
+  label->setTextString(text);
   resizeView();
 }
 
 void VKMSensorStatusbarview::showNoText() {
-  if (!percentageLabel_) return;
-  percentageLabel_->setTextString(QStringLiteral(""));
+  if (!percentageLabel()) return;
+  percentageLabel()->setTextString(QStringLiteral(""));
   resizeView();
 }
 
@@ -97,35 +80,25 @@ void VKMSensorStatusbarview::setToolTipIfChanged(const QString& tip) {
 }
 
 void VKMSensorStatusbarview::updateBox() {
-  if (gaugeView_)
-    gaugeView_->setCurrentValue(vkm::sensors::value(selectedEntry(), vkm::sensors::kPercentage) * 100.0f);
+  if (gaugeView())
+    gaugeView()->setCurrentValue(vkm::sensors::value(selectedEntry(), vkm::sensors::kPercentage) * 100.0f);
   updateGaugeColor();
 }
 
 void VKMSensorStatusbarview::updateGaugeColor() {
-  applyStatusLabelColor(colorObject_, percentageLabel_, label3LettersContainer_);
-  if (gaugeView_) gaugeView_->setInnerColor(thresholdColor());
+  applyStatusLabelColor(colorObject(), percentageLabel(), label3LettersContainer());
+  if (gaugeView()) gaugeView()->setInnerColor(thresholdColor());
 }
 
 double VKMSensorStatusbarview::sizeOfLabelString(const QString& sizing) const {
-  const QFont font = percentageLabel_ ? percentageLabel_->font() : this->font();
+  const QFont font = percentageLabel() ? percentageLabel()->font() : this->font();
   return std::ceil(QFontMetricsF(font).horizontalAdvance(sizing) + paddingRight_ + 4.0);
 }
 
 void VKMSensorStatusbarview::resizeView() {
-  const qint64 mask = iconsSubItemsGeneral_;
-  if (percentageLabel_) {
+  if (VKMMenuBarText* label = percentageLabel()) {
     const double width = textWidth();
-    if (width >= 0) tv::View::setFrameSizeOf(percentageLabel_, QSizeF(width, tv::View::frameOf(percentageLabel_).height()));
+    if (width >= 0) tv::View::setFrameSizeOf(label, QSizeF(width, tv::View::frameOf(label).height()));
   }
-  // The gauge meets the name: no gap between them, none after it.
-  layOutRow(paddingLeft_,
-            {keepingPlace(percentageLabel_, mask & kSubItemText), {label3LettersContainer_, mask & kSubItemName, 0, -1},
-             {gaugeView_, mask & kSubItemGauge, 1, 0}},
-            paddingRight_);
-}
-
-void VKMSensorStatusbarview::paintEvent(QPaintEvent* event) {
-  VKMGenericStatusbarview::paintEvent(event);
-  if (colorObject_) colorObject_->refreshColorForView(this);
+  layOutPartsGaugeAgainstName(iconsSubItemsGeneral_);
 }

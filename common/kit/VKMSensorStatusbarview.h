@@ -4,47 +4,28 @@
 // the module's sub-items mask; the view's width follows what it shows. The
 // temperature and fans modules derive theirs from it and give the text, the
 // tooltip, the gauge's colour and the text's width.
-#include "common/kit/VKMColor.h"
-#include "common/kit/VKMGaugeview.h"
-#include "common/kit/VKMMenuBarText.h"
-#include "common/kit/VKMModuleNameStatusBarView.h"
-#include "common/modules/VKMGenericStatusbarview.h"
+#include "common/kit/VKMGaugeStatusbarview.h"
 #include "platform/bundle/Nib.h"
 #include "platform/core/NotificationCenter.h"
 
-#include <QPointer>
-
-class VKMSensorStatusbarview : public VKMGenericStatusbarview {
+class VKMSensorStatusbarview : public VKMGaugeStatusbarview {
   Q_OBJECT
-  Q_PROPERTY(QColor dummyColor READ dummyColor WRITE setDummyColor)
  public:
   // The module's names: its notifications and the three-letter name's key.
   struct Names {
     QString gaugeType, text, subItems, threeLetterName;
   };
-  static constexpr qint64 kSubItemText = 1;
-  static constexpr qint64 kSubItemGauge = 2;
-  static constexpr qint64 kSubItemName = 4;
 
   VKMSensorStatusbarview(const Names& names, QWidget* parent = nullptr);
-  ~VKMSensorStatusbarview() override;
 
   // The nib's content: the text, the name and the gauge, side by side.
   void buildContent(tv::NibLoading& nib, VKMColor* colors);
   void awakeFromNib() override;
   // Nothing while hidden; else the text, the gauge and the tooltip.
   void updateView() override;
-  QSize sizeHint() const override { return size(); }
 
-  // Outlets.
-  VKMColor* colorObject() const { return colorObject_; }
-  void setColorObject(VKMColor* o) { colorObject_ = o; }
-  VKMGaugeview* gaugeView() const { return gaugeView_; }
-  void setGaugeView(VKMGaugeview* v) { gaugeView_ = v; }
-  VKMMenuBarText* percentageLabel() const { return percentageLabel_; }
-  void setPercentageLabel(VKMMenuBarText* v);
-  VKMModuleNameStatusBarView* label3LettersContainer() const { return label3LettersContainer_; }
-  void setLabel3LettersContainer(VKMModuleNameStatusBarView* v) { label3LettersContainer_ = v; }
+  // The view sets the text's width itself (resizeView).
+  void setPercentageLabel(VKMMenuBarText* v) override;
 
   void menuBarGaugeDidChange(const tv::Notification& n);
   void menuBarUnitTextDidChange(const tv::Notification& n);
@@ -53,14 +34,12 @@ class VKMSensorStatusbarview : public VKMGenericStatusbarview {
   virtual void updateFields() = 0;
   // The gauge shows the selected entry's "percentage" x 100.
   void updateBox();
-  void updateGaugeColor();
+  void updateGaugeColor() override;
   virtual void updateTooltip() = 0;
   void resizeView();
   // The width the label's font gives `sizing`, plus 4, rounded up.
   double sizeOfLabelString(const QString& sizing) const;
 
-  QColor dummyColor() const { return dummyColor_; }
-  void setDummyColor(const QColor& color);
   qint64 textUnitType() const { return textUnitType_; }
   qint64 iconsSubItemsGeneral() const { return iconsSubItemsGeneral_; }
 
@@ -76,17 +55,9 @@ class VKMSensorStatusbarview : public VKMGenericStatusbarview {
   // Sets the no-text choice's empty text, and lays out again, every time.
   void showNoText();
   void setToolTipIfChanged(const QString& tip);
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   Names names_;
-  QPointer<VKMColor> colorObject_;
-  QPointer<VKMGaugeview> gaugeView_;
-  QPointer<VKMMenuBarText> percentageLabel_;
-  QPointer<VKMModuleNameStatusBarView> label3LettersContainer_;
   qint64 textUnitType_ = 0;
   qint64 iconsSubItemsGeneral_ = 7;
-  double paddingLeft_ = 0;
-  double paddingRight_ = 0;
-  QColor dummyColor_;
 };

@@ -5,8 +5,14 @@
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/modules/VKMLocalization.h"
 #include "platform/bundle/Binding.h"
+#include "platform/core/NotificationCenter.h"
 
 VKMGenericStatusbarview::VKMGenericStatusbarview(QWidget* parent) : tv::View(parent) {}
+
+VKMGenericStatusbarview::~VKMGenericStatusbarview() {
+  tv::NotificationCenter::defaultCenter().removeObserver(this);
+  unbindStatusColors();
+}
 
 QString VKMGenericStatusbarview::VKMLoc(const QString& key) const { return vkm::localizedString(this, key); }
 
@@ -14,9 +20,13 @@ void VKMGenericStatusbarview::bindStatusColors(VKMColor* colors, std::initialize
                                                const char* labelColorProperty, VKMModuleNameStatusBarView* name,
                                                const QString& nameKey, const char* colorKey) {
   if (colors) {
-    for (QObject* gauge : gauges)
-      if (gauge) tv::bind(gauge, "outerColor", colors, "statusQuarternaryLabelColor");
+    for (QObject* gauge : gauges) {
+      if (!gauge) continue;
+      tv::bind(gauge, "outerColor", colors, "statusQuarternaryLabelColor");
+      boundGauges_.append(gauge);
+    }
     tv::bind(this, labelColorProperty, colors, colorKey);
+    boundLabelProperty_ = labelColorProperty;
   }
   if (name) {
     name->setColorObject(colors);
@@ -24,11 +34,12 @@ void VKMGenericStatusbarview::bindStatusColors(VKMColor* colors, std::initialize
   }
 }
 
-void VKMGenericStatusbarview::unbindStatusColors(std::initializer_list<QObject*> gauges,
-                                                 const char* labelColorProperty) {
-  for (QObject* gauge : gauges)
+void VKMGenericStatusbarview::unbindStatusColors() {
+  for (const QPointer<QObject>& gauge : std::as_const(boundGauges_))
     if (gauge) tv::unbind(gauge, "outerColor");
-  tv::unbind(this, labelColorProperty);
+  boundGauges_.clear();
+  if (!boundLabelProperty_.isEmpty()) tv::unbind(this, boundLabelProperty_.constData());
+  boundLabelProperty_.clear();
 }
 
 bool VKMGenericStatusbarview::isStatusHighlighted(const VKMColor* colors) {

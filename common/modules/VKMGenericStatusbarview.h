@@ -4,7 +4,10 @@
 // on the main thread in updateView.
 #include "common/modules/VKMModelDataSlot.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QList>
+#include <QPointer>
 #include <QVariantMap>
 #include <initializer_list>
 #include "platform/gui/View.h"
@@ -18,6 +21,8 @@ class VKMGenericStatusbarview : public tv::View {
   Q_PROPERTY(QVariantMap modelData READ modelData WRITE setModelData)
  public:
   explicit VKMGenericStatusbarview(QWidget* parent = nullptr);
+  // Drops the view's observers and the colour bindings it made.
+  ~VKMGenericStatusbarview() override;
 
   QString VKMLoc(const QString& key) const;
   Q_INVOKABLE virtual void updateView() {}
@@ -64,12 +69,12 @@ class VKMGenericStatusbarview : public tv::View {
   // each gauge's ring in the quaternary label colour, `labelColorProperty` in
   // the label colour (a theme change arrives as a new label colour), and the
   // module's short name (`nameKey`, translated) drawn in the same colours.
-  // A view drawn in the icon colour names it as `colorKey`. unbindStatusColors
-  // (from the destructor) undoes the bindings.
+  // A view drawn in the icon colour names it as `colorKey`. The view keeps
+  // what it bound; unbindStatusColors (also run by the destructor) undoes it.
   void bindStatusColors(VKMColor* colors, std::initializer_list<QObject*> gauges, const char* labelColorProperty,
                         VKMModuleNameStatusBarView* name, const QString& nameKey,
                         const char* colorKey = "statusLabelColor");
-  void unbindStatusColors(std::initializer_list<QObject*> gauges, const char* labelColorProperty);
+  void unbindStatusColors();
 
   // The label colour, given to `text` at the text alpha; the name takes the
   // same alpha. Answers the label colour (invalid without colours).
@@ -82,4 +87,6 @@ class VKMGenericStatusbarview : public tv::View {
 
  private:
   VKMModelDataSlot modelData_;
+  QList<QPointer<QObject>> boundGauges_;
+  QByteArray boundLabelProperty_;
 };

@@ -4,6 +4,7 @@
 // its controls, the panes are handed to the view controller (whose view is
 // the settings pane unless the nib has a view of its own), and a widget
 // process never shows a module's menu-bar view or panels.
+#include "common/kit/VKMGaugeStatusbarview.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/modules/VKMGenericViewController.h"
 #include "common/modules/VKMNibPanels.h"
@@ -87,6 +88,19 @@ inline VKMMenuBarText* valueText(tv::NibLoading& nib, QWidget* view, const QRect
   text->setFont(tv::systemFont(tv::fontWeight::Regular, 11));
   text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return text;
+}
+
+// The parts of a text, name and gauge menu-bar view, each at its frame, and
+// the colour object they follow.
+inline void gaugeViewParts(tv::NibLoading& nib, VKMGaugeStatusbarview* view, VKMColor* colors, const QRectF& text,
+                           const QRectF& name, const QRectF& gauge) {
+  auto* value = valueText(nib, view, text);
+  auto* letters = nib.make<VKMModuleNameStatusBarView>(name, view);
+  auto* meter = nib.make<VKMGaugeview>(gauge, view);
+  view->setColorObject(colors);
+  view->setPercentageLabel(value);
+  view->setLabel3LettersContainer(letters);
+  view->setGaugeView(meter);
 }
 
 }  // namespace vkm::nib

@@ -2,9 +2,6 @@
 
 #include "modules/battery/VKMBATTERYKeys.h"
 #include "platform/bundle/ClassRegistry.h"
-#include "platform/gui/View.h"
-
-#include <QLabel>
 
 TV_REGISTER_CLASS(VKMStatusbarExpandedviewBATTERY)
 

@@ -24,7 +24,7 @@ constexpr double kGraphWidth = 254, kGraphX = 8;
 }  // namespace
 
 VKMStatusbarPanelBATTERY::VKMStatusbarPanelBATTERY(QWidget* parent, double top)
-    : VKMGenericStatusbarCompactExpandedView(parent), top_(top) {
+    : VKMBlockPanel(parent, top, kNoGraphRoom) {
   resize(static_cast<int>(kWidth), 120);
 }
 
@@ -49,14 +49,9 @@ tv::TextField* VKMStatusbarPanelBATTERY::value(QWidget* parent, const QRectF& fr
   return v;
 }
 
-double VKMStatusbarPanelBATTERY::rowY(int row) const { return blockHeight_ - kRow * (row + 1); }
-
 QWidget* VKMStatusbarPanelBATTERY::buildBlock(VKMColor* colors, int rows) {
   colorObject = colors;
-  auto* block = new QWidget(this);
-  labels_ = block;
-  blockHeight_ = kRow * rows;
-  block->resize(static_cast<int>(kWidth), static_cast<int>(blockHeight_));
+  QWidget* block = makeBlock(rows);
 
   // Charge and health: the status line as the caption, the bar, the figure.
   batteryLabel = caption(block, QStringLiteral("Battery"), QRectF(12, rowY(0), kBarX - 14, kRow));
@@ -67,11 +62,8 @@ QWidget* VKMStatusbarPanelBATTERY::buildBlock(VKMColor* colors, int rows) {
   healthValueLabel = value(block, QRectF(kValueX, rowY(1), kValueWidth, kRow));
 
   const std::pair<const char*, tv::TextField**> figures[] = {
-      {"Power", &powerLabel},
-      {"Temperature", &temperatureValueLabel},
-      {"Cycle Count", &cycleCountLabel},
-      {"Age", &ageLabel},
-      {"Last Charge", &lastChargeTimeValueLabel},
+      {"Power", &powerLabel}, {"Temperature", &temperatureValueLabel},    {"Cycle Count", &cycleCountLabel},
+      {"Age", &ageLabel},     {"Last Charge", &lastChargeTimeValueLabel},
   };
   for (int i = 0; i < 5; ++i) {
     tv::TextField* c = caption(block, QString::fromLatin1(figures[i].first), QRectF(12, rowY(2 + i), 120, kRow));
@@ -85,8 +77,7 @@ void VKMStatusbarPanelBATTERY::finishBuild(VKMColor* colors, VKMGraphDataSource*
   batGraph = new VKMGraphBar(QRectF(kGraphX, 5, kGraphWidth, kGraphHeight), this);
   batGraph->setColorObject(colors);
   batGraph->setGraphObject(history);
-  batGraph->hide();
-  relayout();
+  placeGraph(batGraph);
 }
 
 void VKMStatusbarPanelBATTERY::awakeFromNib() {
@@ -126,30 +117,7 @@ void VKMStatusbarPanelBATTERY::healthTypeDidChanged(const tv::Notification& n) {
 }
 
 void VKMStatusbarPanelBATTERY::showBATGraphDidChanged(const tv::Notification& n) {
-  isBATGraphShown_ = n.object.toLongLong() != 0;
-  if (batGraph) batGraph->setHidden(!isBATGraphShown_);
-  setLabelBottomConstraint(isBATGraphShown_ ? kGraphRoom : kNoGraphRoom);
-}
-
-void VKMStatusbarPanelBATTERY::setLabelBottomConstraint(double points) {
-  labelBottomConstraint_ = points;
-  relayout();
-}
-
-void VKMStatusbarPanelBATTERY::relayout() {
-  if (!labels_) return;
-  const double block = labels_->height();
-  const double height = top_ + block + labelBottomConstraint_;
-  tv::View::setFrameOf(this, QRectF(tv::View::frameOf(this).topLeft(), QSizeF(kWidth, height)));
-  tv::View::setFrameOf(labels_, QRectF(0, labelBottomConstraint_, kWidth, block));
-  if (batGraph) batGraph->setFrameOrigin(QPointF(kGraphX, 5));
-}
-
-void VKMStatusbarPanelBATTERY::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (!window || !window->isVisible()) return;
-  if (isBATGraphShown_ && batGraph) batGraph->setNeedsDisplay(true);
-  updateFields();
+  showGraph(n.object.toLongLong() != 0);
 }
 
 void VKMStatusbarPanelBATTERY::writeFieldsButLastCharge(const QVariantMap& data) {
@@ -159,7 +127,8 @@ void VKMStatusbarPanelBATTERY::writeFieldsButLastCharge(const QVariantMap& data)
   if (const auto it = data.constFind(bat::kAge); it != data.cend() && it->canConvert<YRDateComponents>())
     setLabelText(ageLabel, stringAgeFromComponent(it->value<YRDateComponents>()));
   setLabelText(powerLabel, stringPowerWatt());
-  if (progressbarBattery) progressbarBattery->setProgressValue(float(data.value(bat::kCurrentCapacity2, 0).toLongLong()));
+  if (progressbarBattery)
+    progressbarBattery->setProgressValue(float(data.value(bat::kCurrentCapacity2, 0).toLongLong()));
   if (progressbarHealth) progressbarHealth->setProgressValue(float(healthValue()));
   setLabelText(healthValueLabel, healthValueString());
   setLabelText(healthLabel, healthString());

@@ -10,7 +10,7 @@
 #include "common/kit/VKMGraphBar.h"
 #include "common/kit/VKMMiniProgressbar.h"
 #include "common/kit/YRFormat.h"
-#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMBlockPanel.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/TextField.h"
 
@@ -18,13 +18,10 @@
 
 class VKMGraphDataSource;
 
-class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
+class VKMStatusbarPanelBATTERY : public VKMBlockPanel {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
-  static constexpr double kGraphRoom = 45;
   static constexpr double kNoGraphRoom = 6;
-  static constexpr double kGraphHeight = 36;
   ~VKMStatusbarPanelBATTERY() override;
 
   void awakeFromNib() override;
@@ -32,10 +29,8 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   void temperatureUnitChanged(const tv::Notification& n);
   void healthTypeDidChanged(const tv::Notification& n);
   void showBATGraphDidChanged(const tv::Notification& n);
-  // While the window is visible: the graph (when shown), then the fields.
-  void updateView() override;
   // Writes every field from modelData.
-  virtual void updateFields();
+  void updateFields() override;
 
   // The field texts, from the current modelData.
   QString stringTemperature() const;
@@ -53,9 +48,7 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
 
   qint64 temperatureunit() const { return temperatureunit_; }
   bool isHealthFromProfiler() const { return isHealthFromProfiler_; }
-  bool isBATGraphShown() const { return isBATGraphShown_; }
-  double labelBottomConstraint() const { return labelBottomConstraint_; }
-  void setLabelBottomConstraint(double points);
+  bool isBATGraphShown() const { return isGraphShown(); }
 
   // Outlets.
   QPointer<VKMColor> colorObject;
@@ -67,7 +60,6 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   QPointer<VKMGraphBar> batGraph;
 
  protected:
-  static constexpr double kRow = 18;
   // `top`: the space above the labels.
   VKMStatusbarPanelBATTERY(QWidget* parent, double top);
 
@@ -75,22 +67,14 @@ class VKMStatusbarPanelBATTERY : public VKMGenericStatusbarCompactExpandedView {
   QWidget* buildBlock(VKMColor* colors, int rows);
   // Makes the graph under the block, drawing `history`, and lays the panel out.
   void finishBuild(VKMColor* colors, VKMGraphDataSource* history);
-  // The y-up origin of a row of the block, counted from its top.
-  double rowY(int row) const;
   tv::TextField* caption(QWidget* parent, const QString& key, const QRectF& frame) const;
   tv::TextField* value(QWidget* parent, const QRectF& frame) const;
   // Fields 1 to 10 of the set (all but the time since the last charge).
   void writeFieldsButLastCharge(const QVariantMap& data);
 
  private:
-  void relayout();
   QString minutesString(const QString& key) const;
 
-  const double top_;
-  double labelBottomConstraint_ = kNoGraphRoom;
   qint64 temperatureunit_ = 0;  // 1 Celsius, anything else Fahrenheit
   bool isHealthFromProfiler_ = false;
-  bool isBATGraphShown_ = false;
-  QPointer<QWidget> labels_;
-  double blockHeight_ = 0;
 };

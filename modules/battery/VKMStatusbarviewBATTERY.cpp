@@ -17,11 +17,6 @@ VKMStatusbarviewBATTERY::VKMStatusbarviewBATTERY(QWidget* parent) : VKMGenericSt
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-VKMStatusbarviewBATTERY::~VKMStatusbarviewBATTERY() {
-  tv::NotificationCenter::defaultCenter().removeObserver(this);
-  unbindStatusColors({}, "dummyColor");
-}
-
 void VKMStatusbarviewBATTERY::awakeFromNib() {
   paddingLeft_ = 0;
   paddingRight_ = 0;

@@ -18,7 +18,6 @@ class VKMStatusbarviewBATTERY : public VKMGenericStatusbarview {
   Q_PROPERTY(QColor dummyColor READ dummyColor WRITE setDummyColor)
  public:
   explicit VKMStatusbarviewBATTERY(QWidget* parent = nullptr);
-  ~VKMStatusbarviewBATTERY() override;
 
   void awakeFromNib() override;
   void registerNotification();

@@ -90,8 +90,7 @@ VKMPreferencesModuleviewBT* settingsPane(tv::NibLoading& nib, Owner* owner) {
   auto* shortcutName = nib.make<VKMTextFieldBT>(view);
   shortcutName->setEditable(true);
   shortcutName->setFrame(QRectF(340, h - 362, 114, 22));
-  auto* test = nib.make<VKMButtonBT>(QStringLiteral("Test"), tv::Button::Type::MomentaryPushIn, view);
-  test->setFrame(QRectF(230, h - 392, 90, 26));
+  auto* test = pane::pushButton<VKMButtonBT>(nib, view, QStringLiteral("Test"), QRectF(230, h - 392, 90, 26));
 
   if (!owner) return view;
   owner->preferencesModuleTableView = moduleTable;

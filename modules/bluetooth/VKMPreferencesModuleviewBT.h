@@ -7,8 +7,4 @@ class VKMPreferencesModuleviewBT : public VKMGenericPreferencesModuleview {
   Q_OBJECT
  public:
   explicit VKMPreferencesModuleviewBT(QWidget* parent = nullptr);
-  void viewDidMoveToSuperview();
-
- protected:
-  bool event(QEvent* event) override;
 };

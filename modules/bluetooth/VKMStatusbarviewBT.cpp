@@ -16,11 +16,6 @@ VKMStatusbarviewBT::VKMStatusbarviewBT(QWidget* parent) : VKMGenericStatusbarvie
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-VKMStatusbarviewBT::~VKMStatusbarviewBT() {
-  tv::NotificationCenter::defaultCenter().removeObserver(this);
-  unbindStatusColors({}, "dummyColor");
-}
-
 void VKMStatusbarviewBT::awakeFromNib() {
   leftPadding_ = 0;
   bindStatusColors(colorObject, {}, "dummyColor", label3LettersContainer, QStringLiteral("blt"), "statusIconColor");

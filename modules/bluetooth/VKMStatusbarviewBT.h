@@ -20,7 +20,6 @@ class VKMStatusbarviewBT : public VKMGenericStatusbarview {
   static constexpr double kGlyphWidth = 12.0;
 
   explicit VKMStatusbarviewBT(QWidget* parent = nullptr);
-  ~VKMStatusbarviewBT() override;
 
   // Outlets.
   QPointer<VKMColor> colorObject;

@@ -5,7 +5,6 @@
 #include "common/kit/VKMControlTags.h"
 #include "common/kit/VKMGaugeViewMultiple.h"
 #include "common/kit/VKMGraphArrays.h"
-#include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMModuleNib.h"
@@ -20,7 +19,6 @@
 #include "modules/cpu/VKMStatusbarview.h"
 #include "modules/cpu/VKMViewsController.h"
 #include "platform/bundle/Nib.h"
-#include "platform/gui/Font.h"
 
 namespace {
 

@@ -2,9 +2,6 @@
 
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMTextFieldCPU.h"
-#include "platform/gui/View.h"
-
-#include <QLabel>
 
 namespace {
 constexpr int kRows = 11;  // six of figures, five of processes

@@ -3,8 +3,6 @@
 #include "modules/cpu/VKMCPUKeys.h"
 #include "platform/gui/View.h"
 
-#include <QLabel>
-
 VKMStatusbarMiniTop5View::VKMStatusbarMiniTop5View(QWidget* parent) : VKMGenericStatusbarCompactExpandedView(parent) {
   resize(160, 100);
 }

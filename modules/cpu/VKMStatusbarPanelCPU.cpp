@@ -7,9 +7,7 @@
 #include "platform/gui/View.h"
 
 VKMStatusbarPanelCPU::VKMStatusbarPanelCPU(QWidget* parent, double top, double bottomWithoutGraph)
-    : VKMGenericStatusbarCompactExpandedView(parent),
-      bottomWithoutGraph_(bottomWithoutGraph),
-      block_(kWidth, top, bottomWithoutGraph) {
+    : VKMBlockPanel(parent, top, bottomWithoutGraph) {
   resize(static_cast<int>(kWidth), 200);
 }
 
@@ -27,11 +25,9 @@ VKMTextFieldCPU* VKMStatusbarPanelCPU::caption(QWidget* parent, const QString& k
   return c;
 }
 
-double VKMStatusbarPanelCPU::rowY(int row) const { return block_.rowY(row); }
-
 QWidget* VKMStatusbarPanelCPU::buildBlock(VKMColor* colors, int rows) {
   colors_ = colors;
-  QWidget* block = block_.build(this, rows);
+  QWidget* block = makeBlock(rows);
   const char* captions[] = {"User", "System", "Idle", "Uptime"};
   tv::TextField** values[] = {&userCPULabel, &systemCPULabel, &idleCPULabel, &uptimeCPULabel};
   for (int i = 0; i < 4; ++i) {
@@ -42,11 +38,10 @@ QWidget* VKMStatusbarPanelCPU::buildBlock(VKMColor* colors, int rows) {
 }
 
 void VKMStatusbarPanelCPU::finishBuild(VKMColor* colors, VKMGraphArraysMultiple* graphs) {
-  cpuGraph = new VKMGraphMultiple(block_.graphFrame(), this);
+  cpuGraph = new VKMGraphMultiple(graphFrame(), this);
   cpuGraph->setColorObject(colors);
   cpuGraph->setGraphObject(graphs);
-  cpuGraph->hide();
-  relayout();
+  placeGraph(cpuGraph);
 }
 
 void VKMStatusbarPanelCPU::awakeFromNib() {
@@ -66,15 +61,7 @@ void VKMStatusbarPanelCPU::registerNotification() {
                      [this](const tv::Notification& n) { menuBarCoresDisplayedDidChange(n); });
 }
 
-void VKMStatusbarPanelCPU::showGraphDidChanged(const tv::Notification& n) {
-  isCPUGraphShown_ = n.object.toLongLong() != 0;
-  if (cpuGraph) cpuGraph->setHidden(!isCPUGraphShown_);
-  setLabelBottomConstraint(isCPUGraphShown_ ? 45 : bottomWithoutGraph_);
-}
-
-void VKMStatusbarPanelCPU::setLabelBottomConstraint(double points) { block_.setBottom(this, points, cpuGraph); }
-
-void VKMStatusbarPanelCPU::relayout() { block_.layout(this, cpuGraph); }
+void VKMStatusbarPanelCPU::showGraphDidChanged(const tv::Notification& n) { showGraph(n.object.toLongLong() != 0); }
 
 void VKMStatusbarPanelCPU::menuBarCoresDisplayedDidChange(const tv::Notification& n) {
   cpudisplayedcoretype_.store(n.object.toLongLong());
@@ -114,13 +101,6 @@ void VKMStatusbarPanelCPU::updateCoresDisplayed() {
     self->cpuGraph->setMaxValue(100);
     self->cpuGraph->setGraphColor(self->cpuGraph->graphColor());
   });
-}
-
-void VKMStatusbarPanelCPU::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (!window || !window->isVisible()) return;
-  if (isCPUGraphShown_ && cpuGraph) cpuGraph->setNeedsDisplay(true);
-  updateFields();
 }
 
 QString VKMStatusbarPanelCPU::floatToPercentageString(float f) const { return cpu::percentText(f, 1); }

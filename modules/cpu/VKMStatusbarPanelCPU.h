@@ -4,8 +4,7 @@
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMGraphMultiple.h"
-#include "common/kit/VKMPanelLabels.h"
-#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMBlockPanel.h"
 #include "modules/cpu/VKMCPUPanelSupport.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -14,10 +13,9 @@
 
 class VKMTextFieldCPU;
 
-class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
+class VKMStatusbarPanelCPU : public VKMBlockPanel {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
   ~VKMStatusbarPanelCPU() override;
 
   void awakeFromNib() override;
@@ -26,25 +24,19 @@ class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
   void menuBarCoresDisplayedDidChange(const tv::Notification& n);
   void setCpuCoresInformation(const QVariantMap& info);
   void updateCoresDisplayed();
-  void updateView() override;
   // Fills the labels from modelData, on the main thread.
-  void updateFields();
+  void updateFields() override;
   QString floatToPercentageString(float fraction) const;
   QString componentToTimeString(const QVariant& components) const;
 
-  // The distance of the labels above the panel's bottom edge.
-  double labelBottomConstraint() const { return block_.bottom(); }
-  void setLabelBottomConstraint(double points);
-  bool isCPUGraphShown() const { return isCPUGraphShown_; }
+  bool isCPUGraphShown() const { return isGraphShown(); }
   qint64 cpudisplayedcoretype() const { return cpudisplayedcoretype_.load(); }
 
   // Outlets.
-  tv::TextField *userCPULabel = nullptr, *systemCPULabel = nullptr, *idleCPULabel = nullptr,
-                *uptimeCPULabel = nullptr;
+  tv::TextField *userCPULabel = nullptr, *systemCPULabel = nullptr, *idleCPULabel = nullptr, *uptimeCPULabel = nullptr;
   QPointer<VKMGraphMultiple> cpuGraph;
 
  protected:
-  static constexpr double kRow = VKMPanelBlock::kRow;
   // `top`: the space above the labels; `bottomWithoutGraph`: below them while
   // the graphs are hidden.
   VKMStatusbarPanelCPU(QWidget* parent, double top, double bottomWithoutGraph);
@@ -53,19 +45,13 @@ class VKMStatusbarPanelCPU : public VKMGenericStatusbarCompactExpandedView {
   QWidget* buildBlock(VKMColor* colors, int rows);
   // Makes the graphs under the block and lays the panel out.
   void finishBuild(VKMColor* colors, VKMGraphArraysMultiple* graphs);
-  // The y-up origin of a row of the block, counted from its top.
-  double rowY(int row) const;
   static VKMTextFieldCPU* caption(QWidget* parent, const QString& key, const QRectF& frame, VKMColor* colors);
   // The panel's own rows beyond the shared four.
   virtual void updateMoreFields(const QVariantMap&) {}
 
  private:
-  void relayout();
   qint64 graphCount() const;
 
-  const double bottomWithoutGraph_;
-  VKMPanelBlock block_;
-  bool isCPUGraphShown_ = false;
   std::atomic<qint64> cpudisplayedcoretype_{0};
   qint64 numberOfLogicalCores_ = 1;
   qint64 numberOfPhysicalCores_ = 1;

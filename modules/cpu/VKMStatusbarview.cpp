@@ -28,15 +28,6 @@ VKMStatusbarview::VKMStatusbarview(QWidget* parent) : VKMGenericStatusbarview(pa
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-VKMStatusbarview::~VKMStatusbarview() {
-  tv::NotificationCenter::defaultCenter().removeObserver(this);
-  unbindColors();
-}
-
-void VKMStatusbarview::unbindColors() {
-  unbindStatusColors({gaugeView_, gfxGPUView_}, "dummyColor");
-}
-
 QSize VKMStatusbarview::sizeHint() const { return size(); }
 
 void VKMStatusbarview::awakeFromNib() {

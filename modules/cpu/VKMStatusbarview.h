@@ -22,7 +22,6 @@ class VKMStatusbarview : public VKMGenericStatusbarview {
   Q_PROPERTY(qint64 gputype READ gputype WRITE setGputype)
  public:
   explicit VKMStatusbarview(QWidget* parent = nullptr);
-  ~VKMStatusbarview() override;
 
   void awakeFromNib() override;
   void updateView() override;
@@ -75,7 +74,6 @@ class VKMStatusbarview : public VKMGenericStatusbarview {
  private:
   // The value shown on gauge i (a fraction), by mode.
   float gaugeFraction(const QVariantMap& data, qint64 index) const;
-  void unbindColors();
 
   QPointer<VKMColor> colorObject_;
   QPointer<VKMGaugeViewMultiple> gaugeView_;

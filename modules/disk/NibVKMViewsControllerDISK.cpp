@@ -5,7 +5,6 @@
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGaugeview.h"
 #include "common/kit/VKMGraphArrays.h"
-#include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMMenubarIndicatorsView.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
@@ -21,7 +20,6 @@
 #include "modules/disk/VKMTextFieldDisk.h"
 #include "modules/disk/VKMViewsControllerDISK.h"
 #include "platform/bundle/Nib.h"
-#include "platform/gui/Font.h"
 
 namespace {
 
@@ -114,8 +112,8 @@ VKMPreferencesModuleviewDISK* settingsPane(tv::NibLoading& nib, Owner* owner) {
   vkm::selectItemWithTag(maxDisks, 2);
   auto* eject = pane::checkBox<VKMButtonDisk>(nib, view, QStringLiteral("Eject all volumes of a disk at once"),
                                               QRectF(240, top - 276, 228, 18), 0);
-  auto* grant = nib.make<VKMButtonDisk>(QStringLiteral("Grant Access..."), tv::Button::Type::MomentaryPushIn, view);
-  grant->setFrame(QRectF(240, top - 316, 180, 28));
+  auto* grant =
+      pane::pushButton<VKMButtonDisk>(nib, view, QStringLiteral("Grant Access..."), QRectF(240, top - 316, 180, 28));
 
   if (!owner) return view;
   owner->colorWellRead = readWell;

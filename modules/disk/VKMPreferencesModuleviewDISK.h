@@ -7,10 +7,4 @@ class VKMPreferencesModuleviewDISK : public VKMGenericPreferencesModuleview {
   Q_OBJECT
  public:
   explicit VKMPreferencesModuleviewDISK(QWidget* parent = nullptr);
-
-  void viewDidMoveToSuperview();
-
- protected:
-  bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 };

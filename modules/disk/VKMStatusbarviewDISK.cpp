@@ -12,11 +12,6 @@ VKMStatusbarviewDISK::VKMStatusbarviewDISK(QWidget* parent) : VKMGenericStatusba
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-VKMStatusbarviewDISK::~VKMStatusbarviewDISK() {
-  tv::NotificationCenter::defaultCenter().removeObserver(this);
-  unbindStatusColors({gaugeView}, "dummyColor");
-}
-
 void VKMStatusbarviewDISK::awakeFromNib() {
   bindStatusColors(colorObject, {gaugeView}, "dummyColor", label3LettersContainer, QStringLiteral("dsk"));
   if (gaugeView) gaugeView->setGaugeDefinedType(2);

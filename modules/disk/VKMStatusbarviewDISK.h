@@ -20,7 +20,6 @@ class VKMStatusbarviewDISK : public VKMGenericStatusbarview {
   Q_PROPERTY(QColor dummyColor READ dummyColor WRITE setDummyColor)
  public:
   explicit VKMStatusbarviewDISK(QWidget* parent = nullptr);
-  ~VKMStatusbarviewDISK() override;
 
   void awakeFromNib() override;
   void registerNotification();

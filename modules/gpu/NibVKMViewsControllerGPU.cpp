@@ -3,10 +3,7 @@
 // its controls and the alerts pane, sharing one colour object and one history.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMControlTags.h"
-#include "common/kit/VKMGaugeview.h"
 #include "common/kit/VKMGraphArrays.h"
-#include "common/kit/VKMMenuBarText.h"
-#include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMModuleNib.h"
 #include "modules/gpu/VKMButtonGPU.h"
@@ -21,7 +18,6 @@
 #include "modules/gpu/VKMTextFieldGPU.h"
 #include "modules/gpu/VKMViewsControllerGPU.h"
 #include "platform/bundle/Nib.h"
-#include "platform/gui/Font.h"
 
 namespace {
 
@@ -29,13 +25,7 @@ namespace pane = vkm::pane;
 
 void buildStatusbar(tv::NibLoading& nib, VKMStatusbarviewGPU* view, VKMColor* colors) {
   view->resize(60, 22);
-  auto* text = vkm::nib::valueText(nib, view, QRectF(0, 3, 26, 16));
-  auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(26, 0, 10, 22), view);
-  auto* gauge = nib.make<VKMGaugeview>(QRectF(36, 0, 16, 22), view);
-  view->setColorObject(colors);
-  view->setPercentageLabel(text);
-  view->setLabel3LettersContainer(name);
-  view->setGaugeView(gauge);
+  vkm::nib::gaugeViewParts(nib, view, colors, QRectF(0, 3, 26, 16), QRectF(26, 0, 10, 22), QRectF(36, 0, 16, 22));
 }
 
 // The settings pane; its controls call the owner's actions when the user

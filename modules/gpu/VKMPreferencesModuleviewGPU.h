@@ -7,10 +7,4 @@ class VKMPreferencesModuleviewGPU : public VKMGenericPreferencesModuleview {
   Q_OBJECT
  public:
   explicit VKMPreferencesModuleviewGPU(QWidget* parent = nullptr);
-
-  void viewDidMoveToSuperview();
-
- protected:
-  bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 };

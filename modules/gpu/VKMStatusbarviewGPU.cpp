@@ -8,20 +8,14 @@
 
 TV_REGISTER_CLASS(VKMStatusbarviewGPU)
 
-VKMStatusbarviewGPU::VKMStatusbarviewGPU(QWidget* parent) : VKMGenericStatusbarview(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
-}
+static_assert(gpu::kSubItemText == VKMGaugeStatusbarview::kSubItemText &&
+              gpu::kSubItemGauge == VKMGaugeStatusbarview::kSubItemGauge &&
+              gpu::kSubItemName == VKMGaugeStatusbarview::kSubItemName);
 
-VKMStatusbarviewGPU::~VKMStatusbarviewGPU() {
-  tv::NotificationCenter::defaultCenter().removeObserver(this);
-  unbindStatusColors({gaugeView_}, "dummyColor");
-}
+VKMStatusbarviewGPU::VKMStatusbarviewGPU(QWidget* parent) : VKMGaugeStatusbarview(parent) {}
 
 void VKMStatusbarviewGPU::awakeFromNib() {
-  paddingLeft_ = 0;
-  paddingRight_ = 0;
-  bindStatusColors(colorObject_, {gaugeView_}, "dummyColor", label3LettersContainer_, QStringLiteral("gpu"));
-  if (gaugeView_) gaugeView_->setGaugeDefinedType(2);
+  awakeParts(QStringLiteral("gpu"));
   auto& center = tv::NotificationCenter::defaultCenter();
   center.addObserver(this, gpu::kMenuBarText, [this](const tv::Notification& n) { menuBarUnitTextDidChange(n); });
   center.addObserver(this, gpu::kMenuBarTextRealText,
@@ -36,7 +30,7 @@ void VKMStatusbarviewGPU::menuBarUnitTextDidChange(const tv::Notification& n) {
   const qint64 type = n.object.toLongLong();
   textUnitType_.store(type);
   // The frame rate is a short number; percentages keep a steady width.
-  if (percentageLabel_) percentageLabel_->setTextUnitType(type == gpu::kValueFPS ? 5 : 0);
+  if (percentageLabel()) percentageLabel()->setTextUnitType(type == gpu::kValueFPS ? 5 : 0);
   updateView();
 }
 
@@ -48,9 +42,7 @@ void VKMStatusbarviewGPU::menuBarUnitTextRealTextDidChange(const tv::Notificatio
 void VKMStatusbarviewGPU::iconSubItemsDidChanged(const tv::Notification& n) {
   iconsSubItemsGeneral_.store(n.object.toLongLong());
   tv::dispatch::mainAsync(this, [this] {
-    showSubItems(iconsSubItemsGeneral_.load(), {{label3LettersContainer_, gpu::kSubItemName},
-                                                 {gaugeView_, gpu::kSubItemGauge},
-                                                 {percentageLabel_, gpu::kSubItemText}});
+    showParts(iconsSubItemsGeneral_.load());
     updateFields();
     resizeView();
   });
@@ -58,7 +50,7 @@ void VKMStatusbarviewGPU::iconSubItemsDidChanged(const tv::Notification& n) {
 
 void VKMStatusbarviewGPU::menuBarGaugeDidChange(const tv::Notification& n) {
   const qint64 value = n.object.toLongLong();
-  if (value >= 0 && value <= 2 && gaugeView_) gaugeView_->setGaugeDefinedType(static_cast<int>(value + 1));
+  if (value >= 0 && value <= 2 && gaugeView()) gaugeView()->setGaugeDefinedType(static_cast<int>(value + 1));
   updateView();
   resizeView();
 }
@@ -74,11 +66,6 @@ void VKMStatusbarviewGPU::iconStatusDidChanged(const tv::Notification& n) {
 void VKMStatusbarviewGPU::menuBarUnitTempDidChange(const tv::Notification& n) {
   tempUnitType_.store(n.object.toLongLong());
   updateView();
-}
-
-void VKMStatusbarviewGPU::setDummyColor(const QColor& color) {
-  dummyColor_ = color;
-  updateGaugeColor();
 }
 
 QString VKMStatusbarviewGPU::stringTemperature() const {
@@ -100,27 +87,28 @@ void VKMStatusbarviewGPU::updateView() {
 }
 
 void VKMStatusbarviewGPU::updateFields() {
-  if (!percentageLabel_) return;
+  VKMMenuBarText* label = percentageLabel();
+  if (!label) return;
   if (textRealTextUnitType_.load() == 1) {
-    percentageLabel_->setTextString(QStringLiteral(""));
+    label->setTextString(QStringLiteral(""));
     resizeView();
     return;
   }
   const QString text = stringTemperature();
-  if (text != percentageLabel_->stringValue()) {
-    percentageLabel_->setTextString(text);
+  if (text != label->stringValue()) {
+    label->setTextString(text);
     resizeView();
   }
 }
 
 void VKMStatusbarviewGPU::updateBox() {
-  if (gaugeView_) gaugeView_->setCurrentValue(gaugeValue());
+  if (gaugeView()) gaugeView()->setCurrentValue(gaugeValue());
   updateGaugeColor();
 }
 
 void VKMStatusbarviewGPU::updateGaugeColor() {
-  const QColor label = applyStatusLabelColor(colorObject_, percentageLabel_, label3LettersContainer_);
-  if (gaugeView_) gaugeView_->setInnerColor(label);
+  const QColor label = applyStatusLabelColor(colorObject(), percentageLabel(), label3LettersContainer());
+  if (gaugeView()) gaugeView()->setInnerColor(label);
 }
 
 void VKMStatusbarviewGPU::updateTooltip() {
@@ -135,16 +123,5 @@ void VKMStatusbarviewGPU::updateTooltip() {
 }
 
 void VKMStatusbarviewGPU::resizeView() {
-  const qint64 mask = iconsSubItemsGeneral_.load();
-  // The gauge meets the name: no gap between them, none after it.
-  layOutRow(paddingLeft_,
-            {keepingPlace(percentageLabel_, mask & gpu::kSubItemText),
-             {label3LettersContainer_, mask & gpu::kSubItemName, 0, -1},
-             {gaugeView_, mask & gpu::kSubItemGauge, 1, 0}},
-            paddingRight_);
-}
-
-void VKMStatusbarviewGPU::paintEvent(QPaintEvent* event) {
-  VKMGenericStatusbarview::paintEvent(event);
-  if (colorObject_) colorObject_->refreshColorForView(this);
+  layOutPartsGaugeAgainstName(iconsSubItemsGeneral_.load());
 }

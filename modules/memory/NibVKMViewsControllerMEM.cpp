@@ -4,9 +4,6 @@
 // module's views, so there it holds only the two panes.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMControlTags.h"
-#include "common/kit/VKMGaugeview.h"
-#include "common/kit/VKMMenuBarText.h"
-#include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMModuleNib.h"
 #include "modules/memory/VKMGraphArraysMEM.h"
@@ -18,7 +15,6 @@
 #include "modules/memory/VKMTextFieldMEM.h"
 #include "modules/memory/VKMViewsControllerMEM.h"
 #include "platform/bundle/Nib.h"
-#include "platform/gui/Font.h"
 
 namespace {
 
@@ -27,13 +23,7 @@ namespace pane = vkm::pane;
 VKMStatusbarviewMEM* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   auto* view = nib.make<VKMStatusbarviewMEM>();
   view->resize(80, 22);
-  auto* text = vkm::nib::valueText(nib, view, QRectF(0, 3, 34, 16));
-  auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(34, 0, 10, 22), view);
-  auto* gauge = nib.make<VKMGaugeview>(QRectF(45, 0, 16, 22), view);
-  view->setColorObject(colors);
-  view->setPercentageLabel(text);
-  view->setLabel3LettersContainer(name);
-  view->setGaugeView(gauge);
+  vkm::nib::gaugeViewParts(nib, view, colors, QRectF(0, 3, 34, 16), QRectF(34, 0, 10, 22), QRectF(45, 0, 16, 22));
   return view;
 }
 

@@ -4,9 +4,7 @@
 #include "modules/memory/VKMMEMKeys.h"
 #include "modules/memory/VKMMEMValues.h"
 #include "platform/bundle/ClassRegistry.h"
-#include "platform/gui/View.h"
 
-#include <QLabel>
 #include <QLocale>
 
 TV_REGISTER_CLASS(VKMStatusbarExpandedviewMEM)

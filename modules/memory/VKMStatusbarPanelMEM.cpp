@@ -8,9 +8,7 @@
 #include "platform/gui/View.h"
 
 VKMStatusbarPanelMEM::VKMStatusbarPanelMEM(QWidget* parent, double top, double bottomWithoutGraph)
-    : VKMGenericStatusbarCompactExpandedView(parent),
-      bottomWithoutGraph_(bottomWithoutGraph),
-      block_(kWidth, top, bottomWithoutGraph) {
+    : VKMBlockPanel(parent, top, bottomWithoutGraph) {
   resize(static_cast<int>(kWidth), 120);
 }
 
@@ -23,10 +21,8 @@ tv::TextField* VKMStatusbarPanelMEM::caption(QWidget* parent, const QString& key
   return c;
 }
 
-double VKMStatusbarPanelMEM::rowY(int row) const { return block_.rowY(row); }
-
 QWidget* VKMStatusbarPanelMEM::buildBlock(VKMColor* colors, int rows) {
-  QWidget* block = block_.build(this, rows);
+  QWidget* block = makeBlock(rows);
   tv::TextField** titles[] = {&pressureMemLabelTitle, &appMemLabelTitle, &wiredLabelTitle, &compressedMemLabelTitle};
   tv::TextField** values[] = {&pressureMemLabel, &appMemLabel, &wiredLabel, &compressedMemLabel};
   for (int i = 0; i < 4; ++i) {
@@ -39,11 +35,10 @@ QWidget* VKMStatusbarPanelMEM::buildBlock(VKMColor* colors, int rows) {
 }
 
 void VKMStatusbarPanelMEM::finishBuild(VKMColor* colors, VKMGraphDataSource* history) {
-  cpuGraph = new VKMGraph(block_.graphFrame(), this);
+  cpuGraph = new VKMGraph(graphFrame(), this);
   cpuGraph->setColorObject(colors);
   cpuGraph->setExternGraphObject(history);
-  cpuGraph->hide();
-  relayout();
+  placeGraph(cpuGraph);
 }
 
 void VKMStatusbarPanelMEM::awakeFromNib() {
@@ -60,11 +55,7 @@ void VKMStatusbarPanelMEM::registerNotification() {
   center.addObserver(this, mem::kOldSchoolNewSchool, [this](const tv::Notification& n) { oldSchoolNewSchool(n); });
 }
 
-void VKMStatusbarPanelMEM::showMEMGraphDidChanged(const tv::Notification& n) {
-  isCPUGraphShown_ = n.object.toLongLong() != 0;
-  if (cpuGraph) cpuGraph->setHidden(!isCPUGraphShown_);
-  setLabelBottomConstraint(isCPUGraphShown_ ? kGraphRoom : bottomWithoutGraph_);
-}
+void VKMStatusbarPanelMEM::showMEMGraphDidChanged(const tv::Notification& n) { showGraph(n.object.toLongLong() != 0); }
 
 void VKMStatusbarPanelMEM::oldSchoolNewSchool(const tv::Notification& n) {
   isOldSchool_ = n.object.toLongLong() == 1;
@@ -73,17 +64,6 @@ void VKMStatusbarPanelMEM::oldSchoolNewSchool(const tv::Notification& n) {
     updateLabelTitles();
     updateFields();
   });
-}
-
-void VKMStatusbarPanelMEM::setLabelBottomConstraint(double points) { block_.setBottom(this, points, cpuGraph); }
-
-void VKMStatusbarPanelMEM::relayout() { block_.layout(this, cpuGraph); }
-
-void VKMStatusbarPanelMEM::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (!window || !window->isVisible()) return;
-  if (isCPUGraphShown_ && cpuGraph) cpuGraph->setNeedsDisplay(true);
-  updateFields();
 }
 
 void VKMStatusbarPanelMEM::updateLabelTitles() {
@@ -105,7 +85,8 @@ void VKMStatusbarPanelMEM::updateFields() {
     VKMPanelLabels::setLabelText(appMemLabel, amount(mem::kInactive));
     VKMPanelLabels::setLabelText(compressedMemLabel, amount(mem::kActive));
   } else {
-    VKMPanelLabels::setLabelText(pressureMemLabel, YRFormat::floatToPercentageString(mem::figure(data, mem::kPressure)));
+    VKMPanelLabels::setLabelText(pressureMemLabel,
+                                 YRFormat::floatToPercentageString(mem::figure(data, mem::kPressure)));
     VKMPanelLabels::setLabelText(appMemLabel, amount(mem::kApp));
     VKMPanelLabels::setLabelText(compressedMemLabel, amount(mem::kCompress));
   }

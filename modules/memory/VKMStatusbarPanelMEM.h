@@ -6,32 +6,26 @@
 // the panel's bottom edge: room for the graph while it shows.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraph.h"
-#include "common/kit/VKMPanelLabels.h"
-#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMBlockPanel.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/TextField.h"
 
 #include <QPointer>
 
-class VKMStatusbarPanelMEM : public VKMGenericStatusbarCompactExpandedView {
+class VKMStatusbarPanelMEM : public VKMBlockPanel {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
-  static constexpr double kGraphRoom = 45;
   ~VKMStatusbarPanelMEM() override;
 
   void awakeFromNib() override;
   void registerNotification();
   void showMEMGraphDidChanged(const tv::Notification& n);
   void oldSchoolNewSchool(const tv::Notification& n);
-  void updateView() override;
   void updateLabelTitles();
   // Fills the value labels from modelData.
-  void updateFields();
+  void updateFields() override;
 
-  double labelBottomConstraint() const { return block_.bottom(); }
-  void setLabelBottomConstraint(double points);
-  bool isCPUGraphShown() const { return isCPUGraphShown_; }
+  bool isCPUGraphShown() const { return isGraphShown(); }
   bool isOldSchool() const { return isOldSchool_; }
 
   // Outlets.
@@ -42,7 +36,6 @@ class VKMStatusbarPanelMEM : public VKMGenericStatusbarCompactExpandedView {
   QPointer<VKMGraph> cpuGraph;
 
  protected:
-  static constexpr double kRow = VKMPanelBlock::kRow;
   // `top`: the space above the labels; `bottomWithoutGraph`: below them while
   // the graph is hidden.
   VKMStatusbarPanelMEM(QWidget* parent, double top, double bottomWithoutGraph);
@@ -51,17 +44,10 @@ class VKMStatusbarPanelMEM : public VKMGenericStatusbarCompactExpandedView {
   QWidget* buildBlock(VKMColor* colors, int rows);
   // Makes the graph under the block, drawing `history`, and lays the panel out.
   void finishBuild(VKMColor* colors, VKMGraphDataSource* history);
-  // The y-up origin of a row of the block, counted from its top.
-  double rowY(int row) const;
   tv::TextField* caption(QWidget* parent, const QString& key, const QRectF& frame, VKMColor* colors) const;
   // The panel's own figures beyond the shared four.
   virtual void updateMoreFields(const QVariantMap&) {}
 
  private:
-  void relayout();
-
-  const double bottomWithoutGraph_;
-  VKMPanelBlock block_;
-  bool isCPUGraphShown_ = false;
   bool isOldSchool_ = false;
 };

@@ -9,20 +9,14 @@
 
 TV_REGISTER_CLASS(VKMStatusbarviewMEM)
 
-VKMStatusbarviewMEM::VKMStatusbarviewMEM(QWidget* parent) : VKMGenericStatusbarview(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
-}
+static_assert(mem::kSubItemText == VKMGaugeStatusbarview::kSubItemText &&
+              mem::kSubItemGauge == VKMGaugeStatusbarview::kSubItemGauge &&
+              mem::kSubItemName == VKMGaugeStatusbarview::kSubItemName);
 
-VKMStatusbarviewMEM::~VKMStatusbarviewMEM() {
-  tv::NotificationCenter::defaultCenter().removeObserver(this);
-  unbindStatusColors({gaugeView_}, "dummyColor");
-}
+VKMStatusbarviewMEM::VKMStatusbarviewMEM(QWidget* parent) : VKMGaugeStatusbarview(parent) {}
 
 void VKMStatusbarviewMEM::awakeFromNib() {
-  paddingLeft_ = 0;
-  paddingRight_ = 0;
-  bindStatusColors(colorObject_, {gaugeView_}, "dummyColor", label3LettersContainer_, QStringLiteral("mem"));
-  if (gaugeView_) gaugeView_->setGaugeDefinedType(2);
+  awakeParts(QStringLiteral("mem"));
   registerNotification();
 }
 
@@ -41,14 +35,14 @@ void VKMStatusbarviewMEM::menuBarInfoDisplayDidChange(const tv::Notification& n)
 }
 
 void VKMStatusbarviewMEM::menuBarGaugeDidChange(const tv::Notification& n) {
-  if (gaugeView_) gaugeView_->setGaugeDefinedType(static_cast<int>(n.object.toLongLong() + 1));
+  if (gaugeView()) gaugeView()->setGaugeDefinedType(static_cast<int>(n.object.toLongLong() + 1));
   updateView();
   resizeView();
 }
 
 void VKMStatusbarviewMEM::menuBarUnitTextDidChange(const tv::Notification& n) {
   textUnitType_ = n.object.toLongLong();
-  if (percentageLabel_) percentageLabel_->setTextUnitType(textUnitType_);
+  if (percentageLabel()) percentageLabel()->setTextUnitType(textUnitType_);
   updateView();
 }
 
@@ -56,17 +50,10 @@ void VKMStatusbarviewMEM::iconSubItemsDidChanged(const tv::Notification& n) {
   const qint64 mask = n.object.toLongLong();
   tv::dispatch::mainAsync(this, [this, mask] {
     iconsSubItemsGeneral_ = mask;
-    showSubItems(mask, {{label3LettersContainer_, mem::kSubItemName},
-                        {gaugeView_, mem::kSubItemGauge},
-                        {percentageLabel_, mem::kSubItemText}});
+    showParts(mask);
     updateFields();
     resizeView();
   });
-}
-
-void VKMStatusbarviewMEM::setDummyColor(const QColor& color) {
-  dummyColor_ = color;
-  updateGaugeColor();
 }
 
 float VKMStatusbarviewMEM::percTodisplay() const { return mem::percentFor(textInfoDisplayed_, modelData()); }
@@ -83,9 +70,10 @@ void VKMStatusbarviewMEM::updateView() {
 }
 
 void VKMStatusbarviewMEM::updateFields() {
-  if (!percentageLabel_) return;
+  VKMMenuBarText* label = percentageLabel();
+  if (!label) return;
   if (textUnitType_ == mem::kTextNone) {
-    percentageLabel_->setTextString(QStringLiteral(""));
+    label->setTextString(QStringLiteral(""));
     resizeView();
     return;
   }
@@ -97,21 +85,22 @@ void VKMStatusbarviewMEM::updateFields() {
   else
     return;
   // An unchanged text costs no resize.
-  if (text != percentageLabel_->textString()) {
-    percentageLabel_->setTextString(text);
+  if (text != label->textString()) {
+    label->setTextString(text);
     resizeView();
   }
 }
 
 void VKMStatusbarviewMEM::updateMemBox() {
-  if (gaugeView_) gaugeView_->setCurrentValue(percTodisplay());
+  if (gaugeView()) gaugeView()->setCurrentValue(percTodisplay());
   updateGaugeColor();
 }
 
 void VKMStatusbarviewMEM::updateGaugeColor() {
-  const QColor label = applyStatusLabelColor(colorObject_, percentageLabel_, label3LettersContainer_);
+  VKMColor* colors = colorObject();
+  const QColor label = applyStatusLabelColor(colors, percentageLabel(), label3LettersContainer());
   const qint64 choice = textInfoDisplayed_;
-  if (choice > 7 || !gaugeView_) return;
+  if (choice > 7 || !gaugeView()) return;
   const float p = percTodisplay();
   // Available and free memory warn when low, the others when high.
   bool alert = false, warning = false;
@@ -126,11 +115,11 @@ void VKMStatusbarviewMEM::updateGaugeColor() {
     warning = p > 80;
   }
   QColor inner = label;
-  if (colorObject_ && alert)
-    inner = colorObject_->alertColor();
-  else if (colorObject_ && warning)
-    inner = colorObject_->warningColor();
-  gaugeView_->setInnerColor(inner);
+  if (colors && alert)
+    inner = colors->alertColor();
+  else if (colors && warning)
+    inner = colors->warningColor();
+  gaugeView()->setInnerColor(inner);
 }
 
 void VKMStatusbarviewMEM::updateTooltip() {
@@ -145,14 +134,5 @@ void VKMStatusbarviewMEM::updateTooltip() {
 }
 
 void VKMStatusbarviewMEM::resizeView() {
-  const qint64 mask = iconsSubItemsGeneral_;
-  layOutRow(paddingLeft_,
-            {{percentageLabel_, mask & mem::kSubItemText}, {label3LettersContainer_, mask & mem::kSubItemName},
-             gaugePart(gaugeView_, mask & mem::kSubItemGauge)},
-            paddingRight_);
-}
-
-void VKMStatusbarviewMEM::paintEvent(QPaintEvent* event) {
-  VKMGenericStatusbarview::paintEvent(event);
-  if (colorObject_) colorObject_->refreshColorForView(this);
+  layOutPartsWithGaps(iconsSubItemsGeneral_);
 }

@@ -21,11 +21,6 @@ VKMStatusbarviewNET::VKMStatusbarviewNET(QWidget* parent) : VKMGenericStatusbarv
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-VKMStatusbarviewNET::~VKMStatusbarviewNET() {
-  tv::NotificationCenter::defaultCenter().removeObserver(this);
-  unbindStatusColors({gaugeView}, "upDownIconColor");
-}
-
 void VKMStatusbarviewNET::awakeFromNib() {
   paddingLeft_ = 0;
   paddingRight_ = 0;

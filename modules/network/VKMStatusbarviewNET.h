@@ -18,7 +18,6 @@ class VKMStatusbarviewNET : public VKMGenericStatusbarview {
   Q_PROPERTY(QColor upDownIconColor READ upDownIconColor WRITE setUpDownIconColor)
  public:
   explicit VKMStatusbarviewNET(QWidget* parent = nullptr);
-  ~VKMStatusbarviewNET() override;
 
   void awakeFromNib() override;
   void registerNotification();

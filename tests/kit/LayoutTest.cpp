@@ -1,3 +1,4 @@
+#include "common/kit/VKMPanelLabels.h"
 #include "common/kit/YRAnimator.h"
 #include "common/kit/YRView.h"
 #include "platform/gui/LayoutConstraint.h"
@@ -124,5 +125,33 @@ TEST(Animator, NoDurationRunsAtOnceAPositiveOneAnimatesThenCompletes) {
 }
 
 TEST(YRViewScale, WithoutAWindowIsTwo) { EXPECT_EQ(YRView::layerContentScale(), 2.0f); }
+
+}  // namespace
+
+namespace {
+
+// A panel's block of rows over its graph's room: showing the graph makes the
+// room, hiding it gives back the bottom the block was made with, and the
+// graph keeps its own x (panels place it differently) 5 points up.
+TEST(PanelBlock, TheGraphsRoomFollowsTheGraphAndTheGraphKeepsItsPlace) {
+  tv::View panel(QRectF(0, 0, 270, 100));
+  VKMPanelBlock block(270, 8, 6);
+  QWidget* rows = block.build(&panel, 3);
+  auto* graph = new tv::View(QRectF(8, 30, 254, VKMPanelBlock::kGraphHeight), &panel);
+  EXPECT_EQ(block.rowY(0), 36);
+  EXPECT_EQ(block.rowY(2), 0);
+  const struct {
+    bool shown;
+    double room;
+  } cases[] = {{true, VKMPanelBlock::kGraphRoom}, {false, 6}, {true, VKMPanelBlock::kGraphRoom}};
+  for (const auto& c : cases) {
+    block.showGraph(&panel, graph, c.shown);
+    EXPECT_EQ(graph->isHidden(), !c.shown);
+    EXPECT_EQ(block.bottom(), c.room);
+    EXPECT_EQ(tv::View::frameOf(rows), QRectF(0, c.room, 270, 54));
+    EXPECT_EQ(tv::View::frameOf(&panel).size(), QSizeF(270, 8 + 54 + c.room));
+    EXPECT_EQ(tv::View::frameOf(graph), QRectF(8, 5, 254, VKMPanelBlock::kGraphHeight));
+  }
+}
 
 }  // namespace

@@ -2,9 +2,11 @@
 // parts laid out by the sub-items mask, and the text alpha over a highlighted
 // item background.
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMGaugeStatusbarview.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
+#include "platform/bundle/Binding.h"
 #include "platform/gui/Painter.h"
 #include "tests/kitviews/KitViewsSupport.h"
 
@@ -28,6 +30,14 @@ class Row : public VKMGenericStatusbarview {
 };
 
 constexpr qint64 kText = 1, kGauge = 2, kName = 4;
+
+// A text-name-gauge view that counts how often its gauge is recoloured.
+class Recolouring : public VKMGaugeStatusbarview {
+ public:
+  int recolours = 0;
+  void updateGaugeColor() override { ++recolours; }
+  using VKMGaugeStatusbarview::awakeParts;
+};
 
 }  // namespace
 
@@ -110,4 +120,23 @@ TEST(StatusbarRow, TextsDimOnlyOverAHighlightedBackground) {
   EXPECT_FALSE(text.textColor().isValid());
   EXPECT_EQ(name.alphaValue(), 1.0);
   Row::applyStatusLabelColor(nullptr, nullptr, nullptr);  // missing outlets are skipped
+}
+
+TEST(StatusbarRow, TheColourBindingsEndWithTheView) {
+  VKMColor colors;
+  VKMGaugeview gauge;  // outlives the view
+  {
+    Recolouring view;
+    view.setColorObject(&colors);
+    view.setGaugeView(&gauge);
+    view.awakeParts(QStringLiteral("gpu"));
+    EXPECT_EQ(gauge.gaugeDefinedType(), 2);
+    const int before = view.recolours;
+    colors.setStatusLabelColor(QColor(1, 2, 3));
+    EXPECT_EQ(view.dummyColor(), QColor(1, 2, 3));
+    EXPECT_GT(view.recolours, before) << "a new label colour recolours the gauge";
+    EXPECT_TRUE(tv::isBound(&gauge, "outerColor"));
+  }
+  EXPECT_FALSE(tv::isBound(&gauge, "outerColor"));
+  colors.setStatusLabelColor(QColor(4, 5, 6));  // reaches no one
 }
