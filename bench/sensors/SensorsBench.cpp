@@ -40,39 +40,40 @@ QVariantMap fanReply() {
   return d;
 }
 
-void BM_ModelsNewReply(benchmark::State& state) {
+// Both models on one helper client, as the modules hold them.
+struct Models {
   VKMXPCRequesterObject client;
   VKMModuleModelTEMP temp;
-  temp.init();
-  temp.xpcRequesterObject = &client;
   VKMModuleModelFans fans;
-  fans.init();
-  fans.xpcRequesterObject = &client;
+  Models() {
+    temp.init();
+    temp.xpcRequesterObject = &client;
+    fans.init();
+    fans.xpcRequesterObject = &client;
+  }
+  void complete() {
+    temp.completeModelDataBuildUpWithDico(client.sensorsTemperatureDictionary());
+    fans.completeModelDataBuildUpWithDico(client.sensorsFansDictionary());
+  }
+};
+
+void BM_ModelsNewReply(benchmark::State& state) {
+  Models m;
   const QVariantMap t = temperatures();
   const QVariantMap f = fanReply();
   for (auto _ : state) {
-    client.setSensorsTemperatureDictionary(t);
-    client.setSensorsFansDictionary(f);
-    temp.completeModelDataBuildUpWithDico(client.sensorsTemperatureDictionary());
-    fans.completeModelDataBuildUpWithDico(client.sensorsFansDictionary());
+    m.client.setSensorsTemperatureDictionary(t);
+    m.client.setSensorsFansDictionary(f);
+    m.complete();
   }
 }
 BENCHMARK(BM_ModelsNewReply)->Unit(benchmark::kMicrosecond);
 
 void BM_ModelsSameReply(benchmark::State& state) {
-  VKMXPCRequesterObject client;
-  VKMModuleModelTEMP temp;
-  temp.init();
-  temp.xpcRequesterObject = &client;
-  VKMModuleModelFans fans;
-  fans.init();
-  fans.xpcRequesterObject = &client;
-  client.setSensorsTemperatureDictionary(temperatures());
-  client.setSensorsFansDictionary(fanReply());
-  for (auto _ : state) {
-    temp.completeModelDataBuildUpWithDico(client.sensorsTemperatureDictionary());
-    fans.completeModelDataBuildUpWithDico(client.sensorsFansDictionary());
-  }
+  Models m;
+  m.client.setSensorsTemperatureDictionary(temperatures());
+  m.client.setSensorsFansDictionary(fanReply());
+  for (auto _ : state) m.complete();
 }
 BENCHMARK(BM_ModelsSameReply)->Unit(benchmark::kMicrosecond);
 
