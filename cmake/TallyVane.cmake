@@ -64,6 +64,21 @@ set(TV_MODULE_INFO_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/ModuleInfo.plist.in")
 # Bundles for tests and tools only (the demo module), outside the application.
 set(TV_TEST_BUNDLES_DIR "${CMAKE_BINARY_DIR}/testbundles")
 
+# tv_module_objects(<target> [LIBS <libs...>]): a module's classes (every .cpp/.h
+# of the calling folder), built once as an OBJECT library linked to VKMCommon
+# and LIBS, for its bundle (SOURCES $<TARGET_OBJECTS:target>) and for the tests,
+# tools and benchmarks that link them. The folder's list of sources is
+# followed by moc (tv_autogen_follows), keyed by the folder's name.
+function(tv_module_objects target)
+  cmake_parse_arguments(O "" "" "LIBS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  get_filename_component(_folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  add_library(${target} OBJECT ${_sources})
+  tv_autogen_follows(${target} ${_folder} ${_sources})
+  target_link_libraries(${target} PUBLIC VKMCommon ${O_LIBS})
+  target_compile_options(${target} PRIVATE ${TV_WARNINGS})
+endfunction()
+
 # tv_module_bundle(<NAME> IDENTIFIER <id> PRINCIPAL_CLASS <class> SOURCES <files...>
 #                  [VERSION <v>] [RESOURCES <dir>] [INFO <Key>=<type>:<value>...]
 #                  [LIBS <libs...>] [DESTINATION <dir>] [BUNDLE_NAME <bundle>])

@@ -4,17 +4,18 @@
 // no bus), one whole refresh of the module (model and views, panels closed),
 // and one refresh of the menu-bar item with five device items whose records
 // did not change. BlueZ is python3-dbusmock's bluez5 template on a private bus.
+#include "bench/support/BenchMain.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/bluetooth/VKMBTKeys.h"
 #include "modules/bluetooth/VKMBlueToothDeviceContainerView.h"
 #include "modules/bluetooth/VKMButtonBT.h"
 #include "modules/bluetooth/VKMMacOS12PlistEmulation.h"
 #include "modules/bluetooth/VKMModuleControllerBT.h"
+#include "modules/bluetooth/VKMPairedDevices.h"
 #include "modules/bluetooth/VKMPopUpButtonBT.h"
 #include "modules/bluetooth/VKMStatusbarviewBT.h"
 #include "modules/bluetooth/VKMTextFieldBT.h"
 #include "modules/bluetooth/VKMViewsControllerBT.h"
-#include "modules/bluetooth/VKMPairedDevices.h"
 #include "platform/desktop/BlueZClient.h"
 
 #include <benchmark/benchmark.h>
@@ -172,9 +173,7 @@ int main(int argc, char** argv) {
   VKMMacOS12PlistEmulation emulation(&client);
   gEmulation = &emulation;
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  tvbench::runSelected(argc, argv);
   gEmulation = nullptr;
   bluez.terminate();
   bluez.waitForFinished(3000);

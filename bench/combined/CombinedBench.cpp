@@ -2,15 +2,15 @@
 // menu-bar views into its image, and the status item re-renders its 2x image
 // from it and compares it with the last one, which is sent to the tray only
 // when the pixels differ. Budget: 2 ms per re-render at 2x.
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QCoreApplication>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "app/core/VKMComboController.h"
 #include "app/core/VKMCombinedStatusItemView.h"
+#include "app/core/VKMComboController.h"
+#include "bench/support/BenchMain.h"
 #include "common/kit/VKMColor.h"
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMGenericStatusbarview.h"
@@ -120,13 +120,6 @@ BENCHMARK(BM_CombinedRerenderUnchanged)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("TALLYVANE_HOME", home.path().toUtf8());
   qputenv("TALLYVANE_STATUS_PRESENTER", "headless");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tvbench::run(argc, argv, tvbench::Process().privateHome());
 }

@@ -2,19 +2,14 @@
 // table with three listed volumes ("/", "/mnt", "/media", each on a device
 // this machine has) among this machine's other mounts, with the real statvfs
 // and sysfs; beside `df -P` doing comparable work.
+#include "bench/support/BenchMain.h"
 #include "modules/disk/VKMDiscActivity.h"
 #include "modules/disk/VKMModuleModelDISK.h"
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -73,30 +68,9 @@ void BM_DiskActivityPass(benchmark::State& state) {
 }
 BENCHMARK(BM_DiskActivityPass)->Unit(benchmark::kMicrosecond);
 
-void BM_dfP(benchmark::State& state) {
-  const char* argv[] = {"df", "-P", nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "df", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-      state.SkipWithError("df is not installed");
-      break;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-}
+void BM_dfP(benchmark::State& state) { tvbench::spawnEach(state, {"df", "-P"}); }
 BENCHMARK(BM_dfP)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tvbench::run(argc, argv, tvbench::Process().noGui()); }

@@ -1,6 +1,7 @@
 // Drawing budgets of the refresh path: every refresh redraws a panel's history
 // graphs and re-renders each menu-bar item's image, so each must stay well
 // under a millisecond at scale 2.
+#include "bench/support/BenchMain.h"
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraph.h"
 #include "common/kit/VKMGraphArrays.h"
@@ -8,8 +9,6 @@
 #include "platform/gui/View.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
-#include <QTemporaryDir>
 #include <cmath>
 
 namespace {
@@ -81,13 +80,6 @@ BENCHMARK(BM_MenuBarImage22)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Colour objects read the group suite: keep away from the user's real settings.
-  QTemporaryDir home;
-  qputenv("TALLYVANE_HOME", home.path().toUtf8());
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tvbench::run(argc, argv, tvbench::Process().privateHome());
 }

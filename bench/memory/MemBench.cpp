@@ -3,6 +3,7 @@
 // both panels closed, and with the module's own panel open (the top five
 // built every cycle). Counters: the process folders in /proc and the trees
 // the top five was chosen from.
+#include "bench/support/BenchMain.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/services/YRProcessInfo.h"
@@ -10,12 +11,9 @@
 #include "modules/memory/VKMModuleControllerMEM.h"
 #include "modules/memory/VKMModuleModelMEM.h"
 #include "platform/bundle/Bundle.h"
-#include "platform/core/Process.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace {
@@ -39,8 +37,7 @@ struct Module {
 };
 
 void count(benchmark::State& state) {
-  state.counters["processes"] =
-      double(QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[1-9]*")}, QDir::Dirs).size());
+  state.counters["processes"] = double(tvbench::processCount());
   state.counters["trees"] = double(YRProcessInfo::runningUserParentProcesses().size());
 }
 
@@ -69,12 +66,5 @@ BENCHMARK(BM_MemRefreshExpandedPanelOpen)->Unit(benchmark::kMicrosecond)->MinTim
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("TALLYVANE_HOME", home.path().toUtf8());
-  tv::process::setKind(tv::process::Kind::Application);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
+  return tvbench::run(argc, argv, tvbench::Process().privateHome().kind(tv::process::Kind::Application));
 }

@@ -2,18 +2,17 @@
 // (`updateNetwork`), on this machine's primary interface: the default route,
 // the interface's addresses, its two counters and its hardware address. No
 // lookup service is set, so no request leaves the machine.
-#include "common/modules/VKMPreferencesForModules.h"
+#include "bench/support/BenchMain.h"
 #include "common/modules/VKMGenericViewController.h"
+#include "common/modules/VKMPreferencesForModules.h"
 #include "modules/network/VKMModuleControllerNET.h"
 #include "modules/network/VKMModuleModelNET.h"
 #include "modules/network/VKMNETKeys.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Process.h"
 #include "platform/net/NetworkStore.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 
 namespace {
 
@@ -81,12 +80,5 @@ BENCHMARK(BM_CountersAndHardwareAddress)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("TALLYVANE_HOME", home.path().toUtf8());
-  tv::process::setKind(tv::process::Kind::Application);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
+  return tvbench::run(argc, argv, tvbench::Process().privateHome().kind(tv::process::Kind::Application));
 }

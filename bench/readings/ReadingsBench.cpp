@@ -5,30 +5,14 @@
 #include "common/services/YRProcessInfo.h"
 #include "common/services/YRSystemInfo.h"
 
+#include "bench/support/BenchMain.h"
 #include "modules/battery/VKMBatteryIcon.h"
 #include "modules/battery/VKMModuleModelBATTERY.h"
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
 #include <chrono>
-#include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
-
-int processCount() {
-  int n = 0;
-  DIR* d = ::opendir("/proc");
-  while (const dirent* e = d ? ::readdir(d) : nullptr)
-    if (e->d_name[0] >= '1' && e->d_name[0] <= '9') ++n;
-  if (d) ::closedir(d);
-  return n;
-}
 
 // cpuData with no listing to reuse: the task count lists /proc itself. Runs
 // first, before any listing exists.
@@ -79,7 +63,7 @@ void BM_userProcessTreeWithCpuTimes(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(total);
   }
-  state.counters["processes"] = processCount();
+  state.counters["processes"] = tvbench::processCount();
   state.counters["in_tree"] = static_cast<double>(listed);
 }
 BENCHMARK(BM_userProcessTreeWithCpuTimes)->Unit(benchmark::kMillisecond);
@@ -104,7 +88,7 @@ void BM_batteryTopEnergy(benchmark::State& state) {
   model.init();
   model.updateTopProcess();
   for (auto _ : state) model.updateTopProcess();
-  state.counters["processes"] = processCount();
+  state.counters["processes"] = tvbench::processCount();
 }
 BENCHMARK(BM_batteryTopEnergy)->Unit(benchmark::kMillisecond);
 
@@ -132,30 +116,11 @@ BENCHMARK(BM_batteryGlyphRebuild)->Unit(benchmark::kMicrosecond);
 
 // ps doing comparable work (all processes, parent, time, size, name).
 void BM_ps(benchmark::State& state) {
-  const char* argv[] = {"ps", "-e", "-o", "pid,ppid,time,rss,comm", nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ps", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-      state.SkipWithError("ps is not installed");
-      break;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  state.counters["processes"] = processCount();
+  tvbench::spawnEach(state, {"ps", "-e", "-o", "pid,ppid,time,rss,comm"});
+  state.counters["processes"] = tvbench::processCount();
 }
 BENCHMARK(BM_ps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tvbench::run(argc, argv, tvbench::Process().noGui()); }

@@ -13,8 +13,9 @@
 
 #include <QWidget>
 
+#include "bench/support/BenchMain.h"
+
 #include <benchmark/benchmark.h>
-#include <QApplication>
 
 namespace {
 
@@ -111,11 +112,4 @@ BENCHMARK(BM_TemperaturePanelHidden)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tvbench::run(argc, argv); }

@@ -3,24 +3,17 @@
 // steps past the module's 5-second throttle so every request scans, as the
 // once-a-minute requests do) and the drawing of one entry at scale 2 (PNG
 // encoding not counted).
+#include "bench/support/BenchMain.h"
+#include "bench/support/WidgetBench.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Process.h"
-#include "platform/widgetkit/WidgetHost.h"
 #include "widgets/disk/YRWidgetDiskViews.h"
-#include "widgets/shared/Provider.h"
 #include "widgets/shared/VKM_Widget_Circle.h"
 #include "widgets/shared/VKM_Widget_Regular.h"
 #include "widgets/shared/YRWidgetKinds.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class BenchBridge : public YRCommonWidgetObjc {
- public:
-  QString bundlePluginName() const override { return QStringLiteral("vkmDisk"); }
-};
 
 tv::ManualClock& manualClock() {
   static tv::ManualClock c;
@@ -28,33 +21,14 @@ tv::ManualClock& manualClock() {
 }
 
 YRWidgetDiskModel* diskModel() {
-  static YRWidgetDiskModel* m = [] {
-    auto bridge = std::make_unique<BenchBridge>();
-    bridge->init();
-    auto* made = new YRWidgetDiskModel(std::move(bridge));
-    made->init();
-    Provider::refresh(made);
-    tv::WidgetHost::drainMainQueue();
-    return made;
-  }();
+  static YRWidgetDiskModel* m = tvbench::loadedModel<YRWidgetDiskModel>(QStringLiteral("vkmDisk"));
   return m;
 }
 
 void BM_DiskTimelineRequest(benchmark::State& state) {
   YRWidgetDiskModel* m = diskModel();
-  if (m->objcShortcut->moduleBundleIdentifier().isEmpty()) {
-    state.SkipWithError("module not found in the build");
-    return;
-  }
-  Provider provider(m);
-  size_t entries = 0;
-  for (auto _ : state) {
-    manualClock().advance(6);
-    provider.getTimeline({}, [&entries](tv::Timeline<SimpleEntry> t) { entries += t.entries.size(); });
-    tv::WidgetHost::drainMainQueue();  // the module's view update ends the refresh
-  }
-  state.counters["volumes"] = double(m->data.size());
-  benchmark::DoNotOptimize(entries);
+  if (tvbench::timelineRequests(state, m, [] { manualClock().advance(6); }))
+    state.counters["volumes"] = double(m->data.size());
 }
 BENCHMARK(BM_DiskTimelineRequest)->Unit(benchmark::kMillisecond);
 
@@ -73,12 +47,7 @@ YRWidgetViews views() {
 template <class Widget>
 void drawEntry(benchmark::State& state, tv::WidgetFamily family) {
   Widget widget(*YRWidgetKindsFor(QStringLiteral("Disk")), diskModel(), views());
-  const tv::WidgetEntry entry = widget.placeholder({family, tv::widgetFamilySize(family), false});
-  QImage image;
-  for (auto _ : state) {
-    image = tv::WidgetHost::render(widget, entry, family, 2.0, std::move(image));
-    benchmark::DoNotOptimize(image.constBits());
-  }
+  tvbench::drawEntries(state, widget, family);
 }
 
 void BM_DiskDrawSmall(benchmark::State& s) { drawEntry<VKM_Widget_Regular>(s, tv::WidgetFamily::Small); }
@@ -93,13 +62,6 @@ BENCHMARK(BM_DiskDrawCircle)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  tv::process::setKind(tv::process::Kind::Extension);
-  tv::process::setExtensionPointIdentifier(QStringLiteral("com.apple.widgetkit-extension"));
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   tv::Clock::setCurrent(&manualClock());
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tvbench::run(argc, argv, tvbench::Process().extension(QStringLiteral("com.apple.widgetkit-extension")));
 }

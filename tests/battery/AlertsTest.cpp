@@ -184,9 +184,7 @@ TEST_F(BatteryAlerts, LoadsTheNineSettingsAndTheActionsStoreThem) {
   const QVariantMap stored{{"isNotifyLess", 1},        {"NotifyLessValue", 10},     {"isRemindEvery5", 1},
                            {"isNotifyMoreThan", 1},    {"NotifyMoreThanValue", 95}, {"isNotifyMagsafeUnplugged", 1},
                            {"isNotifyMagsafePlugged", 1}, {"NotifyWithShortcut", 1}, {"NotifyShortcutName", "Charge"}};
-  for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-    store->setObject(it.value().typeId() == QMetaType::QString ? it.value() : QVariant(it.value().toLongLong()),
-                     it.key(), bat::kModuleId);
+  tvtest::storeModuleSettings(store, stored, bat::kModuleId);
   pane->setVkmPreferencesDefault(store);
   EXPECT_EQ(pane->btnNotifyLess->state(), 1);
   EXPECT_TRUE(pane->popNotifyLessValue->isEnabled());

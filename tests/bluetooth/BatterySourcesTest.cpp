@@ -54,8 +54,8 @@ void writeHid(const QString& root, const QString& name, const QByteArray& capaci
 class BatterySources : public tvtest::HomeTest {
  protected:
   QString sysRoot() const { return home.path() + QStringLiteral("/sys"); }
-  bttest::ScopedEnv sys{"TALLYVANE_SYS_ROOT", home.path() + QStringLiteral("/sys")};
-  bttest::ScopedEnv local{"TALLYVANE_LOCAL_LIBRARY", home.path() + QStringLiteral("/local")};
+  tvtest::ScopedEnv sys{"TALLYVANE_SYS_ROOT", home.path() + QStringLiteral("/sys")};
+  tvtest::ScopedEnv local{"TALLYVANE_LOCAL_LIBRARY", home.path() + QStringLiteral("/local")};
 };
 
 }  // namespace
@@ -123,7 +123,7 @@ TEST_F(BatterySources, TheHostWritesTheHelpersAnswerAndTheWidgetReadsIt) {
   ASSERT_TRUE(bluez.pair("11:22:33:44:55:07", 0x240414));
   ASSERT_TRUE(bluez.addBattery("11:22:33:44:55:07", 70));
   ASSERT_TRUE(bluez.connectDevice("11:22:33:44:55:07"));
-  bttest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
   QProcess helper;
   helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
   helper.start();

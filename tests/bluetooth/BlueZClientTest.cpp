@@ -100,7 +100,7 @@ TEST(BlueZClient, ConnectionPostsAndRebuildsASecondLater) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   tvtest::TempHome home;
-  bttest::ScopedEnv sys("TALLYVANE_SYS_ROOT", home.path() + QStringLiteral("/nosys"));
+  tvtest::ScopedEnv sys("TALLYVANE_SYS_ROOT", home.path() + QStringLiteral("/nosys"));
   ASSERT_TRUE(bluez.addAdapter());
   ASSERT_TRUE(bluez.addDevice(kPhones, "My Headphones"));
   ASSERT_TRUE(bluez.pair(kPhones, 0x240418));

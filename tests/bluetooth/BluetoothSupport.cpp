@@ -20,4 +20,22 @@ bool makeDatabase(const QString& path, const QStringList& statements) {
   return ok;
 }
 
+::testing::AssertionResult addMixedDevices(tvtest::FakeBlueZ& bluez) {
+  const auto refused = [](const char* what) {
+    return ::testing::AssertionFailure() << "the fake BlueZ refused the " << what;
+  };
+  if (!bluez.addDevice("11:22:33:44:55:01", "Keyboard") || !bluez.pair("11:22:33:44:55:01", 0x002540))
+    return refused("keyboard");
+  if (!bluez.addDevice("11:22:33:44:55:02", "My Headphones") || !bluez.pair("11:22:33:44:55:02", 0x240418) ||
+      !bluez.addBattery("11:22:33:44:55:02", 80) || !bluez.connectDevice("11:22:33:44:55:02"))
+    return refused("headphones");
+  // The battery service as BlueZ lists it, written out rather than taken from the client.
+  const QStringList uuids{QStringLiteral("0000180f-0000-1000-8000-00805f9b34fb")};
+  if (!bluez.addDevice("11:22:33:44:55:03", "Tag") || !bluez.pair("11:22:33:44:55:03", 0) ||
+      !bluez.setDeviceProperties("11:22:33:44:55:03", {{"UUIDs", uuids}}))
+    return refused("tag");
+  if (!bluez.addDevice("11:22:33:44:55:04", "Stranger")) return refused("stranger");
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace bttest

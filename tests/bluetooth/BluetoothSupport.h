@@ -1,27 +1,20 @@
 #pragma once
-// What the Bluetooth tests share: a scoped environment variable and a small
-// low-energy paired-devices database.
+// What the Bluetooth tests share: a small low-energy paired-devices database
+// and a mixed set of BlueZ devices.
+#include "tests/support/FakeBlueZ.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace bttest {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    qputenv(name, value.toUtf8());
-  }
-  ~ScopedEnv() {
-    if (had_) qputenv(name_, old_);
-    else qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
+// On an adapter already added: a keyboard paired with no level (11:22:33:44:55:01),
+// headphones paired, connected, at 80 % (:02), a low-energy tag paired with the
+// battery service but no level (:03) and a stranger never paired (:04).
+::testing::AssertionResult addMixedDevices(tvtest::FakeBlueZ& bluez);
 
 // Runs SQL statements on a new database file at `path`.
 bool makeDatabase(const QString& path, const QStringList& statements);

@@ -105,10 +105,10 @@ TEST(BluetoothModel, SettingsOverlay) {
 
 TEST(BluetoothModel, InternalBatteryOnlyOnALaptop) {
   {
-    bttest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/desktop")));
+    tvtest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/desktop")));
     EXPECT_TRUE(VKMModuleModelBT::specialInternalBatteryDevice().isEmpty());
   }
-  bttest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/laptop")));
+  tvtest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/laptop")));
   const QVariantMap internal = VKMModuleModelBT::specialInternalBatteryDevice();
   EXPECT_EQ(internal.keys(), (QStringList{"address", "batteryLevel", "iconIdentifier", "isconnected", "isinternalbattery", "name"}));
   EXPECT_EQ(internal.value("address"), QStringLiteral("zz-zz-zz-zz-zz"));
@@ -158,7 +158,7 @@ TEST(BluetoothModel, FirstRefreshShowsTheTrueStateAndRequestsByName) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   tvtest::TempHome home;
-  bttest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/desktop")));
+  tvtest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/desktop")));
   ASSERT_TRUE(bluez.addAdapter());
   ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:02", "My Headphones"));
   ASSERT_TRUE(bluez.pair("11:22:33:44:55:02", 0x240418));
@@ -206,7 +206,7 @@ TEST(BluetoothModel, AFailedConnectionShowsTheAlert) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   tvtest::TempHome home;
-  bttest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/desktop")));
+  tvtest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/desktop")));
   ASSERT_TRUE(bluez.addAdapter());
   ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:02", "My Headphones"));
   ASSERT_TRUE(bluez.pair("11:22:33:44:55:02", 0x240418));

@@ -19,8 +19,8 @@ const QString kMouse = QStringLiteral("aa-bb-cc-00-00-01");
 class PlistEmulation : public tvtest::HomeTest {
  protected:
   QString dbPath() const { return home.path() + QStringLiteral("/local/Bluetooth/com.apple.MobileBluetooth.ledevices.paired.db"); }
-  bttest::ScopedEnv sys{"TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("bluetooth/sys-hid"))};
-  bttest::ScopedEnv local{"TALLYVANE_LOCAL_LIBRARY", home.path() + QStringLiteral("/local")};
+  tvtest::ScopedEnv sys{"TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("bluetooth/sys-hid"))};
+  tvtest::ScopedEnv local{"TALLYVANE_LOCAL_LIBRARY", home.path() + QStringLiteral("/local")};
 };
 
 QVariantMap entry(const QVariantMap& d, const QString& table, const QString& key) {
@@ -142,17 +142,7 @@ TEST_F(PlistEmulation, BlueZDevicesJoinAfterTheHidEntries) {
   // The HID mouse is paired in BlueZ too: listed twice, its HID levels kept.
   ASSERT_TRUE(bluez.addDevice("AA:BB:CC:00:00:01", "Mouse Alias"));
   ASSERT_TRUE(bluez.pair("AA:BB:CC:00:00:01", 0x002580));
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:01", "Keyboard"));
-  ASSERT_TRUE(bluez.pair("11:22:33:44:55:01", 0x002540));
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:02", "My Headphones"));
-  ASSERT_TRUE(bluez.pair("11:22:33:44:55:02", 0x240418));
-  ASSERT_TRUE(bluez.addBattery("11:22:33:44:55:02", 80));
-  ASSERT_TRUE(bluez.connectDevice("11:22:33:44:55:02"));
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:03", "Tag"));
-  ASSERT_TRUE(bluez.pair("11:22:33:44:55:03", 0));
-  ASSERT_TRUE(bluez.setDeviceProperties("11:22:33:44:55:03",
-                                        {{"UUIDs", QStringList{tv::BlueZClient::kBatteryServiceUUID}}}));
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:04", "Stranger"));
+  ASSERT_TRUE(bttest::addMixedDevices(bluez));
 
   tv::BlueZClient client(QDBusConnection::systemBus());
   VKMMacOS12PlistEmulation emulation(&client);

@@ -1,5 +1,6 @@
 // tvprobe's Bluetooth section against the fake BlueZ and a HID battery fixture.
 #include "modules/bluetooth/VKMMacOS12PlistEmulation.h"
+#include "tests/bluetooth/BluetoothSupport.h"
 #include "tests/support/FakeBlueZ.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,17 +32,7 @@ TEST(BluetoothProbe, PrintsThePairedDevicesWithLevelsAndIcons) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   ASSERT_TRUE(bluez.addAdapter());
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:01", "Keyboard"));
-  ASSERT_TRUE(bluez.pair("11:22:33:44:55:01", 0x002540));
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:02", "My Headphones"));
-  ASSERT_TRUE(bluez.pair("11:22:33:44:55:02", 0x240418));
-  ASSERT_TRUE(bluez.addBattery("11:22:33:44:55:02", 80));
-  ASSERT_TRUE(bluez.connectDevice("11:22:33:44:55:02"));
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:03", "Tag"));
-  ASSERT_TRUE(bluez.pair("11:22:33:44:55:03", 0));
-  ASSERT_TRUE(bluez.setDeviceProperties("11:22:33:44:55:03",
-                                        {{"UUIDs", QStringList{QStringLiteral("0000180f-0000-1000-8000-00805f9b34fb")}}}));
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:04", "Stranger"));
+  ASSERT_TRUE(bttest::addMixedDevices(bluez));
 
   const QString first = probe();
   const QString keyboard = lineFor(first, QStringLiteral("11-22-33-44-55-01"));

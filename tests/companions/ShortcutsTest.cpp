@@ -12,8 +12,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/SingleInstance.h"
 #include "tests/companions/CompanionsSupport.h"
-#include "tests/support/FakeBlueZ.h"
 #include "tests/host/HostSupport.h"
+#include "tests/support/ApplicationRun.h"
+#include "tests/support/FakeBlueZ.h"
 
 #include <gtest/gtest.h>
 #include <QDBusConnection>
@@ -215,18 +216,13 @@ TEST(ShortcutsEndToEnd, TheApplicationsBluetoothModuleConnectsTheNamedDevice) {
   };
   ASSERT_FALSE(connected());
 
-  PrivateRuntime runtime;
-  QTemporaryDir home;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TALLYVANE_HOME", home.path());
-  env.insert("XDG_RUNTIME_DIR", runtime.path());
-  env.insert("TALLYVANE_STATUS_PRESENTER", "headless");
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  const tvtest::ApplicationRun run;
+  const QProcessEnvironment& env = run.environment();
   QProcess app;
   app.setProcessEnvironment(env);
-  app.start(tvtest::buildDir() + "/Tally Vane.app/Contents/MacOS/tallyvane", {});
+  app.start(tvtest::ApplicationRun::executable(), {});
   ASSERT_TRUE(app.waitForStarted(5000));
-  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(runtime.socketPath()); }, 10000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 10000));
   QByteArray errors;
   EXPECT_EQ(runCommand(TV_SHORTCUTS_EXECUTABLE, {"connect", "foo"}, env, &errors), 0) << errors.constData();
   EXPECT_TRUE(tvtest::waitFor(connected, 5000));

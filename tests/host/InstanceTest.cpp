@@ -1,27 +1,20 @@
 // The application as a process: one instance per user; a second start hands
 // its arguments over and exits.
+#include "tests/support/ApplicationRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <csignal>
 
 namespace {
 
 TEST(Instance, ASecondStartHandsOverAndExits) {
-  QTemporaryDir dir;
-  QDir().mkpath(dir.path() + "/run");
-  QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TALLYVANE_HOME", dir.path() + "/home");
-  env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
-  env.insert("TALLYVANE_STATUS_PRESENTER", "headless");
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  const QString exe = tvtest::buildDir() + "/Tally Vane.app/Contents/MacOS/tallyvane";
+  const tvtest::ApplicationRun run;
+  const QProcessEnvironment& env = run.environment();
+  const QString exe = tvtest::ApplicationRun::executable();
 
   QProcess first;
   first.setProcessEnvironment(env);
@@ -29,7 +22,7 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
   ASSERT_TRUE(first.waitForStarted(5000));
   // Running once its socket answers.
   // Generous waits: under a full parallel test run a start can take several seconds.
-  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(dir.path() + "/run/tallyvane/tallyvane.sock"); }, 30000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000));
 
   QProcess second;
   second.setProcessEnvironment(env);
@@ -55,16 +48,10 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
 // the Quit item does: status 0 and the instance socket gone. A start whose
 // arguments the running instance refuses says so and fails.
 TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
-  QTemporaryDir dir;
-  QDir().mkpath(dir.path() + "/run");
-  QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TALLYVANE_HOME", dir.path() + "/home");
-  env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
-  env.insert("TALLYVANE_STATUS_PRESENTER", "headless");
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  const QString exe = tvtest::buildDir() + "/Tally Vane.app/Contents/MacOS/tallyvane";
-  const QString socket = dir.path() + "/run/tallyvane/tallyvane.sock";
+  const tvtest::ApplicationRun run;
+  const QProcessEnvironment& env = run.environment();
+  const QString exe = tvtest::ApplicationRun::executable();
+  const QString socket = run.socketPath();
 
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);

@@ -167,9 +167,7 @@ TEST_F(MemoryAlerts, LoadsTheNineSettingsAndAHiddenAutoCleanBoxStillActs) {
   const QVariantMap stored{{"isNotifyLess", 1},        {"isNotifyMoreThan", 1},     {"isRemindEvery5", 1},
                            {"isRemindEvery5More", 1},  {"isAutoClean", 1},          {"NotifyLessValue", 20},
                            {"NotifyMoreThanValue", 90}, {"NotifyWithShortcut", 1},  {"NotifyShortcutName", "Tidy"}};
-  for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-    store->setObject(it.value().typeId() == QMetaType::QString ? it.value() : QVariant(it.value().toLongLong()),
-                     it.key(), mem::kModuleId);
+  tvtest::storeModuleSettings(store, stored, mem::kModuleId);
   pane->setVkmPreferencesDefault(store);
   EXPECT_EQ(pane->btnNotifyLess->state(), 1);
   EXPECT_TRUE(pane->popNotifyLessValue->isEnabled());

@@ -51,6 +51,16 @@ QString privateBusAddress();
 // which then runs on Qt's xcb platform; "" when there is none.
 QString x11Display();
 
+// Stores each of a module's settings as its settings panes write them:
+// strings as they are, numbers as integers. `Store` is a
+// VKMPreferencesForModules (a template, so this library needs no VKMCommon).
+template <class Store>
+void storeModuleSettings(Store* store, const QVariantMap& settings, const QString& moduleId) {
+  for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+    store->setObject(it.value().typeId() == QMetaType::QString ? it.value() : QVariant(it.value().toLongLong()),
+                     it.key(), moduleId);
+}
+
 // Writes `text` to `path`, creating folders.
 void writeFile(const QString& path, const QByteArray& text);
 QByteArray readFile(const QString& path);

@@ -13,20 +13,15 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Process.h"
 #include "platform/gui/View.h"
+#include "tools/support/ToolApplication.h"
 
-#include <QApplication>
 #include <QPalette>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("TALLYVANE_HOME", home.path().toUtf8());
-  tv::process::setKind(tv::process::Kind::Application);
-  QApplication app(argc, argv);
+  tvtool::Application app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
     fprintf(stderr, "usage: tvcpupanel OUT.png [--seconds S] [--mode 0|1|2] [--scale F]\n");

@@ -7,18 +7,17 @@
 // With --alerts it saves the alerts pane instead.
 //
 // After a choice it prints the selected keys the model then published.
-#include "common/modules/VKMPreferencesForModules.h"
 #include "common/kit/VKMControlTags.h"
+#include "common/modules/VKMPreferencesForModules.h"
 #include "modules/disk/VKMDISKKeys.h"
 #include "modules/disk/VKMModuleControllerDISK.h"
 #include "modules/disk/VKMModuleModelDISK.h"
 #include "modules/disk/VKMViewsControllerDISK.h"
 #include "platform/core/Process.h"
 #include "platform/gui/View.h"
+#include "tools/support/ToolApplication.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <cstdio>
 
@@ -36,11 +35,7 @@ void spin(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("TALLYVANE_HOME", home.path().toUtf8());
-  tv::process::setKind(tv::process::Kind::Application);
-  QApplication app(argc, argv);
+  tvtool::Application app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
     fprintf(stderr, "usage: tvdiskpane OUT.png [--choose NAME] [--scale F]\n");

@@ -14,10 +14,9 @@
 #include "platform/gui/Color.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/View.h"
+#include "tools/support/ToolApplication.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <cmath>
 #include <functional>
@@ -280,11 +279,8 @@ void bluetoothGlyphs(Gallery& g) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;  // colour objects read the group suite: not the user's
-  qputenv("TALLYVANE_HOME", home.path().toUtf8());
   const bool fixedScale = !qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR");
-  QApplication app(argc, argv);
+  tvtool::Application app(argc, argv);  // colour objects read the group suite: a private home, not the user's
   tv::NamedColors::setMainResourcesResolver([] { return QStringLiteral(TV_APP_RESOURCES); });
 
   Gallery g;

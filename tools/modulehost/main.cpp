@@ -24,8 +24,8 @@
 #include "platform/core/Perform.h"
 #include "platform/core/Process.h"
 #include "pluginsloader/VKMPluginsLoader.h"
+#include "tools/support/ToolApplication.h"
 
-#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -43,23 +43,6 @@ QTextStream& out() {
 }
 
 void say(const QString& line) { out() << line << Qt::endl; }
-
-// The host's table of active modules, published whole on every change.
-class ModuleTable : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QVariantMap modules READ modules NOTIFY modulesChanged)
- public:
-  QVariantMap modules() const { return modules_; }
-  void insert(const QString& id, QObject* module) {
-    modules_.insert(id, QVariant::fromValue(module));
-    Q_EMIT modulesChanged(modules_);
-  }
- Q_SIGNALS:
-  void modulesChanged(const QVariantMap&);
-
- private:
-  QVariantMap modules_;
-};
 
 // Prints a module's values each time its model publishes them.
 class Printer : public QObject {
@@ -123,10 +106,7 @@ bool parse(const QStringList& args, Options* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tv::process::setKind(tv::process::Kind::Application);
-  tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
-  QApplication app(argc, argv);
+  tvtool::Application app(argc, argv, tvtool::Start().userHome().mainBundle(vkm::kHostBundleId));
   Options opt;
   if (!parse(app.arguments(), &opt)) {
     fprintf(stderr,
@@ -146,7 +126,7 @@ int main(int argc, char** argv) {
   say(QStringLiteral("probe laptop=%1 fans=%2").arg(laptop ? "yes" : "no", fans ? "yes" : "no"));
 
   VKMTimer timer;
-  ModuleTable table;
+  tvtool::ModuleTable table;
   tv::bind(&timer, "modules", &table, "modules");
   say(QStringLiteral("interval %1").arg(timer.timerInterval()));
 

@@ -20,31 +20,14 @@
 #include "platform/gui/Color.h"
 #include "platform/status/StatusBar.h"
 #include "platform/status/StripPresenter.h"
+#include "tools/support/ToolApplication.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
 namespace {
-class ModuleTable : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QVariantMap modules READ modules NOTIFY modulesChanged)
- public:
-  QVariantMap modules() const { return modules_; }
-  void insert(const QString& id, QObject* module) {
-    modules_.insert(id, QVariant::fromValue(module));
-    emit modulesChanged(modules_);
-  }
- signals:
-  void modulesChanged(const QVariantMap&);
-
- private:
-  QVariantMap modules_;
-};
-
 void wait(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -54,11 +37,7 @@ void wait(int ms) {
 
 int main(int argc, char** argv) {
   // A home given from outside is kept, so a sensor helper started there is reached.
-  QTemporaryDir home;
-  if (!qEnvironmentVariableIsSet("TALLYVANE_HOME")) qputenv("TALLYVANE_HOME", home.path().toUtf8());
-  tv::process::setKind(tv::process::Kind::Application);
-  tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
-  QApplication app(argc, argv);
+  tvtool::Application app(argc, argv, tvtool::Start().homeFromOutside().onDisplay().mainBundle(vkm::kHostBundleId));
   // The application's named colours (the status label's and icon's among
   // them) from its bundle, as the application finds them: without them the
   // menu-bar views draw their gauges in no colour at all.
@@ -91,7 +70,7 @@ int main(int argc, char** argv) {
   auto* strip = new tv::StripPresenter;
   tv::StatusBar::systemStatusBar()->setPresenter(strip);
 
-  ModuleTable table;
+  tvtool::ModuleTable table;
   VKMTimer timer;
   tv::bind(&timer, "modules", &table, "modules");
   QStringList ids;
@@ -149,5 +128,3 @@ int main(int argc, char** argv) {
   printf("saved %s (%dx%d)\n", qPrintable(out), shot.width(), shot.height());
   return 0;
 }
-
-#include "main.moc"
