@@ -1,8 +1,8 @@
 #include "common/kit/VKMSensorStatusbarview.h"
 
+#include "common/modules/VKMModuleNib.h"
 #include "common/services/VKMSensorEntries.h"
 #include "platform/core/Dispatch.h"
-#include "platform/gui/Font.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -12,13 +12,7 @@ VKMSensorStatusbarview::VKMSensorStatusbarview(const Names& names, QWidget* pare
 
 void VKMSensorStatusbarview::buildContent(tv::NibLoading& nib, VKMColor* colors) {
   resize(60, 22);
-  auto* text = nib.make<VKMMenuBarText>(QRectF(0, 3, 34, 16), this);
-  text->setFont(tv::systemFont(tv::fontWeight::Regular, 11));
-  text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  setColorObject(colors);
-  setPercentageLabel(text);
-  setLabel3LettersContainer(nib.make<VKMModuleNameStatusBarView>(QRectF(34, 0, 10, 22), this));
-  setGaugeView(nib.make<VKMGaugeview>(QRectF(44, 0, 16, 22), this));
+  vkm::nib::gaugeViewParts(nib, this, colors, QRectF(0, 3, 34, 16), QRectF(34, 0, 10, 22), QRectF(44, 0, 16, 22));
 }
 
 void VKMSensorStatusbarview::setPercentageLabel(VKMMenuBarText* v) {

@@ -30,9 +30,7 @@ void VKMStatusbarMiniView::menuBarCoresDisplayedDidChange(const tv::Notification
 }
 
 void VKMStatusbarMiniView::setCpuCoresInformation(const QVariantMap& info) {
-  cpuCoresInformation_ = info;
-  numberOfLogicalCores_ = info.value(QStringLiteral("logicalcpu")).toLongLong();
-  numberOfPhysicalCores_ = info.value(QStringLiteral("physicalcpu")).toLongLong();
+  cores_.setInformation(info);
 }
 
 QString VKMStatusbarMiniView::floatToPercentageString(float f) const { return cpu::percentText(f, 1); }

@@ -3,6 +3,7 @@
 // load averages on one line.
 #include "common/kit/VKMColor.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "modules/cpu/VKMCPUCores.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/TextField.h"
 
@@ -32,7 +33,5 @@ class VKMStatusbarMiniView : public VKMGenericStatusbarCompactExpandedView {
 
  private:
   std::atomic<qint64> cpudisplayedcoretype_{0};
-  qint64 numberOfLogicalCores_ = 1;
-  qint64 numberOfPhysicalCores_ = 1;
-  QVariantMap cpuCoresInformation_;
+  VKMCPUCores cores_;
 };

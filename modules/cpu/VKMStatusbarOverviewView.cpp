@@ -1,17 +1,11 @@
 #include "modules/cpu/VKMStatusbarOverviewView.h"
 
-#include "common/services/YRSystemInfo.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMCPUPanelSupport.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/Color.h"
 
 #include <QPointer>
-
-namespace {
-float fraction(const QVariantMap& data, const QString& key) { return data.value(key).toFloat(); }
-QString indexed(const char* format, qint64 i) { return QString::fromLatin1(format) + QString::number(i); }
-}  // namespace
 
 VKMStatusbarOverviewView::VKMStatusbarOverviewView(QWidget* parent) : VKMGenericOverviewView(parent) {}
 
@@ -22,7 +16,7 @@ VKMStatusbarOverviewView::~VKMStatusbarOverviewView() {
 void VKMStatusbarOverviewView::awakeFromNib() {
   VKMGenericOverviewView::awakeFromNib();
   setModuleTrigram(VKMLoc(QStringLiteral("cpu")));
-  hasEfficiencyCluster_ = YRSystemInfo::hasEfficiencyCluster();
+  cores_.readEfficiencyCluster();
   registerNotification();
 }
 
@@ -36,9 +30,7 @@ void VKMStatusbarOverviewView::menuBarCoresDisplayedDidChange(const tv::Notifica
 }
 
 void VKMStatusbarOverviewView::setCpuCoresInformation(const QVariantMap& info) {
-  cpuCoresInformation_ = info;
-  numberOfLogicalCores_ = info.value(QStringLiteral("logicalcpu")).toLongLong();
-  numberOfPhysicalCores_ = info.value(QStringLiteral("physicalcpu")).toLongLong();
+  cores_.setInformation(info);
 }
 
 QString VKMStatusbarOverviewView::floatToPercentageString(float f) const { return cpu::percentText(f, 0); }
@@ -57,7 +49,7 @@ void VKMStatusbarOverviewView::updateView() {
 
 void VKMStatusbarOverviewView::updateFields() {
   const QVariantMap data = modelData();
-  const float total = fraction(data, QStringLiteral("userCPU")) + fraction(data, QStringLiteral("systemCPU"));
+  const float total = VKMCPUCores::total(data);
   setStringValue(floatToPercentageString(total));
   setCurrentValue(total * 100.0f);
 }
@@ -66,21 +58,14 @@ void VKMStatusbarOverviewView::updateGaugeColor() {
   const QVariantMap data = modelData();
   QColor red = tv::systemColors::red();
   red.setAlphaF(0.8f);
-  auto apply = [this, &red](bool above) { setInnerColor(above ? red : QColor()); };
   const qint64 mode = cpudisplayedcoretype_.load();
-  if (mode == 0) {
-    apply(fraction(data, QStringLiteral("userCPU")) + fraction(data, QStringLiteral("systemCPU")) > 0.7f);
-  } else if (mode == 1 && hasEfficiencyCluster_) {
-    apply(fraction(data, QStringLiteral("CPUsEfficiency")) > 0.7f ||
-          fraction(data, QStringLiteral("CPUsPeformance")) > 0.7f);
-  } else if (mode == 1 || mode == 2) {
-    // One ring for every core: each core in turn sets or clears the colour,
-    // so the last one examined decides.
-    const bool physical = mode == 1;
-    const qint64 n = physical ? numberOfPhysicalCores_ : numberOfLogicalCores_;
-    for (qint64 i = 0; i < n; ++i)
-      apply(fraction(data, indexed(physical ? "userCPUPhy" : "userCPUAll", i)) +
-                fraction(data, indexed(physical ? "systemCPUPhy" : "systemCPUAll", i)) >
-            0.7f);
-  }
+  const qint64 n = cores_.count(mode);
+  if (n <= 0) return;
+  // The clusters colour the ring when either is above; otherwise one ring for
+  // every core, each in turn setting or clearing the colour, so the last one
+  // examined decides.
+  const bool above = cores_.showsClusters(mode)
+                         ? cores_.share(data, mode, 0) > 0.7f || cores_.share(data, mode, 1) > 0.7f
+                         : cores_.share(data, mode, n - 1) > 0.7f;
+  setInnerColor(above ? red : QColor());
 }

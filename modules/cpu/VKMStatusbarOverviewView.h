@@ -2,6 +2,7 @@
 // The widget's overview tile: the total use as text and as a ring, red while
 // the processor (or, in the per-core modes, the last core examined) is above 70%.
 #include "common/modules/VKMGenericOverviewView.h"
+#include "modules/cpu/VKMCPUCores.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <atomic>
@@ -24,8 +25,5 @@ class VKMStatusbarOverviewView : public VKMGenericOverviewView {
 
  private:
   std::atomic<qint64> cpudisplayedcoretype_{0};
-  qint64 numberOfLogicalCores_ = 1;
-  qint64 numberOfPhysicalCores_ = 1;
-  bool hasEfficiencyCluster_ = false;
-  QVariantMap cpuCoresInformation_;
+  VKMCPUCores cores_;
 };

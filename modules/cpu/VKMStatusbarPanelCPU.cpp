@@ -1,6 +1,5 @@
 #include "modules/cpu/VKMStatusbarPanelCPU.h"
 
-#include "common/services/YRSystemInfo.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "modules/cpu/VKMTextFieldCPU.h"
 #include "platform/core/Dispatch.h"
@@ -49,7 +48,7 @@ void VKMStatusbarPanelCPU::awakeFromNib() {
     cpuGraph->awakeFromNib();
     cpuGraph->setMaxValue(100);
   }
-  hasEfficiencyCluster_ = YRSystemInfo::hasEfficiencyCluster();
+  cores_.readEfficiencyCluster();
   updateCoresDisplayed();
   registerNotification();
 }
@@ -69,32 +68,14 @@ void VKMStatusbarPanelCPU::menuBarCoresDisplayedDidChange(const tv::Notification
 }
 
 void VKMStatusbarPanelCPU::setCpuCoresInformation(const QVariantMap& info) {
-  const qint64 logical = info.value(QStringLiteral("logicalcpu")).toLongLong();
-  cpuCoresInformation_ = info;
-  const bool changed = logical != numberOfLogicalCores_;
-  numberOfLogicalCores_ = logical;
-  numberOfPhysicalCores_ = info.value(QStringLiteral("physicalcpu")).toLongLong();
-  if (changed) updateCoresDisplayed();
-}
-
-qint64 VKMStatusbarPanelCPU::graphCount() const {
-  switch (cpudisplayedcoretype_.load()) {
-    case 0:
-      return 1;
-    case 1:
-      return hasEfficiencyCluster_ ? 2 : numberOfPhysicalCores_;
-    case 2:
-      return numberOfLogicalCores_;
-    default:
-      return -1;
-  }
+  if (cores_.setInformation(info)) updateCoresDisplayed();
 }
 
 void VKMStatusbarPanelCPU::updateCoresDisplayed() {
   QPointer<VKMStatusbarPanelCPU> self(this);
   tv::dispatch::mainAsync([self] {
     if (!self || !self->cpuGraph) return;
-    const qint64 n = self->graphCount();
+    const qint64 n = self->cores_.count(self->cpudisplayedcoretype_.load());
     if (n < 0) return;
     self->cpuGraph->setNumberOfGraphs(n);
     // A first build takes none of the row's settings.

@@ -5,6 +5,7 @@
 #include "common/kit/VKMGraphArrays.h"
 #include "common/kit/VKMGraphMultiple.h"
 #include "common/modules/VKMBlockPanel.h"
+#include "modules/cpu/VKMCPUCores.h"
 #include "modules/cpu/VKMCPUPanelSupport.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -50,12 +51,7 @@ class VKMStatusbarPanelCPU : public VKMBlockPanel {
   virtual void updateMoreFields(const QVariantMap&) {}
 
  private:
-  qint64 graphCount() const;
-
   std::atomic<qint64> cpudisplayedcoretype_{0};
-  qint64 numberOfLogicalCores_ = 1;
-  qint64 numberOfPhysicalCores_ = 1;
-  bool hasEfficiencyCluster_ = false;
-  QVariantMap cpuCoresInformation_;
+  VKMCPUCores cores_;
   QPointer<VKMColor> colors_;
 };

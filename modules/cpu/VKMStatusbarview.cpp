@@ -1,7 +1,6 @@
 #include "modules/cpu/VKMStatusbarview.h"
 
 #include "common/kit/YRFormat.h"
-#include "common/services/YRSystemInfo.h"
 #include "modules/cpu/VKMCPUKeys.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/Color.h"
@@ -11,16 +10,11 @@
 
 namespace {
 
-float fraction(const QVariantMap& data, const QString& key) { return data.value(key).toFloat(); }
-
-QString indexed(const char* format, qint64 i) { return QString::fromLatin1(format) + QString::number(i); }
-
 QColor alertRed() {
   QColor red = tv::systemColors::red();
   red.setAlphaF(0.8f);
   return red;
 }
-
 
 }  // namespace
 
@@ -33,7 +27,7 @@ QSize VKMStatusbarview::sizeHint() const { return size(); }
 void VKMStatusbarview::awakeFromNib() {
   paddingLeft_ = 0;
   paddingRight_ = 0;
-  hasEfficiencyCluster_ = YRSystemInfo::hasEfficiencyCluster();
+  cores_.readEfficiencyCluster();
   awake_ = true;
   updateCoresDisplayed();
   bindStatusColors(colorObject_, {gaugeView_, gfxGPUView_}, "dummyColor", label3LettersContainer_,
@@ -92,12 +86,7 @@ void VKMStatusbarview::gfxGPUStatusDidChanged(const tv::Notification& n) {
 }
 
 void VKMStatusbarview::setCpuCoresInformation(const QVariantMap& info) {
-  const qint64 logical = info.value(QStringLiteral("logicalcpu")).toLongLong();
-  cpuCoresInformation_ = info;
-  const bool changed = logical != numberOfLogicalCores_;
-  numberOfLogicalCores_ = logical;
-  numberOfPhysicalCores_ = info.value(QStringLiteral("physicalcpu")).toLongLong();
-  if (changed) updateCoresDisplayed();
+  if (cores_.setInformation(info)) updateCoresDisplayed();
 }
 
 void VKMStatusbarview::setGputype(qint64 type) {
@@ -110,18 +99,7 @@ void VKMStatusbarview::setDummyColor(const QColor& color) {
   updateGaugeColor();
 }
 
-qint64 VKMStatusbarview::gaugeCount() const {
-  switch (cpudisplayedcoretype_.load()) {
-    case 0:
-      return 1;
-    case 1:
-      return hasEfficiencyCluster_ ? 2 : numberOfPhysicalCores_;
-    case 2:
-      return numberOfLogicalCores_;
-    default:
-      return -1;  // keep the row as it is
-  }
-}
+qint64 VKMStatusbarview::gaugeCount() const { return cores_.count(cpudisplayedcoretype_.load()); }
 
 void VKMStatusbarview::updateCoresDisplayed() {
   tv::dispatch::mainAsync(this, [this] {
@@ -153,7 +131,7 @@ void VKMStatusbarview::updateView() {
 
 void VKMStatusbarview::updateFields() {
   const QVariantMap data = modelData();
-  const float total = fraction(data, QStringLiteral("userCPU")) + fraction(data, QStringLiteral("systemCPU"));
+  const float total = VKMCPUCores::total(data);
   if (percentageLabel_) {
     if (iconstatus_.load() != 0) {
       const QString text = floatToPercentageString(total);
@@ -165,26 +143,12 @@ void VKMStatusbarview::updateFields() {
   resizeView();
 }
 
-float VKMStatusbarview::gaugeFraction(const QVariantMap& data, qint64 i) const {
-  switch (cpudisplayedcoretype_.load()) {
-    case 0:
-      return fraction(data, QStringLiteral("userCPU")) + fraction(data, QStringLiteral("systemCPU"));
-    case 1:
-      if (hasEfficiencyCluster_)
-        return fraction(data, i == 0 ? QStringLiteral("CPUsEfficiency") : QStringLiteral("CPUsPeformance"));
-      return fraction(data, indexed("userCPUPhy", i)) + fraction(data, indexed("systemCPUPhy", i));
-    case 2:
-      return fraction(data, indexed("userCPUAll", i)) + fraction(data, indexed("systemCPUAll", i));
-    default:
-      return 0;
-  }
-}
-
 void VKMStatusbarview::updateCPUBox() {
   if (!gaugeView_) return;
   const QVariantMap data = modelData();
+  const qint64 mode = cpudisplayedcoretype_.load();
   const qint64 n = gaugeView_->numberOfGauges();
-  for (qint64 i = 0; i < n; ++i) gaugeView_->currentValue(gaugeFraction(data, i) * 100.0f, i);
+  for (qint64 i = 0; i < n; ++i) gaugeView_->currentValue(cores_.share(data, mode, i) * 100.0f, i);
   updateGaugeColor();
 }
 
@@ -194,8 +158,9 @@ void VKMStatusbarview::updateGaugeColor() {
   if (!gaugeView_) return;
   const QVariantMap data = modelData();
   const QColor red = alertRed();
+  const qint64 mode = cpudisplayedcoretype_.load();
   const qint64 n = gaugeView_->numberOfGauges();
-  for (qint64 i = 0; i < n; ++i) gaugeView_->innerColor(gaugeFraction(data, i) > 0.7f ? red : label, i);
+  for (qint64 i = 0; i < n; ++i) gaugeView_->innerColor(cores_.share(data, mode, i) > 0.7f ? red : label, i);
 }
 
 void VKMStatusbarview::updateTooltip() {
@@ -203,7 +168,7 @@ void VKMStatusbarview::updateTooltip() {
   if (iconstatus_.load() == 0) {
     const QVariantMap data = modelData();
     tip = VKMLoc(QStringLiteral("CPU Usage")) + QStringLiteral(": ") +
-          floatToPercentageString(fraction(data, QStringLiteral("userCPU")) + fraction(data, QStringLiteral("systemCPU")));
+          floatToPercentageString(VKMCPUCores::total(data));
   }
   if (tip != toolTip()) setToolTip(tip);
 }

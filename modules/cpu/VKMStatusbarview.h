@@ -9,6 +9,7 @@
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
+#include "modules/cpu/VKMCPUCores.h"
 #include "modules/cpu/VKMMenuBarGFXGPU.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -46,7 +47,7 @@ class VKMStatusbarview : public VKMGenericStatusbarview {
   void menuBarCoresDisplayedDidChange(const tv::Notification& n);
   void gfxGPUStatusDidChanged(const tv::Notification& n);
 
-  QVariantMap cpuCoresInformation() const { return cpuCoresInformation_; }
+  QVariantMap cpuCoresInformation() const { return cores_.information(); }
   void setCpuCoresInformation(const QVariantMap& info);
   qint64 gputype() const { return gputype_; }
   void setGputype(qint64 type);
@@ -72,9 +73,6 @@ class VKMStatusbarview : public VKMGenericStatusbarview {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // The value shown on gauge i (a fraction), by mode.
-  float gaugeFraction(const QVariantMap& data, qint64 index) const;
-
   QPointer<VKMColor> colorObject_;
   QPointer<VKMGaugeViewMultiple> gaugeView_;
   QPointer<VKMMenuBarText> percentageLabel_;
@@ -86,14 +84,11 @@ class VKMStatusbarview : public VKMGenericStatusbarview {
   std::atomic<qint64> cpudisplayedcoretype_{0};
   std::atomic<qint64> gaugeType_{2};
   std::atomic<bool> isgfxGPUUsed_{false};
-  qint64 numberOfLogicalCores_ = 1;
-  qint64 numberOfPhysicalCores_ = 1;
+  VKMCPUCores cores_;
   double paddingLeft_ = 0;
   double paddingRight_ = 0;
-  bool hasEfficiencyCluster_ = false;
   bool awake_ = false;
   QColor dummyColor_;
-  QVariantMap cpuCoresInformation_;
   qint64 gputype_ = 0;
   QString tooltip_;
 };

@@ -24,9 +24,6 @@ const QString kCpuTop5Type = QStringLiteral("cpuTop5Type");
 const QString kCpuCoresDisplayed = QStringLiteral("cpucoresdisplayed");
 const QString kGfxGPU = QStringLiteral("gfxGPU");
 
-float fraction(const QVariantMap& data, const QString& key) { return data.value(key).toFloat(); }
-QString indexed(const char* format, qint64 i) { return QString::fromLatin1(format) + QString::number(i); }
-
 void post(const QString& name, qint64 value) { tv::NotificationCenter::defaultCenter().post(name, QVariant(value)); }
 
 }  // namespace
@@ -56,7 +53,7 @@ void VKMViewsController::awakeFromNib() {
       if (index >= 0) popupCPUCoresDisplayed->setItemText(index, VKMLoc(QStringLiteral("Efficiency-Performance combined")));
     }
   }
-  hasEfficiencyCluster_ = YRSystemInfo::hasEfficiencyCluster();
+  cores_.readEfficiencyCluster();
   loadPreferences();
 }
 
@@ -234,8 +231,7 @@ void VKMViewsController::updateBasicCpuCoresInformation(const QVariantMap& info)
     });
     return;
   }
-  numberOfPhysicalCores_ = info.value(QStringLiteral("physicalcpu")).toLongLong();
-  numberOfLogicalCores_ = info.value(QStringLiteral("logicalcpu")).toLongLong();
+  cores_.setInformation(info);
   if (isTodayExtention()) {
     if (auto* v = qobject_cast<VKMStatusbarCompactview*>(statusbarTodayCompactview())) v->setCpuCoresInformation(info);
     if (auto* v = qobject_cast<VKMStatusbarExpandedview*>(statusbarTodayExpandedview()))
@@ -273,22 +269,8 @@ void VKMViewsController::updateViews() {
     const QVariantMap data = self->modelData();
     if (VKMGraphArraysMultiple* graphs = self->grapharrayobjMultiple) {
       const qint64 mode = self->cpudisplayedcoretype_;
-      if (mode == 0) {
-        graphs->addNewValue((fraction(data, QStringLiteral("userCPU")) + fraction(data, QStringLiteral("systemCPU"))) *
-                                100.0f,
-                            0);
-      } else if (mode == 1 && self->hasEfficiencyCluster_) {
-        graphs->addNewValue(fraction(data, QStringLiteral("CPUsEfficiency")) * 100.0f, 0);
-        graphs->addNewValue(fraction(data, QStringLiteral("CPUsPeformance")) * 100.0f, 1);
-      } else if (mode == 1 || mode == 2) {
-        const bool physical = mode == 1;
-        const qint64 n = physical ? self->numberOfPhysicalCores_ : self->numberOfLogicalCores_;
-        for (qint64 i = 0; i < n; ++i)
-          graphs->addNewValue((fraction(data, indexed(physical ? "userCPUPhy" : "userCPUAll", i)) +
-                               fraction(data, indexed(physical ? "systemCPUPhy" : "systemCPUAll", i))) *
-                                  100.0f,
-                              i);
-      }
+      const qint64 n = self->cores_.count(mode);
+      for (qint64 i = 0; i < n; ++i) graphs->addNewValue(self->cores_.share(data, mode, i) * 100.0f, i);
     }
     if (self->isTodayExtention()) {
       for (VKMGenericStatusbarCompactExpandedView* v :

@@ -8,6 +8,7 @@
 #include "common/modules/VKMGenericViewController.h"
 #include "modules/cpu/GFXObject.h"
 #include "modules/cpu/VKMButtonCPU.h"
+#include "modules/cpu/VKMCPUCores.h"
 #include "modules/cpu/VKMMatrixCPU.h"
 #include "modules/cpu/VKMPopUpButtonCPU.h"
 #include "modules/cpu/VKMTextFieldCPU.h"
@@ -58,8 +59,8 @@ class VKMViewsController : public VKMGenericViewController {
   Q_INVOKABLE void GPUCardTypeIs(const QVariant& type);
 
   qint64 cpudisplayedcoretype() const { return cpudisplayedcoretype_; }
-  qint64 numberOfLogicalCores() const { return numberOfLogicalCores_; }
-  qint64 numberOfPhysicalCores() const { return numberOfPhysicalCores_; }
+  qint64 numberOfLogicalCores() const { return cores_.logical(); }
+  qint64 numberOfPhysicalCores() const { return cores_.physical(); }
   GFXObject* gfxObject() const { return gfxObject_.get(); }
 
   // Outlets.
@@ -82,8 +83,6 @@ class VKMViewsController : public VKMGenericViewController {
 
   std::unique_ptr<GFXObject> gfxObject_;
   qint64 cpudisplayedcoretype_ = 0;
-  qint64 numberOfLogicalCores_ = 1;
-  qint64 numberOfPhysicalCores_ = 1;
-  bool hasEfficiencyCluster_ = false;
+  VKMCPUCores cores_;
   bool gfxGPUCardInUse_ = false;
 };
