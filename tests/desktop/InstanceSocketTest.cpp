@@ -113,7 +113,9 @@ TEST(InstanceSocket, TheFolderIsTheUsersOwn) {
     const QString folder = tv::SingleInstance::runtimeFolder();
     EXPECT_EQ(folder, c.expected);
     EXPECT_EQ(modeOf(folder), 0700u);
-    if (c.expected == shared + "/tallyvane") EXPECT_EQ(modeOf(shared), 0700u);
+    if (c.expected == shared + "/tallyvane") {
+      EXPECT_EQ(modeOf(shared), 0700u);
+    }
     const tv::SingleInstance instance("folder-test");
     EXPECT_TRUE(instance.socketPath().startsWith(c.expected + "/"));
   }
@@ -233,6 +235,19 @@ TEST(InstanceSocket, AServerOfAnotherUserGetsNothing) {
   ::unlink(path.constData());
 }
 
+// How many sockets this process holds open.
+static int openSockets() {
+  int n = 0;
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    char target[64] = {};
+    const QByteArray path = QFile::encodeName(fds.filePath(name));
+    const ssize_t len = ::readlink(path.constData(), target, sizeof target - 1);
+    if (len > 0 && std::strncmp(target, "socket:", 7) == 0) ++n;
+  }
+  return n;
+}
+
 // Held connections, no descriptors left and long hand-overs: the listener stays,
 // every later start is heard or told why not.
 TEST(InstanceSocket, TheListenerOutlastsHeldConnectionsAndMissingDescriptors) {
@@ -280,8 +295,14 @@ TEST(InstanceSocket, TheListenerOutlastsHeldConnectionsAndMissingDescriptors) {
   // No descriptors for a while: one log line, and the waiting start is heard after.
   tvtest::LogCapture log;
   std::atomic<int> result{-1};
+  const int socketsBefore = openSockets();
   std::thread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://late"}, 5000)); });
-  ::usleep(300000);  // connected and sent, waiting in the backlog: nothing accepts meanwhile
+  // Wait for the start's socket without running the event loop, so nothing
+  // accepts it: it waits in the backlog while the descriptors are gone. A
+  // fixed pause was too short for a thread that started late.
+  for (int i = 0; i < 2000 && openSockets() <= socketsBefore; ++i) ::usleep(5000);
+  ASSERT_GT(openSockets(), socketsBefore) << "the waiting start never made its socket";
+  ::usleep(100000);  // from its socket to its connection and message
   {
     tvtest::NoFreeDescriptors exhausted;
     tvtest::spin(400);
