@@ -39,8 +39,13 @@ QVariant overTheBus(const QVariant& argument) {
   receiver.connect(QString(), path, iface, QStringLiteral("Answer"), &catcher, SLOT(take(QDBusMessage)));
   QDBusMessage signal = QDBusMessage::createSignal(path, iface, QStringLiteral("Answer"));
   signal << argument;
-  sender.send(signal);
-  const bool arrived = tvtest::waitFor([&] { return !catcher.messages.isEmpty(); });
+  // The match rule reaches the bus on its own time: a signal sent before it
+  // is lost, so the same signal goes again until one arrives.
+  bool arrived = false;
+  for (int i = 0; i < 100 && !arrived; ++i) {
+    sender.send(signal);
+    arrived = tvtest::waitFor([&] { return !catcher.messages.isEmpty(); }, 100);
+  }
   receiver.disconnect(QString(), path, iface, QStringLiteral("Answer"), &catcher, SLOT(take(QDBusMessage)));
   QDBusConnection::disconnectFromBus(QStringLiteral("dbo-sender"));
   return arrived && !catcher.messages.first().arguments().isEmpty() ? catcher.messages.first().arguments().first()
