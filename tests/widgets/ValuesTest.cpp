@@ -48,6 +48,10 @@ TEST(WidgetValues, EachReadTakesOnlyItsOwnKindOfValue) {
       {"bool true", QVariant(true), 1.0, 1, 1u, true, noS, false},
       {"bool false", QVariant(false), 0.0, 0, 0u, false, noS, false},
       {"two", QVariant(qint64(2)), 2.0, 2, 2u, noB, noS, false},
+      // Values handed over in process keep Qt's narrower number types.
+      {"int", QVariant(int(7)), 7.0, 7, 7u, noB, noS, false},
+      {"short", QVariant::fromValue(short(-3)), -3.0, -3, noU, noB, noS, false},
+      {"float", QVariant(2.5f), 2.5, noI, noU, noB, noS, false},
       {"string of a number", QVariant(QStringLiteral("1")), noD, noI, noU, noB, QStringLiteral("1"), false},
       {"infinity", QVariant(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity(), noI,
        noU, noB, noS, false},

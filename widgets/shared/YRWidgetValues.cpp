@@ -1,35 +1,25 @@
 #include "widgets/shared/YRWidgetValues.h"
 
+#include "platform/core/PropertyList.h"
+
 #include <cmath>
 #include <limits>
 
 namespace YRWidgetValues {
 
 namespace {
-bool isNumberType(int id) {
-  switch (id) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return true;
-    default:
-      return false;
-  }
+// What counts as a number is the property-list rule: a bool is not one.
+bool isNumberType(const QVariant& value) { return tv::plist::kindOf(value) == tv::plist::Kind::Number; }
+bool isIntegerType(const QVariant& value) {
+  const int id = value.metaType().id();
+  return isNumberType(value) && id != QMetaType::Double && id != QMetaType::Float;
 }
-bool isIntegerType(int id) { return isNumberType(id) && id != QMetaType::Double && id != QMetaType::Float; }
 }  // namespace
 
 std::optional<double> doubleValue(const QVariant& value) {
   const int id = value.metaType().id();
   if (id == QMetaType::Bool) return value.toBool() ? 1.0 : 0.0;
-  if (!isNumberType(id)) return std::nullopt;
+  if (!isNumberType(value)) return std::nullopt;
   return value.toDouble();
 }
 
@@ -41,8 +31,8 @@ std::optional<qint64> integerValue(const QVariant& value) {
     if (u > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
     return qint64(u);
   }
-  if (isIntegerType(id)) return value.toLongLong();
-  if (!isNumberType(id)) return std::nullopt;
+  if (isIntegerType(value)) return value.toLongLong();
+  if (!isNumberType(value)) return std::nullopt;
   const double d = value.toDouble();
   // Within the range where every double is exact and converts without overflow.
   if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 9.2e18) return std::nullopt;
