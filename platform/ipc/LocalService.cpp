@@ -35,6 +35,17 @@ int remainingMs(double deadline) {
   return static_cast<int>(left * 1000) + 1;
 }
 
+// Waits until `fd` is ready for `events`; "timed out" once the deadline passes.
+bool waitReady(int fd, short events, double deadline, QString* error) {
+  pollfd p{fd, events, 0};
+  const int ms = remainingMs(deadline);
+  if (ms == 0 || ::poll(&p, 1, ms) == 0) {
+    if (error) *error = QStringLiteral("timed out");
+    return false;
+  }
+  return true;
+}
+
 // A socket address for `path`. Paths longer than sun_path (a home folder deep
 // enough makes them so) go through an open descriptor of their folder.
 struct Address {
@@ -155,12 +166,7 @@ bool Client::writeAll(const QByteArray& bytes, double deadline, QString* error) 
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd_, POLLOUT, 0};
-      const int ms = remainingMs(deadline);
-      if (ms == 0 || ::poll(&p, 1, ms) == 0) {
-        if (error) *error = QStringLiteral("timed out");
-        return false;
-      }
+      if (!waitReady(fd_, POLLOUT, deadline, error)) return false;
       continue;
     }
     peerClosed_ = true;
@@ -189,12 +195,7 @@ bool Client::readExactly(char* into, int size, double deadline, QString* error) 
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN) {
-      pollfd p{fd_, POLLIN, 0};
-      const int ms = remainingMs(deadline);
-      if (ms == 0 || ::poll(&p, 1, ms) == 0) {
-        if (error) *error = QStringLiteral("timed out");
-        return false;
-      }
+      if (!waitReady(fd_, POLLIN, deadline, error)) return false;
       continue;
     }
     peerClosed_ = true;
