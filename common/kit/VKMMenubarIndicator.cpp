@@ -61,19 +61,19 @@ tv::BezierPath polygon(std::initializer_list<QPointF> points) {
   path.closePath();
   return path;
 }
-}  // namespace
 
-tv::BezierPath VKMMenubarIndicator::getUpArrow() const {
+// The glyph of `shape`: `arrow` for the arrow, else the dot or the square.
+tv::BezierPath glyph(int shape, std::initializer_list<QPointF> arrow) {
   tv::BezierPath path;
-  switch (indicatorShape_) {
+  switch (shape) {
     case 0:
-      path = polygon({{2, 2}, {2, 0}, {6, 0}, {6, 2}, {8, 2}, {4, 6}, {0, 2}, {2, 2}});
+      path = polygon(arrow);
       break;
     case 1:
-      path = circleShape();
+      path = VKMMenubarIndicator::circleShape();
       break;
     case 2:
-      path = squareShape();
+      path = VKMMenubarIndicator::squareShape();
       break;
     default:
       break;
@@ -81,24 +81,14 @@ tv::BezierPath VKMMenubarIndicator::getUpArrow() const {
   path.setWindingRule(tv::BezierPath::WindingRule::EvenOdd);
   return path;
 }
+}  // namespace
+
+tv::BezierPath VKMMenubarIndicator::getUpArrow() const {
+  return glyph(indicatorShape_, {{2, 2}, {2, 0}, {6, 0}, {6, 2}, {8, 2}, {4, 6}, {0, 2}, {2, 2}});
+}
 
 tv::BezierPath VKMMenubarIndicator::getDownArrow() const {
-  tv::BezierPath path;
-  switch (indicatorShape_) {
-    case 0:
-      path = polygon({{2, 4}, {2, 6}, {6, 6}, {6, 4}, {8, 4}, {4, 0}, {0, 4}, {2, 4}});
-      break;
-    case 1:
-      path = circleShape();
-      break;
-    case 2:
-      path = squareShape();
-      break;
-    default:
-      break;
-  }
-  path.setWindingRule(tv::BezierPath::WindingRule::EvenOdd);
-  return path;
+  return glyph(indicatorShape_, {{2, 4}, {2, 6}, {6, 6}, {6, 4}, {8, 4}, {4, 0}, {0, 4}, {2, 4}});
 }
 
 void VKMMenubarIndicator::drawRect(tv::Painter& painter, const QRectF&) {
