@@ -75,6 +75,22 @@ std::shared_ptr<Node> make(Kind kind) {
   n->kind = kind;
   return n;
 }
+
+// A node of `kind` with its own fields set by `set`.
+template <class Set>
+std::shared_ptr<Node> make(Kind kind, Set&& set) {
+  auto n = make(kind);
+  set(*n);
+  return n;
+}
+
+// `base` and `other` laid over one another (overlay, background), aligned.
+View layered(Kind kind, std::shared_ptr<const Node> base, std::shared_ptr<const Node> other, Alignment alignment) {
+  return View(make(kind, [&](Node& n) {
+    n.alignment = alignment;
+    n.children = {std::move(base), std::move(other)};
+  }));
+}
 }  // namespace
 
 View View::padding(double amount, int edges) const {
@@ -121,65 +137,43 @@ View View::offset(double x, double y) const {
 }
 
 View View::opacity(double opacity) const {
-  auto n = make(Kind::Opacity);
-  n->opacity = opacity;
-  return modified(n);
+  return modified(make(Kind::Opacity, [&](Node& n) { n.opacity = opacity; }));
 }
 
 View View::foregroundColor(const QColor& color) const {
-  auto n = make(Kind::Environment);
-  n->foreground = color;
-  return modified(n);
+  return modified(make(Kind::Environment, [&](Node& n) { n.foreground = color; }));
 }
 
 View View::font(const Font& font) const {
-  auto n = make(Kind::Environment);
-  n->font = font;
-  return modified(n);
+  return modified(make(Kind::Environment, [&](Node& n) { n.font = font; }));
 }
 
 View View::lineLimit(int lines) const {
-  auto n = make(Kind::Environment);
-  n->lineLimit = lines;
-  return modified(n);
+  return modified(make(Kind::Environment, [&](Node& n) { n.lineLimit = lines; }));
 }
 
 View View::multilineTextAlignment(HAlign alignment) const {
-  auto n = make(Kind::Environment);
-  n->textAlignment = alignment;
-  return modified(n);
+  return modified(make(Kind::Environment, [&](Node& n) { n.textAlignment = alignment; }));
 }
 
 View View::clipped(double cornerRadius) const {
-  auto n = make(Kind::Clip);
-  n->cornerRadius = cornerRadius;
-  return modified(n);
+  return modified(make(Kind::Clip, [&](Node& n) { n.cornerRadius = cornerRadius; }));
 }
 
 View View::overlay(const View& top, Alignment alignment) const {
-  auto n = make(Kind::Overlay);
-  n->alignment = alignment;
-  n->children = {node_, top.node()};
-  return View(n);
+  return layered(Kind::Overlay, node_, top.node(), alignment);
 }
 
 View View::background(const View& under, Alignment alignment) const {
-  auto n = make(Kind::Background);
-  n->alignment = alignment;
-  n->children = {node_, under.node()};
-  return View(n);
+  return layered(Kind::Background, node_, under.node(), alignment);
 }
 
 View View::rotationEffect(double degrees) const {
-  auto n = make(Kind::Rotation);
-  n->degrees = degrees;
-  return modified(n);
+  return modified(make(Kind::Rotation, [&](Node& n) { n.degrees = degrees; }));
 }
 
 View View::tag(const QString& name) const {
-  auto n = make(Kind::Tag);
-  n->tag = name;
-  return modified(n);
+  return modified(make(Kind::Tag, [&](Node& n) { n.tag = name; }));
 }
 
 View View::shapeChanged(const std::function<void(Node&)>& change) const {
