@@ -532,28 +532,15 @@ struct Engine {
         return {w, h};
       }
       case Kind::Padding: {
-        const double hx = n.insets[1] + n.insets[3], vy = n.insets[0] + n.insets[2];
-        Proposal inner{p.w ? std::optional<double>(std::max(0.0, *p.w - hx)) : std::nullopt,
-                       p.h ? std::optional<double>(std::max(0.0, *p.h - vy)) : std::nullopt};
-        const QSizeF s = size(*n.children[0], inner, axis, env);
-        return {s.width() + hx, s.height() + vy};
+        const QSizeF s = size(*n.children[0], childProposal(n, p), axis, env);
+        return {s.width() + n.insets[1] + n.insets[3], s.height() + n.insets[0] + n.insets[2]};
       }
       case Kind::Frame: {
-        const std::optional<double> width = frameWidth(n, p);
-        Proposal inner{width ? width : p.w, n.height ? n.height : p.h};
-        const QSizeF s = size(*n.children[0], inner, Axis::None, env);
-        return {width.value_or(s.width()), n.height.value_or(s.height())};
+        const QSizeF s = size(*n.children[0], childProposal(n, p), Axis::None, env);
+        return {frameWidth(n, p).value_or(s.width()), n.height.value_or(s.height())};
       }
       case Kind::FlexFrame: {
-        auto clampOffer = [](std::optional<double> v, std::optional<double> lo, std::optional<double> hi) {
-          if (!v) return v;
-          double x = *v;
-          if (lo) x = std::max(x, *lo);
-          if (hi) x = std::min(x, *hi);
-          return std::optional<double>(x);
-        };
-        const Proposal inner{clampOffer(p.w, n.minWidth, n.maxWidth), clampOffer(p.h, n.minHeight, n.maxHeight)};
-        const QSizeF s = size(*n.children[0], inner, Axis::None, env);
+        const QSizeF s = size(*n.children[0], childProposal(n, p), Axis::None, env);
         auto pick = [](double child, std::optional<double> offered, std::optional<double> lo,
                        std::optional<double> hi) {
           const double o = offered.value_or(child);
@@ -584,6 +571,33 @@ struct Engine {
     if (!n.widthFraction) return n.width;
     if (!p.w) return std::nullopt;
     return std::max(0.0, *p.w * *n.widthFraction);
+  }
+
+  // What a padding or a frame offers its child out of `p`; others pass it on.
+  static Proposal childProposal(const Node& n, const Proposal& p) {
+    switch (n.kind) {
+      case Kind::Padding: {
+        const double hx = n.insets[1] + n.insets[3], vy = n.insets[0] + n.insets[2];
+        return {p.w ? std::optional<double>(std::max(0.0, *p.w - hx)) : std::nullopt,
+                p.h ? std::optional<double>(std::max(0.0, *p.h - vy)) : std::nullopt};
+      }
+      case Kind::Frame: {
+        const std::optional<double> width = frameWidth(n, p);
+        return {width ? width : p.w, n.height ? n.height : p.h};
+      }
+      case Kind::FlexFrame: {
+        auto clampOffer = [](std::optional<double> v, std::optional<double> lo, std::optional<double> hi) {
+          if (!v) return v;
+          double x = *v;
+          if (lo) x = std::max(x, *lo);
+          if (hi) x = std::min(x, *hi);
+          return std::optional<double>(x);
+        };
+        return {clampOffer(p.w, n.minWidth, n.maxWidth), clampOffer(p.h, n.minHeight, n.maxHeight)};
+      }
+      default:
+        return p;
+    }
   }
 
   static double alignX(HAlign a, double outer, double inner) {
@@ -650,30 +664,13 @@ struct Engine {
         break;
       case Kind::Padding: {
         const QRectF inner = frame.adjusted(n.insets[1], n.insets[0], -n.insets[3], -n.insets[2]);
-        const double hx = n.insets[1] + n.insets[3], vy = n.insets[0] + n.insets[2];
-        Proposal cp{p.w ? std::optional<double>(std::max(0.0, *p.w - hx)) : std::nullopt,
-                    p.h ? std::optional<double>(std::max(0.0, *p.h - vy)) : std::nullopt};
-        out.children.push_back(placeChild(n.children[0], cp, axis, env, inner, kTopLeading));
+        out.children.push_back(placeChild(n.children[0], childProposal(n, p), axis, env, inner, kTopLeading));
         break;
       }
-      case Kind::Frame: {
-        const std::optional<double> width = frameWidth(n, p);
-        Proposal cp{width ? width : p.w, n.height ? n.height : p.h};
-        out.children.push_back(placeChild(n.children[0], cp, Axis::None, env, frame, n.alignment));
+      case Kind::Frame:
+      case Kind::FlexFrame:
+        out.children.push_back(placeChild(n.children[0], childProposal(n, p), Axis::None, env, frame, n.alignment));
         break;
-      }
-      case Kind::FlexFrame: {
-        auto clampOffer = [](std::optional<double> v, std::optional<double> lo, std::optional<double> hi) {
-          if (!v) return v;
-          double x = *v;
-          if (lo) x = std::max(x, *lo);
-          if (hi) x = std::min(x, *hi);
-          return std::optional<double>(x);
-        };
-        const Proposal cp{clampOffer(p.w, n.minWidth, n.maxWidth), clampOffer(p.h, n.minHeight, n.maxHeight)};
-        out.children.push_back(placeChild(n.children[0], cp, Axis::None, env, frame, n.alignment));
-        break;
-      }
       case Kind::Environment:
         out.children.push_back(place(n.children[0], frame, p, axis, childEnv(n, env)));
         break;
