@@ -33,14 +33,11 @@ void BM_DiskTimelineRequest(benchmark::State& state) {
 BENCHMARK(BM_DiskTimelineRequest)->Unit(benchmark::kMillisecond);
 
 YRWidgetViews views() {
-  auto model = [](const YRCommonWidget& w) -> const YRWidgetDiskModel& {
-    return static_cast<const YRWidgetDiskModel&>(w);
-  };
   YRWidgetViews v;
-  v.small = [model](const YRCommonWidget& w) { return disk::YRWidgetViewSmall{model(w)}.body(); };
-  v.medium = [model](const YRCommonWidget& w) { return disk::YRWidgetViewMedium{model(w)}.body(); };
-  v.large = [model](const YRCommonWidget& w) { return disk::YRWidgetViewLarge{model(w)}.body(); };
-  v.circleSmall = [model](const YRCommonWidget& w) { return disk::YRWidgetViewCircleSmall{model(w)}.body(); };
+  v.small = YRWidgetViews::of<disk::YRWidgetViewSmall, YRWidgetDiskModel>();
+  v.medium = YRWidgetViews::of<disk::YRWidgetViewMedium, YRWidgetDiskModel>();
+  v.large = YRWidgetViews::of<disk::YRWidgetViewLarge, YRWidgetDiskModel>();
+  v.circleSmall = YRWidgetViews::of<disk::YRWidgetViewCircleSmall, YRWidgetDiskModel>();
   return v;
 }
 

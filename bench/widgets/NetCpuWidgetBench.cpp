@@ -34,17 +34,15 @@ void drawEntry(benchmark::State& state, const QString& word, YRCommonWidget* m, 
 
 YRWidgetViews netViews() {
   YRWidgetViews v;
-  v.small = [](const YRCommonWidget& w) { return network::YRWidgetViewSmall{static_cast<const YRWidgetNetModel&>(w)}.body(); };
-  v.medium = [](const YRCommonWidget& w) {
-    return network::YRWidgetViewMedium{static_cast<const YRWidgetNetModel&>(w)}.body();
-  };
+  v.small = YRWidgetViews::of<network::YRWidgetViewSmall, YRWidgetNetModel>();
+  v.medium = YRWidgetViews::of<network::YRWidgetViewMedium, YRWidgetNetModel>();
   return v;
 }
 
 YRWidgetViews cpuViews() {
   YRWidgetViews v;
-  v.small = [](const YRCommonWidget& w) { return cpu::YRWidgetViewSmall{static_cast<const YRWidgetCpuModel&>(w)}.body(); };
-  v.medium = [](const YRCommonWidget& w) { return cpu::YRWidgetViewMedium{static_cast<const YRWidgetCpuModel&>(w)}.body(); };
+  v.small = YRWidgetViews::of<cpu::YRWidgetViewSmall, YRWidgetCpuModel>();
+  v.medium = YRWidgetViews::of<cpu::YRWidgetViewMedium, YRWidgetCpuModel>();
   return v;
 }
 

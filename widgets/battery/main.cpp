@@ -7,15 +7,9 @@
 int main(int argc, char** argv) {
   return YRWidgetMain(argc, argv, [] {
     YRWidgetViews views;
-    views.small = [](const YRCommonWidget& m) {
-      return battery::YRWidgetViewSmall{static_cast<const YRWidgetBatteryModel&>(m)}.body();
-    };
-    views.medium = [](const YRCommonWidget& m) {
-      return battery::YRWidgetViewMedium{static_cast<const YRWidgetBatteryModel&>(m)}.body();
-    };
-    views.circleSmall = [](const YRCommonWidget& m) {
-      return battery::YRWidgetViewCircleSmall{static_cast<const YRWidgetBatteryModel&>(m)}.body();
-    };
+    views.small = YRWidgetViews::of<battery::YRWidgetViewSmall, YRWidgetBatteryModel>();
+    views.medium = YRWidgetViews::of<battery::YRWidgetViewMedium, YRWidgetBatteryModel>();
+    views.circleSmall = YRWidgetViews::of<battery::YRWidgetViewCircleSmall, YRWidgetBatteryModel>();
     return std::make_unique<VKM_Widget_Bundle>(*YRWidgetKindsFor(QStringLiteral("Battery")),
                                                [] { return sharedWidgetModel<YRWidgetBatteryModel>(); }, views);
   });

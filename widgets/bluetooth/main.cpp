@@ -34,12 +34,9 @@ class VKM_BT_Widget_Bundle : public VKM_Widget_Bundle {
 int main(int argc, char** argv) {
   return YRWidgetMain(argc, argv, [] {
     YRWidgetViews views;
-    const auto bt = [](const YRCommonWidget& m) -> const YRWidgetBtModel& {
-      return static_cast<const YRWidgetBtModel&>(m);
-    };
-    views.small = [bt](const YRCommonWidget& m) { return YRWidgetViewSmall{bt(m)}.body(); };
-    views.medium = [bt](const YRCommonWidget& m) { return YRWidgetViewMedium{bt(m)}.body(); };
-    views.large = [bt](const YRCommonWidget& m) { return YRWidgetViewLarge{bt(m)}.body(); };
+    views.small = YRWidgetViews::of<YRWidgetViewSmall, YRWidgetBtModel>();
+    views.medium = YRWidgetViews::of<YRWidgetViewMedium, YRWidgetBtModel>();
+    views.large = YRWidgetViews::of<YRWidgetViewLarge, YRWidgetBtModel>();
     return std::make_unique<VKM_BT_Widget_Bundle>(*YRWidgetKindsFor(QStringLiteral("Bluetooth")), views);
   });
 }

@@ -8,12 +8,8 @@ int main(int argc, char** argv) {
   return YRWidgetMain(argc, argv, [] {
     return std::make_unique<tv::SingleWidgetBundle>([] {
       YRWidgetViews views;
-      views.small = [](const YRCommonWidget& m) {
-        return cpu::YRWidgetViewSmall{static_cast<const YRWidgetCpuModel&>(m)}.body();
-      };
-      views.medium = [](const YRCommonWidget& m) {
-        return cpu::YRWidgetViewMedium{static_cast<const YRWidgetCpuModel&>(m)}.body();
-      };
+      views.small = YRWidgetViews::of<cpu::YRWidgetViewSmall, YRWidgetCpuModel>();
+      views.medium = YRWidgetViews::of<cpu::YRWidgetViewMedium, YRWidgetCpuModel>();
       return std::make_unique<VKM_Widget>(*YRWidgetKindsFor(QStringLiteral("Cpu")),
                                           sharedWidgetModel<YRWidgetCpuModel>(), views);
     });

@@ -7,13 +7,10 @@
 int main(int argc, char** argv) {
   return YRWidgetMain(argc, argv, [] {
     YRWidgetViews views;
-    auto model = [](const YRCommonWidget& m) -> const YRWidgetDiskModel& {
-      return static_cast<const YRWidgetDiskModel&>(m);
-    };
-    views.small = [model](const YRCommonWidget& m) { return disk::YRWidgetViewSmall{model(m)}.body(); };
-    views.medium = [model](const YRCommonWidget& m) { return disk::YRWidgetViewMedium{model(m)}.body(); };
-    views.large = [model](const YRCommonWidget& m) { return disk::YRWidgetViewLarge{model(m)}.body(); };
-    views.circleSmall = [model](const YRCommonWidget& m) { return disk::YRWidgetViewCircleSmall{model(m)}.body(); };
+    views.small = YRWidgetViews::of<disk::YRWidgetViewSmall, YRWidgetDiskModel>();
+    views.medium = YRWidgetViews::of<disk::YRWidgetViewMedium, YRWidgetDiskModel>();
+    views.large = YRWidgetViews::of<disk::YRWidgetViewLarge, YRWidgetDiskModel>();
+    views.circleSmall = YRWidgetViews::of<disk::YRWidgetViewCircleSmall, YRWidgetDiskModel>();
     return std::make_unique<VKM_Widget_Bundle>(*YRWidgetKindsFor(QStringLiteral("Disk")),
                                                [] { return sharedWidgetModel<YRWidgetDiskModel>(); }, views);
   });

@@ -10,15 +10,9 @@
 int main(int argc, char** argv) {
   return YRWidgetMain(argc, argv, [] {
     YRWidgetViews views;
-    views.small = [](const YRCommonWidget& m) {
-      return YRWidgetViewSmall{static_cast<const YRWidgetMemModel&>(m)}.body();
-    };
-    views.medium = [](const YRCommonWidget& m) {
-      return YRWidgetViewMedium{static_cast<const YRWidgetMemModel&>(m)}.body();
-    };
-    views.circleSmall = [](const YRCommonWidget& m) {
-      return YRWidgetViewCircleSmall{static_cast<const YRWidgetMemModel&>(m)}.body();
-    };
+    views.small = YRWidgetViews::of<YRWidgetViewSmall, YRWidgetMemModel>();
+    views.medium = YRWidgetViews::of<YRWidgetViewMedium, YRWidgetMemModel>();
+    views.circleSmall = YRWidgetViews::of<YRWidgetViewCircleSmall, YRWidgetMemModel>();
     return std::make_unique<VKM_Widget_Bundle>(*YRWidgetKindsFor(QStringLiteral("Memory")),
                                                [] { return sharedWidgetModel<YRWidgetMemModel>(); }, views);
   });

@@ -10,12 +10,8 @@ int main(int argc, char** argv) {
   return YRWidgetMain(argc, argv, [] {
     return std::make_unique<tv::SingleWidgetBundle>([] {
       YRWidgetViews views;
-      views.small = [](const YRCommonWidget& m) {
-        return network::YRWidgetViewSmall{static_cast<const YRWidgetNetModel&>(m)}.body();
-      };
-      views.medium = [](const YRCommonWidget& m) {
-        return network::YRWidgetViewMedium{static_cast<const YRWidgetNetModel&>(m)}.body();
-      };
+      views.small = YRWidgetViews::of<network::YRWidgetViewSmall, YRWidgetNetModel>();
+      views.medium = YRWidgetViews::of<network::YRWidgetViewMedium, YRWidgetNetModel>();
       return std::make_unique<VKM_Widget>(*YRWidgetKindsFor(QStringLiteral("Network")),
                                           sharedWidgetModel<YRWidgetNetModel>(), views);
     });

@@ -14,6 +14,13 @@ struct YRWidgetViews {
   Make small, medium, large;  // YRWidgetViewSmall, YRWidgetViewMedium, YRWidgetViewLarge
   Make circleSmall;           // YRWidgetViewCircleSmall
   Make circleMedium;          // only the Bluetooth circle widget has one
+
+  // The extension's view `V` of its own model `M` (the shared widget model is
+  // always the extension's).
+  template <class V, class M>
+  static Make of() {
+    return [](const YRCommonWidget& m) { return V{static_cast<const M&>(m)}.body(); };
+  }
 };
 
 struct YRWidgetView {

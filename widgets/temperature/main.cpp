@@ -7,15 +7,10 @@
 int main(int argc, char** argv) {
   return YRWidgetMain(argc, argv, [] {
     YRWidgetViews views;
-    auto model = [](const YRCommonWidget& m) -> const YRWidgetTempModel& {
-      return static_cast<const YRWidgetTempModel&>(m);
-    };
-    views.small = [model](const YRCommonWidget& m) { return temperature::YRWidgetViewSmall{model(m)}.body(); };
-    views.medium = [model](const YRCommonWidget& m) { return temperature::YRWidgetViewMedium{model(m)}.body(); };
-    views.large = [model](const YRCommonWidget& m) { return temperature::YRWidgetViewLarge{model(m)}.body(); };
-    views.circleSmall = [model](const YRCommonWidget& m) {
-      return temperature::YRWidgetViewCircleSmall{model(m)}.body();
-    };
+    views.small = YRWidgetViews::of<temperature::YRWidgetViewSmall, YRWidgetTempModel>();
+    views.medium = YRWidgetViews::of<temperature::YRWidgetViewMedium, YRWidgetTempModel>();
+    views.large = YRWidgetViews::of<temperature::YRWidgetViewLarge, YRWidgetTempModel>();
+    views.circleSmall = YRWidgetViews::of<temperature::YRWidgetViewCircleSmall, YRWidgetTempModel>();
     return std::make_unique<VKM_Widget_Bundle>(*YRWidgetKindsFor(QStringLiteral("Temperature")),
                                                [] { return sharedWidgetModel<YRWidgetTempModel>(); }, views);
   });
