@@ -6,6 +6,7 @@
 #include "bench/support/BenchMain.h"
 #include "widgets/memory/YRWidgetMemModel.h"
 #include "widgets/memory/YRWidgetViewCircleSmall.h"
+#include "widgets/memory/YRWidgetViewMedium.h"
 #include "widgets/memory/YRWidgetViewSmall.h"
 #include "widgets/shared/VKM_Widget_Bundle.h"
 #include "widgets/shared/YRWidgetKinds.h"
@@ -27,12 +28,9 @@ BENCHMARK(BM_MemTimelineRequest)->Unit(benchmark::kMillisecond);
 void drawEntry(benchmark::State& state, bool circle, tv::WidgetFamily family) {
   YRWidgetMemModel* m = memoryModel();
   YRWidgetViews views;
-  views.small = views.medium = [](const YRCommonWidget& w) {
-    return YRWidgetViewSmall{static_cast<const YRWidgetMemModel&>(w)}.body();
-  };
-  views.circleSmall = [](const YRCommonWidget& w) {
-    return YRWidgetViewCircleSmall{static_cast<const YRWidgetMemModel&>(w)}.body();
-  };
+  views.small = YRWidgetViews::of<YRWidgetViewSmall, YRWidgetMemModel>();
+  views.medium = YRWidgetViews::of<YRWidgetViewMedium, YRWidgetMemModel>();
+  views.circleSmall = YRWidgetViews::of<YRWidgetViewCircleSmall, YRWidgetMemModel>();
   VKM_Widget_Bundle bundle(*YRWidgetKindsFor(QStringLiteral("Memory")), [m] { return m; }, views);
   auto widgets = bundle.body();
   tvbench::drawEntries(state, *widgets[circle ? 1 : 0], family);
