@@ -22,10 +22,13 @@
 #include <linux/magic.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,7 @@ namespace {
 struct Record {
   int pid = 0;
   int ppid = -1;
+  int pgrp = -1, session = -1;  // process group and session ids
   uint64_t utime = 0, stime = 0, start = 0;
   int threads = 0;
   uint64_t vmPages = 0, rssPages = 0, sharedPages = 0;  // statm's
@@ -91,6 +95,8 @@ bool parseStat(std::string_view t, Record& r) {
   for (int i = 0; i < 19; ++i)
     if (!yrread::parseI64(t, pos, f[i])) return false;
   r.ppid = static_cast<int>(f[0]);
+  r.pgrp = static_cast<int>(f[1]);
+  r.session = static_cast<int>(f[2]);
   r.utime = static_cast<uint64_t>(std::max<int64_t>(0, f[10]));
   r.stime = static_cast<uint64_t>(std::max<int64_t>(0, f[11]));
   r.threads = static_cast<int>(f[16]);
@@ -565,6 +571,46 @@ double bootTime() {
   return value;
 }
 
+// What a process is to the ones it starts. The desktop's plumbing starts
+// applications rather than being part of them: the service manager, the
+// session's leader and manager and the scripts that start a session, panels,
+// menus, docks and run dialogs, and sandboxes that wrap one application. What
+// they start is an entry of its own. A shell's commands are too when it runs
+// them as jobs (in process groups of their own: an interactive shell); a
+// script's commands count in the script's entry.
+enum class ProcessKind : uint8_t { Unknown, Other, Starter, Shell };
+
+// Short names as stat gives them: the first 15 bytes of the executable's name.
+std::string_view shortName(std::string_view name) { return name.substr(0, 15); }
+
+ProcessKind kindOf(const char* comm) {
+  static const auto* const kinds = [] {
+    auto* table = new std::unordered_map<std::string_view, ProcessKind>;
+    for (std::string_view name : {
+             // service and session managers, and what starts a session
+             "systemd", "dbus-daemon", "dbus-run-session", "gnome-session-binary", "gnome-session",
+             "gdm-x-session", "gdm-wayland-session", "xfce4-session", "lxqt-session", "lxsession",
+             "mate-session", "cinnamon-session", "ksmserver", "startplasma-x11", "startplasma-wayland",
+             "plasma_session", "x-session-manager", "Xsession", "startlxqt", "startxfce4", "startlxde",
+             "xinit", "im-launch",
+             // panels, menus, docks, run dialogs and desktops that start applications
+             "lxqt-panel", "xfce4-panel", "wrapper-2.0", "mate-panel", "lxpanel", "plasmashell",
+             "gnome-shell", "cinnamon", "budgie-panel", "krunner", "lxqt-runner", "xfce4-appfinder",
+             "xfdesktop", "tint2", "plank", "openbox", "fluxbox", "icewm",
+             // sandboxes
+             "bwrap", "firejail"})
+      table->emplace(shortName(name), ProcessKind::Starter);
+    for (std::string_view name : {"sh", "bash", "dash", "zsh", "fish", "ksh", "mksh", "tcsh", "csh", "ash"})
+      table->emplace(name, ProcessKind::Shell);
+    return table;
+  }();
+  const std::string_view name(comm);
+  // Xfce's panel plug-ins run in wrappers named after panel and plug-in ("panel-1-whiskermenu").
+  if (name.size() > 7 && name.substr(0, 6) == "panel-" && name[6] >= '0' && name[6] <= '9') return ProcessKind::Starter;
+  const auto it = kinds->find(name);
+  return it != kinds->end() ? it->second : ProcessKind::Other;
+}
+
 }  // namespace
 
 QString YRProcessInfo::processNameForPid(int pid) {
@@ -739,34 +785,67 @@ YRProcessTree YRProcessInfo::runningParentProcessesisOnlyUser(bool onlyUser) {
   YRProcessTree tree;
   if (!ok) return tree;
   const auto& records = snap->records;  // ascending pids; the list is the reverse
-  auto find = [&records](int pid) -> const Record* {
+  const int n = static_cast<int>(records.size());
+  auto indexOf = [&records](int pid) {
     auto it = std::lower_bound(records.begin(), records.end(), pid, [](const Record& r, int p) { return r.pid < p; });
-    return it != records.end() && it->pid == pid ? &*it : nullptr;
+    return it != records.end() && it->pid == pid ? static_cast<int>(it - records.begin()) : -1;
   };
-  // The user's service manager starts the session's services and, on many
-  // desktops, its applications: its children are trees of their own.
-  int serviceManager = -1;
-  if (onlyUser)
-    for (const Record& r : records)
-      if (r.pid > 1 && std::strcmp(r.comm, "systemd") == 0) serviceManager = r.pid;
+  // What each listed parent is, looked up once and only for parents.
+  std::vector<ProcessKind> kinds(records.size(), ProcessKind::Unknown);
+  auto kindAt = [&](int i) {
+    if (kinds[i] == ProcessKind::Unknown) kinds[i] = kindOf(records[i].comm);
+    return kinds[i];
+  };
 
-  for (const Record& r : records) tree.insert(r.pid, {});
-  std::vector<int> children;
-  children.reserve(records.size());
-  for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    const int pid = it->pid;
-    int parent = it->hasStat ? it->ppid : -1;
-    if (parent < 2) {
-      parent = YRProcessExtraManager::extraParentForPid(pid);
-      if (parent < 2 || parent == pid) continue;
+  // Whom each process counts under: its parent, unless it has an entry of its own (-1).
+  std::vector<int> under(records.size(), -1);
+  for (int i = 0; i < n; ++i) {
+    const Record& r = records[i];
+    int parent = r.hasStat ? r.ppid : -1;
+    const bool named = parent < 2;
+    if (named) {
+      parent = YRProcessExtraManager::extraParentForPid(r.pid);
+      if (parent < 2 || parent == r.pid) continue;
     }
-    // A parent outside the list (another user's process) or the service
-    // manager leaves the process at the top, so it does not vanish.
-    if (parent == serviceManager || !find(parent)) continue;
-    tree[parent].push_back(pid);
-    children.push_back(pid);
+    // A parent outside the list (another user's process) leaves the process
+    // at the top, so it does not vanish.
+    const int p = indexOf(parent);
+    if (p < 0) continue;
+    if (!named) {
+      // Started by the desktop's plumbing, detached into a session of its
+      // own, or run by a shell as a job of its own: an entry of its own.
+      const ProcessKind kind = kindAt(p);
+      if (kind == ProcessKind::Starter || (r.session == r.pid && r.pid > 0)) continue;
+      if (kind == ProcessKind::Shell && r.pgrp != records[p].pgrp) continue;
+    }
+    under[i] = p;
   }
-  for (int pid : children) tree.remove(pid);
+
+  // Each process counts in the entry of its nearest ancestor with one. A loop
+  // (pids reused while the table was read) is cut where it closes.
+  constexpr int kUnset = -1, kOnPath = -2;
+  std::vector<int> rootOf(records.size(), kUnset);
+  std::vector<int> path;
+  for (int i = 0; i < n; ++i) {
+    int j = i;
+    while (rootOf[j] == kUnset && under[j] >= 0) {
+      rootOf[j] = kOnPath;
+      path.push_back(j);
+      j = under[j];
+    }
+    int root = j;
+    if (rootOf[j] == kOnPath)
+      under[j] = -1;
+    else if (rootOf[j] >= 0)
+      root = rootOf[j];
+    rootOf[j] = root;
+    for (int k : path) rootOf[k] = root;
+    path.clear();
+  }
+  for (int i = 0; i < n; ++i)
+    if (rootOf[i] == i) tree.insert(records[i].pid, {});
+  for (int i = n - 1; i >= 0; --i)
+    if (rootOf[i] != i) tree[records[rootOf[i]].pid].push_back(records[i].pid);
   return tree;
 }
 
