@@ -224,16 +224,19 @@ class Lister {
     next_.clear();
   }
 
-  // The memory figures (statm) of a process of the last listing, read when
-  // first asked through what the listing kept of it. `NotListed` when the
-  // last listing of `root` did not keep the process (read it by path).
-  enum class Memory { Read, Ended, NotListed };
-  Memory readMemory(const std::string& root, int pid, Record& r, yrread::Buffer& buffer) {
-    if (!dir_ || root != root_ || reading_) return Memory::NotListed;
+  // A file of a process of the last listing (its memory figures, statm, or
+  // its status), read when first asked through what the listing kept of it
+  // and kept open from then on. `NotListed` when the last listing of `root`
+  // did not keep the process (read it by path); `Ended` when the process that
+  // listing saw has ended.
+  enum class File { Statm, Status };
+  enum class Read { Done, Ended, NotListed };
+  Read readKept(const std::string& root, int pid, File file, yrread::Buffer& buffer) {
+    if (!dir_ || root != root_ || reading_) return Read::NotListed;
     const auto it = std::lower_bound(kept_.begin(), kept_.end(), pid, [](const Kept& k, int p) { return k.pid < p; });
-    if (it == kept_.end() || it->pid != pid) return Memory::NotListed;
-    if (readFile(*it, it->statm, "statm", buffer) != Answer::Yes || !parseStatm(buffer.view(), r)) return Memory::Ended;
-    return Memory::Read;
+    if (it == kept_.end() || it->pid != pid) return Read::NotListed;
+    const Answer a = file == File::Statm ? readFile(*it, it->statm, "statm", buffer) : readFile(*it, it->status, "status", buffer);
+    return a == Answer::Yes ? Read::Done : Read::Ended;
   }
 
   int dirfd() const { return ::dirfd(dir_); }
@@ -244,9 +247,10 @@ class Lister {
     int dir = -1;  // the process's own folder
     int stat = -1;
     int statm = -1;
+    int status = -1;  // once asked (the wake-ups)
     bool empty = false;   // no resident memory at the last listing
     bool byPath = false;  // root's while this user is not root: a kept folder could not tell
-    bool holds() const { return dir >= 0 || stat >= 0 || statm >= 0 || empty || byPath; }
+    bool holds() const { return dir >= 0 || stat >= 0 || statm >= 0 || status >= 0 || empty || byPath; }
   };
   // Yes / No: listed or not; Stale: a kept file belongs to a process that has ended.
   enum class Answer { Yes, No, Stale };
@@ -283,6 +287,7 @@ class Lister {
       // Only its statm is looked at from now on.
       closeFd(k.dir);
       closeFd(k.stat);
+      closeFd(k.status);
     }
     return resident != 0 ? Answer::Yes : Answer::No;
   }
@@ -361,6 +366,7 @@ class Lister {
     closeFd(k.dir);
     closeFd(k.stat);
     closeFd(k.statm);
+    closeFd(k.status);
   }
 
   void reset() {
@@ -448,12 +454,13 @@ bool record(int pid, bool wantStat, bool wantStatm, Record& out) {
       out = *it;
       if (!wantStatm || out.hasStatm) return true;
       std::lock_guard listing(gListerMutex);
-      switch (lister().readMemory(snap->root, pid, out, yrread::threadBuffer())) {
-        case Lister::Memory::Read:
-          return true;
-        case Lister::Memory::Ended:
+      yrread::Buffer& buffer = yrread::threadBuffer();
+      switch (lister().readKept(snap->root, pid, Lister::File::Statm, buffer)) {
+        case Lister::Read::Done:
+          return parseStatm(buffer.view(), out);
+        case Lister::Read::Ended:
           return false;
-        case Lister::Memory::NotListed:
+        case Lister::Read::NotListed:
           break;
       }
     }
@@ -673,9 +680,18 @@ qint64 YRProcessInfo::processTotalIdleWakeupForPid(int pid) {
   // Linux counts no idle wake-ups. The times the process's main thread went to
   // sleep and was woken again (its voluntary context switches) stand in: one
   // small file per process, where summing every thread's would read one each.
+  // A process of the last listing is read through the status file kept for
+  // it (one pread); another, or a new process on the pid of one that ended,
+  // by path.
   if (pid <= 0) return -1;
-  const std::string path = procRoot() + '/' + std::to_string(pid) + "/status";
+  const std::string root = procRoot();
   yrread::Buffer& buffer = yrread::threadBuffer();
+  {
+    std::lock_guard listing(gListerMutex);
+    if (lister().readKept(root, pid, Lister::File::Status, buffer) == Lister::Read::Done)
+      return yrread::fieldValue(buffer.view(), "voluntary_ctxt_switches");
+  }
+  const std::string path = root + '/' + std::to_string(pid) + "/status";
   if (!buffer.read(path.c_str())) return -1;
   return yrread::fieldValue(buffer.view(), "voluntary_ctxt_switches");
 }

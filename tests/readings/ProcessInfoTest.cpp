@@ -372,10 +372,10 @@ class Children {
   int pipe_[2] = {-1, -1};
 };
 
-// The descriptors this process holds open on one /proc/<pid> (its folder, stat
-// and statm), or on any process's (-1).
+// The descriptors this process holds open on one /proc/<pid> (its folder,
+// stat, statm and status), or on any process's (-1).
 int keptFilesOf(int pid) {
-  static const QRegularExpression kept(QStringLiteral("^/proc/(\\d+)(/statm?)?$"));
+  static const QRegularExpression kept(QStringLiteral("^/proc/(\\d+)(/statm?|/status)?$"));
   int n = 0;
   const QString fds = QStringLiteral("/proc/self/fd/");
   for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
@@ -412,6 +412,9 @@ TEST(ProcessTableTest, FollowsARealProcessThroughExecAndExit) {
   YRProcessInfo::runningUserParentProcesses();
   EXPECT_EQ(YRProcessInfo::processNameForPid(pid), self);
   EXPECT_EQ(keptFilesOf(pid), 3);
+  // Its wake-ups are read through a status file kept from then on.
+  EXPECT_GE(YRProcessInfo::processTotalIdleWakeupForPid(pid), 0);
+  EXPECT_EQ(keptFilesOf(pid), 4);
 
   child.release();
   ASSERT_TRUE(waitForShortName(pid, "sleep"));
@@ -425,6 +428,7 @@ TEST(ProcessTableTest, FollowsARealProcessThroughExecAndExit) {
   EXPECT_FALSE(YRProcessInfo::runningUserProcesses().contains(pid));
   EXPECT_EQ(keptFilesOf(pid), 0);
   EXPECT_TRUE(YRProcessInfo::processNameForPid(pid).isNull());
+  EXPECT_EQ(YRProcessInfo::processTotalIdleWakeupForPid(pid), -1);
 }
 
 // Kept files take at most half the descriptors the process may open; the
