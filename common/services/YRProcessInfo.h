@@ -49,11 +49,11 @@ class YRProcessInfo {
   static YRProcessTree runningParentProcesses();
   static YRProcessTree runningUserParentProcesses();
   // One entry per top-level process, with every process under it that has no
-  // entry of its own, in the list's order: each listed process
-  // is a key or in exactly one list. A process is top-level when its parent is
-  // below 2 (and the private module names none), is not listed, is the
-  // desktop's plumbing (service or session manager, panel, launcher, sandbox),
-  // or when it leads a session of its own or is a shell's job.
+  // entry of its own, in the list's order: each listed process is a key or in
+  // exactly one list. A process is top-level when its parent is below 2 (and
+  // the private module names none), is not listed, or is the desktop's
+  // plumbing (service or session manager, panel, launcher, sandbox), or when
+  // it leads a session of its own or is a shell's job.
   static YRProcessTree runningParentProcessesisOnlyUser(bool onlyUser);
 
   static QString bytesToReadbleString(double bytes);
