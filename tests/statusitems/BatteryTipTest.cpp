@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 namespace {
@@ -38,15 +37,6 @@ class BatteryTip : public hosttest::HostTest {
   void TearDown() override {
     app.reset();
     HostTest::TearDown();
-  }
-  static void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = it.next();
-      const QString target = to + file.mid(from.size());
-      QDir().mkpath(QFileInfo(target).path());
-      QFile::copy(file, target);
-    }
   }
   QString toolTipOf(const QString& item) const {
     VKMMenubarItemController* c = app->mainController()->comboController()->comboForIdentifier(item);
