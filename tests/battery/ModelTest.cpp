@@ -206,6 +206,13 @@ TEST(BatteryModel, TopFiveRatesFromTwoSamples) {
   EXPECT_EQ(list[1].toMap().value(bat::kEntryAvgPowerTime).toString(), "0.2");
   EXPECT_EQ(list[0].toMap().value(bat::kEntryName).toString(), "-");  // no such process here
 
+  // A score that fell (a process under the entry ended) reads 0, not below.
+  clock.advance(10);
+  const QVariantList fell = model.getTop5WithOldProcInfos(scores({{1, 11}, {3, 5 + 6000}}));
+  ASSERT_EQ(fell.size(), 2);
+  EXPECT_EQ(fell[1].toMap().value(bat::kEntryPid).toLongLong(), 1);
+  EXPECT_EQ(fell[1].toMap().value(bat::kEntryAvgPowerTime).toString(), "0.0");
+
   clock.advance(1);
   QHash<int, double> many;
   for (int pid = 1; pid <= 8; ++pid) many.insert(pid, 0);
@@ -256,15 +263,16 @@ TEST(BatteryModel, WakeUpsPutTheEnergyFiguresOnTheirScale) {
   proc.process(2001, 1, "editor", 100);
   proc.wakeups(2001, 1000);
   proc.process(2002, 1, "player", 100);
-  proc.process(2003, 2002, "decoder", 100);
-  proc.wakeups(2003, 5000);
+  proc.process(2003, 2002, "demuxer", 100);
+  proc.process(2006, 2003, "decoder", 100);
+  proc.wakeups(2006, 5000);
   proc.process(2004, 1, "cruncher", 100);
   auto model = makeModel();
   model->updateTopProcess();
 
   clock.advance(2);
   proc.wakeups(2001, 1000 + 80);       // 40 a second
-  proc.wakeups(2003, 5000 + 120);      // 60 a second, counted for its parent
+  proc.wakeups(2006, 5000 + 120);      // 60 a second, counted in the player's entry
   proc.process(2004, 1, "cruncher", quint64(100 + 2 * sysconf(_SC_CLK_TCK)));  // 2 s of CPU, never sleeps
   model->updateTopProcess();
   const QVariantList list = model->modelData().value(bat::kTopEnergyProcess).toList();
