@@ -131,10 +131,28 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
 }
 
 // A window manager that keeps to the size steps Qt asks for (openbox does)
-// gives a window base + n steps. Under a fractional scale the step is 2
-// pixels: the strip's size must be a whole number of steps from its base, or
-// it loses a row and a column of its items.
-TEST_F(WindowsX11, TheStripsSizeHintsLeaveItItsWholeSize) {
+// gives a window its base size plus whole steps. Under a fractional scale a
+// step is 2 pixels: an odd size must still be a whole number of steps from the
+// base, or the window loses a row and a column.
+::testing::AssertionResult getsItsWholeSize(QWidget* window) {
+  const QList<quint32> hints = normalHints(window);
+  if (hints.size() != 18) return ::testing::AssertionFailure() << "no size hints";
+  enum : quint32 { USSize = 2, PSize = 8, MinSize = 16, ResizeInc = 64, BaseSize = 256 };
+  const quint32 flags = hints[0];
+  if (!(flags & (USSize | PSize))) return ::testing::AssertionFailure() << "no size asked for";
+  for (int axis : {0, 1}) {
+    const int wanted = int(hints[3 + axis]);
+    const int step = (flags & ResizeInc) ? qMax(1, int(hints[9 + axis])) : 1;
+    // ICCCM: without a base size the minimum stands in for it.
+    const int base = (flags & BaseSize) ? int(qint32(hints[15 + axis])) : (flags & MinSize) ? int(hints[5 + axis]) : 0;
+    if (base + (wanted - base) / step * step != wanted)
+      return ::testing::AssertionFailure() << (axis ? "height " : "width ") << wanted << ", step " << step
+                                           << ", base " << base;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(WindowsX11, TheStripGetsItsWholeSize) {
   tv::StatusItem item(31);
   item.setRenderer([](qreal ratio) {
     QImage image(QSize(31, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -145,18 +163,10 @@ TEST_F(WindowsX11, TheStripsSizeHintsLeaveItItsWholeSize) {
   tv::StripPresenter strip;
   strip.addItem(&item);
   tvtest::spin(50);
-  const QList<quint32> hints = normalHints(strip.window());
-  ASSERT_EQ(hints.size(), 18);
-  enum : quint32 { MinSize = 16, ResizeInc = 64, BaseSize = 256 };
-  const quint32 flags = hints[0];
-  ASSERT_TRUE(flags & MinSize);
-  for (int axis : {0, 1}) {
-    SCOPED_TRACE(axis ? "height" : "width");
-    const int wanted = int(hints[5 + axis]);  // the fixed size: minimum = maximum
-    const int step = (flags & ResizeInc) ? qMax(1, int(hints[9 + axis])) : 1;
-    const int base = (flags & BaseSize) ? int(hints[15 + axis]) : wanted;  // ICCCM: no base, the minimum
-    EXPECT_EQ(base + (wanted - base) / step * step, wanted) << "step " << step << ", base " << base;
-  }
+  EXPECT_TRUE(getsItsWholeSize(strip.window()));
+  item.setLength(44);  // a new width sends new hints
+  tvtest::spin(50);
+  EXPECT_TRUE(getsItsWholeSize(strip.window()));
 }
 
 }  // namespace
