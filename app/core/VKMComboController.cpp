@@ -203,6 +203,7 @@ void VKMComboController::addComboForIdentifier(const QString& id) {
   item->setWindowBackgroundColor(VKMBackgroundColor::backgroundColor(backgroundColor_));
   item->setWindowBackgroundColorInteger(backgroundColor_);
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItem"), displayName(id)));
+  item->setModuleName(displayName(id));
   if (item->menubarStatusItem()) item->menubarStatusItem()->setMenu(applicationMenu_.get());
   combos_[id] = item;
   getWindowOpacity();
@@ -235,8 +236,11 @@ void VKMComboController::addCombinedCombo() {
         [self](int part) { return VKMCompactForm::texts(self ? self->combinedModuleViews().value(part) : nullptr); },
         [self](int part) {
           return VKMCompactForm::toolTip(self ? self->combinedModuleViews().value(part) : nullptr);
-        }});
+        },
+        [self](int part) { return self ? self->displayName(self->combinedModuleIdentifiers().value(part)) : QString(); }});
   }
+  QPointer<VKMComboController> owner(this);
+  item->setToolTipText([owner] { return owner ? owner->combinedToolTip() : QString(); });
   combos_[QString::fromLatin1(CombinedIdentifier)] = item;
   updateCombinedToolTip();
 }
@@ -244,26 +248,41 @@ void VKMComboController::addCombinedCombo() {
 QList<QWidget*> VKMComboController::combinedModuleViews() const {
   QList<QWidget*> out;
   if (!combinedStatusItemView_) return out;
+  const QVariantMap views = combinedStatusItemView_->property("statusItemViews").toMap();
+  for (const QString& id : combinedModuleIdentifiers())
+    out.append(qobject_cast<QWidget*>(views.value(id).value<QObject*>()));
+  return out;
+}
+
+QStringList VKMComboController::combinedModuleIdentifiers() const {
+  QStringList out;
+  if (!combinedStatusItemView_) return out;
   QStringList ids;
   QMetaObject::invokeMethod(combinedStatusItemView_, "viewOrderArrayVisible", Qt::DirectConnection,
                             Q_RETURN_ARG(QStringList, ids));
   const QVariantMap views = combinedStatusItemView_->property("statusItemViews").toMap();
   for (const QString& id : std::as_const(ids))
-    if (auto* view = qobject_cast<QWidget*>(views.value(id).value<QObject*>())) out.append(view);
+    if (qobject_cast<QWidget*>(views.value(id).value<QObject*>())) out.append(id);
   return out;
 }
 
 void VKMComboController::updateCombinedToolTip() {
   VKMMenubarItemController* item = comboForIdentifier(QString::fromLatin1(CombinedIdentifier));
   if (!item || !item->menubarStatusItem()) return;
-  // The shown modules' tool tips, one a line.
-  QStringList lines;
-  for (QWidget* view : combinedModuleViews()) {
-    const QString tip = VKMCompactForm::toolTip(view);
-    if (!tip.isEmpty()) lines << tip;
-  }
-  item->menubarStatusItem()->setToolTip(lines.join(u'\n'));
+  item->updateToolTip();
   item->menubarStatusItem()->setNeedsDisplay();
+}
+
+QString VKMComboController::combinedToolTip() const {
+  // The shown modules and their values, one a line.
+  QStringList lines;
+  const QStringList ids = combinedModuleIdentifiers();
+  const QList<QWidget*> views = combinedModuleViews();
+  for (qsizetype i = 0; i < views.size(); ++i) {
+    const QString line = VKMCompactForm::describe(views[i], displayName(ids.value(i)));
+    if (!line.isEmpty()) lines << line;
+  }
+  return lines.join(u'\n');
 }
 
 bool VKMComboController::eventFilter(QObject* watched, QEvent* event) {

@@ -1,12 +1,12 @@
 // The battery module's tooltip on the item that shows it: the real bundle on
 // a fixture battery, loaded by the host, showing no text (display 2), so the
-// charge and the time remaining are only in the tooltip.
+// charge and the time remaining are only in the tooltip; with its text shown,
+// the item's tooltip still carries the value.
 #include "app/core/HostApplication.h"
 #include "app/core/VKMComboController.h"
 #include "app/core/VKMMainController.h"
 #include "app/core/VKMMenubarItemController.h"
 #include "common/modules/VKMPreferencesForModules.h"
-#include "platform/gui/TextField.h"
 #include "platform/status/StatusItem.h"
 #include "tests/host/HostSupport.h"
 
@@ -48,11 +48,6 @@ class BatteryTip : public hosttest::HostTest {
     VKMMenubarItemController* c = app->mainController()->comboController()->comboForIdentifier(item);
     return c && c->menubarStatusItem() ? c->menubarStatusItem()->toolTip() : QStringLiteral("<no item>");
   }
-  static bool shows(const QString& text) {
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* field = qobject_cast<tv::TextField*>(w); field && field->stringValue() == text) return true;
-    return false;
-  }
   std::unique_ptr<HostApplication> app;
 };
 
@@ -65,7 +60,9 @@ TEST_F(BatteryTip, TheTextlessDisplayCarriesItsTipToTheItem) {
   } cases[] = {
       {1, 2, "com.brantholm.vkmBATTERY", "Battery: 85%\n2:05"},
       {0, 2, "com.brantholm.combinedwindow", "Battery: 85%\n2:05"},
-      {1, 0, "com.brantholm.vkmBATTERY", ""},
+      // The view's own tip is empty while it shows its text; the item's still
+      // carries the value, for a tray that shows only a square.
+      {1, 0, "com.brantholm.vkmBATTERY", "85%"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -75,14 +72,8 @@ TEST_F(BatteryTip, TheTextlessDisplayCarriesItsTipToTheItem) {
     app->start({});
     const QString item = QString::fromLatin1(c.item);
     // The first refresh after the settings were announced writes the tip.
-    if (*c.tip) {
-      EXPECT_TRUE(tvtest::waitFor([&] { return toolTipOf(item) == QString::fromUtf8(c.tip); }, 8000))
-          << toolTipOf(item).toStdString();
-    } else {
-      // Once the view shows the charge, a refresh has run.
-      EXPECT_TRUE(tvtest::waitFor([] { return shows(QStringLiteral("85%")); }, 8000));
-      EXPECT_EQ(toolTipOf(item), "");
-    }
+    EXPECT_TRUE(tvtest::waitFor([&] { return toolTipOf(item) == QString::fromUtf8(c.tip); }, 8000))
+        << toolTipOf(item).toStdString();
     app.reset();
   }
 }
