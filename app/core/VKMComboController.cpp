@@ -234,10 +234,13 @@ void VKMComboController::addCombinedCombo() {
           return VKMCompactForm::render(self ? self->combinedModuleViews().value(part) : nullptr, ratio);
         },
         [self](int part) { return VKMCompactForm::texts(self ? self->combinedModuleViews().value(part) : nullptr); },
+        // Some trays show only a tool tip's title: it says it all.
+        [](int) { return QString(); },
         [self](int part) {
-          return VKMCompactForm::toolTip(self ? self->combinedModuleViews().value(part) : nullptr);
-        },
-        [self](int part) { return self ? self->displayName(self->combinedModuleIdentifiers().value(part)) : QString(); }});
+          if (!self) return QString();
+          return VKMCompactForm::describe(self->combinedModuleViews().value(part),
+                                          self->displayName(self->combinedModuleIdentifiers().value(part)));
+        }});
   }
   QPointer<VKMComboController> owner(this);
   item->setToolTipText([owner] { return owner ? owner->combinedToolTip() : QString(); });

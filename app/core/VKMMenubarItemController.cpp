@@ -225,8 +225,9 @@ void VKMMenubarItemController::setStatusItemContentView(QWidget* view) {
       [] { return 1; },
       [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); },
       [content](int) { return VKMCompactForm::texts(content); },
-      [content](int) { return VKMCompactForm::toolTip(content); },
-      [self](int) { return self ? self->moduleName() : QString(); }});
+      // Some trays show only a tool tip's title: it says it all.
+      [](int) { return QString(); },
+      [self, content](int) { return VKMCompactForm::describe(content, self ? self->moduleName() : QString()); }});
   // A new value shows as new pixels: the tool tip follows it.
   connect(menubarStatusItem_, &tv::StatusItem::imageChanged, this, &VKMMenubarItemController::updateToolTip,
           Qt::UniqueConnection);

@@ -125,8 +125,9 @@ QString describe(QWidget* view, const QString& name) {
   if (!view) return {};
   if (QString own = ownToolTip(view); !own.isEmpty()) return own;
   const QString value = toolTip(view);
-  if (value.isEmpty() || name.isEmpty()) return value;
-  return name + QStringLiteral(": ") + value;
+  if (value.isEmpty() || name.isEmpty()) return value.isEmpty() ? name : value;
+  // A value of several lines names its parts: the name heads it.
+  return name + (value.contains(u'\n') ? QStringLiteral("\n") : QStringLiteral(": ")) + value;
 }
 
 }  // namespace VKMCompactForm

@@ -24,8 +24,9 @@ QString texts(QWidget* view);
 // else what it answers to `trayToolTip()`, else its value texts (those it
 // shows, else those it keeps hidden).
 QString toolTip(QWidget* view);
-// A line for a list of modules: the view's own tool tip as it stands (it
-// names its value), else "name: value".
+// What a tray's tool tip says of a module: the view's own tool tip as it
+// stands (it names its value), else "name: value" (the name on a line of its
+// own above a value of several lines), else the name.
 QString describe(QWidget* view, const QString& name);
 
 }  // namespace VKMCompactForm

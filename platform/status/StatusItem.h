@@ -73,8 +73,8 @@ class StatusItem : public QObject {
 
   // The compact form, for trays that squeeze every item into a square: one or
   // more square images (parts, Thickness points a side), each with a text label
-  // and a tool tip (a title, the name of what the part shows, and a text, the
-  // value it shows). Without a form set, it is one part: the item's image
+  // and a tool tip: a title (some trays show nothing else) and a text. Without
+  // a form set, it is one part: the item's image
   // fitted into the square. Parts are rendered on request and re-rendered with
   // the item; compactChanged() follows a change of count, pixels or texts.
   struct CompactForm {
