@@ -204,7 +204,6 @@ void VKMComboController::addComboForIdentifier(const QString& id) {
   item->setWindowBackgroundColorInteger(backgroundColor_);
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItem"), displayName(id)));
   item->setModuleName(displayName(id));
-  if (item->menubarStatusItem()) item->menubarStatusItem()->setMenu(applicationMenu_.get());
   combos_[id] = item;
   getWindowOpacity();
   item->setIsInAllSpace(visibleInAllSpace_ != 0);
@@ -223,8 +222,8 @@ void VKMComboController::addCombinedCombo() {
   item->setIsInAllSpace(visibleInAllSpace_ != 0);
   item->setBackgroundOpacity(windowOpacity_);
   item->setWindowBackgroundColor(VKMBackgroundColor::backgroundColor(backgroundColor_));
+  item->setPrefMenu(prefComboMenu());
   if (tv::StatusItem* status = item->menubarStatusItem()) {
-    status->setMenu(applicationMenu_.get());
     // On a tray that squeezes every item into a square, one square per shown
     // module: side by side in one square, each would be squeezed again.
     QPointer<VKMComboController> self(this);
@@ -495,9 +494,9 @@ tv::Menu* VKMComboController::mainUtilitiesMenu() {
 
 void VKMComboController::setApplicationMenu(tv::Menu* menu) {
   applicationMenu_.reset(menu ? menu->copy() : nullptr);
-  forEachCombo([this](VKMMenubarItemController* item) {
-    if (item->menubarStatusItem()) item->menubarStatusItem()->setMenu(applicationMenu_.get());
-  });
+  // Items made before: their menus are built again from the new template.
+  for (auto it = combos_.begin(); it != combos_.end(); ++it)
+    it->second->setPrefMenu(it->first == QLatin1String(CombinedIdentifier) ? prefComboMenu() : prefStandaloneMenu(it->first));
 }
 
 // --- settings ---

@@ -204,6 +204,9 @@ void VKMMenubarItemController::setWindowContentView(QWidget* view) {
 void VKMMenubarItemController::setPrefMenu(tv::Menu* menu) {
   if (prefMenu_.get() == menu) return;
   if (windowController_) windowController_->setPrefMenu(menu);
+  // The item's context menu is its window's preferences menu: the application
+  // menu with the utilities in place of its slot.
+  if (menubarStatusItem_) menubarStatusItem_->setMenu(menu);
   prefMenu_.reset(menu);
 }
 

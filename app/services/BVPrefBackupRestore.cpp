@@ -372,16 +372,25 @@ void BVPrefBackupRestore::replaceCurrentUserDefaultsAndRestart(const QVariantMap
     for (const QString& key : listed) stored.remove(key);
     for (auto it = values.cbegin(); it != values.cend(); ++it) stored.insert(it.key(), it.value());
   });
+  tv::Bundle* bundle = host::applicationBundle();
+  const QString table = QStringLiteral("MainMenu");
   if (!written || !suite.synchronize()) {
-    // Saying that the new configuration is in force would be untrue.
-    tv::log(QStringLiteral("Restore: the settings could not be written; nothing was restored"));
+    // Saying that the new configuration is in force would be untrue; the
+    // suite as it was stays in use, and the user learns why.
+    QString why = suite.lastWriteError();
+    if (why.isEmpty()) why = QStringLiteral("the settings file cannot be read");
+    tv::log(QStringLiteral("Restore: the settings could not be written (%1); nothing was restored").arg(why));
+    tv::AlertPresenter::runModal(
+        {bundle->localizedString(QStringLiteral("The configuration could not be restored"), {}, table),
+         YRFormat::fillFormat(
+             bundle->localizedString(QStringLiteral("Tally Vane keeps its current configuration: %@."), {}, table),
+             {why}),
+         {}});
     return;
   }
 
   VKMOpenAtLogin().openAtLogin(boolValue(values.value(kOpenAtLogin)));
 
-  tv::Bundle* bundle = host::applicationBundle();
-  const QString table = QStringLiteral("MainMenu");
   tv::AlertPresenter::runModal({bundle->localizedString(QStringLiteral("Tally Vane will restart"), {}, table),
                                 bundle->localizedString(QStringLiteral("Tally Vane will now restart with the new configuration."), {}, table),
                                 {}});

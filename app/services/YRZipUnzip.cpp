@@ -10,6 +10,7 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
+#include <unzip.h>
 
 namespace {
 const QString kEntry = QString::fromLatin1(YRZipUnzip::kEntryName);
@@ -66,6 +67,15 @@ QVariantMap YRZipUnzip::restoreBackupToDicoAtPath(const QString& path) {
   if (path.isEmpty()) return {};
   QuaZip zip(path);
   if (!zip.open(QuaZip::mdUnzip)) return {};
+  // Finding the entry walks the archive's directory: a backup has one entry,
+  // and one of hundreds of thousands would hold the main thread for seconds.
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(zip.getUnzFile(), &global) != UNZ_OK) return {};
+  const quint64 entries = global.number_entry;
+  if (entries < 1 || entries > quint64(kMaxEntries)) {
+    tv::log(QStringLiteral("Restore: %1 holds %2 entries; a backup holds one").arg(path).arg(entries));
+    return {};
+  }
   // Only the one entry at the root, by its exact name; nothing is unpacked.
   if (!zip.setCurrentFile(kEntry, QuaZip::csSensitive)) return {};
   QuaZipFileInfo64 info;

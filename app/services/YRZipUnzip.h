@@ -11,6 +11,8 @@ class YRZipUnzip {
   static constexpr const char* kEntryName = "com.brantholm.tallyvane.plist";
   // The largest entry read from a backup file.
   static constexpr qint64 kMaxEntryBytes = 4 * 1024 * 1024;
+  // The most entries an archive may hold to be read at all (a backup has one).
+  static constexpr int kMaxEntries = 16;
 
   // Writes `dictionary` as "Backup/com.brantholm.tallyvane.plist" in the
   // temporary folder (emptied first) and zips it into "bckp.vkmbckp" there

@@ -2,6 +2,9 @@
 
 #include "platform/gui/Painter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 // The doubled bitmap of an image's point size, clear.
 QImage doubledBitmap(const tv::Image& image) {
@@ -17,6 +20,26 @@ tv::Image wrap(const QImage& bitmap, const tv::Image& receiver) {
   return out;
 }
 }  // namespace
+
+void VKMImageTools::drawRecoloured(tv::Painter& painter, const QSizeF& size, const QColor& ink, QImage& layer,
+                                   const std::function<void(tv::Painter&)>& draw) {
+  if (size.isEmpty()) return;
+  const double scale = std::max(1.0, painter.pixelScale());
+  const QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+  if (layer.size() != pixels) layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(scale);
+  layer.fill(Qt::transparent);
+  {
+    tv::Painter lp(&layer, size.height());
+    lp.qt().setRenderHint(QPainter::SmoothPixmapTransform);
+    draw(lp);
+    QColor opaque = ink;
+    opaque.setAlphaF(1.0f);
+    lp.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    lp.fillRect(QRectF(QPointF(0, 0), size), opaque);
+  }
+  painter.drawImage(layer, QRectF(QPointF(0, 0), size));
+}
 
 tv::Image VKMImageTools::tintedImageWithColor(const tv::Image& image, const QColor& color) {
   return tintedImageWithColor2(image, color, 1.0f);

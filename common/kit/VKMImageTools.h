@@ -7,8 +7,14 @@
 #include "platform/gui/Image.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QString>
+#include <functional>
+
+namespace tv {
+class Painter;
+}
 
 class VKMImageTools {
  public:
@@ -16,6 +22,14 @@ class VKMImageTools {
   static tv::Image tintedImageWithColor(const tv::Image& image, const QColor& color, float alpha);
   // The image's shape at `alpha`, painted in `color` (whose own alpha is ignored).
   static tv::Image tintedImageWithColor2(const tv::Image& image, const QColor& color, float alpha);
+
+  // Runs `draw` into a transparent layer of `size` points at the painter's
+  // pixel scale, paints `ink` (made opaque) over what it drew (source-atop)
+  // and puts the layer onto `painter` at the origin: only the drawn pixels
+  // take the colour, never what lies behind. `layer` is the caller's buffer,
+  // reused while its size fits.
+  static void drawRecoloured(tv::Painter& painter, const QSizeF& size, const QColor& ink, QImage& layer,
+                             const std::function<void(tv::Painter&)>& draw);
 
   // `rect` is in pixels of the doubled bitmap, y up; the caps keep their
   // natural size in those units.

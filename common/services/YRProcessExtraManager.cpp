@@ -2,6 +2,7 @@
 
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Perform.h"
+#include "platform/desktop/BlueZClient.h"
 
 #include <QHash>
 #include <memory>
@@ -56,13 +57,20 @@ float YRProcessExtraManager::gpuFPS() {
 
 int YRProcessExtraManager::systemBlueToothState() {
   QObject* c = extraClass();
-  if (!c || !tv::responds(c, "systemBlueToothState")) return -1;
-  return tv::perform(c, "systemBlueToothState").toInt();
+  if (c && tv::responds(c, "systemBlueToothState")) return tv::perform(c, "systemBlueToothState").toInt();
+  // Without the private module, BlueZ's first adapter: its power, or no state
+  // when there is no adapter to switch.
+  tv::BlueZClient* bluez = tv::BlueZClient::shared();
+  return bluez->hasAdapter() ? bluez->powered() : -1;
 }
 
 void YRProcessExtraManager::systemBlueToothSetState(bool state) {
   QObject* c = extraClass();
-  if (c && tv::responds(c, "systemBlueToothSetState:")) tv::perform(c, "systemBlueToothSetState:", {state});
+  if (c && tv::responds(c, "systemBlueToothSetState:")) {
+    tv::perform(c, "systemBlueToothSetState:", {state});
+    return;
+  }
+  tv::BlueZClient::shared()->setPowered(state);
 }
 
 bool YRProcessExtraManager::isInstalled() {

@@ -1,7 +1,8 @@
 #pragma once
 // Questions for the private module's class `YRProcessExtra`, looked up by name
 // at every call so that it answers as soon as that module is loaded; neutral
-// answers without it.
+// answers without it. The Bluetooth power falls back to BlueZ's first adapter
+// (its writable Adapter1.Powered): -1 only when there is no adapter.
 #include <QByteArray>
 #include <QObject>
 #include <functional>

@@ -22,10 +22,13 @@
 #include <linux/magic.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,7 @@ namespace {
 struct Record {
   int pid = 0;
   int ppid = -1;
+  int pgrp = -1, session = -1;  // process group and session ids
   uint64_t utime = 0, stime = 0, start = 0;
   int threads = 0;
   uint64_t vmPages = 0, rssPages = 0, sharedPages = 0;  // statm's
@@ -91,6 +95,8 @@ bool parseStat(std::string_view t, Record& r) {
   for (int i = 0; i < 19; ++i)
     if (!yrread::parseI64(t, pos, f[i])) return false;
   r.ppid = static_cast<int>(f[0]);
+  r.pgrp = static_cast<int>(f[1]);
+  r.session = static_cast<int>(f[2]);
   r.utime = static_cast<uint64_t>(std::max<int64_t>(0, f[10]));
   r.stime = static_cast<uint64_t>(std::max<int64_t>(0, f[11]));
   r.threads = static_cast<int>(f[16]);
@@ -218,16 +224,19 @@ class Lister {
     next_.clear();
   }
 
-  // The memory figures (statm) of a process of the last listing, read when
-  // first asked through what the listing kept of it. `NotListed` when the
-  // last listing of `root` did not keep the process (read it by path).
-  enum class Memory { Read, Ended, NotListed };
-  Memory readMemory(const std::string& root, int pid, Record& r, yrread::Buffer& buffer) {
-    if (!dir_ || root != root_ || reading_) return Memory::NotListed;
+  // A file of a process of the last listing (its memory figures, statm, or
+  // its status), read when first asked through what the listing kept of it
+  // and kept open from then on. `NotListed` when the last listing of `root`
+  // did not keep the process (read it by path); `Ended` when the process that
+  // listing saw has ended.
+  enum class File { Statm, Status };
+  enum class Read { Done, Ended, NotListed };
+  Read readKept(const std::string& root, int pid, File file, yrread::Buffer& buffer) {
+    if (!dir_ || root != root_ || reading_) return Read::NotListed;
     const auto it = std::lower_bound(kept_.begin(), kept_.end(), pid, [](const Kept& k, int p) { return k.pid < p; });
-    if (it == kept_.end() || it->pid != pid) return Memory::NotListed;
-    if (readFile(*it, it->statm, "statm", buffer) != Answer::Yes || !parseStatm(buffer.view(), r)) return Memory::Ended;
-    return Memory::Read;
+    if (it == kept_.end() || it->pid != pid) return Read::NotListed;
+    const Answer a = file == File::Statm ? readFile(*it, it->statm, "statm", buffer) : readFile(*it, it->status, "status", buffer);
+    return a == Answer::Yes ? Read::Done : Read::Ended;
   }
 
   int dirfd() const { return ::dirfd(dir_); }
@@ -238,9 +247,10 @@ class Lister {
     int dir = -1;  // the process's own folder
     int stat = -1;
     int statm = -1;
+    int status = -1;  // once asked (the wake-ups)
     bool empty = false;   // no resident memory at the last listing
     bool byPath = false;  // root's while this user is not root: a kept folder could not tell
-    bool holds() const { return dir >= 0 || stat >= 0 || statm >= 0 || empty || byPath; }
+    bool holds() const { return dir >= 0 || stat >= 0 || statm >= 0 || status >= 0 || empty || byPath; }
   };
   // Yes / No: listed or not; Stale: a kept file belongs to a process that has ended.
   enum class Answer { Yes, No, Stale };
@@ -277,6 +287,7 @@ class Lister {
       // Only its statm is looked at from now on.
       closeFd(k.dir);
       closeFd(k.stat);
+      closeFd(k.status);
     }
     return resident != 0 ? Answer::Yes : Answer::No;
   }
@@ -355,6 +366,7 @@ class Lister {
     closeFd(k.dir);
     closeFd(k.stat);
     closeFd(k.statm);
+    closeFd(k.status);
   }
 
   void reset() {
@@ -442,12 +454,13 @@ bool record(int pid, bool wantStat, bool wantStatm, Record& out) {
       out = *it;
       if (!wantStatm || out.hasStatm) return true;
       std::lock_guard listing(gListerMutex);
-      switch (lister().readMemory(snap->root, pid, out, yrread::threadBuffer())) {
-        case Lister::Memory::Read:
-          return true;
-        case Lister::Memory::Ended:
+      yrread::Buffer& buffer = yrread::threadBuffer();
+      switch (lister().readKept(snap->root, pid, Lister::File::Statm, buffer)) {
+        case Lister::Read::Done:
+          return parseStatm(buffer.view(), out);
+        case Lister::Read::Ended:
           return false;
-        case Lister::Memory::NotListed:
+        case Lister::Read::NotListed:
           break;
       }
     }
@@ -565,6 +578,46 @@ double bootTime() {
   return value;
 }
 
+// What a process is to the ones it starts. The desktop's plumbing starts
+// applications rather than being part of them: the service manager, the
+// session's leader and manager and the scripts that start a session, panels,
+// menus, docks and run dialogs, and sandboxes that wrap one application. What
+// they start is an entry of its own. A shell's commands are too when it runs
+// them as jobs (in process groups of their own: an interactive shell); a
+// script's commands count in the script's entry.
+enum class ProcessKind : uint8_t { Unknown, Other, Starter, Shell };
+
+// Short names as stat gives them: the first 15 bytes of the executable's name.
+std::string_view shortName(std::string_view name) { return name.substr(0, 15); }
+
+ProcessKind kindOf(const char* comm) {
+  static const auto* const kinds = [] {
+    auto* table = new std::unordered_map<std::string_view, ProcessKind>;
+    for (std::string_view name : {
+             // service and session managers, and what starts a session
+             "systemd", "dbus-daemon", "dbus-run-session", "gnome-session-binary", "gnome-session",
+             "gdm-x-session", "gdm-wayland-session", "xfce4-session", "lxqt-session", "lxsession",
+             "mate-session", "cinnamon-session", "ksmserver", "startplasma-x11", "startplasma-wayland",
+             "plasma_session", "x-session-manager", "Xsession", "startlxqt", "startxfce4", "startlxde",
+             "xinit", "im-launch",
+             // panels, menus, docks, run dialogs and desktops that start applications
+             "lxqt-panel", "xfce4-panel", "wrapper-2.0", "mate-panel", "lxpanel", "plasmashell",
+             "gnome-shell", "cinnamon", "budgie-panel", "krunner", "lxqt-runner", "xfce4-appfinder",
+             "xfdesktop", "tint2", "plank", "openbox", "fluxbox", "icewm",
+             // sandboxes
+             "bwrap", "firejail"})
+      table->emplace(shortName(name), ProcessKind::Starter);
+    for (std::string_view name : {"sh", "bash", "dash", "zsh", "fish", "ksh", "mksh", "tcsh", "csh", "ash"})
+      table->emplace(name, ProcessKind::Shell);
+    return table;
+  }();
+  const std::string_view name(comm);
+  // Xfce's panel plug-ins run in wrappers named after panel and plug-in ("panel-1-whiskermenu").
+  if (name.size() > 7 && name.substr(0, 6) == "panel-" && name[6] >= '0' && name[6] <= '9') return ProcessKind::Starter;
+  const auto it = kinds->find(name);
+  return it != kinds->end() ? it->second : ProcessKind::Other;
+}
+
 }  // namespace
 
 QString YRProcessInfo::processNameForPid(int pid) {
@@ -627,9 +680,18 @@ qint64 YRProcessInfo::processTotalIdleWakeupForPid(int pid) {
   // Linux counts no idle wake-ups. The times the process's main thread went to
   // sleep and was woken again (its voluntary context switches) stand in: one
   // small file per process, where summing every thread's would read one each.
+  // A process of the last listing is read through the status file kept for
+  // it (one pread); another, or a new process on the pid of one that ended,
+  // by path.
   if (pid <= 0) return -1;
-  const std::string path = procRoot() + '/' + std::to_string(pid) + "/status";
+  const std::string root = procRoot();
   yrread::Buffer& buffer = yrread::threadBuffer();
+  {
+    std::lock_guard listing(gListerMutex);
+    if (lister().readKept(root, pid, Lister::File::Status, buffer) == Lister::Read::Done)
+      return yrread::fieldValue(buffer.view(), "voluntary_ctxt_switches");
+  }
+  const std::string path = root + '/' + std::to_string(pid) + "/status";
   if (!buffer.read(path.c_str())) return -1;
   return yrread::fieldValue(buffer.view(), "voluntary_ctxt_switches");
 }
@@ -739,34 +801,67 @@ YRProcessTree YRProcessInfo::runningParentProcessesisOnlyUser(bool onlyUser) {
   YRProcessTree tree;
   if (!ok) return tree;
   const auto& records = snap->records;  // ascending pids; the list is the reverse
-  auto find = [&records](int pid) -> const Record* {
+  const int n = static_cast<int>(records.size());
+  auto indexOf = [&records](int pid) {
     auto it = std::lower_bound(records.begin(), records.end(), pid, [](const Record& r, int p) { return r.pid < p; });
-    return it != records.end() && it->pid == pid ? &*it : nullptr;
+    return it != records.end() && it->pid == pid ? static_cast<int>(it - records.begin()) : -1;
   };
-  // The user's service manager starts the session's services and, on many
-  // desktops, its applications: its children are trees of their own.
-  int serviceManager = -1;
-  if (onlyUser)
-    for (const Record& r : records)
-      if (r.pid > 1 && std::strcmp(r.comm, "systemd") == 0) serviceManager = r.pid;
+  // What each listed parent is, looked up once and only for parents.
+  std::vector<ProcessKind> kinds(records.size(), ProcessKind::Unknown);
+  auto kindAt = [&](int i) {
+    if (kinds[i] == ProcessKind::Unknown) kinds[i] = kindOf(records[i].comm);
+    return kinds[i];
+  };
 
-  for (const Record& r : records) tree.insert(r.pid, {});
-  std::vector<int> children;
-  children.reserve(records.size());
-  for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    const int pid = it->pid;
-    int parent = it->hasStat ? it->ppid : -1;
-    if (parent < 2) {
-      parent = YRProcessExtraManager::extraParentForPid(pid);
-      if (parent < 2 || parent == pid) continue;
+  // Whom each process counts under: its parent, unless it has an entry of its own (-1).
+  std::vector<int> under(records.size(), -1);
+  for (int i = 0; i < n; ++i) {
+    const Record& r = records[i];
+    int parent = r.hasStat ? r.ppid : -1;
+    const bool named = parent < 2;
+    if (named) {
+      parent = YRProcessExtraManager::extraParentForPid(r.pid);
+      if (parent < 2 || parent == r.pid) continue;
     }
-    // A parent outside the list (another user's process) or the service
-    // manager leaves the process at the top, so it does not vanish.
-    if (parent == serviceManager || !find(parent)) continue;
-    tree[parent].push_back(pid);
-    children.push_back(pid);
+    // A parent outside the list (another user's process) leaves the process
+    // at the top, so it does not vanish.
+    const int p = indexOf(parent);
+    if (p < 0) continue;
+    if (!named) {
+      // Started by the desktop's plumbing, detached into a session of its
+      // own, or run by a shell as a job of its own: an entry of its own.
+      const ProcessKind kind = kindAt(p);
+      if (kind == ProcessKind::Starter || (r.session == r.pid && r.pid > 0)) continue;
+      if (kind == ProcessKind::Shell && r.pgrp != records[p].pgrp) continue;
+    }
+    under[i] = p;
   }
-  for (int pid : children) tree.remove(pid);
+
+  // Each process counts in the entry of its nearest ancestor with one. A loop
+  // (pids reused while the table was read) is cut where it closes.
+  constexpr int kUnset = -1, kOnPath = -2;
+  std::vector<int> rootOf(records.size(), kUnset);
+  std::vector<int> path;
+  for (int i = 0; i < n; ++i) {
+    int j = i;
+    while (rootOf[j] == kUnset && under[j] >= 0) {
+      rootOf[j] = kOnPath;
+      path.push_back(j);
+      j = under[j];
+    }
+    int root = j;
+    if (rootOf[j] == kOnPath)
+      under[j] = -1;
+    else if (rootOf[j] >= 0)
+      root = rootOf[j];
+    rootOf[j] = root;
+    for (int k : path) rootOf[k] = root;
+    path.clear();
+  }
+  for (int i = 0; i < n; ++i)
+    if (rootOf[i] == i) tree.insert(records[i].pid, {});
+  for (int i = n - 1; i >= 0; --i)
+    if (rootOf[i] != i) tree[records[rootOf[i]].pid].push_back(records[i].pid);
   return tree;
 }
 

@@ -14,7 +14,8 @@
 #include <QMap>
 #include <QString>
 
-// Top-level process id -> its direct children.
+// Top-level process id -> the processes that count in its entry: every
+// descendant that is not an entry of its own (see runningParentProcessesisOnlyUser).
 using YRProcessTree = QMap<int, QList<int>>;
 
 class YRProcessInfo {
@@ -47,6 +48,12 @@ class YRProcessInfo {
   static QList<int> runningProcessesisOnlyUser(bool onlyUser);
   static YRProcessTree runningParentProcesses();
   static YRProcessTree runningUserParentProcesses();
+  // One entry per top-level process, with every process under it that has no
+  // entry of its own, in the list's order: each listed process is a key or in
+  // exactly one list. A process is top-level when its parent is below 2 (and
+  // the private module names none), is not listed, or is the desktop's
+  // plumbing (service or session manager, panel, launcher, sandbox), or when
+  // it leads a session of its own or is a shell's job.
   static YRProcessTree runningParentProcessesisOnlyUser(bool onlyUser);
 
   static QString bytesToReadbleString(double bytes);

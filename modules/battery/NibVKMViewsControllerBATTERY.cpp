@@ -25,7 +25,8 @@ using Owner = VKMViewsControllerBATTERY;
 // view places them and sizes itself.
 VKMStatusbarviewBATTERY* menuBarView(tv::NibLoading& nib, VKMColor* colors) {
   auto* view = nib.make<VKMStatusbarviewBATTERY>();
-  view->resize(28, 22);
+  // Through the frame, which the view sizes itself from even while hidden.
+  view->setFrameSize(QSizeF(28, 22));
   const auto label = [&](const QRectF& frame, double size) {
     auto* field = nib.make<VKMTextFieldBATTERY>(frame, view);
     field->makeLabel();

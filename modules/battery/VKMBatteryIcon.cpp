@@ -200,19 +200,6 @@ void VKMBatteryIconView::drawRect(tv::Painter& painter, const QRectF&) {
   // Recolouring works in a layer of its own, so only the glyph's pixels take
   // the label colour, never what lies behind the view.
   const double scale = std::max(1.0, painter.pixelScale());
-  const QSizeF b = bounds().size();
-  QImage layer(static_cast<int>(std::ceil(b.width() * scale)), static_cast<int>(std::ceil(b.height() * scale)),
-               QImage::Format_ARGB32_Premultiplied);
-  layer.setDevicePixelRatio(scale);
-  layer.fill(Qt::transparent);
-  {
-    tv::Painter p(&layer, b.height());
-    p.qt().setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(image_.bitmap(scale), target);
-    QColor ink = tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1"));
-    ink.setAlphaF(1.0f);
-    p.qt().setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    p.fillRect(bounds(), ink);
-  }
-  painter.drawImage(layer, QRectF(QPointF(0, 0), b));
+  VKMImageTools::drawRecoloured(painter, bounds().size(), tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1")),
+                                layer_, [&](tv::Painter& p) { p.drawImage(image_.bitmap(scale), target); });
 }

@@ -10,6 +10,7 @@
 #include "platform/gui/View.h"
 
 #include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QRectF>
 #include <QVariantMap>
@@ -88,4 +89,5 @@ class VKMBatteryIconView : public tv::View {
  private:
   tv::Image image_;
   bool isPostBS_ = false;
+  QImage layer_;
 };

@@ -32,6 +32,12 @@ void VKMStatusbarviewBATTERY::awakeFromNib() {
   batteryIconObject_ = std::make_unique<VKMBatteryIcon>();
   registerNotification();
   bindStatusColors(colorObject, {}, "dummyColor", nullptr, QString(), "statusIconColor");
+  // The highlight is learnt while painting: the glyph and texts follow on the
+  // next turn of the loop, not in the middle of a paint.
+  if (colorObject)
+    connect(colorObject, &VKMColor::statusItemBackgroundStyleChanged, this, [this] {
+      if (!isHidden()) updateBatteryIcon();
+    }, Qt::QueuedConnection);
   batteryIconObject_->setModelData(modelData());
   if (batteryIcon) batteryIcon->setAlphaValue(0.98);
   if (percentageTextFieldSecond) percentageTextFieldSecond->setFont(tv::systemFont(tv::fontWeight::Medium, 9));
@@ -212,6 +218,11 @@ void VKMStatusbarviewBATTERY::updateBatteryIcon() {
   } else if (!batteryIcon->image().isNull()) {
     batteryIcon->setImage(tv::Image());
   }
+}
+
+void VKMStatusbarviewBATTERY::paintEvent(QPaintEvent* event) {
+  VKMGenericStatusbarview::paintEvent(event);
+  if (colorObject) colorObject->refreshColorForView(this);
 }
 
 void VKMStatusbarviewBATTERY::updateTooltip() {

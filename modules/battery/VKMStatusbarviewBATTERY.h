@@ -56,6 +56,10 @@ class VKMStatusbarviewBATTERY : public VKMGenericStatusbarview {
   qint64 icontype() const { return icontype_; }
   bool isIconShown() const { return isIconShown_; }
 
+ protected:
+  // Asks the colour object whether the item is highlighted (its panel open).
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void setText(VKMTextFieldBATTERY* field, const QString& text);
   double fittingWidth(const VKMTextFieldBATTERY* field) const;

@@ -119,7 +119,9 @@ VKMPreferencesModuleviewBT* settingsPane(tv::NibLoading& nib, Owner* owner) {
 // Name, glyph and device strip; resizeView places them by the sub-items mask.
 VKMStatusbarviewBT* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   auto* view = nib.make<VKMStatusbarviewBT>();
-  view->resize(40, 22);
+  // Through the frame: the view sizes itself from it, possibly while it is
+  // still hidden (a module switched off), when a plain resize has not reached it.
+  view->setFrameSize(QSizeF(40, 22));
   auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(0, 0, 10, 22), view);
   auto* glyph = nib.make<VKMBlueToothIconView>(view);
   glyph->setFrame(QRectF(11, 0, VKMStatusbarviewBT::kGlyphWidth, 22));

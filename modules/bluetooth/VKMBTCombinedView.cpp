@@ -1,5 +1,6 @@
 #include "modules/bluetooth/VKMBTCombinedView.h"
 
+#include "common/modules/VKMLocalization.h"
 #include "modules/bluetooth/VKMBTConnectionToggle.h"
 #include "modules/bluetooth/VKMBTKeys.h"
 #include "platform/bundle/Binding.h"
@@ -16,12 +17,25 @@ VKMBTCombinedView::VKMBTCombinedView(QWidget* parent) : tv::View(parent) { setFr
 VKMBTCombinedView::~VKMBTCombinedView() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
   tv::unbind(this, "windowBackgroundStyle");
+  if (noAdapterLabel_) {
+    tv::unbind(noAdapterLabel_, "textColor");
+    tv::unbind(noAdapterLabel_, "font");
+  }
 }
 
 void VKMBTCombinedView::buildContent(QWidget* panel, VKMColor* colors) {
   colorObject = colors;
   scrollview_ = new VKMCombinedScrollView(panel);
   scrollview_->setDocumentView(this);
+  noAdapterLabel_ = new tv::TextField(panel);
+  noAdapterLabel_->makeLabel();
+  noAdapterLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  noAdapterLabel_->setStringValue(vkm::localizedString(this, QStringLiteral("No Bluetooth adapter")));
+  noAdapterLabel_->hide();
+  if (colorObject) {
+    tv::bind(noAdapterLabel_, "textColor", colorObject, "windowSecondaryLabelColor");
+    tv::bind(noAdapterLabel_, "font", colorObject, "fontforLeftLabels");
+  }
 }
 
 void VKMBTCombinedView::awakeFromNib() {
@@ -46,6 +60,8 @@ void VKMBTCombinedView::updateScrollStyle(qint64 style) {
 
 void VKMBTCombinedView::updateCombinedView() {
   const int before = rowCount();
+  const bool noAdapterBefore = noAdapter_;
+  noAdapter_ = modelData_.value(bt::kNoAdapter).toBool();
   const QVariantMap devices = modelData_.value(bt::kDevices).toMap();
   for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
     const QVariantMap r = it->toMap();
@@ -71,10 +87,8 @@ void VKMBTCombinedView::updateCombinedView() {
     const auto it = devices.constFind(address);
     if (it == devices.cend() || it->toMap().value(bt::kHideInWindow).toLongLong() == 1) removeBundleIdentifier(address);
   }
-  if (rowCount() != before) {
-    reOrderViews();
-    resizeModuleView();
-  }
+  if (rowCount() != before) reOrderViews();
+  if (rowCount() != before || noAdapter_ != noAdapterBefore) resizeModuleView();
 }
 
 void VKMBTCombinedView::addView(VKMBTUnitView* row, const QString& address) {
@@ -114,9 +128,16 @@ void VKMBTCombinedView::reOrderViews() {
   }
 }
 
+double VKMBTCombinedView::messageHeight() const { return noAdapter_ ? VKMBTUnitView::kHeight : 0; }
+
 void VKMBTCombinedView::resizeModuleView() {
   labelBottom_ = 4;
   scrollViewHeight_ = double(rowCount()) * VKMBTUnitView::kHeight;
   if (scrollview_) tv::View::setFrameOf(scrollview_, QRectF(0, labelBottom_, kWidth, scrollViewHeight_));
+  if (noAdapterLabel_) {
+    // Above the rows, where the first row's name would start.
+    tv::View::setFrameOf(noAdapterLabel_, QRectF(7, labelBottom_ + scrollViewHeight_ + 3, kWidth - 14, 16));
+    noAdapterLabel_->setVisible(noAdapter_);
+  }
   Q_EMIT contentHeightChanged();
 }

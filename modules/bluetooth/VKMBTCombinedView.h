@@ -2,9 +2,11 @@
 // The device list of the Bluetooth panels: one row per device whose record is
 // not hidden from the window, the Mac's own battery first and then by
 // address, stacked without gaps inside a scroll view as tall as its rows.
+// Without a Bluetooth adapter a line above the rows says so.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMCombinedScrollView.h"
 #include "modules/bluetooth/VKMBTUnitView.h"
+#include "platform/gui/TextField.h"
 #include "platform/gui/View.h"
 
 #include <QMap>
@@ -43,8 +45,11 @@ class VKMBTCombinedView : public tv::View {
   VKMCombinedScrollView* scrollview() const { return scrollview_; }
   double scrollViewHeight() const { return scrollViewHeight_; }
   double labelBottom() const { return labelBottom_; }
-  // The panel's height: the rows and the room below them.
-  double contentHeight() const { return scrollViewHeight_ + labelBottom_; }
+  // The panel's height: the rows, the room below them and the no-adapter line.
+  double contentHeight() const { return scrollViewHeight_ + labelBottom_ + messageHeight(); }
+  // The line saying that there is no adapter; shown while the data says so.
+  tv::TextField* noAdapterLabel() const { return noAdapterLabel_; }
+  bool isNoAdapterShown() const { return noAdapter_; }
 
   QPointer<VKMColor> colorObject;
 
@@ -59,4 +64,7 @@ class VKMBTCombinedView : public tv::View {
   qint64 windowBackgroundStyle_ = 0;
   double scrollViewHeight_ = 0;
   double labelBottom_ = 4;
+  QPointer<tv::TextField> noAdapterLabel_;
+  bool noAdapter_ = false;
+  double messageHeight() const;
 };

@@ -52,6 +52,8 @@ inline const QString kNotifyShortcutName = QStringLiteral("NotifyShortcutName");
 
 // Device records (the modelData entry "devices").
 inline const QString kDevices = QStringLiteral("devices");
+// True while BlueZ shows no adapter (none plugged in, or BlueZ not running).
+inline const QString kNoAdapter = QStringLiteral("noAdapter");
 inline const QString kRecName = QStringLiteral("name");
 inline const QString kRecAddress = QStringLiteral("address");
 inline const QString kRecUuid = QStringLiteral("uuid");

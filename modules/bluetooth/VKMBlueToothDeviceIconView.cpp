@@ -52,19 +52,6 @@ void VKMBlueToothDeviceIconView::drawRect(tv::Painter& painter, const QRectF&) {
   const QRectF r = glyphRect(bounds(), coloredImage_.size());
   if (r.isEmpty()) return;
   // The glyph and its recolouring in a layer, then the layer onto the view.
-  const double scale = std::max(1.0, painter.qt().device()->devicePixelRatioF());
-  const QSize pixels(int(std::ceil(width() * scale)), int(std::ceil(height() * scale)));
-  if (layer_.size() != pixels) layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  layer_.setDevicePixelRatio(scale);
-  layer_.fill(Qt::transparent);
-  {
-    tv::Painter lp(&layer_, height());
-    lp.qt().setRenderHint(QPainter::SmoothPixmapTransform);
-    coloredImage_.draw(lp, r);
-    lp.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    QColor level = tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1"));
-    level.setAlphaF(1.0);
-    lp.fillRect(bounds(), level);
-  }
-  painter.drawImage(layer_, QRectF(0, 0, width(), height()));
+  VKMImageTools::drawRecoloured(painter, bounds().size(), tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1")),
+                                layer_, [&](tv::Painter& lp) { coloredImage_.draw(lp, r); });
 }

@@ -44,12 +44,11 @@ void VKMBlueToothIconView::drawRect(tv::Painter& painter, const QRectF& dirtyRec
   if (coloredImage_.isNull()) return;
   const QRectF r = glyphRect(bounds(), coloredImage_.size());
   if (r.isEmpty()) return;
-  coloredImage_.draw(painter, r);
-  painter.qt().setRenderHint(QPainter::Antialiasing);
-  painter.save();
-  painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-  QColor level = tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1"));
-  level.setAlphaF(1.0);
-  painter.fillRect(bounds(), level);
-  painter.restore();
+  // Recoloured in a layer of its own: source-atop on the view itself would
+  // paint whatever lies behind it, such as the status item's highlight.
+  VKMImageTools::drawRecoloured(painter, bounds().size(), tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1")),
+                                layer_, [&](tv::Painter& lp) {
+                                  lp.qt().setRenderHint(QPainter::Antialiasing);
+                                  coloredImage_.draw(lp, r);
+                                });
 }

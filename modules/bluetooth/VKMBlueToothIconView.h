@@ -1,11 +1,13 @@
 #pragma once
 // The Bluetooth glyph of the menu-bar item: the status-bar rune tinted with
 // `btIconColor`, then painted over in the named colour "VKLevel1"
-// (source-atop), so the glyph always ends in that colour.
+// (source-atop, in a layer of its own), so the glyph always ends in that
+// colour and what lies behind it is left alone.
 #include "platform/gui/Image.h"
 #include "platform/gui/View.h"
 
 #include <QColor>
+#include <QImage>
 
 class VKMBlueToothIconView : public tv::View {
   Q_OBJECT
@@ -30,4 +32,5 @@ class VKMBlueToothIconView : public tv::View {
   tv::Image image_;
   QColor btIconColor_;
   tv::Image coloredImage_;
+  QImage layer_;
 };

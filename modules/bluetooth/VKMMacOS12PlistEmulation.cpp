@@ -257,13 +257,27 @@ QVariantMap VKMMacOS12PlistEmulation::macos12GeneratePlist() {
     connected = pairedConnected_;
   }
   dictionary.insert(bt::kCoreBluetoothCache, le);
+  // A device the kernel lists too keeps the kernel's levels, but BlueZ's alias
+  // (what the user named it) wins over the kernel's product name.
+  const auto nameWithAlias = [&cache](const QString& address, const QString& alias) {
+    if (alias.isEmpty()) return;
+    QVariantMap entry = cache.value(address).toMap();
+    entry.insert(bt::kName, alias);
+    cache.insert(address, entry);
+  };
   for (auto it = notConnected.cbegin(); it != notConnected.cend(); ++it) {
     paired.append(it.key());
-    if (!cache.contains(it.key())) cache.insert(it.key(), QVariantMap{{bt::kName, it.value().toString()}});
+    if (!cache.contains(it.key()))
+      cache.insert(it.key(), QVariantMap{{bt::kName, it.value().toString()}});
+    else
+      nameWithAlias(it.key(), it.value().toString());
   }
   for (auto it = connected.cbegin(); it != connected.cend(); ++it) {
     paired.append(it.key());
-    if (!cache.contains(it.key())) cache.insert(it.key(), it.value());
+    if (!cache.contains(it.key()))
+      cache.insert(it.key(), it.value());
+    else
+      nameWithAlias(it.key(), it.value().toMap().value(bt::kName).toString());
   }
   for (const QVariant& v : le) {
     const QVariantMap entry = v.toMap();

@@ -16,7 +16,8 @@ class VKMModuleControllerBT : public VKMGenericModuleController {
   // "Open Bluetooth Preferences...", "Open Sound Preferences...".
   QObject* moduleMenuPref() override;
   void buildMenuActions();
-  // "Toggle Bluetooth", only while the private module can switch the power.
+  // "Toggle Bluetooth", only while the power can be switched (the private
+  // module, or else BlueZ's adapter).
   QObject* moduleMenuOption() override;
   Q_INVOKABLE void toggleSystemBluetooth();
 

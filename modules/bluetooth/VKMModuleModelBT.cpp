@@ -134,6 +134,7 @@ void VKMModuleModelBT::updateBluetoothData() {
   if (!internal.isEmpty()) devices.insert(internal.value(bt::kRecAddress).toString(), internal);
   QVariantMap data = modelData();
   data.insert(bt::kDevices, devices);
+  data.insert(bt::kNoAdapter, !(sources_.bluez && sources_.bluez->hasAdapter()));
   setModelData(data);
 }
 

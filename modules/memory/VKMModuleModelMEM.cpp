@@ -24,34 +24,51 @@ void VKMModuleModelMEM::updateTopProcess() {
 }
 
 QVariantList VKMModuleModelMEM::top5MemoryProcesses() {
+  // Every process under a top-level one counts in its entry. The footprints
+  // are kept, in the tree's order, for the lines of the entries shown.
   const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
-  std::vector<std::pair<qint64, int>> totals;
-  totals.reserve(static_cast<size_t>(tree.size()));
+  struct Entry {
+    qint64 total;
+    int pid;
+    size_t first;  // its members' footprints in `sizes`
+  };
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<size_t>(tree.size()));
+  std::vector<quint64> sizes;
   for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
-    auto total = static_cast<qint64>(YRProcessInfo::processMemorySizeForPid(it.key()));
-    for (int child : it.value()) total += static_cast<qint64>(YRProcessInfo::processMemorySizeForPid(child));
-    totals.emplace_back(total, it.key());
+    Entry e{static_cast<qint64>(YRProcessInfo::processMemorySizeForPid(it.key())), it.key(), sizes.size()};
+    for (int member : it.value()) {
+      sizes.push_back(YRProcessInfo::processMemorySizeForPid(member));
+      e.total += static_cast<qint64>(sizes.back());
+    }
+    entries.push_back(e);
   }
-  const size_t n = std::min<size_t>(5, totals.size());
-  std::partial_sort(totals.begin(), totals.begin() + static_cast<std::ptrdiff_t>(n), totals.end(),
-                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  const size_t n = std::min<size_t>(5, entries.size());
+  std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n), entries.end(),
+                    [](const Entry& a, const Entry& b) { return a.total > b.total; });
 
-  // Names are read only for the entries shown and their children.
+  // Names are read only for the entries shown and the processes under them,
+  // whose lines name the ones that carry the weight first.
   QVariantList list;
   list.reserve(static_cast<qsizetype>(n));
+  std::vector<std::pair<quint64, int>> members;
   for (size_t i = 0; i < n; ++i) {
-    const auto [total, pid] = totals[i];
-    QString name = YRProcessInfo::processNameForPid(pid);
+    const Entry& e = entries[i];
+    QString name = YRProcessInfo::processNameForPid(e.pid);
     if (name.isEmpty()) name = QStringLiteral("-");
+    const QList<int> under = tree.value(e.pid);
+    members.clear();
+    for (qsizetype k = 0; k < under.size(); ++k) members.emplace_back(sizes[e.first + static_cast<size_t>(k)], under[k]);
+    std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QVariantList lines;
-    for (int child : tree.value(pid)) {
-      const QString childName = YRProcessInfo::processNameForPid(child);
-      if (!childName.isEmpty()) lines.append(QStringLiteral("%1 - (%2)").arg(childName, QString::number(child)));
+    for (const auto& [size, member] : members) {
+      const QString memberName = YRProcessInfo::processNameForPid(member);
+      if (!memberName.isEmpty()) lines.append(QStringLiteral("%1 - (%2)").arg(memberName, QString::number(member)));
     }
     list.append(QVariantMap{{mem::kEntryName, name},
-                            {mem::kEntryPid, qint64(pid)},
+                            {mem::kEntryPid, qint64(e.pid)},
                             {mem::kEntrySubprocesses, lines},
-                            {mem::kEntryRealSize, YRProcessInfo::bytesToReadbleString(static_cast<double>(total))}});
+                            {mem::kEntryRealSize, YRProcessInfo::bytesToReadbleString(static_cast<double>(e.total))}});
   }
   return list;
 }

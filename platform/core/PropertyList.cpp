@@ -1,5 +1,7 @@
 #include "platform/core/PropertyList.h"
 
+#include "platform/core/Log.h"
+
 #include <plist/plist.h>
 
 #include <QDir>
@@ -72,12 +74,20 @@ bool xmlWithinDepth(const QByteArray& bytes) {
   return true;
 }
 
-// The binary format's object graph, walked without recursion: every container
-// is measured once (shared objects too) and a cycle counts as too deep.
-bool binaryWithinDepth(const QByteArray& bytes) {
+QString xmlOutOfBounds(const QByteArray& bytes) {
+  return xmlWithinDepth(bytes) ? QString() : QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
+}
+
+// The binary format's object graph, walked once without recursion. libplist
+// copies an object for every reference to it, so what it builds is measured
+// as it would be built: every container's expanded object count and payload
+// are computed once (shared objects too) and added for each reference. A
+// cycle counts as too deep. Empty: within bounds, or malformed in a way the
+// parser refuses itself.
+QString binaryOutOfBounds(const QByteArray& bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
   const size_t size = static_cast<size_t>(bytes.size());
-  if (size < 8 + 32) return true;  // the parser refuses it
+  if (size < 8 + 32) return {};
   const unsigned char* trailer = data + size - 32;
   const unsigned offsetSize = trailer[6], refSize = trailer[7];
   auto be = [](const unsigned char* p, unsigned n) {
@@ -88,35 +98,92 @@ bool binaryWithinDepth(const QByteArray& bytes) {
   const uint64_t count = be(trailer + 8, 8), top = be(trailer + 16, 8), table = be(trailer + 24, 8);
   if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8 || top >= count || table >= size ||
       count > (size - table) / offsetSize)
-    return true;
+    return {};
+  const QString tooDeep = QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
+  const QString tooMany = QStringLiteral("expands to more than %1 objects").arg(kMaxObjects);
+  const QString tooLarge = QStringLiteral("expands to more than %1 bytes").arg(kMaxExpandedBytes);
+  // Every object is at least one; a table this long also keeps the
+  // bookkeeping below small.
+  if (count > static_cast<uint64_t>(kMaxObjects)) return tooMany;
   auto offsetOf = [&](uint64_t i) { return be(data + table + i * offsetSize, offsetSize); };
+  // An object's length field: the low nibble, or an integer object after it.
+  auto lengthAt = [&](uint64_t at, uint64_t* length, uint64_t* start) {
+    *length = data[at] & 0xF;
+    *start = at + 1;
+    if (*length != 0xF) return true;
+    if (*start >= size || (data[*start] >> 4) != 0x1) return false;
+    const unsigned bytesOfLength = 1u << (data[*start] & 0xF);
+    if (bytesOfLength > 8 || *start + 1 + bytesOfLength > size) return false;
+    *length = be(data + *start + 1, bytesOfLength);
+    *start += 1 + bytesOfLength;
+    return true;
+  };
+  // The payload a reference to a scalar object copies (at most the file's size:
+  // a longer one the parser refuses).
+  auto payloadOf = [&](uint64_t object) -> uint64_t {
+    const uint64_t at = offsetOf(object);
+    if (at >= size) return 0;
+    const unsigned kind = data[at] >> 4, low = data[at] & 0xF;
+    uint64_t length = 0, start = 0;
+    switch (kind) {
+      case 0x1:  // integer
+      case 0x2:  // real
+        return low < 4 ? 1u << low : 16;
+      case 0x3:  // date
+        return 8;
+      case 0x4:  // data
+      case 0x5:  // ASCII string
+      case 0x6:  // UTF-16 string
+      case 0x7:  // UTF-8 string
+        if (!lengthAt(at, &length, &start)) return 0;
+        return std::min<uint64_t>(length, size) * (kind == 0x6 ? 2 : 1);
+      case 0x8:  // UID
+        return low + 1u;
+      default:
+        return 0;
+    }
+  };
   // The references of a container: where they start and how many there are.
   auto refsOf = [&](uint64_t object, uint64_t* first, uint64_t* n) {
     const uint64_t at = offsetOf(object);
     if (at >= size) return false;
     const unsigned kind = data[at] >> 4;
     if (kind != 0xA && kind != 0xC && kind != 0xD) return false;
-    uint64_t length = data[at] & 0xF, start = at + 1;
-    if (length == 0xF) {
-      if (start >= size || (data[start] >> 4) != 0x1) return false;
-      const unsigned bytesOfLength = 1u << (data[start] & 0xF);
-      if (bytesOfLength > 8 || start + 1 + bytesOfLength > size) return false;
-      length = be(data + start + 1, bytesOfLength);
-      start += 1 + bytesOfLength;
-    }
-    if (kind == 0xD) length *= 2;
+    uint64_t length = 0, start = 0;
+    if (!lengthAt(at, &length, &start)) return false;
+    if (kind == 0xD) length *= 2;  // keys and values
     if (length > (size - start) / refSize) return false;
     *first = start;
     *n = length;
     return true;
   };
   enum : unsigned char { Unseen, Open, Done };
+  // Per object: walk state, height, and (for containers, once done) the
+  // objects and payload bytes a copy of it expands to. Sums stop at the
+  // bounds, so 32 bits hold them.
   std::vector<unsigned char> state(count, Unseen);
   std::vector<uint16_t> height(count, 0);
+  std::vector<uint32_t> objects(count, 0), payload(count, 0);
   struct Frame {
     uint64_t object, first, n, next;
   };
   std::vector<Frame> stack;
+  // Adds a child's expansion to the container being walked; false past a bound.
+  QString why;
+  auto add = [&](uint64_t parent, uint64_t childObjects, uint64_t childPayload) {
+    const uint64_t o = objects[parent] + childObjects, p = payload[parent] + childPayload;
+    if (o > static_cast<uint64_t>(kMaxObjects)) {
+      why = tooMany;
+      return false;
+    }
+    if (p > static_cast<uint64_t>(kMaxExpandedBytes)) {
+      why = tooLarge;
+      return false;
+    }
+    objects[parent] = static_cast<uint32_t>(o);
+    payload[parent] = static_cast<uint32_t>(p);
+    return true;
+  };
   auto enter = [&](uint64_t object) {
     uint64_t first = 0, n = 0;
     if (!refsOf(object, &first, &n)) {
@@ -125,35 +192,45 @@ bool binaryWithinDepth(const QByteArray& bytes) {
     }
     if (stack.size() >= static_cast<size_t>(kMaxDepth)) return false;
     state[object] = Open;
+    objects[object] = 1;
     stack.push_back({object, first, n, 0});
     return true;
   };
-  if (!enter(top)) return false;
+  if (!enter(top)) return tooDeep;
+  if (stack.empty())  // a scalar at the top
+    return payloadOf(top) > static_cast<uint64_t>(kMaxExpandedBytes) ? tooLarge : QString();
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.n) {
       state[f.object] = Done;
-      const uint16_t h = height[f.object];
+      const uint64_t done = f.object;
       stack.pop_back();
       if (!stack.empty()) {
-        uint16_t& parent = height[stack.back().object];
-        parent = std::max<uint16_t>(parent, h + 1);
+        const uint64_t parent = stack.back().object;
+        height[parent] = std::max<uint16_t>(height[parent], height[done] + 1);
+        if (!add(parent, objects[done], payload[done])) return why;
       }
       continue;
     }
+    const uint64_t parent = f.object;
     const uint64_t child = be(data + f.first + f.next * refSize, refSize);
     ++f.next;
     if (child >= count) continue;  // the parser refuses it
-    if (state[child] == Open) return false;
-    if (state[child] == Done) {
-      if (stack.size() + height[child] > static_cast<size_t>(kMaxDepth)) return false;
-      uint16_t& parent = height[f.object];
-      parent = std::max<uint16_t>(parent, height[child] + 1);
+    if (state[child] == Open) return tooDeep;
+    if (state[child] == Unseen) {
+      if (!enter(child)) return tooDeep;
+      if (state[child] == Open) continue;  // a container: walked first, added when done
+    }
+    uint64_t first = 0, n = 0;
+    if (!refsOf(child, &first, &n)) {
+      if (!add(parent, 1, payloadOf(child))) return why;
       continue;
     }
-    if (!enter(child)) return false;
+    if (stack.size() + height[child] > static_cast<size_t>(kMaxDepth)) return tooDeep;
+    height[parent] = std::max<uint16_t>(height[parent], height[child] + 1);
+    if (!add(parent, objects[child], payload[child])) return why;
   }
-  return true;
+  return {};
 }
 
 QVariant fromNode(plist_t node) {
@@ -358,8 +435,11 @@ QVariant parse(const QByteArray& bytes, QString* error) {
     return {};
   }
   const bool binary = plist_is_binary(bytes.constData(), static_cast<uint32_t>(bytes.size()));
-  if (!(binary ? binaryWithinDepth(bytes) : xmlWithinDepth(bytes))) {
-    if (error) *error = QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
+  const QString outOfBounds = binary ? binaryOutOfBounds(bytes) : xmlOutOfBounds(bytes);
+  if (!outOfBounds.isEmpty()) {
+    // Said once here: not every reader tells why it got nothing.
+    log(QStringLiteral("Refused a property list of %1 bytes: %2").arg(bytes.size()).arg(outOfBounds));
+    if (error) *error = outOfBounds;
     return {};
   }
   if (binary)
@@ -435,6 +515,13 @@ bool writeFile(const QString& path, const QVariant& value, QString* error) {
   const QByteArray xml = toXml(value, &ok);
   if (!ok) {
     if (error) *error = QStringLiteral("value is not a property list");
+    return false;
+  }
+  // Nothing is written that a read would refuse.
+  const QString outOfBounds = xml.size() > kMaxFileBytes ? QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes)
+                                                         : xmlOutOfBounds(xml);
+  if (!outOfBounds.isEmpty()) {
+    if (error) *error = QStringLiteral("the property list would be %1").arg(outOfBounds);
     return false;
   }
   QDir().mkpath(QFileInfo(path).absolutePath());

@@ -15,6 +15,11 @@ namespace tv::plist {
 // or the memory.
 constexpr int kMaxDepth = 256;
 constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
+// A binary list may refer to one object many times and is read as if every
+// reference were a copy: what it expands to is bounded too, in objects and in
+// the bytes of its strings, data and numbers.
+constexpr qint64 kMaxObjects = 1 << 20;
+constexpr qint64 kMaxExpandedBytes = kMaxFileBytes;
 
 enum class Kind { Invalid, Bool, Number, String, Data, Date, Array, Dictionary };
 
@@ -25,7 +30,7 @@ bool isPropertyList(const QVariant& value);  // deep check
 bool equal(const QVariant& a, const QVariant& b);
 
 // Parses XML or binary property-list bytes. Invalid QVariant and an error text
-// on failure (also for input nested deeper than kMaxDepth).
+// on failure (also for input past the bounds above, which is logged).
 QVariant parse(const QByteArray& bytes, QString* error = nullptr);
 QByteArray toXml(const QVariant& value, bool* ok = nullptr);
 
@@ -40,6 +45,8 @@ struct ReadResult {
 // regular file (a FIFO, a device) or larger than kMaxFileBytes.
 ReadResult readFile(const QString& path);
 // Writes an XML property list to a temporary file that then replaces `path`.
+// Refuses (false, `path` untouched) a value whose file a read would refuse:
+// larger than kMaxFileBytes or nested deeper than kMaxDepth.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
 
 }  // namespace tv::plist

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,6 +37,7 @@ struct UserDefaults::Store {
   bool corrupt = false;     // the file on disk could not be parsed
   bool readFailed = false;  // the last read failed; `values` are the last good ones
   bool lastWriteFailed = false;
+  QString lastWriteError;
 
   Signature stat() const {
     struct ::stat st {};
@@ -122,6 +125,24 @@ class FileLock {
   int fd_ = -1;
 };
 
+// Renames an unreadable file to `<file>.corrupt-<seconds>`, or `-<seconds>-<n>`
+// when that name is taken (two in one second): never over an earlier one.
+// Callers hold the file lock, so no other writer picks the same name. The new
+// name, or empty when the file cannot be moved.
+QString setAside(const QString& path) {
+  const QString base = path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentSecsSinceEpoch());
+  const QByteArray from = QFile::encodeName(path);
+  for (int n = 1; n <= 1000; ++n) {
+    const QString kept = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+    const QByteArray to = QFile::encodeName(kept);
+    struct ::stat st {};
+    if (::lstat(to.constData(), &st) == 0) continue;
+    if (errno != ENOENT) return {};
+    return ::rename(from.constData(), to.constData()) == 0 ? kept : QString();
+  }
+  return {};
+}
+
 }  // namespace
 
 UserDefaults UserDefaults::standard() { return UserDefaults(standardFilePath()); }
@@ -167,35 +188,43 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
   QMutexLocker lock(&s.mutex);
   FileLock fileLock(s.path);
   s.refresh();
+  const auto fail = [&](const QString& why) {
+    s.lastWriteFailed = true;
+    s.lastWriteError = why;
+    return false;
+  };
   if (s.readFailed) {
     // Writing now would replace every setting that could not be read.
     log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(s.path));
-    s.lastWriteFailed = true;
-    return false;
+    return fail(QStringLiteral("the settings file cannot be read"));
   }
   QVariantMap next = s.values;
   change(next);
   if (s.corrupt) {
     // Keep what could not be read instead of replacing it.
-    const QString kept = s.path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentSecsSinceEpoch());
-    if (!QFile::rename(s.path, kept)) {
+    const QString kept = setAside(s.path);
+    if (kept.isEmpty()) {
       log(QStringLiteral("Cannot set the unreadable settings file %1 aside; nothing written").arg(s.path));
-      s.lastWriteFailed = true;
-      return false;
+      return fail(QStringLiteral("the unreadable settings file cannot be set aside"));
     }
     log(QStringLiteral("Unreadable settings file kept as %1").arg(kept));
   }
   QString error;
   if (!plist::writeFile(s.path, next, &error)) {
     log(QStringLiteral("Cannot write the settings file %1: %2").arg(s.path, error));
-    s.lastWriteFailed = true;
-    return false;
+    return fail(error);
   }
   s.values = next;
   s.signature = s.stat();
   s.corrupt = false;
   s.lastWriteFailed = false;
+  s.lastWriteError.clear();
   return true;
+}
+
+QString UserDefaults::lastWriteError() const {
+  QMutexLocker lock(&store_->mutex);
+  return store_->lastWriteError;
 }
 
 bool UserDefaults::synchronize() {

@@ -30,6 +30,8 @@ class UserDefaults {
   bool update(const std::function<void(QVariantMap&)>& change);
   // Re-reads the file; false when the last write failed or the file is unreadable.
   bool synchronize();
+  // Why the last write of this file failed (empty after a write that worked).
+  QString lastWriteError() const;
 
   QString filePath() const;
 

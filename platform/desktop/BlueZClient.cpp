@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -304,6 +305,22 @@ int BlueZClient::powered() const {
 bool BlueZClient::hasAdapter() const {
   QMutexLocker lock(&mutex_);
   return !adapters_.isEmpty();
+}
+
+bool BlueZClient::setPowered(bool on) {
+  QString path;
+  {
+    QMutexLocker lock(&mutex_);
+    if (adapters_.isEmpty()) return false;
+    path = adapters_.firstKey();
+  }
+  if (!bus_.isConnected()) return false;
+  QDBusMessage msg = QDBusMessage::createMethodCall(kService, path, kProperties, QStringLiteral("Set"));
+  msg.setArguments({kAdapter, QStringLiteral("Powered"), QVariant::fromValue(QDBusVariant(on))});
+  // Nobody waits for the answer: a refusal (rfkill, permissions) leaves the
+  // power as it was, which the snapshot goes on showing.
+  bus_.asyncCall(msg, 5000);
+  return true;
 }
 
 void BlueZClient::connectDevice(const QString& address, std::function<void(int)> done) {

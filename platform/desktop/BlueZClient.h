@@ -63,6 +63,9 @@ class BlueZClient : public QObject {
   // Powered of the first adapter: 1 on, 0 off or no adapter.
   int powered() const;
   bool hasAdapter() const;
+  // Writes the first adapter's Powered without waiting; the snapshot follows
+  // BlueZ's change signal. False without an adapter.
+  bool setPowered(bool on);
 
   // Device1.Connect / Disconnect without waiting; `done` gets 0 on success or a
   // non-zero code, on the main thread. An unknown address answers at once.

@@ -10,9 +10,33 @@
 
 namespace tv {
 
+namespace {
+// An item's constraints sit in a holder of their own, one child of the item that
+// lives as long as it: Qt walks a copy of a widget's child list when it shows or
+// hides it, and a constraint replaced from an event sent meanwhile (a subview's
+// resize delivered as the window shows) would be left in that copy, deleted.
+class ConstraintHolder : public QObject {
+ public:
+  explicit ConstraintHolder(QWidget* item) : QObject(item), item_(item) { holders().insert(item, this); }
+  ~ConstraintHolder() override { holders().remove(item_); }
+  static QHash<const QWidget*, ConstraintHolder*>& holders() {
+    static QHash<const QWidget*, ConstraintHolder*> map;
+    return map;
+  }
+  static ConstraintHolder* of(const QWidget* item) { return holders().value(item); }
+  static ConstraintHolder* make(QWidget* item) {
+    if (ConstraintHolder* h = of(item)) return h;
+    return new ConstraintHolder(item);
+  }
+
+ private:
+  const QWidget* item_;
+};
+}  // namespace
+
 LayoutConstraint::LayoutConstraint(QWidget* first, Attribute a1, Relation relation, QWidget* second, Attribute a2,
                                    double multiplier, double constant)
-    : QObject(first),
+    : QObject(ConstraintHolder::make(first)),
       first_(first),
       second_(second),
       a1_(a1),
@@ -62,8 +86,12 @@ void LayoutConstraint::deactivate(const QList<LayoutConstraint*>& constraints) {
 }
 
 QList<LayoutConstraint*> LayoutConstraint::constraintsOf(const QWidget* item) {
-  if (!item) return {};
-  return item->findChildren<LayoutConstraint*>(QString(), Qt::FindDirectChildrenOnly);
+  const ConstraintHolder* holder = item ? ConstraintHolder::of(item) : nullptr;
+  if (!holder) return {};
+  QList<LayoutConstraint*> out;
+  out.reserve(holder->children().size());
+  for (QObject* c : holder->children()) out.append(static_cast<LayoutConstraint*>(c));
+  return out;
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
+#include <quacrc32.h>
 #include <quazipnewinfo.h>
 
 namespace {
@@ -353,6 +355,78 @@ TEST_F(Backup, AFailedLocalBackupKeepsThePreviousFile) {
   EXPECT_TRUE(BVPrefBackupRestore::replaceFile(built, target));
   EXPECT_EQ(entryNames(target), QStringList{kEntry});
   EXPECT_EQ(folderEntries(root.path()).filter("previous").size(), 1) << "no temporary file left beside it";
+}
+
+// A restore whose settings the suite cannot take (2 MiB of "&" grow five-fold
+// in XML, past what a read accepts) once said it would restart, and the
+// restarted application began from defaults.
+TEST_F(Backup, ARestoreThatCannotBeWrittenKeepsTheSettingsAndSaysWhy) {
+  set({{"vkmSlideInterval", qint64(9)}});
+  const QByteArray settingsBefore = tvtest::readFile(suite().filePath());
+  QByteArray entry = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>vkmSlideInterval</key><integer>5</integer>"
+                     "<key>hotKeyCombined</key><string><![CDATA[";
+  entry += QByteArray(2 * 1024 * 1024, '&');
+  entry += "]]></string></dict></plist>";
+  ASSERT_LT(entry.size(), YRZipUnzip::kMaxEntryBytes);
+  const QString path = root.path() + "/grows.vkmbckp";
+  writeZip(path, {{kEntry, entry}});
+  ASSERT_FALSE(YRZipUnzip::restoreBackupToDicoAtPath(path).isEmpty()) << "a backup that reads well";
+
+  BVPrefBackupRestore pane;
+  pane.restoreContinueWithFile(path);
+  EXPECT_EQ(tvtest::readFile(suite().filePath()), settingsBefore);
+  EXPECT_EQ(suite().object("vkmSlideInterval"), QVariant(qint64(9)));
+  ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  EXPECT_EQ(tv::AlertPresenter::recorded()[0].messageText, "The configuration could not be restored");
+  const QString why = tv::AlertPresenter::recorded()[0].informativeText;
+  EXPECT_TRUE(why.startsWith("Tally Vane keeps its current configuration: ")) << why.toStdString();
+  EXPECT_TRUE(why.contains("larger than")) << why.toStdString();
+  EXPECT_TRUE(relaunches.isEmpty());
+  EXPECT_TRUE(exits.isEmpty());
+}
+
+// Finding the entry walks every entry of the archive's directory: tens of
+// thousands held the main thread for seconds.
+TEST_F(Backup, AnArchiveOfManyEntriesIsRefusedAtOnce) {
+  const QByteArray dict = tv::plist::toXml(QVariantMap{{"vkmSlideInterval", qint64(1)}});
+  QList<QPair<QByteArray, QByteArray>> entries;
+  for (int i = 0; i < 65534; ++i) entries.append({QByteArray::number(i), QByteArray()});
+  entries.append({kEntry.toUtf8(), dict});
+  // Stored entries, written directly: a zip library takes long to write so many.
+  auto le = [](QByteArray& out, quint32 v, int bytes) {
+    for (int b = 0; b < bytes; ++b) out += char(v >> (8 * b));
+  };
+  QByteArray local, central;
+  for (const auto& [name, bytes] : entries) {
+    const quint32 crc = quint32(QuaCrc32().calculate(bytes));
+    const quint32 offset = quint32(local.size());
+    le(local, 0x04034b50, 4), le(local, 20, 2), le(local, 0, 2), le(local, 0, 2), le(local, 0, 4);
+    le(local, crc, 4), le(local, quint32(bytes.size()), 4), le(local, quint32(bytes.size()), 4);
+    le(local, quint32(name.size()), 2), le(local, 0, 2);
+    local += name + bytes;
+    le(central, 0x02014b50, 4), le(central, 20, 2), le(central, 20, 2), le(central, 0, 2), le(central, 0, 2);
+    le(central, 0, 4), le(central, crc, 4), le(central, quint32(bytes.size()), 4), le(central, quint32(bytes.size()), 4);
+    le(central, quint32(name.size()), 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 2);
+    le(central, 0, 4), le(central, offset, 4);
+    central += name;
+  }
+  QByteArray archive = local + central;
+  le(archive, 0x06054b50, 4), le(archive, 0, 2), le(archive, 0, 2);
+  le(archive, quint32(entries.size()), 2), le(archive, quint32(entries.size()), 2);
+  le(archive, quint32(central.size()), 4), le(archive, quint32(local.size()), 4), le(archive, 0, 2);
+  const QString path = root.path() + "/many.vkmbckp";
+  tvtest::writeFile(path, archive);
+  {
+    QuaZip zip(path);
+    ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+    ASSERT_EQ(zip.getEntriesCount(), 65535) << "a well-formed archive";
+  }
+  tvtest::LogCapture log;
+  QElapsedTimer t;
+  t.start();
+  EXPECT_TRUE(YRZipUnzip::restoreBackupToDicoAtPath(path).isEmpty());
+  EXPECT_LT(t.elapsed(), 500);
+  EXPECT_TRUE(log.contains("a backup holds one"));
 }
 
 }  // namespace

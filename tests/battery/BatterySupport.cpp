@@ -5,6 +5,7 @@
 #include "modules/battery/VKMModuleControllerBATTERY.h"
 #include "modules/battery/VKMModuleModelBATTERY.h"
 #include "modules/battery/VKMViewsControllerBATTERY.h"
+#include "tests/support/FakeProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,14 +50,7 @@ void FakeSys::remove(const QString& name) { QDir(dir_.path() + "/class/power_sup
 FakeProc::FakeProc() : env_("TALLYVANE_PROC_ROOT", dir_.path()) {}
 
 void FakeProc::process(int pid, int ppid, const char* comm, quint64 ticks) {
-  const QString stat = QStringLiteral("%1 (%2) S %3 %1 %1 0 -1 4194560 100 0 0 0 %4 0 0 0 20 0 1 0 500 20480000 300 "
-                                      "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n")
-                           .arg(pid)
-                           .arg(QLatin1String(comm))
-                           .arg(ppid)
-                           .arg(ticks);
-  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/stat").arg(pid), stat.toUtf8());
-  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/statm").arg(pid), QByteArrayLiteral("600 300 0 10 0 900 0\n"));
+  tvtest::writeProcess(dir_.path(), {.pid = pid, .ppid = ppid, .comm = comm, .userTicks = ticks});
 }
 
 void FakeProc::wakeups(int pid, quint64 switches) {

@@ -256,15 +256,16 @@ TEST(BatteryModel, WakeUpsPutTheEnergyFiguresOnTheirScale) {
   proc.process(2001, 1, "editor", 100);
   proc.wakeups(2001, 1000);
   proc.process(2002, 1, "player", 100);
-  proc.process(2003, 2002, "decoder", 100);
-  proc.wakeups(2003, 5000);
+  proc.process(2003, 2002, "demuxer", 100);
+  proc.process(2006, 2003, "decoder", 100);
+  proc.wakeups(2006, 5000);
   proc.process(2004, 1, "cruncher", 100);
   auto model = makeModel();
   model->updateTopProcess();
 
   clock.advance(2);
   proc.wakeups(2001, 1000 + 80);       // 40 a second
-  proc.wakeups(2003, 5000 + 120);      // 60 a second, counted for its parent
+  proc.wakeups(2006, 5000 + 120);      // 60 a second, counted in the player's entry
   proc.process(2004, 1, "cruncher", quint64(100 + 2 * sysconf(_SC_CLK_TCK)));  // 2 s of CPU, never sleeps
   model->updateTopProcess();
   const QVariantList list = model->modelData().value(bat::kTopEnergyProcess).toList();

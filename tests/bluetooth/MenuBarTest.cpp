@@ -10,6 +10,8 @@
 #include "modules/bluetooth/VKMBTMenubarText.h"
 #include "modules/bluetooth/VKMBTSpinner.h"
 #include "modules/bluetooth/VKMBlueToothDeviceContainerView.h"
+#include "modules/bluetooth/VKMBlueToothDeviceIconView.h"
+#include "modules/bluetooth/VKMBlueToothIconView.h"
 #include "modules/bluetooth/VKMBlueToothDeviceView.h"
 #include "modules/bluetooth/VKMModuleControllerBT.h"
 #include "modules/bluetooth/VKMStatusbarviewBT.h"
@@ -22,6 +24,7 @@
 #include "platform/desktop/Alert.h"
 #include "platform/desktop/BlueZClient.h"
 #include "platform/gui/Color.h"
+#include "platform/menu/Menu.h"
 #include "tests/support/FakeBlueZ.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QThreadPool>
 
 namespace {
@@ -168,6 +172,53 @@ TEST(BluetoothMenuBar, NameAndGlyphDimWhileTheAdapterIsOff) {
   post(bt::kAvailabilityDidChange);
   EXPECT_EQ(v->label3LettersContainer->alphaValue(), 1.0);
   EXPECT_EQ(v->iconView->alphaValue(), 1.0);
+}
+
+namespace {
+// What lies behind a menu-bar view: the item's highlight.
+class Backdrop : public QWidget {
+ public:
+  static inline const QColor kColour{30, 90, 200};
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kColour); }
+};
+}  // namespace
+
+TEST(BluetoothMenuBar, GlyphsRecolourOnlyTheirOwnPixels) {
+  tvtest::TempHome home;
+  tv::NamedColors::setMainResourcesResolver([] { return QStringLiteral(TV_APP_RESOURCES); });
+  QColor level = tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1"));
+  ASSERT_TRUE(level.isValid());
+  level.setAlphaF(1.0f);
+  Backdrop backdrop;
+  backdrop.resize(40, 22);
+  // The module's glyph and a device's glyph, each over the highlight.
+  VKMBlueToothIconView glyph(&backdrop);
+  glyph.setFrame(QRectF(2, 0, VKMStatusbarviewBT::kGlyphWidth, 22));
+  glyph.awakeFromNib();
+  glyph.setBtIconColor(Qt::black);
+  VKMBlueToothDeviceIconView device(&backdrop);
+  device.setFrame(QRectF(20, 0, 18, 22));
+  device.setIconIdentifier(13);
+  device.setBtIconColor(Qt::black);
+  const QImage image = tv::renderToImage(&backdrop, 2.0);
+  for (const QRectF& f : {glyph.frame(), device.frame()}) {
+    const QRect px(int(f.x() * 2), 0, int(f.width() * 2), 44);
+    int inked = 0, behind = 0;
+    for (int y = px.top(); y <= px.bottom(); ++y)
+      for (int x = px.left(); x <= px.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        inked += c == level;
+        behind += c == Backdrop::kColour;
+      }
+    // The glyph's own pixels take the colour; its view's corners keep the highlight.
+    EXPECT_GT(inked, 20) << f.x();
+    EXPECT_GT(behind, px.width() * px.height() / 3) << f.x();
+    EXPECT_EQ(image.pixelColor(px.topLeft()), Backdrop::kColour) << f.x();
+    EXPECT_EQ(image.pixelColor(px.bottomRight()), Backdrop::kColour) << f.x();
+  }
+  tv::NamedColors::setMainResourcesResolver({});
 }
 
 TEST(BluetoothMenuBar, TheStripsOrderAndItsDrag) {
@@ -536,6 +587,54 @@ TEST(BluetoothToggle, BluetoothOffIsSwitchedOnAndTheDeviceCalledASecondLater) {
   tv::AlertPresenter::setRecording(false);
   YRProcessExtraManager::setClassLookup([](const QByteArray&) -> QObject* { return nullptr; });
   tv::Clock::setCurrent(nullptr);
+}
+
+TEST(BluetoothToggle, WithoutThePrivateModuleTheAdaptersPowerIsTheSwitch) {
+  tvtest::FakeBlueZ bluez;
+  if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
+  tvtest::TempHome home;
+  YRProcessExtraManager::setClassLookup([](const QByteArray&) -> QObject* { return nullptr; });
+  tv::BlueZClient* shared = tv::BlueZClient::shared();
+  shared->reload();
+  VKMModuleControllerBT controller;
+  // No adapter: nothing to switch and no "Toggle Bluetooth".
+  ASSERT_FALSE(shared->hasAdapter());
+  EXPECT_EQ(YRProcessExtraManager::systemBlueToothState(), -1);
+  EXPECT_EQ(controller.moduleMenuOption(), nullptr);
+
+  ASSERT_TRUE(bluez.addAdapter());
+  ASSERT_TRUE(tvtest::waitFor([&] { return shared->hasAdapter(); }));
+  EXPECT_EQ(YRProcessExtraManager::systemBlueToothState(), 1);
+  std::unique_ptr<tv::Menu> menu(qobject_cast<tv::Menu*>(controller.moduleMenuOption()));
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->numberOfItems(), 1);
+  EXPECT_EQ(menu->itemAtIndex(0)->title(), QStringLiteral("Toggle Bluetooth"));
+  // The item switches BlueZ's adapter off and on again.
+  menu->itemAtIndex(0)->trigger();
+  ASSERT_TRUE(tvtest::waitFor([&] { return shared->powered() == 0; }));
+  EXPECT_EQ(YRProcessExtraManager::systemBlueToothState(), 0);
+  menu->itemAtIndex(0)->trigger();
+  ASSERT_TRUE(tvtest::waitFor([&] { return shared->powered() == 1; }));
+
+  // Clicking a device while the adapter is off powers it on, then connects a second later.
+  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:01", "Keyboard"));
+  ASSERT_TRUE(bluez.pair("11:22:33:44:55:01", 0x002540));
+  YRProcessExtraManager::systemBlueToothSetState(false);
+  ASSERT_TRUE(tvtest::waitFor([&] { return shared->powered() == 0; }));
+  ASSERT_TRUE(tvtest::waitFor([&] { return shared->device("11-22-33-44-55-01").has_value(); }));
+  tv::ManualClock clock;
+  tv::Clock::setCurrent(&clock);
+  VKMBlueToothDeviceView item;
+  item.deviceAddress = "11-22-33-44-55-01";
+  item.toggleIOBlueToothDeviceWithAddress(item.deviceAddress);
+  EXPECT_TRUE(tvtest::waitFor([&] { return shared->powered() == 1; }));
+  tvtest::spin(100);
+  EXPECT_FALSE(shared->device("11-22-33-44-55-01")->connected);  // not yet
+  clock.advance(1.0);
+  EXPECT_TRUE(tvtest::waitFor([&] { return shared->device("11-22-33-44-55-01")->connected; }));
+  EXPECT_TRUE(tvtest::waitFor([&] { return !item.isBusy(); }));
+  tv::Clock::setCurrent(nullptr);
+  YRProcessExtraManager::setClassLookup({});
 }
 
 #include "MenuBarTest.moc"

@@ -202,6 +202,20 @@ TEST(BluetoothModel, FirstRefreshShowsTheTrueStateAndRequestsByName) {
   EXPECT_EQ(w.device("11-22-33-44-55-02").value("batteryLevel"), QVariant(qint64(-1)));
 }
 
+TEST(BluetoothModel, TheDataSaysWhetherThereIsAnAdapter) {
+  tvtest::FakeBlueZ bluez;
+  if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
+  tvtest::TempHome home;
+  tvtest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/desktop")));
+  World w;
+  w.model.updateModel();
+  EXPECT_EQ(w.model.modelData().value(bt::kNoAdapter), QVariant(true));
+  ASSERT_TRUE(bluez.addAdapter());
+  ASSERT_TRUE(tvtest::waitFor([&] { return w.client.hasAdapter(); }));
+  w.model.updateModel();
+  EXPECT_EQ(w.model.modelData().value(bt::kNoAdapter), QVariant(false));
+}
+
 TEST(BluetoothModel, AFailedConnectionShowsTheAlert) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";

@@ -19,6 +19,8 @@
 #include "platform/desktop/Shortcuts.h"
 #include "platform/desktop/UserNotifications.h"
 #include "platform/gui/Color.h"
+#include "platform/gui/TextField.h"
+#include "platform/gui/View.h"
 #include "tests/support/FakeNotificationServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -123,6 +125,44 @@ TEST(BluetoothPanels, RowOrderHidingAndHeight) {
   panel->setModelData({{bt::kDevices, devices}});
   panel->updateView();
   EXPECT_EQ(list->rowCount(), 1);
+}
+
+TEST(BluetoothPanels, WithoutAnAdapterALineSaysSo) {
+  tvtest::TempHome home;
+  Module m;
+  VKMStatusbarCompactviewBT* panel = m.panel();
+  VKMBTCombinedView* list = panel->btCombinedView;
+  panel->setAttribute(Qt::WA_DontShowOnScreen);
+  panel->show();
+  tv::TextField* line = list->noAdapterLabel();
+  ASSERT_TRUE(line);
+  EXPECT_FALSE(line->stringValue().isEmpty());
+  struct Case {
+    QVariant noAdapter;
+    QVariantMap devices;
+    bool shown;
+    double height;
+  };
+  // Only the data's word counts: a laptop without an adapter still lists its own battery.
+  for (const Case& c : {Case{true, {}, true, 22 + 4}, Case{true, {{kZZ, rec(kZZ, 90)}}, true, 22 + 22 + 4},
+                        Case{false, {{kZZ, rec(kZZ, 90)}}, false, 22 + 4}, Case{{}, {}, false, 4}}) {
+    QVariantMap data{{bt::kDevices, c.devices}};
+    if (c.noAdapter.isValid()) data.insert(bt::kNoAdapter, c.noAdapter);
+    panel->setModelData(data);
+    panel->updateView();
+    EXPECT_EQ(line->isVisibleTo(panel), c.shown) << c.noAdapter.toBool() << c.devices.size();
+    EXPECT_EQ(panel->frame().height(), c.height) << c.noAdapter.toBool() << c.devices.size();
+  }
+  // Shown, the line sits above the rows and is drawn.
+  panel->setModelData({{bt::kDevices, QVariantMap{{kZZ, rec(kZZ, 90)}}}, {bt::kNoAdapter, true}});
+  panel->updateView();
+  const QRectF lineFrame = frameIn(line, panel);
+  EXPECT_LE(lineFrame.bottom(), frameIn(list->rowFor(kZZ), panel).top());
+  const QImage image = tv::renderToImage(panel, 1.0);
+  int inked = 0;
+  for (int y = int(lineFrame.top()); y < int(lineFrame.bottom()); ++y)
+    for (int x = int(lineFrame.left()); x < int(lineFrame.right()); ++x) inked += qAlpha(image.pixel(x, y)) > 100;
+  EXPECT_GT(inked, 40);
 }
 
 TEST(BluetoothPanels, RowStatesAndTheirTexts) {

@@ -139,7 +139,8 @@ TEST_F(PlistEmulation, BlueZDevicesJoinAfterTheHidEntries) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   ASSERT_TRUE(bluez.addAdapter());
-  // The HID mouse is paired in BlueZ too: listed twice, its HID levels kept.
+  // The HID mouse is paired in BlueZ too: listed twice, its HID levels kept
+  // and the name the user gave it in BlueZ shown, not the kernel's product name.
   ASSERT_TRUE(bluez.addDevice("AA:BB:CC:00:00:01", "Mouse Alias"));
   ASSERT_TRUE(bluez.pair("AA:BB:CC:00:00:01", 0x002580));
   ASSERT_TRUE(bttest::addMixedDevices(bluez));
@@ -149,7 +150,7 @@ TEST_F(PlistEmulation, BlueZDevicesJoinAfterTheHidEntries) {
   const QVariantMap d = emulation.macOS12Plist();
   const QVariantList paired = d.value(bt::kPairedDevices).toList();
   EXPECT_EQ(paired.count(kMouse), 2);
-  EXPECT_EQ(entry(d, bt::kDeviceCache, kMouse).value("Name"), QStringLiteral("Test Mouse"));
+  EXPECT_EQ(entry(d, bt::kDeviceCache, kMouse).value("Name"), QStringLiteral("Mouse Alias"));
   EXPECT_EQ(entry(d, bt::kDeviceCache, kMouse).value("BatteryPercent").toInt(), 55);
   EXPECT_EQ(entry(d, bt::kDeviceCache, "11-22-33-44-55-01"), (QVariantMap{{"Name", QStringLiteral("Keyboard")}}));
   EXPECT_EQ(entry(d, bt::kDeviceCache, "11-22-33-44-55-02"),
@@ -160,4 +161,13 @@ TEST_F(PlistEmulation, BlueZDevicesJoinAfterTheHidEntries) {
   EXPECT_EQ(d.value(bt::kCoreBluetoothCache).toMap().size(), 1) << "only the low-energy device with the service";
   EXPECT_EQ(paired.count(QStringLiteral("11-22-33-44-55-03")), 1);
   EXPECT_TRUE(emulation.isDBLEDevice(QStringLiteral("11-22-33-44-55-03")));
+
+  // Connected, it is the alias too.
+  ASSERT_TRUE(bluez.connectDevice("AA:BB:CC:00:00:01"));
+  ASSERT_TRUE(tvtest::waitFor([&] { return client.device(kMouse)->connected; }));
+  emulation.updatePairedDevices();
+  emulation.updatePlist();
+  const QVariantMap connected = entry(emulation.macOS12Plist(), bt::kDeviceCache, kMouse);
+  EXPECT_EQ(connected.value("Name"), QStringLiteral("Mouse Alias"));
+  EXPECT_EQ(connected.value("BatteryPercent").toInt(), 55);
 }

@@ -12,6 +12,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "tests/host/HostSupport.h"
 
+#include <QPointer>
+#include <algorithm>
+
 namespace {
 
 const QString kCPU = QStringLiteral("com.brantholm.vkmCPU");
@@ -114,6 +117,67 @@ TEST_F(PanelHeight, AWindowOpensAtTheHeightThePanelTookWhileHidden) {
     EXPECT_EQ(panel->mapTo(window, QPoint(0, panel->height())).y(), window->height());
     item->closeWindow();
     app.reset();
+  }
+}
+
+// Own items' panels opened and closed, then the combined window, in one start
+// and three times over, while a combined panel changes its height hidden (as
+// the refresh that follows every opening makes the sensor and disk panels do).
+// Qt walks a copy of each widget's child list as the window shows, and the
+// panel's resize, delivered then, re-stacks the combined window: nothing in
+// those lists may go meanwhile (it once did, and the application crashed).
+TEST_F(PanelHeight, TheCombinedWindowOpensAfterOwnPanelsWhileAPanelChangedHidden) {
+  const QString demo = QStringLiteral("com.brantholm.vkmDemo"), demo2 = QStringLiteral("com.brantholm.vkmDemo2");
+  makeAppBundle();
+  tvtest::copyBundle(QStringLiteral(TV_CPU_BUNDLE), frameworksPlugIns(), QStringLiteral("vkmCPU"));
+  for (const QString& name : {QStringLiteral("vkmDemo"), QStringLiteral("vkmDemo2")})
+    tvtest::copyBundle(QStringLiteral(TV_TEST_BUNDLES "/") + name + QStringLiteral(".vkmbundle3"), frameworksPlugIns(),
+                       name);
+  setModuleStatus({{kCPU, qint64(0)}, {demo2, qint64(0)}, {demo, qint64(1)}});
+  app = std::make_unique<HostApplication>();
+  app->start({});
+  combo = app->mainController()->comboController();
+  ASSERT_TRUE(module());
+  VKMMenubarItemController* own = combo->comboForIdentifier(demo);
+  VKMMenubarItemController* combined = combo->comboForIdentifier(vkmhost::kCombinedWindowId);
+  ASSERT_TRUE(own && combined);
+  QWidget* panel = module()->statusbarCombinedView();
+  ASSERT_TRUE(panel);
+
+  bool graph = false;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    own->openWindow();
+    ASSERT_TRUE(own->window() && own->window()->isVisible());
+    own->closeWindow();
+    const int before = panel->height();
+    showGraph(graph = !graph);
+    ASSERT_NE(panel->height(), before);
+
+    QWidget* content = combined->windowContentView();
+    ASSERT_TRUE(content);
+    QList<QPointer<QObject>> walked;
+    QList<QWidget*> widgets = content->findChildren<QWidget*>();
+    widgets.append(content);
+    for (QWidget* w : std::as_const(widgets))
+      for (QObject* child : w->children()) walked.append(child);
+    combined->openWindow();
+    VKMWindow* window = combined->window();
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(std::count(walked.cbegin(), walked.cend(), nullptr), 0);
+    // The stack took the panel's new height: the containers follow one another
+    // without gap or overlap, and the window ends where the last one does.
+    QWidget* container = panel->parentWidget();
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->height(), panel->height() + 22);
+    QList<QWidget*> stack;
+    for (QWidget* c : content->findChildren<QWidget*>())
+      if (c->inherits("VKMWindowViewModuleContainer")) stack.append(c);
+    ASSERT_EQ(stack.size(), 2);
+    std::sort(stack.begin(), stack.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    EXPECT_EQ(stack[0]->y() + stack[0]->height(), stack[1]->y());
+    EXPECT_EQ(stack[1]->mapTo(window, QPoint(0, stack[1]->height())).y(), window->height());
+    combined->closeWindow();
   }
 }
 

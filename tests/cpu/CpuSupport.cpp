@@ -3,6 +3,7 @@
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/cpu/VKMModuleController.h"
 #include "platform/bundle/Bundle.h"
+#include "tests/support/FakeProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,17 +54,13 @@ FakeMachine::~FakeMachine() { tv::Clock::setCurrent(nullptr); }
 
 void FakeMachine::process(int pid, int ppid, const char* comm, double cpuSeconds, double start) {
   const long hz = ::sysconf(_SC_CLK_TCK);
-  const long long ticks = static_cast<long long>(cpuSeconds * hz + 0.5);
-  const long long startTicks = static_cast<long long>(start * hz);
-  const QString stat = QStringLiteral("%1 (%2) S %3 %1 %1 0 -1 4194560 100 0 0 0 %4 0 0 0 20 0 1 0 %5 20480000 2500 "
-                                      "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n")
-                           .arg(pid)
-                           .arg(QLatin1String(comm))
-                           .arg(ppid)
-                           .arg(ticks)
-                           .arg(startTicks);
-  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/stat").arg(pid), stat.toUtf8());
-  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/statm").arg(pid), "5000 2500 2000 10 0 900 0\n");
+  tvtest::writeProcess(dir_.path(), {.pid = pid,
+                                     .ppid = ppid,
+                                     .comm = comm,
+                                     .userTicks = static_cast<quint64>(cpuSeconds * hz + 0.5),
+                                     .startTicks = static_cast<quint64>(start * hz),
+                                     .residentPages = 2500,
+                                     .sharedPages = 2000});
 }
 
 void FakeMachine::setOnline(const QByteArray& list) {

@@ -33,19 +33,21 @@ class Model : public tvtest::HomeTest {
 };
 
 TEST_F(Model, RanksTreesByCurrentRateAfterAnEmptyFirstRanking) {
-  // A tree counts its top-level process and its direct children.
+  // A tree counts its top-level process and every process under it.
   machine.process(2000, 1, "alpha", 10, 100);
   machine.process(2100, 1, "beta", 1, 100);
   machine.process(2101, 2100, "beta-child", 1, 100);
+  machine.process(2102, 2101, "beta-grandchild", 1, 100);
   machine.process(2200, 1, "gamma", 5, 100);
   EXPECT_TRUE(model->top5CPUProcesses().isEmpty());
 
   machine.clock().advance(2.0);
   machine.process(2000, 1, "alpha", 12, 100);       // 2 s in 2 s: 100 %
-  machine.process(2101, 2100, "beta-child", 2, 100);  // 1 s in 2 s: 50 %
-  machine.process(2200, 1, "gamma", 5.1, 100);        // 5 %
+  machine.process(2101, 2100, "beta-child", 2, 100);         // 1 s in 2 s: 50 %
+  machine.process(2102, 2101, "beta-grandchild", 1.5, 100);  // and 25 %
+  machine.process(2200, 1, "gamma", 5.1, 100);               // 5 %
   EXPECT_EQ(describe(model->top5CPUProcesses()),
-            QStringList({"alpha 2000 100.0%", "beta 2100 50.0%", "gamma 2200 5.0%"}));
+            QStringList({"alpha 2000 100.0%", "beta 2100 75.0%", "gamma 2200 5.0%"}));
 
   // A change of ranking type starts afresh: the next rate ranking is empty.
   tv::NotificationCenter::defaultCenter().post(cpu::kTop5Type, QVariant(qint64(1)));

@@ -11,6 +11,7 @@
 #include "tests/runtime/RuntimeSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -108,6 +109,16 @@ QString HostTest::addUnlinkableBundle(const QString& folder, const QString& name
   tv::plist::writeFile(path + "/Contents/Info.plist",
                        QVariantMap{{"CFBundleIdentifier", identifier}, {"CFBundleExecutable", "unlinkable"}});
   return path;
+}
+
+void HostTest::copyTree(const QString& from, const QString& to) {
+  QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = to + file.mid(from.size());
+    QDir().mkpath(QFileInfo(target).path());
+    QFile::copy(file, target);
+  }
 }
 
 void HostTest::setModuleStatus(const QVariantMap& statusById) {

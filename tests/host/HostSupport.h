@@ -38,6 +38,9 @@ class HostTest : public tvtest::HomeTest {
   // A bundle whose code cannot be linked.
   QString addUnlinkableBundle(const QString& folder, const QString& name, const QString& identifier);
 
+  // Copies the folder `from` (a built bundle) to `to`, every file.
+  static void copyTree(const QString& from, const QString& to);
+
   // Stores {id: {"moduleStatus": status}} entries as the module status.
   static void setModuleStatus(const QVariantMap& statusById);
 

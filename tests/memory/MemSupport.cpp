@@ -4,6 +4,7 @@
 #include "modules/memory/VKMMEMKeys.h"
 #include "modules/memory/VKMModuleControllerMEM.h"
 #include "platform/bundle/Bundle.h"
+#include "tests/support/FakeProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,15 +36,13 @@ FakeProc::~FakeProc() {
 }
 
 void FakeProc::process(int pid, int ppid, const char* comm, quint64 residentPages, quint64 sharedPages) {
-  const QString stat = QStringLiteral("%1 (%2) S %3 %1 %1 0 -1 4194560 100 0 0 0 10 5 0 0 20 0 1 0 500 20480000 %4 "
-                                      "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n")
-                           .arg(pid)
-                           .arg(QLatin1String(comm))
-                           .arg(ppid)
-                           .arg(residentPages);
-  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/stat").arg(pid), stat.toUtf8());
-  tvtest::writeFile(dir_.path() + QStringLiteral("/%1/statm").arg(pid),
-                    QStringLiteral("%1 %2 %3 10 0 900 0\n").arg(residentPages * 2).arg(residentPages).arg(sharedPages).toUtf8());
+  tvtest::writeProcess(dir_.path(), {.pid = pid,
+                                     .ppid = ppid,
+                                     .comm = comm,
+                                     .userTicks = 10,
+                                     .systemTicks = 5,
+                                     .residentPages = residentPages,
+                                     .sharedPages = sharedPages});
 }
 
 void FakeProc::vanishing(int pid, quint64 residentPages) {

@@ -72,13 +72,15 @@ TEST_F(Model, PublishesAFreshSampleEachRefreshWithoutTheList) {
   EXPECT_FALSE(model.modelData().contains(mem::kTopMemProcess));
 }
 
-TEST_F(Model, RanksTreesByTheirOwnAndTheirChildrensMemory) {
-  // 100: 100 MiB alone; 200: 40 MiB + children 30 and 50 MiB = 120 MiB;
-  // 300: 10 MiB; a child of 200 without a name; 400 (stat gone): 5 MiB.
+TEST_F(Model, RanksTreesByTheMemoryOfEveryProcessUnderThem) {
+  // 100: 100 MiB alone; 200: 40 MiB, its zygote 10 MiB, the zygote's renderer
+  // 45 MiB and a child without a name 50 MiB = 145 MiB; 300: 10 MiB; 400 (stat
+  // gone): 5 MiB.
   proc.process(100, 1, "editor", 100 * kMiBPages);
   proc.process(200, 1, "browser", 60 * kMiBPages, 20 * kMiBPages);
-  proc.process(201, 200, "renderer", 30 * kMiBPages);
+  proc.process(201, 200, "zygote", 10 * kMiBPages);
   proc.process(202, 200, "", 50 * kMiBPages);
+  proc.process(203, 201, "renderer", 45 * kMiBPages);
   proc.process(300, 1, "shell", 10 * kMiBPages);
   proc.vanishing(400, 5 * kMiBPages);
 
@@ -89,9 +91,9 @@ TEST_F(Model, RanksTreesByTheirOwnAndTheirChildrensMemory) {
   ASSERT_EQ(names(list), QStringList({"browser", "editor", "shell", "-"}));
   const QVariantMap browser = list.at(0).toMap();
   EXPECT_EQ(browser.value(mem::kEntryPid).toLongLong(), 200);
-  EXPECT_EQ(browser.value(mem::kEntryRealSize).toString(), "120 MB");
-  // The nameless child counts but gets no line.
-  EXPECT_EQ(browser.value(mem::kEntrySubprocesses).toList(), QVariantList{"renderer - (201)"});
+  EXPECT_EQ(browser.value(mem::kEntryRealSize).toString(), "145 MB");
+  // Heaviest first; the nameless child counts but gets no line.
+  EXPECT_EQ(browser.value(mem::kEntrySubprocesses).toList(), QVariantList({"renderer - (203)", "zygote - (201)"}));
   // No children: an empty list and its own footprint.
   const QVariantMap editor = list.at(1).toMap();
   EXPECT_TRUE(editor.value(mem::kEntrySubprocesses).toList().isEmpty());

@@ -2,6 +2,7 @@
 #include "platform/core/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QThread>
 #include <thread>
@@ -89,6 +90,53 @@ TEST_F(UserDefaultsTest, CorruptFileIsReportedAndNeverReplacedByAnEmptyOne) {
     EXPECT_EQ(tvtest::readFile(QFileInfo(path()).path() + "/" + kept[0]), bad);
     EXPECT_TRUE(tv::UserDefaults(path()).object("k").toBool());
   }
+}
+
+// Two unreadable files within one second: the second could not be set aside
+// under the name the first took, and the write was lost.
+TEST_F(UserDefaultsTest, EveryUnreadableFileIsKeptUnderANameOfItsOwn) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  // Earlier files under the names this second and the next few would take.
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  for (qint64 s = now - 1; s <= now + 5; ++s) tvtest::writeFile(path() + ".corrupt-" + QString::number(s), "earlier");
+  tv::UserDefaults d(path());
+  for (int round = 0; round < 2; ++round) {
+    const QByteArray bad = "not a plist " + QByteArray::number(round);
+    tvtest::writeFile(path(), bad);
+    ASSERT_FALSE(d.object("k").isValid()) << round;
+    ASSERT_TRUE(d.setObject("k", qint64(round))) << round;
+    EXPECT_EQ(tv::UserDefaults(path()).object("k"), QVariant(qint64(round)));
+    QStringList holding;
+    for (const QString& name : QDir(folder).entryList({"*.corrupt-*"}))
+      if (tvtest::readFile(folder + "/" + name) == bad) holding << name;
+    EXPECT_EQ(holding.size(), 1) << round;
+  }
+  int earlier = 0;
+  for (const QString& name : QDir(folder).entryList({"*.corrupt-*"}))
+    earlier += tvtest::readFile(folder + "/" + name) == "earlier";
+  EXPECT_EQ(earlier, 7) << "never over an earlier file";
+}
+
+// A write of what no read would take once succeeded: the next start set the
+// file aside and began from defaults.
+TEST_F(UserDefaultsTest, AWriteNoReadWouldTakeFailsAndKeepsTheFile) {
+  tv::UserDefaults d(path());
+  ASSERT_TRUE(d.setObject("a", qint64(1)));
+  const QByteArray before = tvtest::readFile(path());
+  tvtest::LogCapture log;
+  // 2 MiB in memory, five bytes a character in XML.
+  EXPECT_FALSE(d.setObject("many", QString(2 * 1024 * 1024, QLatin1Char('&'))));
+  EXPECT_FALSE(d.synchronize());
+  EXPECT_TRUE(d.lastWriteError().contains("larger than")) << d.lastWriteError().toStdString();
+  EXPECT_TRUE(log.contains("Cannot write the settings file"));
+  EXPECT_EQ(tvtest::readFile(path()), before);
+  EXPECT_FALSE(d.object("many").isValid());
+  EXPECT_EQ(d.object("a"), QVariant(qint64(1)));
+  // The next write that fits works, and says so.
+  ASSERT_TRUE(d.setObject("b", qint64(2)));
+  EXPECT_TRUE(d.synchronize());
+  EXPECT_TRUE(d.lastWriteError().isEmpty());
 }
 
 TEST_F(UserDefaultsTest, UnwritableFolderFailsWithALogLine) {

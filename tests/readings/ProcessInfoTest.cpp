@@ -2,6 +2,7 @@
 #include "common/services/YRProcessInfo.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "tests/readings/ReadingsSupport.h"
+#include "tests/support/FakeProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,11 +57,12 @@ namespace {
 TEST_F(ProcessInfoTest, TheUsersTreeHasTopLevelProcessesAndTheirChildren) {
   const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
   // 1100's parent is the user's service manager (1000): a tree of its own;
-  // 1200's parent (900) is not among the user's processes: top-level too;
-  // 1102 is a grandchild and, one level only, appears nowhere; the kernel
-  // thread and the zombie have no memory and are not listed.
+  // 1200's parent (900) is not among the user's processes: top-level too; the
+  // terminal's shell (1101) leads a session of its own and vim (1102) is its
+  // job: entries of their own; 1500's stat cannot be read: no parent known;
+  // the kernel thread and the zombie have no memory and are not listed.
   const YRProcessTree expected = {
-      {1, {}}, {1000, {}}, {1100, {1101}}, {1200, {1201}}, {1400, {}}, {1500, {}},
+      {1, {}}, {1000, {}}, {1100, {}}, {1101, {}}, {1102, {}}, {1200, {1201}}, {1400, {}}, {1500, {}},
   };
   EXPECT_EQ(tree, expected);
   EXPECT_EQ(YRProcessInfo::runningUserProcesses(), (QList<int>{1500, 1400, 1201, 1200, 1102, 1101, 1100, 1000, 1}));
@@ -70,6 +72,108 @@ TEST_F(ProcessInfoTest, TheUsersTreeHasTopLevelProcessesAndTheirChildren) {
   EXPECT_TRUE(YRProcessInfo::runningParentProcesses().contains(2));
 }
 
+// Process trees of real desktops as tables (pids, parents, process groups and
+// sessions as they are there). Every process counts in exactly one entry, and
+// each busy or large one in the entry a user looks for: the application's, or
+// its own when it is a command the user ran, never the desktop's plumbing's.
+TEST(ProcessTreeTest, EveryBusyProcessCountsInTheEntryAUserLooksFor) {
+  constexpr int pts = 34816, tty2 = 1026;  // /dev/pts/0, /dev/tty2
+  struct Row {
+    int pid, ppid;
+    const char* comm;
+    int pgrp = 0, session = 0, tty = 0;  // 0: the parent's
+  };
+  struct Desktop {
+    const char* name;
+    std::vector<Row> rows;
+    std::vector<std::pair<int, int>> countedIn;  // busy or large process -> its entry
+  };
+  const Desktop desktops[] = {
+      {"GNOME: applications in the service manager's scopes",
+       {{1000, 1, "systemd", 1000, 1000},
+        {1010, 900, "gdm-wayland-ses", 1010, 1010, tty2},  // 900: the display manager's, root's
+        {1011, 1010, "gnome-session-b"},
+        {1012, 1011, "at-spi-bus-laun"},
+        {1100, 1000, "gnome-shell", 1100, 1100},
+        {1101, 1100, "Xwayland"},
+        {1102, 1100, "ibus-daemon"},
+        {1103, 1102, "ibus-engine-sim"},
+        {1200, 1000, "firefox-esr"},
+        {1201, 1200, "Isolated Web Co"},
+        {1202, 1200, "Web Content"},
+        {1300, 1000, "gnome-terminal-", 1300, 1300},
+        {1301, 1300, "bash", 1301, 1301, pts},
+        {1302, 1301, "python3", 1302, 1301, pts},  // a job of the terminal's shell
+        {1303, 1301, "bash", 1303, 1301, pts},     // a shell in the shell...
+        {1304, 1303, "bash", 1304, 1301, pts}},    // ...running a busy loop
+       {{1201, 1200}, {1202, 1200}, {1302, 1302}, {1304, 1304}, {1103, 1102}, {1012, 1012}}},
+      {"LXQt: session, panel, application",
+       {{2000, 800, "lxqt-session", 2000, 2000},
+        {2001, 2000, "openbox"},
+        {2002, 2000, "lxqt-panel"},
+        {2003, 2000, "pcmanfm-qt"},
+        {2010, 2002, "qterminal"},
+        {2011, 2010, "bash", 2011, 2011, pts},
+        {2012, 2011, "make", 2012, 2011, pts},
+        {2013, 2012, "sh"},
+        {2014, 2013, "cc1plus"},
+        {2015, 2012, "g++"},
+        {2016, 2015, "cc1plus"},
+        {2020, 2002, "firefox"},
+        {2021, 2020, "Web Content"}},
+       {{2014, 2012}, {2016, 2012}, {2021, 2020}, {2010, 2010}, {2002, 2002}}},
+      {"Xfce: session, panel and its plug-in, application",
+       {{3000, 800, "xfce4-session", 3000, 3000},
+        {3001, 3000, "xfwm4"},
+        {3002, 3000, "xfce4-panel"},
+        {3003, 3002, "panel-6-whisker"},
+        {3004, 3003, "mousepad"},
+        {3010, 3002, "xfce4-terminal"},
+        {3011, 3010, "bash", 3011, 3011, pts},
+        {3012, 3011, "python3", 3012, 3011, pts},
+        {3013, 3011, "sh", 3013, 3011, pts},  // a build script: its commands are its own
+        {3014, 3013, "make"},
+        {3015, 3014, "cc1plus"},
+        {3016, 3011, "ninja", 3016, 3011, pts},  // runs each command in a group of its own
+        {3017, 3016, "sh", 3017, 3011, pts},
+        {3018, 3017, "cc1plus"},
+        {3020, 3002, "chromium"},
+        {3021, 3020, "chromium"},  // zygote
+        {3022, 3021, "chromium"},  // sandboxed zygote
+        {3023, 3022, "chromium"}},  // renderer
+       {{3004, 3004}, {3012, 3012}, {3015, 3013}, {3018, 3016}, {3023, 3020}}},
+      {"a sandboxed application and a detached script",
+       {{4000, 1000, "systemd", 4000, 4000},
+        {4100, 4000, "bwrap"},
+        {4101, 4100, "bwrap"},
+        {4102, 4101, "telegram-deskto"},
+        {4103, 4102, "telegram-deskto"},
+        {4200, 4199, "sh", 4200, 4200},  // setsid sh -c 'sh -c python3'; 4199 has ended
+        {4201, 4200, "sh"},
+        {4202, 4201, "python3"}},
+       {{4102, 4102}, {4103, 4102}, {4202, 4200}}},
+  };
+  for (const Desktop& desktop : desktops) {
+    SCOPED_TRACE(desktop.name);
+    readings::Tree root;
+    for (const Row& r : desktop.rows)
+      tvtest::writeProcess(root.path(), {.pid = r.pid, .ppid = r.ppid, .comm = r.comm, .pgrp = r.pgrp, .session = r.session, .tty = r.tty});
+    readings::ScopedEnv env("TALLYVANE_PROC_ROOT", root.path());
+    const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
+    QMap<int, int> entryOf;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+      EXPECT_FALSE(entryOf.contains(it.key())) << it.key();
+      entryOf.insert(it.key(), it.key());
+      for (int pid : it.value()) {
+        EXPECT_FALSE(entryOf.contains(pid)) << pid << " counted twice";
+        entryOf.insert(pid, it.key());
+      }
+    }
+    EXPECT_EQ(entryOf.size(), qsizetype(desktop.rows.size()));
+    for (const auto& [pid, entry] : desktop.countedIn) EXPECT_EQ(entryOf.value(pid, -1), entry) << pid;
+  }
+}
+
 TEST_F(ProcessInfoTest, ThePrivateModuleMayNameAParent) {
   FakeExtra extra;
   extra.parents = {{1400, 1100}, {1, 1}};
@@ -77,7 +181,7 @@ TEST_F(ProcessInfoTest, ThePrivateModuleMayNameAParent) {
     return name == "YRProcessExtra" ? &extra : nullptr;
   });
   const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
-  EXPECT_EQ(tree.value(1100), (QList<int>{1400, 1101}));
+  EXPECT_EQ(tree.value(1100), QList<int>{1400});
   EXPECT_FALSE(tree.contains(1400));
   EXPECT_TRUE(tree.contains(1));  // its own id: stays top-level
   EXPECT_TRUE(YRProcessExtraManager::isInstalled());
@@ -268,10 +372,10 @@ class Children {
   int pipe_[2] = {-1, -1};
 };
 
-// The descriptors this process holds open on one /proc/<pid> (its folder, stat
-// and statm), or on any process's (-1).
+// The descriptors this process holds open on one /proc/<pid> (its folder,
+// stat, statm and status), or on any process's (-1).
 int keptFilesOf(int pid) {
-  static const QRegularExpression kept(QStringLiteral("^/proc/(\\d+)(/statm?)?$"));
+  static const QRegularExpression kept(QStringLiteral("^/proc/(\\d+)(/statm?|/status)?$"));
   int n = 0;
   const QString fds = QStringLiteral("/proc/self/fd/");
   for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
@@ -308,6 +412,9 @@ TEST(ProcessTableTest, FollowsARealProcessThroughExecAndExit) {
   YRProcessInfo::runningUserParentProcesses();
   EXPECT_EQ(YRProcessInfo::processNameForPid(pid), self);
   EXPECT_EQ(keptFilesOf(pid), 3);
+  // Its wake-ups are read through a status file kept from then on.
+  EXPECT_GE(YRProcessInfo::processTotalIdleWakeupForPid(pid), 0);
+  EXPECT_EQ(keptFilesOf(pid), 4);
 
   child.release();
   ASSERT_TRUE(waitForShortName(pid, "sleep"));
@@ -321,6 +428,7 @@ TEST(ProcessTableTest, FollowsARealProcessThroughExecAndExit) {
   EXPECT_FALSE(YRProcessInfo::runningUserProcesses().contains(pid));
   EXPECT_EQ(keptFilesOf(pid), 0);
   EXPECT_TRUE(YRProcessInfo::processNameForPid(pid).isNull());
+  EXPECT_EQ(YRProcessInfo::processTotalIdleWakeupForPid(pid), -1);
 }
 
 // Kept files take at most half the descriptors the process may open; the
@@ -410,7 +518,7 @@ TEST(ProcessTableTest, MemoryFiguresAfterAListingAreEachProcesssOwn) {
   for (int round = 0; round < 2; ++round) {  // files opened, then kept ones
     SCOPED_TRACE(round);
     const QList<int> listed = YRProcessInfo::runningUserProcesses();
-    YRProcessInfo::runningUserParentProcesses();  // grandchildren of the test's parent: in no tree
+    YRProcessInfo::runningUserParentProcesses();
     quint64 previous = 0;
     for (pid_t pid : holders.pids) {
       SCOPED_TRACE(pid);

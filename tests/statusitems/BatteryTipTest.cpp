@@ -1,19 +1,23 @@
-// The battery module's tooltip on the item that shows it: the real bundle on
-// a fixture battery, loaded by the host, showing no text (display 2), so the
-// charge and the time remaining are only in the tooltip; with its text shown,
-// the item's tooltip still carries the value.
+// The battery module on the item that shows it: the real bundle on a fixture
+// battery, loaded by the host. Showing no text (display 2), the charge and the
+// time remaining are only in the tooltip; with its text shown, the item's
+// tooltip still carries the value; while its panel is open the item's texts
+// dim to 0.95 and the glyph is opaque.
 #include "app/core/HostApplication.h"
 #include "app/core/VKMComboController.h"
 #include "app/core/VKMMainController.h"
 #include "app/core/VKMMenubarItemController.h"
 #include "common/modules/VKMPreferencesForModules.h"
+#include "app/core/VKMStatusItemView.h"
+#include "platform/gui/TextField.h"
+#include "platform/status/HeadlessPresenter.h"
+#include "platform/status/StatusBar.h"
 #include "platform/status/StatusItem.h"
 #include "tests/host/HostSupport.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 namespace {
@@ -35,19 +39,16 @@ class BatteryTip : public hosttest::HostTest {
     app.reset();
     HostTest::TearDown();
   }
-  static void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = it.next();
-      const QString target = to + file.mid(from.size());
-      QDir().mkpath(QFileInfo(target).path());
-      QFile::copy(file, target);
-    }
-  }
   QString toolTipOf(const QString& item) const {
     VKMMenubarItemController* c = app->mainController()->comboController()->comboForIdentifier(item);
     return c && c->menubarStatusItem() ? c->menubarStatusItem()->toolTip() : QStringLiteral("<no item>");
   }
+  static tv::TextField* fieldShowing(const QString& text) {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* field = qobject_cast<tv::TextField*>(w); field && field->stringValue() == text) return field;
+    return nullptr;
+  }
+  static bool shows(const QString& text) { return fieldShowing(text) != nullptr; }
   std::unique_ptr<HostApplication> app;
 };
 
@@ -76,6 +77,36 @@ TEST_F(BatteryTip, TheTextlessDisplayCarriesItsTipToTheItem) {
         << toolTipOf(item).toStdString();
     app.reset();
   }
+}
+
+TEST_F(BatteryTip, ThePanelOpenHighlightsTheItemsGlyphAndTexts) {
+  setModuleStatus({{kBattery, qint64(1)}});
+  app = std::make_unique<HostApplication>();
+  app->start({});
+  auto* presenter = dynamic_cast<tv::HeadlessPresenter*>(tv::StatusBar::systemStatusBar()->presenter());
+  ASSERT_TRUE(presenter);
+  VKMMenubarItemController* item = app->mainController()->comboController()->comboForIdentifier(kBattery);
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(tvtest::waitFor([] { return shows(QStringLiteral("85%")); }, 8000));
+  tv::TextField* text = fieldShowing(QStringLiteral("85%"));
+  tv::View* glyph = nullptr;
+  for (QWidget* w : text->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->inherits("VKMBatteryIconView")) glyph = qobject_cast<tv::View*>(w);
+  ASSERT_TRUE(glyph);
+  EXPECT_NEAR(text->textColor().alphaF(), 1.0, 0.01);
+
+  // The click opens the panel; the item is drawn highlighted, and what its
+  // view learns while drawing reaches the glyph and the texts.
+  presenter->click(item->menubarStatusItem(), QPoint(400, 22));
+  ASSERT_TRUE(item->statusItemView()->statusBarHighlight());
+  EXPECT_TRUE(tvtest::waitFor([&] { return std::abs(text->textColor().alphaF() - 0.95) < 0.01; }, 3000))
+      << text->textColor().alphaF();
+  EXPECT_DOUBLE_EQ(glyph->alphaValue(), 1.0);
+  // Closed again: the texts come back to full strength.
+  presenter->click(item->menubarStatusItem(), QPoint(400, 22));
+  EXPECT_FALSE(item->statusItemView()->statusBarHighlight());
+  EXPECT_TRUE(tvtest::waitFor([&] { return std::abs(text->textColor().alphaF() - 1.0) < 0.01; }, 3000))
+      << text->textColor().alphaF();
 }
 
 }  // namespace

@@ -191,9 +191,19 @@ TEST_F(ComboTest, UtilityMenus) {
   EXPECT_EQ(titles(combined.get()), (QStringList{"Preferences…", "Disks", "Console", "Terminal", "Quit"}));
   std::unique_ptr<tv::Menu> utilities(combo->mainUtilitiesMenu());
   EXPECT_EQ(titles(utilities.get()), (QStringList{"A", "B", "C", "Terminal", "Console", "Disks"}));
-  // Each status item's context menu is the application menu.
+  // Each status item's context menu is its window's: the utilities stand where
+  // the slot was, and no empty slot row is left.
+  EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->menubarStatusItem()->menu()), titles(own.get()));
+  EXPECT_EQ(titles(combo->comboForIdentifier(kCombined)->menubarStatusItem()->menu()), titles(combined.get()));
+  // A new application menu rebuilds them from the new template.
+  tv::Menu app;
+  app.addItem(QStringLiteral("About"), nullptr, {});
+  app.addItem(QString(), nullptr, {})->setTag(100);
+  combo->setApplicationMenu(&app);
   EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->menubarStatusItem()->menu()),
-            (QStringList{"Preferences…", "slot", "Quit"}));
+            (QStringList{"About", "C", "B", "A"}));
+  EXPECT_EQ(titles(combo->comboForIdentifier(kCombined)->menubarStatusItem()->menu()),
+            (QStringList{"About", "Disks", "Console", "Terminal"}));
 }
 
 TEST_F(ComboTest, WindowSettingsReachEveryItem) {

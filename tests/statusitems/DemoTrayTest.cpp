@@ -78,11 +78,14 @@ TEST_F(DemoTray, TheDemoOnItsOwnItem) {
   host.call(service, path, iface, "Activate", {300, 22});
   ASSERT_TRUE(tvtest::waitFor([&] { return !item->windowController(); }));
 
-  // The context menu is the application menu.
+  // The context menu is the panel's: the application menu with the module's
+  // utilities where its slot was, and no empty row.
   host.call(service, path, iface, "ContextMenu", {300, 22});
   ASSERT_TRUE(tvtest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
   auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  EXPECT_EQ(popup->actions().size(), combo->applicationMenu()->numberOfItems());
+  ASSERT_TRUE(item->prefMenu());
+  EXPECT_EQ(popup->actions().size(), item->prefMenu()->numberOfItems());
+  for (const QAction* action : popup->actions()) EXPECT_TRUE(action->isSeparator() || !action->text().isEmpty());
   popup->close();
 
   // A new window mode reaches the item and its next window.

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -171,31 +173,44 @@ int main(int argc, char** argv) {
   for (auto it = mem.constBegin(); it != mem.constEnd(); ++it) out(QStringLiteral("  %1 = %2").arg(it.key(), value(it.value())));
 
   out(QStringLiteral("\n== Top five process trees by CPU time (this user's)"));
+  // Every process under a top-level one counts in its entry; the lines under
+  // an entry name the processes that carry most of its time.
   const YRProcessTree tree = YRProcessInfo::runningUserParentProcesses();
   struct Row {
     int pid;
     double cpu;
     quint64 memory;
-    int children;
+    std::vector<std::pair<double, int>> members;  // CPU seconds, pid
   };
   std::vector<Row> rows;
   for (auto it = tree.constBegin(); it != tree.constEnd(); ++it) {
-    Row r{it.key(), YRProcessInfo::processTotalTimeForPid(it.key()), YRProcessInfo::processMemorySizeForPid(it.key()),
-          static_cast<int>(it.value().size())};
-    for (int child : it.value()) {
-      r.cpu += YRProcessInfo::processTotalTimeForPid(child);
-      r.memory += YRProcessInfo::processMemorySizeForPid(child);
+    Row r{it.key(), YRProcessInfo::processTotalTimeForPid(it.key()), YRProcessInfo::processMemorySizeForPid(it.key()), {}};
+    for (int member : it.value()) {
+      const double cpu = YRProcessInfo::processTotalTimeForPid(member);
+      r.cpu += cpu;
+      r.memory += YRProcessInfo::processMemorySizeForPid(member);
+      r.members.emplace_back(cpu, member);
     }
-    rows.push_back(r);
+    rows.push_back(std::move(r));
   }
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.cpu > b.cpu; });
-  for (size_t i = 0; i < rows.size() && i < 5; ++i)
-    out(QStringLiteral("  %1 %2  cpu %3 s  memory %4  children %5")
-            .arg(rows[i].pid, 7)
-            .arg(YRProcessInfo::processNameForPid(rows[i].pid), -20)
-            .arg(rows[i].cpu, 0, 'f', 2)
-            .arg(YRProcessInfo::bytesToReadbleString(static_cast<double>(rows[i].memory)))
-            .arg(rows[i].children));
+  for (size_t i = 0; i < rows.size() && i < 5; ++i) {
+    Row& row = rows[i];
+    out(QStringLiteral("  %1 %2  cpu %3 s  memory %4  processes under it %5")
+            .arg(row.pid, 7)
+            .arg(YRProcessInfo::processNameForPid(row.pid), -20)
+            .arg(row.cpu, 0, 'f', 2)
+            .arg(YRProcessInfo::bytesToReadbleString(static_cast<double>(row.memory)))
+            .arg(row.members.size()));
+    const size_t shown = std::min<size_t>(3, row.members.size());
+    std::partial_sort(row.members.begin(), row.members.begin() + static_cast<std::ptrdiff_t>(shown), row.members.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t k = 0; k < shown; ++k)
+      out(QStringLiteral("    %1 %2  cpu %3 s")
+              .arg(row.members[k].second, 7)
+              .arg(YRProcessInfo::processNameForPid(row.members[k].second), -20)
+              .arg(row.members[k].first, 0, 'f', 2));
+  }
   out(QStringLiteral("  (%1 trees)").arg(tree.size()));
 
   out(QStringLiteral("\n== GPU"));
