@@ -3,6 +3,7 @@
 #include "app/core/HostApplication.h"
 #include "common/modules/VKMConstants.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/desktop/SingleInstance.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
         break;
     }
   }
+
+  // Temporary folders of this user's processes that were killed.
+  tv::paths::removeStaleTemporaryDirectories();
 
   HostApplication host;
   running = &host;

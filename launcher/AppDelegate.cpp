@@ -3,6 +3,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/Log.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,13 +29,12 @@ QString AppDelegate::hostExecutablePath(const QString& launcherBundlePath) {
 
 void AppDelegate::applicationWillFinishLaunching() {
   tv::log(QStringLiteral("%1 %2").arg(kProductName, QStringLiteral("Login Helper Start Running")));
-  bool running = false;
-  // Every running copy logs its own line.
-  for (const tv::RunningApplication& application : tv::Workspace::shared().runningApplications()) {
-    if (application.bundleIdentifier != kHostBundleIdentifier) continue;
-    tv::log(QStringLiteral("%1 %2").arg(kProductName, QStringLiteral("Already Running")));
-    running = true;
-  }
+  // Running means what the single instance goes by: a process holds the
+  // instance socket of this user's runtime folder (one listening, or one
+  // starting). A copy elsewhere, with another home or runtime folder, would
+  // never answer this user's requests.
+  const bool running = tv::SingleInstance(kInstanceName).isRunning();
+  if (running) tv::log(QStringLiteral("%1 %2").arg(kProductName, QStringLiteral("Already Running")));
   if (!running) {
     const QString path = hostExecutablePath(bundlePath());
     // A failed start is neither detected nor reported: the path is logged

@@ -1,7 +1,7 @@
 #pragma once
 // The login-item launcher: started by the desktop at login (the autostart
 // entry of "open at login"), it starts Tally Vane from its own bundle unless
-// Tally Vane already runs, then quits. It keeps no settings and writes no
+// Tally Vane already runs (holds its instance socket), then quits. It keeps no settings and writes no
 // files; its only output is four kinds of log line.
 #include <QObject>
 #include <QPointer>
@@ -14,6 +14,8 @@ class AppDelegate : public QObject {
  public:
   static inline const QString kHostBundleIdentifier = QStringLiteral("com.brantholm.tallyvane");
   static inline const QString kProductName = QStringLiteral("Tally Vane");
+  // The host's instance socket (tv::SingleInstance).
+  static inline const QString kInstanceName = QStringLiteral("tallyvane");
 
   AppDelegate() = default;
 

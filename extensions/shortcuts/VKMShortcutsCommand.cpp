@@ -10,23 +10,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QUrl>
 #include <memory>
 
 namespace vkmshortcuts {
 namespace {
-
-// Whether an application listens on the socket now. A start under way (its
-// lock taken, the socket not yet there) answers no: its launcher then finds
-// it running and leaves it be, and the hand-off waits for its socket.
-bool listening(const QString& socketPath) {
-  QLocalSocket probe;
-  probe.connectToServer(socketPath);
-  const bool connected = probe.waitForConnected(1000);
-  probe.abort();
-  return connected;
-}
 
 QString seconds(int ms) { return QString::number(ms / 1000.0, 'g', 3); }
 
@@ -71,7 +59,8 @@ bool handOff(const tv::UserActivity& activity, const Options& options, QString* 
   QElapsedTimer clock;
   clock.start();
   bool started = false;
-  if (!listening(application.socketPath())) {
+  // A start under way counts as running: the hand-over waits for its socket.
+  if (!application.isRunning()) {
     QString failed;
     const bool launched = options.startHost ? options.startHost(&failed) : startLauncher(&failed);
     if (!launched) return fail(QStringLiteral("Tally Vane is not running and could not be started: %1").arg(failed));

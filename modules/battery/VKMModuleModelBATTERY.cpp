@@ -223,7 +223,8 @@ QVariantList VKMModuleModelBATTERY::getTop5WithOldProcInfos(const QHash<int, dou
       rates.reserve(static_cast<size_t>(scores.size()));
       for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
         const auto old = oldProcInfos_.constFind(it.key());
-        if (old != oldProcInfos_.cend()) rates.emplace_back((it.value() - *old) / d, it.key());
+        // A score falls when a process under the entry ends: never below 0.
+        if (old != oldProcInfos_.cend()) rates.emplace_back(std::max(0.0, (it.value() - *old) / d), it.key());
       }
     }
   }

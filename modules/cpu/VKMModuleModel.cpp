@@ -194,7 +194,10 @@ QVariantList VKMModuleModel::getTop5WithOldProcInfos(const QHash<int, double>& t
       rates.reserve(static_cast<size_t>(totals.size()));
       for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
         const auto old = oldProcInfos_.constFind(it.key());
-        if (old != oldProcInfos_.cend()) rates.emplace_back((it.value() - old.value()) / interval, it.key());
+        // An entry's total falls when a busy process under it ends: that is no
+        // use below nothing, so the rate stops at 0.
+        if (old != oldProcInfos_.cend())
+          rates.emplace_back(std::max(0.0, (it.value() - old.value()) / interval), it.key());
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include "platform/bundle/DesktopEntry.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 #include "platform/ipc/Applications.h"
 
@@ -16,7 +17,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QIcon>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -68,10 +68,6 @@ const QHash<QString, QStringList>& table() {
   return t;
 }
 
-bool startDetached(const QString& program, const QStringList& arguments, const QString& workingDirectory) {
-  return QProcess::startDetached(program, arguments, workingDirectory);
-}
-
 }  // namespace
 
 Workspace& Workspace::shared() {
@@ -79,7 +75,8 @@ Workspace& Workspace::shared() {
   return *w;
 }
 
-Workspace::Workspace() : launcher_(startDetached) {}
+// A started application gets none of this process's standard streams.
+Workspace::Workspace() : launcher_(process::startDetached) {}
 
 QStringList Workspace::equivalents(const QString& identifierOrPath) {
   return table().value(identifierOrPath.startsWith(u'/') ? QDir::cleanPath(identifierOrPath) : identifierOrPath);
@@ -92,7 +89,7 @@ QStringList Workspace::applicationDirectories() const {
                                 : directories_;
 }
 
-void Workspace::setLauncher(Launcher launcher) { launcher_ = launcher ? std::move(launcher) : startDetached; }
+void Workspace::setLauncher(Launcher launcher) { launcher_ = launcher ? std::move(launcher) : process::startDetached; }
 
 QString Workspace::findDesktopEntry(const QStringList& ids) const {
   const QStringList dirs = applicationDirectories();

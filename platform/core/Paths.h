@@ -22,6 +22,12 @@ QString applicationSupport();
 // temporary folder is shared by every user and program; this one is not.
 // Made anew when it vanished. Empty when it cannot be made.
 QString temporaryDirectory();
+// Removes the temporary folders this user's processes left when they were
+// killed: folders of temporaryDirectory()'s kind under the system's temporary
+// folder, owned by this user, whose process is gone (their lock is free).
+// Another user's folder, a live process's, and anything else are left alone.
+// Answers how many went.
+int removeStaleTemporaryDirectories();
 // Removes everything inside temporaryDirectory(), never following a link out
 // of it; the folder stays. False when something could not be removed.
 bool emptyTemporaryDirectory();

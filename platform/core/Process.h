@@ -35,6 +35,13 @@ void raiseDescriptorLimit();
 // start with the usual dispositions. Needs a QCoreApplication.
 void onTerminationSignal(std::function<void(int signal)> handler);
 
+// Starts `program` with `arguments` detached in `workingDirectory` (none: this
+// process's), never through a shell. Its standard input, output and error are
+// /dev/null: a started program must not hold this process's pipes (a caller
+// capturing this process's output would wait until it quits) nor write into
+// them. False when it could not be started.
+bool startDetached(const QString& program, const QStringList& arguments, const QString& workingDirectory = {});
+
 // Starts `program` with `arguments` after `delaySeconds`, detached in a session
 // of its own, so it outlives this process. No shell is involved: the program
 // and its arguments are passed as they are. The working folder is "/". False

@@ -3,8 +3,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-
-#include <QProcess>
+#include "platform/core/Process.h"
 
 namespace tv::shortcuts {
 
@@ -17,15 +16,8 @@ bool isPlainName(const QString& name) {
 
 bool runNow(const QString& name) {
   if (!isPlainName(name)) return false;
-  QProcess process;
-  process.setProgram(folder() + QLatin1Char('/') + name);
-  process.setArguments({QStringLiteral("run"), name});
-  process.setWorkingDirectory(folder());
-  // Nobody reads the output: send it nowhere, so a chatty shortcut never blocks.
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.setStandardOutputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  return process.startDetached();
+  // Nobody reads the output: it goes nowhere, so a chatty shortcut never blocks.
+  return process::startDetached(folder() + QLatin1Char('/') + name, {QStringLiteral("run"), name}, folder());
 }
 
 bool run(const QString& name) {

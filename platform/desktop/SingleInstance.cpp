@@ -78,6 +78,17 @@ bool socketAddress(const QString& path, sockaddr_un* addr) {
   return true;
 }
 
+// The instance lock, taken for good. isRunning() holds it shared for a moment
+// to look: a start that meets such a look tries again at once, so only an
+// instance that really holds it turns the start away.
+bool takeLock(int fd) {
+  for (int attempt = 0;; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK || attempt == 20) return false;
+    ::usleep(10'000);
+  }
+}
+
 // The answer a connection gets: one line.
 void answer(int fd, const QByteArray& line) { (void)::send(fd, line.constData(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
@@ -171,6 +182,16 @@ void SingleInstance::close() {
 
 SingleInstance* SingleInstance::listening() { return listeningInstance.load(); }
 
+bool SingleInstance::isRunning() const {
+  if (socketPath_.isEmpty()) return false;
+  // No lock file: no instance ever ran here.
+  const int fd = ::open(QFile::encodeName(socketPath_ + QStringLiteral(".lock")).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // a shared lock taken here goes with it
+  return held;
+}
+
 int SingleInstance::connectionCount() const { return server_ ? static_cast<int>(server_->conns.size()) : 0; }
 
 bool SingleInstance::listen() {
@@ -180,7 +201,7 @@ bool SingleInstance::listen() {
   // Whoever holds the lock is the primary instance, or is becoming it.
   server->lockFd = ::open(QFile::encodeName(socketPath_ + QStringLiteral(".lock")).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (server->lockFd < 0 || ::flock(server->lockFd, LOCK_EX | LOCK_NB) != 0) return false;
+  if (server->lockFd < 0 || !takeLock(server->lockFd)) return false;
   const QByteArray encoded = QFile::encodeName(socketPath_);
   sockaddr_un addr;
   if (!socketAddress(socketPath_, &addr)) {

@@ -26,6 +26,11 @@ class SingleInstance : public QObject {
   // a crashed instance is taken over. False too when the user has no private
   // folder for the socket (socketPath() is then empty; error() says why).
   bool listen();
+  // Whether an instance runs on this socket: a process holds its lock, so it
+  // listens or is starting and will. This is what listen() goes by, so a
+  // launcher that asks starts exactly when a start would become the primary.
+  // Only a probe: it never turns a start away.
+  bool isRunning() const;
   // Stops being the primary instance: the socket goes and the lock is let go,
   // so the next start becomes the primary one (a relaunch).
   void close();

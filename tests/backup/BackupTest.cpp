@@ -65,8 +65,11 @@ QByteArray entryBytes(const QString& path, const QString& name) {
   return file.readAll();
 }
 
+// What a folder holds, but the lock by which a temporary folder says it is in use.
 QStringList folderEntries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  entries.removeAll(QStringLiteral(".owner.lock"));
+  return entries;
 }
 
 class FakeCloud : public YRBackupCloudService {

@@ -206,6 +206,13 @@ TEST(BatteryModel, TopFiveRatesFromTwoSamples) {
   EXPECT_EQ(list[1].toMap().value(bat::kEntryAvgPowerTime).toString(), "0.2");
   EXPECT_EQ(list[0].toMap().value(bat::kEntryName).toString(), "-");  // no such process here
 
+  // A score that fell (a process under the entry ended) reads 0, not below.
+  clock.advance(10);
+  const QVariantList fell = model.getTop5WithOldProcInfos(scores({{1, 11}, {3, 5 + 6000}}));
+  ASSERT_EQ(fell.size(), 2);
+  EXPECT_EQ(fell[1].toMap().value(bat::kEntryPid).toLongLong(), 1);
+  EXPECT_EQ(fell[1].toMap().value(bat::kEntryAvgPowerTime).toString(), "0.0");
+
   clock.advance(1);
   QHash<int, double> many;
   for (int pid = 1; pid <= 8; ++pid) many.insert(pid, 0);

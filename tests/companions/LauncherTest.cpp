@@ -2,6 +2,7 @@
 // it finds, and what it starts and logs.
 #include "launcher/AppDelegate.h"
 #include "platform/bundle/Workspace.h"
+#include "platform/desktop/SingleInstance.h"
 #include "tests/companions/CompanionsSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -52,7 +55,8 @@ TEST(LauncherPaths, APathInsideABundleStartsThatBundlesExecutable) {
     EXPECT_EQ(tv::Workspace::applicationBundleOfPath(c.path), c.bundle) << c.path.toStdString();
 }
 
-// A fake /proc whose processes run executables in bundles made here.
+// A fake /proc whose processes run executables in bundles made here, and an
+// instance socket of the test's own.
 class Launcher : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,38 +99,61 @@ class Launcher : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  companions::PrivateRuntime runtime_;  // no instance of the machine's own is ever seen
   QString proc_, app_, launcher_;
   std::unique_ptr<tvtest::ScopedEnv> procEnv_;
   QStringList launched_;
 };
 
-TEST_F(Launcher, RunningHostsAreCountedAndNothingIsLaunched) {
+// Running means holding this user's instance socket, as the single instance
+// itself decides; a host process elsewhere (another home or runtime folder)
+// never answers this socket, so the host starts regardless of it.
+TEST_F(Launcher, StartsTheHostUnlessAnInstanceHoldsThisUsersSocket) {
+  enum class Other { Nothing, HostElsewhere, Listening, Starting };
   struct Case {
     const char* what;
-    int hosts;  // copies of the host running
-    bool otherRunning;
+    Other other;
+    bool starts;
   };
-  const Case cases[] = {{"one host", 1, false}, {"two hosts", 2, true}};
+  const Case cases[] = {
+      {"nothing runs", Other::Nothing, true},
+      {"a host runs with another runtime folder", Other::HostElsewhere, true},
+      {"an instance listens", Other::Listening, false},
+      {"an instance is starting (its lock taken, no socket yet)", Other::Starting, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    companions::PrivateRuntime runtime;
     QDir(proc_).removeRecursively();
     QDir().mkpath(proc_);
     launched_.clear();
-    for (int i = 0; i < c.hosts; ++i)
-      addProcess(100 + i, bundle(QStringLiteral("Copy%1.app").arg(i), "com.brantholm.tallyvane"));
-    if (c.otherRunning) addProcess(300, bundle("Other.app", "com.brantholm.other"));
+    tv::SingleInstance instance(AppDelegate::kInstanceName);
+    int lock = -1;
+    if (c.other == Other::HostElsewhere) addProcess(100, bundle("Copy.app", "com.brantholm.tallyvane"));
+    if (c.other == Other::Listening) { ASSERT_TRUE(instance.listen()); }
+    if (c.other == Other::Starting) {
+      QDir().mkpath(QFileInfo(runtime.socketPath()).path());
+      lock = ::open(QFile::encodeName(runtime.socketPath() + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    }
     bool terminated = false;
     const QStringList log = launch(launcher_, &terminated);
-    QStringList expected{kStart};
-    for (int i = 0; i < c.hosts; ++i) expected << kAlready;
-    expected << kStop;
-    EXPECT_EQ(log, expected);
-    EXPECT_TRUE(launched_.isEmpty()) << launched_.join(", ").toStdString();
     EXPECT_TRUE(terminated);
+    if (c.starts) {
+      EXPECT_EQ(log, (QStringList{kStart, "App To Launch : " + app_ + "/Contents/MacOS/Tally Vane", kStop}));
+      // The derived path starts the bundle's own executable.
+      EXPECT_EQ(launched_, QStringList{app_ + "/Contents/MacOS/tallyvane"});
+    } else {
+      EXPECT_EQ(log, (QStringList{kStart, kAlready, kStop}));
+      EXPECT_TRUE(launched_.isEmpty()) << launched_.join(", ").toStdString();
+    }
+    if (lock >= 0) ::close(lock);
   }
 }
 
-TEST_F(Launcher, OtherBundlesOtherUsersAndLooseProgramsAreNoHost) {
+// The workspace's running applications over a fake /proc: the user's
+// processes whose executable lies in a bundle, also once it was replaced.
+TEST_F(Launcher, RunningApplicationsAreTheUsersBundledProcesses) {
   addProcess(200, bundle("Other.app", "com.brantholm.other"));
   // The host's identifier, but another user's process.
   addProcess(201, bundle("Theirs.app", "com.brantholm.tallyvane"), ::getuid() + 1);
@@ -134,24 +161,13 @@ TEST_F(Launcher, OtherBundlesOtherUsersAndLooseProgramsAreNoHost) {
   addProcess(202, dir_.path() + "/bin/tallyvane");
   // A bundle whose Info.plist names no identifier.
   addProcess(203, bundle("Nameless.app", ""));
-  bool terminated = false;
-  const QStringList log = launch(launcher_, &terminated);
-  EXPECT_EQ(log, (QStringList{kStart, "App To Launch : " + app_ + "/Contents/MacOS/Tally Vane", kStop}));
-  // The derived path starts the bundle's own executable.
-  EXPECT_EQ(launched_, QStringList{app_ + "/Contents/MacOS/tallyvane"});
-  EXPECT_TRUE(terminated);
+  addProcess(204, bundle("Replaced.app", "com.brantholm.tallyvane") + " (deleted)");
   const QList<tv::RunningApplication> running = tv::Workspace::shared().runningApplications();
-  ASSERT_EQ(running.size(), 2);  // 200 and 203; 201 is another user's, 202 lies in no bundle
+  ASSERT_EQ(running.size(), 3);  // 201 is another user's, 202 lies in no bundle
   EXPECT_EQ(running[0].processIdentifier, 200);
   EXPECT_EQ(running[0].bundleIdentifier, "com.brantholm.other");
   EXPECT_EQ(running[1].bundleIdentifier, "");
-}
-
-TEST_F(Launcher, AHostWhoseExecutableWasReplacedStillCounts) {
-  addProcess(100, bundle("Copy.app", "com.brantholm.tallyvane") + " (deleted)");
-  bool terminated = false;
-  EXPECT_EQ(launch(launcher_, &terminated), (QStringList{kStart, kAlready, kStop}));
-  EXPECT_TRUE(launched_.isEmpty());
+  EXPECT_EQ(running[2].bundleIdentifier, "com.brantholm.tallyvane");
 }
 
 TEST_F(Launcher, AMovedLauncherLogsThePathAndStartsNothing) {

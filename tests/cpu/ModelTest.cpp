@@ -68,6 +68,19 @@ TEST_F(Model, KeepsFiveAndRanksAReusedPidLast) {
   EXPECT_FALSE(top.join(' ').contains("reused"));
 }
 
+TEST_F(Model, AnEntryWhoseBusyProcessEndedReadsZeroNotBelow) {
+  // A build: make's entry held a compiler's 30 s, which ends between samples.
+  machine.process(2000, 1, "make", 1, 100);
+  machine.process(2001, 2000, "cc1plus", 30, 100);
+  machine.process(2100, 1, "editor", 5, 100);
+  model->top5CPUProcesses();
+  machine.clock().advance(2.0);
+  machine.removeProcess(2001);
+  machine.process(2000, 1, "make", 1.2, 100);
+  machine.process(2100, 1, "editor", 5.2, 100);
+  EXPECT_EQ(describe(model->top5CPUProcesses()), QStringList({"editor 2100 10.0%", "make 2000 0.0%"}));
+}
+
 TEST_F(Model, RanksByAverageAtOnce) {
   // now = boot + 10,000 s
   machine.process(2000, 1, "old", 900, 1000);  // 900 s over 9,000 s: 10 %

@@ -107,6 +107,30 @@ TEST(SingleInstance, AStaleSocketIsTakenOver) {
   EXPECT_EQ(listened.load(), 0) << "a running instance keeps its socket";
 }
 
+// Whether an instance runs is whether one holds the socket's lock; asking
+// takes that lock for a moment, which must never make a start fail.
+TEST(SingleInstance, AskingWhetherOneRunsNeverTurnsAStartAway) {
+  tv::SingleInstance probe("probed-instance");
+  EXPECT_FALSE(probe.isRunning());
+  std::atomic<bool> stop{false};
+  std::thread asker([&] {
+    while (!stop) probe.isRunning();
+  });
+  int listened = 0;
+  for (int i = 0; i < 200; ++i) {
+    tv::SingleInstance start("probed-instance");
+    if (start.listen()) ++listened;
+  }
+  stop = true;
+  asker.join();
+  EXPECT_EQ(listened, 200);
+  tv::SingleInstance primary("probed-instance");
+  ASSERT_TRUE(primary.listen());
+  EXPECT_TRUE(probe.isRunning());
+  primary.close();
+  EXPECT_FALSE(probe.isRunning());
+}
+
 TEST(SingleInstance, ClosingLetsTheNextStartBecomeThePrimary) {
   tv::SingleInstance first("closing-instance");
   ASSERT_TRUE(first.listen());

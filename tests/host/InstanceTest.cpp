@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -76,6 +77,39 @@ TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
     EXPECT_FALSE(QFileInfo::exists(socket));
   }
+}
+
+// A killed instance cannot remove its temporary folder; the next start does,
+// and keeps its own.
+TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
+  const tvtest::ApplicationRun run;
+  QProcessEnvironment env = run.environment();
+  const QString tmp = run.path() + "/tmp";
+  QDir().mkpath(tmp);
+  env.insert("TMPDIR", tmp);
+  const QString exe = tvtest::ApplicationRun::executable();
+  const auto folders = [&] { return QDir(tmp).entryList({"tallyvane-*"}, QDir::Dirs | QDir::NoDotAndDotDot); };
+
+  QProcess killed;
+  killed.setProcessEnvironment(env);
+  killed.start(exe, {});
+  ASSERT_TRUE(killed.waitForStarted(5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()) && folders().size() == 1; }, 30000));
+  const QStringList left = folders();
+  killed.kill();
+  ASSERT_TRUE(killed.waitForFinished(10000));
+  ASSERT_EQ(folders(), left);
+
+  QProcess next;
+  next.setProcessEnvironment(env);
+  next.start(exe, {});
+  ASSERT_TRUE(next.waitForStarted(5000));
+  // Its own folder is made once it runs.
+  EXPECT_TRUE(tvtest::waitFor([&] { return !folders().contains(left[0]) && folders().size() == 1; }, 30000))
+      << folders().join(", ").toStdString();
+  next.terminate();
+  EXPECT_TRUE(next.waitForFinished(10000));
+  EXPECT_TRUE(folders().isEmpty()) << "a clean quit removes its own";
 }
 
 }  // namespace

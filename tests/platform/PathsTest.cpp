@@ -1,5 +1,6 @@
 // The process's private temporary folder: made 0700 where no one can guess it,
-// made anew when it vanished, emptied without following links out of it.
+// made anew when it vanished, emptied without following links out of it, and
+// removed at a later start when its process was killed.
 #include "platform/core/Paths.h"
 #include "tests/support/TestSupport.h"
 
@@ -7,9 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,8 +66,78 @@ TEST(TemporaryDirectory, EmptyingRemovesEverythingInsideButNothingALinkPointsTo)
 
   EXPECT_TRUE(tv::paths::emptyTemporaryDirectory());
   EXPECT_TRUE(QDir(folder).exists());
-  EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty());
+  // All but the lock that says the folder is in use.
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList{".owner.lock"});
   EXPECT_EQ(tvtest::readFile(outside.path() + "/keep/precious.txt"), "keep");
+}
+
+// Folders left by killed processes go; those of live processes, of other
+// users, and anything that is not such a folder stay.
+TEST(TemporaryDirectory, StaleFoldersOfThisUserGoAndNothingElse) {
+  QTemporaryDir shared;
+  tvtest::ScopedEnv tmp("TMPDIR", shared.path());
+  QTemporaryDir outside;
+  tvtest::writeFile(outside.path() + "/precious", "keep");
+  const auto make = [&](const QString& name, bool withLock, mode_t mode = 0700) {
+    const QString folder = shared.path() + "/" + name;
+    tvtest::writeFile(folder + "/Backup/bckp.vkmbckp", "x");
+    if (withLock) tvtest::writeFile(folder + "/.owner.lock", "");
+    ::chmod(QFile::encodeName(folder).constData(), mode);
+    return folder;
+  };
+  struct Case {
+    QString name;
+    bool stays;
+  };
+  QList<Case> cases;
+  make("tallyvane-Dead01", true);
+  cases << Case{"tallyvane-Dead01", false};
+  // Its process lives: it holds the lock.
+  const int held = ::open(QFile::encodeName(make("tallyvane-Live01", true) + "/.owner.lock").constData(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  cases << Case{"tallyvane-Live01", true};
+  // Being made right now, or not of this kind: no lock file.
+  make("tallyvane-NoLck1", false);
+  cases << Case{"tallyvane-NoLck1", true};
+  // Not a private folder, another name, a link to a stale folder.
+  make("tallyvane-Open01", true, 0755);
+  cases << Case{"tallyvane-Open01", true};
+  make("tallyvane-TooLong1", true);
+  cases << Case{"tallyvane-TooLong1", true};
+  make("other-Dead01", true);
+  cases << Case{"other-Dead01", true};
+  tvtest::writeFile(outside.path() + "/stale/.owner.lock", "");
+  ::chmod(QFile::encodeName(outside.path() + "/stale").constData(), 0700);
+  ASSERT_TRUE(QFile::link(outside.path() + "/stale", shared.path() + "/tallyvane-Link01"));
+  cases << Case{"tallyvane-Link01", true};
+  // A lock file that is a link to a file elsewhere.
+  make("tallyvane-LnkLck", false);
+  ASSERT_TRUE(QFile::link(outside.path() + "/precious", shared.path() + "/tallyvane-LnkLck/.owner.lock"));
+  cases << Case{"tallyvane-LnkLck", true};
+  // Another user's: root could remove it, and must not.
+  if (::geteuid() == 0) {
+    const QString theirs = make("tallyvane-Their1", true);
+    ASSERT_EQ(QProcess::execute("chown", {"-R", "65534", theirs}), 0);
+    cases << Case{"tallyvane-Their1", true};
+  }
+
+  EXPECT_EQ(tv::paths::removeStaleTemporaryDirectories(), 1);
+  for (const Case& c : cases)
+    EXPECT_EQ(QFileInfo::exists(shared.path() + "/" + c.name), c.stays) << c.name.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(outside.path() + "/stale/.owner.lock"));
+  EXPECT_EQ(tvtest::readFile(outside.path() + "/precious"), "keep");
+
+  // Once its process is gone, the live one's goes too.
+  ::close(held);
+  EXPECT_EQ(tv::paths::removeStaleTemporaryDirectories(), 1);
+  EXPECT_FALSE(QFileInfo::exists(shared.path() + "/tallyvane-Live01"));
+  // This process's own folder is in use (made here anew).
+  QDir(tv::paths::temporaryDirectory()).removeRecursively();
+  const QString own = tv::paths::temporaryDirectory();
+  ASSERT_EQ(QFileInfo(own).absolutePath(), QFileInfo(shared.path()).absoluteFilePath());
+  EXPECT_EQ(tv::paths::removeStaleTemporaryDirectories(), 0);
+  EXPECT_TRUE(QFileInfo(own).isDir());
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(DesktopEntry, SplitsExecWithoutAShell) {
@@ -128,6 +132,46 @@ TEST_F(WorkspaceTest, StartsAnApplicationBundlesOwnExecutable) {
   EXPECT_FALSE(ws.launchApplicationAtURL(QUrl("https://example.org/Helper.app")));
   EXPECT_FALSE(ws.launchApplicationAtURL(QUrl::fromLocalFile(folder.filePath("None.app"))));
   EXPECT_EQ(launches.size(), 1);
+}
+
+// A started application holds none of this process's standard streams: a
+// caller capturing our output (x=$(command)) would otherwise wait until the
+// application quits, and read its log.
+TEST_F(WorkspaceTest, AStartedApplicationGetsNoneOfOurStandardStreams) {
+  tv::Workspace::shared().setLauncher(nullptr);
+  QTemporaryDir folder;
+  const QString bundle = folder.filePath("Chatty.app");
+  tvtest::writeFile(bundle + "/Contents/Info.plist",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                    "<key>CFBundleExecutable</key><string>chatty</string></dict></plist>\n");
+  const QString program = bundle + "/Contents/MacOS/chatty";
+  tvtest::writeFile(program,
+                    "#!/bin/sh\necho out; echo err >&2\n"
+                    "s=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                    "echo \"$s\" > \"$1.part\"; mv \"$1.part\" \"$1\"\n");
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString marker = folder.filePath("streams");
+
+  // Our standard streams are a pipe while the application starts.
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int savedIn = ::dup(0), savedOut = ::dup(1), savedErr = ::dup(2);
+  ::dup2(pipe[0], 0);
+  ::dup2(pipe[1], 1);
+  ::dup2(pipe[1], 2);
+  const bool started = tv::Workspace::shared().launchApplicationAtURL(QUrl::fromLocalFile(bundle), {marker});
+  for (int fd : {0, 1, 2}) ::dup2(fd == 0 ? savedIn : fd == 1 ? savedOut : savedErr, fd);
+  for (int fd : {savedIn, savedOut, savedErr, pipe[1]}) ::close(fd);
+  ASSERT_TRUE(started);
+
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(marker); }, 5000));
+  EXPECT_EQ(tvtest::readFile(marker), "/dev/null\n/dev/null\n/dev/null\n");
+  // Nothing came down the pipe, and no one holds its other end.
+  char buffer[64];
+  EXPECT_EQ(::read(pipe[0], buffer, sizeof buffer), 0);
+  ::close(pipe[0]);
 }
 
 TEST_F(WorkspaceTest, OpensUtilitiesByIdentifierOrPath) {

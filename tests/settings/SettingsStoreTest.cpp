@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <sys/stat.h>
@@ -177,29 +178,103 @@ TEST(SettingsTool, TwoProcessesTalkThroughTheGroupContainer) {
   watcher.waitForFinished();
 }
 
+// Whether another user can reach `path`: every folder down to it lets others pass.
+bool othersCanReach(const QString& path) {
+  for (QString p = QFileInfo(path).absoluteFilePath(); p != "/"; p = QFileInfo(p).path()) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(p).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+  }
+  return true;
+}
+
+// A folder another user can reach, with a copy of the settings tool and of
+// the build's libraries it loads (the ones it finds through its RPATH), so the
+// tool starts as that user wherever the build lies (a 0700 home, a private
+// temporary folder).
+class ReachableCopy {
+ public:
+  ReachableCopy() {
+    for (const QString& base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+      if (!othersCanReach(base)) continue;
+      QByteArray pattern = QFile::encodeName(base + "/tvsettings-copy-XXXXXX");
+      if (!::mkdtemp(pattern.data())) continue;
+      root_ = QFile::decodeName(pattern);
+      ::chmod(pattern.constData(), 0755);
+      break;
+    }
+    if (root_.isEmpty()) return;
+    const QString tool = tvtest::binDir() + "/tvsettings";
+    QDir().mkpath(libraries());
+    QFile::copy(tool, program());
+    QProcess ldd;
+    ldd.start("ldd", {tool});
+    ldd.waitForFinished(10000);
+    const QString build = QFileInfo(tvtest::buildDir()).canonicalFilePath() + "/";
+    for (const QString& line : QString::fromLocal8Bit(ldd.readAllStandardOutput()).split('\n')) {
+      const QString library = line.section("=> ", 1).section(" (", 0, 0).trimmed();
+      if (QFileInfo(library).canonicalFilePath().startsWith(build))
+        QFile::copy(library, libraries() + "/" + QFileInfo(library).fileName());
+    }
+  }
+  ~ReachableCopy() {
+    if (!root_.isEmpty()) QDir(root_).removeRecursively();
+  }
+  bool ok() const { return !root_.isEmpty() && QFileInfo(program()).isExecutable(); }
+  QString root() const { return root_; }
+  QString program() const { return root_ + "/tvsettings"; }
+  QString libraries() const { return root_ + "/lib"; }
+
+ private:
+  QString root_;
+};
+
 // A suite its user cannot read: the tool's write fails loudly and replaces
-// nothing. Root reads any file, so as root the tool runs as another user.
-TEST(SettingsTool, AWriteToAnUnreadableSuiteFailsAndKeepsTheOthers) {
-  tvtest::TempHome home;
+// nothing, and a read says why instead of printing nothing. Root reads any
+// file, so as root the tool runs as another user, from a copy that user can
+// reach, on a home that user owns.
+TEST(SettingsTool, AnUnreadableSuiteFailsReadsAndWritesAndKeepsTheSettings) {
+  const bool asRoot = ::geteuid() == 0;
+  const uid_t other = 65534;
+  ReachableCopy copy;
+  if (asRoot) { ASSERT_TRUE(copy.ok()) << "no folder others can reach for a copy of the tool"; }
+  QTemporaryDir own;
+  const QString home = asRoot ? copy.root() + "/home" : own.path();
+  tvtest::ScopedEnv homeEnv("TALLYVANE_HOME", home);
   auto* store = VKMPreferencesForModules::standardUserDefaults();
   ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));
   ASSERT_TRUE(store->setObject(qint64(2), "b", kModule));
   const QString suite = VKMUserDefaults::appUserDefaults().filePath();
-  const uid_t other = 65534;
-  if (::geteuid() == 0) {
-    QProcess::execute("chown", {"-R", QString::number(other), home.path()});
-  }
+  if (asRoot) { ASSERT_EQ(QProcess::execute("chown", {"-R", QString::number(other), home}), 0); }
   ::chmod(QFile::encodeName(suite).constData(), 0200);
 
-  QProcess tool;
-  if (::geteuid() == 0)
-    tool.setChildProcessModifier([] {
-      if (::setgid(other) != 0 || ::setuid(other) != 0) ::_exit(99);
-    });
-  tool.start(tvtest::binDir() + "/tvsettings", {"set", kModule, "c", "3"});
-  ASSERT_TRUE(tool.waitForFinished(10000));
-  EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(tool.exitCode(), 1) << tool.readAllStandardError().constData();
+  struct Case {
+    QStringList arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"set", kModule, "c", "3"}, "cannot write"},
+      {{"get", kModule}, "Permission denied"},
+      {{"get", kModule, "a"}, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    QProcess tool;
+    if (asRoot) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("LD_LIBRARY_PATH", copy.libraries());
+      tool.setProcessEnvironment(env);
+      tool.setChildProcessModifier([] {
+        if (::setgid(other) != 0 || ::setuid(other) != 0) ::_exit(99);
+      });
+    }
+    tool.start(asRoot ? copy.program() : tvtest::binDir() + "/tvsettings", c.arguments);
+    ASSERT_TRUE(tool.waitForFinished(10000)) << tool.errorString().toStdString();
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    const QByteArray errors = tool.readAllStandardError();
+    EXPECT_EQ(tool.exitCode(), 1) << errors.constData();
+    EXPECT_TRUE(errors.contains(c.says)) << errors.constData();
+    EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+  }
 
   ::chmod(QFile::encodeName(suite).constData(), 0600);
   const QVariantMap module = tv::plist::readFile(suite).value.toMap().value(kModule).toMap();

@@ -10,11 +10,13 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/UserDefaults.h"
 #include "widgetcommon/VKMWidgetCommon.h"
 #include "widgetcommon/YRGroupWidgetCenter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTextStream>
 #include <cstdio>
@@ -117,6 +119,15 @@ int main(int argc, char** argv) {
   auto* store = VKMPreferencesForModules::standardUserDefaults();
 
   if (command == QLatin1String("get") && (args.size() == 2 || args.size() == 3)) {
+    // An unreadable suite is not an empty one: say so instead of printing nothing.
+    tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+    if (!suite.synchronize()) {
+      QFile file(suite.filePath());
+      const QString why = file.open(QIODevice::ReadOnly) ? QStringLiteral("it is not a valid settings file")
+                                                         : file.errorString();
+      fprintf(stderr, "tvsettings: cannot read %s: %s\n", qPrintable(suite.filePath()), qPrintable(why));
+      return 1;
+    }
     if (args.size() == 3) {
       out() << describe(store->objectForKey(args[2], args[1])) << Qt::endl;
     } else {
