@@ -43,7 +43,8 @@ void VKMSensorStatusbarview::menuBarUnitTextDidChange(const tv::Notification& n)
 void VKMSensorStatusbarview::iconSubItemsDidChanged(const tv::Notification& n) {
   iconsSubItemsGeneral_ = n.object.toLongLong();
   tv::dispatch::mainAsync(this, [this] {
-    showParts(iconsSubItemsGeneral_);
+    appliedParts_ = partsShown();
+    showParts(appliedParts_);
     updateFields();
     resizeView();
   });
@@ -51,6 +52,12 @@ void VKMSensorStatusbarview::iconSubItemsDidChanged(const tv::Notification& n) {
 
 void VKMSensorStatusbarview::updateView() {
   if (isHidden()) return;
+  // A new reading may ask for other parts than the last one.
+  if (appliedParts_ >= 0 && partsShown() != appliedParts_) {
+    appliedParts_ = partsShown();
+    showParts(appliedParts_);
+    resizeView();
+  }
   updateFields();
   updateBox();
   updateTooltip();
@@ -94,5 +101,5 @@ void VKMSensorStatusbarview::resizeView() {
     const double width = textWidth();
     if (width >= 0) tv::View::setFrameSizeOf(label, QSizeF(width, tv::View::frameOf(label).height()));
   }
-  layOutPartsGaugeAgainstName(iconsSubItemsGeneral_);
+  layOutPartsGaugeAgainstName(partsShown());
 }

@@ -46,6 +46,9 @@ class VKMSensorStatusbarview : public VKMGaugeStatusbarview {
  protected:
   // The entry the view reads: "selectedSensorTEMP" or "selectedFan".
   virtual QVariantMap selectedEntry() const = 0;
+  // The parts shown: the sub-items mask, unless the reading asks for others
+  // (a fan without a maximum shows its speed in the gauge's place).
+  virtual qint64 partsShown() const { return iconsSubItemsGeneral_; }
   // The gauge's colour for the reading.
   virtual QColor thresholdColor() const = 0;
   // The text field's width for the current text; negative keeps it.
@@ -60,4 +63,5 @@ class VKMSensorStatusbarview : public VKMGaugeStatusbarview {
   Names names_;
   qint64 textUnitType_ = 0;
   qint64 iconsSubItemsGeneral_ = 7;
+  qint64 appliedParts_ = -1;  // what showParts was last given; -1 before the mask came
 };

@@ -151,10 +151,19 @@ void VKMSensorUnitView::updateView() {
     const QString tip = format(stringPeakFormat_, peakvalue_);
     if (textfieldcurrentvalue_ && textfieldcurrentvalue_->toolTip() != tip) textfieldcurrentvalue_->setToolTip(tip);
   }
-  // A maximum of 0 leaves the bar where it was; nothing clamps it.
-  if (vkmProgressbar_ && maxvalue_ != 0) vkmProgressbar_->setProgressValue(currentvalue_ / maxvalue_ * 100.0f);
+  // Without a maximum (fans whose driver gives none) a bar and a range would
+  // say nothing: the row shows the value alone. Nothing clamps the bar.
+  const bool ranged = maxvalue_ > 0;
+  if (vkmProgressbar_) {
+    if (vkmProgressbar_->isHidden() == ranged) vkmProgressbar_->setHidden(!ranged);
+    if (ranged) vkmProgressbar_->setProgressValue(currentvalue_ / maxvalue_ * 100.0f);
+  }
   if (viewtype_ == 3) {
-    setText(textfieldMinvalue_, format(stringFormat_, minvalue_));
-    setText(textfieldMaxvalue_, format(stringFormat_, maxvalue_));
+    for (VKMTextFieldUnit* field : {textfieldMinvalue_.data(), textfieldMaxvalue_.data()})
+      if (field && field->isHidden() == ranged) field->setHidden(!ranged);
+    if (ranged) {
+      setText(textfieldMinvalue_, format(stringFormat_, minvalue_));
+      setText(textfieldMaxvalue_, format(stringFormat_, maxvalue_));
+    }
   }
 }

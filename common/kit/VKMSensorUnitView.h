@@ -1,8 +1,9 @@
 #pragma once
 // One row of the sensor and fan panels, built in code: a title and a value on
 // one line and, by type, a progress bar (types 2 and 3) and the range's ends
-// below it (type 3). The owning panel sets the figures and formats; the row
-// only writes them. The temperature and fans modules each derive their row
+// below it (type 3); without a maximum (a fan whose driver gives none) the
+// bar and the range are hidden. The owning panel sets the figures and
+// formats; the row only writes them. The temperature and fans modules each derive their row
 // class from it with their own measures (`Style`).
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMProgressbar.h"

@@ -1,10 +1,10 @@
 #include "common/modules/VKMIsLaptop.h"
 
 #include "common/services/YRPowerSupply.h"
+#include "common/services/YRSystemInfo.h"
 #include "platform/core/Paths.h"
 
 #include <QFile>
-#include <QSysInfo>
 
 bool VKMIsLaptop::isHardwareLaptop() { return isHardwareLaptop(tv::paths::sysRoot()); }
 
@@ -20,7 +20,7 @@ bool VKMIsLaptop::isHardwareHaveFans(const QString& sysRoot) {
            name == QStringLiteral("MacBook9,1") || name == QStringLiteral("MacBook10,1"));
 }
 
-bool VKMIsLaptop::isItM1() { return QSysInfo::currentCpuArchitecture().startsWith(QStringLiteral("arm")); }
+bool VKMIsLaptop::isItM1() { return YRSystemInfo::isARM(); }
 
 QString VKMIsLaptop::getPlatformName() { return getPlatformName(tv::paths::sysRoot()); }
 

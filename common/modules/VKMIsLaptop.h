@@ -14,6 +14,7 @@ class VKMIsLaptop {
   // can be read.
   static bool isHardwareHaveFans();
   static bool isHardwareHaveFans(const QString& sysRoot);
+  // An ARM processor, as /proc/cpuinfo describes it (YRSystemInfo::isARM).
   static bool isItM1();
   // The DMI product name, cleaned; null when there is none.
   static QString getPlatformName();

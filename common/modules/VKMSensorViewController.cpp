@@ -121,14 +121,17 @@ void VKMSensorViewController::actionSelectGaugeType(QObject*) {
 void VKMSensorViewController::updatePopUpSelected() {
   tv::PopUpButton* popup = popBtnDiskToDisplayInMenuBar;
   if (!popup) return;
+  popUpDataKeys_ = modelData().keys();
   popup->clear();
   for (const auto& [title, key] : popUpItems()) {
     popup->addItem(title);
     popup->setItemData(popup->count() - 1, key, Qt::ToolTipRole);
   }
   popup->setCurrentIndex(-1);
+  // Nothing chosen is the model's default, not an empty pop-up.
+  const QString chosen = selectedForMenuBar_.isEmpty() ? keys_.defaultChoice : selectedForMenuBar_;
   for (int i = 0; i < popup->count(); ++i)
-    if (vkm::itemToolTip(popup, i) == selectedForMenuBar_) {
+    if (vkm::itemToolTip(popup, i) == chosen) {
       popup->setCurrentIndex(i);
       break;
     }
@@ -148,5 +151,8 @@ void VKMSensorViewController::updateViews() {
     if (auto* v = statusbarExpandedViewXCODEFBUG() ? statusbarExpandedViewXCODEFBUG() : statusbarExpandedview())
       v->updateView();
     if (auto* v = preferenceNotificationview()) v->updateNotificationStatus();
+    // The pane was shown before these sensors came (the helper's first reply).
+    if (popBtnDiskToDisplayInMenuBar && popBtnDiskToDisplayInMenuBar->isVisible() && data.keys() != popUpDataKeys_)
+      updatePopUpSelected();
   });
 }

@@ -36,6 +36,8 @@ class VKMSensorViewController : public VKMGenericViewController {
     QString needToUpdatePopUp;
     // The modelData entry of the sensor the menu bar shows.
     QString selectedEntry;
+    // The pop-up item the model follows while nothing is chosen.
+    QString defaultChoice;
     // The menu-bar text cell that hides the text.
     qint64 textHiddenTag = 0;
     // Sub-items mask used before any is stored.
@@ -61,7 +63,9 @@ class VKMSensorViewController : public VKMGenericViewController {
   Q_INVOKABLE virtual void preferenceChanged(QObject* control);
   // The sub-items mask the controls give, announced and returned.
   Q_INVOKABLE qint64 selectSubItemsDisplayed(QObject* sender = nullptr);
-  // Rebuilds the sensor pop-up from popUpItems() and selects the chosen sensor.
+  // Rebuilds the sensor pop-up from popUpItems() and selects the chosen
+  // sensor (the default choice while nothing is chosen). A refresh rebuilds
+  // it too while it shows, when the sensors have changed.
   void updatePopUpSelected();
 
   // Actions of the settings pane.
@@ -108,4 +112,5 @@ class VKMSensorViewController : public VKMGenericViewController {
  private:
   Keys keys_;
   QString selectedForMenuBar_;
+  QStringList popUpDataKeys_;  // modelData's keys at the pop-up's last rebuild
 };

@@ -21,6 +21,11 @@ inline const QString kPercentage = QStringLiteral("percentage");
 // An entry's reading as a single-precision float; a missing one reads 0.
 inline float value(const QVariantMap& entry, const QString& key = kValue) { return entry.value(key).toFloat(); }
 
+// Whether a fan's entry has a maximum speed. Drivers such as nct6775, it87
+// and thinkpad_acpi give none (the helper reports 0): such a fan has no
+// percentage, only its speed.
+inline bool hasMaximum(const QVariantMap& entry) { return value(entry, kMaxValue) > 0; }
+
 // Raises every entry's running peak to its current value, in `peaks` and in
 // the entry ("peakvalue"). Peaks never go down, and stay while a sensor is
 // away from the replies.

@@ -217,8 +217,8 @@ std::optional<YRPowerSupplyReading> YRPowerSupply::read(const QString& sysRoot) 
 
 QVariantMap YRPowerSupply::powerSourceSummary(const std::optional<YRPowerSupplyReading>& reading) {
   if (!reading) return powerSourceSummary(reading, {0, 0});
-  // UPower is asked only when the driver publishes no time of its own.
-  const bool driverTimes = reading->timeToFullSeconds >= 0 || reading->timeToEmptySeconds >= 0;
+  // UPower stands in for each time the driver does not publish.
+  const bool driverTimes = reading->timeToFullSeconds >= 0 && reading->timeToEmptySeconds >= 0;
   return powerSourceSummary(reading, driverTimes ? std::pair<qint64, qint64>{0, 0}
                                                  : YRUPowerTimes::shared().times(reading->name));
 }
@@ -238,8 +238,10 @@ QVariantMap YRPowerSupply::powerSourceSummary(const std::optional<YRPowerSupplyR
     if (upowerSeconds > 0) return upowerSeconds / 60;
     return -1;
   };
+  // Older drivers report "Unknown" while idle on the adapter: not charging.
   qint64 toFull = 0;
-  if (r.status != QLatin1String("Full") && r.status != QLatin1String("Not charging"))
+  if (r.status != QLatin1String("Full") && r.status != QLatin1String("Not charging") &&
+      r.status != QLatin1String("Unknown"))
     toFull = minutes(r.timeToFullSeconds, upowerTimes.first);
   const qint64 toEmpty =
       r.status == QLatin1String("Discharging") ? minutes(r.timeToEmptySeconds, upowerTimes.second) : 0;

@@ -42,10 +42,11 @@ class YRPowerSupply {
 
   // The power-source summary: "curCapacity", "maxCapacity", "condition",
   // "timeToFull", "timeToEmpty" (minutes). Without a battery every number is
-  // -1 and "condition" is empty. Times come from the driver, else from
+  // -1 and "condition" is empty. Each time comes from the driver, else from
   // UPower's cache (`upowerTimes`: seconds to full and to empty, 0 unknown),
-  // else -1; the time to full is 0 while full or not charging, the time to
-  // empty 0 unless discharging.
+  // else -1; the time to full is 0 while full or not charging (also
+  // "Unknown", an idle battery of older drivers), the time to empty 0 unless
+  // discharging.
   static QVariantMap powerSourceSummary(const std::optional<YRPowerSupplyReading>& reading);
   static QVariantMap powerSourceSummary(const std::optional<YRPowerSupplyReading>& reading,
                                         std::pair<qint64, qint64> upowerTimes);

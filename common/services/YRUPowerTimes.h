@@ -1,36 +1,59 @@
 #pragma once
 // The battery times UPower estimates, for drivers that publish none. The
-// device is found once (its NativePath is the power supply's folder name);
-// from then on its TimeToFull and TimeToEmpty are kept current from its
-// PropertiesChanged signal, so a refresh reads the cache and makes no D-Bus
-// call. Without UPower, or without a matching device, both times stay 0.
+// device is the one whose NativePath is the power supply's folder name; its
+// TimeToFull and TimeToEmpty are then kept current from its PropertiesChanged
+// signal, so a refresh reads the cache. Until a lookup finds the device (UPower
+// not running yet, or not listing the battery yet) both times are 0 and the
+// lookup is made again: at once after UPower adds a device (or gives one a
+// native path), else at most every kRetrySeconds. Lookups are blocking D-Bus
+// calls made by the refresh that asks, never while holding the lock the main
+// thread's signal handlers take.
+#include <QDBusContext>
+#include <QDBusObjectPath>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 #include <utility>
 
-class YRUPowerTimes : public QObject {
+class YRUPowerTimes : public QObject, protected QDBusContext {
   Q_OBJECT
  public:
   static YRUPowerTimes& shared();
 
+  // Seconds a lookup that found nothing waits before the next one.
+  static constexpr double kRetrySeconds = 30;
+
   // Seconds to full and to empty (0: unknown) of the device whose NativePath
-  // is `nativePath`. The first call for a path looks it up on the system bus.
+  // is `nativePath`; looks it up (blocking) when it is not known yet and a
+  // lookup is due.
   std::pair<qint64, qint64> times(const QString& nativePath);
 
  private Q_SLOTS:
   void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+  void deviceAdded(const QDBusObjectPath& path);
+  void deviceRemoved(const QDBusObjectPath& path);
 
  private:
+  struct Device {
+    QString objectPath;
+    qint64 toFull = 0;
+    qint64 toEmpty = 0;
+  };
+
   YRUPowerTimes();
-  void lookUp(const QString& nativePath);
+  // Finds the device on the system bus; blocking, and made without the lock.
+  static std::optional<Device> lookUp(const QString& nativePath);
 
   QMutex mutex_;
-  bool looked_ = false;
-  QString nativePath_;  // the path looked up last (found or not)
-  QString objectPath_;  // its device; empty when none
+  QString nativePath_;  // the supply asked for last
+  QString objectPath_;  // its device; empty until found
   qint64 toFull_ = 0;
   qint64 toEmpty_ = 0;
+  bool lookingUp_ = false;
+  bool retryNow_ = true;      // UPower added a device since the last lookup
+  double nextLookUp_ = 0;     // monotonic seconds; a lookup before then waits
+  quint64 generation_ = 0;    // moves when the supply asked for changes
 };

@@ -1,8 +1,10 @@
 #include "modules/battery/VKMModuleHealthModelBATTERY.h"
 
+#include "common/modules/VKMIsLaptop.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/PropertyList.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QVariantList>
@@ -40,6 +42,11 @@ void VKMModuleHealthModelBATTERY::setProgram(const QString& path) {
 QString VKMModuleHealthModelBATTERY::program() {
   QMutexLocker lock(&programMutex);
   return programPath();
+}
+
+bool VKMModuleHealthModelBATTERY::isProfilerAvailable() {
+  const QFileInfo tool(program());
+  return VKMIsLaptop::isItM1() && tool.isFile() && tool.isExecutable();
 }
 
 void VKMModuleHealthModelBATTERY::updateProfilerHealthValue() { systemProfiler(QStringLiteral("SPPowerDataType")); }

@@ -34,6 +34,11 @@ class VKMModuleHealthModelBATTERY : public QObject {
   // decimal point; empty when it has no digit.
   static QString extractNumberFromText(const QString& text);
 
+  // Whether health from the profiler can be offered: an ARM machine with the
+  // tool installed (an executable at program()). Elsewhere the capacity
+  // ratio is the only source, the profiler's setting is not offered and no
+  // run is made.
+  static bool isProfilerAvailable();
   // The tool to run (tests point it at a script); "/usr/sbin/system_profiler" by default.
   static void setProgram(const QString& path);
   static QString program();

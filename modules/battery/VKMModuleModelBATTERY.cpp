@@ -1,6 +1,5 @@
 #include "modules/battery/VKMModuleModelBATTERY.h"
 
-#include "common/modules/VKMIsLaptop.h"
 #include "common/services/YRProcessInfo.h"
 #include "common/services/YRSystemInfo.h"
 #include "modules/battery/VKMBATTERYKeys.h"
@@ -66,7 +65,8 @@ VKMModuleModelBATTERY::~VKMModuleModelBATTERY() = default;
 void VKMModuleModelBATTERY::init() {
   VKMGenericModuleModel::init();
   isBatteryInstalled_.store(true);
-  if (VKMIsLaptop::isItM1()) profilerModuleHealth_ = std::make_unique<VKMModuleHealthModelBATTERY>();
+  if (VKMModuleHealthModelBATTERY::isProfilerAvailable())
+    profilerModuleHealth_ = std::make_unique<VKMModuleHealthModelBATTERY>();
   // The wake-up weight of the machine's energy constants; Linux has none.
   const double weight =
       YRSystemInfo::energyPowerSettings().toMap().value(QStringLiteral("kcpu_wakeups")).toDouble() * 1'000'000.0;

@@ -1,8 +1,8 @@
 #include "modules/battery/VKMStatusbarPanelBATTERY.h"
 
 #include "common/kit/VKMPanelLabels.h"
-#include "common/modules/VKMIsLaptop.h"
 #include "modules/battery/VKMBATTERYKeys.h"
+#include "modules/battery/VKMModuleHealthModelBATTERY.h"
 #include "platform/bundle/Binding.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
@@ -188,9 +188,11 @@ QString VKMStatusbarPanelBATTERY::healthString() const {
   const QVariantMap data = modelData();
   const auto it = data.constFind(bat::kCondition);
   if (it == data.cend()) return kDash;
-  // On ARM the condition is not shown; elsewhere the kernel's health word, translated.
+  // Where the profiler gives the health the condition is not shown; elsewhere
+  // the kernel's health word, translated.
+  if (!profilerOffered_) profilerOffered_ = VKMModuleHealthModelBATTERY::isProfilerAvailable();
   const QString word = it->toString();
-  const QString condition = VKMIsLaptop::isItM1() || word.isEmpty() ? QString() : VKMLoc(word);
+  const QString condition = *profilerOffered_ || word.isEmpty() ? QString() : VKMLoc(word);
   return YRFormat::fillFormat(VKMLoc(QStringLiteral("Health: %@")), {condition});
 }
 

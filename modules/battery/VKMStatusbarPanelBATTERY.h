@@ -15,6 +15,7 @@
 #include "platform/gui/TextField.h"
 
 #include <QPointer>
+#include <optional>
 
 class VKMGraphDataSource;
 
@@ -77,4 +78,5 @@ class VKMStatusbarPanelBATTERY : public VKMBlockPanel {
 
   qint64 temperatureunit_ = 0;  // 1 Celsius, anything else Fahrenheit
   bool isHealthFromProfiler_ = false;
+  mutable std::optional<bool> profilerOffered_;  // asked once: it reads /proc and the disk
 };

@@ -4,9 +4,9 @@
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
-#include "common/modules/VKMIsLaptop.h"
 #include "common/modules/YRSytemTemperatureSettting.h"
 #include "modules/battery/VKMBATTERYKeys.h"
+#include "modules/battery/VKMModuleHealthModelBATTERY.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
@@ -35,7 +35,8 @@ void VKMViewsControllerBATTERY::viewDidLoad() {
 
 void VKMViewsControllerBATTERY::awakeFromNib() {
   VKMGenericViewController::awakeFromNib();
-  if (!VKMIsLaptop::isItM1()) {
+  // Offered only where the profiler can answer (an ARM machine with the tool).
+  if (!VKMModuleHealthModelBATTERY::isProfilerAvailable()) {
     if (healthLabel) healthLabel->setHidden(true);
     if (healthType) healthType->setHidden(true);
   }

@@ -43,10 +43,16 @@ float VKMModuleModelFans::percentageFor(const QVariantMap& entry) {
 }
 
 QString VKMModuleModelFans::getItemWithHighestRMPInPercFromDico(const QVariantMap& dico) {
+  // Fractions compare fans only when every fan has a maximum; otherwise the
+  // speeds do (a fan without one would always read 0).
+  bool fractions = true;
+  for (auto it = dico.constBegin(); it != dico.constEnd() && fractions; ++it)
+    fractions = s::hasMaximum(it.value().toMap());
   float best = -1;
   QString key;
   for (auto it = dico.constBegin(); it != dico.constEnd(); ++it) {
-    const float f = fraction(it.value().toMap());
+    const QVariantMap entry = it.value().toMap();
+    const float f = fractions ? fraction(entry) : std::fabs(s::value(entry));
     if (f > best) {
       best = f;
       key = it.key();

@@ -28,8 +28,9 @@ class VKMModuleModelFans : public VKMGenericModuleModel {
   // "selectedFan" while the other fans are still published.
   void completeModelDataBuildUpWithDico(const QVariant& dico);
 
-  // The key of the fan at the highest fraction of its maximum (first met wins
-  // a tie); empty only for an empty dictionary.
+  // The key of the fan at the highest fraction of its maximum, or at the
+  // highest speed when a fan has no maximum (first met wins a tie); empty
+  // only for an empty dictionary.
   static QString getItemWithHighestRMPInPercFromDico(const QVariantMap& dico);
   // |value| / maxvalue, 0 without a maximum, -1 for a negative speed.
   static float percentageFor(const QVariantMap& entry);

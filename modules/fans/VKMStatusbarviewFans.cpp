@@ -37,15 +37,33 @@ QString VKMStatusbarviewFans::speedString() const {
   return YRFormat::fillFormat(VKMLoc(QStringLiteral("%.0f rpm")), {s::value(selectedEntry())});
 }
 
+qint64 VKMStatusbarviewFans::partsShown() const {
+  const qint64 parts = iconsSubItemsGeneral();
+  if (!(parts & kSubItemGauge) || s::hasMaximum(selectedEntry())) return parts;
+  return (parts & ~kSubItemGauge) | kSubItemText;
+}
+
+qint64 VKMStatusbarviewFans::textShown() const {
+  const qint64 text = textUnitType();
+  if (s::hasMaximum(selectedEntry())) return text;
+  if (text == fans::kTextPercentage) return fans::kTextSpeed;
+  if (text == fans::kTextNone && (iconsSubItemsGeneral() & kSubItemGauge)) return fans::kTextSpeed;
+  return text;
+}
+
+void VKMStatusbarviewFans::showSpeed() {
+  dummyString_ =
+      YRFormat::fillFormat(VKMLoc(QStringLiteral("%.0f rpm")), {getDummyNumberForValue(s::value(selectedEntry()))});
+  showText(speedString());
+}
+
 void VKMStatusbarviewFans::updateFields() {
-  switch (textUnitType()) {
+  switch (textShown()) {
     case fans::kTextPercentage:
       showText(percentageString());
       break;
     case fans::kTextSpeed:
-      dummyString_ = YRFormat::fillFormat(VKMLoc(QStringLiteral("%.0f rpm")),
-                                          {getDummyNumberForValue(s::value(selectedEntry()))});
-      showText(speedString());
+      showSpeed();
       break;
     case fans::kTextNone:
       showNoText();
@@ -56,11 +74,12 @@ void VKMStatusbarviewFans::updateFields() {
 }
 
 void VKMStatusbarviewFans::updateTooltip() {
-  if (textUnitType() == fans::kTextNone)
-    setToolTipIfChanged(VKMLoc(QStringLiteral("Fans")) + QStringLiteral(": ") + percentageString() + u'\n' +
-                        speedString());
-  else
+  if (textUnitType() != fans::kTextNone) {
     setToolTip(QString());
+    return;
+  }
+  const QString reading = s::hasMaximum(selectedEntry()) ? percentageString() + u'\n' + speedString() : speedString();
+  setToolTipIfChanged(VKMLoc(QStringLiteral("Fans")) + QStringLiteral(": ") + reading);
 }
 
 QColor VKMStatusbarviewFans::colorForPercentage(float percentage, const VKMColor* colors) {
@@ -71,14 +90,17 @@ QColor VKMStatusbarviewFans::colorForPercentage(float percentage, const VKMColor
 }
 
 QColor VKMStatusbarviewFans::thresholdColor() const {
+  // No maximum is no alarm.
+  if (!s::hasMaximum(selectedEntry())) return colorObject() ? colorObject()->statusLabelColor() : QColor();
   return colorForPercentage(s::value(selectedEntry(), s::kPercentage), colorObject());
 }
 
 double VKMStatusbarviewFans::textWidth() const {
   const VKMMenuBarText* label = percentageLabel();
   if (!label) return -1;
-  if (textUnitType() == fans::kTextSpeed) return sizeOfLabelString(dummyString_);
-  if (textUnitType() == fans::kTextPercentage) {
+  const qint64 text = textShown();
+  if (text == fans::kTextSpeed) return sizeOfLabelString(dummyString_);
+  if (text == fans::kTextPercentage) {
     const qsizetype length = label->stringValue().size();
     if (length == 3) return 28;
     if (length == 4) return 34;

@@ -1,7 +1,8 @@
 #pragma once
 // The fans module's menu-bar view: the selected fan's percentage of its
 // maximum or its speed, the name "fan" and a gauge coloured by the
-// percentage's thresholds.
+// percentage's thresholds. A fan whose driver gives no maximum has no
+// percentage: its speed stands in for the percentage and the gauge.
 #include "common/kit/VKMSensorStatusbarview.h"
 
 class VKMStatusbarviewFans : public VKMSensorStatusbarview {
@@ -22,9 +23,16 @@ class VKMStatusbarviewFans : public VKMSensorStatusbarview {
 
  protected:
   QVariantMap selectedEntry() const override;
+  // Without a maximum the gauge gives way to the speed.
+  qint64 partsShown() const override;
   QColor thresholdColor() const override;
   double textWidth() const override;
 
  private:
+  // The text choice for the reading: a fan without a maximum has no
+  // percentage, so it shows its speed instead (and in the gauge's place).
+  qint64 textShown() const;
+  void showSpeed();
+
   QString dummyString_;
 };

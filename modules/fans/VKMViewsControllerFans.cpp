@@ -20,6 +20,7 @@ VKMSensorViewController::Keys fansKeys() {
   k.iconSubItemsChanged = fans::kIconSubItemsChanged;
   k.needToUpdatePopUp = fans::kNeedToUpdatePopUp;
   k.selectedEntry = fans::kSelectedFan;
+  k.defaultChoice = fans::kMaxFansValue;
   k.textHiddenTag = fans::kTextNone;
   k.defaultSubItems = fans::kSubItemGauge | fans::kSubItemName;
   // No graph point while there is nothing to show (no reply, or none now).

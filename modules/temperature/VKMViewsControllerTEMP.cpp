@@ -27,6 +27,7 @@ VKMSensorViewController::Keys tempKeys() {
   k.iconSubItemsChanged = temp::kIconSubItemsChanged;
   k.needToUpdatePopUp = temp::kNeedToUpdatePopUp;
   k.selectedEntry = temp::kSelectedSensor;
+  k.defaultChoice = temp::kMaxCPUTempValue;
   k.textHiddenTag = 1;
   k.defaultSubItems = temp::kSubItemGauge | temp::kSubItemName;
   k.historyWhileEmpty = true;

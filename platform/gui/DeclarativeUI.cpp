@@ -16,6 +16,7 @@ namespace tv::ui {
 
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kShrinkStep = 0.5;  // points per step of a text shrinking to fit
 const QString kEllipsis = QStringLiteral("\u2026");
 }  // namespace
 
@@ -55,6 +56,7 @@ struct Node {
   std::optional<Font> font;
   std::optional<int> lineLimit;
   std::optional<HAlign> textAlignment;
+  std::optional<double> minimumScaleFactor;
 };
 
 QFont Font::qfont() const { return tv::systemFont(weight, size); }
@@ -150,6 +152,11 @@ View View::font(const Font& font) const {
 
 View View::lineLimit(int lines) const {
   return modified(make(Kind::Environment, [&](Node& n) { n.lineLimit = lines; }));
+}
+
+View View::minimumScaleFactor(double factor) const {
+  const double f = std::isfinite(factor) ? std::clamp(factor, 0.0, 1.0) : 1.0;
+  return modified(make(Kind::Environment, [&](Node& n) { n.minimumScaleFactor = f; }));
 }
 
 View View::multilineTextAlignment(HAlign alignment) const {
@@ -295,11 +302,14 @@ struct Env {
   Font font = Font::body();
   int lineLimit = 0;  // 0: no limit
   HAlign textAlignment = HAlign::Leading;
+  double minimumScaleFactor = 1;
 };
 
 struct TextResult {
   QSizeF size;
   QStringList lines;
+  double fontSize = 0;  // the size shrunk to; 0: the environment's
+  bool cut = false;     // some text did not fit and ends in "…"
 };
 
 double lineHeight(const QFontMetricsF& fm) { return std::ceil(fm.height()); }
@@ -307,9 +317,8 @@ double lineHeight(const QFontMetricsF& fm) { return std::ceil(fm.height()); }
 // Wraps `text` into lines of at most `width` (unbounded when absent), at most
 // the line limit and as many as `height` holds (at least one), the last shown
 // line cut with "…" when text remains.
-TextResult layoutText(const QString& text, const Env& original, std::optional<double> width,
-                      std::optional<double> height) {
-  const QFont font = original.font.qfont();
+TextResult layoutTextIn(const QString& text, const Env& original, const QFont& font, std::optional<double> width,
+                        std::optional<double> height) {
   const QFontMetricsF fm(font);
   Env env = original;
   if (height && std::isfinite(*height)) {
@@ -356,6 +365,7 @@ TextResult layoutText(const QString& text, const Env& original, std::optional<do
   double w = 0;
   for (QString& line : lines) {
     if (fm.horizontalAdvance(line) > maxWidth) {
+      cut = true;
       const QString base = line.endsWith(kEllipsis) ? line.chopped(1) : line;
       line = fm.elidedText(base + kEllipsis, Qt::ElideRight, maxWidth);
       if (line.isEmpty()) line = QString();
@@ -367,7 +377,31 @@ TextResult layoutText(const QString& text, const Env& original, std::optional<do
   const double lh = lineHeight(fm);
   out.size = QSizeF(std::min(std::ceil(w), maxWidth), lines.isEmpty() ? 0 : lh * lines.size());
   if (text.isEmpty()) out.size = QSizeF(0, 0);
+  out.cut = cut && !text.isEmpty();
   return out;
+}
+
+// The text at its font or, when it does not fit and the environment lets it
+// shrink, at the largest size down to its floor (the scale factor's, never
+// below a legible size) that fits; cut with "…" only at the floor.
+TextResult layoutText(const QString& text, const Env& env, std::optional<double> width, std::optional<double> height) {
+  TextResult whole = layoutTextIn(text, env, env.font.qfont(), width, height);
+  if (!whole.cut || env.minimumScaleFactor >= 1 || (width && *width <= 0)) return whole;
+  const double size = env.font.size;
+  const double floor = std::min(size, std::max(size * env.minimumScaleFactor, kMinimumLegibleTextSize));
+  // The lines keep the height of the text's own size, so rows beside one
+  // another (and the same row in a wider widget) stay in line.
+  const double ownLine = lineHeight(QFontMetricsF(env.font.qfont()));
+  TextResult shrunk = whole;
+  for (double s = size - kShrinkStep; s >= floor - 1e-9; s -= kShrinkStep) {
+    Font f = env.font;
+    f.size = s;
+    shrunk = layoutTextIn(text, env, f.qfont(), width, height);
+    shrunk.fontSize = s;
+    if (!shrunk.cut) break;
+  }
+  shrunk.size.setHeight(ownLine * double(shrunk.lines.size()));
+  return shrunk;
 }
 
 QSizeF imageSize(const Node& n, const Proposal& p) {
@@ -401,9 +435,10 @@ struct Engine {
     double w, h;
     double fontSize, fontWeight;
     int lineLimit;
+    double minimumScaleFactor;
     bool operator<(const Key& o) const {
-      return std::tie(node, axis, w, h, fontSize, fontWeight, lineLimit) <
-             std::tie(o.node, o.axis, o.w, o.h, o.fontSize, o.fontWeight, o.lineLimit);
+      return std::tie(node, axis, w, h, fontSize, fontWeight, lineLimit, minimumScaleFactor) <
+             std::tie(o.node, o.axis, o.w, o.h, o.fontSize, o.fontWeight, o.lineLimit, o.minimumScaleFactor);
     }
   };
   std::map<Key, QSizeF> cache;
@@ -418,11 +453,13 @@ struct Engine {
     if (n.font) e.font = *n.font;
     if (n.lineLimit) e.lineLimit = *n.lineLimit;
     if (n.textAlignment) e.textAlignment = *n.textAlignment;
+    if (n.minimumScaleFactor) e.minimumScaleFactor = *n.minimumScaleFactor;
     return e;
   }
 
   QSizeF size(const Node& n, const Proposal& p, Axis axis, const Env& env) {
-    const Key key{&n, int(axis), p.w.value_or(-1), p.h.value_or(-1), env.font.size, env.font.weight, env.lineLimit};
+    const Key key{&n,           int(axis),         p.w.value_or(-1), p.h.value_or(-1), env.font.size, env.font.weight,
+                  env.lineLimit, env.minimumScaleFactor};
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     const QSizeF s = compute(n, p, axis, env);
@@ -638,9 +675,12 @@ struct Engine {
       case Kind::Shape:
       case Kind::Spacer:
         break;
-      case Kind::Text:
-        out.lines = layoutText(n.text, env, p.w, p.h).lines;
+      case Kind::Text: {
+        const TextResult text = layoutText(n.text, env, p.w, p.h);
+        out.lines = text.lines;
+        out.fontSize = text.fontSize;
         break;
+      }
       case Kind::VStack:
       case Kind::HStack: {
         const bool horizontal = n.kind == Kind::HStack;
@@ -836,18 +876,22 @@ void drawImage(QPainter& qp, const Node& n, const QRectF& r, const PaintEnv& env
 
 void drawText(QPainter& qp, const Placed& p, const PaintEnv& env) {
   if (p.lines.isEmpty()) return;
-  const QFont font = env.font.qfont();
+  Font shown = env.font;
+  if (p.fontSize > 0) shown.size = p.fontSize;
+  const QFont font = shown.qfont();
   const QFontMetricsF fm(font);
   qp.save();
   qp.setFont(font);
   qp.setPen(env.foreground);
-  const double lh = lineHeight(fm);
+  // A shrunk text keeps its own size's line height, its lines centred in it.
+  const double lh = p.fontSize > 0 ? lineHeight(QFontMetricsF(env.font.qfont())) : lineHeight(fm);
+  const double inset = (lh - lineHeight(fm)) / 2;
   for (int i = 0; i < p.lines.size(); ++i) {
     const double w = fm.horizontalAdvance(p.lines[i]);
     double x = p.frame.x();
     if (env.textAlignment == HAlign::Center) x += (p.frame.width() - w) / 2;
     if (env.textAlignment == HAlign::Trailing) x += p.frame.width() - w;
-    qp.drawText(QPointF(x, p.frame.y() + i * lh + fm.ascent()), p.lines[i]);
+    qp.drawText(QPointF(x, p.frame.y() + i * lh + inset + fm.ascent()), p.lines[i]);
   }
   qp.restore();
 }

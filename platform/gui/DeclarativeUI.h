@@ -34,6 +34,8 @@ namespace tv::ui {
 inline constexpr double kDefaultPadding = 16;
 inline constexpr double kDefaultHorizontalSpacing = 8;
 inline constexpr double kDefaultVerticalSpacing = 2;
+// No text shrinks to fit below this size (points), whatever its scale factor.
+inline constexpr double kMinimumLegibleTextSize = 9;
 
 enum class HAlign { Leading, Center, Trailing };
 enum class VAlign { Top, Center, Bottom };
@@ -101,6 +103,9 @@ class View {
   View foregroundColor(const QColor& color) const;
   View font(const Font& font) const;
   View lineLimit(int lines) const;
+  // Text that does not fit shrinks, down to this share of its size (never
+  // below kMinimumLegibleTextSize), before it is cut with "…".
+  View minimumScaleFactor(double factor) const;
   View multilineTextAlignment(HAlign alignment) const;
   // Clips the drawing to the frame, or to a rounded rectangle of it.
   View clipped(double cornerRadius = 0) const;
@@ -136,7 +141,8 @@ View ZStack(std::vector<View> children, Alignment alignment = kCenter);
 // Flexible along its stack's axis (both axes outside a stack), never shorter
 // than `minLength`.
 View Spacer(double minLength = 0);
-// Text; long text wraps (up to the line limit) and is cut with "…".
+// Text; long text wraps (up to the line limit), shrinks when allowed
+// (minimumScaleFactor) and is cut with "…".
 View Text(const QString& text);
 // An image at its size; template images take the foreground colour.
 View ImageView(const tv::Image& image);
@@ -151,6 +157,7 @@ struct Placed {
   std::shared_ptr<const Node> node;
   QRectF frame;
   QStringList lines;  // text: the lines shown, after wrapping and cutting
+  double fontSize = 0;  // text: the size it shrank to; 0 when it kept its own
   std::vector<Placed> children;
 };
 

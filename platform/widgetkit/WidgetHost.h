@@ -162,6 +162,9 @@ class WidgetSurface : public QWidget {
 struct WidgetMainHooks {
   // Window mode: start delivering reload requests to the host.
   std::function<void(WidgetHost&)> observeReloads;
+  // Window mode: the window's title, once the host has its entries; empty
+  // falls back to the bundle's display name, then the first widget's.
+  std::function<QString(WidgetHost&)> windowTitle;
 };
 
 // The extension's main(): sets the process up as an extension (kind, main

@@ -150,7 +150,8 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
         std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
         return 1;
       }
-      QString title = infoString(main, QStringLiteral("CFBundleDisplayName"));
+      QString title = hooks.windowTitle ? hooks.windowTitle(host) : QString();
+      if (title.isEmpty()) title = infoString(main, QStringLiteral("CFBundleDisplayName"));
       if (title.isEmpty() && !host.widgets().empty()) title = host.widgets().front()->configurationDisplayName();
       window->setWindowTitle(title.isEmpty() ? name : title);
       if (hooks.observeReloads) hooks.observeReloads(host);

@@ -9,7 +9,9 @@
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/battery/VKMBATTERYKeys.h"
 #include "modules/battery/VKMModuleControllerBATTERY.h"
+#include "modules/battery/VKMModuleHealthModelBATTERY.h"
 #include "modules/battery/VKMModuleModelBATTERY.h"
+#include "modules/battery/VKMStatusbarPanelBATTERY.h"
 #include "modules/battery/VKMViewsControllerBATTERY.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/Clock.h"
@@ -18,7 +20,9 @@
 #include "tests/battery/BatterySupport.h"
 
 #include <QLocale>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -146,10 +150,45 @@ TEST_F(BatteryController, AFreshInstallAnnouncesItsDefaults) {
     drain();
     EXPECT_EQ(heard.seen, c.expected) << c.name;
     // The health source is announced although its controls are hidden here.
-    EXPECT_EQ(m.views()->healthType->isHidden(), !VKMIsLaptop::isItM1()) << c.name;
-    EXPECT_EQ(m.views()->healthLabel->isHidden(), !VKMIsLaptop::isItM1()) << c.name;
+    EXPECT_TRUE(m.views()->healthType->isHidden()) << c.name;
+    EXPECT_TRUE(m.views()->healthLabel->isHidden()) << c.name;
     VKMViewsControllerBATTERY::setSystemTemperatureForTesting(std::nullopt);
   }
+}
+
+// Health from the system profiler is offered where the profiler can answer:
+// an ARM machine with the tool installed. Elsewhere (x86, or ARM Linux, which
+// has no such tool) it could only show "-", and the panel names the kernel's
+// health word instead.
+TEST_F(BatteryController, TheProfilerIsOfferedOnlyOnArmWithTheToolInstalled) {
+  sys.uevent("BAT0", "STATUS=Discharging\nCAPACITY=85\nHEALTH=Good");
+  QTemporaryDir dir;
+  const QString tool = dir.path() + "/system_profiler";
+  tvtest::writeFile(tool, "#!/bin/sh\n");
+  QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const struct {
+    const char* name;
+    bool arm, installed, offered;
+  } cases[] = {{"x86 with the tool", false, true, false},
+               {"ARM without the tool", true, false, false},
+               {"ARM with the tool", true, true, true}};
+  for (const auto& c : cases) {
+    battest::FakeProc proc;
+    tvtest::writeFile(proc.root() + "/cpuinfo", c.arm ? "processor\t: 0\nCPU implementer\t: 0x41\n"
+                                                      : "processor\t: 0\nvendor_id\t: GenuineIntel\n");
+    VKMModuleHealthModelBATTERY::setProgram(c.installed ? tool : dir.path() + "/missing");
+    Module m;
+    tick(m);
+    EXPECT_EQ(m.views()->healthType->isHidden(), !c.offered) << c.name;
+    EXPECT_EQ(m.views()->healthLabel->isHidden(), !c.offered) << c.name;
+    EXPECT_EQ(m.model()->modelData().contains(bat::kSystemProfilerHealth), c.offered) << c.name;
+    auto* panel = qobject_cast<VKMStatusbarPanelBATTERY*>(m.views()->statusbarcompactview());
+    ASSERT_TRUE(panel);
+    panel->setModelData(m.model()->modelData());
+    panel->updateFields();
+    EXPECT_EQ(panel->healthLabel->stringValue(), c.offered ? "Health: " : "Health: Good") << c.name;
+  }
+  VKMModuleHealthModelBATTERY::setProgram("/usr/sbin/system_profiler");
 }
 
 TEST_F(BatteryController, AnActionStoresAndAnnouncesAndARestartKeepsIt) {

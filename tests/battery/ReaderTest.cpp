@@ -130,6 +130,8 @@ TEST(PowerSupplyReader, PowerSourceSummary) {
       {"nothing known", "STATUS=Charging\nCAPACITY=40", {0, 0}, 40, -1, 0, "Unknown"},
       {"full", "STATUS=Full\nCAPACITY=100\nTIME_TO_FULL_NOW=600", {600, 600}, 100, 0, 0, "Unknown"},
       {"not charging", "STATUS=Not charging\nCAPACITY=80", {600, 600}, 80, 0, 0, "Unknown"},
+      // Older drivers say "Unknown" when idle on the adapter: not charging either.
+      {"unknown", "STATUS=Unknown\nCAPACITY=80", {600, 600}, 80, 0, 0, "Unknown"},
       {"a capacity with a fraction", "STATUS=Discharging\nCAPACITY=88.6", {0, 0}, 89, -1, -1, "Unknown"},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -106,6 +107,28 @@ TEST(Registries, IconsFromTheBundleOrTheActionImage) {
   // The action image is a dark template on transparency.
   EXPECT_EQ(qAlpha(action.pixel(0, 0)), 0);
   EXPECT_GT(qAlpha(action.pixel(16, 16 - 12)), 0);
+}
+
+// The widgets and the preferences show a module's icon from its bundle: a
+// bundle whose Info names a file it lacks shows the action image instead.
+TEST(Registries, EveryBuiltModuleBundleHoldsTheIconItsInfoNames) {
+  const QDir plugIns(tvtest::buildDir() + "/Tally Vane.app/Contents/Frameworks/VKMPlugIns.framework/PlugIns");
+  const QStringList names = plugIns.entryList({"*.vkmbundle3"}, QDir::Dirs);
+  for (const char* module : {"vkmBATTERY", "vkmBT", "vkmCPU", "vkmDisk", "vkmFans", "vkmGPU", "vkmMEM", "vkmNET", "vkmTEMP"})
+    EXPECT_TRUE(names.contains(QString(module) + ".vkmbundle3")) << module;
+  auto* icons = VKMIconsForModules::icons();
+  for (const QString& name : names) {
+    tv::Bundle* bundle = tv::Bundle::bundleWithPath(plugIns.filePath(name));
+    ASSERT_TRUE(bundle) << qPrintable(name);
+    const QString file = bundle->objectForInfoDictionaryKey("VKMBundleIconBS").toString();
+    ASSERT_FALSE(file.isEmpty()) << qPrintable(name);
+    const QImage image(bundle->resourcePath() + "/" + file);
+    ASSERT_FALSE(image.isNull()) << qPrintable(name) << " lacks " << qPrintable(file);
+    EXPECT_EQ(image.size(), QSize(32, 32)) << qPrintable(name);
+    icons->addIconForBundleIdentifier(bundle->bundleIdentifier());
+    EXPECT_NE(icons->iconForBundleIdentifier(bundle->bundleIdentifier()), tv::images::actionTemplate())
+        << qPrintable(name);
+  }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(FansModel, TheFanAtTheHighestFractionIsShown) {
   Model m;
   // The search ignores the sign; a tie goes to the first key.
   QVariantMap data = m.refresh(QVariantMap{{"a", fan("A", 1000, 4000)}, {"b", fan("B", -3000, 4000)},
-                                           {"c", fan("C", 1500, 2000)}, {"d", fan("D", 9000, -1)}});
+                                           {"c", fan("C", 1500, 2000)}});
   EXPECT_EQ(data.value(fans::kSelectedFan).toMap().value(s::kTitle), "B");
   EXPECT_FLOAT_EQ(number(data.value(fans::kSelectedFan).toMap(), s::kPercentage), -1);
 
@@ -58,6 +58,17 @@ TEST(FansModel, TheFanAtTheHighestFractionIsShown) {
   EXPECT_EQ(selected.value(s::kTitle), "C");
   EXPECT_FLOAT_EQ(number(selected, s::kPeakValue), 1500);
   EXPECT_FLOAT_EQ(number(selected, s::kMaxValue), 2000);
+}
+
+// Drivers such as nct6775, it87 and thinkpad_acpi give no maximum: every
+// fraction would be 0, so the search compares speeds.
+TEST(FansModel, WithoutAMaximumTheFastestFanIsShown) {
+  Model m;
+  QVariantMap data = m.refresh(QVariantMap{{"a", fan("A", 900, -1)}, {"b", fan("B", 2900, 0)}, {"c", fan("C", 1200, -1)}});
+  EXPECT_EQ(data.value(fans::kSelectedFan).toMap().value(s::kTitle), "B");
+  // One fan without a maximum is enough: fractions and speeds do not compare.
+  data = m.refresh(QVariantMap{{"a", fan("A", 2400, 3000)}, {"b", fan("B", 2900, 0)}});
+  EXPECT_EQ(data.value(fans::kSelectedFan).toMap().value(s::kTitle), "B");
 }
 
 TEST(FansModel, MissingFieldsAreLoggedAndLeftOut) {

@@ -187,6 +187,37 @@ TEST_F(SensorSettings, TheFanPopUpListsFansInKeyOrder) {
   vc->preferencesview()->setParent(nullptr);
 }
 
+// The pane is often shown before the helper's first reply: with nothing
+// chosen the pop-up shows the choice the model follows, and sensors that
+// arrive while the pane is open join it (and a stored one is then shown).
+TEST_F(SensorSettings, TheSensorPopUpsShowTheirChoiceBeforeAndAfterTheFirstReply) {
+  VKMXPCRequesterObject client;
+  TEMPModule temps(temp::kModuleId, &client);
+  FansModule fanModule(fans::kModuleId, &client);
+  fanModule.views()->setSelectedFansForMenuBar("nct:fan2");
+  QWidget window;
+  window.resize(600, 400);
+  temps.views()->preferencesview()->setParent(&window);
+  fanModule.views()->preferencesview()->setParent(&window);
+  window.show();
+  tv::PopUpButton* tempPopUp = temps.views()->popBtnDiskToDisplayInMenuBar;
+  tv::PopUpButton* fanPopUp = fanModule.views()->popBtnDiskToDisplayInMenuBar;
+  EXPECT_EQ(tempPopUp->currentText(), "CPU with highest Temperature");
+  EXPECT_EQ(fanPopUp->currentIndex(), -1);  // the stored fan has not been seen yet
+
+  client.setSensorsTemperatureDictionary(QVariantMap{{"TC0P", temperature("Package", 45)}});
+  client.setSensorsFansDictionary(QVariantMap{{"nct:fan1", fan("CPU Fan", 2400, 3000)}, {"nct:fan2", fan("Case Fan", 900, 0)}});
+  temps.refresh();
+  fanModule.refresh();
+  EXPECT_EQ(items(tempPopUp), (QStringList{"CPU with highest Temperature|MAX_CPU_TEMP_VALUE",
+                                           "Sensor with highest Temperature|MAX_TEMP_VALUE", "Package|TC0P"}));
+  EXPECT_EQ(tempPopUp->currentText(), "CPU with highest Temperature");
+  EXPECT_EQ(fanPopUp->count(), 3);
+  EXPECT_EQ(fanPopUp->currentText(), "Case Fan");
+  temps.views()->preferencesview()->setParent(nullptr);
+  fanModule.views()->preferencesview()->setParent(nullptr);
+}
+
 TEST_F(SensorSettings, SortingFromTheOptionMenuWithNoPaneOpen) {
   TEMPModule module(temp::kModuleId);
   Announcements heard({temp::kOrderSensors});

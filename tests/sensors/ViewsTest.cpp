@@ -137,6 +137,52 @@ TEST_F(SensorViews, MenuBarTextsWidthsAndTooltips) {
   EXPECT_EQ(fanView->toolTip(), "Fans: 40%\n2400 rpm");
 }
 
+// A fan whose driver gives no maximum has no percentage: the menu bar shows
+// its speed where a percentage or the gauge would be, never the alert colour.
+TEST_F(SensorViews, AFanWithoutAMaximumShowsItsSpeedInTheMenuBar) {
+  FansModule module(fans::kModuleId);
+  auto* view = qobject_cast<VKMStatusbarviewFans*>(module.views()->statusbarview());
+  ASSERT_TRUE(view);
+  view->show();
+  auto show = [&](const QVariantMap& entry) {
+    module.model()->completeModelDataBuildUpWithDico(QVariantMap{{"f", entry}});
+    view->setModelData(module.model()->modelData());
+    view->updateView();
+    tvtest::spin(10);
+  };
+  const struct {
+    qint64 text, parts;
+    QString shown;
+    bool label, gauge;
+    QString tooltip;
+  } cases[] = {
+      {fans::kTextPercentage, 7, "2900 rpm", true, false, ""},
+      {fans::kTextSpeed, 7, "2900 rpm", true, false, ""},
+      {fans::kTextNone, 6, "2900 rpm", true, false, "Fans: 2900 rpm"},  // the speed in the gauge's place
+      {fans::kTextNone, 4, "", false, false, "Fans: 2900 rpm"},
+  };
+  for (const auto& c : cases) {
+    post(fans::kMenuBarText, c.text);
+    post(fans::kIconSubItemsChanged, c.parts);
+    show(fan("Fan 1", 2900, 0));
+    EXPECT_EQ(view->percentageLabel()->stringValue(), c.shown) << c.text << "/" << c.parts;
+    EXPECT_EQ(!view->percentageLabel()->isHidden(), c.label) << c.text << "/" << c.parts;
+    EXPECT_EQ(!view->gaugeView()->isHidden(), c.gauge) << c.text << "/" << c.parts;
+    EXPECT_EQ(view->toolTip(), c.tooltip) << c.text << "/" << c.parts;
+    EXPECT_NE(view->gaugeView()->innerColor().rgba(), view->colorObject()->alertColor().rgba());
+    // Everything shown fits: the label's right edge is inside the view.
+    if (c.label) EXPECT_LE(view->percentageLabel()->frame().right(), view->frame().width()) << c.text;
+  }
+  // The same fan with a maximum: the percentage and the gauge again.
+  post(fans::kMenuBarText, fans::kTextPercentage);
+  post(fans::kIconSubItemsChanged, 7);
+  show(fan("Fan 1", 1500, 3000));
+  EXPECT_EQ(view->percentageLabel()->stringValue(), "50%");
+  EXPECT_FALSE(view->gaugeView()->isHidden());
+  const QImage image = tv::renderToImage(view, 1);
+  EXPECT_EQ(image.width(), qRound(view->frame().width()));
+}
+
 TEST(SensorRows, HeightsByTypeAndClass) {
   VKMColor colors;
   const struct {
@@ -186,7 +232,6 @@ TEST(SensorRows, TheMarkTheMaximumAndTheBarColours) {
   } cases[] = {{1500, 3000, 50, colors.windowProgressbarColor()},
                {2400, 3000, 80, colors.warningColor()},
                {2850, 3000, 95, colors.alertColor()},
-               {1000, 0, 95, colors.alertColor()},  // no maximum: the bar stays
                {4000, 2000, 200, colors.alertColor()}};
   for (const auto& c : cases) {
     row.setCurrentvalue(c.rpm);
@@ -197,6 +242,22 @@ TEST(SensorRows, TheMarkTheMaximumAndTheBarColours) {
   }
   EXPECT_EQ(row.textfieldTitle()->stringValue(), "CPU Fan");
   EXPECT_EQ(row.textfieldMinvalue()->stringValue(), "300 rpm");
+
+  // No maximum (a driver that gives none): the speed, but no bar and no range
+  // ("0 rpm" at both ends) that would say nothing.
+  row.setCurrentvalue(1200);
+  row.setMaxvalue(0);
+  row.updateView();
+  EXPECT_EQ(row.textfieldcurrentvalue()->stringValue(), "1200 rpm");
+  EXPECT_TRUE(row.vkmProgressbar()->isHidden());
+  EXPECT_TRUE(row.textfieldMinvalue()->isHidden());
+  EXPECT_TRUE(row.textfieldMaxvalue()->isHidden());
+  row.setMaxvalue(3000);
+  row.updateView();
+  EXPECT_FALSE(row.vkmProgressbar()->isHidden());
+  EXPECT_FLOAT_EQ(row.vkmProgressbar()->progressValue(), 40);
+  EXPECT_EQ(row.textfieldMaxvalue()->stringValue(), "3000 rpm");
+  EXPECT_FALSE(row.textfieldMaxvalue()->isHidden());
 }
 
 TEST_F(SensorViews, TemperaturePanelsPromptRowsOrderAndHeights) {

@@ -165,6 +165,18 @@ TEST_F(MemoryWidget, WithoutAModuleEverythingIsEmpty) {
   EXPECT_EQ(tv::ui::layout(YRWidgetViewCircleSmall{*m}.body(), {170, 170}).linesOf("pressure"), QStringList{"-"});
 }
 
+// The longest titles beside large figures: titles shrink, values stay whole.
+TEST_F(MemoryWidget, TheSmallViewKeepsTitlesAndFiguresWhole) {
+  setStyle(qint64(0));
+  QVariantMap figures = kFigures;
+  figures.insert("memApp", 123.45 * 1073741824.0);
+  figures.insert("memCache", 99.9 * 1073741824.0);
+  auto m = model(figures);
+  const tv::ui::Layout small = tv::ui::layout(YRWidgetViewSmall{*m}.body(), {170, 170});
+  EXPECT_EQ(small.textsOf("row.title"), (QStringList{"Pressure", "App Memory", "Wired", "Compressed", "Cached Files"}));
+  for (const QString& value : small.textsOf("row.value")) EXPECT_FALSE(value.endsWith(QChar(0x2026))) << qPrintable(value);
+}
+
 TEST_F(MemoryWidget, SmallAndMediumShowTheSameFiveRows) {
   setStyle(qint64(0));
   auto m = model(kFigures);

@@ -254,6 +254,16 @@ TEST(WidgetKinds, TheTableOfEveryExtension) {
   EXPECT_FALSE(YRWidgetKindsFor("Printer"));
 }
 
+// A widget's window is named for the module it shows, as its title row is,
+// not by the configurations' "VKM Memory".
+TEST_F(WidgetTimeline, TheWindowIsTitledWithTheModulesDisplayName) {
+  auto m = model();
+  ASSERT_TRUE(m->objcShortcut->module());
+  EXPECT_EQ(YRWidgetWindowTitle("vkmMEM"), QStringLiteral("Memory \u2014 Tally Vane"));
+  EXPECT_EQ(YRWidgetWindowTitle("vkmNoSuchModule"), QString());  // no such bundle loaded
+  EXPECT_EQ(YRWidgetWindowTitle(QString()), QString());
+}
+
 TEST_F(WidgetTimeline, ReloadRequestsOfTheApplicationReachTheWindow) {
   // The application's side: its reload object and the group back-end.
   tv::WidgetCenter::setShared(&YRGroupWidgetCenter::shared());

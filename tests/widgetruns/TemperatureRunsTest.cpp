@@ -71,7 +71,8 @@ TEST_F(TemperatureRuns, TheHelpersSensorsReachTheWidgetHottestFirstInTheLocalesU
       20000));
   const QStringList order{"CPU Package id 0", "CPU Core 4", "CPU Core 0", "nct6798 1", "Composite"};
   EXPECT_EQ(texts(m.sensorsForDisplay(5), true), order);
-  EXPECT_EQ(texts(m.sensorsForDisplay(5), false), (QStringList{"45°C", "45°C", "43°C", "38°C", "-5°C"}));
+  // 44.5 rounds to even, as in the host's panel.
+  EXPECT_EQ(texts(m.sensorsForDisplay(5), false), (QStringList{"45°C", "44°C", "43°C", "38°C", "-5°C"}));
   EXPECT_EQ(m.hottestSensor().title, order.front());
   EXPECT_EQ(layout(temperature::YRWidgetViewMedium{m}.body(), {364, 170}).textsOf(QStringLiteral("row.title")), order);
 

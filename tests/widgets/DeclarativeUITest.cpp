@@ -101,6 +101,39 @@ TEST(DeclarativeText, WrapsWithinTheWidthAndCutsWithAnEllipsisAtTheLineLimit) {
   EXPECT_TRUE(layout(Text(QString()).tag("t"), {50, 50}).linesOf("t").isEmpty());
 }
 
+TEST(DeclarativeText, ShrinksToFitDownToALegibleSizeBeforeCutting) {
+  const QString text = QStringLiteral("Cached Files");
+  const double full = QFontMetricsF(Font::body().qfont()).horizontalAdvance(text);
+  const QString ellipsis = QStringLiteral("\u2026");
+  const struct {
+    const char* name;
+    double width, factor;
+    bool whole;
+  } cases[] = {
+      {"no shrinking: cut", 0.85 * full, 1.0, false},
+      {"shrinks to fit", 0.85 * full, 0.7, true},
+      {"the factor's floor is too large: cut", 0.5 * full, 0.7, false},
+      // A factor of 0.3 would fit, but nothing goes below the legible size.
+      {"never below the legible size: cut", 0.4 * full, 0.3, false},
+  };
+  for (const auto& c : cases) {
+    const Layout l = layout(Text(text).lineLimit(1).minimumScaleFactor(c.factor).tag("t").frame(c.width, 40), {200, 40});
+    ASSERT_EQ(l.linesOf("t").size(), 1) << c.name;
+    EXPECT_EQ(l.linesOf("t").first() == text, c.whole) << c.name;
+    EXPECT_EQ(l.linesOf("t").first().endsWith(ellipsis), !c.whole) << c.name;
+    EXPECT_LE(frame(l, "t").width(), c.width) << c.name;
+  }
+  // Drawn at the size it shrank to: its ink is no wider than its frame.
+  const View shrunk = Text(text).lineLimit(1).minimumScaleFactor(0.7).frame(0.85 * full, 20);
+  const QImage image = render(shrunk, {full + 10, 20}, 2, QColor(0, 0, 0));
+  int left = image.width(), right = 0;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qAlpha(image.pixel(x, y)) > 0) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_LE((right - left) / 2.0, 0.85 * full + 1);
+  EXPECT_GT((right - left) / 2.0, 0.7 * full);
+}
+
 QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 
 TEST(DeclarativePaint, TrimsRotationTemplatesAndOpacity) {

@@ -196,6 +196,16 @@ TEST_F(DiskWidget, SmallAndMediumListTheFirstThreeVolumesLargeUpToEight) {
   }
 }
 
+// A long volume name gives way to its free space: the figure keeps its unit.
+TEST_F(DiskWidget, TheSmallListKeepsTheFreeSpaceWhole) {
+  auto m = model({{QStringLiteral("disks"), QVariantList{volume(QStringLiteral("Photographs and Videos Archive"),
+                                                                 300.25 * GB, 4000 * GB)}}});
+  const Layout l = layout(disk::YRWidgetViewSmall{*m}.body(), small);
+  EXPECT_EQ(l.textsOf(QStringLiteral("row.value")), QStringList{m->data[0].freeText()});
+  EXPECT_TRUE(l.textsOf(QStringLiteral("row.value")).first().endsWith(QStringLiteral(" GB")));
+  EXPECT_TRUE(l.textsOf(QStringLiteral("row.title")).first().endsWith(QChar(0x2026)));
+}
+
 TEST_F(DiskWidget, MalformedRecordsShowPlaceholdersAndEmptyBars) {
   QVariantMap noCapacity = volume(QStringLiteral("nocap"), 5 * GB, 0);
   noCapacity.remove(QStringLiteral("total"));

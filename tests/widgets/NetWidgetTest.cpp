@@ -137,16 +137,19 @@ TEST_F(NetWidget, BothViewsKeepTheirRowsInsideTheWidget) {
       }
     }
   }
-  // The medium view shows every value whole; the small one a home network's
-  // addresses (the stand-in font cuts the widest, 15 characters, by a few points).
   for (const QString& value : l.textsOf(QStringLiteral("row.value")))
     EXPECT_FALSE(value.endsWith(QChar(0x2026))) << qPrintable(value);
+  // The small view too: the widest addresses (15 characters) and counters
+  // past 100 GB shrink rather than lose digits or their unit.
   QVariantMap longest = record();
-  longest.insert(QStringLiteral("netPublicIP"), QStringLiteral("203.0.113.207"));
-  longest.insert(QStringLiteral("netLocalIP"), QStringLiteral("192.168.178.20"));
+  longest.insert(QStringLiteral("netPublicIP"), QStringLiteral("203.113.207.250"));
+  longest.insert(QStringLiteral("netLocalIP"), QStringLiteral("192.168.178.200"));
+  longest.insert(QStringLiteral("nettotalIN"), qint64(115) << 30);
+  longest.insert(QStringLiteral("nettotalOUT"), qint64(999) << 30);
   auto wide = model(longest);
-  EXPECT_EQ(layout(network::YRWidgetViewSmall{*wide}.body(), small).textsOf(QStringLiteral("row.value")).mid(1, 2),
-            (QStringList{"203.0.113.207", "192.168.178.20"}));
+  const QStringList values = layout(network::YRWidgetViewSmall{*wide}.body(), small).textsOf(QStringLiteral("row.value"));
+  EXPECT_EQ(values.mid(1, 4), (QStringList{"203.113.207.250", "192.168.178.200", bytes(999.0 * 1073741824),
+                                           bytes(115.0 * 1073741824)}));
 }
 
 TEST_F(NetWidget, WithoutAModuleTextsAreDashesAndCountersZeroBytes) {

@@ -36,7 +36,8 @@ TEST(TemperatureUnit, TheModuleSettingWinsElseFahrenheitUnlessTheSystemSaysCelsi
 TEST(TemperatureUnit, ValueTextsInBothUnits) {
   const std::tuple<std::optional<double>, const char*, const char*> cases[] = {
       {61.7, "62\u00B0C", "143\u00B0F"}, {45.2, "45\u00B0C", "113\u00B0F"}, {38.0, "38\u00B0C", "100\u00B0F"},
-      {std::nullopt, "-", "-"}};
+      // Exact halves round to even, as the panel and the menu bar round them.
+      {44.5, "44\u00B0C", "112\u00B0F"}, {42.5, "42\u00B0C", "108\u00B0F"}, {std::nullopt, "-", "-"}};
   for (const auto& [value, celsius, fahrenheit] : cases) {
     YRWidgetTmpData r;
     r.value = value;

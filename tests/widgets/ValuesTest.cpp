@@ -79,6 +79,10 @@ TEST(WidgetValues, PrintfFormatsIgnoreTheUsersLocale) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(cFormat("%0.2f", 1.5), QStringLiteral("1.50"));
   EXPECT_EQ(cFormat("%.0f", 1234.6), QStringLiteral("1235"));
+  // Exact halves to even, as printf and the application's own texts round them.
+  EXPECT_EQ(cFormat("%0.0f", 44.5), QStringLiteral("44"));
+  EXPECT_EQ(cFormat("%.0f", 45.5), QStringLiteral("46"));
+  EXPECT_EQ(cFormat("%.1f", 0.25), QStringLiteral("0.2"));
   QLocale::setDefault(previous);
 }
 

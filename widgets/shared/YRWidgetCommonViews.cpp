@@ -93,8 +93,18 @@ View YRWidgetTitleRow::body() const {
 }
 
 View YRWidgetViewRow::body() const {
-  return HStack({Text(widgetLocalizedString(title)).lineLimit(1).tag(QStringLiteral("row.title")), Spacer(),
-                 Text(value).font(Font::callout().bold()).lineLimit(1).tag(QStringLiteral("row.value"))},
+  // Both shrink before they are cut: the less flexible (most often the
+  // figure) keeps its share whole, the other shrinks into what is left.
+  return HStack({Text(widgetLocalizedString(title))
+                     .lineLimit(1)
+                     .minimumScaleFactor(kRowTextScale)
+                     .tag(QStringLiteral("row.title")),
+                 Spacer(),
+                 Text(value)
+                     .font(Font::callout().bold())
+                     .lineLimit(1)
+                     .minimumScaleFactor(kRowTextScale)
+                     .tag(QStringLiteral("row.value"))},
                 VAlign::Center)
       .tag(QStringLiteral("row"));
 }

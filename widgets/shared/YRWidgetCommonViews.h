@@ -68,6 +68,9 @@ struct YRWidgetTitleRow {
 
 // A localised title on the left, the value on the right (callout, bold).
 struct YRWidgetViewRow {
+  // How far a row's texts shrink to fit (the engine never goes below its
+  // legible size) before they are cut.
+  static constexpr double kRowTextScale = 0.7;
   QString title;  // a key of the extension's string table
   QString value;
   tv::ui::View body() const;

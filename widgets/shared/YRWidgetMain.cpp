@@ -1,6 +1,10 @@
 #include "widgets/shared/YRWidgetMain.h"
 
+#include "common/modules/VKMDisplaynameForModules.h"
+#include "platform/bundle/Bundle.h"
 #include "widgetcommon/YRGroupWidgetCenter.h"
+
+#include <QFileInfo>
 
 void YRObserveWidgetReloads(tv::WidgetHost& host) {
   QStringList kinds;
@@ -10,8 +14,24 @@ void YRObserveWidgetReloads(tv::WidgetHost& host) {
       h, kinds, [h] { h->reloadAllTimelines(); }, [h](const QString& kind) { h->reloadTimelines(kind); });
 }
 
+QString YRWidgetWindowTitle(const QString& bundlePlugin) {
+  if (bundlePlugin.isEmpty()) return {};
+  const QString file = bundlePlugin + QStringLiteral(".vkmbundle3");
+  for (tv::Bundle* bundle : tv::Bundle::allBundles()) {
+    if (!bundle->isLoaded() || QFileInfo(bundle->bundlePath()).fileName() != file) continue;
+    const QString name = VKMDisplaynameForModules::displayname()->displaynameForBundleIdentifier(bundle->bundleIdentifier());
+    if (!name.isEmpty()) return name + QStringLiteral(" \u2014 Tally Vane");
+  }
+  return {};
+}
+
 int YRWidgetMain(int argc, char** argv, const std::function<std::unique_ptr<tv::WidgetBundle>()>& makeBundle) {
   tv::WidgetMainHooks hooks;
   hooks.observeReloads = YRObserveWidgetReloads;
+  // Not "VKM Cpu" (the configurations' names): the module the window shows.
+  hooks.windowTitle = [](tv::WidgetHost&) {
+    return YRWidgetWindowTitle(
+        tv::Bundle::mainBundle()->objectForInfoDictionaryKey(QStringLiteral("VKMBundlePlugin")).toString());
+  };
   return tv::widgetMain(argc, argv, makeBundle, hooks);
 }

@@ -11,3 +11,9 @@ int YRWidgetMain(int argc, char** argv, const std::function<std::unique_ptr<tv::
 // Delivers the application's reload requests for every timeline and for the
 // host's kinds to the host, for the host's life.
 void YRObserveWidgetReloads(tv::WidgetHost& host);
+
+// The title of a widget window: the display name of the module the widget
+// shows (as its title row shows it), "CPU — Tally Vane"; empty while no
+// loaded module bundle has the name `bundlePlugin` (the extension's
+// VKMBundlePlugin).
+QString YRWidgetWindowTitle(const QString& bundlePlugin);

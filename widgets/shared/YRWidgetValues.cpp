@@ -1,7 +1,9 @@
 #include "widgets/shared/YRWidgetValues.h"
 
+#include "common/kit/YRFormat.h"
 #include "platform/core/PropertyList.h"
 
+#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -70,6 +72,11 @@ std::optional<YRDateComponents> dateComponentsValue(const QVariant& value) {
   return value.value<YRDateComponents>();
 }
 
-QString cFormat(const char* format, double value) { return QString::asprintf(format, value); }
+// Through the application's formatter: exact halves round to even as printf
+// does (QString::asprintf rounds them away from zero), so a widget and the
+// panels show one figure for one reading.
+QString cFormat(const char* format, double value) {
+  return YRFormat::fillFormat(QLocale::c(), QString::fromLatin1(format), {value});
+}
 
 }  // namespace YRWidgetValues

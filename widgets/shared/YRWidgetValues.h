@@ -37,7 +37,8 @@ inline std::optional<YRDateComponents> dateComponentsValue(const QVariantMap& ma
   return dateComponentsValue(map.value(key));
 }
 
-// printf formatting of one real in the C locale ("%.0f", "%0.2f").
+// printf formatting of one real in the C locale ("%.0f", "%0.2f"), exact
+// halves to even as the application's own texts round them.
 QString cFormat(const char* format, double value);
 
 }  // namespace YRWidgetValues
