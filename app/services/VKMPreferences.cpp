@@ -341,6 +341,9 @@ void VKMPreferences::showNotificationPane(int row) {
     pane = module->preferenceNotificationView();
   else
     pane = tv::perform(controllerFor(id), "preferenceNotificationView").value<QWidget*>();
+  // A module that raises no alerts keeps an alerts pane without controls: the
+  // placeholder says so instead of an empty page.
+  if (pane && pane->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty()) pane = nullptr;
   replaceModuleView(pane ? pane : emptyModuleNotifications_.get(), moduleScrollViewNotification_);
   textNoModuleNotifs_->setText(placeholderText(id, QStringLiteral("No notifications available for this module.")));
 }
@@ -376,13 +379,15 @@ void VKMPreferences::replaceModuleView(QWidget* pane, QScrollArea* scrollView) {
   for (QWidget* w : ancestors)
     if (w->layout()) w->layout()->activate();
   const QSize visible = scrollView->maximumViewportSize();
+  // A pane fits its controls to its font when polished.
+  pane->ensurePolished();
   const QSize own = pane->size();
   // The document is as tall as the taller of the two and shows from the top.
-  // A shorter pane takes the scroll view's width and keeps its height at the
+  // A shorter pane takes at least the scroll view's width and keeps its height at the
   // top: our views keep their subviews' distance from the bottom edge, so a
   // pane stretched to the scroll view's height would show its controls at
   // the bottom of an empty area.
-  const int width = own.height() < visible.height() ? visible.width() : own.width();
+  const int width = own.height() < visible.height() ? std::max(visible.width(), own.width()) : own.width();
   const int height = std::max(own.height(), visible.height());
   document->resize(width, height);
   pane->setParent(document);

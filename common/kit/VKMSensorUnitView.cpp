@@ -63,6 +63,7 @@ double VKMSensorUnitView::heightForType(qint64 type, const Style& style) {
 void VKMSensorUnitView::addTheSubviews() {
   const Insets insets = insetsForType(viewtype_);
   textfieldTitle_ = label(this, Qt::AlignLeft, style_.titleWidth > 0 ? style_.titleWidth : 150);
+  textfieldTitle_->setLineBreakMode(tv::TextField::LineBreakMode::TruncatingTail);
   pin(this, textfieldTitle_, 5, 8);
   pin(this, textfieldTitle_, 4, -insets.text);
   textfieldcurrentvalue_ = label(this, Qt::AlignRight, style_.valueWidth);

@@ -1,5 +1,8 @@
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 
+#include "common/kit/VKMPaneFit.h"
+#include <QEvent>
+
 #include "common/kit/VKMControlTags.h"
 #include "common/kit/VKMPaneControls.h"
 #include "common/modules/VKMLocalization.h"
@@ -142,4 +145,10 @@ void VKMGenericPreferenceNotificationview::runShortcutIfOn(const tv::Button* act
   if (!active || active->state() == 0 || !name) return;
   const QString shortcut = name->stringValue();
   if (!shortcut.isEmpty()) runShortcut(shortcut);
+}
+
+bool VKMGenericPreferenceNotificationview::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange) vkm::pane::fitToContents(this);
+  return handled;
 }

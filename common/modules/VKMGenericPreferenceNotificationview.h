@@ -61,6 +61,9 @@ class VKMGenericPreferenceNotificationview : public QWidget {
   void runShortcutIfNeeded();
 
  protected:
+  // Polished (before it is first shown or measured) or given another font:
+  // the controls get the widths their titles need at the pane's font.
+  bool event(QEvent* event) override;
   // Takes the row's controls (vkm::pane::shortcutRow makes them; the pane
   // keeps its own outlets to them) and calls the actions above when the user
   // changes them.

@@ -1,5 +1,6 @@
 #include "common/modules/VKMGenericPreferencesModuleview.h"
 
+#include "common/kit/VKMPaneFit.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QEvent>
@@ -16,6 +17,9 @@ void VKMGenericPreferencesModuleview::viewDidMoveToSuperview() {
 bool VKMGenericPreferencesModuleview::event(QEvent* event) {
   const bool handled = tv::View::event(event);
   if (event->type() == QEvent::ParentChange) viewDidMoveToSuperview();
+  // Polished (before it is first shown or measured) or given another font:
+  // the controls get the widths their titles need at the pane's font.
+  if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange) vkm::pane::fitToContents(this);
   return handled;
 }
 

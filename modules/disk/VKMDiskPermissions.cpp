@@ -1,6 +1,9 @@
 #include "modules/disk/VKMDiskPermissions.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <pwd.h>
+#include <unistd.h>
 
 VKMDiskPermissions& VKMDiskPermissions::sharedInstance() {
   static VKMDiskPermissions* shared = new VKMDiskPermissions;  // never released
@@ -27,3 +30,15 @@ QUrl VKMDiskPermissions::authorizedURL() const {
 }
 
 QByteArray VKMDiskPermissions::bookmarkForPath(const QString& path) { return path.toUtf8(); }
+
+QString VKMDiskPermissions::grantPanelFolder(const QString& runMedia, const QString& user) {
+  QString name = user;
+  if (name.isEmpty())
+    if (const passwd* pw = ::getpwuid(::getuid())) name = QFile::decodeName(pw->pw_name);
+  // A name is one path component.
+  if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String("..")) {
+    const QString own = runMedia + QLatin1Char('/') + name;
+    if (QFileInfo(own).isDir()) return own;
+  }
+  return QStringLiteral("/media");
+}

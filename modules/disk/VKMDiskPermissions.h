@@ -19,6 +19,11 @@ class VKMDiskPermissions {
 
   // The bookmark of a chosen folder.
   static QByteArray bookmarkForPath(const QString& path);
+  // Where the grant panel opens: the user's folder of removable media under
+  // `runMedia` (/run/media/USER, where udisks2 mounts them on many systems)
+  // when it exists, else /media. `user` empty: the user running us.
+  static QString grantPanelFolder(const QString& runMedia = QStringLiteral("/run/media"),
+                                  const QString& user = QString());
 
  private:
   VKMDiskPermissions() = default;

@@ -156,7 +156,8 @@ void VKMDisksCombinedView::addView(VKMDisksUnitView* row, const QString& key) {
 }
 
 void VKMDisksCombinedView::removeBundleIdentifier(const QString& key) {
-  delete combinedWindowViews_.take(key).data();
+  // Not deleted here: a refresh may come while the row's eject prompt is open.
+  if (VKMDisksUnitView* row = combinedWindowViews_.take(key)) row->discard();
   viewOrderArray_.removeAll(key);
 }
 

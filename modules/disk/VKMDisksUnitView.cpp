@@ -19,6 +19,7 @@
 #include "platform/desktop/UDisksClient.h"
 
 #include <QContextMenuEvent>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -37,9 +38,11 @@ VKMDisksUnitView::VKMDisksUnitView(VKMColor* colorObject, QWidget* parent)
   title_ = new VKMTextFieldUnit(QRectF(), this);
   title_->makeLabel();
   title_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  title_->setLineBreakMode(tv::TextField::LineBreakMode::TruncatingTail);
   capacity_ = new VKMTextFieldUnit(QRectF(), this);
   capacity_->makeLabel();
   capacity_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  capacity_->setLineBreakMode(tv::TextField::LineBreakMode::TruncatingMiddle);
   arrows_ = new VKMMenubarIndicatorsViewDisk(QRectF(0, 0, 8, 15), this);
   bar_ = new VKMProgressbarDisk(QRectF(), this);
   bar_->setColorObject(colorObject);
@@ -128,7 +131,19 @@ void VKMDisksUnitView::clearDASession() {
   session_.reset();
 }
 
+void VKMDisksUnitView::discard() {
+  discarded_ = true;
+  hide();
+  if (handlingPress_ == 0) deleteLater();
+}
+
 void VKMDisksUnitView::actionPressButton(QObject*) {
+  // The prompt's event loop may run a refresh that discards this row: it
+  // goes once the press is over.
+  ++handlingPress_;
+  const auto done = qScopeGuard([this] {
+    if (--handlingPress_ == 0 && discarded_) deleteLater();
+  });
   const qint64 partitions =
       delegate_ ? tv::perform(delegate_, "numberOfPartitionForVolume:", {devicePath_}).toLongLong() : 0;
   const QString path = volumePath_;

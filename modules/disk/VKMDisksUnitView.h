@@ -37,6 +37,9 @@ class VKMDisksUnitView : public tv::View {
   ~VKMDisksUnitView() override;
 
   void updateView();
+  // The list is done with the row: it is hidden now and deleted once no
+  // handler of its own runs (the eject prompt runs inside the button's click).
+  void discard();
   // The row's entry of the activity dictionary: an arrow lights when its
   // counter differs from the entry seen before.
   void setNewdiskBytesValues(const QVariantMap& entry);
@@ -116,6 +119,8 @@ class VKMDisksUnitView : public tv::View {
   QColor iconColor_;
   std::shared_ptr<tv::UDisksClient> session_;
   bool sessionReleased_ = true;
+  int handlingPress_ = 0;  // eject presses under way (a prompt may be open)
+  bool discarded_ = false;
 
   QString deviceName_;
   QString volumePath_;

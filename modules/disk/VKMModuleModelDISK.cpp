@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/MountMonitor.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/OsRelease.h"
 #include "platform/core/Paths.h"
 
 #include <QDir>
@@ -97,6 +98,12 @@ void VKMModuleModelDISK::setHomePath(const QString& home) {
   sourcesChanged_ = true;
 }
 
+void VKMModuleModelDISK::setSystemRoot(const QString& root) {
+  QMutexLocker lock(&sourcesMutex_);
+  systemRoot_ = root;
+  sourcesChanged_ = true;
+}
+
 VKMModuleModelDISK::StatFunction VKMModuleModelDISK::systemStatFunction() {
   return [](const char* path, Space* out) {
     struct statvfs info {};
@@ -128,6 +135,48 @@ bool VKMModuleModelDISK::isVisiblePath(const QByteArray& mountPoint, const QByte
   // Under the home folder, not the home folder itself.
   return !home.isEmpty() && home != "/" && mountPoint.size() > home.size() + 1 && mountPoint.startsWith(home) &&
          mountPoint.at(home.size()) == '/';
+}
+
+std::optional<bool> VKMModuleModelDISK::isDeviceFileSystem(std::string_view filesystems, std::string_view fstype) {
+  // Lines: "nodev\tsysfs" for a kind without a device, "\text4" for one with.
+  size_t pos = 0;
+  while (pos < filesystems.size()) {
+    size_t end = filesystems.find('\n', pos);
+    if (end == std::string_view::npos) end = filesystems.size();
+    const std::string_view line = filesystems.substr(pos, end - pos);
+    pos = end + 1;
+    const size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    std::string_view name = line.substr(tab + 1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.remove_suffix(1);
+    if (name == fstype) return line.substr(0, tab) != "nodev";
+  }
+  return std::nullopt;
+}
+
+QString VKMModuleModelDISK::volumeName(const QString& label, const QString& mountPoint, const QString& systemName) {
+  if (!label.isEmpty()) return label;
+  if (mountPoint == QLatin1String("/"))
+    return systemName.isEmpty() ? QStringLiteral("Computer") : systemName;
+  const QString last = mountPoint.section(QLatin1Char('/'), -1);
+  return last.isEmpty() ? QStringLiteral("Unknown") : last;
+}
+
+bool VKMModuleModelDISK::isListed(const tv::mounttable::Entry& e) {
+  if (isListedType(e.fstype)) return true;
+  if (e.mountPoint != "/") return false;
+  // Whatever real file system "/" is, it is the system's volume. The kernel's
+  // list is read once per kind.
+  auto known = std::find_if(rootKinds_.begin(), rootKinds_.end(), [&](const auto& k) { return k.first == e.fstype; });
+  if (known == rootKinds_.end()) {
+    std::optional<bool> real;
+    yrread::Buffer list(4096);
+    if (list.read(QFile::encodeName(procRoot_ + QStringLiteral("/filesystems")).constData()))
+      real = isDeviceFileSystem(list.view(), e.fstype);
+    known = rootKinds_.insert(rootKinds_.end(), {std::string(e.fstype), real});
+  }
+  // A kind the list lacks (or no list): a file system on a device node is real.
+  return known->second.value_or(e.source.substr(0, 5) == "/dev/");
 }
 
 void VKMModuleModelDISK::updateModelForced() {
@@ -162,6 +211,8 @@ void VKMModuleModelDISK::refreshSources() {
     sysRoot_ = sysRoot;
     mountInfoPath_ = QFile::encodeName(procRoot + QStringLiteral("/self/mountinfo")).toStdString();
     mounts_.clear();
+    rootKinds_.clear();
+    systemNameRead_ = false;
     sourcesChanged_ = false;
   }
 }
@@ -197,11 +248,13 @@ const VKMModuleModelDISK::Mount* VKMModuleModelDISK::mountFor(const tv::mounttab
   QByteArray home;
   VKMDiskDevices::Probe probe;
   QString udev;
+  QString systemRoot;
   {
     QMutexLocker lock(&sourcesMutex_);
     home = home_;
     probe = probe_;
     udev = udevDataFolder_;
+    systemRoot = systemRoot_;
   }
   m.visible = isVisiblePath(m.mountPoint, home);
   m.seen = true;
@@ -210,9 +263,11 @@ const VKMModuleModelDISK::Mount* VKMModuleModelDISK::mountFor(const tv::mounttab
     const VKMDiskDevices devices(sysRoot_, udev, probe);
     m.description = devices.describe(e.major, e.minor, source);
     const QString path = QFile::decodeName(m.mountPoint);
-    QString name = m.description.label;
-    if (name.isEmpty()) name = path.section(QLatin1Char('/'), -1);
-    if (name.isEmpty()) name = QStringLiteral("Unknown");
+    if (m.mountPoint == "/" && m.description.label.isEmpty() && !systemNameRead_) {
+      systemName_ = tv::osrelease::name(systemRoot);
+      systemNameRead_ = true;
+    }
+    const QString name = volumeName(m.description.label, path, systemName_);
     // Written in the record's order.
     m.record.insert(disk::kEjectable, m.description.ejectable());
     m.record.insert(disk::kFstype, QString::fromUtf8(m.rawFstype));
@@ -248,7 +303,7 @@ void VKMModuleModelDISK::updateDisk() {
   bool rootListed = false;
   quint64 rootNumber = 0;
   for (const auto& e : entries_) {
-    if (e.mountPoint == "/" && isListedType(e.fstype)) {
+    if (e.mountPoint == "/" && isListed(e)) {
       rootListed = true;
       rootNumber = (quint64(e.major) << 32) | e.minor;
       break;
@@ -264,7 +319,7 @@ void VKMModuleModelDISK::updateDisk() {
   numbers.reserve(8);
 
   for (const auto& e : entries_) {
-    if (!isListedType(e.fstype)) continue;
+    if (!isListed(e)) continue;
     const Mount* m = mountFor(e);
     if (!m->visible) continue;
     const bool isRoot = m->mountPoint == "/";
@@ -285,9 +340,10 @@ void VKMModuleModelDISK::updateDisk() {
     const float blockSize = static_cast<float>(static_cast<quint32>(space.blockSize));
     const float total = blockSize * static_cast<float>(space.blocks);
     const float free = blockSize * static_cast<float>(space.available);
-    // Linux keeps no purgeable space: what "/" has available is its free space.
-    const float available = isRoot ? std::max(free, 0.0f) : 0.0f;
-    const float purgeable = isRoot ? available - free : 0.0f;
+    // Linux keeps no purgeable space: what any volume has available, purgeable
+    // space included, is its free space.
+    const float available = free;
+    const float purgeable = available - free;
     record.insert(disk::kAvailable, number(available));
     record.insert(disk::kTotal, number(total));
     record.insert(disk::kFree, number(free));
@@ -309,7 +365,7 @@ void VKMModuleModelDISK::updateDisk() {
       selStorage = total;
       selFree = free;
       selAvailable = available;
-      selPurgeable = isRoot ? available - free : 0.0f;
+      selPurgeable = purgeable;
     }
     storageSum += total;
   }

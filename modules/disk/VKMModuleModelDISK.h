@@ -17,6 +17,8 @@
 #include <QVariantMap>
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -77,15 +79,26 @@ class VKMModuleModelDISK : public VKMGenericModuleModel {
   void setUdevDataFolder(const QString& folder);
   void setProbe(VKMDiskDevices::Probe probe);
   void setHomePath(const QString& home);
+  // The folder that stands for "/" where the system's name is read
+  // (etc/os-release); empty: the real root.
+  void setSystemRoot(const QString& root);
 
   static StatFunction systemStatFunction();
   // The file-system kinds listed, and the mount points that count as visible.
   static bool isListedType(std::string_view fstype);
   static bool isVisiblePath(const QByteArray& mountPoint, const QByteArray& home);
+  // Whether the kernel's list of file systems (/proc/filesystems) marks the
+  // kind as one on a device (not "nodev"); none when the list lacks it.
+  static std::optional<bool> isDeviceFileSystem(std::string_view filesystems, std::string_view fstype);
+  // The name of a volume: its label, else the last component of its mount
+  // point; "/" without a label takes the system's name, else "Computer".
+  static QString volumeName(const QString& label, const QString& mountPoint, const QString& systemName);
 
  private:
   struct Mount;
   const Mount* mountFor(const tv::mounttable::Entry& entry);
+  // Listed kinds anywhere; at "/" any real file system.
+  bool isListed(const tv::mounttable::Entry& entry);
   void readMountTable();
   void refreshSources();
 
@@ -107,6 +120,12 @@ class VKMModuleModelDISK : public VKMGenericModuleModel {
   QString udevDataFolder_;
   VKMDiskDevices::Probe probe_;
   QByteArray home_;
+  QString systemRoot_;
+  QString systemName_;  // read once per set of sources
+  bool systemNameRead_ = false;
+  // What the kernel's list said of the kinds met at "/" (read only for a kind
+  // the module does not list).
+  std::vector<std::pair<std::string, std::optional<bool>>> rootKinds_;
   QString sysRoot_;
   QString procRoot_;
   std::string mountInfoPath_;

@@ -342,7 +342,7 @@ void VKMViewsControllerDISK::actionGrantPermissions(QObject*) {
     grantPanel_->activateWindow();
     return;
   }
-  auto* panel = new QFileDialog(nullptr, QString(), QStringLiteral("/media"));
+  auto* panel = new QFileDialog(nullptr, QString(), VKMDiskPermissions::grantPanelFolder());
   panel->setAttribute(Qt::WA_DeleteOnClose);
   panel->setFileMode(QFileDialog::Directory);
   panel->setOption(QFileDialog::ShowDirsOnly, true);

@@ -26,7 +26,14 @@ double valueOf(qint64 type, const QVariantMap& data) {
 }
 }  // namespace
 
+bool VKMGPUValues::hasDevice(const QVariantMap& data) {
+  const auto it = data.constFind(gpu::kGpus);
+  return it != data.constEnd() && !it->toMap().isEmpty();
+}
+
 QString VKMGPUValues::stringTemperature(qint64 type, const QVariantMap& data, const Localizer& loc) {
+  // Without a device nothing is measured: no reading, not a zero.
+  if (type >= gpu::kValueFPS && type <= gpu::kValueProcessor && !hasDevice(data)) return QStringLiteral("-");
   auto localized = [&loc](const char* key) {
     const QString k = QString::fromLatin1(key);
     return loc ? loc(k) : k;
@@ -43,6 +50,7 @@ QString VKMGPUValues::stringTemperature(qint64 type, const QVariantMap& data, co
 }
 
 float VKMGPUValues::gaugeValue(qint64 type, const QVariantMap& data) {
+  if (!hasDevice(data)) return 0;
   double v = 0;
   switch (type) {
     case gpu::kValueFPS:

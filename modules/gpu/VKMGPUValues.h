@@ -11,11 +11,14 @@ class VKMGPUValues {
 
   // Video memory in use, in percent of the entry's total; 0 without a total.
   static double memoryPercent(const QVariantMap& gpu);
+  // Whether the published table lists any graphics device.
+  static bool hasDevice(const QVariantMap& modelData);
   // The value text: "%.0f" of the frame rate, "%.0f%%" of the memory share or
-  // the utilisation, through the module's table and the user's locale; empty
-  // for other types.
+  // the utilisation, through the module's table and the user's locale; "-"
+  // (no reading) while no device is listed; empty for other types.
   static QString stringTemperature(qint64 type, const QVariantMap& modelData, const Localizer& loc);
-  // The gauge's percentage, capped at 100 (a frame rate of 120 fills it).
+  // The gauge's percentage, capped at 100 (a frame rate of 120 fills it); 0
+  // without a device.
   static float gaugeValue(qint64 type, const QVariantMap& modelData);
   // A fraction as a whole percentage in the user's locale: 0.42 -> "42%".
   static QString floatToPercentageString(float fraction);

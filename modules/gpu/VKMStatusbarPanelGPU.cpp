@@ -164,7 +164,9 @@ void VKMStatusbarPanelGPU::fitHeight() {
 void VKMStatusbarPanelGPU::updateFields() {
   const QVariantMap data = modelData();
   if (fpsValue) {
-    const QString fps = QString::number(data.value(gpu::kFps).toLongLong());
+    // No device, no frame rate measured.
+    const QString fps = VKMGPUValues::hasDevice(data) ? QString::number(data.value(gpu::kFps).toLongLong())
+                                                      : QStringLiteral("-");
     if (fps != fpsValue->stringValue()) fpsValue->setStringValue(fps);
   }
   const QVariantMap gpus = data.value(gpu::kGpus).toMap();

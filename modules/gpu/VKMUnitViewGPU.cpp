@@ -4,11 +4,8 @@
 #include "common/modules/VKMLocalization.h"
 #include "platform/bundle/Binding.h"
 
-#include <QFontMetricsF>
-
 namespace {
 constexpr double kLabelHeight = 16;
-constexpr double kTextInsets = 4;  // a label's text stands 2 points in from each side
 
 VKMTextFieldUnit* label(QWidget* parent, const QString& text, Qt::Alignment alignment, double width) {
   auto* l = new VKMTextFieldUnit(QRectF(0, 0, width, kLabelHeight), parent);
@@ -45,6 +42,7 @@ QString VKMUnitViewGPU::VKMLoc(const QString& key) const { return vkm::localized
 void VKMUnitViewGPU::addTheSubviews() {
   const QString dash = QStringLiteral("-");
   textfieldTitle_ = label(this, dash, Qt::AlignLeft, 200);
+  textfieldTitle_->setLineBreakMode(tv::TextField::LineBreakMode::TruncatingTail);
   pin(this, textfieldTitle_, 5, 8);
   pin(this, textfieldTitle_, 3, 11);
   fix(textfieldTitle_, 7, 200);
@@ -95,19 +93,7 @@ QString VKMUnitViewGPU::valueText(float value) {
 }
 
 void VKMUnitViewGPU::updateView() {
-  if (textfieldTitle_) {
-    const QString name = titlename_.isEmpty() ? QStringLiteral("-") : titlename_;
-    const int width = textfieldTitle_->width();
-    const QFont font = textfieldTitle_->font();
-    // The name is cut at its tail to the title's width; measured again only
-    // when the name, the width or the font changed.
-    if (name != titleSource_ || width != titleWidth_ || font != titleFont_) {
-      titleSource_ = name;
-      titleWidth_ = width;
-      titleFont_ = font;
-      textfieldTitle_->setStringValue(QFontMetricsF(font).elidedText(name, Qt::ElideRight, width - kTextInsets));
-    }
-  }
+  if (textfieldTitle_) textfieldTitle_->setStringValue(titlename_.isEmpty() ? QStringLiteral("-") : titlename_);
   auto set = [](VKMTextFieldUnit* field, const QString& text) {
     if (field && field->stringValue() != text) field->setStringValue(text);
   };

@@ -5,7 +5,6 @@
 #include "common/kit/VKMTextFieldUnit.h"
 #include "platform/gui/View.h"
 
-#include <QFont>
 #include <QPointer>
 
 class VKMUnitViewGPU : public tv::View {
@@ -58,7 +57,4 @@ class VKMUnitViewGPU : public tv::View {
   float value1_ = -1;
   float value2_ = -1;
   QString stringFormat_;
-  QString titleSource_;
-  int titleWidth_ = -1;
-  QFont titleFont_;
 };

@@ -127,8 +127,11 @@ void VKMViewsControllerGPU::updatePopUpSelectedGPU() {
     popup->setItemData(popup->count() - 1, it.key(), Qt::ToolTipRole);
     if (!selected.isEmpty() && it.key() == selected) matched = true;
   }
+  // Without any GPU there is nothing to choose: the pop-up says so.
+  popup->setEnabled(!gpus.isEmpty());
+  if (gpus.isEmpty()) popup->addItem(QStringLiteral("-"));
   if (selected.isEmpty() || !matched) {
-    // Without any GPU listed there is nothing to choose: a stored choice stays.
+    // A stored choice stays while no GPU is listed.
     if (!gpus.isEmpty()) setSelectedGPUForMenuBar(gpus.firstKey());
     return;
   }

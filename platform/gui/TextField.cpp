@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace tv {
@@ -86,6 +87,30 @@ void TextField::applyChrome() {
   update();
 }
 
+void TextField::setLineBreakMode(LineBreakMode mode) {
+  if (mode == lineBreakMode_) return;
+  lineBreakMode_ = mode;
+  elidedValid_ = false;
+  update();
+}
+
+QString TextField::displayedString() const {
+  const QString source = text().isEmpty() ? placeholderText() : text();
+  if (lineBreakMode_ == LineBreakMode::Clipping || source.isEmpty()) return source;
+  if (elidedValid_ && elidedWidth_ == width() && elidedSource_ == source && elidedFont_ == font()) return elided_;
+  Qt::TextElideMode mode = Qt::ElideRight;
+  if (lineBreakMode_ == LineBreakMode::TruncatingHead) mode = Qt::ElideLeft;
+  if (lineBreakMode_ == LineBreakMode::TruncatingMiddle) mode = Qt::ElideMiddle;
+  // The room inside the insets the text is drawn in.
+  const double room = std::max(0.0, double(width()) - 2 * kInset);
+  elided_ = QFontMetricsF(font(), this).elidedText(source, mode, room);
+  elidedSource_ = source;
+  elidedWidth_ = width();
+  elidedFont_ = font();
+  elidedValid_ = true;
+  return elided_;
+}
+
 double TextField::attributedStringWidth() const {
   if (text().isEmpty()) return 0;
   return QFontMetricsF(font()).horizontalAdvance(text());
@@ -112,7 +137,7 @@ void TextField::paintEvent(QPaintEvent* event) {
     p.setPen(QColor(0, 0, 0, 90));
     p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
   }
-  const QString shown = text().isEmpty() ? placeholderText() : text();
+  const QString shown = displayedString();
   if (shown.isEmpty()) return;
   QColor ink = textColor_.isValid() ? textColor_ : palette().color(QPalette::Text);
   if (text().isEmpty()) ink.setAlphaF(ink.alphaF() * 0.5f);

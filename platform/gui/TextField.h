@@ -4,8 +4,10 @@
 // draws its text itself like a label (no cursor, no selection, clicks pass
 // through to the views behind unless a subclass takes them). Frames are y-up
 // (View::frameOf / setFrameOf). A label's text is inset 2 points from the
-// sides and hangs 1 point below the top of its frame.
+// sides and hangs 1 point below the top of its frame; text wider than that
+// is clipped, or cut with an ellipsis where a truncating line-break mode says.
 #include <QColor>
+#include <QFont>
 #include <QLineEdit>
 #include <QRectF>
 #include <QSizeF>
@@ -23,6 +25,9 @@ class TextField : public QLineEdit {
   Q_PROPERTY(bool bezeled READ isBezeled WRITE setBezeled)
   Q_PROPERTY(bool drawsBackground READ drawsBackground WRITE setDrawsBackground)
  public:
+  // What a label does with text wider than its frame.
+  enum class LineBreakMode { Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
+
   // A field as made in code: editable, bezeled, with a background.
   explicit TextField(QWidget* parent = nullptr);
   explicit TextField(const QRectF& frame, QWidget* parent = nullptr);
@@ -52,6 +57,12 @@ class TextField : public QLineEdit {
   bool drawsBackground() const { return drawsBackground_; }
   void setDrawsBackground(bool draws);
 
+  LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+  void setLineBreakMode(LineBreakMode mode);
+  // The text as a label draws it: cut to the frame with an ellipsis where
+  // the mode truncates, else the whole text.
+  QString displayedString() const;
+
   // The width the text needs (its advance), without insets.
   double attributedStringWidth() const;
   // The size that shows the whole text within `bound`: text width plus the
@@ -74,6 +85,14 @@ class TextField : public QLineEdit {
   bool bordered_ = false;
   bool bezeled_ = true;
   bool drawsBackground_ = true;
+  LineBreakMode lineBreakMode_ = LineBreakMode::Clipping;
+  // The last cut and what it was made from, kept while the text, the width
+  // and the font stay.
+  mutable QString elided_;
+  mutable QString elidedSource_;
+  mutable int elidedWidth_ = -1;
+  mutable QFont elidedFont_;
+  mutable bool elidedValid_ = false;
 };
 
 }  // namespace tv

@@ -24,6 +24,8 @@ void Tree::setMountInfo(const QByteArray& text) { tvtest::writeFile(proc_.path()
 
 void Tree::setDiskStats(const QByteArray& text) { tvtest::writeFile(proc_.path() + "/diskstats", text); }
 
+void Tree::setFileSystems(const QByteArray& text) { tvtest::writeFile(proc_.path() + "/filesystems", text); }
+
 void Tree::removeDiskStats() { QFile::remove(proc_.path() + "/diskstats"); }
 
 QString Tree::udev() const { return tvtest::fixture(QStringLiteral("disk/udev")); }
@@ -43,6 +45,7 @@ void useFixture(VKMModuleModelDISK* model, FakeStat& stat, const Tree& tree) {
   model->setUdevDataFolder(tree.udev());
   model->setProbe({});
   model->setHomePath(QStringLiteral("/home/u"));
+  model->setSystemRoot(tvtest::fixture(QStringLiteral("disk")));
 }
 
 std::unique_ptr<VKMModuleModelDISK> makeModel(FakeStat& stat, const Tree& tree) {

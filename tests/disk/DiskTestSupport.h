@@ -27,6 +27,8 @@ class Tree {
   // /proc/diskstats: the fixture's until rewritten; `remove` makes it unreadable.
   void setDiskStats(const QByteArray& text);
   void removeDiskStats();
+  // /proc/filesystems: none until written.
+  void setFileSystems(const QByteArray& text);
   QString udev() const;
 
  private:
@@ -42,7 +44,8 @@ struct FakeStat {
   VKMModuleModelDISK::StatFunction function();
 };
 
-// A model reading the fixture (no libblkid probe, home /home/u).
+// A model reading the fixture (no libblkid probe, home /home/u, the system's
+// name from the fixture's etc/os-release).
 std::unique_ptr<VKMModuleModelDISK> makeModel(FakeStat& stat, const Tree& tree);
 // Points a model at the fixture as makeModel does.
 void useFixture(VKMModuleModelDISK* model, FakeStat& stat, const Tree& tree);

@@ -7,9 +7,11 @@
 #include "platform/core/MountMonitor.h"
 #include "platform/core/MountTable.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/OsRelease.h"
 #include "tests/disk/DiskTestSupport.h"
 
 #include <QObject>
+#include <QTemporaryDir>
 
 using disktest::FakeStat;
 using disktest::Tree;
@@ -183,7 +185,8 @@ TEST(DiskModel, ListsTheFixtureVolumes) {
                                                       "/dev/sda2", "/dev/sdb1"}));
   EXPECT_EQ(column(data, disk::kPath),
             (QStringList{"/media/share", "/media/u/img", "/mnt/pool", "/mnt/data", "/", "/media/u/TV Stick"}));
-  EXPECT_EQ(column(data, disk::kName), (QStringList{"share", "img", "pool", "data", "Unknown", "TV Stick"}));
+  // "/" without a label takes the system's name.
+  EXPECT_EQ(column(data, disk::kName), (QStringList{"share", "img", "pool", "data", "Fixture Linux", "TV Stick"}));
   EXPECT_EQ(column(data, disk::kVolumeUUID),
             (QStringList{"", "", "6a3e9f00-1111-4222-8333-444455556666", "8d2f0c11-0000-4000-8000-00000000000a",
                          "3f1c2a9e-5b7d-4c1e-9a0b-1d2e3f405162", "1234-ABCD"}));
@@ -222,12 +225,13 @@ TEST(DiskModel, FiguresAreSinglePrecision) {
 
   const QVariantMap data1 = recordAt(data, "/mnt/data");
   EXPECT_EQ(figure(data1, disk::kTotal), 4096.0f * 16777216.0f);
-  EXPECT_EQ(figure(data1, disk::kAvailable), 0.0f);
+  // No purgeable space on Linux: what a volume has available is its free space.
+  EXPECT_EQ(figure(data1, disk::kAvailable), figure(data1, disk::kFree));
   EXPECT_EQ(figure(data1, disk::kPurgeable), 0.0f);
   const QVariantMap root = recordAt(data, "/");
   EXPECT_EQ(figure(root, disk::kTotal), 4096.0f * 1000.0f);
   EXPECT_EQ(figure(root, disk::kFree), 4096.0f * 400.0f);  // f_bavail, not f_bfree
-  EXPECT_EQ(figure(root, disk::kAvailable), 4096.0f * 400.0f);  // no purgeable space on Linux
+  EXPECT_EQ(figure(root, disk::kAvailable), 4096.0f * 400.0f);
   EXPECT_EQ(figure(root, disk::kPurgeable), 0.0f);
 
   // Sums in list order, in floats.
@@ -239,7 +243,7 @@ TEST(DiskModel, FiguresAreSinglePrecision) {
   EXPECT_FLOAT_EQ(figure(data, disk::kTotalStorage), storage);
   EXPECT_FLOAT_EQ(figure(data, disk::kTotalFree), free);
   EXPECT_FLOAT_EQ(figure(data, disk::kTotalBusy), storage - free);
-  EXPECT_EQ(figure(data, disk::kTotalAvailable), 4096.0f * 400.0f);
+  EXPECT_FLOAT_EQ(figure(data, disk::kTotalAvailable), free);
   EXPECT_EQ(figure(data, disk::kTotalPurgeable), 0.0f);
   EXPECT_EQ(model->rootDiskStorage(), 4096.0f * 1000.0f);
   EXPECT_EQ(model->rootDiskBusy(), 4096.0f * 600.0f);
@@ -268,11 +272,11 @@ TEST(DiskModel, SelectedVolume) {
   model->updateModelForced();
   EXPECT_EQ(selected(), std::vector<float>(5, 0.0f));
 
-  // The stick by its serial: its figures, nothing available or purgeable.
+  // The stick by its serial: its figures, its free space available, nothing purgeable.
   tree.setMountInfo(tvtest::readFile(tvtest::fixture("disk/proc/self/mountinfo")));
   model->setSelectedVolumeForMenuBar("1234-ABCD");
   model->updateModelForced();
-  EXPECT_EQ(selected(), (std::vector<float>{512.0f * 100000, 512.0f * 50000, 512.0f * 50000, 0, 0}));
+  EXPECT_EQ(selected(), (std::vector<float>{512.0f * 100000, 512.0f * 50000, 512.0f * 50000, 512.0f * 50000, 0}));
 
   // No match: "/".
   model->setSelectedVolumeForMenuBar("no-such-volume");
@@ -292,6 +296,82 @@ TEST(DiskModel, SelectedVolume) {
   EXPECT_TRUE(model->modelData().value(disk::kDisks).toList().isEmpty());
   EXPECT_TRUE(model->modelData().value(disk::kMedia).toMap().isEmpty());
   EXPECT_EQ(figure(model->modelData(), disk::kTotalStorage), 0.0f);
+}
+
+// "/" is listed whatever real file system it is; other mount points keep to
+// the listed kinds, and a "/" without a device (a RAM or overlay root) is not
+// a volume.
+TEST(DiskModel, RootOfAnyRealFileSystemIsListed) {
+  Tree tree;
+  FakeStat stat;
+  fillFixture(stat);
+  stat.spaces["/mnt/other"] = Space{4096, 100, 50};
+  tree.setFileSystems(
+      "nodev\tsysfs\nnodev\ttmpfs\nnodev\toverlay\n\text4\n\tbcachefs\n\tjfs\n\treiserfs\n\tnilfs2\n");
+  auto model = disktest::makeModel(stat, tree);
+  struct Case {
+    const char* fstype;
+    const char* source;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"bcachefs", "/dev/sda2", true}, {"jfs", "/dev/sda2", true},      {"reiserfs", "/dev/sda2", true},
+      {"nilfs2", "/dev/sda2", true},   {"overlay", "overlay", false},  {"tmpfs", "tmpfs", false},
+      {"newfs", "/dev/sda2", true},    // not in the kernel's list: a device node decides
+      {"newfs2", "none", false},
+  };
+  for (const Case& c : cases) {
+    tree.setMountInfo(QStringLiteral("28 1 8:2 / / rw - %1 %2 rw\n"
+                                     "41 28 8:10 / /mnt/other rw - %1 /dev/sda10 rw\n")
+                          .arg(c.fstype, c.source)
+                          .toUtf8());
+    model->updateModelForced();
+    const QVariantMap data = model->modelData();
+    EXPECT_EQ(column(data, disk::kPath), c.listed ? QStringList{"/"} : QStringList{}) << c.fstype;
+    if (c.listed) {
+      EXPECT_EQ(recordAt(data, "/").value(disk::kFstype).toString(), QString::fromLatin1(c.fstype));
+      EXPECT_EQ(figure(data, disk::kSelectedStorage), 4096.0f * 1000.0f) << c.fstype;
+    }
+  }
+}
+
+// The name of an unlabelled "/" as file managers give it: the system's NAME,
+// read through the root the model is given.
+TEST(DiskModel, UnlabelledRootTakesTheSystemsName) {
+  struct Case {
+    const char* etc;     // etc/os-release; null: none
+    const char* usrLib;  // usr/lib/os-release; null: none
+    QString name;
+  };
+  const Case cases[] = {
+      {"NAME=\"Debian GNU/Linux\"\nID=debian\n", nullptr, "Debian GNU/Linux"},
+      {"NAME='Arch Linux'\n", "NAME=Other\n", "Arch Linux"},
+      {"# comment\nNAME=Fedora\\ Linux\nPRETTY_NAME=\"x\"\n", nullptr, "Fedora Linux"},
+      {"NAME=\"Say \\\"hi\\\"\"\n", nullptr, "Say \"hi\""},
+      {nullptr, "NAME=\"openSUSE Tumbleweed\"\n", "openSUSE Tumbleweed"},
+      {"ID=custom\n", nullptr, "Linux"},  // the format's default name
+      {nullptr, nullptr, "Computer"},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir root;
+    if (c.etc) tvtest::writeFile(root.path() + "/etc/os-release", c.etc);
+    if (c.usrLib) tvtest::writeFile(root.path() + "/usr/lib/os-release", c.usrLib);
+    EXPECT_EQ(VKMModuleModelDISK::volumeName({}, "/", tv::osrelease::name(root.path())), c.name) << c.etc;
+  }
+  // A label wins; other volumes keep their mount point's last component.
+  EXPECT_EQ(VKMModuleModelDISK::volumeName("System", "/", "Debian GNU/Linux"), "System");
+  EXPECT_EQ(VKMModuleModelDISK::volumeName({}, "/mnt/data", "Debian GNU/Linux"), "data");
+
+  // Through the model: the root it is given, read once per mount.
+  Tree tree;
+  FakeStat stat;
+  fillFixture(stat);
+  QTemporaryDir root;
+  tvtest::writeFile(root.path() + "/etc/os-release", "NAME=\"Mint\"\n");
+  auto model = disktest::makeModel(stat, tree);
+  model->setSystemRoot(root.path());
+  model->updateModel();
+  EXPECT_EQ(recordAt(model->modelData(), "/").value(disk::kName).toString(), "Mint");
 }
 
 TEST(DiskModel, RefreshGate) {

@@ -8,6 +8,10 @@
 #include "platform/gui/View.h"
 #include "tests/disk/DiskTestSupport.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -22,6 +26,8 @@ QVariantMap volume(const QString& device, float total = 100e9f, float free = 40e
 }
 
 QVariantMap data(const QVariantList& disks) { return {{disk::kDisks, disks}}; }
+
+QImage kvRender(QWidget* w) { return tv::renderToImage(w, 1.0); }
 
 struct List {
   QWidget panel;
@@ -96,6 +102,46 @@ TEST(DiskList, RowsKeepTheOrderOfFirstAddition) {
   EXPECT_EQ(l.list->numberOfPartitionForVolume(""), 0);
 }
 
+// A refresh that drops a volume while its eject prompt is open (the prompt
+// runs inside the button's click) takes the row away only after the click.
+TEST(DiskList, AVolumeDroppedWhileItsPromptIsOpenGoesAfterTheClick) {
+  List l;
+  post(disk::kMaxNumberOfDisk, 1000);
+  post(disk::kEjectAllOneShot, 0);
+  QVariantMap first = volume("/dev/sdb1"), second = volume("/dev/sdb2");
+  for (QVariantMap* v : {&first, &second}) {
+    v->insert(disk::kEjectable, true);
+    v->insert(disk::kDevicePath, "/sys/devices/usb1/block/sdb");
+  }
+  QVariantMap shown = data({first, second});
+  shown.insert(disk::kMedia, QVariantMap{{"/sys/devices/usb1/block/sdb", qint64(2)}});
+  l.list->setModelData(shown);
+  l.list->updateCombinedView();
+  QPointer<VKMDisksUnitView> row = l.list->rowFor("/dev/sdb1");
+  ASSERT_TRUE(row);
+
+  bool prompted = false, aliveDuringPrompt = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    prompted = true;
+    l.show({second});  // the stick's first volume went meanwhile
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    aliveDuringPrompt = !row.isNull();
+    box->reject();  // Cancel
+  });
+  poll.start(10);
+  row->ejectButton()->click();
+  EXPECT_TRUE(prompted);
+  EXPECT_TRUE(aliveDuringPrompt) << "the row went inside its own click";
+  EXPECT_EQ(l.list->rowFor("/dev/sdb1"), nullptr);
+  EXPECT_EQ(l.list->rowOrder(), QStringList{"/dev/sdb2"});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(row.isNull()) << "gone once the click is over";
+}
+
 TEST(DiskList, GraphPointsAreWhatWasWrittenAndRead) {
   List l;
   l.list->updateIndicatorStatus(sample(1000, 5000));  // the first sample adds no point
@@ -163,6 +209,39 @@ TEST(DiskRow, BarTextsAndTooltip) {
   row.setIndicatorShape(3);
   EXPECT_TRUE(row.arrows()->isHidden());
   EXPECT_GT(tv::View::frameOf(row.bar()).right(), right);
+}
+
+// A long name is cut at its tail within the title's 120 points, a capacity
+// too wide for its field in the middle, both with an ellipsis.
+TEST(DiskRow, LongTextsAreCutWithAnEllipsis) {
+  VKMColor colors;
+  VKMDisksUnitView row(&colors);
+  row.resize(270, 40);
+  const QString name = QStringLiteral("Backup of the Whole Family Photo Library 2023");
+  row.setDeviceName(name);
+  row.setTotalstorage(999.9e9f);
+  row.setFreespace(123.4e9f);
+  row.updateView();
+  const QChar ellipsis(0x2026);
+  const QString title = row.titleField()->displayedString();
+  EXPECT_TRUE(title.endsWith(ellipsis)) << qPrintable(title);
+  EXPECT_TRUE(name.startsWith(title.chopped(1)));
+  // Nothing of the title is drawn past its field.
+  const QImage image = kvRender(&row);
+  const QRectF field = tv::View::frameOf(row.titleField());
+  // The field's band of rows (frames are y-up).
+  for (int y = int(40 - field.bottom()); y < int(40 - field.top()); ++y)
+    for (int x = int(field.right()); x < int(field.right()) + 4 && x < image.width(); ++x)
+      EXPECT_LT(image.pixelColor(x, y).alpha(), 60) << x << "," << y;
+
+  QFont big = row.capacityField()->font();
+  big.setPixelSize(24);
+  row.capacityField()->setFont(big);
+  const QString capacity = row.capacityField()->displayedString();
+  const qsizetype cut = capacity.indexOf(ellipsis);
+  ASSERT_GT(cut, 0) << qPrintable(capacity);
+  EXPECT_TRUE(QStringLiteral("123.4 GB of 999.9 GB").startsWith(capacity.left(cut)));
+  EXPECT_TRUE(QStringLiteral("123.4 GB of 999.9 GB").endsWith(capacity.mid(cut + 1)));
 }
 
 }  // namespace

@@ -224,6 +224,17 @@ TEST_F(DiskSettings, TheVolumePopUp) {
   pane->setParent(nullptr);
 }
 
+// The panel opens where removable media mount: the user's folder under
+// /run/media where the system mounts them there, else /media.
+TEST(DiskGrantPanel, OpensWhereRemovableMediaMount) {
+  QTemporaryDir runMedia;
+  EXPECT_EQ(VKMDiskPermissions::grantPanelFolder(runMedia.path(), "u"), "/media");
+  QDir(runMedia.path()).mkpath("u");
+  EXPECT_EQ(VKMDiskPermissions::grantPanelFolder(runMedia.path(), "u"), runMedia.path() + "/u");
+  EXPECT_EQ(VKMDiskPermissions::grantPanelFolder(runMedia.path(), "other"), "/media");
+  EXPECT_EQ(VKMDiskPermissions::grantPanelFolder(runMedia.path(), ".."), "/media");
+}
+
 TEST_F(DiskSettings, TheFolderGrant) {
   QTemporaryDir folder;
   VKMDiskPermissions::sharedInstance().setBookmarkData({});

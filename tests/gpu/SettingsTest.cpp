@@ -138,11 +138,21 @@ TEST_F(GPUSettings, PopUpListsTheGPUsAndTheModelFollowsTheChoice) {
   tv::NotificationCenter::defaultCenter().post(gpu::kNeedToUpdatePopUp);
   EXPECT_EQ(model->selectedGPUForMenuBar(), QStringLiteral("0000:05:00.0"));
 
-  // No GPU listed: the choice is kept for when they come back.
+  EXPECT_TRUE(popup->isEnabled());
+
+  // No GPU listed: a disabled "-" says there is nothing to choose, and the
+  // choice is kept for when they come back.
   module.publish(VKMModuleModelGPU::modelDataFor({}, vc->selectedGPUForMenuBar(), 0));
   tv::NotificationCenter::defaultCenter().post(gpu::kNeedToUpdatePopUp);
-  EXPECT_EQ(popup->count(), 0);
+  ASSERT_EQ(popup->count(), 1);
+  EXPECT_EQ(popup->currentText(), QStringLiteral("-"));
+  EXPECT_FALSE(popup->isEnabled());
   EXPECT_EQ(model->selectedGPUForMenuBar(), QStringLiteral("0000:05:00.0"));
+  module.publish(VKMModuleModelGPU::modelDataFor(other, vc->selectedGPUForMenuBar(), 0));
+  tv::NotificationCenter::defaultCenter().post(gpu::kNeedToUpdatePopUp);
+  EXPECT_EQ(popup->count(), 1);
+  EXPECT_EQ(popup->currentText(), QStringLiteral("Other"));
+  EXPECT_TRUE(popup->isEnabled());
 }
 
 TEST_F(GPUSettings, StoredChoiceReachesTheModelAtStart) {

@@ -40,7 +40,13 @@ TEST(GPUValues, TextAndGaugeByValueType) {
       {"a total of 0", gpu::kValueMemory, dataWith(noTotal, 0), QStringLiteral("0%"), 0},
       {"utilisation", gpu::kValueProcessor, dataWith(quarter, 0), QStringLiteral("37%"), 37},
       {"no utilisation known", gpu::kValueProcessor, dataWith(noTotal, 0), QStringLiteral("0%"), 0},
-      {"no chosen GPU", gpu::kValueProcessor, QVariantMap{{gpu::kFps, 0.0}}, QStringLiteral("0%"), 0},
+      // No device: no reading rather than a measured zero.
+      {"no device, utilisation", gpu::kValueProcessor, QVariantMap{{gpu::kFps, 0.0}}, QStringLiteral("-"), 0},
+      {"no device, memory", gpu::kValueMemory, VKMModuleModelGPU::modelDataFor({}, QStringLiteral("x"), 0),
+       QStringLiteral("-"), 0},
+      {"no device, frame rate", gpu::kValueFPS, VKMModuleModelGPU::modelDataFor({}, QString(), 60),
+       QStringLiteral("-"), 0},
+      {"nothing published", gpu::kValueFPS, QVariantMap(), QStringLiteral("-"), 0},
       {"another type", 3, dataWith(quarter, 150), QString(), 0},
   };
   for (const auto& c : cases) {
@@ -242,6 +248,11 @@ TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {
   EXPECT_EQ(row->textfieldValue1()->stringValue(), QStringLiteral("-"));
   EXPECT_EQ(row->textfieldValue2()->stringValue(), QStringLiteral("3%"));
   EXPECT_EQ(p->fpsValue->stringValue(), QStringLiteral("60"));
+  // No device: no frame rate measured.
+  module.publish(VKMModuleModelGPU::modelDataFor({}, QString(), 59.5f));
+  p->updateView();
+  EXPECT_EQ(p->fpsValue->stringValue(), QStringLiteral("-"));
+  module.publish(VKMModuleModelGPU::modelDataFor(gpus, QString(), 59.5f));
   // The frame rate shows only with a helper installed and recent enough.
   const struct {
     const char* version;

@@ -13,6 +13,7 @@
 #include "app/services/VKMPreferences.h"
 #include "app/services/VKMShortcutsRecorder.h"
 #include "common/modules/VKMGenericModuleController.h"
+#include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericPreferencesModuleview.h"
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLabel>
@@ -219,6 +221,32 @@ TEST_F(Preferences, AModuleStatusMovesTheModuleAndSurvivesARestart) {
             (QVariantMap{{"moduleStatus", qint64(0)}, {"showInMenuBar", qint64(0)}}));
   EXPECT_TRUE(app->mainController()->modules().contains(demo));
   EXPECT_EQ(p->textNoModulePrefs()->text(), "No extra settings available for this module.");
+}
+
+// A module whose alerts pane holds no control (it raises no alerts) gets the
+// host's placeholder, as a module without an alerts pane does.
+TEST_F(Preferences, AnAlertsPaneWithoutControlsShowsThePlaceholder) {
+  makeAppBundle();
+  const QString demo = "com.x.prefs.alerts";
+  addDemo(userPlugIns(), "vkmDemoAlerts", {{"CFBundleIdentifier", demo}, {"VKMBundleDisplayName", "Demo"}});
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  p->setTabPosition(3);
+  auto* module =
+      qobject_cast<VKMGenericModuleController*>(app->mainController()->modules().value(demo).value<QObject*>());
+  ASSERT_TRUE(module);
+  QWidget* pane = module->preferenceNotificationView();
+  ASSERT_TRUE(pane);
+  p->selectNotificationRow(rowOf(p, demo));
+  EXPECT_EQ(p->emptyModuleNotifications()->parentWidget(), p->moduleNotificationViewContainer());
+  EXPECT_EQ(p->textNoModuleNotifs()->text(), "No notifications available for this module.");
+  EXPECT_EQ(pane->parentWidget(), nullptr);
+
+  // With a control it is shown.
+  new QCheckBox(QStringLiteral("Alert"), pane);
+  p->selectNotificationRow(rowOf(p, demo));
+  EXPECT_EQ(pane->parentWidget(), p->moduleNotificationViewContainer());
+  EXPECT_EQ(p->emptyModuleNotifications()->parentWidget(), nullptr);
 }
 
 TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {

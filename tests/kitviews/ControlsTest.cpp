@@ -1,5 +1,6 @@
 #include "common/kit/VKMButton.h"
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMPaneFit.h"
 #include "common/kit/VKMControlTags.h"
 #include "common/kit/VKMCombinedScrollView.h"
 #include "common/kit/VKMMatrix.h"
@@ -11,12 +12,15 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/gui/Matrix.h"
+#include "platform/gui/PopUpButton.h"
+#include "tests/support/PaneFit.h"
 #include "tests/kitviews/KitViewsSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -147,6 +151,125 @@ TEST(Controls, UnitLabelHasNoChrome) {
   EXPECT_FALSE(unit.drawsBackground());
   unit.setStringValue("°C");
   EXPECT_FALSE(kv::painted(kv::pixelAt(kv::render(&unit), 38, 1))) << "no background";
+}
+
+// A label too narrow for its text cuts it with an ellipsis where its mode
+// truncates and draws nothing past its inset; a clipping label runs to the edge.
+TEST(Controls, LabelTruncatesByItsLineBreakMode) {
+  using Mode = tv::TextField::LineBreakMode;
+  const QString text = QStringLiteral("Backup Drive of the Whole Family 2023");
+  const QChar ellipsis(0x2026);
+  // The rightmost inked column of a rendering, -1 when nothing is drawn.
+  const auto lastInk = [](const QImage& image) {
+    for (int x = image.width() - 1; x >= 0; --x)
+      for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(x, y).alpha() > 60) return x;
+    return -1;
+  };
+  struct Case {
+    Mode mode;
+    bool (*shape)(const QString& shown, const QString& text);
+  };
+  const Case cases[] = {
+      {Mode::Clipping, [](const QString& s, const QString& t) { return s == t; }},
+      {Mode::TruncatingTail,
+       [](const QString& s, const QString& t) { return s.endsWith(QChar(0x2026)) && t.startsWith(s.chopped(1)); }},
+      {Mode::TruncatingHead,
+       [](const QString& s, const QString& t) { return s.startsWith(QChar(0x2026)) && t.endsWith(s.mid(1)); }},
+      {Mode::TruncatingMiddle,
+       [](const QString& s, const QString& t) {
+         const qsizetype cut = s.indexOf(QChar(0x2026));
+         return cut > 0 && cut < s.size() - 1 && t.startsWith(s.left(cut)) && t.endsWith(s.mid(cut + 1));
+       }},
+  };
+  for (const Case& c : cases) {
+    VKMTextFieldUnit label(QRectF(0, 0, 100, 16));
+    label.setTextColor(Qt::black);
+    label.setLineBreakMode(c.mode);
+    label.setStringValue(text);
+    const QString shown = label.displayedString();
+    EXPECT_TRUE(c.shape(shown, text)) << qPrintable(shown);
+    EXPECT_EQ(label.stringValue(), text) << "the value keeps the whole text";
+    const int ink = lastInk(kv::render(&label));
+    if (c.mode == Mode::Clipping) {
+      EXPECT_GE(ink, 96) << "clipped text runs to the inset";
+    } else {
+      EXPECT_LE(QFontMetricsF(label.font(), &label).horizontalAdvance(shown), 96.0);
+      EXPECT_LE(ink, 98) << int(c.mode);
+    }
+    // Wide enough again, or a short text: the whole text, no ellipsis.
+    label.resize(600, 16);
+    EXPECT_EQ(label.displayedString(), text);
+    label.resize(100, 16);
+    label.setStringValue(QStringLiteral("Data"));
+    EXPECT_EQ(label.displayedString(), QStringLiteral("Data"));
+    // A bigger font cuts again.
+    label.setStringValue(text.left(14));
+    const bool fitted = label.displayedString() == text.left(14);
+    QFont big = label.font();
+    big.setPixelSize(30);
+    label.setFont(big);
+    if (c.mode != Mode::Clipping && fitted) EXPECT_TRUE(label.displayedString().contains(ellipsis));
+  }
+}
+
+// A pane whose titles need more room than their frames give: the controls
+// grow, what stands to their right moves along in every row (columns stay
+// aligned), and the pane widens; a pane that fits is left alone.
+TEST(PaneFit, ControlsGrowAndTheirColumnsMoveAlong) {
+  tv::View pane;
+  pane.resize(300, 100);
+  auto* caption = tv::TextField::labelWithString(QStringLiteral("Indicators of activity:"), &pane);
+  caption->setFrame(QRectF(10, 70, 40, 18));
+  auto* style = new tv::PopUpButton(&pane);
+  style->addItems({QStringLiteral("Short"), QStringLiteral("A much longer item title")});
+  style->setFrame(QRectF(60, 68, 60, 22));
+  auto* graph = new tv::Button(QStringLiteral("Show graph in panels"), tv::Button::Type::Switch, &pane);
+  graph->setFrame(QRectF(140, 70, 60, 18));
+  auto* unit = new tv::PopUpButton(&pane);
+  unit->addItem(QStringLiteral("B"));
+  unit->setFrame(QRectF(60, 38, 100, 22));
+  auto* modes = new tv::Matrix(QRectF(10, 4, 80, 18), 1, 2, tv::Button::Type::Radio, &pane);
+  modes->setCellSize(QSizeF(38, 18));
+  modes->cellAtRow(0, 0)->setTitle(QStringLiteral("Coloured by activity"));
+  modes->cellAtRow(0, 1)->setTitle(QStringLiteral("Plain"));
+
+  pane.ensurePolished();
+  vkm::pane::fitToContents(&pane);
+  tvtest::expectPaneFits(&pane, "fitted");
+  const auto x = [](QWidget* w) { return tv::View::frameOf(w).x(); };
+  const auto right = [](QWidget* w) { return tv::View::frameOf(w).right(); };
+  // The second column moved as one; the check box keeps clear of the pop-up.
+  EXPECT_GT(x(style), 60);
+  EXPECT_EQ(x(unit), x(style));
+  EXPECT_GE(x(graph), right(style) + 6);
+  EXPECT_EQ(tv::View::frameOf(graph).y(), 70);  // rows stay where they were
+  EXPECT_GE(pane.width(), right(graph) + 8);
+  // Each cell of the matrix got the widest cell's room.
+  EXPECT_GE(modes->cellSize().width() + 0.5, vkm::pane::requiredWidth(modes->cellAtRow(0, 0)));
+  EXPECT_GE(tv::View::frameOf(modes->cellAtRow(0, 1)).x(), modes->cellSize().width());
+
+  // Fitted once, a pane stays as it is; so does one that fitted from the start.
+  const QRectF before = tv::View::frameOf(graph);
+  const int width = pane.width();
+  vkm::pane::fitToContents(&pane);
+  EXPECT_EQ(tv::View::frameOf(graph), before);
+  EXPECT_EQ(pane.width(), width);
+  tv::View roomy;
+  roomy.resize(400, 40);
+  auto* box = new tv::Button(QStringLiteral("On"), tv::Button::Type::Switch, &roomy);
+  box->setFrame(QRectF(20, 10, 200, 18));
+  vkm::pane::fitToContents(&roomy);
+  EXPECT_EQ(tv::View::frameOf(box), QRectF(20, 10, 200, 18));
+  EXPECT_EQ(roomy.width(), 400);
+
+  // A bigger font (a desktop at 1.25x) fits again, wider.
+  QFont big = pane.font();
+  big.setPointSizeF(big.pointSizeF() > 0 ? big.pointSizeF() * 1.25 : 12.5);
+  pane.setFont(big);
+  vkm::pane::fitToContents(&pane);
+  tvtest::expectPaneFits(&pane, "1.25x");
+  EXPECT_GT(pane.width(), width);
 }
 
 TEST(Controls, SelectorButtonArrowIsFainterWhileHighlighted) {

@@ -9,6 +9,7 @@
 #include "modules/memory/VKMViewsControllerMEM.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/memory/MemSupport.h"
+#include "tests/support/PaneFit.h"
 
 namespace {
 
@@ -187,6 +188,12 @@ TEST_F(ViewsController, AChangeInThePaneSurvivesARestart) {
   module.reset();
   auto again = memtest::startModule();
   EXPECT_EQ(again->viewsController()->buttonShowGraph->state(), 1);
+}
+
+// Every title of the settings pane shows whole (the "Labels" pop-up its
+// longest item), at the default font and at a quarter larger.
+TEST_F(ViewsController, TheSettingsPaneShowsEveryTitleWhole) {
+  tvtest::expectPaneFitsAtBothSizes(module->preferencesModuleView());
 }
 
 }  // namespace

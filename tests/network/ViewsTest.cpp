@@ -14,6 +14,7 @@
 #include "platform/gui/Color.h"
 #include "platform/gui/View.h"
 #include "tests/network/NetworkTestSupport.h"
+#include "tests/support/PaneFit.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -71,6 +72,13 @@ struct Started {
 
 void settle() {
   for (int i = 0; i < 5; ++i) tvtest::spin(10);
+}
+
+// Every title of the settings pane shows whole, at the default font and at
+// a quarter larger.
+TEST_F(NetworkViews, TheSettingsPaneShowsEveryTitleWhole) {
+  Started s;
+  tvtest::expectPaneFitsAtBothSizes(s.m.controller->preferencesModuleView());
 }
 
 TEST_F(NetworkViews, DefaultsAreAnnouncedAndNothingIsWritten) {

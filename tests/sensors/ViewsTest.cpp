@@ -23,6 +23,7 @@
 #include "platform/gui/View.h"
 #include "tests/sensors/SensorsSupport.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 
 namespace {
@@ -199,6 +200,31 @@ TEST(SensorRows, HeightsByTypeAndClass) {
     EXPECT_EQ(row->unitHeight(), c.height) << c.fans << c.type;
     EXPECT_EQ(row->vkmProgressbar() != nullptr, c.type >= 2);
     EXPECT_EQ(row->textfieldMinvalue() != nullptr, c.type == 3);
+  }
+}
+
+// A title longer than its frame is cut at its tail with an ellipsis, in the
+// rows of both modules.
+TEST(SensorRows, ALongTitleEndsInAnEllipsis) {
+  VKMColor colors;
+  const QString title = QStringLiteral("PCH Chipset Thermal Diode Temperature Sensor 2");
+  for (const bool fans : {false, true}) {
+    std::unique_ptr<VKMSensorUnitView> row;
+    if (fans)
+      row = std::make_unique<VKMUnitView>(&colors, 3);
+    else
+      row = std::make_unique<VKMUnitViewTEMP>(&colors, 1);
+    row->setFrameSize(QSizeF(270, row->unitHeight()));
+    row->layoutSubtreeIfNeeded();
+    row->setTitlename(title);
+    row->setStringFormat("%.0f");
+    row->updateView();
+    tv::renderToImage(row.get(), 1.0);
+    VKMTextFieldUnit* field = row->textfieldTitle();
+    const QString shown = field->displayedString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << fans << qPrintable(shown);
+    EXPECT_TRUE(title.startsWith(shown.chopped(1))) << fans;
+    EXPECT_LE(QFontMetricsF(field->font(), field).horizontalAdvance(shown), field->width() - 4) << fans;
   }
 }
 
