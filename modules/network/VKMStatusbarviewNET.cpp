@@ -6,6 +6,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/Image.h"
 #include "platform/gui/View.h"
 
 #include <QFontMetricsF>
@@ -198,19 +199,9 @@ QImage VKMStatusbarviewNET::renderCompact(double ratio, double side) const {
   if ((iconsSubItemsGeneral_ & net::kSubItemGauge) && gaugeView && gaugeView->width() > 0) {
     const QImage graph = tv::renderToImage(gaugeView, ratio);
     // The graph's box: the rows and columns it draws in.
-    int left = graph.width(), right = -1, top = graph.height(), bottom = -1;
-    for (int y = 0; y < graph.height(); ++y) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(graph.constScanLine(y));
-      for (int x = 0; x < graph.width(); ++x) {
-        if (qAlpha(line[x]) == 0) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-    if (right >= left && bottom >= top) {
-      QImage box = graph.copy(left, top, right - left + 1, bottom - top + 1);
+    const QRect bounds = tv::visibleBounds(graph);
+    if (!bounds.isEmpty()) {
+      QImage box = graph.copy(bounds);
       box.setDevicePixelRatio(1.0);
       p.save();
       p.setOpacity(0.45);

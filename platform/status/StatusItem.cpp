@@ -14,6 +14,7 @@
 #include <array>
 
 #include "platform/gui/Appearance.h"
+#include "platform/gui/Image.h"
 #include "platform/menu/Menu.h"
 
 namespace tv {
@@ -348,19 +349,9 @@ QImage StatusItem::fitIntoSquare(const QImage& source, double side) {
   if (source.isNull()) return out;
   const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   // The visible pixels' bounds: an item's view has room around its drawing.
-  int left = image.width(), right = -1, top = image.height(), bottom = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(row[x]) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < 0) return out;
-  QImage cut = image.copy(left, top, right - left + 1, bottom - top + 1);
+  const QRect bounds = visibleBounds(image);
+  if (bounds.isEmpty()) return out;
+  QImage cut = image.copy(bounds);
   if (cut.width() > pixels || cut.height() > pixels)
     cut = cut.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   QPainter p(&out);

@@ -19,6 +19,7 @@
 #include "platform/status/StatusItem.h"
 #include "platform/status/StatusNotifierItem.h"
 #include "tests/status/FakeTray.h"
+#include "tests/support/BusService.h"
 #include "tests/support/TestSupport.h"
 
 // xfconfd's interface: GetAllProperties (arrays go as arrays of variants, as a
@@ -225,23 +226,11 @@ class XfconfTest : public tvtest::HomeTest {
     if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
     xfconf = new FakeXfconf;
     xfconf->channels["xfce4-panel"] = xfcePanel();
-    xfconf->moveToThread(&thread);
-    thread.start();
-    bus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-xfconf")));
-    ASSERT_TRUE(bus->registerObject("/org/xfce/Xfconf", xfconf, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus->registerService("org.xfce.Xfconf"));
+    service = std::make_unique<tvtest::BusService>(xfconf, "org.xfce.Xfconf", "/org/xfce/Xfconf");
+    ASSERT_TRUE(service->ok());
   }
   void TearDown() override {
-    if (bus) {
-      bus->unregisterService("org.xfce.Xfconf");
-      bus->unregisterObject("/org/xfce/Xfconf");
-      bus.reset();
-      QDBusConnection::disconnectFromBus(QStringLiteral("fake-xfconf"));
-    }
-    if (xfconf) QMetaObject::invokeMethod(xfconf, &QObject::deleteLater);
-    thread.quit();
-    thread.wait();
+    service.reset();
     tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Desktop);
   }
   // xfconf-query -c xfce4-panel -p /panels/dark-mode -s VALUE
@@ -252,11 +241,10 @@ class XfconfTest : public tvtest::HomeTest {
     QDBusMessage signal = QDBusMessage::createSignal("/org/xfce/Xfconf", "org.xfce.Xfconf", "PropertyChanged");
     signal << QStringLiteral("xfce4-panel") << QStringLiteral("/panels/dark-mode")
            << QVariant::fromValue(QDBusVariant(value));
-    bus->send(signal);
+    service->connection().send(signal);
   }
-  QThread thread;
   FakeXfconf* xfconf = nullptr;
-  std::unique_ptr<QDBusConnection> bus;
+  std::unique_ptr<tvtest::BusService> service;
 };
 
 // An item whose content is the status bar's label colour, as module views draw it.
@@ -370,8 +358,12 @@ TEST(PanelAppearance, WhatAnItemDrawsKeepsAContrastOfThreeWithAKnownPanel) {
       const QColor got = img.pixelColor(0, 0);
       EXPECT_GE(contrastRatio(over(got, bar), bar), 3.0) << bar.name().toStdString() << " " << ink.name(QColor::HexArgb).toStdString();
       EXPECT_EQ(got.alpha(), ink.alpha());
-      if (contrastRatio(over(ink, bar), bar) >= 3.0) EXPECT_EQ(got, before.pixelColor(0, 0)) << "left as it was";
-      if (ink.hsvSaturation() > 200) EXPECT_NEAR(got.hsvHue(), ink.hsvHue(), 12) << "keeps its hue";
+      if (contrastRatio(over(ink, bar), bar) >= 3.0) {
+        EXPECT_EQ(got, before.pixelColor(0, 0)) << "left as it was";
+      }
+      if (ink.hsvSaturation() > 200) {
+        EXPECT_NEAR(got.hsvHue(), ink.hsvHue(), 12) << "keeps its hue";
+      }
       EXPECT_EQ(img.pixelColor(5, 0).alpha(), 38);  // the track as drawn
       EXPECT_EQ(img.pixelColor(7, 0).alpha(), 0);
     }
