@@ -11,6 +11,7 @@
 #include "app/core/VKMHostImages.h"
 #include "app/core/VKMHostKeys.h"
 #include "common/kit/VKMImageTools.h"
+#include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "common/modules/YROSVersion.h"
 #include "platform/bundle/Binding.h"
@@ -117,6 +118,11 @@ void VKMCombinedStatusItemView::registerObserver() {
   centre.addObserver(this, vkmhost::kModuleSettingsChanged, [this](const tv::Notification&) { updateChangeFromSettings(); });
   centre.addObserver(this, vkmhost::kUpdateCombinedSpacing,
                      [this](const tv::Notification& n) { updateCombinedSpacing(n.object); });
+  // A combined module's views took a new sample: the item shows it with them,
+  // not at the renderer's next tick (an open panel would show a newer one).
+  centre.addObserver(this, vkm::kModuleViewsDidUpdate, [this](const tv::Notification& n) {
+    if (offscreenRenderer_ && statusItemViews_.contains(n.object.toString())) offscreenRenderer_->scheduleRender();
+  });
   // Frame changes of the module views arrive through their events (eventFilter).
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScreen>
 #include <cmath>
 
@@ -103,7 +104,19 @@ void VKMOffScreenRenderer::updateModuleFromTimer() { render(); }
 
 void VKMOffScreenRenderer::updateImage() { render(); }
 
+void VKMOffScreenRenderer::scheduleRender() {
+  if (!isActive_ || renderPending_) return;
+  renderPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (renderPending_ && isActive_) render();
+      },
+      Qt::QueuedConnection);
+}
+
 void VKMOffScreenRenderer::render() {
+  renderPending_ = false;
   image_ = imageRepresentation();
   tv::perform(delegate_, "updateRendering");
 }

@@ -61,6 +61,9 @@ class VKMOffScreenRenderer : public QObject {
   // One rendering (the timer's action), and one at once (after a layout).
   Q_INVOKABLE void updateModuleFromTimer();
   Q_INVOKABLE void updateImage();
+  // One rendering in the next pass of the event loop, however often asked
+  // meanwhile, while active: a module's views took a new sample.
+  void scheduleRender();
   // The host view's current drawing, at `renderScale` pixels per point.
   QImage imageRepresentation();
   QImage image() const { return image_; }
@@ -98,4 +101,5 @@ class VKMOffScreenRenderer : public QObject {
   QImage spare_;  // the buffer the next rendering goes into
   QPointer<QObject> delegate_;
   double renderScale_ = 2.0;
+  bool renderPending_ = false;
 };

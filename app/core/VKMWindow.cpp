@@ -18,12 +18,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/WindowHints.h"
 #include "platform/status/StatusItem.h"
 
-#if TV_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#endif
 
 using VKMWindowPlacement::Screen;
 
@@ -32,41 +29,6 @@ const QString kWindowDidOpen = QStringLiteral("MHWindowDidOpen");
 const QString kPreferenceWindowDidOpen = QStringLiteral("JNVKMPreferenceWindowDidOpen");
 const QString kScreenPropertiesDidChange = QStringLiteral("MHWindowScreenPropertiesDidChanged");
 constexpr double kFrameSaveDelay = 0.5;
-
-#if TV_HAVE_XCB
-xcb_connection_t* x11Connection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, uint16_t(strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-  if (!reply) return XCB_ATOM_NONE;
-  const xcb_atom_t a = reply->atom;
-  free(reply);
-  return a;
-}
-
-xcb_window_t rootWindow(xcb_connection_t* c) {
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-  return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
-// The desktop the window manager shows now, or 0.
-uint32_t currentDesktop(xcb_connection_t* c) {
-  const xcb_atom_t current = atom(c, "_NET_CURRENT_DESKTOP");
-  if (current == XCB_ATOM_NONE) return 0;
-  auto cookie = xcb_get_property(c, 0, rootWindow(c), current, XCB_ATOM_CARDINAL, 0, 1);
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-  uint32_t desktop = 0;
-  if (reply && xcb_get_property_value_length(reply) >= 4) desktop = *static_cast<uint32_t*>(xcb_get_property_value(reply));
-  free(reply);
-  return desktop;
-}
-#endif
 
 std::function<QList<Screen>()>& screenSource() {
   static std::function<QList<Screen>()> source;
@@ -251,56 +213,9 @@ void VKMWindow::applyWorkspaces() {
   if (testAttribute(Qt::WA_WState_Created)) setOnAllWorkspaces(this, collectionBehavior_ & CanJoinAllSpaces);
 }
 
-void VKMWindow::setOnAllWorkspaces(QWidget* window, bool all) {
-#if TV_HAVE_XCB
-  xcb_connection_t* c = x11Connection();
-  if (!c || !window || !window->windowHandle()) return;
-  const xcb_window_t id = xcb_window_t(window->winId());
-  const xcb_atom_t desktopAtom = atom(c, "_NET_WM_DESKTOP");
-  if (desktopAtom == XCB_ATOM_NONE) return;
-  const uint32_t desktop = all ? 0xFFFFFFFFu : currentDesktop(c);
-  if (window->isVisible()) {
-    // A mapped window asks the window manager (EWMH client message).
-    xcb_client_message_event_t event = {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = desktopAtom;
-    event.data.data32[0] = desktop;
-    event.data.data32[1] = 1;  // a normal application
-    xcb_send_event(c, 0, rootWindow(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-  }
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktopAtom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
-  xcb_flush(c);
-#else
-  Q_UNUSED(window);
-  Q_UNUSED(all);
-#endif
-}
+void VKMWindow::setOnAllWorkspaces(QWidget* window, bool all) { tv::WindowHints::setOnAllDesktops(window, all); }
 
-bool VKMWindow::compositorRunning() {
-#if TV_HAVE_XCB
-  // Decided once: a compositor that comes or goes later changes nothing here.
-  static const bool running = [] {
-    xcb_connection_t* c = x11Connection();
-    if (!c) return true;
-    int screen = 0;
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) Q_UNUSED(x11);
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    const xcb_atom_t cm = atom(c, name.constData());
-    if (cm == XCB_ATOM_NONE) return false;
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cm), nullptr);
-    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
-    free(reply);
-    return owned;
-  }();
-  return running;
-#else
-  return true;
-#endif
-}
+bool VKMWindow::compositorRunning() { return tv::WindowHints::compositorRunning(); }
 
 void VKMWindow::updateShapeMask() {
   if (compositorRunning() || !contentView_) {
@@ -612,7 +527,18 @@ void VKMWindow::resizeEvent(QResizeEvent* e) {
 
 void VKMWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  // Before each mapping: panels stay out of taskbars and pagers; the
+  // application-style window keeps its entry.
+  tv::WindowHints::setSkipTaskbar(this, windowMode_ != 2);
   applyWorkspaces();
+  // Qt makes a new native window as it shows one whose level changed: that
+  // one learns the same once shown.
+  QPointer<VKMWindow> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self || !self->isVisible()) return;
+    tv::WindowHints::setSkipTaskbar(self, self->windowMode_ != 2);
+    self->applyWorkspaces();
+  });
 }
 
 void VKMWindow::closeEvent(QCloseEvent* e) {

@@ -120,7 +120,9 @@ void VKMTimer::updateModuleForBundleIdentifier(const QString& bundleIdentifier) 
         }
         tv::dispatch::mainAsync([table, bundleIdentifier] {
           QObject* m = table->lookup(bundleIdentifier);
-          if (m && tv::responds(m, "updateViews")) tv::perform(m, "updateViews");
+          if (!m || !tv::responds(m, "updateViews")) return;
+          tv::perform(m, "updateViews");
+          tv::NotificationCenter::defaultCenter().post(vkm::kModuleViewsDidUpdate, bundleIdentifier);
         });
       },
       tv::dispatch::Priority::Default);

@@ -19,6 +19,8 @@
 namespace vkm {
 inline const QString kUpdateTimerValue = QStringLiteral("VKMUpdateTimerValue");  // the period changed
 inline const QString kWindowDidOpen = QStringLiteral("MHWindowDidOpen");         // refresh at once
+// A module's views show the sample its refresh just took (object: the module id).
+inline const QString kModuleViewsDidUpdate = QStringLiteral("VKMModuleViewsDidUpdate");
 inline const QString kSlideIntervalKey = QStringLiteral("vkmSlideInterval");
 // The period a timer runs at for an interval: never below the shortest the
 // preferences offer (a tiny stored value would cost whole cores), never past

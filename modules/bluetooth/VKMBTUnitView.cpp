@@ -45,6 +45,7 @@ VKMBTUnitView::VKMBTUnitView(VKMColor* colorObject, double width, QWidget* paren
   glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
   title_ = label(this, Qt::AlignLeft);
   tv::View::setFrameOf(title_, QRectF(7 + 14 + 6, 3, 170, 16));
+  title_->setLineBreakMode(tv::TextField::LineBreakMode::TruncatingMiddle);
   right_ = new tv::View(QRectF(width - kRightWidth, 0, kRightWidth, kHeight), this);
   right_->setAttribute(Qt::WA_TransparentForMouseEvents);
   battery_ = new VKMBatteryBarBT(right_);
@@ -107,9 +108,7 @@ void VKMBTUnitView::setIsConnected(bool connected) {
 }
 
 void VKMBTUnitView::showTitle() {
-  // Cut in the middle to the field's width, as the design's field truncates.
-  const QString shown = title_->fontMetrics().elidedText(deviceName, Qt::ElideMiddle, int(170 - 4));
-  if (shown != title_->stringValue()) title_->setStringValue(shown);
+  if (deviceName != title_->stringValue()) title_->setStringValue(deviceName);
 }
 
 void VKMBTUnitView::updateView() {

@@ -8,6 +8,7 @@
 #include "platform/gui/Appearance.h"
 #include "platform/status/PanelAppearance.h"
 #include "platform/status/StatusNotifierItem.h"
+#include "platform/status/TrayPlace.h"
 
 namespace tv {
 
@@ -99,6 +100,8 @@ void SniPresenter::applyHost(const TrayHost& host) {
 
 void SniPresenter::itemAdded(StatusItem* item) {
   entries_.insert(item, {});
+  // A tray tells where an item is only with a click: until then, where one would come from.
+  item->setPlaceGuess(&TrayPlace::guess);
   connect(item, &StatusItem::compactChanged, this, [this, item] { sync(item); });
   sync(item);
 }

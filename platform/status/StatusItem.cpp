@@ -489,10 +489,32 @@ QRect StatusItem::frameAround(const QPoint& p) const {
   return QRect(p.x() - w / 2, p.y() - h / 2, w, h);
 }
 
-void StatusItem::click(const QPoint& screenPoint, const QRect& frame, bool exact) {
+QRect StatusItem::frame() const {
+  if (placed_) return frame_;
+  return placeGuess_ ? frameAround(placeGuess_()) : QRect();
+}
+
+QPoint StatusItem::anchorPoint() const {
+  if (placed_) return anchor_;
+  return placeGuess_ ? placeGuess_() : QPoint();
+}
+
+void StatusItem::setPlace(const QPoint& screenPoint, const QRect& frame, bool exact) {
   frame_ = frame;
   frameExact_ = exact;
   anchor_ = screenPoint;
+  placed_ = true;
+}
+
+void StatusItem::forgetPlace() {
+  frame_ = QRect();
+  frameExact_ = false;
+  anchor_ = QPoint();
+  placed_ = false;
+}
+
+void StatusItem::click(const QPoint& screenPoint, const QRect& frame, bool exact) {
+  setPlace(screenPoint, frame, exact);
   QPointer<StatusItem> self(this);
   emit clicked(screenPoint);
   if (self && clickHandler_) {

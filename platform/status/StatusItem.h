@@ -132,14 +132,26 @@ class StatusItem : public QObject {
   void setMenuHandler(ClickHandler handler) { menuHandler_ = std::move(handler); }
 
   // The item's rectangle on screen as its presenter last knew it: exact in the
-  // strip window; around the point of the last click where only a point is known.
-  QRect frame() const { return frame_; }
+  // strip window; around the point of the last click where only a point is known;
+  // around the presenter's guess where it was never told (empty without one).
+  QRect frame() const;
   // Whether frame() is the item's real rectangle (the strip window) or only a
-  // guess around the clicked point (a tray).
-  bool isFrameExact() const { return frameExact_; }
-  // The point of the last click (in Qt's global coordinates), under which the
-  // item's panel opens; null before the first click.
-  QPoint anchorPoint() const { return anchor_; }
+  // guess around a point (a tray).
+  bool isFrameExact() const { return placed_ && frameExact_; }
+  // The point (in Qt's global coordinates) under which the item's panel opens:
+  // the last click's or the last place a presenter told, else the presenter's
+  // guess; null when there is neither.
+  QPoint anchorPoint() const;
+
+  // Called by presenters that know where the item is without a click (the strip
+  // places every item; a tray's calls carry the pointer's position): the point
+  // and the rectangle a click there would give.
+  void setPlace(const QPoint& screenPoint, const QRect& frame, bool exact);
+  // Forgets the place told (the item left its presenter).
+  void forgetPlace();
+  // Where a presenter that cannot know (a tray that never told) thinks a click
+  // would come from; asked only while no place is known.
+  void setPlaceGuess(std::function<QPoint()> guess) { placeGuess_ = std::move(guess); }
 
   // Called by presenters: a primary click with the point under which the panel
   // opens and the item's rectangle on screen (`exact` false where the presenter
@@ -231,6 +243,8 @@ class StatusItem : public QObject {
   QRect frame_;
   bool frameExact_ = false;
   QPoint anchor_;
+  bool placed_ = false;
+  std::function<QPoint()> placeGuess_;
   QPointer<QWidget> mouseTarget_;
   bool deliveringMouse_ = false;
   bool mouseReachedView_ = false;

@@ -151,21 +151,33 @@ void StatusNotifierItem::updateIcon() {
 void StatusNotifierItem::activate(int x, int y) {
   QPointer<StatusItem> item = item_;
   QTimer::singleShot(0, this, [item, x, y] {
-    if (item) item->click(QPoint(x, y), item->frameAround(QPoint(x, y)), false);
+    if (!item) return;
+    // (0, 0) is what hosts send when they do not know (a keyboard activation):
+    // the place last told, or the guess, stands in.
+    const QPoint p(x, y);
+    if (p.isNull())
+      item->click(item->anchorPoint(), item->frame(), item->isFrameExact());
+    else
+      item->click(p, item->frameAround(p), false);
   });
 }
 
 void StatusNotifierItem::secondaryActivate(int x, int y) {
   QPointer<StatusItem> item = item_;
   QTimer::singleShot(0, this, [item, x, y] {
-    if (item) item->secondaryClick(QPoint(x, y));
+    if (!item) return;
+    // The pointer is on the item: its place, as a click would tell it.
+    if (x || y) item->setPlace(QPoint(x, y), item->frameAround(QPoint(x, y)), false);
+    item->secondaryClick(QPoint(x, y));
   });
 }
 
 void StatusNotifierItem::contextMenu(int x, int y) {
   QPointer<StatusItem> item = item_;
   QTimer::singleShot(0, this, [item, x, y] {
-    if (item) item->requestMenu(QPoint(x, y));
+    if (!item) return;
+    if (x || y) item->setPlace(QPoint(x, y), item->frameAround(QPoint(x, y)), false);
+    item->requestMenu(QPoint(x, y));
   });
 }
 

@@ -22,8 +22,10 @@ void StatusPresenter::removeItem(StatusItem* item) {
   if (!item || !items_.removeOne(item)) return;
   disconnect(item, nullptr, this, nullptr);
   itemRemoved(item);
-  // The next presenter asks for the ratios it needs.
+  // The next presenter asks for the ratios it needs, and puts the item elsewhere.
   item->releaseImages();
+  item->forgetPlace();
+  item->setPlaceGuess({});
 }
 
 QList<StatusItem*> StatusPresenter::takeItems() {

@@ -9,40 +9,9 @@
 #include <QToolTip>
 
 #include "platform/gui/Appearance.h"
-
-#if TV_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#include <cstring>
-#endif
+#include "platform/gui/WindowHints.h"
 
 namespace tv {
-
-namespace {
-// Sets _NET_WM_WINDOW_TYPE to DOCK alone on the window's X11 window.
-void markAsDock(QWidget* window) {
-#if TV_HAVE_XCB
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-  if (!c) return;
-  auto intern = [c](const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-  };
-  const xcb_atom_t type = intern("_NET_WM_WINDOW_TYPE");
-  const xcb_atom_t dock = intern("_NET_WM_WINDOW_TYPE_DOCK");
-  if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), type, XCB_ATOM_ATOM, 32, 1, &dock);
-  xcb_flush(c);
-#else
-  Q_UNUSED(window);
-#endif
-}
-}  // namespace
 
 StripWindow::StripWindow(StripPresenter* presenter)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
@@ -57,11 +26,13 @@ StripWindow::StripWindow(StripPresenter* presenter)
   // The type must be on the X11 window before it is mapped: window managers
   // read it once, when they take the window on.
   create();
-  markAsDock(this);
+  WindowHints::markAsDock(this);
   connect(&Appearance::instance(), &Appearance::changed, this, [this] { update(); });
 }
 
 bool StripWindow::event(QEvent* event) {
+  // Before each mapping: no taskbar or pager lists the strip.
+  if (event->type() == QEvent::Show) WindowHints::setSkipTaskbar(this, true);
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     StatusItem* item = presenter_->itemAt(help->pos());
@@ -196,6 +167,12 @@ void StripPresenter::place() {
   if (!screen) return;
   window_->move(placeIn(screen->availableGeometry(), window_->size()));
   if (window_->isVisible()) window_->raise();
+  // Every item's place is known without a click: a panel opened another way
+  // (a hot key, a second start) hangs under its item too.
+  for (const auto& [item, rect] : std::as_const(placed_)) {
+    const QRect frame = itemFrame(item);
+    item->setPlace(QPoint(frame.center().x(), frame.bottom() + 1), frame, true);
+  }
 }
 
 void StripPresenter::repaintItem(StatusItem* item) {

@@ -190,7 +190,8 @@ TEST(BluetoothPanels, RowStatesAndTheirTexts) {
   VKMBTUnitView row(&colors);
   row.deviceName = QString(60, QLatin1Char('W')) + "END";
   row.updateView();
-  const QString shown = row.titleField()->stringValue();
+  EXPECT_EQ(row.titleField()->stringValue(), row.deviceName);  // the whole name stays the field's
+  const QString shown = row.titleField()->displayedString();
   EXPECT_TRUE(shown.contains(QChar(0x2026)));
   EXPECT_TRUE(shown.endsWith("END"));
   EXPECT_LE(row.titleField()->fontMetrics().horizontalAdvance(shown), 170);

@@ -100,7 +100,10 @@ TEST_F(Renderer, RunsOnlyWhileTheCombinedItemIsShown) {
   EXPECT_FALSE(renderer->isTimerRunning());
 }
 
-TEST_F(Renderer, TheItemShowsWhatTheViewsDrewAtTheLastTick) {
+// The item shows the sample its open panel shows: a combined module's new
+// sample reaches the bar as soon as its views took it, not at the renderer's
+// next tick; another module's refresh renders nothing.
+TEST_F(Renderer, TheItemShowsANewSampleAsSoonAsTheViewsTookIt) {
   Harness h(2.0);
   const QStringList ids{"com.x.a", "com.x.b"};
   setCombined(ids);
@@ -114,16 +117,25 @@ TEST_F(Renderer, TheItemShowsWhatTheViewsDrewAtTheLastTick) {
   EXPECT_EQ(image.size(), QSize(2 * 86, 44));
   EXPECT_EQ(colourAt(image, 5, 11), QColor(Qt::red));
 
-  // A view's repaint alone changes nothing on the bar...
+  // A sample drawn, not yet announced: nothing new on the bar.
   h.module("com.x.a")->bar()->colour = Qt::cyan;
-  h.module("com.x.a")->bar()->update();
+  h.module("com.x.b")->bar()->colour = Qt::black;
   tvtest::spin(20);
   EXPECT_EQ(h.presenter->images(item).size(), shown);
-  // ...the next tick brings it.
-  clock.advance(2.0);
+  VKMOffScreenRenderer* renderer = h.statusView()->offscreenRenderer();
+  // Another module's refresh: no rendering.
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  const QImage before = renderer->image();
+  centre.post(vkm::kModuleViewsDidUpdate, QStringLiteral("com.x.other"));
+  tvtest::spin(20);
+  EXPECT_EQ(renderer->image().cacheKey(), before.cacheKey());
+  // Both combined modules announce theirs in one pass: one new image, the clock standing still.
+  centre.post(vkm::kModuleViewsDidUpdate, QStringLiteral("com.x.a"));
+  centre.post(vkm::kModuleViewsDidUpdate, QStringLiteral("com.x.b"));
   tvtest::spin(20);
   ASSERT_EQ(h.presenter->images(item).size(), shown + 1);
   EXPECT_EQ(colourAt(h.presenter->lastImage(item), 5, 11), QColor(Qt::cyan));
+  EXPECT_EQ(colourAt(h.presenter->lastImage(item), 50, 11), QColor(Qt::black));
   // Ticks that render the same pixels show no new image.
   for (int i = 0; i < 3; ++i) {
     clock.advance(2.0);

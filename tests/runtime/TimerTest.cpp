@@ -179,6 +179,33 @@ TEST_F(TimerTest, WindowOpeningRefreshesAtOnceWithoutRestart) {
   ASSERT_TRUE(refreshed(cpu, 3));
 }
 
+// Each module's view step is announced once its views took the sample, so an
+// image of them (the combined item's) is made of the same sample; a module
+// without views announces nothing.
+TEST_F(TimerTest, EachViewStepIsAnnouncedAfterTheViewsTookTheSample) {
+  VKMTimer timer;
+  bindTable(timer);
+  QList<QPair<QString, int>> announced;
+  QObject observer;
+  tv::NotificationCenter::defaultCenter().addObserver(&observer, vkm::kModuleViewsDidUpdate, [&](const tv::Notification& n) {
+    const QString id = n.object.toString();
+    announced.append({id, id == "cpu" ? int(cpu.views) : id == "mem" ? int(mem.views) : -1});
+  });
+  timer.addModule("cpu");
+  timer.addModule("unknown");
+  ASSERT_TRUE(refreshed(cpu, 1));
+  tvtest::spin(20);
+  EXPECT_EQ(announced, (QList<QPair<QString, int>>{{"cpu", 1}}));
+  timer.addModule("mem");
+  clock.advance(2.05);
+  ASSERT_TRUE(refreshed(cpu, 2) && refreshed(mem, 2));
+  tvtest::spin(20);
+  EXPECT_TRUE(announced.contains(QPair<QString, int>("cpu", 2)));
+  EXPECT_TRUE(announced.contains(QPair<QString, int>("mem", 2)));
+  EXPECT_EQ(announced.size(), 4);
+  tv::NotificationCenter::defaultCenter().removeObserver(&observer);
+}
+
 TEST_F(TimerTest, AControllerWithOnlyViewsGetsOnlyTheMainStep) {
   VKMTimer timer;
   ViewsOnly viewsOnly;

@@ -12,6 +12,7 @@
 #include "platform/status/DBusMenuExporter.h"
 #include "platform/status/SniPresenter.h"
 #include "platform/status/StatusNotifierItem.h"
+#include "platform/status/TrayPlace.h"
 #include "tests/status/FakeTray.h"
 #include "tests/support/TestSupport.h"
 
@@ -170,6 +171,44 @@ TEST_F(SniTest, NewIconOnlyWhenThePixelsChange) {
   EXPECT_EQ(host.property(service, QStringLiteral("Status")).toString(), QStringLiteral("Passive"));
 }
 
+// A tray tells where an item is only with a call that carries the pointer:
+// before any, a panel opened another way hangs from where a click would come
+// from; after one, from that point; (0, 0), sent by hosts that do not know,
+// changes nothing.
+TEST_F(SniTest, TheLastPointTheTrayToldAnchorsTheItem) {
+  tv::StatusItem item(40);
+  const QString service = present(&item);
+  QList<QPoint> clicks;
+  item.setClickHandler([&](const QPoint& p) { clicks << p; });
+  item.setMenuHandler([](const QPoint&) {});
+  EXPECT_EQ(item.anchorPoint(), tv::TrayPlace::guess());
+  EXPECT_FALSE(item.anchorPoint().isNull());
+
+  const QString iface = QStringLiteral("org.kde.StatusNotifierItem");
+  const QString path = QStringLiteral("/StatusNotifierItem");
+  struct Call {
+    const char* method;
+    QPoint at;
+    QPoint anchor;
+  };
+  const Call calls[] = {{"ContextMenu", {300, 1060}, {300, 1060}},
+                        {"SecondaryActivate", {310, 1062}, {310, 1062}},
+                        {"ContextMenu", {0, 0}, {310, 1062}},
+                        {"Activate", {0, 0}, {310, 1062}},
+                        {"Activate", {1200, 5}, {1200, 5}}};
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.method);
+    host.call(service, path, iface, c.method, {c.at.x(), c.at.y()});
+    tvtest::spin(30);
+    EXPECT_EQ(item.anchorPoint(), c.anchor);
+    EXPECT_EQ(item.frame(), item.frameAround(c.anchor));
+    EXPECT_FALSE(item.isFrameExact());
+  }
+  // A click the host could not place opens at the place known.
+  ASSERT_EQ(clicks.size(), 2);
+  EXPECT_EQ(clicks[0], QPoint(310, 1062));
+}
+
 TEST_F(SniTest, ActivateAndContextMenuReachTheHandlersWithTheirPoints) {
   tv::StatusItem item(40);
   const QString service = present(&item);
@@ -180,14 +219,15 @@ TEST_F(SniTest, ActivateAndContextMenuReachTheHandlersWithTheirPoints) {
   const QString path = QStringLiteral("/StatusNotifierItem");
 
   EXPECT_EQ(host.call(service, path, iface, "Activate", {1200, 5}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(tvtest::waitFor([&] { return clicks.size() == 1; }));
+  EXPECT_EQ(clicks[0], QPoint(1200, 5));
+  // The panel's anchor rectangle is the item's size around the point.
+  EXPECT_EQ(item.frame(), QRect(1180, -6, 40, 22));
   EXPECT_EQ(host.call(service, path, iface, "ContextMenu", {300, 1060}).type(), QDBusMessage::ReplyMessage);
   host.call(service, path, iface, "SecondaryActivate", {1, 1});
   host.call(service, path, iface, "Scroll", {120, QStringLiteral("vertical")});
-  ASSERT_TRUE(tvtest::waitFor([&] { return clicks.size() == 1 && menus.size() == 1; }));
-  EXPECT_EQ(clicks[0], QPoint(1200, 5));
+  ASSERT_TRUE(tvtest::waitFor([&] { return menus.size() == 1; }));
   EXPECT_EQ(menus[0], QPoint(300, 1060));
-  // The panel's anchor rectangle is the item's size around the point.
-  EXPECT_EQ(item.frame(), QRect(1180, -6, 40, 22));
 
   // Without a handler the context menu pops up as a QMenu.
   tv::Menu menu;

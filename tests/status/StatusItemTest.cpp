@@ -138,6 +138,44 @@ TEST(StatusItem, DoesNotOwnItsView) {
   item.refresh();
 }
 
+// Where the item is, for a panel opened without a click (a hot key, a second
+// start): a place a presenter told or a click gave outranks the presenter's
+// guess, and leaving the presenter forgets both.
+TEST(StatusItem, APlaceToldOutranksTheGuessUntilTheItemLeavesItsPresenter) {
+  tv::HeadlessPresenter presenter;
+  tv::StatusItem item(40);
+  presenter.addItem(&item);
+  EXPECT_TRUE(item.anchorPoint().isNull());
+  EXPECT_TRUE(item.frame().isEmpty());
+
+  int guesses = 0;
+  item.setPlaceGuess([&] {
+    ++guesses;
+    return QPoint(1200, 14);
+  });
+  EXPECT_EQ(item.anchorPoint(), QPoint(1200, 14));
+  EXPECT_EQ(item.frame(), QRect(1180, 3, 40, 22));
+  EXPECT_FALSE(item.isFrameExact());
+
+  item.setPlace(QPoint(900, 23), QRect(880, 0, 40, 22), true);
+  EXPECT_EQ(item.anchorPoint(), QPoint(900, 23));
+  EXPECT_EQ(item.frame(), QRect(880, 0, 40, 22));
+  EXPECT_TRUE(item.isFrameExact());
+  const int asked = guesses;
+  item.click(QPoint(300, 790), item.frameAround(QPoint(300, 790)), false);
+  EXPECT_EQ(item.anchorPoint(), QPoint(300, 790));
+  EXPECT_FALSE(item.isFrameExact());
+  EXPECT_EQ(guesses, asked);  // not asked while a place is known
+
+  item.forgetPlace();
+  EXPECT_EQ(item.anchorPoint(), QPoint(1200, 14));
+  item.setPlace(QPoint(900, 23), QRect(880, 0, 40, 22), true);
+  presenter.removeItem(&item);
+  EXPECT_TRUE(item.anchorPoint().isNull());
+  EXPECT_TRUE(item.frame().isEmpty());
+  EXPECT_FALSE(item.isFrameExact());
+}
+
 TEST(HeadlessPresenter, RecordsImagesAndClicks) {
   tv::HeadlessPresenter presenter;
   tv::StatusItem item(30);

@@ -94,6 +94,32 @@ TEST(StripPresenter, ClicksGiveThePointUnderTheItem) {
   EXPECT_FALSE(window->isVisible());
 }
 
+// A panel opened without a click (a hot key, a second start) hangs under its
+// item: the strip tells every item its place as it lays them out, the same a
+// click would give, and again when the strip grows.
+TEST(StripPresenter, EveryItemKnowsItsPlaceWithoutAClick) {
+  Items items;
+  tv::StripPresenter strip;
+  strip.addItem(&items.first);
+  const QRect alone = strip.itemFrame(&items.first);
+  EXPECT_EQ(items.first.frame(), alone);
+  EXPECT_EQ(items.first.anchorPoint(), QPoint(alone.center().x(), alone.bottom() + 1));
+  EXPECT_TRUE(items.first.isFrameExact());
+
+  // A newer item goes left of it; the strip grows to the left and the places follow.
+  strip.addItem(&items.second);
+  for (tv::StatusItem* item : {&items.first, &items.second}) {
+    const QRect frame = strip.itemFrame(item);
+    EXPECT_EQ(item->frame(), frame);
+    EXPECT_EQ(item->anchorPoint(), QPoint(frame.center().x(), frame.bottom() + 1));
+  }
+  EXPECT_LT(items.second.frame().right(), items.first.frame().left());
+
+  // Off the strip, the item knows no place.
+  strip.removeItem(&items.second);
+  EXPECT_TRUE(items.second.anchorPoint().isNull());
+}
+
 TEST(StripPresenter, RepaintsOnlyOnARealChange) {
   tv::StatusItem item(20);
   int renders = 0;

@@ -12,12 +12,43 @@
 #include "platform/status/StatusItem.h"
 #include "platform/status/StatusNotifierItem.h"
 #include "platform/status/TrayHost.h"
+#include "platform/status/TrayPlace.h"
 #include "tests/status/FakeTray.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// Where a click on a tray item would come from while the tray never told: the
+// panel a screen's usable area leaves out, and the far end of it, where trays
+// put their items.
+TEST(TrayPlace, ThePanelsFarEndStandsInForAClick) {
+  const QRect screen(0, 0, 1280, 800);
+  struct Case {
+    const char* name;
+    QRect available;
+    QRect panel;
+    QPoint point;
+  };
+  const Case cases[] = {
+      {"top", QRect(0, 28, 1280, 772), QRect(0, 0, 1280, 28), QPoint(1266, 14)},
+      {"bottom", QRect(0, 0, 1280, 772), QRect(0, 772, 1280, 28), QPoint(1266, 786)},
+      {"left", QRect(40, 0, 1240, 800), QRect(0, 0, 40, 800), QPoint(20, 780)},
+      {"right", QRect(0, 0, 1240, 800), QRect(1240, 0, 40, 800), QPoint(1260, 780)},
+      // Two panels: the thicker one holds the tray more likely than not.
+      {"top and a dock", QRect(0, 24, 1280, 728), QRect(0, 752, 1280, 48), QPoint(1256, 776)},
+      {"none", screen, QRect(), QPoint()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect panel = tv::TrayPlace::panelArea(screen, c.available);
+    EXPECT_EQ(panel, c.panel);
+    if (!panel.isEmpty()) EXPECT_EQ(tv::TrayPlace::pointIn(panel), c.point);
+  }
+  // A tray plug-in's own window (Xfce's), narrower than its panel.
+  EXPECT_EQ(tv::TrayPlace::pointIn(QRect(1000, 0, 120, 28)), QPoint(1106, 14));
+}
 
 TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
   if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";

@@ -8,6 +8,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
+#include "platform/status/StatusBar.h"
+#include "platform/status/StripPresenter.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -81,6 +83,28 @@ TEST_F(ItemTest, ThePanelOpensAboveATrayAtTheBottom) {
   click(item, QPoint(300, screen.bottom() - 10));
   ASSERT_TRUE(item->window());
   EXPECT_EQ(item->window()->geometry().bottom(), screen.bottom() - 10 - 2);
+}
+
+// A panel opened without a click (a global hot key, a second start) hangs
+// under its item in the strip, fully on screen, as a click would hang it; it
+// used to open at the screen's top left corner.
+TEST_F(ItemTest, APanelOpenedWithoutAClickHangsUnderItsStripItem) {
+  tv::StatusBar::systemStatusBar()->setPresenter(new tv::StripPresenter);
+  VKMMenubarItemController* older = makeItem(QStringLiteral("com.x.a"), 60);
+  VKMMenubarItemController* newer = makeItem(QStringLiteral("com.x.b"), 40);
+  const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+  for (VKMMenubarItemController* item : {older, newer}) {
+    SCOPED_TRACE(item->bundleIdentifier().toStdString());
+    item->openWindow();
+    ASSERT_TRUE(item->window() && item->window()->isVisible());
+    const QRect frame = item->menubarStatusItem()->frame();
+    const QRect g = item->window()->geometry();
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_EQ(g.top(), frame.bottom() + 2);
+    EXPECT_TRUE(g.left() == frame.left() - 2 || g.right() == frame.right()) << g.left() << " " << frame.left();
+    EXPECT_TRUE(usable.contains(g));
+    item->closeWindow();
+  }
 }
 
 TEST_F(ItemTest, ItemSizeFollowsItsContentExceptAtZero) {

@@ -1,0 +1,159 @@
+#include "platform/gui/WindowHints.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QWidget>
+#include <QWindow>
+
+#if TV_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <cstdlib>
+#include <cstring>
+#endif
+
+namespace tv::WindowHints {
+
+#if TV_HAVE_XCB
+namespace {
+xcb_connection_t* connection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(reply);
+  return a;
+}
+
+// The X11 window now: Qt makes a new one behind the widget's back when a
+// shown window's stacking flags change, and only the QWindow knows.
+xcb_window_t nativeId(QWidget* window) {
+  return xcb_window_t(window->windowHandle() ? window->windowHandle()->winId() : window->winId());
+}
+
+bool isMapped(xcb_connection_t* c, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+  free(reply);
+  return mapped;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) {
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Sends an EWMH client message about a mapped window to the window manager.
+void askWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, const uint32_t (&data)[4]) {
+  xcb_client_message_event_t event = {};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = type;
+  for (int i = 0; i < 4; ++i) event.data.data32[i] = data[i];
+  xcb_send_event(c, 0, rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+}
+
+// The desktop the window manager shows now, or 0.
+uint32_t currentDesktop(xcb_connection_t* c) {
+  const xcb_atom_t current = atom(c, "_NET_CURRENT_DESKTOP");
+  if (current == XCB_ATOM_NONE) return 0;
+  auto cookie = xcb_get_property(c, 0, rootWindow(c), current, XCB_ATOM_CARDINAL, 0, 1);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+  uint32_t desktop = 0;
+  if (reply && xcb_get_property_value_length(reply) >= 4) desktop = *static_cast<uint32_t*>(xcb_get_property_value(reply));
+  free(reply);
+  return desktop;
+}
+}  // namespace
+#endif
+
+void setSkipTaskbar(QWidget* window, bool skip) {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = connection();
+  if (!c || !window || !window->isWindow()) return;
+  const xcb_window_t id = nativeId(window);
+  const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+  const xcb_atom_t hints[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+  if (state == XCB_ATOM_NONE || hints[0] == XCB_ATOM_NONE || hints[1] == XCB_ATOM_NONE) return;
+  // The state as it stands, ours merged in or taken out, others kept.
+  QList<xcb_atom_t> atoms;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+    const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) atoms.append(data[i]);
+  }
+  free(reply);
+  for (xcb_atom_t hint : hints) {
+    atoms.removeAll(hint);
+    if (skip) atoms.append(hint);
+  }
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.constData());
+  // A mapped window asks the window manager: add (1) or remove (0), from an application (1).
+  if (isMapped(c, id)) askWindowManager(c, id, state, {skip ? 1u : 0u, hints[0], hints[1], 1u});
+  xcb_flush(c);
+#else
+  Q_UNUSED(window);
+  Q_UNUSED(skip);
+#endif
+}
+
+void markAsDock(QWidget* window) {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = connection();
+  if (!c || !window) return;
+  const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+  if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, nativeId(window), type, XCB_ATOM_ATOM, 32, 1, &dock);
+  xcb_flush(c);
+#else
+  Q_UNUSED(window);
+#endif
+}
+
+void setOnAllDesktops(QWidget* window, bool all) {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = connection();
+  if (!c || !window || !window->windowHandle()) return;
+  const xcb_window_t id = nativeId(window);
+  const xcb_atom_t desktopAtom = atom(c, "_NET_WM_DESKTOP");
+  if (desktopAtom == XCB_ATOM_NONE) return;
+  const uint32_t desktop = all ? 0xFFFFFFFFu : currentDesktop(c);
+  if (window->isVisible()) askWindowManager(c, id, desktopAtom, {desktop, 1u, 0u, 0u});
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktopAtom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
+  xcb_flush(c);
+#else
+  Q_UNUSED(window);
+  Q_UNUSED(all);
+#endif
+}
+
+bool compositorRunning() {
+#if TV_HAVE_XCB
+  // Decided once: a compositor that comes or goes later changes nothing here.
+  static const bool running = [] {
+    xcb_connection_t* c = connection();
+    if (!c) return true;
+    const xcb_atom_t cm = atom(c, "_NET_WM_CM_S0");
+    if (cm == XCB_ATOM_NONE) return false;
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cm), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    free(reply);
+    return owned;
+  }();
+  return running;
+#else
+  return true;
+#endif
+}
+
+}  // namespace tv::WindowHints

@@ -1,0 +1,28 @@
+#pragma once
+// What a top-level window tells the X11 window manager beyond Qt's flags
+// (EWMH). Nothing happens off X11.
+class QWidget;
+
+namespace tv::WindowHints {
+
+// Keeps the window out of taskbars and pagers (_NET_WM_STATE_SKIP_TASKBAR and
+// _SKIP_PAGER), or lets it back. Window managers forget a window's state when
+// it is withdrawn, and Qt keeps what it finds when it maps one: call it before
+// every showing (a show event comes before the window is mapped). Qt makes a
+// new X11 window as it shows one whose stacking flags changed: call it once
+// more after such a showing (a mapped window asks the window manager).
+void setSkipTaskbar(QWidget* window, bool skip);
+
+// Sets _NET_WM_WINDOW_TYPE to DOCK alone. Window managers read the type once,
+// when they take the window on: call it after create(), before the first show.
+void markAsDock(QWidget* window);
+
+// Shows the window on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF) or on the
+// current one only; a mapped window asks the window manager.
+void setOnAllDesktops(QWidget* window, bool all);
+
+// Whether a compositor runs (an owner of _NET_WM_CM_S0), decided once; true
+// off X11, where the window system composites.
+bool compositorRunning();
+
+}  // namespace tv::WindowHints

@@ -1,0 +1,149 @@
+#include "platform/status/TrayPlace.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/status/StatusNotifierItem.h"
+
+#if TV_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
+namespace tv::TrayPlace {
+
+namespace {
+
+#if TV_HAVE_XCB
+// The process that owns the tray's watcher, 0 without one.
+quint32 trayProcess() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface()) return 0;
+  const auto pid = bus.interface()->servicePid(QString::fromLatin1(StatusNotifierItem::WatcherService));
+  // A watcher of our own (tests) has no panel to look for.
+  return pid.isValid() && pid.value() != quint32(QCoreApplication::applicationPid()) ? pid.value() : 0;
+}
+
+// The largest mapped window of a process on the display, in X11 pixels (empty
+// when it has none): its panel, or the tray plug-in's window embedded there.
+QRect largestWindowOf(quint32 pid) {
+  if (!pid || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return {};
+  const char name[] = "_NET_WM_PID";
+  xcb_intern_atom_reply_t* atomReply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t pidAtom = atomReply ? atomReply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(atomReply);
+  if (pidAtom == XCB_ATOM_NONE) return {};
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  if (!it.rem) return {};
+  const xcb_window_t root = it.data->root;
+
+  QRect best;
+  QList<xcb_window_t> level{root};
+  // Panels sit a few levels down (window manager frames, embedding sockets).
+  // Each level asks for everything at once: a few round trips in all.
+  for (int depth = 0; depth < 6 && !level.isEmpty(); ++depth) {
+    QList<xcb_query_tree_cookie_t> trees;
+    for (xcb_window_t w : std::as_const(level)) trees.append(xcb_query_tree(c, w));
+    QList<xcb_window_t> children;
+    for (const auto& cookie : std::as_const(trees)) {
+      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, cookie, nullptr);
+      if (!tree) continue;
+      const xcb_window_t* list = xcb_query_tree_children(tree);
+      for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) children.append(list[i]);
+      free(tree);
+    }
+    QList<xcb_get_property_cookie_t> pids;
+    for (xcb_window_t w : std::as_const(children)) pids.append(xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    QList<xcb_window_t> mine;
+    for (qsizetype i = 0; i < children.size(); ++i) {
+      xcb_get_property_reply_t* prop = xcb_get_property_reply(c, pids[i], nullptr);
+      if (prop && xcb_get_property_value_length(prop) >= 4 &&
+          *static_cast<const uint32_t*>(xcb_get_property_value(prop)) == pid)
+        mine.append(children[i]);
+      free(prop);
+    }
+    for (xcb_window_t w : std::as_const(mine)) {
+      xcb_get_window_attributes_reply_t* attributes =
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+      const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      free(attributes);
+      if (!viewable) continue;
+      xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+      xcb_translate_coordinates_reply_t* origin =
+          xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+      if (geometry && origin) {
+        const QRect r(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        if (qint64(r.width()) * r.height() > qint64(best.width()) * best.height()) best = r;
+      }
+      free(origin);
+      free(geometry);
+    }
+    level = children;
+  }
+  return best;
+}
+#endif
+
+// Where a click would come from, looked up now.
+QPoint look() {
+  QScreen* primary = QGuiApplication::primaryScreen();
+#if TV_HAVE_XCB
+  const QRect window = largestWindowOf(trayProcess());
+  if (!window.isEmpty()) {
+    // X11 counts pixels; Qt's global coordinates are device-independent.
+    const qreal ratio = primary ? primary->devicePixelRatio() : 1.0;
+    return pointIn(QRectF(QPointF(window.topLeft()) / ratio, QSizeF(window.size()) / ratio).toRect());
+  }
+#endif
+  if (!primary) return {};
+  const QRect screen = primary->geometry();
+  const QRect panel = panelArea(screen, primary->availableGeometry());
+  if (!panel.isEmpty()) return pointIn(panel);
+  // A status area's place on a desktop without panels: the top right corner.
+  return pointIn(QRect(screen.right() - 21, screen.top(), 22, 22));
+}
+
+}  // namespace
+
+QPoint pointIn(const QRect& area) {
+  if (area.width() >= area.height())
+    return QPoint(area.x() + area.width() - area.height() / 2, area.y() + area.height() / 2);
+  return QPoint(area.x() + area.width() / 2, area.y() + area.height() - area.width() / 2);
+}
+
+QRect panelArea(const QRect& screen, const QRect& available) {
+  if (available.isEmpty() || !screen.contains(available)) return {};
+  const int top = available.top() - screen.top();
+  const int bottom = screen.bottom() - available.bottom();
+  const int left = available.left() - screen.left();
+  const int right = screen.right() - available.right();
+  const int most = std::max({top, bottom, left, right});
+  if (most <= 0) return {};
+  if (most == top) return QRect(screen.left(), screen.top(), screen.width(), top);
+  if (most == bottom) return QRect(screen.left(), available.bottom() + 1, screen.width(), bottom);
+  if (most == left) return QRect(screen.left(), screen.top(), left, screen.height());
+  return QRect(available.right() + 1, screen.top(), right, screen.height());
+}
+
+QPoint guess() {
+  // Asked several times as one panel is placed: look once.
+  static QElapsedTimer age;
+  static QPoint last;
+  if (age.isValid() && age.elapsed() < 1000) return last;
+  last = look();
+  age.start();
+  return last;
+}
+
+}  // namespace tv::TrayPlace

@@ -1,0 +1,26 @@
+#pragma once
+// Where a tray's item probably is while the tray has not told: trays report a
+// position only with a click (the pointer's), so a panel opened another way (a
+// hot key, a second start) needs the place a click would have given.
+#include <QPoint>
+#include <QRect>
+
+namespace tv::TrayPlace {
+
+// The point a click on one of our tray items would most likely report, in Qt's
+// global coordinates: the far end of the tray host's own window (the panel, or
+// the tray plug-in's window) on X11; else of the panel the primary screen's
+// usable area leaves out; else the primary screen's top right corner, where a
+// status area sits on a desktop without panels.
+QPoint guess();
+
+// The point in a tray area a click would come from: the middle of a square item
+// at the area's right end (a horizontal area) or bottom end (a vertical one),
+// where trays put their items.
+QPoint pointIn(const QRect& area);
+
+// The panel a screen's usable area leaves out: the strip along the edge where
+// the two differ most (empty when they do not differ).
+QRect panelArea(const QRect& screen, const QRect& available);
+
+}  // namespace tv::TrayPlace

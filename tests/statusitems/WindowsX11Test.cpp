@@ -1,0 +1,110 @@
+// Panels and the strip on a real X server (Xvfb, started by the test main):
+// they stay out of taskbars and pagers, across a change of native window; the
+// application-style window keeps its entry. Without an X server the tests skip.
+#include "app/core/VKMWindow.h"
+#include "app/core/VKMWindowController.h"
+#include "platform/status/StatusItem.h"
+#include "platform/status/StripPresenter.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+#include <QImage>
+#include <QWindow>
+
+#if TV_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <cstdlib>
+#endif
+
+namespace {
+
+// The names of the window's _NET_WM_STATE atoms.
+QStringList netWmState(QWidget* window) {
+  QStringList names;
+#if TV_HAVE_XCB
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !window) return names;
+  xcb_intern_atom_reply_t* state = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 13, "_NET_WM_STATE"), nullptr);
+  if (!state) return names;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(window->windowHandle()->winId()), state->atom, XCB_ATOM_ATOM, 0, 64),
+      nullptr);
+  free(state);
+  if (reply) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+      xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+      if (name)
+        names << QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+      free(name);
+    }
+  }
+  free(reply);
+#else
+  Q_UNUSED(window);
+#endif
+  return names;
+}
+
+bool skipsTaskbar(QWidget* window) {
+  const QStringList state = netWmState(window);
+  return state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) &&
+         state.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"));
+}
+
+class WindowsX11 : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    if (tvtest::x11Display().isEmpty() || QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server";
+#if !TV_HAVE_XCB
+    GTEST_SKIP() << "built without xcb";
+#endif
+  }
+};
+
+TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
+  VKMWindowController controller;
+  ASSERT_TRUE(controller.initWithWindowNibName(QString::fromLatin1(VKMWindowController::NibName)));
+  VKMWindow* window = controller.window();
+  ASSERT_TRUE(window);
+  window->setWindowMode(0);
+  window->openWindow();
+  tvtest::spin(50);
+  ASSERT_TRUE(window->isVisible());
+  // Mode changes while shown make a new native window each time.
+  const struct {
+    qint64 mode;
+    bool skips;
+  } cases[] = {{0, true}, {2, false}, {1, true}, {2, false}, {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    window->setWindowMode(c.mode);
+      tvtest::spin(50);
+      ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(skipsTaskbar(window), c.skips) << netWmState(window).join(' ').toStdString();
+  }
+  // Closed and opened again: the window manager forgot the state meanwhile.
+  window->closeWindow();
+  window->openWindow();
+  tvtest::spin(50);
+  EXPECT_TRUE(skipsTaskbar(window));
+  controller.cleanHouse();
+
+  tv::StatusItem item(30);
+  item.setRenderer([](qreal ratio) {
+    QImage image(QSize(30, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    image.setDevicePixelRatio(ratio);
+    return image;
+  });
+  tv::StripPresenter strip;
+  strip.addItem(&item);
+  tvtest::spin(50);
+  ASSERT_TRUE(strip.window()->isVisible());
+  EXPECT_TRUE(skipsTaskbar(strip.window()));
+}
+
+}  // namespace
