@@ -82,6 +82,11 @@ struct ModuleNib {
   bool showsViews() const { return owner && !YRIsTodayExtenstion::isTodayExtention(); }
 };
 
+// The width a percentage field starts at: a two-digit value's. A one-digit
+// value keeps the width it finds, so any other start would move the item the
+// first time the value reaches 10 %.
+inline constexpr double kPercentTextWidth = 28;
+
 // A menu-bar view's value text: the 11-point system font, right-aligned.
 inline VKMMenuBarText* valueText(tv::NibLoading& nib, QWidget* view, const QRectF& frame) {
   auto* text = nib.make<VKMMenuBarText>(frame, view);

@@ -25,7 +25,7 @@ namespace {
 VKMStatusbarview* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   auto* view = nib.make<VKMStatusbarview>();
   view->resize(80, 22);
-  auto* text = vkm::nib::valueText(nib, view, QRectF(0, 3, 28, 16));
+  auto* text = vkm::nib::valueText(nib, view, QRectF(0, 3, vkm::nib::kPercentTextWidth, 16));
   auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(28, 0, 10, 22), view);
   auto* gauges = nib.make<VKMGaugeViewMultiple>(QRectF(39, 0, 1, 22), view);
   auto* badge = nib.make<VKMMenuBarGFXGPU>(QRectF(60, 0, 12, 22), view);

@@ -30,9 +30,9 @@ VKMStatusbarviewDISK* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   auto* view = nib.make<VKMStatusbarviewDISK>();
   view->resize(72, 22);
   auto* arrows = nib.make<VKMMenubarIndicatorsView>(QRectF(0, 3.5, 8, 15), view);
-  auto* text = vkm::nib::valueText(nib, view, QRectF(8, 3, 34, 16));
-  auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(42, 0, 10, 22), view);
-  auto* gauge = nib.make<VKMGaugeview>(QRectF(53, 0, 16, 22), view);
+  auto* text = vkm::nib::valueText(nib, view, QRectF(8, 3, vkm::nib::kPercentTextWidth, 16));
+  auto* name = nib.make<VKMModuleNameStatusBarView>(QRectF(36, 0, 10, 22), view);
+  auto* gauge = nib.make<VKMGaugeview>(QRectF(47, 0, 16, 22), view);
   auto* sampler = nib.make<VKMDiscActivityObject>();
   sampler->setParent(view);
   sampler->activityView = arrows;

@@ -25,7 +25,7 @@ namespace pane = vkm::pane;
 
 void buildStatusbar(tv::NibLoading& nib, VKMStatusbarviewGPU* view, VKMColor* colors) {
   view->resize(60, 22);
-  vkm::nib::gaugeViewParts(nib, view, colors, QRectF(0, 3, 26, 16), QRectF(26, 0, 10, 22), QRectF(36, 0, 16, 22));
+  vkm::nib::gaugeViewParts(nib, view, colors, QRectF(0, 3, vkm::nib::kPercentTextWidth, 16), QRectF(28, 0, 10, 22), QRectF(38, 0, 16, 22));
 }
 
 // The settings pane; its controls call the owner's actions when the user

@@ -23,7 +23,7 @@ namespace pane = vkm::pane;
 VKMStatusbarviewMEM* menuBar(tv::NibLoading& nib, VKMColor* colors) {
   auto* view = nib.make<VKMStatusbarviewMEM>();
   view->resize(80, 22);
-  vkm::nib::gaugeViewParts(nib, view, colors, QRectF(0, 3, 34, 16), QRectF(34, 0, 10, 22), QRectF(45, 0, 16, 22));
+  vkm::nib::gaugeViewParts(nib, view, colors, QRectF(0, 3, vkm::nib::kPercentTextWidth, 16), QRectF(28, 0, 10, 22), QRectF(39, 0, 16, 22));
   return view;
 }
 

@@ -101,6 +101,19 @@ TEST_F(DiskMenuBar, WidthsFollowTheMask) {
   EXPECT_DOUBLE_EQ(tv::View::frameOf(view->gaugeView).x(), arrows + text + name + 1);
 }
 
+// A value under 10 % takes the room of two digits, so the item does not move
+// when the value crosses 10 %.
+TEST_F(DiskMenuBar, AOneDigitPercentageTakesTheRoomOfTwo) {
+  post(disk::kIconSubItemsChanged, 15);
+  disktest::drain();
+  show(100.0f, 95.0f);  // 5 % free
+  ASSERT_EQ(view->percentageLabel->textString(), QStringLiteral("5%"));
+  const double oneDigit = tv::View::frameOf(view).width();
+  show(100.0f, 50.0f);
+  ASSERT_EQ(view->percentageLabel->textString(), QStringLiteral("50%"));
+  EXPECT_DOUBLE_EQ(tv::View::frameOf(view).width(), oneDigit);
+}
+
 TEST_F(DiskMenuBar, AnUnchangedTextDoesNotLayOutAgain) {
   show(100.0f, 58.0f);
   const int runs = view->layoutCount();

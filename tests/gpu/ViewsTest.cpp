@@ -101,6 +101,22 @@ TEST_F(GPUStatusbar, WidthFollowsTheSubItems) {
   EXPECT_EQ(v->gaugeView()->gaugeDefinedType(), 1);
 }
 
+// A value under 10 % takes the room of two digits, so the item does not move
+// when the value crosses 10 %.
+TEST_F(GPUStatusbar, AOneDigitPercentageTakesTheRoomOfTwo) {
+  VKMStatusbarviewGPU* v = view();
+  ASSERT_TRUE(v);
+  post(gpu::kIconSubItemsChanged, 7);
+  module.publish(dataWith(gputest::entry(QStringLiteral("A"), -1, -1, 5), 0));
+  post(gpu::kMenuBarText, gpu::kValueProcessor);
+  ASSERT_EQ(v->percentageLabel()->stringValue(), QStringLiteral("5%"));
+  const double oneDigit = v->frame().width();
+  module.publish(dataWith(gputest::entry(QStringLiteral("A"), -1, -1, 37), 0));
+  v->updateView();  // the refresh
+  ASSERT_EQ(v->percentageLabel()->stringValue(), QStringLiteral("37%"));
+  EXPECT_EQ(v->frame().width(), oneDigit);
+}
+
 TEST_F(GPUStatusbar, HiddenValueTextKeepsItsPlaceAndMovesToTheTooltip) {
   VKMStatusbarviewGPU* v = view();
   ASSERT_TRUE(v);

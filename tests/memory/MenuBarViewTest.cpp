@@ -202,4 +202,18 @@ TEST_F(MenuBarView, AnUnchangedTextCausesNoResize) {
   EXPECT_GT(view->width(), width);
 }
 
+// A value under 10 % takes the room of two digits, so the item does not move
+// when the value crosses 10 %.
+TEST_F(MenuBarView, AOneDigitPercentageTakesTheRoomOfTwo) {
+  post(mem::kIconSubItemsChanged, 7);
+  post(mem::kMenuBarType, 1);  // used
+  post(mem::kMenuBarText, mem::kTextPercentage);
+  show(shares(95, 50));
+  ASSERT_EQ(view->percentageLabel()->textString(), QStringLiteral("5%"));
+  const int oneDigit = view->width();
+  show(shares(50, 50));
+  ASSERT_EQ(view->percentageLabel()->textString(), QStringLiteral("50%"));
+  EXPECT_EQ(view->width(), oneDigit);
+}
+
 }  // namespace

@@ -88,11 +88,19 @@ TEST_F(BatteryTip, ThePanelOpenHighlightsTheItemsGlyphAndTexts) {
   VKMMenubarItemController* item = app->mainController()->comboController()->comboForIdentifier(kBattery);
   ASSERT_TRUE(item);
   ASSERT_TRUE(tvtest::waitFor([] { return shows(QStringLiteral("85%")); }, 8000));
-  tv::TextField* text = fieldShowing(QStringLiteral("85%"));
+  // The panels show the charge too: take the text beside the item's glyph.
+  tv::TextField* text = nullptr;
   tv::View* glyph = nullptr;
-  for (QWidget* w : text->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (w->inherits("VKMBatteryIconView")) glyph = qobject_cast<tv::View*>(w);
-  ASSERT_TRUE(glyph);
+  for (QWidget* w : QApplication::allWidgets()) {
+    auto* field = qobject_cast<tv::TextField*>(w);
+    if (!field || field->stringValue() != QStringLiteral("85%") || !field->parentWidget()) continue;
+    for (QWidget* sibling : field->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (sibling->inherits("VKMBatteryIconView")) {
+        text = field;
+        glyph = qobject_cast<tv::View*>(sibling);
+      }
+  }
+  ASSERT_TRUE(text && glyph);
   EXPECT_NEAR(text->textColor().alphaF(), 1.0, 0.01);
 
   // The click opens the panel; the item is drawn highlighted, and what its
