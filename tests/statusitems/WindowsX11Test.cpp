@@ -55,6 +55,29 @@ bool skipsTaskbar(QWidget* window) {
          state.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"));
 }
 
+// The window's WM_NORMAL_HINTS as 18 words (ICCCM), empty when it has none.
+QList<quint32> normalHints(QWidget* window) {
+  QList<quint32> words;
+#if TV_HAVE_XCB
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !window) return words;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c,
+      xcb_get_property(c, 0, xcb_window_t(window->windowHandle()->winId()), XCB_ATOM_WM_NORMAL_HINTS,
+                       XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+      nullptr);
+  if (reply && xcb_get_property_value_length(reply) == 18 * 4) {
+    const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+    words = QList<quint32>(v, v + 18);
+  }
+  free(reply);
+#else
+  Q_UNUSED(window);
+#endif
+  return words;
+}
+
 class WindowsX11 : public tvtest::HomeTest {
  protected:
   void SetUp() override {
@@ -105,6 +128,35 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   tvtest::spin(50);
   ASSERT_TRUE(strip.window()->isVisible());
   EXPECT_TRUE(skipsTaskbar(strip.window()));
+}
+
+// A window manager that keeps to the size steps Qt asks for (openbox does)
+// gives a window base + n steps. Under a fractional scale the step is 2
+// pixels: the strip's size must be a whole number of steps from its base, or
+// it loses a row and a column of its items.
+TEST_F(WindowsX11, TheStripsSizeHintsLeaveItItsWholeSize) {
+  tv::StatusItem item(31);
+  item.setRenderer([](qreal ratio) {
+    QImage image(QSize(31, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    image.setDevicePixelRatio(ratio);
+    return image;
+  });
+  tv::StripPresenter strip;
+  strip.addItem(&item);
+  tvtest::spin(50);
+  const QList<quint32> hints = normalHints(strip.window());
+  ASSERT_EQ(hints.size(), 18);
+  enum : quint32 { MinSize = 16, ResizeInc = 64, BaseSize = 256 };
+  const quint32 flags = hints[0];
+  ASSERT_TRUE(flags & MinSize);
+  for (int axis : {0, 1}) {
+    SCOPED_TRACE(axis ? "height" : "width");
+    const int wanted = int(hints[5 + axis]);  // the fixed size: minimum = maximum
+    const int step = (flags & ResizeInc) ? qMax(1, int(hints[9 + axis])) : 1;
+    const int base = (flags & BaseSize) ? int(hints[15 + axis]) : wanted;  // ICCCM: no base, the minimum
+    EXPECT_EQ(base + (wanted - base) / step * step, wanted) << "step " << step << ", base " << base;
+  }
 }
 
 }  // namespace
