@@ -203,6 +203,7 @@ void VKMComboController::addComboForIdentifier(const QString& id) {
   item->setWindowBackgroundColor(VKMBackgroundColor::backgroundColor(backgroundColor_));
   item->setWindowBackgroundColorInteger(backgroundColor_);
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItem"), displayName(id)));
+  item->setModuleName(displayName(id));
   combos_[id] = item;
   getWindowOpacity();
   item->setIsInAllSpace(visibleInAllSpace_ != 0);
@@ -232,10 +233,16 @@ void VKMComboController::addCombinedCombo() {
           return VKMCompactForm::render(self ? self->combinedModuleViews().value(part) : nullptr, ratio);
         },
         [self](int part) { return VKMCompactForm::texts(self ? self->combinedModuleViews().value(part) : nullptr); },
+        // Some trays show only a tool tip's title: it says it all.
+        [](int) { return QString(); },
         [self](int part) {
-          return VKMCompactForm::toolTip(self ? self->combinedModuleViews().value(part) : nullptr);
+          if (!self) return QString();
+          return VKMCompactForm::describe(self->combinedModuleViews().value(part),
+                                          self->displayName(self->combinedModuleIdentifiers().value(part)));
         }});
   }
+  QPointer<VKMComboController> owner(this);
+  item->setToolTipText([owner] { return owner ? owner->combinedToolTip() : QString(); });
   combos_[QString::fromLatin1(CombinedIdentifier)] = item;
   updateCombinedToolTip();
 }
@@ -243,26 +250,41 @@ void VKMComboController::addCombinedCombo() {
 QList<QWidget*> VKMComboController::combinedModuleViews() const {
   QList<QWidget*> out;
   if (!combinedStatusItemView_) return out;
+  const QVariantMap views = combinedStatusItemView_->property("statusItemViews").toMap();
+  for (const QString& id : combinedModuleIdentifiers())
+    out.append(qobject_cast<QWidget*>(views.value(id).value<QObject*>()));
+  return out;
+}
+
+QStringList VKMComboController::combinedModuleIdentifiers() const {
+  QStringList out;
+  if (!combinedStatusItemView_) return out;
   QStringList ids;
   QMetaObject::invokeMethod(combinedStatusItemView_, "viewOrderArrayVisible", Qt::DirectConnection,
                             Q_RETURN_ARG(QStringList, ids));
   const QVariantMap views = combinedStatusItemView_->property("statusItemViews").toMap();
   for (const QString& id : std::as_const(ids))
-    if (auto* view = qobject_cast<QWidget*>(views.value(id).value<QObject*>())) out.append(view);
+    if (qobject_cast<QWidget*>(views.value(id).value<QObject*>())) out.append(id);
   return out;
 }
 
 void VKMComboController::updateCombinedToolTip() {
   VKMMenubarItemController* item = comboForIdentifier(QString::fromLatin1(CombinedIdentifier));
   if (!item || !item->menubarStatusItem()) return;
-  // The shown modules' tool tips, one a line.
-  QStringList lines;
-  for (QWidget* view : combinedModuleViews()) {
-    const QString tip = VKMCompactForm::toolTip(view);
-    if (!tip.isEmpty()) lines << tip;
-  }
-  item->menubarStatusItem()->setToolTip(lines.join(u'\n'));
+  item->updateToolTip();
   item->menubarStatusItem()->setNeedsDisplay();
+}
+
+QString VKMComboController::combinedToolTip() const {
+  // The shown modules and their values, one a line.
+  QStringList lines;
+  const QStringList ids = combinedModuleIdentifiers();
+  const QList<QWidget*> views = combinedModuleViews();
+  for (qsizetype i = 0; i < views.size(); ++i) {
+    const QString line = VKMCompactForm::describe(views[i], displayName(ids.value(i)));
+    if (!line.isEmpty()) lines << line;
+  }
+  return lines.join(u'\n');
 }
 
 bool VKMComboController::eventFilter(QObject* watched, QEvent* event) {

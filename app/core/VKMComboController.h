@@ -135,6 +135,10 @@ class VKMComboController : public QObject {
 
   // The combined item's shown module views, left to right.
   QList<QWidget*> combinedModuleViews() const;
+  // The ids of the combined modules shown, in the combined order.
+  QStringList combinedModuleIdentifiers() const;
+  // The combined item's tool tip: each shown module and its value, one a line.
+  QString combinedToolTip() const;
 
  protected:
   // A combined module's view changed its tool tip or was shown or hidden.

@@ -137,6 +137,21 @@ void VKMMenubarItemController::accessibilityInfo(const QString& label) {
   if (menubarStatusItem_) menubarStatusItem_->setTitle(label);
 }
 
+void VKMMenubarItemController::setModuleName(const QString& name) {
+  moduleName_ = name;
+  if (menubarStatusItem_) menubarStatusItem_->setNeedsDisplay();  // the tool tip's title
+}
+
+void VKMMenubarItemController::setToolTipText(std::function<QString()> text) {
+  toolTipText_ = std::move(text);
+  updateToolTip();
+}
+
+void VKMMenubarItemController::updateToolTip() {
+  if (!menubarStatusItem_) return;
+  menubarStatusItem_->setToolTip(toolTipText_ ? toolTipText_() : VKMCompactForm::toolTip(statusItemContentView_));
+}
+
 void VKMMenubarItemController::setIsInAllSpace(bool inAllSpace) {
   isInAllSpace_ = inAllSpace;
   if (windowController_) windowController_->setIsInAllSpace(inAllSpace);
@@ -208,19 +223,24 @@ void VKMMenubarItemController::setStatusItemContentView(QWidget* view) {
   if (!menubarStatusItem_) return;
   // Trays that squeeze every item into a square show the view's compact form.
   QPointer<QWidget> content = view;
+  QPointer<VKMMenubarItemController> self(this);
   menubarStatusItem_->setCompactForm(tv::StatusItem::CompactForm{
       [] { return 1; },
       [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); },
       [content](int) { return VKMCompactForm::texts(content); },
-      [content](int) { return VKMCompactForm::toolTip(content); }});
-  menubarStatusItem_->setToolTip(VKMCompactForm::toolTip(view));
+      // Some trays show only a tool tip's title: it says it all.
+      [](int) { return QString(); },
+      [self, content](int) { return VKMCompactForm::describe(content, self ? self->moduleName() : QString()); }});
+  // A new value shows as new pixels: the tool tip follows it.
+  connect(menubarStatusItem_, &tv::StatusItem::imageChanged, this, &VKMMenubarItemController::updateToolTip,
+          Qt::UniqueConnection);
+  updateToolTip();
 }
 
 bool VKMMenubarItemController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == statusItemContentView_ && event->type() == QEvent::Resize)
     updateParentFrameForStatusItemContentView();
-  if (watched == statusItemContentView_ && event->type() == QEvent::ToolTipChange && menubarStatusItem_)
-    menubarStatusItem_->setToolTip(VKMCompactForm::toolTip(statusItemContentView_));
+  if (watched == statusItemContentView_ && event->type() == QEvent::ToolTipChange) updateToolTip();
   return QObject::eventFilter(watched, event);
 }
 

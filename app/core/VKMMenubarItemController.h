@@ -6,6 +6,7 @@
 // the window closes.
 #include <QColor>
 #include <QObject>
+#include <functional>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -41,6 +42,13 @@ class VKMMenubarItemController : public QObject {
   Q_INVOKABLE void cleanHouse();
   Q_INVOKABLE void restoreWindowPosition() {}
   void accessibilityInfo(const QString& label);
+  // The name of the module the item shows, which a tray's tool tip carries.
+  QString moduleName() const { return moduleName_; }
+  void setModuleName(const QString& name);
+  // The item's tool tip says what it shows, and is made again whenever that
+  // changes: by default from the content view (VKMCompactForm::toolTip).
+  void setToolTipText(std::function<QString()> text);
+  void updateToolTip();
   float menubarHeight() const { return 22.0f; }
 
   bool isInAllSpace() const { return isInAllSpace_; }
@@ -94,6 +102,8 @@ class VKMMenubarItemController : public QObject {
   qint64 windowMode_ = 0;
   QPointer<tv::StatusItem> menubarStatusItem_;
   QString bundleIdentifier_;
+  QString moduleName_;
+  std::function<QString()> toolTipText_;
   QColor windowBackgroundColor_;
   qint64 backgroundOpacity_ = 0;
   qint64 windowBackgroundColorInteger_ = 0;

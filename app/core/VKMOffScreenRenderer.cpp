@@ -11,6 +11,7 @@
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
+#include "platform/gui/Appearance.h"
 
 namespace {
 constexpr float kDefaultInterval = 2.0f;
@@ -43,6 +44,15 @@ VKMOffScreenRenderer::VKMOffScreenRenderer() : renderScale_(screensScale()) {
   cview_ = new tv::View(QRectF(0, 0, 1, 1));
   putCViewToOffScreenRenderer();
   offscreenWindow_->show();
+  // A panel of another colour: draw again once the views took their colours.
+  connect(&tv::Appearance::instance(), &tv::Appearance::statusBarChanged, this, [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (isActive_) render();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 VKMOffScreenRenderer::~VKMOffScreenRenderer() {
@@ -116,7 +126,11 @@ QImage VKMOffScreenRenderer::imageRepresentation() {
   // is drawn, and lets go of the older one when it takes the new one, so
   // neither is ever copied or allocated again while the size stays.
   if (!cview_) return QImage();
-  tv::renderToImage(cview_, spare_, renderScale_);
+  {
+    // The views draw for the bar the item sits on.
+    const tv::Appearance::StatusBarDrawing forTheBar;
+    tv::renderToImage(cview_, spare_, renderScale_);
+  }
   QImage next = spare_;
   spare_ = image_;
   return next;

@@ -99,8 +99,9 @@ void VKMColor::awakeFromNib() {
     nc.addObserver(this, vkm::kMenubarHighlightMode, [this](const tv::Notification& n) { menubarHighlightMode(n); });
     nc.addObserver(this, vkm::kMenuBarDidChangedThemeNotification,
                    [this](const tv::Notification& n) { menubarColorDidChange(n); });
-    // The named status colours have light and dark variants.
-    connect(&tv::Appearance::instance(), &tv::Appearance::changed, this, [this] { bsForceRefresh(); });
+    // The named status colours have light and dark variants, chosen for the
+    // bar the items sit on.
+    connect(&tv::Appearance::instance(), &tv::Appearance::statusBarChanged, this, [this] { bsForceRefresh(); });
   }
   menubarHighlightMode();
   windowBackgroundStyleChangeDark();
@@ -143,9 +144,10 @@ void VKMColor::setStatusItemBackgroundStyle(qint64 style) {
     statusItemBackgroundStyle_ = s;
     emit statusItemBackgroundStyleChanged();
   }
-  setStatusQuarternaryLabelColor(tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel4")));
-  setStatusLabelColor(tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1")));
-  setStatusIconColor(tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1")));
+  const bool dark = tv::Appearance::instance().isStatusBarDark();
+  setStatusQuarternaryLabelColor(tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel4"), dark));
+  setStatusLabelColor(tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1"), dark));
+  setStatusIconColor(tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1"), dark));
 }
 
 void VKMColor::setWindowBackgroundStyle(qint64 style) {

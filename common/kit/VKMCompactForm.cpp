@@ -60,6 +60,12 @@ QWidget* compactPart(QWidget* view) {
 }
 
 QImage render(QWidget* view, qreal ratio, double side) {
+  if (view && view->metaObject()->indexOfMethod("renderCompact(double,double)") >= 0) {
+    QImage own;
+    QMetaObject::invokeMethod(view, "renderCompact", Qt::DirectConnection, Q_RETURN_ARG(QImage, own),
+                              Q_ARG(double, ratio), Q_ARG(double, side));
+    if (!own.isNull()) return own;
+  }
   QWidget* part = compactPart(view);
   if (!part) return tv::StatusItem::fitIntoSquare(QImage(), side);
   QImage image(part->size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -72,13 +78,14 @@ QImage render(QWidget* view, qreal ratio, double side) {
   return tv::StatusItem::fitIntoSquare(image, side);
 }
 
-QString texts(QWidget* view) {
-  if (!view) return {};
+namespace {
+// The texts of the view's widgets that `matches`, left to right.
+QString joinedTexts(QWidget* view, bool (*matches)(const QObject*), bool hiddenToo) {
   QList<QPair<int, QString>> found;
   const QList<QWidget*> all = view->findChildren<QWidget*>();
   for (QWidget* w : all) {
-    if (!shown(w, view)) continue;
-    if (!isValueText(w) && !w->inherits("VKMModuleNameStatusBarView")) continue;
+    if (!matches(w)) continue;
+    if (!shown(w, view) && !(hiddenToo && w->width() > 0)) continue;
     const QString text = textOf(w).trimmed();
     if (!text.isEmpty()) found.append({w->mapTo(view, QPoint(0, 0)).x(), text});
   }
@@ -88,13 +95,39 @@ QString texts(QWidget* view) {
   return out.join(u' ');
 }
 
-QString toolTip(QWidget* view) {
-  if (!view) return {};
+bool isTextOrName(const QObject* o) { return isValueText(o) || o->inherits("VKMModuleNameStatusBarView"); }
+
+QString ownToolTip(QWidget* view) {
   if (!view->toolTip().isEmpty()) return view->toolTip();
   const QList<QWidget*> all = view->findChildren<QWidget*>();
   for (QWidget* w : all)
     if (shown(w, view) && !w->toolTip().isEmpty()) return w->toolTip();
   return {};
+}
+}  // namespace
+
+QString texts(QWidget* view) { return view ? joinedTexts(view, isTextOrName, false) : QString(); }
+
+QString toolTip(QWidget* view) {
+  if (!view) return {};
+  if (QString own = ownToolTip(view); !own.isEmpty()) return own;
+  if (view->metaObject()->indexOfMethod("trayToolTip()") >= 0) {
+    QString tip;
+    QMetaObject::invokeMethod(view, "trayToolTip", Qt::DirectConnection, Q_RETURN_ARG(QString, tip));
+    if (!tip.isEmpty()) return tip;
+  }
+  if (QString shownValues = joinedTexts(view, isValueText, false); !shownValues.isEmpty()) return shownValues;
+  // A gauge alone in the bar: the value its text keeps while hidden.
+  return joinedTexts(view, isValueText, true);
+}
+
+QString describe(QWidget* view, const QString& name) {
+  if (!view) return {};
+  if (QString own = ownToolTip(view); !own.isEmpty()) return own;
+  const QString value = toolTip(view);
+  if (value.isEmpty() || name.isEmpty()) return value.isEmpty() ? name : value;
+  // A value of several lines names its parts: the name heads it.
+  return name + (value.contains(u'\n') ? QStringLiteral("\n") : QStringLiteral(": ")) + value;
 }
 
 }  // namespace VKMCompactForm

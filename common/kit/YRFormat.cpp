@@ -88,6 +88,20 @@ QString YRFormat::buildStringToDisplayForValueBandwith(quint64 bytesPerSecond, b
   return withUnit(number(v >> 40), u[4]);
 }
 
+YRFormat::CompactRate YRFormat::compactBandwidth(quint64 bytesPerSecond, bool isBits) {
+  static const char* const units[2][5] = {{"B", "K", "M", "G", "T"}, {"b", "Kb", "Mb", "Gb", "Tb"}};
+  const double v = static_cast<double>(bytesPerSecond) * (isBits ? 8.0 : 1.0);
+  if (v <= 0) return {QStringLiteral("0"), QString()};
+  double x = v;
+  int unit = 0;
+  while (x >= 999.5 && unit < 4) {
+    x /= 1024.0;
+    ++unit;
+  }
+  const QString figure = unit > 0 && x < 9.95 ? number(x, 1) : number(static_cast<qint64>(std::llround(x)));
+  return {figure, QString::fromLatin1(units[isBits ? 1 : 0][unit])};
+}
+
 QString YRFormat::floatToPercentageString(float percentage) {
   return number(static_cast<double>(percentage), 0) + QLatin1Char('%');
 }

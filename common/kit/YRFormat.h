@@ -76,6 +76,15 @@ class YRFormat {
   // Disk figures, decimal units: MB, GB from 1000 MB, TB from 1,000,000 MB.
   static QString doubleCapacityDiskToString(double bytes);
   static QString buildStringToDisplayForValueBandwith(quint64 bytesPerSecond, bool isBits = false);
+  // A rate in at most three figures and a short unit, for a space as small as
+  // a tray's square: "0", "512" "B", "992" "K", "1.0" "M" (bytes; "b", "Kb",
+  // "Mb", ... in bits), in steps of 1024, a figure that would reach 1000
+  // taking the next unit.
+  struct CompactRate {
+    QString figure;
+    QString unit;
+  };
+  static CompactRate compactBandwidth(quint64 bytesPerSecond, bool isBits = false);
   static QString floatToPercentageString(float percentage);
 
   // Fills every conversion of a translated format, in order (or by position,

@@ -4,7 +4,14 @@
 #include "modules/network/VKMNETKeys.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
+#include "platform/gui/Color.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/Image.h"
+#include "platform/gui/View.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 
 TV_REGISTER_CLASS(VKMStatusbarviewNET)
@@ -167,6 +174,90 @@ void VKMStatusbarviewNET::resizeView() {
             {{upDownView, mask & net::kSubItemIndicators}, {label3LettersContainer, mask & net::kSubItemName},
              {upDownTextView, mask & net::kSubItemText}, gaugePart(gaugeView, mask & net::kSubItemGauge)},
             paddingRight_);
+}
+
+QString VKMStatusbarviewNET::trayToolTip() const {
+  const QVariantMap data = modelData();
+  auto rate = [&](const QString& key) {
+    return YRFormat::buildStringToDisplayForValueBandwith(static_cast<quint64>(data.value(key).toDouble()),
+                                                          isUsingBits_);
+  };
+  return VKMLoc(QStringLiteral("Upload:")) + u' ' + rate(net::kDeltaOut) + u'\n' + VKMLoc(QStringLiteral("Download:")) +
+         u' ' + rate(net::kDeltaIn);
+}
+
+QImage VKMStatusbarviewNET::renderCompact(double ratio, double side) const {
+  QImage image(QSize(qRound(side * ratio), qRound(side * ratio)), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+
+  // The graph fills the square, faint: the rows stay readable over it, and
+  // an idle graph is no empty box.
+  if ((iconsSubItemsGeneral_ & net::kSubItemGauge) && gaugeView && gaugeView->width() > 0) {
+    const QImage graph = tv::renderToImage(gaugeView, ratio);
+    // The graph's box: the rows and columns it draws in.
+    const QRect bounds = tv::visibleBounds(graph);
+    if (!bounds.isEmpty()) {
+      QImage box = graph.copy(bounds);
+      box.setDevicePixelRatio(1.0);
+      p.save();
+      p.setOpacity(0.45);
+      p.drawImage(QRectF(0, 0, side, side), box);
+      p.restore();
+    }
+  }
+
+  const QColor ink = colorObject && colorObject->statusLabelColor().isValid()
+                         ? colorObject->statusLabelColor()
+                         : tv::NamedColors::mainBundleColor(QStringLiteral("VKLevel1"));
+  const QVariantMap data = modelData();
+  const double row = side / 2.0;
+  const double arrowWidth = side * 0.2;
+  QFont figureFont = tv::systemFont(tv::fontWeight::Medium, std::max(6.0, std::floor(side * 0.43)));
+  QFont unitFont = tv::systemFont(tv::fontWeight::Medium, std::max(5.0, std::floor(side * 0.32)));
+  const QFontMetricsF figureMetrics(figureFont), unitMetrics(unitFont);
+  for (int i = 0; i < 2; ++i) {
+    const bool up = i == 0;
+    const double top = i * row;
+    const double middle = top + row / 2.0;
+    // The arrow: a small triangle at the left, pointing the way the bytes go.
+    QPainterPath arrow;
+    const double half = arrowWidth / 2.0, h = arrowWidth * 0.85;
+    if (up) {
+      arrow.moveTo(0, middle + h / 2);
+      arrow.lineTo(arrowWidth, middle + h / 2);
+      arrow.lineTo(half, middle - h / 2);
+    } else {
+      arrow.moveTo(0, middle - h / 2);
+      arrow.lineTo(arrowWidth, middle - h / 2);
+      arrow.lineTo(half, middle + h / 2);
+    }
+    arrow.closeSubpath();
+    p.fillPath(arrow, ink);
+
+    const YRFormat::CompactRate rate = YRFormat::compactBandwidth(
+        static_cast<quint64>(data.value(up ? net::kDeltaOut : net::kDeltaIn).toDouble()), isUsingBits_);
+    const double figureWidth = figureMetrics.horizontalAdvance(rate.figure);
+    const double unitWidth = rate.unit.isEmpty() ? 0.0 : unitMetrics.horizontalAdvance(rate.unit) + side * 0.02;
+    const double margin = side * 0.05;
+    const double room = side - arrowWidth - margin - side * 0.06;
+    // A figure too wide for the room is drawn narrower, never smaller.
+    const double squeeze = std::min(1.0, room / std::max(1.0, figureWidth + unitWidth));
+    const double baseline = middle + figureMetrics.capHeight() / 2.0;
+    p.save();
+    p.translate(side - margin, baseline);
+    p.scale(squeeze, 1.0);
+    p.setPen(ink);
+    p.setFont(unitFont);
+    p.drawText(QPointF(-unitWidth + side * 0.02, 0), rate.unit);
+    p.setFont(figureFont);
+    p.drawText(QPointF(-unitWidth - figureWidth, 0), rate.figure);
+    p.restore();
+  }
+  return image;
 }
 
 void VKMStatusbarviewNET::paintEvent(QPaintEvent* event) {

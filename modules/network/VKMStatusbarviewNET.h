@@ -24,6 +24,13 @@ class VKMStatusbarviewNET : public VKMGenericStatusbarview {
   void updateView() override;
   QSize sizeHint() const override { return size(); }
 
+  // A tray's square: one row a direction (upload above, as in the bar), an
+  // arrow and the rate in three figures and a short unit, legible at any
+  // rate; the history graph, where the bar shows it, faint behind them.
+  Q_INVOKABLE QImage renderCompact(double ratio, double side) const;
+  // Both rates in words, for a tool tip: the bar may show only the graph.
+  Q_INVOKABLE QString trayToolTip() const;
+
   // Outlets.
   QPointer<VKMColor> colorObject;
   QPointer<VKMMenubarIndicatorsView> upDownView;

@@ -47,9 +47,50 @@ bool Appearance::isDarkColor(const QColor& color) {
 }
 
 bool Appearance::isDark() {
+  if (drawingDark_) return *drawingDark_;
   if (!initialised_) refresh();
   return dark_;
 }
+
+bool Appearance::isStatusBarDark() {
+  if (auto forced = forcedDark()) return *forced;
+  switch (barLook_) {
+    case BarLook::Dark:
+    case BarLook::Unknown:  // light content, outlined
+      return true;
+    case BarLook::Light:
+      return false;
+    case BarLook::Desktop:
+      break;
+  }
+  if (!initialised_) refresh();
+  return dark_;
+}
+
+void Appearance::setStatusBarLook(BarLook look, const QColor& colour) {
+  const QColor c = look == BarLook::Light || look == BarLook::Dark ? colour : QColor();
+  if (look == barLook_ && c == barColour_) return;
+  barLook_ = look;
+  barColour_ = c;
+  updateStatusBar(true);
+}
+
+void Appearance::updateStatusBar(bool announce) {
+  const bool dark = isStatusBarDark();
+  const bool outline = statusBarNeedsOutline();
+  announce = announce || dark != statusBarDark_ || outline != statusBarOutline_;
+  statusBarDark_ = dark;
+  statusBarOutline_ = outline;
+  if (announce) emit statusBarChanged();
+}
+
+Appearance::StatusBarDrawing::StatusBarDrawing() {
+  Appearance& a = instance();
+  saved_ = a.drawingDark_;
+  a.drawingDark_ = a.isStatusBarDark();
+}
+
+Appearance::StatusBarDrawing::~StatusBarDrawing() { instance().drawingDark_ = saved_; }
 
 std::optional<uint> Appearance::portalColorScheme() {
   if (!initialised_) refresh();
@@ -185,6 +226,12 @@ void Appearance::update() {
   if (first || dark != dark_) {
     dark_ = dark;
     if (!first) emit changed(dark_);
+  }
+  if (first) {
+    statusBarDark_ = isStatusBarDark();
+    statusBarOutline_ = statusBarNeedsOutline();
+  } else {
+    updateStatusBar(false);
   }
 }
 

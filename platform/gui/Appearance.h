@@ -6,6 +6,11 @@
 // with "no preference", the desktop's own settings files where they say
 // (desktopSettingsDark), and last the application palette by the luminance of
 // its window colour. Main thread only.
+//
+// The status bar has a look of its own: a tray's panel may be dark on a light
+// desktop and the other way round. Its presenter says what it learnt
+// (setStatusBarLook); menu-bar content draws for it (isStatusBarDark, and
+// isDark() inside a StatusBarDrawing scope).
 #include <QColor>
 #include <QDBusMessage>
 #include <QObject>
@@ -47,12 +52,44 @@ class Appearance : public QObject {
   // TALLYVANE_APPEARANCE: true for "dark", false for "light", else empty.
   static std::optional<bool> forcedDark();
 
+  // What the status bar is drawn on. Desktop: the desktop's appearance (the
+  // strip, which paints its own background by it); Light or Dark: a tray's
+  // panel whose colour its host's settings tell; Unknown: a panel nothing
+  // tells about.
+  enum class BarLook { Desktop, Light, Dark, Unknown };
+  BarLook statusBarLook() const { return barLook_; }
+  // `colour`: the bar's colour where known (Light and Dark), so status items
+  // can keep what they draw legible on it (statusBarColor).
+  void setStatusBarLook(BarLook look, const QColor& colour = QColor());
+  QColor statusBarColor() const { return barColour_; }
+  // Whether menu-bar texts and glyphs draw for a dark bar. TALLYVANE_APPEARANCE
+  // decides where set; an Unknown bar gets light content, which status items
+  // then outline so it reads on light panels too (needsOutline).
+  bool isStatusBarDark();
+  // Status items outline their content: the bar's colour is not known.
+  bool statusBarNeedsOutline() const { return barLook_ == BarLook::Unknown && !forcedDark(); }
+
+  // While one lives, isDark() answers for the status bar, so named and system
+  // colours resolved while drawing a status item suit the bar it sits on.
+  class StatusBarDrawing {
+   public:
+    StatusBarDrawing();
+    ~StatusBarDrawing();
+    StatusBarDrawing(const StatusBarDrawing&) = delete;
+    StatusBarDrawing& operator=(const StatusBarDrawing&) = delete;
+
+   private:
+    std::optional<bool> saved_;
+  };
+
   // The luminance rule shared with the colour classes: dark when
   // 1 - (0.299 r + 0.587 g + 0.114 b) >= 0.5.
   static bool isDarkColor(const QColor& color);
 
  signals:
   void changed(bool dark);
+  // isStatusBarDark(), statusBarNeedsOutline() or statusBarColor() changed.
+  void statusBarChanged();
 
  private slots:
   void portalSettingChanged(const QDBusMessage& message);
@@ -64,12 +101,18 @@ class Appearance : public QObject {
   Appearance();
   void update();
   bool computeDark() const;
+  void updateStatusBar(bool announce);
 
   bool initialised_ = false;
   bool subscribed_ = false;
   bool dark_ = false;
   std::optional<uint> scheme_;
   std::optional<bool> desktopDark_;
+  BarLook barLook_ = BarLook::Desktop;
+  QColor barColour_;
+  std::optional<bool> drawingDark_;  // inside a StatusBarDrawing
+  bool statusBarDark_ = false;
+  bool statusBarOutline_ = false;
 };
 
 }  // namespace tv

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -177,6 +178,25 @@ void drawThreePartImage(Painter& painter, const QRectF& frame, const Image& star
       center.draw(painter, QRectF(frame.left(), frame.top() + eh, frame.width(), mid), fraction, mode);
     if (!end.isNull()) end.draw(painter, QRectF(frame.left(), frame.top(), frame.width(), eh), fraction, mode);
   }
+}
+
+QRect visibleBounds(const QImage& source) {
+  const QImage image = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_ARGB32_Premultiplied
+                           ? source
+                           : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 }  // namespace tv

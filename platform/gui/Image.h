@@ -61,4 +61,8 @@ void drawThreePartImage(Painter& painter, const QRectF& frame, const Image& star
                         const Image& end, bool vertical,
                         QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver, double fraction = 1.0);
 
+// The smallest rectangle holding every pixel that is not fully transparent;
+// empty when there is none. In the image's own pixels.
+QRect visibleBounds(const QImage& image);
+
 }  // namespace tv

@@ -5,10 +5,17 @@
 #include <QDBusServiceWatcher>
 
 #include "platform/core/Log.h"
+#include "platform/gui/Appearance.h"
+#include "platform/status/PanelAppearance.h"
 #include "platform/status/StatusNotifierItem.h"
 #include "platform/status/TrayPlace.h"
 
 namespace tv {
+
+namespace {
+// The presenter that last said what the status bar looks like.
+const SniPresenter* gLookOwner = nullptr;
+}  // namespace
 
 SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(TrayHost::current()) {
   watcher_ = new QDBusServiceWatcher(
@@ -21,18 +28,48 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
     if (host.keepsWidth != host_.keepsWidth || host.showsLabels != host_.showsLabels) {
       applyHost(host);
     } else {
+      const bool samePanel = host.process == host_.process;
       host_ = host;
+      if (!samePanel) followPanel();
       for (const auto& list : std::as_const(entries_))
         for (StatusNotifierItem* entry : list) entry->registerWithWatcher();
     }
     emit watcherAvailableChanged(true);
   });
   connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { emit watcherAvailableChanged(false); });
+  followPanel();
 }
 
 SniPresenter::~SniPresenter() {
   const auto entries = std::exchange(entries_, {});
   for (const auto& list : entries) qDeleteAll(list);
+  // Without a tray the items are drawn for the desktop (the strip).
+  if (gLookOwner == this) {
+    gLookOwner = nullptr;
+    Appearance::instance().setStatusBarLook(Appearance::BarLook::Desktop);
+  }
+}
+
+void SniPresenter::followPanel() {
+  delete panel_;
+  panel_ = new PanelAppearance(host_, this);
+  auto apply = [this] {
+    const std::optional<bool> dark = panel_->isDark();
+    const Appearance::BarLook look = !dark ? Appearance::BarLook::Unknown
+                                     : *dark ? Appearance::BarLook::Dark
+                                             : Appearance::BarLook::Light;
+    gLookOwner = this;
+    if (look == Appearance::instance().statusBarLook() && panel_->color() == Appearance::instance().statusBarColor())
+      return;
+    if (!host_.process.isEmpty())
+      tv::log(QStringLiteral("Status items: the panel of %1 is %2")
+                  .arg(host_.process, !dark ? QStringLiteral("of a colour its settings do not tell")
+                                      : *dark ? QStringLiteral("dark")
+                                              : QStringLiteral("light")));
+    Appearance::instance().setStatusBarLook(look, panel_->color());
+  };
+  connect(panel_, &PanelAppearance::changed, this, apply);
+  apply();
 }
 
 bool SniPresenter::watcherAvailable() {
@@ -48,6 +85,7 @@ void SniPresenter::setTrayHost(const TrayHost& host) {
 
 void SniPresenter::applyHost(const TrayHost& host) {
   host_ = host;
+  followPanel();
   if (!host.process.isEmpty())
     tv::log(QStringLiteral("Status items: tray host %1, %2 items%3")
                 .arg(host.process, host.keepsWidth ? QStringLiteral("wide") : QStringLiteral("square"),

@@ -15,6 +15,7 @@ class QDBusServiceWatcher;
 
 namespace tv {
 
+class PanelAppearance;
 class StatusNotifierItem;
 
 class SniPresenter : public StatusPresenter {
@@ -49,10 +50,13 @@ class SniPresenter : public StatusPresenter {
   // Makes the item's StatusNotifierItems match the host's form and its parts.
   void sync(StatusItem* item);
   void applyHost(const TrayHost& host);
+  // Follows the host's panel: its colour decides what the items draw for.
+  void followPanel();
 
   QDBusServiceWatcher* watcher_ = nullptr;
   TrayHost host_;
   bool hostPinned_ = false;
+  PanelAppearance* panel_ = nullptr;
   QHash<const StatusItem*, QList<StatusNotifierItem*>> entries_;
 };
 

@@ -9,14 +9,35 @@
 #include <QWidget>
 #include <cmath>
 #include <cstring>
+#include <QHash>
 #include <algorithm>
+#include <array>
 
+#include "platform/gui/Appearance.h"
+#include "platform/gui/Image.h"
 #include "platform/menu/Menu.h"
 
 namespace tv {
 
 namespace {
 bool sameRatio(qreal a, qreal b) { return std::abs(a - b) < 0.001; }
+
+// WCAG's relative luminance of an sRGB colour, and the contrast ratio.
+double linearChannel(int c) {
+  static const auto table = [] {
+    std::array<double, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const double v = i / 255.0;
+      t[size_t(i)] = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  return table[size_t(std::clamp(c, 0, 255))];
+}
+double luminance(int r, int g, int b) {
+  return 0.2126 * linearChannel(r) + 0.7152 * linearChannel(g) + 0.0722 * linearChannel(b);
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 bool samePixels(const QImage& a, const QImage& b) {
   if (a.size() != b.size() || a.format() != b.format()) return false;
@@ -31,6 +52,8 @@ bool samePixels(const QImage& a, const QImage& b) {
 
 StatusItem::StatusItem(double length, QObject* parent) : QObject(parent), length_(length) {
   lastLength_ = effectiveLength();
+  // What the item draws for follows the bar it sits on.
+  connect(&Appearance::instance(), &Appearance::statusBarChanged, this, &StatusItem::setNeedsDisplay);
 }
 
 StatusItem::~StatusItem() {
@@ -98,6 +121,7 @@ void StatusItem::setView(QWidget* view) {
 void StatusItem::setRenderer(Renderer renderer) {
   renderer_ = std::move(renderer);
   if (renderer_ && length_ == VariableLength) {
+    const Appearance::StatusBarDrawing forTheBar;
     const QImage first = renderer_(1.0);
     renderedLength_ = first.width();
   }
@@ -133,6 +157,8 @@ bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StatusItem::render(qreal ratio, QImage& into) {
+  // Everything drawn here is for the bar the item sits on.
+  const Appearance::StatusBarDrawing forTheBar;
   QImage content;
   QSize pixels;
   if (renderer_) {
@@ -151,16 +177,107 @@ void StatusItem::render(qreal ratio, QImage& into) {
   into.fill(Qt::transparent);
   if (into.isNull()) return;
 
-  QPainter p(&into);
-  const QRectF bounds(0, 0, pixels.width() / ratio, pixels.height() / ratio);
-  if (highlighted_) drawStatusBarBackground(&p, bounds, true);
-  if (renderer_) {
-    if (!content.isNull()) {
-      content.setDevicePixelRatio(ratio);
-      p.drawImage(QPointF(0, 0), content);
+  {
+    QPainter p(&into);
+    const QRectF bounds(0, 0, pixels.width() / ratio, pixels.height() / ratio);
+    if (highlighted_) drawStatusBarBackground(&p, bounds, true);
+    if (renderer_) {
+      if (!content.isNull()) {
+        content.setDevicePixelRatio(ratio);
+        p.drawImage(QPointF(0, 0), content);
+      }
+    } else if (view_) {
+      view_->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     }
-  } else if (view_) {
-    view_->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+  }
+  finishForTheBar(into);
+}
+
+void StatusItem::finishForTheBar(QImage& image) {
+  const Appearance& appearance = Appearance::instance();
+  if (appearance.statusBarNeedsOutline())
+    outlineForAnyBar(image);
+  else if (appearance.statusBarColor().isValid())
+    keepLegibleOn(image, appearance.statusBarColor());
+}
+
+void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
+  if (image.isNull() || !bar.isValid()) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  constexpr double kMinimum = 3.0;  // WCAG's ratio for graphics and large text
+  const QColor b = bar.toRgb();
+  const int br = b.red(), bg = b.green(), bb = b.blue();
+  const double barLuminance = luminance(br, bg, bb);
+  // Towards whichever end of the scale is further from the bar.
+  const int target = contrast(1.0, barLuminance) >= contrast(0.0, barLuminance) ? 255 : 0;
+  static thread_local QHash<QRgb, QRgb> done;  // a drawing has few colours
+  done.clear();
+  for (int y = 0; y < image.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb px = row[x];
+      const int a = qAlpha(px);
+      // Faint tracks and the soft edges of shapes stay as drawn.
+      if (a < 128) continue;
+      if (auto it = done.constFind(px); it != done.cend()) {
+        row[x] = *it;
+        continue;
+      }
+      const QRgb plain = qUnpremultiply(px);
+      int r = qRed(plain), g = qGreen(plain), bl = qBlue(plain);
+      auto over = [&](int c, int under) { return (c * a + under * (255 - a)) / 255; };
+      for (int step = 1; step <= 20; ++step) {
+        if (contrast(luminance(over(r, br), over(g, bg), over(bl, bb)), barLuminance) >= kMinimum) break;
+        const double t = step / 20.0;
+        r = qRound(qRed(plain) + (target - qRed(plain)) * t);
+        g = qRound(qGreen(plain) + (target - qGreen(plain)) * t);
+        bl = qRound(qBlue(plain) + (target - qBlue(plain)) * t);
+      }
+      const QRgb out = qPremultiply(qRgba(r, g, bl, a));
+      done.insert(px, out);
+      row[x] = out;
+    }
+  }
+}
+
+void StatusItem::outlineForAnyBar(QImage& image) {
+  if (image.isNull()) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int w = image.width(), h = image.height();
+  const int r = std::max(1, int(std::lround(image.devicePixelRatio())));
+  // The rim's coverage: the content's alpha spread r pixels every way (a
+  // square's maximum, in two passes).
+  static thread_local std::vector<uchar> across, rim;
+  across.assign(size_t(w) * size_t(h), 0);
+  rim.assign(size_t(w) * size_t(h), 0);
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      int a = 0;
+      for (int i = std::max(0, x - r); i <= std::min(w - 1, x + r); ++i) a = std::max(a, qAlpha(row[i]));
+      across[size_t(y) * size_t(w) + size_t(x)] = uchar(a);
+    }
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int a = 0;
+      for (int j = std::max(0, y - r); j <= std::min(h - 1, y + r); ++j)
+        a = std::max(a, int(across[size_t(j) * size_t(w) + size_t(x)]));
+      rim[size_t(y) * size_t(w) + size_t(x)] = uchar(a);
+    }
+  // A dark rim under the content (premultiplied black: only alpha grows).
+  constexpr int kRimAlpha = 200;
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int rimAlpha = rim[size_t(y) * size_t(w) + size_t(x)] * kRimAlpha / 255;
+      if (rimAlpha == 0) continue;
+      const QRgb c = row[x];
+      const int a = qAlpha(c) + rimAlpha * (255 - qAlpha(c)) / 255;
+      row[x] = qRgba(qRed(c), qGreen(c), qBlue(c), a);
+    }
   }
 }
 
@@ -232,19 +349,9 @@ QImage StatusItem::fitIntoSquare(const QImage& source, double side) {
   if (source.isNull()) return out;
   const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   // The visible pixels' bounds: an item's view has room around its drawing.
-  int left = image.width(), right = -1, top = image.height(), bottom = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(row[x]) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < 0) return out;
-  QImage cut = image.copy(left, top, right - left + 1, bottom - top + 1);
+  const QRect bounds = visibleBounds(image);
+  if (bounds.isEmpty()) return out;
+  QImage cut = image.copy(bounds);
   if (cut.width() > pixels || cut.height() > pixels)
     cut = cut.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   QPainter p(&out);
@@ -260,15 +367,31 @@ QImage StatusItem::compactImage(int part, qreal ratio) {
   CompactRendition r;
   r.part = part;
   r.ratio = ratio;
-  r.image = compact_.render ? compact_.render(part, ratio) : fitIntoSquare(image(ratio));
+  r.image = renderCompact(part, ratio);
   compactRenditions_.push_back(r);
   return r.image;
+}
+
+QImage StatusItem::renderCompact(int part, qreal ratio) {
+  if (!compact_.render) return fitIntoSquare(image(ratio));  // already drawn for the bar
+  QImage out;
+  {
+    const Appearance::StatusBarDrawing forTheBar;
+    out = compact_.render(part, ratio);
+  }
+  finishForTheBar(out);
+  return out;
 }
 
 QString StatusItem::compactLabel(int part) const { return compact_.label ? compact_.label(part) : QString(); }
 
 QString StatusItem::compactToolTip(int part) const {
   return compact_.toolTip ? compact_.toolTip(part) : toolTip_;
+}
+
+QString StatusItem::compactTitle(int part) const {
+  const QString title = compact_.title ? compact_.title(part) : QString();
+  return title.isEmpty() ? title_ : title;
 }
 
 bool StatusItem::refreshCompact() {
@@ -279,7 +402,7 @@ bool StatusItem::refreshCompact() {
     changed = true;
   }
   QStringList texts;
-  for (int i = 0; i < count; ++i) texts << compactLabel(i) << compactToolTip(i);
+  for (int i = 0; i < count; ++i) texts << compactLabel(i) << compactToolTip(i) << compactTitle(i);
   if (texts != lastCompactTexts_) {
     lastCompactTexts_ = texts;
     changed = true;
@@ -291,7 +414,7 @@ bool StatusItem::refreshCompact() {
       changed = true;
       continue;
     }
-    QImage now = compact_.render ? compact_.render(r.part, r.ratio) : fitIntoSquare(image(r.ratio));
+    QImage now = renderCompact(r.part, r.ratio);
     if (samePixels(now, r.image)) continue;
     r.image = std::move(now);
     changed = true;

@@ -73,7 +73,8 @@ class StatusItem : public QObject {
 
   // The compact form, for trays that squeeze every item into a square: one or
   // more square images (parts, Thickness points a side), each with a text label
-  // and a tool tip. Without a form set, it is one part: the item's image
+  // and a tool tip: a title (some trays show nothing else) and a text. Without
+  // a form set, it is one part: the item's image
   // fitted into the square. Parts are rendered on request and re-rendered with
   // the item; compactChanged() follows a change of count, pixels or texts.
   struct CompactForm {
@@ -81,15 +82,26 @@ class StatusItem : public QObject {
     std::function<QImage(int part, qreal devicePixelRatio)> render;
     std::function<QString(int part)> label;
     std::function<QString(int part)> toolTip;
+    std::function<QString(int part)> title;  // the item's title where unset or empty
   };
   void setCompactForm(CompactForm form);
   int compactPartCount() const;
   QImage compactImage(int part, qreal devicePixelRatio);
   QString compactLabel(int part) const;
   QString compactToolTip(int part) const;
+  QString compactTitle(int part) const;
   // `image` cut to its visible pixels and scaled down (never up) to fit a
   // square of `side` points, centred; the result has the image's ratio.
   static QImage fitIntoSquare(const QImage& image, double side = Thickness);
+  // Gives what `image` draws a dark rim under it, so light content reads on a
+  // light bar as well as on a dark one: the form for a bar whose colour
+  // nothing tells (Appearance::statusBarNeedsOutline).
+  static void outlineForAnyBar(QImage& image);
+  // Moves each colour `image` draws nearly opaque towards white or black (the
+  // end further from `bar`) until it has a contrast ratio of 3 with the bar:
+  // what a glyph or a warning colour shows reads on the panel. Faint tracks
+  // and soft edges stay as they are.
+  static void keepLegibleOn(QImage& image, const QColor& bar);
 
   // The tool tip of what lies under a point of the item (points from its top
   // left): the nearest tool tip of the view's widgets there, or what a widget
@@ -211,6 +223,9 @@ class StatusItem : public QObject {
     QImage image;
   };
   bool refreshCompact();
+  QImage renderCompact(int part, qreal ratio);
+  // The outline or the legibility the bar's colour asks for.
+  static void finishForTheBar(QImage& image);
   CompactForm compact_;
   std::vector<CompactRendition> compactRenditions_;
   int lastCompactCount_ = -1;

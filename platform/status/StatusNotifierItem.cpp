@@ -112,7 +112,15 @@ QString StatusNotifierItem::status() const {
 SniToolTip StatusNotifierItem::toolTip() const {
   SniToolTip tip;
   tip.title = title();
-  if (item_) tip.description = part_ < 0 ? item_->toolTip() : item_->compactToolTip(part_);
+  if (!item_) return tip;
+  if (part_ < 0) {
+    tip.description = item_->toolTip();
+  } else {
+    // Each square names what it shows.
+    const QString name = item_->compactTitle(part_);
+    if (!name.isEmpty()) tip.title = name;
+    tip.description = item_->compactToolTip(part_);
+  }
   return tip;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/UserActivity.h"
 #include "tests/host/HostSupport.h"
+#include "tests/support/BusService.h"
 
 #include <gtest/gtest.h>
 #include <QDBusConnection>
@@ -172,26 +173,15 @@ TEST_F(Startup, ShowsTheCombinedWindowItemOnlyToScreenReaderUsers) {
   if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no private bus";
   for (bool on : {true, false}) {
     // The status object answers from a thread of its own.
-    QThread thread;
-    thread.start();
-    auto* status = new FakeA11yStatus(on);
-    status->moveToThread(&thread);
-    QDBusConnection bus = QDBusConnection::connectToBus(tvtest::privateBusAddress(), QStringLiteral("fake-a11y"));
-    ASSERT_EQ(bus.interface()->registerService(QStringLiteral("org.a11y.Bus")).value(),
-              QDBusConnectionInterface::ServiceRegistered);
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/a11y/bus"), status, QDBusConnection::ExportAllProperties));
+    const tvtest::BusService status(new FakeA11yStatus(on), QStringLiteral("org.a11y.Bus"),
+                                    QStringLiteral("/org/a11y/bus"), QDBusConnection::ExportAllProperties);
+    ASSERT_TRUE(status.ok());
     {
       auto app = launch();
       // The state is asked without waiting; the item follows the answer.
       EXPECT_TRUE(tvtest::waitFor([&] { return app->delegate()->accessOpenCombinedWindow()->isHidden() == !on; }))
           << on;
     }
-    bus.unregisterObject(QStringLiteral("/org/a11y/bus"));
-    bus.unregisterService(QStringLiteral("org.a11y.Bus"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-a11y"));
-    QMetaObject::invokeMethod(status, &QObject::deleteLater);
-    thread.quit();
-    thread.wait();
   }
 }
 

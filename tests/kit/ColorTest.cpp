@@ -6,6 +6,7 @@
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
 #include "tests/kit/KitTestSupport.h"
+#include "tests/support/BusService.h"
 
 #include <gtest/gtest.h>
 #include <QDBusAbstractAdaptor>
@@ -284,25 +285,13 @@ class PortalTest : public ColorObject {
   void SetUp() override {
     ColorObject::SetUp();
     if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
-    thread.start();
     portal = new FakePortal;
-    portal->moveToThread(&thread);
-    bus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(tvtest::privateBusAddress(), QStringLiteral("fake-portal")));
-    ASSERT_TRUE(bus->isConnected());
-    ASSERT_TRUE(bus->registerObject("/org/freedesktop/portal/desktop", portal, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus->registerService("org.freedesktop.portal.Desktop"));
+    service = std::make_unique<tvtest::BusService>(portal, "org.freedesktop.portal.Desktop",
+                                                   "/org/freedesktop/portal/desktop");
+    ASSERT_TRUE(service->ok());
   }
   void TearDown() override {
-    if (bus) {
-      bus->unregisterService("org.freedesktop.portal.Desktop");
-      bus->unregisterObject("/org/freedesktop/portal/desktop");
-      bus.reset();
-      QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-    }
-    if (portal) QMetaObject::invokeMethod(portal, &QObject::deleteLater);
-    thread.quit();
-    thread.wait();
+    service.reset();
     tv::Appearance::instance().refresh();  // back to the palette
     ColorObject::TearDown();
   }
@@ -313,11 +302,10 @@ class PortalTest : public ColorObject {
                                                      "org.freedesktop.portal.Settings", "SettingChanged");
     signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
            << QVariant::fromValue(QDBusVariant(value));
-    bus->send(signal);
+    service->connection().send(signal);
   }
-  QThread thread;
   FakePortal* portal = nullptr;
-  std::unique_ptr<QDBusConnection> bus;
+  std::unique_ptr<tvtest::BusService> service;
 };
 
 TEST_F(PortalTest, ThePortalsColourSchemeDecidesAndItsChangesRestyleTheStatusColours) {

@@ -2,6 +2,7 @@
 // view controller as the host drives them.
 #include "common/kit/KPColorGridView.h"
 #include "common/kit/KPColorWell.h"
+#include "common/kit/VKMCompactForm.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/network/VKMModuleControllerNET.h"
 #include "modules/network/VKMModuleModelNET.h"
@@ -261,6 +262,63 @@ TEST_F(NetworkViews, TheDefaultItemShowsTheArrows) {
       if (image.pixelColor(x, y).alpha() > 128) (y < 22 ? upper : lower)++;
   EXPECT_GT(upper, 5);
   EXPECT_GT(lower, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The item in a tray's square: one row a direction, legible at any rate, and
+// never a bare graph box.
+TEST_F(NetworkViews, TheTraySquareReadsAtAnyRate) {
+  for (const qint64 parts : {qint64(9), qint64(11)}) {  // rates and arrows; with the graph too
+    SCOPED_TRACE(parts);
+    settings()->setObject(parts, net::kPrefSubItems, net::kModuleId);
+    Started s;
+    settle();
+    auto* bar = s.shownBar();
+    bar->colorObject->setStatusLabelColor(QColor(20, 20, 20));
+    const struct {
+      double in, out;
+    } rates[] = {{0, 0}, {1017 * 1024.0, 992 * 1024.0}, {1.5e9, 3e6}, {999, 1023}};
+    for (const auto& rate : rates) {
+      s.publish(rate.in, rate.out);
+      s.m.controller->updateViews();
+      settle();
+      for (qreal ratio : {1.0, 2.0}) {
+        const QImage square = VKMCompactForm::render(bar, ratio);
+        ASSERT_EQ(square.size(), QSize(22, 22) * ratio);
+        const int side = square.width(), half = side / 2;
+        // Each half holds its row: strong ink, as tall as legible text, none of
+        // it against the square's right edge (a figure cut short).
+        for (int row = 0; row < 2; ++row) {
+          int top = side, bottom = -1, count = 0, edge = 0;
+          for (int y = row * half; y < (row + 1) * half; ++y)
+            for (int x = 0; x < side; ++x)
+              if (square.pixelColor(x, y).alpha() > 160) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                ++count;
+                if (x == side - 1) ++edge;
+              }
+          EXPECT_GT(count, 6 * ratio) << rate.in << " row " << row << " at " << ratio;
+          EXPECT_GE(bottom - top + 1, qRound(6 * ratio)) << rate.in << " row " << row << " at " << ratio;
+          EXPECT_EQ(edge, 0) << rate.in << " row " << row << " at " << ratio;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(NetworkViews, TheTrayToolTipCarriesBothRates) {
+  settings()->setObject(qint64(2), net::kPrefSubItems, net::kModuleId);  // the graph alone
+  Started s;
+  settle();
+  auto* bar = s.shownBar();
+  s.publish(2048, 1'048'576 * 3);
+  s.m.controller->updateViews();
+  settle();
+  EXPECT_EQ(VKMCompactForm::toolTip(bar), "Upload: 3.0 MB/s\nDownload: 2 KB/s");
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ struct FormatCase {
   const char* comma;  // under a decimal-comma locale (German)
 };
 
+QString shortRate(quint64 bytes, bool bits = false) {
+  const YRFormat::CompactRate r = YRFormat::compactBandwidth(bytes, bits);
+  return r.figure + r.unit;
+}
+
 TEST(Format, CapacitiesRatesAndPercentagesFollowTheLocale) {
   const std::vector<FormatCase> cases = {
       {"1 GiB", [] { return YRFormat::doubleCapacityToString(1073741824.0); }, "1.0 GB", "1,0 GB"},
@@ -42,6 +47,16 @@ TEST(Format, CapacitiesRatesAndPercentagesFollowTheLocale) {
       {"rate 2 TiB", [] { return YRFormat::buildStringToDisplayForValueBandwith(2ULL << 40); }, "2 TB/s", "2 TB/s"},
       {"bits 1000", [] { return YRFormat::buildStringToDisplayForValueBandwith(1000, true); }, "7 Kb/s", "7 Kb/s"},
       {"bits 0", [] { return YRFormat::buildStringToDisplayForValueBandwith(0, true); }, "0 b/s", "0 b/s"},
+      // The short form for a tray's square: three figures at most, then the next unit.
+      {"short rate 0", [] { return shortRate(0); }, "0", "0"},
+      {"short rate 999", [] { return shortRate(999); }, "999B", "999B"},
+      {"short rate 1000", [] { return shortRate(1000); }, "1.0K", "1,0K"},
+      {"short rate 992 KiB", [] { return shortRate(992 * 1024); }, "992K", "992K"},
+      {"short rate 1017 KiB", [] { return shortRate(1017 * 1024); }, "1.0M", "1,0M"},
+      {"short rate 12.4 MiB", [] { return shortRate(quint64(12.4 * 1048576)); }, "12M", "12M"},
+      {"short rate 9.97 GiB", [] { return shortRate(quint64(9.97 * 1073741824.0)); }, "10G", "10G"},
+      {"short rate 5 PiB", [] { return shortRate(5ULL << 50); }, "5120T", "5120T"},
+      {"short bits 200", [] { return shortRate(200, true); }, "1.6Kb", "1,6Kb"},
       {"percent 42.6", [] { return YRFormat::floatToPercentageString(42.6f); }, "43%", "43%"},
       // Exact halves round to even, as printf does; anything above a half rounds up.
       {"percent 12.5", [] { return YRFormat::floatToPercentageString(12.5f); }, "12%", "12%"},

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 
+#include "platform/gui/Appearance.h"
 #include "platform/menu/Menu.h"
 #include "platform/status/DBusMenuExporter.h"
 #include "platform/status/SniPresenter.h"
@@ -35,7 +36,10 @@ class SniTest : public ::testing::Test {
     ASSERT_TRUE(watcher->isRunning());
     presenter = std::make_unique<tv::SniPresenter>();
     presenter->setTrayHost(tvtest::wideTray());
+    // The pixels as drawn: a panel whose colour is known needs no outline.
+    tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Light);
   }
+  void TearDown() override { tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Desktop); }
 
   // Adds an item drawn by `colour`, waits for the watcher to hear of it, returns its bus name.
   QString present(tv::StatusItem* item) {

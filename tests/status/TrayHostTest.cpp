@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/gui/Appearance.h"
 #include "platform/status/SniPresenter.h"
 #include "platform/status/StatusItem.h"
 #include "platform/status/StatusNotifierItem.h"
@@ -116,7 +117,10 @@ class CompactTray : public ::testing::Test {
     ASSERT_TRUE(watcher->isRunning());
     presenter = std::make_unique<tv::SniPresenter>();
     presenter->setTrayHost(tv::TrayHost{QStringLiteral("gnome-shell"), false, true});
+    // The pixels as drawn: a panel of no particular colour.
+    tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Light);
   }
+  void TearDown() override { tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Desktop); }
   QStringList services(tv::StatusItem* item) {
     QStringList out;
     for (tv::StatusNotifierItem* n : presenter->notifierItems(item)) out << n->serviceName();

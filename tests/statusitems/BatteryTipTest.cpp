@@ -1,7 +1,8 @@
 // The battery module on the item that shows it: the real bundle on a fixture
 // battery, loaded by the host. Showing no text (display 2), the charge and the
-// time remaining are only in the tooltip; while its panel is open the item's
-// texts dim to 0.95 and the glyph is opaque.
+// time remaining are only in the tooltip; with its text shown, the item's
+// tooltip still carries the value; while its panel is open the item's texts
+// dim to 0.95 and the glyph is opaque.
 #include "app/core/HostApplication.h"
 #include "app/core/VKMComboController.h"
 #include "app/core/VKMMainController.h"
@@ -60,7 +61,9 @@ TEST_F(BatteryTip, TheTextlessDisplayCarriesItsTipToTheItem) {
   } cases[] = {
       {1, 2, "com.brantholm.vkmBATTERY", "Battery: 85%\n2:05"},
       {0, 2, "com.brantholm.combinedwindow", "Battery: 85%\n2:05"},
-      {1, 0, "com.brantholm.vkmBATTERY", ""},
+      // The view's own tip is empty while it shows its text; the item's still
+      // carries the value, for a tray that shows only a square.
+      {1, 0, "com.brantholm.vkmBATTERY", "85%"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -70,14 +73,8 @@ TEST_F(BatteryTip, TheTextlessDisplayCarriesItsTipToTheItem) {
     app->start({});
     const QString item = QString::fromLatin1(c.item);
     // The first refresh after the settings were announced writes the tip.
-    if (*c.tip) {
-      EXPECT_TRUE(tvtest::waitFor([&] { return toolTipOf(item) == QString::fromUtf8(c.tip); }, 8000))
-          << toolTipOf(item).toStdString();
-    } else {
-      // Once the view shows the charge, a refresh has run.
-      EXPECT_TRUE(tvtest::waitFor([] { return shows(QStringLiteral("85%")); }, 8000));
-      EXPECT_EQ(toolTipOf(item), "");
-    }
+    EXPECT_TRUE(tvtest::waitFor([&] { return toolTipOf(item) == QString::fromUtf8(c.tip); }, 8000))
+        << toolTipOf(item).toStdString();
     app.reset();
   }
 }

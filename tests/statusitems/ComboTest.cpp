@@ -2,12 +2,14 @@
 // between them, the menus it builds and the window settings reaching every item.
 #include "app/core/VKMComboController.h"
 #include "app/core/VKMStatusItemView.h"
+#include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QLineEdit>
 #include <QSet>
 
 namespace {
@@ -83,15 +85,27 @@ TEST_F(ComboTest, SwitchingACombinedModuleOffNeverGivesItAnItemOfItsOwn) {
 
 TEST_F(ComboTest, ToolTipsFollowTheModuleViews) {
   setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(1)}});
+  VKMDisplaynameForModules::displayname()->addDisplaynameForBundleIdentifier("com.x.c");  // "Unknown", no bundle
   start({"com.x.a", "com.x.b", "com.x.c"});
   tv::StatusItem* own = combo->comboForIdentifier("com.x.c")->menubarStatusItem();
   tv::StatusItem* combined = combo->comboForIdentifier(kCombined)->menubarStatusItem();
-  // A stand-alone item's tool tip is its module view's, as it changes; the name stays the title.
+  // A stand-alone item's tool tip is its module view's, as it changes.
   EXPECT_EQ(own->toolTip(), "");
   module("com.x.c")->statusbarView()->setToolTip(QStringLiteral("CPU Usage: 42%"));
   EXPECT_EQ(own->toolTip(), "CPU Usage: 42%");
+  EXPECT_EQ(own->compactTitle(0), "CPU Usage: 42%");  // it names its value: as it stands
   module("com.x.c")->statusbarView()->setToolTip(QString());
   EXPECT_EQ(own->toolTip(), "");
+  // Without one, the value the view shows, named after the module for a tray's square.
+  auto* value = new QLineEdit(module("com.x.c")->statusbarView());
+  value->setProperty("vkmCompactText", true);
+  value->setGeometry(0, 0, 30, 16);
+  value->setText(QStringLiteral("42%"));
+  value->show();
+  own->refresh();
+  EXPECT_EQ(own->toolTip(), "42%");
+  EXPECT_EQ(own->compactTitle(0), "Unknown: 42%");
+  EXPECT_EQ(own->compactToolTip(0), "");  // some trays show only the title: it says it all
   // The combined item lists its shown modules' tool tips, one a line, in their order.
   module("com.x.b")->statusbarView()->setToolTip(QStringLiteral("B 7%"));
   EXPECT_EQ(combined->toolTip(), "B 7%");
@@ -102,7 +116,7 @@ TEST_F(ComboTest, ToolTipsFollowTheModuleViews) {
   // Each square of the compact form carries its own module's.
   tvtest::spin(0);
   ASSERT_EQ(combined->compactPartCount(), 2);
-  QStringList parts{combined->compactToolTip(0), combined->compactToolTip(1)};
+  QStringList parts{combined->compactTitle(0), combined->compactTitle(1)};
   EXPECT_EQ(parts, lines);
 }
 

@@ -1,0 +1,95 @@
+#pragma once
+// Whether the panel a tray host draws our items on is dark or light, found
+// from what the host itself reads, and followed while it runs:
+// - Xfce's panel: xfconf's xfce4-panel channel (the tray's panel: its
+//   background style and colour, the panels' dark mode) and the GTK theme it
+//   draws with (xsettings' /Net/ThemeName, GTK's settings.ini, Adwaita), over
+//   xfconf's D-Bus service, following its PropertyChanged signal;
+// - LXQt's panel: lxqt.conf's theme (its lxqt-panel.qss) and panel.conf (the
+//   tray's panel's own background), through the XDG configuration and data
+//   folders, followed by watching those files;
+// - Plasma: plasmarc's desktop theme and kdeglobals' colours, watched;
+// - GNOME Shell: its top bar is dark in the shell's own theme, whatever
+//   colour scheme applications are given.
+// Anything else tells nothing (empty). docs/architecture.md, "Tray hosts",
+// has what each host was found to use.
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+#include "platform/gui/Appearance.h"
+#include "platform/status/TrayHost.h"
+
+class QDBusMessage;
+class QFileSystemWatcher;
+class QTimer;
+
+namespace tv {
+
+class PanelAppearance : public QObject {
+  Q_OBJECT
+ public:
+  enum class Desktop { Other, Xfce, LXQt, Plasma, Gnome };
+  static Desktop desktopOf(const QString& process);
+
+  explicit PanelAppearance(const TrayHost& host, QObject* parent = nullptr);
+  ~PanelAppearance() override;
+
+  // Dark or light where the host's settings tell; empty where they do not.
+  std::optional<bool> isDark() const {
+    if (!colour_.isValid()) return std::nullopt;
+    return Appearance::isDarkColor(colour_);
+  }
+  // The panel's colour, as near as its settings tell (a theme's colour where
+  // they name only a theme); invalid where they do not tell.
+  QColor color() const { return colour_; }
+  Desktop desktop() const { return desktop_; }
+  // Reads the host's settings again; emits changed() when the answer differs.
+  void refresh();
+
+  // Where the XDG folders are ($XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, ...).
+  struct Folders {
+    QString configHome;
+    QStringList configDirs;
+    QString dataHome;
+    QStringList dataDirs;
+    static Folders fromEnvironment();
+  };
+
+  // The readers, one a host, for fixtures.
+  // LXQt: the colour of the panel holding the statusnotifier plug-in
+  // (panel.conf's own background colour, else the theme's), invalid where an
+  // image or nothing decides it.
+  static QColor lxqtPanelColor(const Folders& folders);
+  // Xfce: from the xfce4-panel channel's properties (names as xfconf gives
+  // them, "/panels/dark-mode"), the xsettings channel's theme name ("" for
+  // none) and the panel plug-in's id (-1 for any panel holding a tray).
+  static QColor xfcePanelColor(const QVariantMap& panel, const QString& themeName, const Folders& folders,
+                               int pluginId = -1);
+  static QColor plasmaPanelColor(const Folders& folders);
+  // A colour of a Qt style sheet (#rgb, #rrggbb, rgb(), rgba(), a gradient's
+  // stops averaged, palette(role) from `palette`, a name); invalid otherwise.
+  static QColor styleSheetColor(const QString& value, const QHash<QString, QColor>& palette = {});
+
+ signals:
+  void changed();
+
+ private slots:
+  void xfconfPropertyChanged(const QDBusMessage& message);
+
+ private:
+  QColor compute() const;
+  void watchFiles();
+  QStringList watchedFiles() const;
+
+  Desktop desktop_ = Desktop::Other;
+  int pluginId_ = -1;
+  QColor colour_;
+  QFileSystemWatcher* files_ = nullptr;
+  QTimer* settle_ = nullptr;
+};
+
+}  // namespace tv

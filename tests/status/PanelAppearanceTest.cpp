@@ -1,0 +1,374 @@
+// The colour of the tray host's panel, from what each host reads (fixture
+// configuration trees, a fake xfconf on the private bus), followed live, and
+// what the status items then draw: content that suits the panel, or an
+// outlined form where nothing tells.
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cmath>
+
+#include "platform/gui/Appearance.h"
+#include "platform/status/PanelAppearance.h"
+#include "platform/status/SniPresenter.h"
+#include "platform/status/StatusItem.h"
+#include "platform/status/StatusNotifierItem.h"
+#include "tests/status/FakeTray.h"
+#include "tests/support/BusService.h"
+#include "tests/support/TestSupport.h"
+
+// xfconfd's interface: GetAllProperties (arrays go as arrays of variants, as a
+// QVariantList does) and the PropertyChanged signal.
+class FakeXfconf : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.xfce.Xfconf")
+ public:
+  QHash<QString, QVariantMap> channels;
+ public slots:
+  QVariantMap GetAllProperties(const QString& channel, const QString&) {
+    QVariantMap out;
+    const QVariantMap values = channels.value(channel);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) out.insert(it.key(), QVariant::fromValue(QDBusVariant(it.value())));
+    return out;
+  }
+};
+
+namespace {
+
+using Folders = tv::PanelAppearance::Folders;
+
+// A configuration tree: user and system configuration and data folders.
+struct Tree {
+  QTemporaryDir dir;
+  Folders folders() const {
+    return Folders{dir.filePath("config"), {dir.filePath("etc")}, dir.filePath("data"), {dir.filePath("share")}};
+  }
+  void write(const QString& relative, const QByteArray& text) const { tvtest::writeFile(dir.filePath(relative), text); }
+};
+
+const QByteArray kDarkQss = "LXQtPanel #BackgroundWidget {\n    background: rgba(0, 0, 0, 50%);\n}\n";
+const QByteArray kLightQss =
+    "/* a light theme */\nLXQtPanel #BackgroundWidget {\n    background-color: qlineargradient(x1:0, y1:0, x2:0, "
+    "y2:1, stop:0 #EFEFEF, stop:1 #c0c0c0);\n}\nLXQtPanel[position=\"Top\"] #BackgroundWidget {\n"
+    "    background-color: #202020;\n}\n";
+// Two panels, the second holding the tray, with `extra` among its settings.
+QByteArray trayPanel(const QByteArray& extra) {
+  return "[General]\npanels=panel1, panel2\n[panel1]\nplugins=clock\nposition=Bottom\n[panel2]\nplugins=sni\n"
+         "position=Bottom\n" + extra + "[sni]\ntype=statusnotifier\n";
+}
+
+std::optional<bool> dark(const QColor& c) {
+  if (!c.isValid()) return std::nullopt;
+  return tv::Appearance::isDarkColor(c);
+}
+
+TEST(PanelAppearance, LXQtsThemeAndPanelSettingsGiveThePanelsColour) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, QByteArray>> files;
+    std::optional<bool> dark;
+  } cases[] = {
+      {"no theme: no style sheet, a black panel", {}, true},
+      {"the user's theme", {{"config/lxqt/lxqt.conf", "[General]\ntheme=dark\n"}, {"share/lxqt/themes/dark/lxqt-panel.qss", kDarkQss}}, true},
+      {"the system's default theme (XDG_CONFIG_DIRS)",
+       {{"etc/lxqt/lxqt.conf", "[General]\ntheme=plain\n"},
+        {"share/lxqt/themes/plain/lxqt-panel.qss", "LXQtPanel #BackgroundWidget { background-color: #edeceb; }"}},
+       false},
+      {"the user's theme over the system's",
+       {{"etc/lxqt/lxqt.conf", "[General]\ntheme=plain\n"},
+        {"config/lxqt/lxqt.conf", "[General]\ntheme=dark\n"},
+        {"share/lxqt/themes/dark/lxqt-panel.qss", kDarkQss}},
+       true},
+      {"a gradient, averaged", {{"config/lxqt/lxqt.conf", "[General]\ntheme=light\n"}, {"data/lxqt/themes/light/lxqt-panel.qss", kLightQss}}, false},
+      {"the rule for the panel's position wins",
+       {{"config/lxqt/lxqt.conf", "[General]\ntheme=light\n"},
+        {"data/lxqt/themes/light/lxqt-panel.qss", kLightQss},
+        {"config/lxqt/panel.conf", "[General]\npanels=panel1\n[panel1]\nplugins=statusnotifier\nposition=Top\n"}},
+       true},
+      {"palette(text) from lxqt.conf's palette",
+       {{"config/lxqt/lxqt.conf", "[General]\ntheme=frost\n[Palette]\ntext_color=#f0f0f0\n"},
+        {"share/lxqt/themes/frost/lxqt-panel.qss", "LXQtPanel #BackgroundWidget { background: palette(text); }"}},
+       false},
+      {"the tray's panel's own colour",
+       {{"config/lxqt/lxqt.conf", "[General]\ntheme=dark\n"},
+        {"share/lxqt/themes/dark/lxqt-panel.qss", kDarkQss},
+        {"config/lxqt/panel.conf", trayPanel("background-color=#f0f0f0\n")}},
+       false},
+      {"another panel's colour does not count",
+       {{"config/lxqt/lxqt.conf", "[General]\ntheme=dark\n"},
+        {"share/lxqt/themes/dark/lxqt-panel.qss", kDarkQss},
+        {"config/lxqt/panel.conf", "[General]\npanels=panel1, panel2\n[panel1]\nplugins=clock\nbackground-color=#ffffff\n"
+                                   "[panel2]\nplugins=sni\n[sni]\ntype=statusnotifier\n"}},
+       true},
+      {"a background image tells nothing",
+       {{"config/lxqt/panel.conf", trayPanel("background-image=/usr/share/wall.png\n")}},
+       std::nullopt},
+      {"a theme that is not installed", {{"config/lxqt/lxqt.conf", "[General]\ntheme=gone\n"}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Tree tree;
+    for (const auto& [path, text] : c.files) tree.write(QString::fromLatin1(path), text);
+    EXPECT_EQ(dark(tv::PanelAppearance::lxqtPanelColor(tree.folders())), c.dark) << c.name;
+  }
+}
+
+TEST(PanelAppearance, StyleSheetColours) {
+  const QHash<QString, QColor> palette{{"window", QColor(1, 2, 3)}};
+  const struct {
+    const char* text;
+    QColor colour;
+  } cases[] = {{"#123", QColor(0x11, 0x22, 0x33)},
+               {"#102030", QColor(0x10, 0x20, 0x30)},
+               {"rgb(10, 20, 30)", QColor(10, 20, 30)},
+               {"rgba(255, 0, 0, 50%)", QColor::fromRgbF(1, 0, 0, 0.5f)},
+               {"qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #000000, stop:1 rgb(254, 254, 254))", QColor(127, 127, 127)},
+               {"palette(window)", QColor(1, 2, 3)},
+               {"black", QColor(0, 0, 0)},
+               {"url(image.png)", QColor()},
+               {"rgb(10, 20)", QColor()}};
+  for (const auto& c : cases) {
+    const QColor got = tv::PanelAppearance::styleSheetColor(QString::fromLatin1(c.text), palette);
+    EXPECT_EQ(got.isValid(), c.colour.isValid()) << c.text;
+    if (!c.colour.isValid()) continue;
+    EXPECT_EQ(got.rgb(), c.colour.rgb()) << c.text;
+    EXPECT_NEAR(got.alphaF(), c.colour.alphaF(), 0.01) << c.text;
+  }
+}
+
+// xfconf's properties of one panel holding the tray (plug-in 5), plus extras.
+QVariantMap xfcePanel(const QVariantMap& extra = {}) {
+  QVariantMap m{{"/panels", QVariantList{1}},
+                {"/panels/panel-1/plugin-ids", QVariantList{4, 5}},
+                {"/plugins/plugin-4", "clock"},
+                {"/plugins/plugin-5", "systray"}};
+  for (auto it = extra.cbegin(); it != extra.cend(); ++it) m.insert(it.key(), it.value());
+  return m;
+}
+
+TEST(PanelAppearance, XfcesPanelSettingsAndGtkTheme) {
+  const QVariantMap twoPanels = xfcePanel({{"/panels", QVariantList{1, 2}},
+                                           {"/panels/panel-1/plugin-ids", QVariantList{4}},
+                                           {"/panels/panel-1/background-style", 1u},
+                                           {"/panels/panel-1/background-rgba", QVariantList{1.0, 1.0, 1.0, 1.0}},
+                                           {"/panels/panel-2/plugin-ids", QVariantList{5}},
+                                           {"/panels/panel-2/background-style", 1u},
+                                           {"/panels/panel-2/background-rgba", QVariantList{0.1, 0.1, 0.1, 1.0}}});
+  const struct {
+    const char* name;
+    QVariantMap panel;
+    const char* theme;
+    std::vector<std::pair<const char*, QByteArray>> files;
+    std::optional<bool> dark;
+  } cases[] = {
+      {"Adwaita, the default", xfcePanel(), "", {}, false},
+      {"dark mode with Adwaita's dark variant", xfcePanel({{"/panels/dark-mode", true}}), "Adwaita", {}, true},
+      {"dark mode, a theme without one",
+       xfcePanel({{"/panels/dark-mode", true}}),
+       "Greybird",
+       {{"share/themes/Greybird/gtk-3.0/gtk.css", ""}},
+       false},
+      {"dark mode, a theme with gtk-dark.css",
+       xfcePanel({{"/panels/dark-mode", true}}),
+       "Greybird",
+       {{"share/themes/Greybird/gtk-3.0/gtk.css", ""}, {"share/themes/Greybird/gtk-3.0/gtk-dark.css", ""}},
+       true},
+      {"dark mode, a theme that is not installed: GTK's Adwaita", xfcePanel({{"/panels/dark-mode", true}}), "Xfce", {}, true},
+      {"a dark theme", xfcePanel(), "Greybird-dark", {{"data/themes/Greybird-dark/gtk-3.0/gtk.css", ""}}, true},
+      {"GTK's settings name the theme", xfcePanel(), "", {{"config/gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita-dark\n"},
+                                                   {"share/themes/Adwaita-dark/gtk-3.0/gtk.css", ""}},
+       true},
+      {"a solid colour", xfcePanel({{"/panels/panel-1/background-style", 1u}, {"/panels/panel-1/background-rgba", QVariantList{0.2, 0.2, 0.25, 1.0}}}), "", {}, true},
+      {"a light solid colour in dark mode",
+       xfcePanel({{"/panels/dark-mode", true},
+                  {"/panels/panel-1/background-style", 1u},
+                  {"/panels/panel-1/background-rgba", QVariantList{0.9, 0.9, 0.9, 1.0}}}),
+       "",
+       {},
+       false},
+      {"an image", xfcePanel({{"/panels/panel-1/background-style", 2u}}), "", {}, std::nullopt},
+      {"the panel holding the tray", twoPanels, "", {}, true},
+  };
+  for (const auto& c : cases) {
+    Tree tree;
+    for (const auto& [path, text] : c.files) tree.write(QString::fromLatin1(path), text);
+    EXPECT_EQ(dark(tv::PanelAppearance::xfcePanelColor(c.panel, QString::fromLatin1(c.theme), tree.folders())), c.dark)
+        << c.name;
+  }
+}
+
+TEST(PanelAppearance, PlasmasDesktopThemeAndColours) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, QByteArray>> files;
+    std::optional<bool> dark;
+  } cases[] = {
+      {"Breeze, light by default", {}, false},
+      {"Breeze Dark", {{"config/plasmarc", "[Theme]\nname=breeze-dark\n"}}, true},
+      {"the default theme takes the colour scheme", {{"config/kdeglobals", "[Colors:Window]\nBackgroundNormal=35,38,41\n"}}, true},
+      {"a theme of its own", {{"config/plasmarc", "[Theme]\nname=Sweet\n"}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Tree tree;
+    for (const auto& [path, text] : c.files) tree.write(QString::fromLatin1(path), text);
+    EXPECT_EQ(dark(tv::PanelAppearance::plasmaPanelColor(tree.folders())), c.dark) << c.name;
+  }
+}
+
+// The fake runs on a thread of its own: the reader's calls block.
+class XfconfTest : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+    xfconf = new FakeXfconf;
+    xfconf->channels["xfce4-panel"] = xfcePanel();
+    service = std::make_unique<tvtest::BusService>(xfconf, "org.xfce.Xfconf", "/org/xfce/Xfconf");
+    ASSERT_TRUE(service->ok());
+  }
+  void TearDown() override {
+    service.reset();
+    tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Desktop);
+  }
+  // xfconf-query -c xfce4-panel -p /panels/dark-mode -s VALUE
+  void setDarkMode(bool value) {
+    QMetaObject::invokeMethod(
+        xfconf, [x = xfconf, value] { x->channels["xfce4-panel"].insert("/panels/dark-mode", value); },
+        Qt::BlockingQueuedConnection);
+    QDBusMessage signal = QDBusMessage::createSignal("/org/xfce/Xfconf", "org.xfce.Xfconf", "PropertyChanged");
+    signal << QStringLiteral("xfce4-panel") << QStringLiteral("/panels/dark-mode")
+           << QVariant::fromValue(QDBusVariant(value));
+    service->connection().send(signal);
+  }
+  FakeXfconf* xfconf = nullptr;
+  std::unique_ptr<tvtest::BusService> service;
+};
+
+// An item whose content is the status bar's label colour, as module views draw it.
+QImage labelColoured(qreal ratio) {
+  QImage img(QSize(22, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(ratio);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.fillRect(QRectF(6, 6, 10, 10), tv::Appearance::instance().isDark() ? Qt::white : Qt::black);
+  return img;
+}
+
+TEST_F(XfconfTest, XfcesDarkModeTurnedOnWhileRunningTurnsTheItemsLight) {
+  tv::PanelAppearance panel(tv::TrayHost{QStringLiteral("panel-5-systray"), false, false});
+  EXPECT_EQ(panel.isDark(), std::optional<bool>(false));  // Adwaita, light
+
+  // What the items draw follows, through the presenter.
+  tvtest::FakeWatcher watcher;
+  tvtest::FakeHost host;
+  tv::SniPresenter presenter;
+  presenter.setTrayHost(tv::TrayHost{QStringLiteral("panel-5-systray"), false, false});
+  tv::StatusItem item;
+  item.setRenderer(labelColoured);
+  presenter.addItem(&item);
+  const QString service = presenter.notifierItem(&item)->serviceName();
+  auto centre = [&] { return host.iconPixmap(service).value(0).toImage().pixelColor(11, 11); };
+  EXPECT_EQ(centre(), QColor(Qt::black));
+
+  QSignalSpy changed(&panel, &tv::PanelAppearance::changed);
+  setDarkMode(true);
+  ASSERT_TRUE(tvtest::waitFor([&] { return !changed.isEmpty(); }));
+  EXPECT_EQ(panel.isDark(), std::optional<bool>(true));
+  ASSERT_TRUE(tvtest::waitFor([&] { return centre() == QColor(Qt::white); }));
+  // No rim: the panel's colour is known.
+  EXPECT_EQ(host.iconPixmap(service).value(0).toImage().pixelColor(4, 11).alpha(), 0);
+
+  setDarkMode(false);
+  ASSERT_TRUE(tvtest::waitFor([&] { return centre() == QColor(Qt::black); }));
+}
+
+TEST(PanelAppearance, LXQtsThemeSwitchedWhileRunningIsFollowed) {
+  Tree tree;
+  tree.write("share/lxqt/themes/dark/lxqt-panel.qss", kDarkQss);
+  tree.write("share/lxqt/themes/light/lxqt-panel.qss", kLightQss);
+  tree.write("config/lxqt/lxqt.conf", "[General]\ntheme=dark\n");
+  const Folders f = tree.folders();
+  tvtest::ScopedEnv home("XDG_CONFIG_HOME", f.configHome), dirs("XDG_CONFIG_DIRS", f.configDirs.join(u':')),
+      data("XDG_DATA_HOME", f.dataHome), dataDirs("XDG_DATA_DIRS", f.dataDirs.join(u':'));
+  tv::PanelAppearance panel(tv::TrayHost{QStringLiteral("lxqt-panel"), false, false});
+  EXPECT_EQ(panel.isDark(), std::optional<bool>(true));
+  // LXQt's settings write a new file in place of the old.
+  tree.write("config/lxqt/lxqt.conf.new", "[General]\ntheme=light\n");
+  ASSERT_TRUE(QFile::remove(tree.dir.filePath("config/lxqt/lxqt.conf")));
+  ASSERT_TRUE(QFile::rename(tree.dir.filePath("config/lxqt/lxqt.conf.new"), tree.dir.filePath("config/lxqt/lxqt.conf")));
+  ASSERT_TRUE(tvtest::waitFor([&] { return panel.isDark() == std::optional<bool>(false); }));
+  // And back, written over.
+  tree.write("config/lxqt/lxqt.conf", "[General]\ntheme=dark\n");
+  ASSERT_TRUE(tvtest::waitFor([&] { return panel.isDark() == std::optional<bool>(true); }));
+}
+
+TEST(PanelAppearance, OnAPanelNothingTellsAboutTheItemsAreLightAndOutlined) {
+  tv::Appearance& appearance = tv::Appearance::instance();
+  appearance.setStatusBarLook(tv::Appearance::BarLook::Unknown);
+  tv::StatusItem item(tv::StatusItem::VariableLength);
+  item.setRenderer(labelColoured);
+  for (qreal ratio : {1.0, 2.0}) {
+    const QImage img = item.image(ratio);
+    const int s = int(ratio);
+    EXPECT_EQ(img.pixelColor(11 * s, 11 * s), QColor(Qt::white)) << ratio;  // light content
+    const QColor rim = img.pixelColor(6 * s - 1, 11 * s);                     // just outside it
+    EXPECT_GT(rim.alpha(), 150) << ratio;
+    EXPECT_LT(rim.lightness(), 40) << ratio;
+    EXPECT_EQ(img.pixelColor(2 * s, 11 * s).alpha(), 0) << ratio;  // and nothing further out
+  }
+  appearance.setStatusBarLook(tv::Appearance::BarLook::Light);
+  item.refresh();
+  EXPECT_EQ(item.image(1.0).pixelColor(11, 11), QColor(Qt::black));
+  EXPECT_EQ(item.image(1.0).pixelColor(5, 11).alpha(), 0);
+  appearance.setStatusBarLook(tv::Appearance::BarLook::Desktop);
+}
+
+double relativeLuminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a), lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// `c` drawn at its alpha over `bar`.
+QColor over(const QColor& c, const QColor& bar) {
+  const double a = c.alphaF();
+  return QColor::fromRgbF(float(c.redF() * a + bar.redF() * (1 - a)), float(c.greenF() * a + bar.greenF() * (1 - a)),
+                          float(c.blueF() * a + bar.blueF() * (1 - a)));
+}
+
+TEST(PanelAppearance, WhatAnItemDrawsKeepsAContrastOfThreeWithAKnownPanel) {
+  const QColor bars[] = {QColor(0x35, 0x35, 0x35), QColor(0xf6, 0xf5, 0xf4), QColor(0xc0, 0xc0, 0xc0), Qt::black};
+  const QColor inks[] = {QColor::fromRgbF(0, 0, 0, 0.85f), QColor::fromRgbF(1, 1, 1, 0.9f),
+                         QColor::fromRgbF(1, 0.23f, 0.19f, 0.9f),  // the alert red
+                         QColor::fromRgbF(1, 0.58f, 0, 0.9f),      // the warning orange
+                         QColor(52, 199, 89)};                      // a green arrow
+  for (const QColor& bar : bars)
+    for (const QColor& ink : inks) {
+      QImage img(8, 1, QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      for (int x = 0; x < 4; ++x) img.setPixelColor(x, 0, ink);
+      img.setPixelColor(5, 0, QColor::fromRgbF(1, 1, 1, 0.15f));  // a faint track
+      const QImage before = img;
+      tv::StatusItem::keepLegibleOn(img, bar);
+      const QColor got = img.pixelColor(0, 0);
+      EXPECT_GE(contrastRatio(over(got, bar), bar), 3.0) << bar.name().toStdString() << " " << ink.name(QColor::HexArgb).toStdString();
+      EXPECT_EQ(got.alpha(), ink.alpha());
+      if (contrastRatio(over(ink, bar), bar) >= 3.0) {
+        EXPECT_EQ(got, before.pixelColor(0, 0)) << "left as it was";
+      }
+      if (ink.hsvSaturation() > 200) {
+        EXPECT_NEAR(got.hsvHue(), ink.hsvHue(), 12) << "keeps its hue";
+      }
+      EXPECT_EQ(img.pixelColor(5, 0).alpha(), 38);  // the track as drawn
+      EXPECT_EQ(img.pixelColor(7, 0).alpha(), 0);
+    }
+}
+
+}  // namespace
+
+#include "PanelAppearanceTest.moc"
