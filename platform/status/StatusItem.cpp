@@ -201,16 +201,169 @@ void StatusItem::finishForTheBar(QImage& image) {
     keepLegibleOn(image, appearance.statusBarColor());
 }
 
+namespace {
+
+// The bar a status item is drawn on, for the contrast rules below.
+struct Bar {
+  explicit Bar(const QColor& colour) {
+    const QColor b = colour.toRgb();
+    r = b.red();
+    g = b.green();
+    bl = b.blue();
+    lum = luminance(r, g, bl);
+    // Towards whichever end of the scale is further from the bar.
+    target = contrast(1.0, lum) >= contrast(0.0, lum) ? 255 : 0;
+  }
+  // The contrast of `plain` (unpremultiplied) drawn at `alpha` over the bar.
+  double contrastOf(QRgb plain, int alpha) const {
+    auto over = [&](int c, int under) { return (c * alpha + under * (255 - alpha)) / 255; };
+    return contrast(luminance(over(qRed(plain), r), over(qGreen(plain), g), over(qBlue(plain), bl)), lum);
+  }
+  // `plain` moved towards the far end until it has `minimum` at `alpha`
+  // (as far as the end allows).
+  QRgb legible(QRgb plain, int alpha, double minimum) const {
+    QRgb out = plain;
+    for (int step = 1; step <= 20 && contrastOf(out, alpha) < minimum; ++step) {
+      const double t = step / 20.0;
+      out = qRgb(qRound(qRed(plain) + (target - qRed(plain)) * t), qRound(qGreen(plain) + (target - qGreen(plain)) * t),
+                 qRound(qBlue(plain) + (target - qBlue(plain)) * t));
+    }
+    return out;
+  }
+  int r, g, bl, target;
+  double lum;
+};
+
+constexpr double kMinimumContrast = 3.0;  // WCAG's ratio for graphics and large text
+constexpr int kFaint = 128;               // alpha under which a colour is a track or a soft edge
+
+// Gives each faint shape of `image` (a gauge's track: a body of one faint
+// alpha) a rim along its outer edge that reads on the bar, so an idle gauge
+// still shows where it is; the faint fill stays, so the value drawn over it
+// keeps standing apart. The rim is one point wide and aims above the 3:1
+// minimum, as trays scale the image down and blend the rim with what is
+// beside it. A faint backdrop filling the whole image frames nothing and
+// keeps no rim.
+void rimFaintShapes(QImage& image, const Bar& bar) {
+  constexpr double kRimContrast = 4.5;
+  constexpr int kFlatSpread = 2;  // alpha steps a track's body may vary by
+  constexpr int kFlatMinimum = 4;
+  const int w = image.width(), h = image.height();
+  const int reach = std::max(1, int(std::lround(image.devicePixelRatio())));
+  auto alphaAt = [&](int x, int y) { return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]); };
+  auto faint = [&](int a) { return a > 0 && a < kFaint; };
+  // Each faint shape with a flat body: its pixels (8-connected faint ones),
+  // labelled by shape.
+  static thread_local std::vector<int> label, stack;
+  label.assign(size_t(w) * size_t(h), -1);
+  struct Shape {
+    int alpha = 255;  // the body's alpha: full coverage
+    QRgb colour = 0;  // unpremultiplied
+    int left, top, right, bottom;
+  };
+  static thread_local std::vector<Shape> shapes;
+  shapes.clear();
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      const int a = alphaAt(x, y);
+      if (a < kFlatMinimum || a >= kFaint || label[size_t(y) * size_t(w) + size_t(x)] >= 0) continue;
+      bool flat = true;
+      for (int j = -1; j <= 1 && flat; ++j)
+        for (int i = -1; i <= 1 && flat; ++i) {
+          const int n = alphaAt(x + i, y + j);
+          flat = n < kFaint && std::abs(n - a) <= kFlatSpread;
+        }
+      if (!flat) continue;
+      const int id = int(shapes.size());
+      Shape shape{a, qUnpremultiply(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]), x, y, x, y};
+      stack.assign(1, y * w + x);
+      label[size_t(y) * size_t(w) + size_t(x)] = id;
+      while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        const int px = at % w, py = at / w;
+        shape.left = std::min(shape.left, px);
+        shape.right = std::max(shape.right, px);
+        shape.top = std::min(shape.top, py);
+        shape.bottom = std::max(shape.bottom, py);
+        for (int j = -1; j <= 1; ++j)
+          for (int i = -1; i <= 1; ++i) {
+            const int nx = px + i, ny = py + j;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            int& l = label[size_t(ny) * size_t(w) + size_t(nx)];
+            if (l >= 0 || !faint(alphaAt(nx, ny))) continue;
+            l = id;
+            stack.push_back(ny * w + nx);
+          }
+      }
+      shapes.push_back(shape);
+    }
+  // A body's flat parts of other alphas (a graph over its track) join the
+  // first one found; the lowest is the body's full coverage.
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      const int id = label[size_t(y) * size_t(w) + size_t(x)];
+      if (id < 0) continue;
+      const int a = alphaAt(x, y);
+      if (a >= kFlatMinimum && a < shapes[size_t(id)].alpha) {
+        bool flat = true;
+        for (int j = -1; j <= 1 && flat; ++j)
+          for (int i = -1; i <= 1 && flat; ++i) flat = std::abs(alphaAt(x + i, y + j) - a) <= kFlatSpread;
+        if (flat) shapes[size_t(id)].alpha = a;
+      }
+    }
+  if (shapes.empty()) return;
+  // The rim's colour per shape: its own colour, stronger until it reads.
+  static thread_local std::vector<QRgb> rims;
+  rims.clear();
+  for (const Shape& shape : shapes) {
+    int alpha = shape.alpha;
+    while (alpha < 255 && bar.contrastOf(shape.colour, alpha) < kRimContrast) alpha = std::min(255, alpha + 8);
+    const QRgb c = bar.legible(shape.colour, alpha, kRimContrast);
+    rims.push_back(qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), alpha)));
+  }
+  // How much of a pixel the shape covers (ink covers it; outside the image
+  // nothing does); a pixel's rim is what it covers beyond the least covered
+  // pixel within reach (a grey-level erosion: an antialiased edge band).
+  static thread_local std::vector<QRgb> out;
+  out.assign(size_t(w) * size_t(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int id = label[size_t(y) * size_t(w) + size_t(x)];
+      const QRgb px = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+      out[size_t(y) * size_t(w) + size_t(x)] = px;
+      if (id < 0) continue;
+      const Shape& shape = shapes[size_t(id)];
+      if (shape.left == 0 && shape.top == 0 && shape.right == w - 1 && shape.bottom == h - 1) continue;
+      auto coverage = [&](int a) { return std::min(1.0, double(a) / shape.alpha); };
+      double least = 1.0;
+      for (int j = -reach; j <= reach; ++j)
+        for (int i = -reach; i <= reach; ++i) {
+          const int nx = x + i, ny = y + j;
+          least = std::min(least, nx < 0 || ny < 0 || nx >= w || ny >= h ? 0.0 : coverage(alphaAt(nx, ny)));
+        }
+      const double strength = coverage(qAlpha(px)) - least;
+      if (strength <= 0) continue;
+      // The rim over the pixel (premultiplied source-over).
+      const QRgb rim = rims[size_t(id)];
+      const double ra = qAlpha(rim) * strength / 255.0;
+      auto blend = [&](int top, int under) { return qBound(0, qRound(top * strength + under * (1 - ra)), 255); };
+      out[size_t(y) * size_t(w) + size_t(x)] = qRgba(blend(qRed(rim), qRed(px)), blend(qGreen(rim), qGreen(px)),
+                                                     blend(qBlue(rim), qBlue(px)), blend(qAlpha(rim), qAlpha(px)));
+    }
+  for (int y = 0; y < h; ++y)
+    std::memcpy(image.scanLine(y), out.data() + size_t(y) * size_t(w), size_t(w) * sizeof(QRgb));
+}
+
+}  // namespace
+
 void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
   if (image.isNull() || !bar.isValid()) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  constexpr double kMinimum = 3.0;  // WCAG's ratio for graphics and large text
-  const QColor b = bar.toRgb();
-  const int br = b.red(), bg = b.green(), bb = b.blue();
-  const double barLuminance = luminance(br, bg, bb);
-  // Towards whichever end of the scale is further from the bar.
-  const int target = contrast(1.0, barLuminance) >= contrast(0.0, barLuminance) ? 255 : 0;
+  const Bar on(bar);
+  // Faint tracks first, while their alphas still tell them from ink.
+  rimFaintShapes(image, on);
   static thread_local QHash<QRgb, QRgb> done;  // a drawing has few colours
   done.clear();
   for (int y = 0; y < image.height(); ++y) {
@@ -218,23 +371,14 @@ void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
     for (int x = 0; x < image.width(); ++x) {
       const QRgb px = row[x];
       const int a = qAlpha(px);
-      // Faint tracks and the soft edges of shapes stay as drawn.
-      if (a < 128) continue;
+      // Faint fills and the soft edges of shapes stay as drawn.
+      if (a < kFaint) continue;
       if (auto it = done.constFind(px); it != done.cend()) {
         row[x] = *it;
         continue;
       }
-      const QRgb plain = qUnpremultiply(px);
-      int r = qRed(plain), g = qGreen(plain), bl = qBlue(plain);
-      auto over = [&](int c, int under) { return (c * a + under * (255 - a)) / 255; };
-      for (int step = 1; step <= 20; ++step) {
-        if (contrast(luminance(over(r, br), over(g, bg), over(bl, bb)), barLuminance) >= kMinimum) break;
-        const double t = step / 20.0;
-        r = qRound(qRed(plain) + (target - qRed(plain)) * t);
-        g = qRound(qGreen(plain) + (target - qGreen(plain)) * t);
-        bl = qRound(qBlue(plain) + (target - qBlue(plain)) * t);
-      }
-      const QRgb out = qPremultiply(qRgba(r, g, bl, a));
+      const QRgb plain = on.legible(qUnpremultiply(px), a, kMinimumContrast);
+      const QRgb out = qPremultiply(qRgba(qRed(plain), qGreen(plain), qBlue(plain), a));
       done.insert(px, out);
       row[x] = out;
     }

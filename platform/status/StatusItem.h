@@ -99,8 +99,9 @@ class StatusItem : public QObject {
   static void outlineForAnyBar(QImage& image);
   // Moves each colour `image` draws nearly opaque towards white or black (the
   // end further from `bar`) until it has a contrast ratio of 3 with the bar:
-  // what a glyph or a warning colour shows reads on the panel. Faint tracks
-  // and soft edges stay as they are.
+  // what a glyph or a warning colour shows reads on the panel. Soft edges stay
+  // as they are; a faint track keeps its fill and gains a rim of one point
+  // along its outer edge that reads on the bar, so an idle gauge shows too.
   static void keepLegibleOn(QImage& image, const QColor& bar);
 
   // The tool tip of what lies under a point of the item (points from its top

@@ -6,10 +6,16 @@
 #include "modules/cpu/VKMStatusbarview.h"
 #include "modules/cpu/VKMViewsController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/View.h"
+#include "platform/status/StatusItem.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include "tests/cpu/CpuSupport.h"
 
 namespace {
@@ -197,6 +203,82 @@ TEST_F(MenuBarView, ItsCompactFormIsTheGaugeElseTheValueFittedIntoASquare) {
   EXPECT_EQ(VKMCompactForm::texts(view), "42% " + view->label3LettersContainer()->threeLetterName());
   post(cpu::kIconSubItemsChanged, 2);
   EXPECT_EQ(VKMCompactForm::texts(view), "");
+}
+
+double luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// `image` as it shows on a panel of colour `bar`.
+QImage onBar(const QImage& image, const QColor& bar) {
+  QImage out(image.size(), QImage::Format_RGB32);
+  out.fill(bar);
+  QPainter p(&out);
+  QImage plain = image;
+  plain.setDevicePixelRatio(1.0);
+  p.drawImage(0, 0, plain);
+  return out;
+}
+// The contrast with `bar` that at least four pixels reach (one stray pixel
+// does not make an item readable).
+double glyphContrast(const QImage& shown, const QColor& bar) {
+  std::vector<double> ratios;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) ratios.push_back(contrast(shown.pixelColor(x, y), bar));
+  std::sort(ratios.begin(), ratios.end(), std::greater<>());
+  return ratios.at(3);
+}
+
+TEST_F(MenuBarView, ItsPieReadsOnAPanelOfKnownColourAtAnyValue) {
+  // The tray's square of one pie, drawn as the item draws it for the panel,
+  // in the application's own colours.
+  tv::NamedColors::setMainResourcesResolver([] { return QStringLiteral(TV_APP_RESOURCES); });
+  tv::NamedColors::clearCache();
+  post(cpu::kIconSubItemsChanged, 2);
+  post(cpu::kCoresDisplayed, 0);
+  tv::StatusItem item(tv::StatusItem::VariableLength);
+  QPointer<QWidget> content = view;
+  item.setCompactForm(tv::StatusItem::CompactForm{
+      [] { return 1; }, [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); }, {}, {}, {}});
+  tv::Appearance& appearance = tv::Appearance::instance();
+  using Look = tv::Appearance::BarLook;
+  const struct {
+    Look look;
+    QColor bar;
+  } panels[] = {{Look::Light, QColor(0xf6, 0xf5, 0xf4)}, {Look::Dark, QColor(0x35, 0x35, 0x35)},
+                {Look::Light, QColor(0xc5, 0xc5, 0xc5)}, {Look::Dark, QColor(Qt::black)}};
+  for (const auto& panel : panels) {
+    appearance.setStatusBarLook(panel.look, panel.bar);
+    for (float value : {0.0f, 0.01f, 0.5f, 1.0f}) {
+      view->setModelData({{"userCPU", value}, {"systemCPU", 0.0f}});
+      view->updateView();
+      cputest::drain();
+      item.refresh();
+      for (qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << panel.bar.name().toStdString() << " value " << value << " ratio " << ratio);
+        const QImage square = item.compactImage(0, ratio);
+        ASSERT_EQ(square.size(), QSize(22, 22) * ratio);
+        const QImage shown = onBar(square, panel.bar);
+        EXPECT_GE(glyphContrast(shown, panel.bar), 3.0);
+        // Trays show the square at 16 pixels, whichever size they take.
+        const QImage small = shown.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_GE(glyphContrast(small, panel.bar), 3.0) << "at 16 pixels";
+        if (value == 0.5f) {
+          // The value stays apart from the track: the right half (from twelve
+          // o'clock, clockwise) against the left, inside the pie.
+          const int s = int(ratio);
+          EXPECT_GE(contrast(shown.pixelColor(15 * s, 11 * s), shown.pixelColor(7 * s, 11 * s)), 3.0);
+        }
+      }
+    }
+  }
+  appearance.setStatusBarLook(Look::Desktop);
+  tv::NamedColors::setMainResourcesResolver(nullptr);
+  tv::NamedColors::clearCache();
 }
 
 TEST_F(MenuBarView, DrawsTheBadgeOfTheCardInUse) {
