@@ -242,9 +242,10 @@ constexpr int kFaint = 128;               // alpha under which a colour is a tra
 // still shows where it is; the faint fill stays, so the value drawn over it
 // keeps standing apart. The rim is one point wide and aims above the 3:1
 // minimum, as trays scale the image down and blend the rim with what is
-// beside it. A faint backdrop filling the whole image frames nothing and
-// keeps no rim.
-void rimFaintShapes(QImage& image, const Bar& bar) {
+// beside it. Without a bar the rim is the shape's colour as glyphs draw it,
+// for the outline to go round. A faint backdrop filling the whole image
+// frames nothing and keeps no rim.
+void rimFaintShapes(QImage& image, const Bar* bar) {
   constexpr double kRimContrast = 4.5;
   constexpr int kFlatSpread = 2;  // alpha steps a track's body may vary by
   constexpr int kFlatMinimum = 4;
@@ -316,10 +317,11 @@ void rimFaintShapes(QImage& image, const Bar& bar) {
   // The rim's colour per shape: its own colour, stronger until it reads.
   static thread_local std::vector<QRgb> rims;
   rims.clear();
+  constexpr int kGlyphAlpha = 230;
   for (const Shape& shape : shapes) {
-    int alpha = shape.alpha;
-    while (alpha < 255 && bar.contrastOf(shape.colour, alpha) < kRimContrast) alpha = std::min(255, alpha + 8);
-    const QRgb c = bar.legible(shape.colour, alpha, kRimContrast);
+    int alpha = std::max(shape.alpha, bar ? 0 : kGlyphAlpha);
+    while (bar && alpha < 255 && bar->contrastOf(shape.colour, alpha) < kRimContrast) alpha = std::min(255, alpha + 8);
+    const QRgb c = bar ? bar->legible(shape.colour, alpha, kRimContrast) : shape.colour;
     rims.push_back(qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), alpha)));
   }
   // How much of a pixel the shape covers (ink covers it; outside the image
@@ -363,7 +365,7 @@ void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const Bar on(bar);
   // Faint tracks first, while their alphas still tell them from ink.
-  rimFaintShapes(image, on);
+  rimFaintShapes(image, &on);
   static thread_local QHash<QRgb, QRgb> done;  // a drawing has few colours
   done.clear();
   for (int y = 0; y < image.height(); ++y) {
@@ -389,6 +391,8 @@ void StatusItem::outlineForAnyBar(QImage& image) {
   if (image.isNull()) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // A faint track gets an edge of its own first, for the rim to go round.
+  rimFaintShapes(image, nullptr);
   const int w = image.width(), h = image.height();
   const int r = std::max(1, int(std::lround(image.devicePixelRatio())));
   // The rim's coverage: the content's alpha spread r pixels every way (a

@@ -250,9 +250,11 @@ TEST_F(MenuBarView, ItsPieReadsOnAPanelOfKnownColourAtAnyValue) {
     Look look;
     QColor bar;
   } panels[] = {{Look::Light, QColor(0xf6, 0xf5, 0xf4)}, {Look::Dark, QColor(0x35, 0x35, 0x35)},
-                {Look::Light, QColor(0xc5, 0xc5, 0xc5)}, {Look::Dark, QColor(Qt::black)}};
+                {Look::Light, QColor(0xc5, 0xc5, 0xc5)}, {Look::Dark, QColor(Qt::black)},
+                // A panel nothing tells about, light or black.
+                {Look::Unknown, QColor(0xc8, 0xc8, 0xc8)}, {Look::Unknown, QColor(Qt::black)}};
   for (const auto& panel : panels) {
-    appearance.setStatusBarLook(panel.look, panel.bar);
+    appearance.setStatusBarLook(panel.look, panel.look == Look::Unknown ? QColor() : panel.bar);
     for (float value : {0.0f, 0.01f, 0.5f, 1.0f}) {
       view->setModelData({{"userCPU", value}, {"systemCPU", 0.0f}});
       view->updateView();
@@ -267,9 +269,10 @@ TEST_F(MenuBarView, ItsPieReadsOnAPanelOfKnownColourAtAnyValue) {
         // Trays show the square at 16 pixels, whichever size they take.
         const QImage small = shown.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_GE(glyphContrast(small, panel.bar), 3.0) << "at 16 pixels";
-        if (value == 0.5f) {
+        if (value == 0.5f && panel.look != Look::Unknown) {
           // The value stays apart from the track: the right half (from twelve
-          // o'clock, clockwise) against the left, inside the pie.
+          // o'clock, clockwise) against the left, inside the pie. (Without a
+          // panel colour, the light wedge stands apart by its dark rim.)
           const int s = int(ratio);
           EXPECT_GE(contrast(shown.pixelColor(15 * s, 11 * s), shown.pixelColor(7 * s, 11 * s)), 3.0);
         }
