@@ -305,6 +305,7 @@ void VKMWindow::setFrame(const QRectF& f, bool display) {
   const QRectF r = constrainFrameRect(f, currentScreen());
   const QRect target = VKMWindowPlacement::qtRect(r, primaryQtGeometry()).toRect();
   applyingFrame_ = true;
+  tv::WindowHints::setBaseSizeToSize(this, target.size());
   setGeometry(target);
   // A hidden window hears of its new size only when shown; its content must now.
   // The size is the window's own: its maximum height may have cut the target's.
@@ -530,6 +531,7 @@ void VKMWindow::showEvent(QShowEvent* e) {
   // Before each mapping: panels stay out of taskbars and pagers; the
   // application-style window keeps its entry.
   tv::WindowHints::setSkipTaskbar(this, windowMode_ != 2);
+  tv::WindowHints::setBaseSizeToSize(this, size());
   applyWorkspaces();
   // Qt makes a new native window as it shows one whose level changed: that
   // one learns the same once shown.

@@ -137,6 +137,15 @@ void setOnAllDesktops(QWidget* window, bool all) {
 #endif
 }
 
+void setBaseSizeToSize(QWidget* window, const QSize& size) {
+  if (!window || size.isEmpty()) return;
+  window->setBaseSize(size);
+  // The widget hands its base size on only to a native window that exists
+  // already; a later one (made at the first show, or again when the stacking
+  // flags change) keeps the QWindow's.
+  if (QWindow* handle = window->windowHandle(); handle && handle->baseSize() != size) handle->setBaseSize(size);
+}
+
 bool compositorRunning() {
 #if TV_HAVE_XCB
   // Decided once: a compositor that comes or goes later changes nothing here.

@@ -1,6 +1,7 @@
 #pragma once
 // What a top-level window tells the X11 window manager beyond Qt's flags
 // (EWMH). Nothing happens off X11.
+class QSize;
 class QWidget;
 
 namespace tv::WindowHints {
@@ -20,6 +21,13 @@ void markAsDock(QWidget* window);
 // Shows the window on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF) or on the
 // current one only; a mapped window asks the window manager.
 void setOnAllDesktops(QWidget* window, bool all);
+
+// Makes `size` the window's base size, on the widget and on its native window
+// alike. Under a fractional scale Qt asks for 2-pixel size steps from the base
+// size, and a window manager keeping to them cuts a pixel off an odd size
+// measured from any other base. Call it before the window takes that size and
+// before it is shown.
+void setBaseSizeToSize(QWidget* window, const QSize& size);
 
 // Whether a compositor runs (an owner of _NET_WM_CM_S0), decided once; true
 // off X11, where the window system composites.

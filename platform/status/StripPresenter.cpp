@@ -152,9 +152,7 @@ void StripPresenter::layout() {
   const int width = shown.isEmpty() ? 0 : x - Spacing + Margin;
   if (!window_) return;
   window_->setFixedSize(qMax(1, width), h);
-  // Under a fractional scale Qt asks for 2-pixel size steps from the base
-  // size; a window manager keeping to them would cut a pixel off an odd size.
-  window_->setBaseSize(window_->size());
+  WindowHints::setBaseSizeToSize(window_, window_->size());
   place();
   if (shown.isEmpty()) {
     window_->hide();

@@ -169,4 +169,25 @@ TEST_F(WindowsX11, TheStripGetsItsWholeSize) {
   EXPECT_TRUE(getsItsWholeSize(strip.window()));
 }
 
+TEST_F(WindowsX11, PanelsGetTheirWholeSize) {
+  VKMWindowController controller;
+  ASSERT_TRUE(controller.initWithWindowNibName(QString::fromLatin1(VKMWindowController::NibName)));
+  VKMWindow* window = controller.window();
+  ASSERT_TRUE(window);
+  window->setWindowMode(0);
+  window->setFrame(QRectF(200, 200, 271, 263), false);  // sized before its first showing
+  window->openWindow();
+  tvtest::spin(50);
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_TRUE(getsItsWholeSize(window));
+  // Resized while shown, and shown again as a new native window (a mode change).
+  window->setFrame(QRectF(200, 200, 270, 300), true);
+  tvtest::spin(50);
+  EXPECT_TRUE(getsItsWholeSize(window));
+  window->setWindowMode(1);
+  tvtest::spin(50);
+  EXPECT_TRUE(getsItsWholeSize(window));
+  controller.cleanHouse();
+}
+
 }  // namespace
