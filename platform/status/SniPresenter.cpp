@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 
 #include "platform/core/Log.h"
 #include "platform/gui/Appearance.h"
@@ -18,6 +19,12 @@ const SniPresenter* gLookOwner = nullptr;
 }  // namespace
 
 SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(TrayHost::current()) {
+  announceTimer_ = new QTimer(this);
+  announceTimer_->setSingleShot(true);
+  connect(announceTimer_, &QTimer::timeout, this, [this] {
+    announcing_ = nullptr;
+    announceNext();
+  });
   watcher_ = new QDBusServiceWatcher(
       QString::fromLatin1(StatusNotifierItem::WatcherService), QDBusConnection::sessionBus(),
       QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
@@ -32,7 +39,7 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
       host_ = host;
       if (!samePanel) followPanel();
       for (const auto& list : std::as_const(entries_))
-        for (StatusNotifierItem* entry : list) entry->registerWithWatcher();
+        for (StatusNotifierItem* entry : list) announce(entry);
     }
     emit watcherAvailableChanged(true);
   });
@@ -125,8 +132,35 @@ void SniPresenter::sync(StatusItem* item) {
   while (list.size() < wanted) {
     auto* entry = new StatusNotifierItem(item, this, wide ? -1 : int(list.size()), host_.showsLabels);
     list.append(entry);
-    entry->registerWithWatcher();
+    announce(entry);
   }
+}
+
+void SniPresenter::announce(StatusNotifierItem* entry) {
+  if (!toAnnounce_.contains(entry)) toAnnounce_.append(entry);
+  connect(entry, &StatusNotifierItem::settled, this, &SniPresenter::settled, Qt::UniqueConnection);
+  announceNext();
+}
+
+void SniPresenter::announceNext() {
+  if (announceTimer_->isActive()) return;
+  while (!toAnnounce_.isEmpty()) {
+    StatusNotifierItem* entry = toAnnounce_.takeFirst();
+    if (!entry || !entry->registerWithWatcher()) continue;
+    announcing_ = entry;
+    // An item removed meanwhile will never be read.
+    connect(entry, &QObject::destroyed, this, [this](QObject* gone) {
+      if (gone == announcing_) settled(nullptr);
+    });
+    announceTimer_->start(AnnounceLimitMs);
+    return;
+  }
+}
+
+void SniPresenter::settled(StatusNotifierItem* entry) {
+  if (entry && entry != announcing_) return;
+  announcing_ = nullptr;
+  announceTimer_->start(AnnouncePauseMs);
 }
 
 }  // namespace tv

@@ -7,11 +7,13 @@
 // host shows them.
 #include <QHash>
 #include <QList>
+#include <QPointer>
 
 #include "platform/status/StatusPresenter.h"
 #include "platform/status/TrayHost.h"
 
 class QDBusServiceWatcher;
+class QTimer;
 
 namespace tv {
 
@@ -34,6 +36,11 @@ class SniPresenter : public StatusPresenter {
   QList<StatusNotifierItem*> notifierItems(const StatusItem* item) const { return entries_.value(item); }
 
   TrayHost trayHost() const { return host_; }
+  // How long a tray may take to read an announced item before the next is
+  // announced anyway, and the pause after it has read one.
+  static constexpr int AnnounceLimitMs = 1000;
+  static constexpr int AnnouncePauseMs = 200;
+
   // Uses a host's form from now on, whoever owns the watcher later (by
   // default the watcher's owner decides, again whenever it changes).
   void setTrayHost(const TrayHost& host);
@@ -52,12 +59,22 @@ class SniPresenter : public StatusPresenter {
   void applyHost(const TrayHost& host);
   // Follows the host's panel: its colour decides what the items draw for.
   void followPanel();
+  // Announces items to the watcher one at a time: the next once the tray has
+  // read the last one, and a moment after. Xfce's tray writes its list of known
+  // items for each new item, and when a write overlaps the one before it puts
+  // the old list back, so of items taken in one burst only the first shows.
+  void announce(StatusNotifierItem* entry);
+  void announceNext();
+  void settled(StatusNotifierItem* entry);
 
   QDBusServiceWatcher* watcher_ = nullptr;
   TrayHost host_;
   bool hostPinned_ = false;
   PanelAppearance* panel_ = nullptr;
   QHash<const StatusItem*, QList<StatusNotifierItem*>> entries_;
+  QList<QPointer<StatusNotifierItem>> toAnnounce_;
+  const QObject* announcing_ = nullptr;  // compared only: it may be gone
+  QTimer* announceTimer_ = nullptr;      // running: waiting for the tray, or the moment after
 };
 
 }  // namespace tv

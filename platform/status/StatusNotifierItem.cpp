@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <atomic>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/status/DBusMenuExporter.h"
@@ -77,8 +78,9 @@ StatusNotifierItem::~StatusNotifierItem() {
   QDBusConnection::disconnectFromBus(connectionName_);
 }
 
-void StatusNotifierItem::registerWithWatcher() {
-  if (!registered_) return;
+bool StatusNotifierItem::registerWithWatcher() {
+  if (!registered_) return false;
+  announced_ = true;
   QDBusMessage call =
       QDBusMessage::createMethodCall(QString::fromLatin1(WatcherService), QString::fromLatin1(WatcherPath),
                                      QString::fromLatin1(WatcherService), QStringLiteral("RegisterStatusNotifierItem"));
@@ -86,10 +88,22 @@ void StatusNotifierItem::registerWithWatcher() {
   auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     const QDBusPendingReply<> reply = *w;
-    if (reply.isError())
+    if (reply.isError()) {
       tv::log(QStringLiteral("Status item: the tray did not take %1: %2").arg(service_, reply.error().message()));
+      settle();
+    }
     w->deleteLater();
   });
+  return true;
+}
+
+void StatusNotifierItem::noteRead() {
+  if (announced_) settle();
+}
+
+void StatusNotifierItem::settle() {
+  if (!std::exchange(announced_, false)) return;
+  emit settled(this);
 }
 
 QString StatusNotifierItem::id() const {

@@ -34,8 +34,11 @@ class StatusNotifierItem : public QObject {
   StatusItem* statusItem() const { return item_; }
   DBusMenuExporter* menuExporter() const { return menu_; }
 
-  // Announces the item to the watcher (again after the watcher restarted).
-  void registerWithWatcher();
+  // Announces the item to the watcher (again after the watcher restarted);
+  // false when it is not on the bus to be announced. `settled` follows.
+  bool registerWithWatcher();
+  // The adaptor tells of every property the tray reads.
+  void noteRead();
 
   // What the adaptor publishes.
   QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -54,7 +57,14 @@ class StatusNotifierItem : public QObject {
   void contextMenu(int x, int y);
   void scroll(int delta, const QString& orientation);
 
+ signals:
+  // After an announcement: the tray read the item's properties, i.e. took it
+  // in, or the watcher refused it. Once per announcement.
+  void settled(StatusNotifierItem* item);
+
  private:
+  void settle();
+
   void updateIcon();
   void updateLabel();
 
@@ -64,6 +74,7 @@ class StatusNotifierItem : public QObject {
   QString service_;
   QDBusConnection connection_;
   bool registered_ = false;
+  bool announced_ = false;  // announced, not yet settled
   StatusNotifierItemAdaptor* adaptor_ = nullptr;
   DBusMenuExporter* menu_ = nullptr;
   SniPixmapList icon_;

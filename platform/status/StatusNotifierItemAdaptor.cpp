@@ -8,7 +8,11 @@ StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)
     : QDBusAbstractAdaptor(item), item_(item) {}
 
 QString StatusNotifierItemAdaptor::category() const { return item_->category(); }
-QString StatusNotifierItemAdaptor::id() const { return item_->id(); }
+// Every tray reads the id (GetAll or Get) when it takes an item in.
+QString StatusNotifierItemAdaptor::id() const {
+  item_->noteRead();
+  return item_->id();
+}
 QString StatusNotifierItemAdaptor::title() const { return item_->title(); }
 QString StatusNotifierItemAdaptor::status() const { return item_->status(); }
 SniPixmapList StatusNotifierItemAdaptor::iconPixmap() const { return item_->iconPixmap(); }

@@ -19,6 +19,7 @@ FakeWatcher::FakeWatcher()
   running_ =
       connection_.registerObject(QStringLiteral("/StatusNotifierWatcher"), this, QDBusConnection::ExportAllSlots) &&
       connection_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+  clock.start();
 }
 
 FakeWatcher::~FakeWatcher() { stop(); }
@@ -34,6 +35,12 @@ void FakeWatcher::stop() {
 void FakeWatcher::RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
   registered << service;
   senders << message.service();
+  events.append({clock.elapsed(), QStringLiteral("register"), service});
+  if (!readsItems) return;
+  QDBusMessage get = QDBusMessage::createMethodCall(service, kItemPath, kProps, QStringLiteral("Get"));
+  get << kItem << QStringLiteral("Id");
+  events.append({clock.elapsed(), QStringLiteral("read"), service});
+  connection_.asyncCall(get);
 }
 
 FakeHost::FakeHost()

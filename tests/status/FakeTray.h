@@ -3,6 +3,7 @@
 // a connection of its own as a real tray would be.
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -27,6 +28,16 @@ class FakeWatcher : public QObject {
 
   QStringList registered;  // services as the items gave them
   QStringList senders;     // unique names of the connections that called
+  // As a tray does, the watcher reads an item's Id when it registers (not
+  // when `readsItems` is off). What happened, with the time on `clock`.
+  bool readsItems = true;
+  struct Event {
+    qint64 ms;
+    QString what;  // "register" or "read"
+    QString service;
+  };
+  QList<Event> events;
+  QElapsedTimer clock;
 
  public slots:
   void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);

@@ -6,6 +6,9 @@
 #include <QDBusVariant>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalSpy>
+#include <memory>
+#include <vector>
 
 #include "platform/gui/Appearance.h"
 #include "platform/menu/Menu.h"
@@ -337,6 +340,47 @@ TEST_F(SniTest, ContextMenuOverDbusmenu) {
   EXPECT_EQ(shown.arguments().value(0).toBool(), true);
   EXPECT_EQ(layoutOf(host.call(service, kMenuPath, kMenuIface, "GetLayout", {0, -1, QStringList()})).children.size(),
             6);
+}
+
+// Xfce's tray writes its list of known items for every new item, and a write
+// overlapping the one before puts the older list back: of items it takes in
+// one burst only the first shows. So items are announced one at a time, the
+// next once the tray has read the last and a moment after; a tray that never
+// reads gets them all the same, a time limit apart.
+TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
+  for (const bool reads : {true, false}) {
+    SCOPED_TRACE(reads ? "a tray that reads" : "a tray that never reads");
+    QSignalSpy seen(presenter.get(), &tv::SniPresenter::watcherAvailableChanged);
+    watcher.reset();
+    watcher = std::make_unique<tvtest::FakeWatcher>();
+    ASSERT_TRUE(watcher->isRunning());
+    watcher->readsItems = reads;
+    // Once the presenter has seen this watcher come, it announces only what is new.
+    ASSERT_TRUE(tvtest::waitFor([&] { return !seen.isEmpty() && seen.constLast().value(0).toBool(); }));
+    std::vector<std::unique_ptr<tv::StatusItem>> items;
+    QStringList services;
+    for (int i = 0; i < 3; ++i) {
+      items.push_back(std::make_unique<tv::StatusItem>(30));
+      presenter->addItem(items.back().get());
+      services << presenter->notifierItem(items.back().get())->serviceName();
+    }
+    ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 3; }, 6000));
+    EXPECT_EQ(watcher->registered, services);
+
+    auto at = [&](const QString& what, const QString& service) {
+      for (const auto& e : std::as_const(watcher->events))
+        if (e.what == what && e.service == service) return e.ms;
+      return qint64(-1);
+    };
+    // Coarse timers may fire up to 5% early.
+    const qint64 gap = reads ? tv::SniPresenter::AnnouncePauseMs : tv::SniPresenter::AnnounceLimitMs;
+    for (int i = 1; i < 3; ++i) {
+      const qint64 before = reads ? at("read", services[i - 1]) : at("register", services[i - 1]);
+      ASSERT_GE(before, 0);
+      EXPECT_GE(at("register", services[i]) - before, gap * 9 / 10) << i;
+    }
+    for (const auto& item : items) presenter->removeItem(item.get());
+  }
 }
 
 TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
