@@ -41,6 +41,13 @@ void VKMSensorListPanel::setGraphShown(bool shown) {
   if (cpuGraph) cpuGraph->setHidden(!graphSetting_ || helperMissingView_);
 }
 
+void VKMSensorListPanel::setGraphScaledToItsValues(bool scaled) {
+  if (!cpuGraph) return;
+  cpuGraph->setIsMaxValueDynamic(scaled);
+  if (!scaled) cpuGraph->setMaxValue(100);
+  cpuGraph->setNeedsDisplay(true);
+}
+
 bool VKMSensorListPanel::needsRebuild() const {
   const QVariantMap data = modelData();
   if (data.isEmpty()) return !viewsDico_.isEmpty() || !helperMissingView_;

@@ -40,6 +40,8 @@ class VKMSensorListPanel : public VKMGenericStatusbarCompactExpandedView {
   // Puts the rows in order, top down, and fits the panel's height.
   void reorderSubSviews();
   virtual void updateFields() = 0;
+  // The graph's top is its highest value shown (true) or 100 (false).
+  void setGraphScaledToItsValues(bool scaled);
   // The tooltip's format: the caption (text: a "%" in it stays a "%"), one
   // space, the value format.
   static QString peakFormatFor(const QString& caption, const QString& valueFormat);

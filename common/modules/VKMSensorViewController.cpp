@@ -2,6 +2,7 @@
 
 #include "common/kit/VKMControlTags.h"
 #include "common/kit/VKMPaneControls.h"
+#include "common/kit/VKMSensorListPanel.h"
 #include "common/services/VKMSensorEntries.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -143,7 +144,17 @@ void VKMSensorViewController::updateViews() {
     const QVariantMap data = modelData();
     if (grapharrayobj && (keys_.historyWhileEmpty || !data.isEmpty())) {
       const QVariantMap selected = data.value(keys_.selectedEntry).toMap();
-      grapharrayobj->addNewValue(vkm::sensors::value(selected, vkm::sensors::kPercentage) * 100.0f);
+      const bool readings =
+          keys_.graphReadingWithoutMaximum && !selected.isEmpty() && !vkm::sensors::hasMaximum(selected);
+      if (readings != graphingReadings_) {
+        // Readings and percentages share no scale: the history starts over.
+        graphingReadings_ = readings;
+        grapharrayobj->initArrays();
+        for (auto* view : {statusbarcompactview(), statusbarExpandedview(), statusbarExpandedViewXCODEFBUG()})
+          if (auto* panel = qobject_cast<VKMSensorListPanel*>(view)) panel->setGraphScaledToItsValues(readings);
+      }
+      grapharrayobj->addNewValue(readings ? vkm::sensors::value(selected)
+                                          : vkm::sensors::value(selected, vkm::sensors::kPercentage) * 100.0f);
     }
     if (auto* v = statusbarview()) v->updateView();
     if (auto* v = statusbarcompactview()) v->updateView();

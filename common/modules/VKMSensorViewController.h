@@ -44,6 +44,10 @@ class VKMSensorViewController : public VKMGenericViewController {
     qint64 defaultSubItems = 0;
     // Whether an empty record (no reply yet) still adds a point to the history.
     bool historyWhileEmpty = false;
+    // Whether a sensor without a maximum (a fan whose driver gives none) is
+    // graphed by its reading, scaled to the readings shown, instead of a
+    // percentage that would always be 0.
+    bool graphReadingWithoutMaximum = false;
   };
   // The sub-items mask: bit 1 text, 2 gauge, 4 name.
   static constexpr qint64 kSubItemText = 1;
@@ -113,4 +117,5 @@ class VKMSensorViewController : public VKMGenericViewController {
   Keys keys_;
   QString selectedForMenuBar_;
   QStringList popUpDataKeys_;  // modelData's keys at the pop-up's last rebuild
+  bool graphingReadings_ = false;  // the history holds readings, not percentages
 };

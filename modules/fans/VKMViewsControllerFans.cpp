@@ -25,6 +25,7 @@ VKMSensorViewController::Keys fansKeys() {
   k.defaultSubItems = fans::kSubItemGauge | fans::kSubItemName;
   // No graph point while there is nothing to show (no reply, or none now).
   k.historyWhileEmpty = false;
+  k.graphReadingWithoutMaximum = true;
   return k;
 }
 }  // namespace

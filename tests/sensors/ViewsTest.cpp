@@ -387,6 +387,39 @@ TEST_F(SensorViews, FanPanelsFollowTheKeysAndShowThePromptWhenEmpty) {
   EXPECT_FALSE(panel->helperMissingView()->isHidden());
 }
 
+// The history graph of a fan without a maximum plots its speed, scaled to the
+// speeds it shows; a fan with one plots its percentage of 100.
+TEST_F(SensorViews, TheFanGraphPlotsTheSpeedOfAFanWithoutAMaximum) {
+  FansModule module(fans::kModuleId);
+  auto* panel = qobject_cast<VKMStatusbarPanelFans*>(module.views()->statusbarExpandedview());
+  ASSERT_TRUE(panel);
+  ShownPanel<VKMStatusbarPanelFans> shown(panel);
+  post(fans::kShowGraph, 1);
+  ASSERT_TRUE(panel->cpuGraph && !panel->cpuGraph->isHidden());
+  auto feed = [&](const QVariantMap& entry) {
+    for (int i = 0; i < 6; ++i) {
+      module.model()->completeModelDataBuildUpWithDico(QVariantMap{{"f", entry}});
+      module.views()->updateViews();
+      tvtest::spin(5);
+    }
+  };
+  // How much of the graph's height the newest sample fills (0 to 1).
+  auto newestFill = [&] {
+    const QImage image = tv::renderToImage(panel->cpuGraph, 1);
+    const int x = image.width() - 2;
+    int filled = 0;
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixel(x, y) != image.pixel(1, y)) ++filled;  // the left end holds no sample yet
+    return double(filled) / image.height();
+  };
+  feed(fan("Case Fan", 900, 0));
+  EXPECT_GT(newestFill(), 0.8);  // its own speed is the top of the scale
+  feed(fan("CPU Fan", 1500, 3000));
+  EXPECT_NEAR(newestFill(), 0.5, 0.15);  // half of its maximum
+  feed(fan("Case Fan", 900, 0));
+  EXPECT_GT(newestFill(), 0.8);  // the percentages went with the change of scale
+}
+
 TEST(SensorCaptions, ACaptionIsNeverAFormat) {
   EXPECT_EQ(VKMSensorListPanel::peakFormatFor("Max %s 5%:", "%.0f°C"), "Max %%s 5%%: %.0f°C");
   VKMColor colors;
