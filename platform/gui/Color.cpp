@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QPalette>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 
@@ -48,6 +50,38 @@ QColor clear() { return QColor(0, 0, 0, 0); }
 QColor controlBackground() { return dark() ? QColor(30, 30, 30) : QColor(255, 255, 255); }
 QColor primaryLabel() { return dark() ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217); }
 }  // namespace systemColors
+
+namespace wcag {
+namespace {
+// Status items ask for every pixel: the 256 linear values are kept.
+double linearChannel(int c) {
+  static const auto table = [] {
+    std::array<double, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const double v = i / 255.0;
+      t[size_t(i)] = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  return table[size_t(std::clamp(c, 0, 255))];
+}
+}  // namespace
+
+double relativeLuminance(int red, int green, int blue) {
+  return 0.2126 * linearChannel(red) + 0.7152 * linearChannel(green) + 0.0722 * linearChannel(blue);
+}
+
+double relativeLuminance(const QColor& color) {
+  const QColor c = color.toRgb();
+  return relativeLuminance(c.red(), c.green(), c.blue());
+}
+
+double contrastRatio(double luminanceA, double luminanceB) {
+  return (std::max(luminanceA, luminanceB) + 0.05) / (std::min(luminanceA, luminanceB) + 0.05);
+}
+
+double contrastRatio(const QColor& a, const QColor& b) { return contrastRatio(relativeLuminance(a), relativeLuminance(b)); }
+}  // namespace wcag
 
 namespace colorData {
 QString encodeText(const QColor& color) {

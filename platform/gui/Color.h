@@ -36,6 +36,15 @@ QColor controlBackground();
 QColor primaryLabel();
 }  // namespace systemColors
 
+// WCAG 2's relative luminance of an sRGB colour (its alpha ignored) and the
+// contrast ratio of two luminances or two colours, from 1 to 21.
+namespace wcag {
+double relativeLuminance(int red, int green, int blue);
+double relativeLuminance(const QColor& color);
+double contrastRatio(double luminanceA, double luminanceB);
+double contrastRatio(const QColor& a, const QColor& b);
+}  // namespace wcag
+
 // A colour stored as data: the UTF-8 text "rgba R G B A", the four sRGB
 // components from 0 to 1 in decimal notation, separated by single spaces
 // (for example "rgba 1 0.5 0 0.9"). Colours in named-colour files use the same text.

@@ -14,6 +14,7 @@
 #include <array>
 
 #include "platform/gui/Appearance.h"
+#include "platform/gui/Color.h"
 #include "platform/gui/Image.h"
 #include "platform/menu/Menu.h"
 
@@ -22,22 +23,8 @@ namespace tv {
 namespace {
 bool sameRatio(qreal a, qreal b) { return std::abs(a - b) < 0.001; }
 
-// WCAG's relative luminance of an sRGB colour, and the contrast ratio.
-double linearChannel(int c) {
-  static const auto table = [] {
-    std::array<double, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-      const double v = i / 255.0;
-      t[size_t(i)] = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    }
-    return t;
-  }();
-  return table[size_t(std::clamp(c, 0, 255))];
-}
-double luminance(int r, int g, int b) {
-  return 0.2126 * linearChannel(r) + 0.7152 * linearChannel(g) + 0.0722 * linearChannel(b);
-}
-double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+using wcag::contrastRatio;
+using wcag::relativeLuminance;
 
 bool samePixels(const QImage& a, const QImage& b) {
   if (a.size() != b.size() || a.format() != b.format()) return false;
@@ -210,14 +197,14 @@ struct Bar {
     r = b.red();
     g = b.green();
     bl = b.blue();
-    lum = luminance(r, g, bl);
+    lum = relativeLuminance(r, g, bl);
     // Towards whichever end of the scale is further from the bar.
-    target = contrast(1.0, lum) >= contrast(0.0, lum) ? 255 : 0;
+    target = contrastRatio(1.0, lum) >= contrastRatio(0.0, lum) ? 255 : 0;
   }
   // The contrast of `plain` (unpremultiplied) drawn at `alpha` over the bar.
   double contrastOf(QRgb plain, int alpha) const {
     auto over = [&](int c, int under) { return (c * alpha + under * (255 - alpha)) / 255; };
-    return contrast(luminance(over(qRed(plain), r), over(qGreen(plain), g), over(qBlue(plain), bl)), lum);
+    return contrastRatio(relativeLuminance(over(qRed(plain), r), over(qGreen(plain), g), over(qBlue(plain), bl)), lum);
   }
   // `plain` moved towards the far end until it has `minimum` at `alpha`
   // (as far as the end allows).

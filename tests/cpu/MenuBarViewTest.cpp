@@ -205,14 +205,7 @@ TEST_F(MenuBarView, ItsCompactFormIsTheGaugeElseTheValueFittedIntoASquare) {
   EXPECT_EQ(VKMCompactForm::texts(view), "");
 }
 
-double luminance(const QColor& c) {
-  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-double contrast(const QColor& a, const QColor& b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using tv::wcag::contrastRatio;
 // `image` as it shows on a panel of colour `bar`.
 QImage onBar(const QImage& image, const QColor& bar) {
   QImage out(image.size(), QImage::Format_RGB32);
@@ -228,7 +221,7 @@ QImage onBar(const QImage& image, const QColor& bar) {
 double glyphContrast(const QImage& shown, const QColor& bar) {
   std::vector<double> ratios;
   for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) ratios.push_back(contrast(shown.pixelColor(x, y), bar));
+    for (int x = 0; x < shown.width(); ++x) ratios.push_back(contrastRatio(shown.pixelColor(x, y), bar));
   std::sort(ratios.begin(), ratios.end(), std::greater<>());
   return ratios.at(3);
 }
@@ -274,7 +267,7 @@ TEST_F(MenuBarView, ItsPieReadsOnAPanelOfKnownColourAtAnyValue) {
           // o'clock, clockwise) against the left, inside the pie. (Without a
           // panel colour, the light wedge stands apart by its dark rim.)
           const int s = int(ratio);
-          EXPECT_GE(contrast(shown.pixelColor(15 * s, 11 * s), shown.pixelColor(7 * s, 11 * s)), 3.0);
+          EXPECT_GE(contrastRatio(shown.pixelColor(15 * s, 11 * s), shown.pixelColor(7 * s, 11 * s)), 3.0);
         }
       }
     }

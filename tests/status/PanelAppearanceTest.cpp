@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "platform/gui/Appearance.h"
+#include "platform/gui/Color.h"
 #include "platform/status/PanelAppearance.h"
 #include "platform/status/SniPresenter.h"
 #include "platform/status/StatusItem.h"
@@ -326,14 +327,7 @@ TEST(PanelAppearance, OnAPanelNothingTellsAboutTheItemsAreLightAndOutlined) {
   appearance.setStatusBarLook(tv::Appearance::BarLook::Desktop);
 }
 
-double relativeLuminance(const QColor& c) {
-  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-double contrastRatio(const QColor& a, const QColor& b) {
-  const double la = relativeLuminance(a), lb = relativeLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using tv::wcag::contrastRatio;
 // `c` drawn at its alpha over `bar`.
 QColor over(const QColor& c, const QColor& bar) {
   const double a = c.alphaF();
