@@ -154,9 +154,7 @@ std::optional<bool> darkByName(const QString& name) {
 
 std::optional<bool> kdeDark(const QString& configHome) {
   QSettings kde(configHome + QStringLiteral("/kdeglobals"), QSettings::IniFormat);
-  const QStringList rgb = kde.value(QStringLiteral("Colors:Window/BackgroundNormal")).toStringList();
-  if (rgb.size() >= 3)
-    return Appearance::isDarkColor(QColor(rgb[0].trimmed().toInt(), rgb[1].trimmed().toInt(), rgb[2].trimmed().toInt()));
+  if (const QColor window = Appearance::kdeWindowColor(kde); window.isValid()) return Appearance::isDarkColor(window);
   // QSettings reads an INI file's [General] section as its top level.
   return darkByName(kde.value(QStringLiteral("ColorScheme")).toString());
 }
@@ -198,6 +196,12 @@ std::optional<bool> gtkDark(const QString& configHome) {
   return std::nullopt;
 }
 }  // namespace
+
+QColor Appearance::kdeWindowColor(const QSettings& kdeglobals) {
+  const QStringList rgb = kdeglobals.value(QStringLiteral("Colors:Window/BackgroundNormal")).toStringList();
+  if (rgb.size() < 3) return {};
+  return QColor(rgb[0].trimmed().toInt(), rgb[1].trimmed().toInt(), rgb[2].trimmed().toInt());
+}
 
 std::optional<bool> Appearance::desktopSettingsDark(const QString& configHome, const QString& desktop) {
   const QStringList desktops = desktop.toUpper().split(u':', Qt::SkipEmptyParts);

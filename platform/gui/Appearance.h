@@ -17,6 +17,8 @@
 #include <QString>
 #include <optional>
 
+class QSettings;
+
 namespace tv {
 
 // Appearance names, as windows report them.
@@ -49,6 +51,9 @@ class Appearance : public QObject {
   // theme, GTK's settings.ini (gtk-application-prefer-dark-theme, a theme name
   // ending in "-dark"). Empty where the files do not say.
   static std::optional<bool> desktopSettingsDark(const QString& configHome, const QString& desktop);
+  // KDE's window colour in a kdeglobals file (Colors:Window/BackgroundNormal,
+  // "R,G,B"); invalid where the file has none.
+  static QColor kdeWindowColor(const QSettings& kdeglobals);
   // TALLYVANE_APPEARANCE: true for "dark", false for "light", else empty.
   static std::optional<bool> forcedDark();
 

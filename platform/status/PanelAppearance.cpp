@@ -208,8 +208,7 @@ const QColor kBreezeDark(0x31, 0x36, 0x3b);
 QColor kdeWindowColour(const QString& kdeglobals) {
   if (kdeglobals.isEmpty()) return {};
   QSettings kde(kdeglobals, QSettings::IniFormat);
-  const QStringList rgb = kde.value(QStringLiteral("Colors:Window/BackgroundNormal")).toStringList();
-  if (rgb.size() >= 3) return QColor(rgb[0].trimmed().toInt(), rgb[1].trimmed().toInt(), rgb[2].trimmed().toInt());
+  if (const QColor window = Appearance::kdeWindowColor(kde); window.isValid()) return window;
   const QString scheme = kde.value(QStringLiteral("General/ColorScheme"), kde.value(QStringLiteral("ColorScheme")))
                              .toString();
   if (scheme.isEmpty()) return {};
