@@ -78,6 +78,16 @@ QList<quint32> normalHints(QWidget* window) {
   return words;
 }
 
+// The item draws a red block `width` points wide.
+void drawRedBlock(tv::StatusItem& item, int width) {
+  item.setRenderer([width](qreal ratio) {
+    QImage image(QSize(width, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    image.setDevicePixelRatio(ratio);
+    return image;
+  });
+}
+
 class WindowsX11 : public tvtest::HomeTest {
  protected:
   void SetUp() override {
@@ -117,12 +127,7 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   controller.cleanHouse();
 
   tv::StatusItem item(30);
-  item.setRenderer([](qreal ratio) {
-    QImage image(QSize(30, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::red);
-    image.setDevicePixelRatio(ratio);
-    return image;
-  });
+  drawRedBlock(item, 30);
   tv::StripPresenter strip;
   strip.addItem(&item);
   tvtest::spin(50);
@@ -154,12 +159,7 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
 
 TEST_F(WindowsX11, TheStripGetsItsWholeSize) {
   tv::StatusItem item(31);
-  item.setRenderer([](qreal ratio) {
-    QImage image(QSize(31, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::red);
-    image.setDevicePixelRatio(ratio);
-    return image;
-  });
+  drawRedBlock(item, 31);
   tv::StripPresenter strip;
   strip.addItem(&item);
   tvtest::spin(50);
