@@ -139,6 +139,7 @@ void SniPresenter::sync(StatusItem* item) {
 void SniPresenter::announce(StatusNotifierItem* entry) {
   if (!toAnnounce_.contains(entry)) toAnnounce_.append(entry);
   connect(entry, &StatusNotifierItem::settled, this, &SniPresenter::settled, Qt::UniqueConnection);
+  connect(entry, &QObject::destroyed, this, &SniPresenter::entryGone, Qt::UniqueConnection);
   announceNext();
 }
 
@@ -148,13 +149,13 @@ void SniPresenter::announceNext() {
     StatusNotifierItem* entry = toAnnounce_.takeFirst();
     if (!entry || !entry->registerWithWatcher()) continue;
     announcing_ = entry;
-    // An item removed meanwhile will never be read.
-    connect(entry, &QObject::destroyed, this, [this](QObject* gone) {
-      if (gone == announcing_) settled(nullptr);
-    });
     announceTimer_->start(AnnounceLimitMs);
     return;
   }
+}
+
+void SniPresenter::entryGone(QObject* entry) {
+  if (entry == announcing_) settled(nullptr);
 }
 
 void SniPresenter::settled(StatusNotifierItem* entry) {

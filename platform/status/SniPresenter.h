@@ -66,6 +66,8 @@ class SniPresenter : public StatusPresenter {
   void announce(StatusNotifierItem* entry);
   void announceNext();
   void settled(StatusNotifierItem* entry);
+  // An item removed while the tray was to read it will never be read.
+  void entryGone(QObject* entry);
 
   QDBusServiceWatcher* watcher_ = nullptr;
   TrayHost host_;
