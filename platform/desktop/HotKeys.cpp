@@ -12,7 +12,7 @@
 #include <cstring>
 
 #if TV_HAVE_XCB_KEYSYMS
-#include <QtGui/qguiapplication_platform.h>
+#include "platform/gui/X11.h"
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #endif
@@ -139,15 +139,10 @@ HotKeyCenter& HotKeyCenter::sharedCenter() {
 
 HotKeyCenter::HotKeyCenter() {
 #if TV_HAVE_XCB_KEYSYMS
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  auto* x11 = app && QGuiApplication::platformName() == QLatin1String("xcb")
-                  ? app->nativeInterface<QNativeInterface::QX11Application>()
-                  : nullptr;
-  if (x11 && x11->connection()) {
+  if (xcb_connection_t* c = x11::connection()) {
     auto state = std::make_unique<X11>();
-    state->connection = x11->connection();
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(state->connection));
-    state->root = it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+    state->connection = c;
+    state->root = x11::rootWindow(c);
     state->symbols = xcb_key_symbols_alloc(state->connection);
     static const char kXkb[] = "XKEYBOARD";
     xcb_query_extension_reply_t* xkb = xcb_query_extension_reply(
@@ -158,7 +153,7 @@ HotKeyCenter::HotKeyCenter() {
     }
     if (state->root != XCB_WINDOW_NONE && state->symbols) {
       x11_ = std::move(state);
-      app->installNativeEventFilter(this);
+      QCoreApplication::instance()->installNativeEventFilter(this);
     }
   }
 #endif

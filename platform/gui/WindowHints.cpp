@@ -6,29 +6,18 @@
 #include <QWindow>
 
 #if TV_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/gui/X11.h"
 #endif
 
 namespace tv::WindowHints {
 
 #if TV_HAVE_XCB
 namespace {
-xcb_connection_t* connection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  free(reply);
-  return a;
-}
+using x11::atom;
+using x11::connection;
+using x11::rootWindow;
 
 // The X11 window now: Qt makes a new one behind the widget's back when a
 // shown window's stacking flags change, and only the QWindow knows.
@@ -42,11 +31,6 @@ bool isMapped(xcb_connection_t* c, xcb_window_t window) {
   const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
   free(reply);
   return mapped;
-}
-
-xcb_window_t rootWindow(xcb_connection_t* c) {
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-  return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 // Sends an EWMH client message about a mapped window to the window manager.

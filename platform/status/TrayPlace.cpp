@@ -13,8 +13,7 @@
 #include "platform/status/StatusNotifierItem.h"
 
 #if TV_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
+#include "platform/gui/X11.h"
 #endif
 
 namespace tv::TrayPlace {
@@ -34,19 +33,12 @@ quint32 trayProcess() {
 // The largest mapped window of a process on the display, in X11 pixels (empty
 // when it has none): its panel, or the tray plug-in's window embedded there.
 QRect largestWindowOf(quint32 pid) {
-  if (!pid || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = pid ? x11::connection() : nullptr;
   if (!c) return {};
-  const char name[] = "_NET_WM_PID";
-  xcb_intern_atom_reply_t* atomReply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr);
-  const xcb_atom_t pidAtom = atomReply ? atomReply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  free(atomReply);
+  const xcb_atom_t pidAtom = x11::atom(c, "_NET_WM_PID", true);
   if (pidAtom == XCB_ATOM_NONE) return {};
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-  if (!it.rem) return {};
-  const xcb_window_t root = it.data->root;
+  const xcb_window_t root = x11::rootWindow(c);
+  if (root == XCB_WINDOW_NONE) return {};
 
   QRect best;
   QList<xcb_window_t> level{root};
