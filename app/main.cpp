@@ -8,6 +8,8 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -20,6 +22,9 @@ void chooseOffscreenWithoutDisplay() {
   std::fputs("tallyvane: no display server found; running on Qt's offscreen platform\n", stderr);
   qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+
+// How long a start waits for the running instance to take its arguments.
+constexpr qint64 kAnswerWaitMs = 60'000;
 
 }  // namespace
 
@@ -48,16 +53,40 @@ int main(int argc, char** argv) {
     tv::log(QStringLiteral("Cannot start: %1").arg(instance.error()));
     return 1;
   }
-  if (!instance.listen()) {
+  // Whoever holds the instance lock runs, or is starting and will listen; a
+  // start never runs beside it, however long it takes to answer (busy,
+  // stopped): it waits, and gives up with a line rather than run twice.
+  QElapsedTimer waited;
+  waited.start();
+  bool lookedAgain = false;
+  while (!instance.listen()) {
+    if (!instance.isRunning()) {
+      // The running one has just ended (its lock is free): try again once.
+      if (!lookedAgain) {
+        lookedAgain = true;
+        continue;
+      }
+      // Nobody holds the lock, yet it cannot be taken or the socket made.
+      tv::log(QStringLiteral("Later starts cannot reach this one (%1); running anyway").arg(instance.error()));
+      break;
+    }
+    lookedAgain = false;
+    const qint64 left = kAnswerWaitMs - waited.elapsed();
+    if (left <= 0) {
+      tv::log(QStringLiteral("Another Tally Vane is running but did not answer within %1 s; not starting a second one")
+                  .arg(kAnswerWaitMs / 1000));
+      return 1;
+    }
     QString why;
-    switch (instance.handOver(arguments, 2000, &why)) {
+    switch (instance.handOver(arguments, static_cast<int>(left), &why)) {
       case tv::SingleInstance::Handover::Delivered:
         return 0;
       case tv::SingleInstance::Handover::Refused:
-        tv::log(QStringLiteral("The running Tally Vane refused this start: %1").arg(why));
+        tv::log(QStringLiteral("The running Tally Vane refused this start: %1").arg(tv::forLog(why)));
         return 1;
       case tv::SingleInstance::Handover::NoAnswer:
-        tv::log(QStringLiteral("Another Tally Vane did not answer; starting anyway"));
+        // It ended meanwhile, or the time is up: look again, without spinning.
+        QThread::msleep(50);
         break;
     }
   }

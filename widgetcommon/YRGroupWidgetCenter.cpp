@@ -35,7 +35,7 @@ void YRGroupWidgetCenter::reloadAllTimelines() {
 void YRGroupWidgetCenter::reloadTimelines(const QString& kind) {
   const QString name = timelinesName(kind);
   if (name.isEmpty()) {
-    tv::log(QStringLiteral("Widget reload for a kind that is no plain name dropped: %1").arg(kind));
+    tv::log(QStringLiteral("Widget reload for a kind that is no plain name dropped: %1").arg(tv::forLog(kind)));
     return;
   }
   YRGroupNotificationCenter::defaultCenter()->postNotificationName(name);

@@ -144,7 +144,7 @@ void HostApplication::handleArguments(const QStringList& arguments, bool fromLat
       deliverURL(argument);
       handedURL = true;
     } else if (!isModuleArgument(argument)) {
-      tv::log(QStringLiteral("Ignored the argument \"%1\"").arg(argument));
+      tv::log(QStringLiteral("Ignored the argument \"%1\"").arg(tv::forLog(argument)));
     }
   }
   if (fromLaterStart && !handedURL) reopen();

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,17 @@ QString YRZipUnzip::createBackupFileFromDico(const QVariantMap& dictionary) {
 
 QVariantMap YRZipUnzip::restoreBackupToDicoAtPath(const QString& path) {
   if (path.isEmpty()) return {};
-  QuaZip zip(path);
+  // Opened without waiting: a FIFO chosen in the dialog or synced in as a
+  // backup would hold the main thread until a writer came.
+  tv::RegularFile opened(path);
+  if (!opened.isOpen()) {
+    tv::log(QStringLiteral("Restore: cannot read %1: %2").arg(path, opened.error()));
+    return {};
+  }
+  QFile file;
+  if (!file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return {};
+  opened.release();
+  QuaZip zip(&file);
   if (!zip.open(QuaZip::mdUnzip)) return {};
   // Finding the entry walks the archive's directory: a backup has one entry,
   // and one of hundreds of thousands would hold the main thread for seconds.

@@ -5,6 +5,7 @@
 #include "common/kit/YRFormat.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RegularFile.h"
 #include "platform/desktop/Ubiquity.h"
 
 #include <QDir>
@@ -133,9 +134,9 @@ void YRiCloudDriveObject::callBackForFileToCompleteDownloadAtURL(const QString& 
   isCurrentlyReadingItem_ = true;
   QPointer<YRiCloudDriveObject> self(this);
   tv::dispatch::globalAsync([self, path] {
-    // A coordinated read: the file can be opened and read now.
-    QFile file(path);
-    const bool readable = file.open(QIODevice::ReadOnly);
+    // A coordinated read: the file can be opened and read now (a FIFO
+    // synced in would hold this thread for good).
+    const bool readable = tv::RegularFile(path).isOpen();
     tv::dispatch::mainAsync([self, path, readable] {
       if (!self) return;
       self->isCurrentlyReadingItem_ = false;

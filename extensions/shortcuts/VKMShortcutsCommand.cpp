@@ -4,6 +4,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/bundle/Workspace.h"
+#include "platform/core/Log.h"
 #include "platform/desktop/Intents.h"
 #include "platform/desktop/SingleInstance.h"
 
@@ -72,7 +73,7 @@ bool handOff(const tv::UserActivity& activity, const Options& options, QString* 
     case tv::SingleInstance::Handover::Delivered:
       return true;
     case tv::SingleInstance::Handover::Refused:
-      return fail(QStringLiteral("Tally Vane refused the request: %1").arg(refused));
+      return fail(QStringLiteral("Tally Vane refused the request: %1").arg(tv::forLog(refused)));
     case tv::SingleInstance::Handover::NoAnswer:
       break;
   }

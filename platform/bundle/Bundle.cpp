@@ -3,9 +3,11 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/bundle/StringsFile.h"
 #include "platform/core/Process.h"
+#include "platform/core/RegularFile.h"
 #include "platform/gui/View.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <elf.h>
 #include <grp.h>
 #include <pwd.h>
@@ -17,7 +19,9 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -70,6 +74,7 @@ struct Bundle::Private {
   void* handle = nullptr;
   QString loadError;
   QString library;  // canonical path of the loaded code
+  int codeFile = -1;  // the descriptor the code was checked on and loaded from
   mutable std::optional<QStringList> lprojs;
   mutable QString localeName;
   mutable QStringList preferred;
@@ -326,17 +331,24 @@ QImage Bundle::imageForResource(const QString& name) const {
   return path.isEmpty() ? QImage() : QImage(path);
 }
 
-bool Bundle::isTrustedCodeFile(const QString& path, QString* why) {
-  auto refuse = [why](const QString& reason) {
-    if (why) *why = reason;
-    return false;
-  };
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return refuse(QStringLiteral("no such file"));
-  if (!S_ISREG(st.st_mode)) return refuse(QStringLiteral("not a regular file"));
+namespace {
+
+std::function<void(const QString&)>& checkedHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+bool refuse(QString* why, const QString& reason) {
+  if (why) *why = reason;
+  return false;
+}
+
+// The owner and mode rule of code this process may run, on the file's state.
+bool isTrustedCode(const struct stat& st, QString* why) {
+  if (!S_ISREG(st.st_mode)) return refuse(why, QStringLiteral("not a regular file"));
   const uid_t uid = ::getuid();
-  if (st.st_uid != uid && st.st_uid != 0) return refuse(QStringLiteral("owned by another user"));
-  if (st.st_mode & S_IWOTH) return refuse(QStringLiteral("writable by others"));
+  if (st.st_uid != uid && st.st_uid != 0) return refuse(why, QStringLiteral("owned by another user"));
+  if (st.st_mode & S_IWOTH) return refuse(why, QStringLiteral("writable by others"));
   if (st.st_mode & S_IWGRP) {
     // Group write is harmless only through the user's own private group (the
     // group named after the user, with no other members).
@@ -345,39 +357,64 @@ bool Bundle::isTrustedCodeFile(const QString& path, QString* why) {
     const bool privateGroup =
         pw && gr && st.st_gid == pw->pw_gid && qstrcmp(gr->gr_name, pw->pw_name) == 0 &&
         (!gr->gr_mem || !gr->gr_mem[0] || (qstrcmp(gr->gr_mem[0], pw->pw_name) == 0 && !gr->gr_mem[1]));
-    if (!privateGroup) return refuse(QStringLiteral("writable by its group"));
+    if (!privateGroup) return refuse(why, QStringLiteral("writable by its group"));
   }
   return true;
 }
 
-bool Bundle::isCompleteSharedObject(const QString& path, QString* why) {
-  auto refuse = [why](const QString& reason) {
-    if (why) *why = reason;
-    return false;
-  };
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
-  const qint64 size = file.size();
-  Elf64_Ehdr eh{};
-  if (file.read(reinterpret_cast<char*>(&eh), sizeof eh) != static_cast<qint64>(sizeof eh) ||
-      std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
-    return refuse(QStringLiteral("not an ELF file, or cut short"));
-  if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_machine != EM_HOST || eh.e_type != ET_DYN)
-    return refuse(QStringLiteral("not a shared library for this machine"));
-  if (eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum == 0 || eh.e_phoff > static_cast<quint64>(size) ||
-      static_cast<quint64>(eh.e_phnum) * sizeof(Elf64_Phdr) > static_cast<quint64>(size) - eh.e_phoff)
-    return refuse(QStringLiteral("its program headers lie outside the file (cut short?)"));
-  std::vector<Elf64_Phdr> headers(eh.e_phnum);
-  const qint64 bytes = static_cast<qint64>(headers.size() * sizeof(Elf64_Phdr));
-  if (!file.seek(static_cast<qint64>(eh.e_phoff)) || file.read(reinterpret_cast<char*>(headers.data()), bytes) != bytes)
-    return refuse(QStringLiteral("cannot read its program headers"));
-  for (const Elf64_Phdr& ph : headers) {
-    if (ph.p_type != PT_LOAD && ph.p_type != PT_DYNAMIC) continue;
-    if (ph.p_offset > static_cast<quint64>(size) || ph.p_filesz > static_cast<quint64>(size) - ph.p_offset)
-      return refuse(QStringLiteral("a segment reaches past the end of the file (%1 bytes; cut short?)").arg(size));
+bool readAt(int fd, void* into, size_t bytes, quint64 offset) {
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(into) + done, bytes - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
   }
   return true;
 }
+
+// Whether the open file is a whole ELF shared object of this machine.
+bool isCompleteSharedObject(int fd, quint64 size, QString* why) {
+  Elf64_Ehdr eh{};
+  if (!readAt(fd, &eh, sizeof eh, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+    return refuse(why, QStringLiteral("not an ELF file, or cut short"));
+  if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_machine != EM_HOST || eh.e_type != ET_DYN)
+    return refuse(why, QStringLiteral("not a shared library for this machine"));
+  if (eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum == 0 || eh.e_phoff > size ||
+      static_cast<quint64>(eh.e_phnum) * sizeof(Elf64_Phdr) > size - eh.e_phoff)
+    return refuse(why, QStringLiteral("its program headers lie outside the file (cut short?)"));
+  std::vector<Elf64_Phdr> headers(eh.e_phnum);
+  if (!readAt(fd, headers.data(), headers.size() * sizeof(Elf64_Phdr), eh.e_phoff))
+    return refuse(why, QStringLiteral("cannot read its program headers"));
+  for (const Elf64_Phdr& ph : headers) {
+    if (ph.p_type != PT_LOAD && ph.p_type != PT_DYNAMIC) continue;
+    if (ph.p_offset > size || ph.p_filesz > size - ph.p_offset)
+      return refuse(why, QStringLiteral("a segment reaches past the end of the file (%1 bytes; cut short?)").arg(size));
+  }
+  return true;
+}
+
+// Opens code to check and load: never through a link in the file's place,
+// never waiting on a FIFO there.
+bool openCode(const RegularFile& file, QString* why) {
+  if (file.isOpen()) return true;
+  return refuse(why, file.status() == RegularFile::Status::Missing ? QStringLiteral("no such file") : file.error());
+}
+
+}  // namespace
+
+bool Bundle::isTrustedCodeFile(const QString& path, QString* why) {
+  RegularFile file(path, O_NOFOLLOW);
+  return openCode(file, why) && isTrustedCode(file.info(), why);
+}
+
+bool Bundle::isCompleteSharedObject(const QString& path, QString* why) {
+  RegularFile file(path);
+  return openCode(file, why) &&
+         tv::isCompleteSharedObject(file.descriptor(), static_cast<quint64>(file.info().st_size), why);
+}
+
+void Bundle::setCheckedHook(std::function<void(const QString& executable)> hook) { checkedHook() = std::move(hook); }
 
 bool Bundle::load() {
   std::unique_lock lock(d_->mutex);
@@ -389,25 +426,37 @@ bool Bundle::load() {
     why = QStringLiteral("no readable Info.plist");
   } else if (exe.isEmpty()) {
     why = QStringLiteral("no executable");
-  } else if (isTrustedCodeFile(exe, &why) && isCompleteSharedObject(exe, &why)) {
-    dlerror();
-    void* handle = ::dlopen(QFile::encodeName(exe).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (handle) {
-      const QString lib = canonicalPath(exe);
-      lock.lock();
-      d_->handle = handle;
-      d_->loaded = true;
-      d_->library = lib;
-      lock.unlock();
-      Globals& g = globals();
-      std::lock_guard glock(g.mutex);
-      g.byLibrary.insert(lib, this);
-      // Classes asked about before the code was ours may have cached another bundle.
-      for (const QMetaObject* m : ClassRegistry::classesInLibrary(lib)) g.byClass.insert(m, this);
-      return true;
+  } else {
+    // The file is opened once; its checks and the load are of that open
+    // file, so swapping the path meanwhile changes nothing.
+    RegularFile code(exe, O_NOFOLLOW);
+    if (openCode(code, &why) && isTrustedCode(code.info(), &why) &&
+        tv::isCompleteSharedObject(code.descriptor(), static_cast<quint64>(code.info().st_size), &why)) {
+      const QByteArray loadName = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(code.descriptor());
+      // The name the file had when it was opened.
+      const QString opened = QFileInfo(QString::fromLatin1(loadName)).symLinkTarget();
+      const QString lib = opened.isEmpty() ? canonicalPath(exe) : opened;
+      if (checkedHook()) checkedHook()(exe);
+      ClassRegistry::setLibraryPath(loadName, lib);
+      dlerror();
+      void* handle = ::dlopen(loadName.constData(), RTLD_NOW | RTLD_LOCAL);
+      if (handle) {
+        lock.lock();
+        d_->handle = handle;
+        d_->codeFile = code.release();  // kept: the loader knows the library by it
+        d_->loaded = true;
+        d_->library = lib;
+        lock.unlock();
+        Globals& g = globals();
+        std::lock_guard glock(g.mutex);
+        g.byLibrary.insert(lib, this);
+        // Classes asked about before the code was ours may have cached another bundle.
+        for (const QMetaObject* m : ClassRegistry::classesInLibrary(lib)) g.byClass.insert(m, this);
+        return true;
+      }
+      const char* err = dlerror();
+      why = err ? QString::fromLocal8Bit(err) : QStringLiteral("cannot load");
     }
-    const char* err = dlerror();
-    why = err ? QString::fromLocal8Bit(err) : QStringLiteral("cannot load");
   }
   lock.lock();
   d_->loadError = why;

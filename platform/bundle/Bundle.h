@@ -3,7 +3,8 @@
 // MacOS/<executable> (an ELF shared library) and Resources/ (images, `.lproj`
 // folders of `.strings` tables), or a shallow folder with those files at its top
 // (`NAME.framework/`). Info.plist is read when the bundle object is made, before
-// any code is loaded. Loading is dlopen(RTLD_NOW | RTLD_LOCAL); the classes the
+// any code is loaded. Loading is dlopen(RTLD_NOW | RTLD_LOCAL) of the file as
+// it was opened and checked (/proc/self/fd/N); the classes the
 // library registers while loading (ClassRegistry) are the bundle's classes.
 // One bundle object per folder, kept for the life of the process.
 #include "platform/core/PropertyList.h"
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace tv {
@@ -46,6 +48,9 @@ class Bundle : public QObject {
   // the file and every loadable segment within its size. A truncated copy
   // would otherwise fault inside the dynamic loader.
   static bool isCompleteSharedObject(const QString& path, QString* why = nullptr);
+  // Tests: called with the executable's path once its open file passed the
+  // checks, just before that file is loaded.
+  static void setCheckedHook(std::function<void(const QString& executable)> hook);
 
   QString bundlePath() const { return path_; }
   QString bundleIdentifier() const;

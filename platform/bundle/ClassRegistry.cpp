@@ -22,6 +22,7 @@ struct Registry {
   std::mutex mutex;
   std::vector<Entry> entries;
   QHash<QString, size_t> byName;  // first registration of a name
+  QHash<QByteArray, QString> pathsOfLoadNames;
 };
 
 Registry& registry() {
@@ -35,15 +36,18 @@ QByteArray rawLibraryFor(const void* address) {
   return QByteArray(info.dli_fname);
 }
 
-QString canonical(const QByteArray& raw) {
+// Called with the registry locked.
+QString canonical(const Registry& r, const QByteArray& raw) {
   if (raw.isEmpty()) return {};
+  const auto named = r.pathsOfLoadNames.constFind(raw);
+  if (named != r.pathsOfLoadNames.cend()) return *named;
   const QString path = QString::fromLocal8Bit(raw);
   const QString c = QFileInfo(path).canonicalFilePath();
   return c.isEmpty() ? path : c;
 }
 
-const QString& libraryOf(Entry& e) {
-  if (e.library.isEmpty() && !e.rawLibrary.isEmpty()) e.library = canonical(e.rawLibrary);
+const QString& libraryOf(const Registry& r, Entry& e) {
+  if (e.library.isEmpty() && !e.rawLibrary.isEmpty()) e.library = canonical(r, e.rawLibrary);
   return e.library;
 }
 
@@ -68,13 +72,15 @@ const QMetaObject* ClassRegistry::classNamed(const QString& name) {
 }
 
 QList<const QMetaObject*> ClassRegistry::classesInLibrary(const QString& libraryPath) {
-  const QString wanted = QFileInfo(libraryPath).canonicalFilePath();
+  const QString canonicalPath = QFileInfo(libraryPath).canonicalFilePath();
+  // A loaded library's file may be gone since; its name is still its name.
+  const QString wanted = canonicalPath.isEmpty() ? libraryPath : canonicalPath;
   QList<const QMetaObject*> result;
   if (wanted.isEmpty()) return result;
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   for (Entry& e : r.entries)
-    if (libraryOf(e) == wanted) result.append(e.meta);
+    if (libraryOf(r, e) == wanted) result.append(e.meta);
   return result;
 }
 
@@ -102,6 +108,17 @@ QObject* ClassRegistry::create(const QMetaObject* meta) {
 
 QObject* ClassRegistry::create(const QString& name) { return create(classNamed(name)); }
 
-QString ClassRegistry::libraryPathForAddress(const void* address) { return canonical(rawLibraryFor(address)); }
+QString ClassRegistry::libraryPathForAddress(const void* address) {
+  const QByteArray raw = rawLibraryFor(address);
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  return canonical(r, raw);
+}
+
+void ClassRegistry::setLibraryPath(const QByteArray& loadedAs, const QString& path) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.pathsOfLoadNames.insert(loadedAs, path);
+}
 
 }  // namespace tv

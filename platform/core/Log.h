@@ -5,4 +5,12 @@
 
 namespace tv {
 void log(const QString& line);
+
+// The most characters of one piece of outside input a log line carries.
+constexpr qsizetype kMaxLoggedInput = 200;
+// Outside input (arguments, names, what a peer answered) as a line may carry
+// it: cut to kMaxLoggedInput characters, saying how long it was, and control
+// characters written as escapes, so it can neither flood the log nor start a
+// line of its own.
+QString forLog(const QString& input);
 }

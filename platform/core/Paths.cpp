@@ -2,12 +2,15 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Process.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <mutex>
 
+#include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -53,12 +56,14 @@ namespace {
 // is gone (killed before it could remove it).
 const QString kOwnerLock = QStringLiteral(".owner.lock");
 
+bool removeFolder(const QString& path);
+
 struct TemporaryFolder {
   std::mutex mutex;
   QString path;
   int ownerLock = -1;
   ~TemporaryFolder() {
-    if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) QDir(path).removeRecursively();
+    if (!path.isEmpty()) removeFolder(path);
     if (ownerLock >= 0) ::close(ownerLock);
   }
 };
@@ -67,10 +72,86 @@ TemporaryFolder& temporaryFolder() {
   return folder;
 }
 // Still ours: a real folder (not a link), owned by us, reachable by no one else.
+bool isPrivateFolder(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
 bool isPrivateFolder(const QString& path) {
   struct stat st;
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && isPrivateFolder(st);
+}
+
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int fd) : fd(fd) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// The entry `name` of the folder open as `parent`, opened as a folder only
+// when it is one itself (never through a link).
+int openFolderAt(int parent, const char* name) {
+  return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Removes everything inside the folder open as `folder` but the entry `keep`,
+// by descriptor: a link goes itself, never what it points to, and a folder
+// renamed or replaced meanwhile is still the one opened.
+bool removeContentsAt(int folder, const QByteArray& keep = {}) {
+  QList<QByteArray> names;
+  {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing) {
+      if (listed >= 0) ::close(listed);
+      return false;
+    }
+    while (const dirent* e = ::readdir(listing)) {
+      const QByteArray name(e->d_name);
+      if (name != "." && name != ".." && name != keep) names << name;
+    }
+    ::closedir(listing);
+  }
+  bool ok = true;
+  for (const QByteArray& name : names) {
+    if (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT) continue;
+    if (errno != EISDIR) {
+      ok = false;
+      continue;
+    }
+    const Descriptor inner(openFolderAt(folder, name.constData()));
+    ok = inner.fd >= 0 && removeContentsAt(inner.fd) && ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && ok;
+  }
+  return ok;
+}
+
+// Removes the emptied folder open as `folder` by its name in `parent`, when
+// that name is still the same folder (a link put there stays).
+bool removeEmptiedFolderAt(int parent, const char* name, int folder) {
+  struct stat opened, now;
+  return ::fstat(folder, &opened) == 0 && ::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISDIR(now.st_mode) && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino &&
+         ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+// This process's own folder, at exit.
+bool removeFolder(const QString& path) {
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  const Descriptor parent(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent.fd < 0) return false;
+  const Descriptor folder(openFolderAt(parent.fd, name.constData()));
+  struct stat st;
+  if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 || st.st_uid != ::getuid()) return false;
+  return removeContentsAt(folder.fd) && removeEmptiedFolderAt(parent.fd, name.constData(), folder.fd);
+}
+
+std::function<void(const QString&)>& staleFolderHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
 }
 QString temporaryBase() {
   // Qt answers an empty path for a TMPDIR that does not exist.
@@ -114,32 +195,39 @@ QString temporaryDirectory() {
   return folder.path;
 }
 
+void setStaleFolderCheckedHook(std::function<void(const QString& folder)> hook) { staleFolderHook() = std::move(hook); }
+
 int removeStaleTemporaryDirectories() {
   const QString base = temporaryBase();
   int removed = 0;
   const QStringList names = QDir(base).entryList({QStringLiteral("tallyvane-??????")},
-                                                 QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                                                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  const Descriptor parent(::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent.fd < 0) return 0;
   for (const QString& name : names) {
-    const QString path = base + u'/' + name;
-    // Only a real folder of this user's; never through a link.
-    if (!isPrivateFolder(path)) continue;
+    const QByteArray entry = QFile::encodeName(name);
+    // Checked and removed through one descriptor: a folder swapped for a link
+    // afterwards leads nowhere else. Only a real folder of this user's.
+    const Descriptor folder(openFolderAt(parent.fd, entry.constData()));
+    struct stat st;
+    if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 || !isPrivateFolder(st)) continue;
     // No lock file: a folder being made right now, or not one of ours.
-    const int fd = ::open(QFile::encodeName(path + u'/' + kOwnerLock).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat opened, now;
+    const RegularFile lock(folder.fd, QFile::encodeName(kOwnerLock), O_NOFOLLOW);
+    if (!lock.isOpen() || lock.info().st_uid != ::getuid()) continue;
     // Held: its process lives. Free: it was killed; the lock stays held
     // while the folder goes, so no one else works on it meanwhile. The file
     // must still be the folder's lock once locked: another start may have
     // removed the folder in between.
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::getuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(QFile::encodeName(path + u'/' + kOwnerLock).constData(), &now) == 0 &&
-        now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
-      if (QDir(path).removeRecursively()) ++removed;
-      else log(QStringLiteral("Cannot remove the stale temporary folder %1").arg(path));
-    }
-    ::close(fd);
+    struct stat now;
+    if (::flock(lock.descriptor(), LOCK_EX | LOCK_NB) != 0 ||
+        ::fstatat(folder.fd, QFile::encodeName(kOwnerLock).constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now.st_dev != lock.info().st_dev || now.st_ino != lock.info().st_ino)
+      continue;
+    if (staleFolderHook()) staleFolderHook()(base + u'/' + name);
+    if (removeContentsAt(folder.fd) && removeEmptiedFolderAt(parent.fd, entry.constData(), folder.fd))
+      ++removed;
+    else
+      log(QStringLiteral("Cannot remove the stale temporary folder %1").arg(base + u'/' + name));
   }
   return removed;
 }
@@ -147,18 +235,9 @@ int removeStaleTemporaryDirectories() {
 bool emptyTemporaryDirectory() {
   const QString folder = temporaryDirectory();
   if (folder.isEmpty()) return false;
-  bool ok = true;
-  const QFileInfoList entries =
-      QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-  for (const QFileInfo& e : entries) {
-    if (e.fileName() == kOwnerLock) continue;  // it says the folder is in use
-    // A link goes, not what it points to.
-    if (e.isDir() && !e.isSymLink())
-      ok = QDir(e.filePath()).removeRecursively() && ok;
-    else
-      ok = QFile::remove(e.filePath()) && ok;
-  }
-  return ok;
+  const Descriptor opened(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  // All but the lock: it says the folder is in use.
+  return opened.fd >= 0 && removeContentsAt(opened.fd, QFile::encodeName(kOwnerLock));
 }
 
 QString procRoot() { return envOr("TALLYVANE_PROC_ROOT", QStringLiteral("/proc")); }

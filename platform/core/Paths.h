@@ -28,6 +28,9 @@ QString temporaryDirectory();
 // Another user's folder, a live process's, and anything else are left alone.
 // Answers how many went.
 int removeStaleTemporaryDirectories();
+// Tests: called with a stale folder's path once it passed its checks, before
+// anything in it is removed.
+void setStaleFolderCheckedHook(std::function<void(const QString& folder)> hook);
 // Removes everything inside temporaryDirectory(), never following a link out
 // of it; the folder stays. False when something could not be removed.
 bool emptyTemporaryDirectory();

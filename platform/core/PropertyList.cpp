@@ -1,6 +1,7 @@
 #include "platform/core/PropertyList.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
 
 #include <plist/plist.h>
 
@@ -468,23 +469,20 @@ QByteArray toXml(const QVariant& value, bool* ok) {
 
 ReadResult readFile(const QString& path) {
   ReadResult r;
-  // Non-blocking, so a FIFO in the file's place cannot hold the caller.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return r;
-    r.status = ReadStatus::Unreadable;
-    r.error = QString::fromLocal8Bit(std::strerror(errno));
+  RegularFile file(path);
+  if (file.status() == RegularFile::Status::Missing) return r;
+  if (!file.isOpen()) {
+    r.status = file.status() == RegularFile::Status::NotRegular ? ReadStatus::Malformed : ReadStatus::Unreadable;
+    r.error = file.error();
     return r;
   }
+  const int fd = file.descriptor();
   const auto fail = [&](ReadStatus status, const QString& why) {
     r.status = status;
     r.error = why;
-    ::close(fd);
     return r;
   };
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(ReadStatus::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
-  if (!S_ISREG(st.st_mode)) return fail(ReadStatus::Malformed, QStringLiteral("not a regular file"));
+  const struct stat& st = file.info();
   if (st.st_size > kMaxFileBytes)
     return fail(ReadStatus::Malformed, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
   // Read up to one byte past the cap: a file that grew meanwhile is refused too.
@@ -498,7 +496,6 @@ ReadResult readFile(const QString& path) {
     done += n;
     if (done == bytes.size() && done <= kMaxFileBytes) bytes.resize(std::min<qsizetype>(done * 2, kMaxFileBytes + 1));
   }
-  ::close(fd);
   if (done > kMaxFileBytes) {
     r.status = ReadStatus::Malformed;
     r.error = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);

@@ -22,7 +22,7 @@ bool runNow(const QString& name) {
 
 bool run(const QString& name) {
   if (!isPlainName(name)) {
-    log(QStringLiteral("Refusing to run the shortcut \"%1\": not a plain name").arg(name));
+    log(QStringLiteral("Refusing to run the shortcut \"%1\": not a plain name").arg(forLog(name)));
     return false;
   }
   dispatch::globalAsync([name] { runNow(name); });

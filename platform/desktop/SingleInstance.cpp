@@ -1,6 +1,7 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -184,12 +185,12 @@ SingleInstance* SingleInstance::listening() { return listeningInstance.load(); }
 
 bool SingleInstance::isRunning() const {
   if (socketPath_.isEmpty()) return false;
-  // No lock file: no instance ever ran here.
-  const int fd = ::open(QFile::encodeName(socketPath_ + QStringLiteral(".lock")).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);  // a shared lock taken here goes with it
-  return held;
+  // No lock file: no instance ever ran here. Anything but a regular file is
+  // no lock listen() takes (and a FIFO must not hold the caller).
+  const RegularFile lock(socketPath_ + QStringLiteral(".lock"), O_NOFOLLOW);
+  if (!lock.isOpen()) return false;
+  // A shared lock taken here goes when the descriptor closes.
+  return ::flock(lock.descriptor(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 int SingleInstance::connectionCount() const { return server_ ? static_cast<int>(server_->conns.size()) : 0; }
@@ -199,9 +200,17 @@ bool SingleInstance::listen() {
   if (socketPath_.isEmpty()) return false;
   auto server = std::make_unique<Server>();
   // Whoever holds the lock is the primary instance, or is becoming it.
-  server->lockFd = ::open(QFile::encodeName(socketPath_ + QStringLiteral(".lock")).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (server->lockFd < 0 || !takeLock(server->lockFd)) return false;
+  RegularFile lock(socketPath_ + QStringLiteral(".lock"), O_CREAT | O_NOFOLLOW);
+  if (!lock.isOpen()) {
+    error_ = QStringLiteral("cannot use the lock %1.lock: %2").arg(socketPath_, lock.error());
+    log(QStringLiteral("Cannot listen: %1").arg(error_));
+    return false;
+  }
+  server->lockFd = lock.release();
+  if (!takeLock(server->lockFd)) {
+    error_ = QStringLiteral("another instance holds %1.lock").arg(socketPath_);
+    return false;
+  }
   const QByteArray encoded = QFile::encodeName(socketPath_);
   sockaddr_un addr;
   if (!socketAddress(socketPath_, &addr)) {
@@ -316,11 +325,16 @@ SingleInstance::Handover SingleInstance::handOver(const QStringList& arguments, 
   clock.start();
   const auto left = [&] { return std::max<int>(1, timeoutMs - static_cast<int>(clock.elapsed())); };
   QLocalSocket socket;
-  // The primary may still be starting: it holds the lock but does not listen yet.
+  // The primary may still be starting: it holds the lock but does not listen
+  // yet. Once a process that held the lock has let it go, nobody will answer.
+  bool sawRunning = false;
   for (;;) {
     socket.connectToServer(socketPath_);
     if (socket.waitForConnected(left())) break;
     if (clock.elapsed() >= timeoutMs) return Handover::NoAnswer;
+    const bool running = isRunning();
+    if (sawRunning && !running) return Handover::NoAnswer;
+    sawRunning = running;
     QThread::msleep(50);
   }
   // Nothing goes to a peer of another user, not even the arguments' size.

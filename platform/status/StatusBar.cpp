@@ -37,7 +37,7 @@ QString StatusBar::configuredPresenterKind() {
   const QString kind = qEnvironmentVariable("TALLYVANE_STATUS_PRESENTER").trimmed().toLower();
   if (kind.isEmpty() || kind == QLatin1String("auto")) return {};
   if (kind == QLatin1String("sni") || kind == QLatin1String("strip") || kind == QLatin1String("headless")) return kind;
-  tv::log(QStringLiteral("TALLYVANE_STATUS_PRESENTER: unknown presenter \"%1\", choosing automatically").arg(kind));
+  tv::log(QStringLiteral("TALLYVANE_STATUS_PRESENTER: unknown presenter \"%1\", choosing automatically").arg(tv::forLog(kind)));
   return {};
 }
 

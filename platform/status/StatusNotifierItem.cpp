@@ -89,7 +89,7 @@ bool StatusNotifierItem::registerWithWatcher() {
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     const QDBusPendingReply<> reply = *w;
     if (reply.isError()) {
-      tv::log(QStringLiteral("Status item: the tray did not take %1: %2").arg(service_, reply.error().message()));
+      tv::log(QStringLiteral("Status item: the tray did not take %1: %2").arg(service_, tv::forLog(reply.error().message())));
       settle();
     }
     w->deleteLater();

@@ -1,5 +1,6 @@
 // The widget extension's main function.
 #include "platform/bundle/Bundle.h"
+#include "platform/core/Log.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 #include "platform/widgetkit/WidgetHost.h"
@@ -56,7 +57,7 @@ Options parse(const QStringList& args) {
       o.mode = Mode::Usage;
       return o;
     } else {
-      return bad(QStringLiteral("unknown argument %1").arg(a));
+      return bad(QStringLiteral("unknown argument %1").arg(forLog(a)));
     }
   }
   if (o.warmup > 0 && o.mode != Mode::Render) return bad(QStringLiteral("--warmup goes with --render"));

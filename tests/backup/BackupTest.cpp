@@ -272,6 +272,31 @@ TEST_F(Backup, FilesThatAreNoBackupRestoreNothing) {
   EXPECT_TRUE(relaunches.isEmpty());
 }
 
+// A FIFO chosen in the dialog held the main thread until a writer came; a
+// device or a folder is no backup either.
+TEST_F(Backup, AFifoADeviceOrAFolderChosenRestoresNothingAtOnce) {
+  suite().setObject("vkmSlideInterval", qint64(7));
+  const QByteArray settingsBefore = tvtest::readFile(suite().filePath());
+  const QString fifo = root.path() + "/fifo.vkmbckp";
+  const tvtest::StuckFifo stuck(fifo);
+  const QString zero = root.path() + "/zero.vkmbckp";
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  QString chosen;
+  BVPrefBackupRestore::setFileChooser({{}, [&](QWidget*) { return chosen; }});
+  BVPrefBackupRestore pane;
+  for (const QString& path : {fifo, zero, root.path()}) {
+    SCOPED_TRACE(path.toStdString());
+    tvtest::LogCapture log;
+    chosen = path;
+    pane.actionRestore();
+    ASSERT_TRUE(tvtest::waitFor([&] { return log.contains("Restore: cannot read " + path); }, 30000));
+    EXPECT_TRUE(relaunches.isEmpty());
+    EXPECT_EQ(tvtest::readFile(suite().filePath()), settingsBefore);
+    EXPECT_TRUE(pane.prgIndicator()->isHidden());
+  }
+  EXPECT_FALSE(stuck.rescued()) << "the restore waited on the FIFO";
+}
+
 TEST_F(Backup, TheProposedNameLeavesOutWhatFileSystemsAndShellsTakeAmiss) {
   EXPECT_EQ(BVPrefBackupRestore::deviceNameUnixFriendly("Mac/Book?"), "Tally Vane (MacBook) backup.vkmbckp");
   EXPECT_EQ(BVPrefBackupRestore::deviceNameUnixFriendly("a/b\\c?d%e*f|g\"h<i>j"), "Tally Vane (abcdefghij) backup.vkmbckp");

@@ -141,6 +141,26 @@ TEST_F(ICloudDrive, OnlyTheExactFileNameCounts) {
   EXPECT_TRUE(pane.labelMessage()->text().isEmpty());
 }
 
+// A FIFO synced in under the backup's name held the main thread at the
+// restore until a writer came.
+TEST_F(ICloudDrive, AFifoUnderTheBackupsNameRestoresNothingAtOnce) {
+  tvtest::ScopedEnv env("TALLYVANE_ICLOUD_DRIVE", container());
+  QDir().mkpath(documents());
+  const tvtest::StuckFifo stuck(documents() + "/" + kFile);
+  set({{"vkmSlideInterval", 5.0}});
+  const QByteArray settingsBefore = tvtest::readFile(suite().filePath());
+  auto* drive = new YRiCloudDriveObject;
+  BVPrefBackupRestore pane(drive);
+  pane.changeBackupType(pane.btnBackupCloud());
+  ASSERT_TRUE(tvtest::waitFor([&] { return restoreEnabled(pane); }, 30000));
+  tvtest::LogCapture log;
+  pane.actionRestore();
+  EXPECT_TRUE(log.contains("Restore: cannot read"));
+  EXPECT_TRUE(relaunches.isEmpty());
+  EXPECT_EQ(tvtest::readFile(suite().filePath()), settingsBefore);
+  EXPECT_FALSE(stuck.rescued()) << "the restore waited on the FIFO";
+}
+
 TEST_F(ICloudDrive, AFailedCopyKeepsTheBackupThere) {
   tvtest::ScopedEnv env("TALLYVANE_ICLOUD_DRIVE", container());
   tvtest::writeFile(documents() + "/" + kFile, "the only backup");

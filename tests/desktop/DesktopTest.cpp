@@ -131,6 +131,17 @@ TEST(SingleInstance, AskingWhetherOneRunsNeverTurnsAStartAway) {
   EXPECT_FALSE(probe.isRunning());
 }
 
+// Only a regular file is the lock: a FIFO in its place held the launcher and
+// the Shortcuts command for good when they asked whether one runs.
+TEST(SingleInstance, AFifoInTheLocksPlaceHoldsNobody) {
+  tv::SingleInstance probe("fifo-instance");
+  const tvtest::StuckFifo fifo(probe.socketPath() + ".lock");
+  EXPECT_FALSE(probe.isRunning());
+  EXPECT_FALSE(probe.listen());
+  EXPECT_TRUE(probe.error().contains("not a regular file")) << probe.error().toStdString();
+  EXPECT_FALSE(fifo.rescued()) << "a look waited on the FIFO";
+}
+
 TEST(SingleInstance, ClosingLetsTheNextStartBecomeThePrimary) {
   tv::SingleInstance first("closing-instance");
   ASSERT_TRUE(first.listen());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -28,7 +29,8 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
   QProcess second;
   second.setProcessEnvironment(env);
   second.start(exe, {"--not-an-option"});
-  ASSERT_TRUE(second.waitForFinished(30000));
+  // It waits up to a minute for a first one still starting, and must end then.
+  ASSERT_TRUE(second.waitForFinished(120000)) << second.readAllStandardError().toStdString();
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   // The first one heard it.
@@ -43,6 +45,53 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
   EXPECT_EQ(first.state(), QProcess::Running);
   first.terminate();
   first.waitForFinished(5000);
+}
+
+// A running instance that does not answer for a while (stopped, or busy on
+// a loaded machine) got a second, permanent instance beside it: a later start
+// waits for its answer instead.
+TEST(Instance, ALaterStartWaitsForABusyInstanceInsteadOfRunningBesideIt) {
+  const tvtest::ApplicationRun run;
+  const QProcessEnvironment& env = run.environment();
+  const QString exe = tvtest::ApplicationRun::executable();
+
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(exe, {});
+  ASSERT_TRUE(first.waitForStarted(5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000));
+  const auto firstPid = static_cast<pid_t>(first.processId());
+  ASSERT_EQ(::kill(firstPid, SIGSTOP), 0);
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(exe, {"--while-it-was-stopped"});
+  ASSERT_TRUE(second.waitForStarted(5000));
+  // Stopped for longer than a start used to wait (2 s): the later start is
+  // still waiting, not running on its own.
+  QElapsedTimer stopped;
+  stopped.start();
+  QByteArray said;
+  tvtest::waitFor(
+      [&] {
+        said += second.readAllStandardError();
+        return second.state() != QProcess::Running || stopped.elapsed() > 4000;
+      },
+      30000);
+  ::kill(firstPid, SIGCONT);
+  ASSERT_FALSE(said.contains("starting anyway")) << said.toStdString();
+  ASSERT_TRUE(second.waitForFinished(120000)) << "a second instance runs";
+  EXPECT_EQ(second.exitCode(), 0) << (said + second.readAllStandardError()).toStdString();
+  QByteArray heard;
+  EXPECT_TRUE(tvtest::waitFor(
+      [&] {
+        heard += first.readAllStandardError();
+        return heard.contains("Ignored the argument \"--while-it-was-stopped\"");
+      },
+      30000))
+      << heard.toStdString();
+  first.terminate();
+  first.waitForFinished(10000);
 }
 
 // A logout (SIGTERM), Ctrl-C (SIGINT) and a closed terminal (SIGHUP) quit as

@@ -141,6 +141,15 @@ TEST_F(Startup, HandsURLsOfItsSchemeToTheStorageBackEndAndIgnoresOtherArguments)
   EXPECT_TRUE(log.contains("Ignored the argument \"--bogus\""));
   EXPECT_TRUE(log.contains("Ignored the argument \"https://example.org/\""));
   EXPECT_FALSE(log.contains("--discrete"));
+  // A hand-over of half a million characters is logged as a line of sane
+  // length; a line break in an argument starts no line.
+  app->handleArguments({QString(500000, u'y'), "--x\nThe running Tally Vane refused"}, true);
+  const QStringList ignored = log.lines().filter("Ignored the argument \"yyy");
+  ASSERT_EQ(ignored.size(), 1);
+  EXPECT_LT(ignored[0].size(), 300);
+  EXPECT_TRUE(log.contains("Ignored the argument \"--x\\nThe running"));
+  for (const QString& line : log.lines().filter("Ignored the argument"))
+    EXPECT_FALSE(line.contains(u'\n')) << line.left(80).toStdString();
 
   // Text that is no URL: the notification carries nothing.
   app->delegate()->handleAppleEvent(QString());

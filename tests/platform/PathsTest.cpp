@@ -140,4 +140,33 @@ TEST(TemporaryDirectory, StaleFoldersOfThisUserGoAndNothingElse) {
   EXPECT_TRUE(QFileInfo(own).isDir());
 }
 
+// In a shared folder without the sticky bit another user can swap a checked
+// folder for a link: what is removed is still the folder checked.
+TEST(TemporaryDirectory, AStaleFolderSwappedForALinkLeadsNowhereElse) {
+  QTemporaryDir shared;
+  tvtest::ScopedEnv tmp("TMPDIR", shared.path());
+  QTemporaryDir outside;
+  for (const char* name : {"a", "b", "sub/c"}) tvtest::writeFile(outside.path() + "/" + name, "keep");
+  const QString stale = shared.path() + "/tallyvane-Dead02";
+  tvtest::writeFile(stale + "/.owner.lock", "");
+  tvtest::writeFile(stale + "/Backup/bckp.vkmbckp", "x");
+  ::chmod(QFile::encodeName(stale).constData(), 0700);
+  const QString moved = shared.path() + "/moved-away";
+  int swaps = 0;
+  tv::paths::setStaleFolderCheckedHook([&](const QString& folder) {
+    ASSERT_EQ(folder, stale);
+    ASSERT_TRUE(QDir().rename(stale, moved));
+    ASSERT_TRUE(QFile::link(outside.path(), stale));
+    ++swaps;
+  });
+  tv::paths::removeStaleTemporaryDirectories();
+  tv::paths::setStaleFolderCheckedHook({});
+  ASSERT_EQ(swaps, 1);
+  for (const char* name : {"a", "b", "sub/c"})
+    EXPECT_EQ(tvtest::readFile(outside.path() + "/" + name), "keep") << name;
+  EXPECT_TRUE(QFileInfo(stale).isSymLink()) << "the link stays";
+  // What went was inside the folder checked.
+  EXPECT_FALSE(QFileInfo::exists(moved + "/Backup/bckp.vkmbckp"));
+}
+
 }  // namespace

@@ -120,6 +120,34 @@ TEST_F(BundleTest, LoadsOnlyCodeNobodyElseCanWrite) {
   }
 }
 
+// Where another user can write a bundle's folder, they could swap the checked
+// file for their own before it was loaded: the load is of the file checked.
+TEST_F(BundleTest, TheCodeLoadedIsTheFileChecked) {
+  const QString path = rt::copyDemoBundle(dir.path(), "swapped", {{"CFBundleIdentifier", "com.x.swapped"}});
+  const QString exe = path + "/Contents/MacOS/vkmDemo";
+  const QString intruder = path + "/Contents/MacOS/intruder";
+  ASSERT_TRUE(QFile::copy(rt::intruderLibraryPath(), intruder));
+  qunsetenv("TV_INTRUDER_RAN");
+  int swaps = 0;
+  tv::Bundle::setCheckedHook([&](const QString& checked) {
+    ASSERT_EQ(checked, exe);
+    ASSERT_EQ(::rename(QFile::encodeName(intruder).constData(), QFile::encodeName(exe).constData()), 0);
+    ++swaps;
+  });
+  tv::Bundle* b = tv::Bundle::bundleWithPath(path);
+  const bool loaded = b->load();
+  tv::Bundle::setCheckedHook({});
+  ASSERT_EQ(swaps, 1);
+  EXPECT_FALSE(qEnvironmentVariableIsSet("TV_INTRUDER_RAN")) << "the swapped-in code ran";
+  ASSERT_TRUE(loaded) << b->loadError().toStdString();
+  // The checked code, known by its path: its classes are the bundle's.
+  EXPECT_EQ(b->executablePath(), exe);
+  const QMetaObject* principal = b->principalClass();
+  ASSERT_TRUE(principal);
+  EXPECT_STREQ(principal->className(), "VKMModuleControllerDemo");
+  EXPECT_EQ(tv::Bundle::bundleForClass(principal), b);
+}
+
 TEST_F(BundleTest, FindsTheBundleThatHoldsAClass) {
   tv::Bundle* demo = tv::Bundle::bundleWithPath(rt::demoBundlePath());
   ASSERT_TRUE(demo->load());

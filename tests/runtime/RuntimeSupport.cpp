@@ -16,6 +16,8 @@ QString demoBundlePath() {
 
 QString unlinkableLibraryPath() { return buildDir() + QStringLiteral("/tests/runtime-fixtures/unlinkable"); }
 
+QString intruderLibraryPath() { return buildDir() + QStringLiteral("/tests/runtime-fixtures/intruder"); }
+
 QString moduleHostPath() { return buildDir() + QStringLiteral("/bin/tvmodulehost"); }
 
 QString copyDemoBundle(const QString& dir, const QString& name, const QVariantMap& info) {

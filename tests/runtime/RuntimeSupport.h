@@ -10,6 +10,8 @@ QString buildDir();
 QString demoBundlePath();
 // A library that fails to load (an undefined symbol).
 QString unlinkableLibraryPath();
+// A library whose loading sets TV_INTRUDER_RAN in the environment.
+QString intruderLibraryPath();
 QString moduleHostPath();
 
 // Copies the demo bundle to <dir>/<name>.vkmbundle3 with `info` merged into its

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 namespace tvtest {
 
@@ -90,6 +91,23 @@ class NoFreeDescriptors {
 
  private:
   unsigned long long previous_ = 0;
+};
+
+// A FIFO at `path` that no reader may wait on. A reader still holding it
+// open once `patienceMs` have passed would wait for a writer for good: the
+// FIFO then opens and closes a writer once (the reader gets end of file and
+// goes on) and says so in `rescued()`. Removed with the object.
+class StuckFifo {
+ public:
+  explicit StuckFifo(const QString& path, int patienceMs = 5000);
+  ~StuckFifo();
+  StuckFifo(const StuckFifo&) = delete;
+  StuckFifo& operator=(const StuckFifo&) = delete;
+  bool rescued() const;
+
+ private:
+  struct Watch;
+  std::unique_ptr<Watch> watch_;
 };
 
 // Collects log lines (qInfo/qWarning) while alive.
