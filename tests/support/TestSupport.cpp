@@ -147,42 +147,6 @@ ScopedEnv::~ScopedEnv() {
     qunsetenv(name_);
 }
 
-struct StuckFifo::Watch {
-  QByteArray path;
-  std::atomic<bool> stop{false};
-  std::atomic<bool> rescued{false};
-  std::thread thread;
-};
-
-StuckFifo::StuckFifo(const QString& path, int patienceMs) : watch_(std::make_unique<Watch>()) {
-  watch_->path = QFile::encodeName(path);
-  EXPECT_EQ(::mkfifo(watch_->path.constData(), 0600), 0) << path.toStdString();
-  Watch* w = watch_.get();
-  w->thread = std::thread([w, patienceMs] {
-    QElapsedTimer waited;
-    waited.start();
-    while (!w->stop) {
-      if (waited.elapsed() >= patienceMs) {
-        // Opens only while a reader holds the FIFO open.
-        const int fd = ::open(w->path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-          w->rescued = true;
-          ::close(fd);
-        }
-      }
-      QThread::msleep(20);
-    }
-  });
-}
-
-StuckFifo::~StuckFifo() {
-  watch_->stop = true;
-  watch_->thread.join();
-  ::unlink(watch_->path.constData());
-}
-
-bool StuckFifo::rescued() const { return watch_->rescued; }
-
 }  // namespace tvtest
 
 namespace tvtest {
