@@ -141,18 +141,19 @@ TEST_F(ICloudDrive, OnlyTheExactFileNameCounts) {
   EXPECT_TRUE(pane.labelMessage()->text().isEmpty());
 }
 
-// A FIFO synced in under the backup's name held the main thread at the
-// restore until a writer came.
+// A FIFO synced in under the backup's name (a link to one: the listing
+// takes only files and links) held the main thread at the restore until a
+// writer came.
 TEST_F(ICloudDrive, AFifoUnderTheBackupsNameRestoresNothingAtOnce) {
   tvtest::ScopedEnv env("TALLYVANE_ICLOUD_DRIVE", container());
   QDir().mkpath(documents());
-  const tvtest::StuckFifo stuck(documents() + "/" + kFile);
-  set({{"vkmSlideInterval", 5.0}});
-  const QByteArray settingsBefore = tvtest::readFile(suite().filePath());
+  const tvtest::StuckFifo stuck(root.path() + "/fifo");
+  ASSERT_TRUE(QFile::link(root.path() + "/fifo", documents() + "/" + kFile));
   auto* drive = new YRiCloudDriveObject;
   BVPrefBackupRestore pane(drive);
   pane.changeBackupType(pane.btnBackupCloud());
   ASSERT_TRUE(tvtest::waitFor([&] { return restoreEnabled(pane); }, 30000));
+  const QByteArray settingsBefore = tvtest::readFile(suite().filePath());
   tvtest::LogCapture log;
   pane.actionRestore();
   EXPECT_TRUE(log.contains("Restore: cannot read"));
