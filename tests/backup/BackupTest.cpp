@@ -282,14 +282,21 @@ TEST_F(Backup, AFifoADeviceOrAFolderChosenRestoresNothingAtOnce) {
   const QString zero = root.path() + "/zero.vkmbckp";
   ASSERT_TRUE(QFile::link("/dev/zero", zero));
   QString chosen;
-  BVPrefBackupRestore::setFileChooser({{}, [&](QWidget*) { return chosen; }});
+  int asked = 0;
+  BVPrefBackupRestore::setFileChooser({{}, [&](QWidget*) {
+                                         ++asked;
+                                         return chosen;
+                                       }});
   BVPrefBackupRestore pane;
   for (const QString& path : {fifo, zero, root.path()}) {
     SCOPED_TRACE(path.toStdString());
     tvtest::LogCapture log;
     chosen = path;
+    const int before = asked;
     pane.actionRestore();
-    ASSERT_TRUE(tvtest::waitFor([&] { return log.contains("Restore: cannot read " + path); }, 30000));
+    // The restore runs on the main queue right after the dialog.
+    ASSERT_TRUE(tvtest::waitFor([&] { return asked > before; }, 30000));
+    EXPECT_TRUE(log.contains("Restore: cannot read " + path));
     EXPECT_TRUE(relaunches.isEmpty());
     EXPECT_EQ(tvtest::readFile(suite().filePath()), settingsBefore);
     EXPECT_TRUE(pane.prgIndicator()->isHidden());
