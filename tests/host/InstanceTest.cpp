@@ -13,35 +13,41 @@
 
 namespace {
 
+// Starts the application of `run` with `arguments`, as a user would.
+void start(QProcess& app, const tvtest::ApplicationRun& run, const QStringList& arguments = {}) {
+  app.setProcessEnvironment(run.environment());
+  app.start(tvtest::ApplicationRun::executable(), arguments);
+}
+
+// Waits until `app` has logged that it ignored the argument; the log so far
+// in `heard`.
+bool heardIgnored(QProcess& app, const QString& argument, QByteArray* heard) {
+  return tvtest::waitFor(
+      [&] {
+        *heard += app.readAllStandardError();
+        return heard->contains("Ignored the argument \"" + argument.toUtf8() + "\"");
+      },
+      30000);
+}
+
 TEST(Instance, ASecondStartHandsOverAndExits) {
   const tvtest::ApplicationRun run;
-  const QProcessEnvironment& env = run.environment();
-  const QString exe = tvtest::ApplicationRun::executable();
-
   QProcess first;
-  first.setProcessEnvironment(env);
-  first.start(exe, {});
+  start(first, run);
   ASSERT_TRUE(first.waitForStarted(5000));
   // Running once its socket answers.
   // Generous waits: under a full parallel test run a start can take several seconds.
   ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000));
 
   QProcess second;
-  second.setProcessEnvironment(env);
-  second.start(exe, {"--not-an-option"});
+  start(second, run, {"--not-an-option"});
   // It waits up to a minute for a first one still starting, and must end then.
   ASSERT_TRUE(second.waitForFinished(120000)) << second.readAllStandardError().toStdString();
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   // The first one heard it.
   QByteArray heard;
-  EXPECT_TRUE(tvtest::waitFor(
-      [&] {
-        heard += first.readAllStandardError();
-        return heard.contains("Ignored the argument \"--not-an-option\"");
-      },
-      15000))
-      << heard.toStdString();
+  EXPECT_TRUE(heardIgnored(first, "--not-an-option", &heard)) << heard.toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
   first.terminate();
   first.waitForFinished(5000);
@@ -52,20 +58,15 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
 // waits for its answer instead.
 TEST(Instance, ALaterStartWaitsForABusyInstanceInsteadOfRunningBesideIt) {
   const tvtest::ApplicationRun run;
-  const QProcessEnvironment& env = run.environment();
-  const QString exe = tvtest::ApplicationRun::executable();
-
   QProcess first;
-  first.setProcessEnvironment(env);
-  first.start(exe, {});
+  start(first, run);
   ASSERT_TRUE(first.waitForStarted(5000));
   ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000));
   const auto firstPid = static_cast<pid_t>(first.processId());
   ASSERT_EQ(::kill(firstPid, SIGSTOP), 0);
 
   QProcess second;
-  second.setProcessEnvironment(env);
-  second.start(exe, {"--while-it-was-stopped"});
+  start(second, run, {"--while-it-was-stopped"});
   ASSERT_TRUE(second.waitForStarted(5000));
   // Stopped for longer than a start used to wait (2 s): the later start is
   // still waiting, not running on its own.
@@ -83,13 +84,7 @@ TEST(Instance, ALaterStartWaitsForABusyInstanceInsteadOfRunningBesideIt) {
   ASSERT_TRUE(second.waitForFinished(120000)) << "a second instance runs";
   EXPECT_EQ(second.exitCode(), 0) << (said + second.readAllStandardError()).toStdString();
   QByteArray heard;
-  EXPECT_TRUE(tvtest::waitFor(
-      [&] {
-        heard += first.readAllStandardError();
-        return heard.contains("Ignored the argument \"--while-it-was-stopped\"");
-      },
-      30000))
-      << heard.toStdString();
+  EXPECT_TRUE(heardIgnored(first, "--while-it-was-stopped", &heard)) << heard.toStdString();
   first.terminate();
   first.waitForFinished(10000);
 }
