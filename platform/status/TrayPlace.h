@@ -23,4 +23,19 @@ QPoint pointIn(const QRect& area);
 // the two differ most (empty when they do not differ).
 QRect panelArea(const QRect& screen, const QRect& available);
 
+// The place a tray's click hangs the item's panel from. A click on a panel
+// stays where it is. A click off every panel, on a screen with one, came from
+// a tray's pop-up (Plasma's hidden items, which closes once the panel opens):
+// the panel hangs from the panel the screen's usable area leaves out, at the
+// middle of `popUp` (the pop-up's window, which its tray centres on itself as
+// far as the screen lets it; the click where it is not known).
+QPoint ontoPanel(const QPoint& click, const QRect& popUp, const QRect& screen, const QRect& available);
+// The same with the screen that holds the click and, on X11, the window there.
+QPoint ontoPanel(const QPoint& click);
+
+// Whether a point lies on a panel: on the screen, outside its usable area.
+bool isOnPanel(const QPoint& point, const QRect& screen, const QRect& available);
+// The same with the screen that holds the point (false off every screen).
+bool isOnPanel(const QPoint& point);
+
 }  // namespace tv::TrayPlace

@@ -50,6 +50,34 @@ TEST(TrayPlace, ThePanelsFarEndStandsInForAClick) {
   EXPECT_EQ(tv::TrayPlace::pointIn(QRect(1000, 0, 120, 28)), QPoint(1106, 14));
 }
 
+// Plasma's hidden items sit in a pop-up mid-screen, centred on the tray that
+// opened it: a click there hangs the panel from the panel at the pop-up's middle.
+TEST(TrayPlace, AClickInAPopUpHangsThePanelAtTheTray) {
+  const QRect screen(0, 0, 1280, 800);
+  const QRect bottom(0, 0, 1280, 756), top(0, 28, 1280, 772), left(44, 0, 1236, 800);
+  const QRect popUp(830, 380, 450, 376);
+  struct Case {
+    const char* name;
+    QPoint click;
+    QRect popUp, available;
+    QPoint place;
+  };
+  const Case cases[] = {
+      {"on the panel", {1100, 778}, {}, bottom, {1100, 778}},
+      {"in the pop-up", {900, 500}, popUp, bottom, {1054, 777}},
+      {"pop-up unknown", {900, 500}, {}, bottom, {900, 777}},
+      {"a big window is no pop-up", {900, 500}, QRect(0, 0, 1280, 756), bottom, {900, 777}},
+      {"top panel", {900, 200}, QRect(830, 28, 450, 376), top, {1054, 13}},
+      {"left panel", {200, 300}, QRect(44, 100, 300, 400), left, {21, 299}},
+      {"no panel", {900, 500}, popUp, screen, {900, 500}},
+      {"off the screen", {1500, 500}, popUp, bottom, {1500, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tv::TrayPlace::ontoPanel(c.click, c.popUp, screen, c.available), c.place);
+  }
+}
+
 TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
   if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
   // A small program that owns a bus name, run under each host's name.
