@@ -156,6 +156,11 @@ QString VKMComboController::displayName(const QString& id) const {
   return VKMDisplaynameForModules::displayname()->displaynameForBundleIdentifier(id);
 }
 
+QString VKMComboController::trayName(const QString& id) const {
+  const QString name = displayName(id);
+  return name.isEmpty() ? QString() : localizedFormat(QStringLiteral("TallyVaneStatusItemName"), name);
+}
+
 tv::Menu* VKMComboController::moduleMenuPref(const QString& id) const {
   auto* module = qobject_cast<VKMGenericModuleController*>(moduleObject(id));
   return module ? qobject_cast<tv::Menu*>(module->moduleMenuPref()) : nullptr;
@@ -204,6 +209,9 @@ void VKMComboController::addComboForIdentifier(const QString& id) {
   item->setWindowBackgroundColorInteger(backgroundColor_);
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItem"), displayName(id)));
   item->setModuleName(displayName(id));
+  item->setTrayName(trayName(id));
+  item->setOpenTitle(displayName(id).isEmpty() ? localizedFormat(QStringLiteral("Show Tally Vane"), {})
+                                               : localizedFormat(QStringLiteral("Show %@ module"), displayName(id)));
   combos_[id] = item;
   getWindowOpacity();
   item->setIsInAllSpace(visibleInAllSpace_ != 0);
@@ -216,6 +224,7 @@ void VKMComboController::addCombinedCombo() {
   item->setWindowMode(applicationType_);
   item->setBundleIdentifier(QString::fromLatin1(CombinedIdentifier));
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItemCombined"), {}));
+  item->setOpenTitle(localizedFormat(QStringLiteral("Show Tally Vane"), {}));
   item->setWindowContentView(combinedWindowView_);
   item->setStatusItemContentView(combinedStatusItemView_);
   item->setIsWindowTransparency(windowTransparency_);
@@ -239,7 +248,11 @@ void VKMComboController::addCombinedCombo() {
           if (!self) return QString();
           return VKMCompactForm::describe(self->combinedModuleViews().value(part),
                                           self->displayName(self->combinedModuleIdentifiers().value(part)));
-        }});
+        },
+        // Each square in a tray's list of items (Plasma's) names its module,
+        // and keeps a user's choices there when the modules move.
+        [self](int part) { return self ? self->trayName(self->combinedModuleIdentifiers().value(part)) : QString(); },
+        [self](int part) { return self ? self->combinedModuleIdentifiers().value(part) : QString(); }});
   }
   QPointer<VKMComboController> owner(this);
   item->setToolTipText([owner] { return owner ? owner->combinedToolTip() : QString(); });
