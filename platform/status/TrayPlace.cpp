@@ -86,26 +86,6 @@ QRect largestWindowOf(quint32 pid) {
   return best;
 }
 
-// The top-level window under a point, in Qt's global coordinates (empty where
-// none is): a tray's pop-up under its click.
-QRect windowAt(const QPoint& point, qreal ratio) {
-  xcb_connection_t* c = x11::connection();
-  if (!c) return {};
-  const xcb_window_t root = x11::rootWindow(c);
-  if (root == XCB_WINDOW_NONE) return {};
-  const QPoint pixels = (QPointF(point) * ratio).toPoint();
-  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-      c, xcb_translate_coordinates(c, root, root, int16_t(pixels.x()), int16_t(pixels.y())), nullptr);
-  const xcb_window_t child = at ? at->child : XCB_WINDOW_NONE;
-  free(at);
-  if (child == XCB_WINDOW_NONE) return {};
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, child), nullptr);
-  QRect out;
-  if (geometry)
-    out = QRectF(QPointF(geometry->x, geometry->y) / ratio, QSizeF(geometry->width, geometry->height) / ratio).toRect();
-  free(geometry);
-  return out;
-}
 #endif
 
 // Where a click would come from, looked up now.
@@ -149,27 +129,21 @@ QRect panelArea(const QRect& screen, const QRect& available) {
   return QRect(available.right() + 1, screen.top(), right, screen.height());
 }
 
-QPoint ontoPanel(const QPoint& click, const QRect& popUp, const QRect& screen, const QRect& available) {
+QPoint ontoPanel(const QPoint& click, const QPoint& trayEnd, const QRect& screen, const QRect& available) {
   // A click on a panel (or off the screen) stays where it is.
   if (!available.contains(click)) return click;
   const QRect panel = panelArea(screen, available);
   if (panel.isEmpty()) return click;
-  // A window as wide as half the screen is no pop-up (it closed already).
-  const bool known = popUp.contains(click) && popUp.width() <= screen.width() / 2 && popUp.height() <= screen.height() / 2;
-  const QPoint middle = known ? popUp.center() : click;
+  if (isOnPanel(trayEnd, screen, available)) return trayEnd;
   if (panel.width() >= panel.height())
-    return QPoint(std::clamp(middle.x(), panel.left(), panel.right()), panel.center().y());
-  return QPoint(panel.center().x(), std::clamp(middle.y(), panel.top(), panel.bottom()));
+    return QPoint(std::clamp(click.x(), panel.left(), panel.right()), panel.center().y());
+  return QPoint(panel.center().x(), std::clamp(click.y(), panel.top(), panel.bottom()));
 }
 
 QPoint ontoPanel(const QPoint& click) {
   const QScreen* screen = QGuiApplication::screenAt(click);
-  if (!screen || isOnPanel(click, screen->geometry(), screen->availableGeometry())) return click;
-  QRect popUp;
-#if TV_HAVE_XCB
-  popUp = windowAt(click, screen->devicePixelRatio());
-#endif
-  return ontoPanel(click, popUp, screen->geometry(), screen->availableGeometry());
+  if (!screen || !screen->availableGeometry().contains(click)) return click;
+  return ontoPanel(click, guess(), screen->geometry(), screen->availableGeometry());
 }
 
 bool isOnPanel(const QPoint& point, const QRect& screen, const QRect& available) {

@@ -25,12 +25,12 @@ QRect panelArea(const QRect& screen, const QRect& available);
 
 // The place a tray's click hangs the item's panel from. A click on a panel
 // stays where it is. A click off every panel, on a screen with one, came from
-// a tray's pop-up (Plasma's hidden items, which closes once the panel opens):
-// the panel hangs from the panel the screen's usable area leaves out, at the
-// middle of `popUp` (the pop-up's window, which its tray centres on itself as
-// far as the screen lets it; the click where it is not known).
-QPoint ontoPanel(const QPoint& click, const QRect& popUp, const QRect& screen, const QRect& available);
-// The same with the screen that holds the click and, on X11, the window there.
+// a tray's pop-up (Plasma's hidden items, which sits mid-screen and closes as
+// the panel opens): the panel hangs from the tray's end (`trayEnd`, the
+// guess below) where that lies on a panel of the screen, else from the panel
+// the usable area leaves out, across from the click.
+QPoint ontoPanel(const QPoint& click, const QPoint& trayEnd, const QRect& screen, const QRect& available);
+// The same with the screen that holds the click and the guess.
 QPoint ontoPanel(const QPoint& click);
 
 // Whether a point lies on a panel: on the screen, outside its usable area.
