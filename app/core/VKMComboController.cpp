@@ -53,6 +53,13 @@ QString localizedFormat(const QString& key, std::optional<QString> argument) {
   if (format.isEmpty() || !argument) return format;
   return YRFormat::fillFormat(format, {*argument});
 }
+
+// A string whose key is its English text, as the Dock menu's "Show %@ module":
+// without a table the key itself.
+QString textFormat(const QString& key, const QString& argument = {}) {
+  const QString format = tv::mainBundleLocalizedString(key);
+  return argument.isNull() ? format : YRFormat::fillFormat(format, {argument});
+}
 }  // namespace
 
 namespace {
@@ -158,7 +165,7 @@ QString VKMComboController::displayName(const QString& id) const {
 
 QString VKMComboController::trayName(const QString& id) const {
   const QString name = displayName(id);
-  return name.isEmpty() ? QString() : localizedFormat(QStringLiteral("TallyVaneStatusItemName"), name);
+  return name.isEmpty() ? QString() : textFormat(QStringLiteral("Tally Vane: %@"), name);
 }
 
 tv::Menu* VKMComboController::moduleMenuPref(const QString& id) const {
@@ -210,8 +217,8 @@ void VKMComboController::addComboForIdentifier(const QString& id) {
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItem"), displayName(id)));
   item->setModuleName(displayName(id));
   item->setTrayName(trayName(id));
-  item->setOpenTitle(displayName(id).isEmpty() ? localizedFormat(QStringLiteral("Show Tally Vane"), {})
-                                               : localizedFormat(QStringLiteral("Show %@ module"), displayName(id)));
+  item->setOpenTitle(displayName(id).isEmpty() ? textFormat(QStringLiteral("Show Tally Vane"))
+                                               : textFormat(QStringLiteral("Show %@ module"), displayName(id)));
   combos_[id] = item;
   getWindowOpacity();
   item->setIsInAllSpace(visibleInAllSpace_ != 0);
@@ -224,7 +231,8 @@ void VKMComboController::addCombinedCombo() {
   item->setWindowMode(applicationType_);
   item->setBundleIdentifier(QString::fromLatin1(CombinedIdentifier));
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItemCombined"), {}));
-  item->setOpenTitle(localizedFormat(QStringLiteral("Show Tally Vane"), {}));
+  item->setOpenTitle(textFormat(QStringLiteral("Show Tally Vane")));
+  item->setTrayName(textFormat(QStringLiteral("Tally Vane")));
   item->setWindowContentView(combinedWindowView_);
   item->setStatusItemContentView(combinedStatusItemView_);
   item->setIsWindowTransparency(windowTransparency_);
@@ -448,8 +456,7 @@ tv::Menu* VKMComboController::menuForDockIcon() {
   for (const QString& id : comboIdentifiers()) {
     const QString name = id == QLatin1String(CombinedIdentifier) ? tv::mainBundleLocalizedString(QStringLiteral("Combined"))
                                                                   : displayName(id);
-    const QString format = tv::mainBundleLocalizedString(QStringLiteral("Show %@ module"));
-    auto* item = menu->addItem(YRFormat::fillFormat(format, {name}), this,
+    auto* item = menu->addItem(textFormat(QStringLiteral("Show %@ module"), name), this,
                                "actionFromMenuDockToOpenWindow:", QString());
     item->setToolTip(id);
   }

@@ -266,7 +266,9 @@ void VKMMenubarItemController::setStatusItemContentView(QWidget* view) {
       [content](int) { return VKMCompactForm::texts(content); },
       // Some trays show only a tool tip's title: it says it all.
       [](int) { return QString(); },
-      [self, content](int) { return VKMCompactForm::describe(content, self ? self->moduleName() : QString()); }});
+      [self, content](int) { return VKMCompactForm::describe(content, self ? self->moduleName() : QString()); },
+      {},    // named after the item
+      {}});  // one part, keyed by its place
   // A new value shows as new pixels: the tool tip follows it.
   connect(menubarStatusItem_, &tv::StatusItem::imageChanged, this, &VKMMenubarItemController::updateToolTip,
           Qt::UniqueConnection);

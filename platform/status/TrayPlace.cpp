@@ -134,7 +134,7 @@ QPoint ontoPanel(const QPoint& click, const QPoint& trayEnd, const QRect& screen
   if (!available.contains(click)) return click;
   const QRect panel = panelArea(screen, available);
   if (panel.isEmpty()) return click;
-  if (isOnPanel(trayEnd, screen, available)) return trayEnd;
+  if (!trayEnd.isNull() && isOnPanel(trayEnd, screen, available)) return trayEnd;
   if (panel.width() >= panel.height())
     return QPoint(std::clamp(click.x(), panel.left(), panel.right()), panel.center().y());
   return QPoint(panel.center().x(), std::clamp(click.y(), panel.top(), panel.bottom()));

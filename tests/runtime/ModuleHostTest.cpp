@@ -46,7 +46,7 @@ TEST_F(ModuleHost, FiltersBundlesThroughTheProbes) {
   };
   for (const Case& c :
        {Case{"desktop", false, true}, Case{"fanless-laptop", true, false}, Case{"laptop", true, true},
-        Case{"no-dmi", false, false}}) {
+        Case{"laptop-no-fan", true, false}}) {
     int code = -1;
     const QString out = run({"--plugins", plugins.path(), "--sys-root",
                              tvtest::fixture(QStringLiteral("runtime/sys/") + c.tree), "--ticks", "2"},

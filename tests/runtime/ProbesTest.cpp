@@ -24,6 +24,7 @@ TEST(Probes, LaptopAndFansFromSys) {
       // The mouse battery does not count, the system's does; a stopped fan reads 0 and is a fan.
       {"laptop", true, true, "MacBookPro16,1"},
       {"fanless-laptop", true, false, "MacBookAir10,1"},  // no "present": present
+      {"laptop-no-fan", true, false, "XPS 13 9310"},      // a monitor with temperatures only
       // A keyboard battery and an empty bay; a monitor whose fan input answers nothing.
       {"desktop-peripherals", false, false, QString()},
       {"no-dmi", false, false, QString()},  // no monitor reads a fan

@@ -205,9 +205,9 @@ TEST_F(ComboTest, UtilityMenus) {
   app.addItem(QString(), nullptr, {})->setTag(100);
   combo->setApplicationMenu(&app);
   EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->menubarStatusItem()->menu()),
-            showA + QStringList{"About", "C", "B", "A"});
+            showA + QStringList({"About", "C", "B", "A"}));
   EXPECT_EQ(titles(combo->comboForIdentifier(kCombined)->menubarStatusItem()->menu()),
-            showCombined + QStringList{"About", "Disks", "Console", "Terminal"});
+            showCombined + QStringList({"About", "Disks", "Console", "Terminal"}));
   // The windows' own menu has no such entry: the panel is open.
   EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->prefMenu()), (QStringList{"About", "C", "B", "A"}));
 }
