@@ -54,6 +54,7 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
   });
   updateIcon();
   updateLabel();
+  title_ = title();
 
   if (connection_.isConnected()) {
     const bool object =
@@ -70,12 +71,12 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
       connect(item_, &StatusItem::compactChanged, this, [this] {
         updateIcon();
         updateLabel();
-        emit adaptor_->NewTitle();
+        updateTitle();
         emit adaptor_->NewToolTip();
       });
     }
     connect(item_, &StatusItem::titleChanged, this, [this] {
-      emit adaptor_->NewTitle();
+      updateTitle();
       emit adaptor_->NewToolTip();
     });
     connect(item_, &StatusItem::toolTipChanged, this, [this] { emit adaptor_->NewToolTip(); });
@@ -165,6 +166,14 @@ SniToolTip StatusNotifierItem::toolTip() const {
     tip.description = item_->compactToolTip(part_);
   }
   return tip;
+}
+
+void StatusNotifierItem::updateTitle() {
+  // Hosts read every property again on a New* signal: only a real change.
+  const QString now = title();
+  if (now == title_) return;
+  title_ = now;
+  emit adaptor_->NewTitle();
 }
 
 void StatusNotifierItem::updateLabel() {

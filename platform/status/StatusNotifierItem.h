@@ -74,6 +74,7 @@ class StatusNotifierItem : public QObject {
 
   void updateIcon();
   void updateLabel();
+  void updateTitle();
 
   QPointer<StatusItem> item_;
   int number_;
@@ -89,6 +90,7 @@ class StatusNotifierItem : public QObject {
   bool labels_ = false;
   QString label_;
   QString readId_;
+  QString title_;  // as last announced
 };
 
 }  // namespace tv
