@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "platform/gui/Appearance.h"
+#include "platform/status/PanelPixels.h"
 
 namespace tv {
 
@@ -444,7 +445,20 @@ PanelAppearance::PanelAppearance(const TrayHost& host, QObject* parent)
     watchFiles();
   }
   colour_ = compute();
+  if (PanelPixels::available()) {
+    pixels_ = new PanelPixels(this);
+    connect(pixels_, &PanelPixels::changed, this, [this] {
+      if (color() == shown_) return;
+      shown_ = color();
+      emit changed();
+    });
+  }
+  shown_ = color();
 }
+
+QColor PanelAppearance::color() const { return isDrawnColor() ? pixels_->color() : colour_; }
+
+bool PanelAppearance::isDrawnColor() const { return pixels_ && pixels_->color().isValid(); }
 
 PanelAppearance::~PanelAppearance() = default;
 
@@ -518,9 +532,11 @@ QColor PanelAppearance::compute() const {
 }
 
 void PanelAppearance::refresh() {
-  const QColor now = compute();
-  if (now == colour_) return;
-  colour_ = now;
+  colour_ = compute();
+  // The panel redraws for its new settings a moment later.
+  if (pixels_) pixels_->readSoon(true);
+  if (color() == shown_) return;
+  shown_ = color();
   emit changed();
 }
 
