@@ -227,9 +227,10 @@ constexpr int kFaint = 128;               // alpha under which a colour is a tra
 // tracks are fainter (VKLevel4: 0.12 and 0.18).
 constexpr int kGreyed = 56;
 // How far a colour of its own (a user's arrow, the alert red) may be shaded
-// towards black or white and still look itself: a yellow shaded further is
-// olive. Past that it keeps its colour and gains a rim.
-constexpr double kShadeLimit = 0.35;
+// towards black or white and still look itself: a red a third darker is
+// still red, but a yellow is olive and an orange brown. Past that it keeps
+// its colour and gains a rim.
+constexpr double kShadeLimit = 0.2;
 constexpr double kRimContrast = 4.5;  // rims are thin and blended by the tray's scaling
 
 // A colour of its own rather than a grey.
@@ -428,7 +429,9 @@ void rimMarked(QImage& image, const std::vector<QRgb>& rims, int width) {
         }
       const QRgb px = row[x];
       const int a = qAlpha(px);
-      // The rim under the pixel (premultiplied destination-over).
+      // The colour kept shows as drawn; the rim goes under its soft edges
+      // and around it (premultiplied destination-over).
+      if (qAlpha(rims[size_t(y) * size_t(w) + size_t(x)])) rim = 0;
       auto under = [&](int top, int r) { return std::min(255, top + r * (255 - a) / 255); };
       out[size_t(y) * size_t(w) + size_t(x)] =
           qAlpha(rim) == 0 ? px

@@ -338,6 +338,12 @@ QColor over(const QColor& c, const QColor& bar) {
                           float(c.blueF() * a + bar.blueF() * (1 - a)));
 }
 
+// The same colour, but for the rounding of a premultiplied pixel.
+bool same(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1 &&
+         a.alpha() == b.alpha();
+}
+
 TEST(PanelAppearance, WhatAnItemDrawsKeepsAContrastOfThreeWithAKnownPanel) {
   // Panels as drawn: Xfce's Adwaita dark and light, LXQt's "light", black,
   // and Plasma's translucent light panel over its wallpaper.
@@ -371,7 +377,7 @@ TEST(PanelAppearance, WhatAnItemDrawsKeepsAContrastOfThreeWithAKnownPanel) {
       const QColor core = img.pixelColor(3, 3);
       const bool legibleAsDrawn = contrastRatio(over(ink.ink, bar), bar) >= 3.0;
       if (legibleAsDrawn) {
-        EXPECT_EQ(core, ink.ink) << "left as it was";
+        EXPECT_TRUE(same(core, ink.ink)) << "left as it was";
         EXPECT_EQ(img.pixelColor(1, 3).alpha(), 0) << "and no rim";
       }
       switch (ink.kind) {
@@ -383,14 +389,16 @@ TEST(PanelAppearance, WhatAnItemDrawsKeepsAContrastOfThreeWithAKnownPanel) {
           EXPECT_EQ(core.alpha(), ink.ink.alpha());
           EXPECT_NEAR(core.hsvHue(), ink.ink.hsvHue(), 12);
           if (contrastRatio(over(core, bar), bar) < 3.0) {
-            EXPECT_EQ(core, ink.ink) << "kept, not muddied";
+            EXPECT_TRUE(same(core, ink.ink)) << "kept, not muddied";
             EXPECT_GE(contrastRatio(over(img.pixelColor(1, 3), bar), bar), 3.0) << "inside a rim that reads";
           }
           break;
         case Greyed:
           // Legible, yet fainter than the glyphs beside it (drawn, as they
           // are, in the colour that suits the panel).
-          if (contrastRatio(QColor(ink.ink.rgb()), bar) >= 4.5) EXPECT_LT(core.alpha(), 230);
+          if (contrastRatio(QColor(ink.ink.rgb()), bar) >= 4.5) {
+            EXPECT_LT(core.alpha(), 230);
+          }
           break;
       }
       EXPECT_EQ(img.pixelColor(10, 4).alpha(), 38) << "the track as drawn";
