@@ -399,9 +399,12 @@ QColor PanelAppearance::xfcePanelColor(const QVariantMap& panel, const QString& 
   const QStringList gtk = gtkSettings(folders);
   QString theme = themeName.trimmed();
   if (theme.isEmpty()) theme = gtk.value(0).trimmed();
-  if (theme.isEmpty() || !isInstalledTheme(theme, folders)) theme = QStringLiteral("Adwaita");
-  const bool preferDark = panel.value(QStringLiteral("/panels/dark-mode")).toBool() ||
-                          gtk.value(1) == QLatin1String("1") || gtk.value(1) == QLatin1String("true");
+  // A theme named but not installed: GTK draws Adwaita, light whatever the
+  // dark mode asks (seen with Xfce's default "Xfce", which Debian lacks).
+  const bool missing = !theme.isEmpty() && !isInstalledTheme(theme, folders);
+  if (theme.isEmpty() || missing) theme = QStringLiteral("Adwaita");
+  const bool preferDark = !missing && (panel.value(QStringLiteral("/panels/dark-mode")).toBool() ||
+                                       gtk.value(1) == QLatin1String("1") || gtk.value(1) == QLatin1String("true"));
   // Adwaita's panel colours; another theme's only say dark or light.
   const bool dark = nameSaysDark(theme) || (preferDark && hasDarkVariant(theme, folders));
   return dark ? QColor(0x35, 0x35, 0x35) : QColor(0xf6, 0xf5, 0xf4);

@@ -135,6 +135,21 @@ bool covered(xcb_connection_t* c, xcb_window_t root, const QRect& area, const QS
   return false;
 }
 
+// The top-level window (a root window's child: the panel, or a window
+// manager's frame around it) holding a window of the tray host: the host's
+// own window may be a small part of the panel (Xfce's tray plug-in, or a
+// window inside it), and the panel around the items is what is read.
+QRect topLevelAround(xcb_connection_t* c, xcb_window_t root, const QRect& inner, const QSize& screen) {
+  const QList<Geometry> shown = geometries(c, root, childrenOf(c, root));
+  for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+    const Geometry& g = shown[i];
+    if (!g.viewable || !g.drawn || !g.rect.contains(inner.center())) continue;
+    if (g.rect.size() == screen && g.rect.topLeft() == QPoint(0, 0)) continue;
+    return g.rect.contains(inner) ? g.rect : inner;
+  }
+  return inner;
+}
+
 QSize screenSize(xcb_connection_t* c) {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   return it.rem ? QSize(it.data->width_in_pixels, it.data->height_in_pixels) : QSize();
@@ -211,8 +226,10 @@ QRect PanelPixels::trayArea() {
 #if TV_HAVE_XCB
   xcb_connection_t* c = x11::connection();
   if (!c) return {};
+  const xcb_window_t root = x11::rootWindow(c);
   QRect area = TrayPlace::hostWindow();
-  if (area.isEmpty()) area = largestDock(c, x11::rootWindow(c));
+  if (!area.isEmpty()) area = topLevelAround(c, root, area, screenSize(c));
+  if (area.isEmpty()) area = largestDock(c, root);
   if (area.isEmpty()) {
     // The panel the work area leaves out (GNOME Shell's top bar), in pixels.
     if (QScreen* primary = QGuiApplication::primaryScreen()) {

@@ -40,10 +40,10 @@ class PanelPixels : public QObject, public QAbstractNativeEventFilter {
   // tenth of a light panel, the lightest of a dark one. Invalid where no
   // colour holds a quarter of the picture.
   static QColor dominantColor(const QImage& pixels);
-  // The part of the screen to read, in X11 pixels: the tray host's window,
-  // else the dock window the tray's point lies in (or the largest), else
-  // the panel the work area leaves out; a long panel's far end only, where
-  // trays sit. Empty where there is none.
+  // The part of the screen to read, in X11 pixels: the top-level window
+  // (the panel) holding the tray host's window, else the largest dock window
+  // of another process, else the panel the work area leaves out; of a long
+  // panel its far end only, where trays sit. Empty where there is none.
   static QRect trayArea();
 
   // The settling time of readSoon() and the later read.
