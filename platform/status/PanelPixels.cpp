@@ -33,6 +33,15 @@ QRect farEnd(const QRect& area) {
   return QRect(area.x(), area.bottom() + 1 - length, area.width(), length);
 }
 
+// Whether an area could be a panel: on the screen, thin next to it, but
+// thick enough for an item (GNOME Shell's windows, its stage or one off the
+// screen, are no panels).
+bool panelLike(const QRect& area, const QSize& screen) {
+  const int thickness = std::min(area.width(), area.height());
+  return QRect(QPoint(0, 0), screen).contains(area.center()) && thickness >= 8 &&
+         thickness * 6 <= std::min(screen.width(), screen.height());
+}
+
 #if TV_HAVE_XCB
 struct Geometry {
   QRect rect;
@@ -227,9 +236,11 @@ QRect PanelPixels::trayArea() {
   xcb_connection_t* c = x11::connection();
   if (!c) return {};
   const xcb_window_t root = x11::rootWindow(c);
+  const QSize screen = screenSize(c);
   QRect area = TrayPlace::hostWindow();
-  if (!area.isEmpty()) area = topLevelAround(c, root, area, screenSize(c));
-  if (area.isEmpty()) area = largestDock(c, root);
+  if (!area.isEmpty()) area = topLevelAround(c, root, area, screen);
+  if (!panelLike(area, screen)) area = largestDock(c, root);
+  if (!panelLike(area, screen)) area = QRect();
   if (area.isEmpty()) {
     // The panel the work area leaves out (GNOME Shell's top bar), in pixels.
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
