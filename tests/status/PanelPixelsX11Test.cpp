@@ -91,12 +91,12 @@ class PanelPixelsX11 : public tvtest::HomeTest {
   }
 };
 
-// Xfce's panel with a GTK theme named but not installed and dark mode on:
-// its settings say dark, GTK draws Adwaita's light panel.
+// Xfce's panel whose settings say dark (Adwaita in its dark mode) drawn
+// light, as a theme the settings cannot see through draws it.
 TEST_F(PanelPixelsX11, WhatThePanelDrawsWinsOverItsSettings) {
   QTemporaryDir config;
   tvtest::writeFile(config.filePath("gtk-3.0/settings.ini"),
-                    "[Settings]\ngtk-theme-name=Xfce\ngtk-application-prefer-dark-theme=1\n");
+                    "[Settings]\ngtk-theme-name=Adwaita\ngtk-application-prefer-dark-theme=1\n");
   tvtest::ScopedEnv home("XDG_CONFIG_HOME", config.path());
   ASSERT_TRUE(tv::Appearance::isDarkColor(
       tv::PanelAppearance::xfcePanelColor({}, QString(), tv::PanelAppearance::Folders::fromEnvironment())));
