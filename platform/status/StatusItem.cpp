@@ -360,8 +360,9 @@ void rimFaintShapes(QImage& image, const Bar* bar) {
 
 // Raises each greyed glyph (a shape drawn faint throughout, stronger than a
 // track, and no backdrop over the whole image) evenly until its strongest
-// pixel has the minimum contrast with the bar: still lighter than the
-// glyphs beside it, but legible.
+// pixel has a rim's contrast with the bar (trays scale the image down, and
+// a greyed glyph's thin strokes blend with the panel): still lighter than
+// the glyphs beside it, but legible.
 void strengthenGreyedShapes(QImage& image, const Bar& bar) {
   const int w = image.width(), h = image.height();
   auto at = [&](int x, int y) -> QRgb& { return reinterpret_cast<QRgb*>(image.scanLine(y))[x]; };
@@ -399,7 +400,7 @@ void strengthenGreyedShapes(QImage& image, const Bar& bar) {
       if (alpha >= kFaint || alpha < kGreyed || members.size() < 4 || backdrop) continue;
       const QRgb plain = qUnpremultiply(core);
       int wanted = alpha;
-      while (wanted < 255 && bar.contrastOf(plain, wanted) < kMinimumContrast) wanted = std::min(255, wanted + 4);
+      while (wanted < 255 && bar.contrastOf(plain, wanted) < kRimContrast) wanted = std::min(255, wanted + 4);
       if (wanted == alpha) continue;
       const double gain = double(wanted) / alpha;
       for (int i : members) {
