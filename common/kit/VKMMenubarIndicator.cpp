@@ -108,32 +108,29 @@ void VKMMenubarIndicator::drawDownArrow(tv::Painter& painter) {
   drawGlyph(painter, *downArrowBezier_, downArrowColor_, downloadColorPower_);
 }
 
-void VKMMenubarIndicator::drawGlyph(tv::Painter& painter, const tv::BezierPath& path, const QColor& arrowColor,
-                                    float power) {
+std::pair<QColor, QColor> VKMMenubarIndicator::glyphFills(int mode, const QColor& base, const QColor& arrowColor,
+                                                           float power) {
   auto withAlpha = [](QColor c, double alpha) {
     if (c.isValid()) c.setAlphaF(float(alpha));
     return c;
   };
-  if (isUsingColoredArrow_ == 0) {
-    painter.fill(path, upDownIconColor_);
-    return;
-  }
-  const QColor dimmed = withAlpha(upDownIconColor_, 0.3);
-  painter.fill(path, dimmed);
-  QColor overlay;
-  switch (isUsingColoredArrow_) {
+  if (mode == 0) return {base, QColor()};
+  const QColor dimmed = withAlpha(base, 0.3);
+  switch (mode) {
     case 1:
-      overlay = arrowColor;
-      break;
+      return {dimmed, arrowColor};
     case 2:
-      overlay = withAlpha(arrowColor, double(power));
-      break;
+      return {dimmed, withAlpha(arrowColor, double(power))};
     case 3:
-      overlay = withAlpha(upDownIconColor_, double(power));
-      break;
+      return {dimmed, withAlpha(base, double(power))};
     default:
-      overlay = dimmed;
-      break;
+      return {dimmed, dimmed};
   }
-  painter.fill(path, overlay);
+}
+
+void VKMMenubarIndicator::drawGlyph(tv::Painter& painter, const tv::BezierPath& path, const QColor& arrowColor,
+                                    float power) {
+  const auto [under, over] = glyphFills(isUsingColoredArrow_, upDownIconColor_, arrowColor, power);
+  painter.fill(path, under);
+  if (over.isValid()) painter.fill(path, over);
 }

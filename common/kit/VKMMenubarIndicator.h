@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <optional>
+#include <utility>
 
 class VKMMenubarIndicator : public tv::View {
   Q_OBJECT
@@ -47,6 +48,10 @@ class VKMMenubarIndicator : public tv::View {
   tv::BezierPath getDownArrow() const;
   static tv::BezierPath circleShape();
   static tv::BezierPath squareShape();
+  // The fills of a glyph in colour mode `mode`, the first under the second
+  // (the second invalid where there is none): what every view drawing the
+  // glyph uses, the tray's square too.
+  static std::pair<QColor, QColor> glyphFills(int mode, const QColor& base, const QColor& arrowColor, float power);
 
  protected:
   void drawRect(tv::Painter& painter, const QRectF& dirtyRect) override;

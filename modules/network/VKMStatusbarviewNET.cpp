@@ -236,7 +236,15 @@ QImage VKMStatusbarviewNET::renderCompact(double ratio, double side) const {
       arrow.lineTo(half, middle + h / 2);
     }
     arrow.closeSubpath();
-    p.fillPath(arrow, ink);
+    // In the colours the indicators are set to, as the menu bar shows them.
+    const auto [under, over] =
+        upDownView ? VKMMenubarIndicator::glyphFills(
+                         up ? upDownView->isUsingColoredUPArrow() : upDownView->isUsingColoredDOWNArrow(), ink,
+                         up ? upDownView->upArrowColor() : upDownView->downArrowColor(),
+                         up ? upDownView->uploadColorPower() : upDownView->downloadColorPower())
+                   : std::pair<QColor, QColor>(ink, QColor());
+    if (under.isValid()) p.fillPath(arrow, under);
+    if (over.isValid()) p.fillPath(arrow, over);
 
     const YRFormat::CompactRate rate = YRFormat::compactBandwidth(
         static_cast<quint64>(data.value(up ? net::kDeltaOut : net::kDeltaIn).toDouble()), isUsingBits_);

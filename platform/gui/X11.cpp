@@ -2,6 +2,7 @@
 
 #if TV_HAVE_XCB
 #include <QGuiApplication>
+#include <QtEndian>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,49 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name, bool onlyIfExists) {
 xcb_window_t rootWindow(xcb_connection_t* c) {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+QImage grabScreen(xcb_connection_t* c, const QRect& rect) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+  if (!it.rem) return {};
+  const xcb_screen_t* screen = it.data;
+  const QRect area = rect.intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+  if (area.isEmpty() || screen->root_depth != 24) return {};
+  // 32 bits a pixel, red, green and blue in bytes of their own.
+  int bits = 0;
+  for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == screen->root_depth) bits = f.data->bits_per_pixel;
+  const xcb_visualtype_t* visual = nullptr;
+  for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen); d.rem && !visual; xcb_depth_next(&d))
+    for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen->root_visual) {
+        visual = v.data;
+        break;
+      }
+  if (bits != 32 || !visual || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
+      visual->blue_mask != 0xff)
+    return {};
+  xcb_get_image_reply_t* reply =
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(area.x()),
+                                        int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u),
+                          nullptr);
+  if (!reply) return {};
+  QImage out;
+  const int stride = area.width() * 4;
+  if (xcb_get_image_data_length(reply) >= stride * area.height()) {
+    out = QImage(area.size(), QImage::Format_RGB32);
+    const uint8_t* data = xcb_get_image_data(reply);
+    const bool swap = (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) != (Q_BYTE_ORDER == Q_BIG_ENDIAN);
+    for (int y = 0; y < area.height(); ++y) {
+      auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+      std::memcpy(row, data + size_t(y) * size_t(stride), size_t(stride));
+      for (int x = 0; x < area.width(); ++x) row[x] = 0xff000000u | ((swap ? qbswap(row[x]) : row[x]) & 0xffffffu);
+    }
+  }
+  free(reply);
+  return out;
 }
 
 }  // namespace tv::x11

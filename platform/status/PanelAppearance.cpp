@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "platform/gui/Appearance.h"
+#include "platform/status/PanelPixels.h"
 
 namespace tv {
 
@@ -398,9 +399,12 @@ QColor PanelAppearance::xfcePanelColor(const QVariantMap& panel, const QString& 
   const QStringList gtk = gtkSettings(folders);
   QString theme = themeName.trimmed();
   if (theme.isEmpty()) theme = gtk.value(0).trimmed();
-  if (theme.isEmpty() || !isInstalledTheme(theme, folders)) theme = QStringLiteral("Adwaita");
-  const bool preferDark = panel.value(QStringLiteral("/panels/dark-mode")).toBool() ||
-                          gtk.value(1) == QLatin1String("1") || gtk.value(1) == QLatin1String("true");
+  // A theme named but not installed: GTK draws Adwaita, light whatever the
+  // dark mode asks (seen with Xfce's default "Xfce", which Debian lacks).
+  const bool missing = !theme.isEmpty() && !isInstalledTheme(theme, folders);
+  if (theme.isEmpty() || missing) theme = QStringLiteral("Adwaita");
+  const bool preferDark = !missing && (panel.value(QStringLiteral("/panels/dark-mode")).toBool() ||
+                                       gtk.value(1) == QLatin1String("1") || gtk.value(1) == QLatin1String("true"));
   // Adwaita's panel colours; another theme's only say dark or light.
   const bool dark = nameSaysDark(theme) || (preferDark && hasDarkVariant(theme, folders));
   return dark ? QColor(0x35, 0x35, 0x35) : QColor(0xf6, 0xf5, 0xf4);
@@ -444,7 +448,20 @@ PanelAppearance::PanelAppearance(const TrayHost& host, QObject* parent)
     watchFiles();
   }
   colour_ = compute();
+  if (PanelPixels::available()) {
+    pixels_ = new PanelPixels(this);
+    connect(pixels_, &PanelPixels::changed, this, [this] {
+      if (color() == shown_) return;
+      shown_ = color();
+      emit changed();
+    });
+  }
+  shown_ = color();
 }
+
+QColor PanelAppearance::color() const { return isDrawnColor() ? pixels_->color() : colour_; }
+
+bool PanelAppearance::isDrawnColor() const { return pixels_ && pixels_->color().isValid(); }
 
 PanelAppearance::~PanelAppearance() = default;
 
@@ -518,9 +535,11 @@ QColor PanelAppearance::compute() const {
 }
 
 void PanelAppearance::refresh() {
-  const QColor now = compute();
-  if (now == colour_) return;
-  colour_ = now;
+  colour_ = compute();
+  // The panel redraws for its new settings a moment later.
+  if (pixels_) pixels_->readSoon(true);
+  if (color() == shown_) return;
+  shown_ = color();
   emit changed();
 }
 

@@ -13,6 +13,8 @@
 //   colour scheme applications are given.
 // Anything else tells nothing (empty). docs/architecture.md, "Tray hosts",
 // has what each host was found to use.
+// Where the screen can be read (X11), what the panel really draws around the
+// items wins over all of these (PanelPixels): settings are only a guess at it.
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -29,6 +31,8 @@ class QTimer;
 
 namespace tv {
 
+class PanelPixels;
+
 class PanelAppearance : public QObject {
   Q_OBJECT
  public:
@@ -38,16 +42,22 @@ class PanelAppearance : public QObject {
   explicit PanelAppearance(const TrayHost& host, QObject* parent = nullptr);
   ~PanelAppearance() override;
 
-  // Dark or light where the host's settings tell; empty where they do not.
+  // Dark or light where the panel's pixels or the host's settings tell;
+  // empty where neither does.
   std::optional<bool> isDark() const {
-    if (!colour_.isValid()) return std::nullopt;
-    return Appearance::isDarkColor(colour_);
+    const QColor c = color();
+    if (!c.isValid()) return std::nullopt;
+    return Appearance::isDarkColor(c);
   }
-  // The panel's colour, as near as its settings tell (a theme's colour where
-  // they name only a theme); invalid where they do not tell.
-  QColor color() const { return colour_; }
+  // The panel's colour: as drawn where it could be read off the screen, else
+  // as near as its settings tell (a theme's colour where they name only a
+  // theme); invalid where neither tells.
+  QColor color() const;
+  // Whether color() was read off the screen.
+  bool isDrawnColor() const;
   Desktop desktop() const { return desktop_; }
-  // Reads the host's settings again; emits changed() when the answer differs.
+  // Reads the host's settings again, and the screen soon after; emits
+  // changed() when the answer differs.
   void refresh();
 
   // Where the XDG folders are ($XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, ...).
@@ -87,7 +97,9 @@ class PanelAppearance : public QObject {
 
   Desktop desktop_ = Desktop::Other;
   int pluginId_ = -1;
-  QColor colour_;
+  QColor colour_;  // from the settings
+  QColor shown_;   // what color() last answered
+  PanelPixels* pixels_ = nullptr;
   QFileSystemWatcher* files_ = nullptr;
   QTimer* settle_ = nullptr;
 };

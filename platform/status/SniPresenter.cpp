@@ -72,9 +72,12 @@ void SniPresenter::followPanel() {
       return;
     if (!host_.process.isEmpty())
       tv::log(QStringLiteral("Status items: the panel of %1 is %2")
-                  .arg(host_.process, !dark ? QStringLiteral("of a colour its settings do not tell")
-                                      : *dark ? QStringLiteral("dark")
-                                              : QStringLiteral("light")));
+                  .arg(host_.process, !dark ? QStringLiteral("of a colour nothing tells")
+                                      : QStringLiteral("%1 (%2, %3)")
+                                            .arg(*dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                 panel_->color().name(),
+                                                 panel_->isDrawnColor() ? QStringLiteral("as drawn")
+                                                                        : QStringLiteral("by its settings"))));
     Appearance::instance().setStatusBarLook(look, panel_->color());
   };
   connect(panel_, &PanelAppearance::changed, this, apply);

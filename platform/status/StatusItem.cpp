@@ -207,10 +207,10 @@ struct Bar {
     return contrastRatio(relativeLuminance(over(qRed(plain), r), over(qGreen(plain), g), over(qBlue(plain), bl)), lum);
   }
   // `plain` moved towards the far end until it has `minimum` at `alpha`
-  // (as far as the end allows).
-  QRgb legible(QRgb plain, int alpha, double minimum) const {
+  // (as far as the end allows, or `limit` of the way).
+  QRgb legible(QRgb plain, int alpha, double minimum, double limit = 1.0) const {
     QRgb out = plain;
-    for (int step = 1; step <= 20 && contrastOf(out, alpha) < minimum; ++step) {
+    for (int step = 1; step <= qRound(20 * limit) && contrastOf(out, alpha) < minimum; ++step) {
       const double t = step / 20.0;
       out = qRgb(qRound(qRed(plain) + (target - qRed(plain)) * t), qRound(qGreen(plain) + (target - qGreen(plain)) * t),
                  qRound(qBlue(plain) + (target - qBlue(plain)) * t));
@@ -223,6 +223,21 @@ struct Bar {
 
 constexpr double kMinimumContrast = 3.0;  // WCAG's ratio for graphics and large text
 constexpr int kFaint = 128;               // alpha under which a colour is a track or a soft edge
+// A shape drawn faint throughout, at least this strong, is a greyed glyph;
+// tracks are fainter (VKLevel4: 0.12 and 0.18).
+constexpr int kGreyed = 56;
+// How far a colour of its own (a user's arrow, the alert red) may be shaded
+// towards black or white and still look itself: a red a third darker is
+// still red, but a yellow is olive and an orange brown. Past that it keeps
+// its colour and gains a rim.
+constexpr double kShadeLimit = 0.2;
+constexpr double kRimContrast = 4.5;  // rims are thin and blended by the tray's scaling
+
+// A colour of its own rather than a grey.
+bool isChromatic(QRgb c) {
+  const int hi = std::max({qRed(c), qGreen(c), qBlue(c)}), lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+  return hi >= 64 && hi - lo >= hi * 35 / 100;
+}
 
 // Gives each faint shape of `image` (a gauge's track: a body of one faint
 // alpha) a rim along its outer edge that reads on the bar, so an idle gauge
@@ -233,7 +248,6 @@ constexpr int kFaint = 128;               // alpha under which a colour is a tra
 // for the outline to go round. A faint backdrop filling the whole image
 // frames nothing and keeps no rim.
 void rimFaintShapes(QImage& image, const Bar* bar) {
-  constexpr double kRimContrast = 4.5;
   constexpr int kFlatSpread = 2;  // alpha steps a track's body may vary by
   constexpr int kFlatMinimum = 4;
   const int w = image.width(), h = image.height();
@@ -344,6 +358,92 @@ void rimFaintShapes(QImage& image, const Bar* bar) {
     std::memcpy(image.scanLine(y), out.data() + size_t(y) * size_t(w), size_t(w) * sizeof(QRgb));
 }
 
+// Raises each greyed glyph (a shape drawn faint throughout, stronger than a
+// track, and no backdrop over the whole image) evenly until its strongest
+// pixel has a rim's contrast with the bar (trays scale the image down, and
+// a greyed glyph's thin strokes blend with the panel): still lighter than
+// the glyphs beside it, but legible.
+void strengthenGreyedShapes(QImage& image, const Bar& bar) {
+  const int w = image.width(), h = image.height();
+  auto at = [&](int x, int y) -> QRgb& { return reinterpret_cast<QRgb*>(image.scanLine(y))[x]; };
+  static thread_local std::vector<uchar> seen;
+  static thread_local std::vector<int> stack, members;
+  seen.assign(size_t(w) * size_t(h), 0);
+  for (int y0 = 0; y0 < h; ++y0)
+    for (int x0 = 0; x0 < w; ++x0) {
+      if (seen[size_t(y0) * size_t(w) + size_t(x0)] || qAlpha(at(x0, y0)) == 0) continue;
+      // The shape: 8-connected pixels with any ink.
+      members.clear();
+      stack.assign(1, y0 * w + x0);
+      seen[size_t(y0) * size_t(w) + size_t(x0)] = 1;
+      int strongest = -1, left = x0, right = x0, top = y0, bottom = y0;
+      while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        members.push_back(i);
+        const int px = i % w, py = i / w;
+        if (strongest < 0 || qAlpha(at(px, py)) > qAlpha(at(strongest % w, strongest / w))) strongest = i;
+        left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
+        for (int j = -1; j <= 1; ++j)
+          for (int k = -1; k <= 1; ++k) {
+            const int nx = px + k, ny = py + j;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            uchar& s = seen[size_t(ny) * size_t(w) + size_t(nx)];
+            if (s || qAlpha(at(nx, ny)) == 0) continue;
+            s = 1;
+            stack.push_back(ny * w + nx);
+          }
+      }
+      const QRgb core = at(strongest % w, strongest / w);
+      const int alpha = qAlpha(core);
+      const bool backdrop = left == 0 && top == 0 && right == w - 1 && bottom == h - 1;
+      if (alpha >= kFaint || alpha < kGreyed || members.size() < 4 || backdrop) continue;
+      const QRgb plain = qUnpremultiply(core);
+      int wanted = alpha;
+      while (wanted < 255 && bar.contrastOf(plain, wanted) < kRimContrast) wanted = std::min(255, wanted + 4);
+      if (wanted == alpha) continue;
+      const double gain = double(wanted) / alpha;
+      for (int i : members) {
+        QRgb& p = at(i % w, i / w);
+        auto up = [&](int c) { return std::min(255, qRound(c * gain)); };
+        const int a = up(qAlpha(p));
+        p = qRgba(std::min(a, up(qRed(p))), std::min(a, up(qGreen(p))), std::min(a, up(qBlue(p))), a);
+      }
+    }
+}
+
+// Draws a rim under the pixels marked in `rims` (each mark the rim's opaque
+// colour) and `width` pixels out from them: a colour kept for its hue still
+// shows its shape.
+void rimMarked(QImage& image, const std::vector<QRgb>& rims, int width) {
+  const int w = image.width(), h = image.height();
+  static thread_local std::vector<QRgb> out;
+  out.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      QRgb rim = 0;
+      for (int j = std::max(0, y - width); j <= std::min(h - 1, y + width); ++j)
+        for (int i = std::max(0, x - width); i <= std::min(w - 1, x + width); ++i) {
+          const QRgb r = rims[size_t(j) * size_t(w) + size_t(i)];
+          if (qAlpha(r) > qAlpha(rim)) rim = r;
+        }
+      const QRgb px = row[x];
+      const int a = qAlpha(px);
+      // The colour kept shows as drawn; the rim goes under its soft edges
+      // and around it (premultiplied destination-over).
+      if (qAlpha(rims[size_t(y) * size_t(w) + size_t(x)])) rim = 0;
+      auto under = [&](int top, int r) { return std::min(255, top + r * (255 - a) / 255); };
+      out[size_t(y) * size_t(w) + size_t(x)] =
+          qAlpha(rim) == 0 ? px
+                           : qRgba(under(qRed(px), qRed(rim)), under(qGreen(px), qGreen(rim)),
+                                   under(qBlue(px), qBlue(rim)), under(a, qAlpha(rim)));
+    }
+  }
+  for (int y = 0; y < h; ++y)
+    std::memcpy(image.scanLine(y), out.data() + size_t(y) * size_t(w), size_t(w) * sizeof(QRgb));
+}
+
 }  // namespace
 
 void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
@@ -353,25 +453,51 @@ void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
   const Bar on(bar);
   // Faint tracks first, while their alphas still tell them from ink.
   rimFaintShapes(image, &on);
-  static thread_local QHash<QRgb, QRgb> done;  // a drawing has few colours
+  strengthenGreyedShapes(image, on);
+  // A drawing has few colours: each is worked out once. A colour of its own
+  // that no shade of it makes legible keeps its colour and marks its pixels
+  // for a rim (its value: the rim's colour).
+  struct Outcome {
+    QRgb pixel;
+    QRgb rim;
+  };
+  static thread_local QHash<QRgb, Outcome> done;
+  static thread_local std::vector<QRgb> rims;
   done.clear();
+  bool anyRim = false;
+  const int w = image.width();
   for (int y = 0; y < image.height(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
+    for (int x = 0; x < w; ++x) {
       const QRgb px = row[x];
       const int a = qAlpha(px);
       // Faint fills and the soft edges of shapes stay as drawn.
       if (a < kFaint) continue;
-      if (auto it = done.constFind(px); it != done.cend()) {
-        row[x] = *it;
-        continue;
+      auto it = done.constFind(px);
+      if (it == done.cend()) {
+        const QRgb plain = qUnpremultiply(px);
+        Outcome o{px, 0};
+        if (!isChromatic(plain)) {
+          const QRgb c = on.legible(plain, a, kMinimumContrast);
+          o.pixel = qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), a));
+        } else if (const QRgb c = on.legible(plain, a, kMinimumContrast, kShadeLimit);
+                   on.contrastOf(c, a) >= kMinimumContrast) {
+          o.pixel = qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), a));  // a shade of it
+        } else {
+          const QRgb r = on.legible(plain, 255, kRimContrast);
+          o.rim = qRgba(qRed(r), qGreen(r), qBlue(r), 255);
+        }
+        it = done.insert(px, o);
       }
-      const QRgb plain = on.legible(qUnpremultiply(px), a, kMinimumContrast);
-      const QRgb out = qPremultiply(qRgba(qRed(plain), qGreen(plain), qBlue(plain), a));
-      done.insert(px, out);
-      row[x] = out;
+      row[x] = it->pixel;
+      if (it->rim) {
+        if (!anyRim) rims.assign(size_t(w) * size_t(image.height()), 0);
+        anyRim = true;
+        rims[size_t(y) * size_t(w) + size_t(x)] = it->rim;
+      }
     }
   }
+  if (anyRim) rimMarked(image, rims, std::max(1, int(std::lround(image.devicePixelRatio()))));
 }
 
 void StatusItem::outlineForAnyBar(QImage& image) {

@@ -107,9 +107,12 @@ class StatusItem : public QObject {
   // light bar as well as on a dark one: the form for a bar whose colour
   // nothing tells (Appearance::statusBarNeedsOutline).
   static void outlineForAnyBar(QImage& image);
-  // Moves each colour `image` draws nearly opaque towards white or black (the
+  // Moves each grey `image` draws nearly opaque towards white or black (the
   // end further from `bar`) until it has a contrast ratio of 3 with the bar:
-  // what a glyph or a warning colour shows reads on the panel. Soft edges stay
+  // what a glyph shows reads on the panel. A colour of its own (a user's, the
+  // alert red) keeps its hue: a shade of it where one near it is enough,
+  // else it stays as drawn inside a rim that reads. A greyed glyph (a shape
+  // drawn faint throughout) is made just strong enough for 3. Soft edges stay
   // as they are; a faint track keeps its fill and gains a rim of one point
   // along its outer edge that reads on the bar, so an idle gauge shows too.
   static void keepLegibleOn(QImage& image, const QColor& bar);

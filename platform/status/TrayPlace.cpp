@@ -92,7 +92,7 @@ QRect largestWindowOf(quint32 pid) {
 QPoint look() {
   QScreen* primary = QGuiApplication::primaryScreen();
 #if TV_HAVE_XCB
-  const QRect window = largestWindowOf(trayProcess());
+  const QRect window = hostWindow();
   if (!window.isEmpty()) {
     // X11 counts pixels; Qt's global coordinates are device-independent.
     const qreal ratio = primary ? primary->devicePixelRatio() : 1.0;
@@ -108,6 +108,14 @@ QPoint look() {
 }
 
 }  // namespace
+
+QRect hostWindow() {
+#if TV_HAVE_XCB
+  return largestWindowOf(trayProcess());
+#else
+  return {};
+#endif
+}
 
 QPoint pointIn(const QRect& area) {
   if (area.width() >= area.height())

@@ -14,6 +14,11 @@ namespace tv::TrayPlace {
 // status area sits on a desktop without panels.
 QPoint guess();
 
+// The tray host's own window on X11 (the largest mapped window of the process
+// owning the tray's watcher: LXQt's panel, Xfce's tray plug-in), in X11
+// pixels of the root window; empty without one.
+QRect hostWindow();
+
 // The point in a tray area a click would come from: the middle of a square item
 // at the area's right end (a horizontal area) or bottom end (a vertical one),
 // where trays put their items.

@@ -2,6 +2,7 @@
 // while the adapter is off, the device strip's order and drags, the mouse
 // routing, the per-device item's parts, and the connection toggle.
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMCompactForm.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "common/services/YRProcessExtraManager.h"
@@ -23,16 +24,20 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/Alert.h"
 #include "platform/desktop/BlueZClient.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
 #include "platform/menu/Menu.h"
+#include "platform/status/StatusItem.h"
 #include "tests/support/FakeBlueZ.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TrayContrast.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QThreadPool>
 
 namespace {
@@ -172,6 +177,43 @@ TEST(BluetoothMenuBar, NameAndGlyphDimWhileTheAdapterIsOff) {
   post(bt::kAvailabilityDidChange);
   EXPECT_EQ(v->label3LettersContainer->alphaValue(), 1.0);
   EXPECT_EQ(v->iconView->alphaValue(), 1.0);
+}
+
+// Without an adapter the item is greyed; in a tray's square on any panel
+// it still reads at 3:1, and stays lighter than a powered one would.
+TEST(BluetoothMenuBar, TheGreyedItemWithoutAnAdapterStillReadsOnThePanel) {
+  tvtest::TempHome home;
+  tv::NamedColors::setMainResourcesResolver([] { return QStringLiteral(TV_APP_RESOURCES); });
+  tv::NamedColors::clearCache();
+  Module m;
+  post(bt::kIconSubItemsChanged, qint64(16));  // the glyph alone
+  post(bt::kAvailabilityDidChange);
+  ASSERT_EQ(tv::BlueZClient::shared()->powered(), 0);
+  ASSERT_EQ(m.view()->iconView->alphaValue(), 0.3);
+  tv::StatusItem item(tv::StatusItem::VariableLength);
+  QPointer<QWidget> content = m.view();
+  item.setCompactForm(tv::StatusItem::CompactForm{
+      [] { return 1; }, [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); }, {}, {}, {}});
+  using Look = tv::Appearance::BarLook;
+  const struct {
+    Look look;
+    QColor bar;
+  } panels[] = {{Look::Light, QColor(0xf6, 0xf5, 0xf4)}, {Look::Light, QColor(0xcb, 0xcb, 0xcc)},
+                {Look::Dark, QColor(0x35, 0x35, 0x35)}, {Look::Dark, QColor(Qt::black)}};
+  for (const auto& panel : panels) {
+    tv::Appearance::instance().setStatusBarLook(panel.look, panel.bar);
+    item.refresh();
+    for (qreal ratio : {1.0, 2.0}) {
+      SCOPED_TRACE(testing::Message() << panel.bar.name().toStdString() << " at " << ratio);
+      const QImage square = item.compactImage(0, ratio);
+      EXPECT_GE(tvtest::glyphContrast(tvtest::onBar(square, panel.bar), panel.bar), 3.0);
+      int strongest = 0;
+      for (int y = 0; y < square.height(); ++y)
+        for (int x = 0; x < square.width(); ++x) strongest = std::max(strongest, square.pixelColor(x, y).alpha());
+      EXPECT_LT(strongest, 230) << "still greyed";
+    }
+  }
+  tv::Appearance::instance().setStatusBarLook(Look::Desktop);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <vector>
 #include "tests/cpu/CpuSupport.h"
+#include "tests/support/TrayContrast.h"
 
 namespace {
 
@@ -206,25 +207,8 @@ TEST_F(MenuBarView, ItsCompactFormIsTheGaugeElseTheValueFittedIntoASquare) {
 }
 
 using tv::wcag::contrastRatio;
-// `image` as it shows on a panel of colour `bar`.
-QImage onBar(const QImage& image, const QColor& bar) {
-  QImage out(image.size(), QImage::Format_RGB32);
-  out.fill(bar);
-  QPainter p(&out);
-  QImage plain = image;
-  plain.setDevicePixelRatio(1.0);
-  p.drawImage(0, 0, plain);
-  return out;
-}
-// The contrast with `bar` that at least four pixels reach (one stray pixel
-// does not make an item readable).
-double glyphContrast(const QImage& shown, const QColor& bar) {
-  std::vector<double> ratios;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) ratios.push_back(contrastRatio(shown.pixelColor(x, y), bar));
-  std::sort(ratios.begin(), ratios.end(), std::greater<>());
-  return ratios.at(3);
-}
+using tvtest::glyphContrast;
+using tvtest::onBar;
 
 TEST_F(MenuBarView, ItsPieReadsOnAPanelOfKnownColourAtAnyValue) {
   // The tray's square of one pie, drawn as the item draws it for the panel,

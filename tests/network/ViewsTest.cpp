@@ -11,13 +11,17 @@
 #include "modules/network/VKMStatusbarExpandedviewNET.h"
 #include "modules/network/VKMStatusbarviewNET.h"
 #include "modules/network/VKMViewsControllerNET.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/View.h"
+#include "platform/status/StatusItem.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/PaneFit.h"
+#include "tests/support/TrayContrast.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -308,6 +312,67 @@ TEST_F(NetworkViews, TheTraySquareReadsAtAnyRate) {
       }
     }
   }
+}
+
+// "Coloured" indicators: the tray's square shows the arrows in the chosen
+// colours, as the menu bar does, and on a panel they keep their hue at 3:1.
+TEST_F(NetworkViews, TheTraySquareShowsTheArrowsInTheirChosenColours) {
+  const QColor yellow(255, 214, 10), green = VKMViewsControllerNET::defaultDownColor();
+  settings()->setObject(qint64(1), net::kPrefShowDisplayColor, net::kModuleId);
+  settings()->setObject(qint64(9), net::kPrefSubItems, net::kModuleId);  // rates and arrows
+  settings()->setObject(tv::colorData::encode(yellow), net::kPrefArrowUpColor, net::kModuleId);
+  Started s;
+  settle();
+  auto* bar = s.shownBar();
+  bar->colorObject->setStatusLabelColor(QColor(20, 20, 20));
+  s.publish(50'000, 1'000);
+  s.m.controller->updateViews();
+  settle();
+  tv::StatusItem item(tv::StatusItem::VariableLength);
+  QPointer<QWidget> content = bar;
+  item.setCompactForm(tv::StatusItem::CompactForm{
+      [] { return 1; }, [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); }, {}, {}, {}});
+  // The arrows' column, the upload arrow in the upper half: pixels of a hue.
+  const auto hueCount = [](const QImage& image, bool upper, const QColor& colour) {
+    int n = 0;
+    const int half = image.height() / 2;
+    for (int y = upper ? 0 : half; y < (upper ? half : image.height()); ++y)
+      for (int x = 0; x < image.width() / 4; ++x) {
+        const QColor p = image.pixelColor(x, y);
+        if (p.alpha() > 200 && p.hsvSaturation() > 120 && std::abs(p.hsvHue() - colour.hsvHue()) < 12) ++n;
+      }
+    return n;
+  };
+  tv::Appearance& appearance = tv::Appearance::instance();
+  using Look = tv::Appearance::BarLook;
+  const struct {
+    Look look;
+    QColor panel;
+  } panels[] = {{Look::Desktop, QColor()}, {Look::Light, QColor(0xf6, 0xf5, 0xf4)}, {Look::Dark, QColor(0x35, 0x35, 0x35)}};
+  for (const auto& panel : panels) {
+    SCOPED_TRACE(panel.panel.name().toStdString());
+    appearance.setStatusBarLook(panel.look, panel.panel);
+    item.refresh();
+    const QImage square = item.compactImage(0, 2.0);
+    EXPECT_GT(hueCount(square, true, yellow), 4);
+    EXPECT_EQ(hueCount(square, false, yellow), 0);
+    EXPECT_GT(hueCount(square, false, green), 4);
+    if (!panel.panel.isValid()) continue;
+    // The upload arrow as shown on the panel: its yellow, or a rim beside
+    // it, reads.
+    const QImage shown = tvtest::onBar(square, panel.panel);
+    int legible = 0;
+    for (int y = 0; y < shown.height() / 2; ++y)
+      for (int x = 0; x < shown.width() / 4; ++x) {
+        bool nearYellow = false;
+        for (int j = std::max(0, y - 2); j <= std::min(shown.height() - 1, y + 2); ++j)
+          for (int i = std::max(0, x - 2); i <= std::min(shown.width() - 1, x + 2); ++i)
+            nearYellow = nearYellow || std::abs(square.pixelColor(i, j).hsvHue() - yellow.hsvHue()) < 12;
+        if (nearYellow && tv::wcag::contrastRatio(shown.pixelColor(x, y), panel.panel) >= 3.0) ++legible;
+      }
+    EXPECT_GT(legible, 4);
+  }
+  appearance.setStatusBarLook(Look::Desktop);
 }
 
 TEST_F(NetworkViews, TheTrayToolTipCarriesBothRates) {

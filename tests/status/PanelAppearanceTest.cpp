@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,12 +17,14 @@
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
 #include "platform/status/PanelAppearance.h"
+#include "platform/status/PanelPixels.h"
 #include "platform/status/SniPresenter.h"
 #include "platform/status/StatusItem.h"
 #include "platform/status/StatusNotifierItem.h"
 #include "tests/status/FakeTray.h"
 #include "tests/support/BusService.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TrayContrast.h"
 
 // xfconfd's interface: GetAllProperties (arrays go as arrays of variants, as a
 // QVariantList does) and the PropertyChanged signal.
@@ -178,7 +181,8 @@ TEST(PanelAppearance, XfcesPanelSettingsAndGtkTheme) {
        "Greybird",
        {{"share/themes/Greybird/gtk-3.0/gtk.css", ""}, {"share/themes/Greybird/gtk-3.0/gtk-dark.css", ""}},
        true},
-      {"dark mode, a theme that is not installed: GTK's Adwaita", xfcePanel({{"/panels/dark-mode", true}}), "Xfce", {}, true},
+      {"dark mode, a theme that is not installed: GTK's light Adwaita", xfcePanel({{"/panels/dark-mode", true}}), "Xfce", {}, false},
+      {"dark mode, no theme named: Adwaita's dark variant", xfcePanel({{"/panels/dark-mode", true}}), "", {}, true},
       {"a dark theme", xfcePanel(), "Greybird-dark", {{"data/themes/Greybird-dark/gtk-3.0/gtk.css", ""}}, true},
       {"GTK's settings name the theme", xfcePanel(), "", {{"config/gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita-dark\n"},
                                                    {"share/themes/Adwaita-dark/gtk-3.0/gtk.css", ""}},
@@ -335,32 +339,130 @@ QColor over(const QColor& c, const QColor& bar) {
                           float(c.blueF() * a + bar.blueF() * (1 - a)));
 }
 
+// The same colour, but for the rounding of a premultiplied pixel.
+bool same(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1 &&
+         a.alpha() == b.alpha();
+}
+
 TEST(PanelAppearance, WhatAnItemDrawsKeepsAContrastOfThreeWithAKnownPanel) {
-  const QColor bars[] = {QColor(0x35, 0x35, 0x35), QColor(0xf6, 0xf5, 0xf4), QColor(0xc0, 0xc0, 0xc0), Qt::black};
-  const QColor inks[] = {QColor::fromRgbF(0, 0, 0, 0.85f), QColor::fromRgbF(1, 1, 1, 0.9f),
-                         QColor::fromRgbF(1, 0.23f, 0.19f, 0.9f),  // the alert red
-                         QColor::fromRgbF(1, 0.58f, 0, 0.9f),      // the warning orange
-                         QColor(52, 199, 89)};                      // a green arrow
+  // Panels as drawn: Xfce's Adwaita dark and light, LXQt's "light", black,
+  // and Plasma's translucent light panel over its wallpaper.
+  const QColor bars[] = {QColor(0x35, 0x35, 0x35), QColor(0xf6, 0xf5, 0xf4), QColor(0xc0, 0xc0, 0xc0), Qt::black,
+                         QColor(0xcb, 0xcb, 0xcc)};
+  enum Kind { Grey, Colour, Greyed };
+  const struct {
+    const char* name;
+    QColor ink;
+    Kind kind;
+  } inks[] = {{"black text", QColor::fromRgbF(0, 0, 0, 0.85f), Grey},
+              {"white text", QColor::fromRgbF(1, 1, 1, 0.9f), Grey},
+              {"the alert red", QColor::fromRgbF(1, 0.23f, 0.19f, 0.9f), Colour},
+              {"the warning orange", QColor::fromRgbF(1, 0.58f, 0, 0.9f), Colour},
+              {"a green arrow", QColor(52, 199, 89), Colour},
+              {"a user's yellow", QColor(255, 214, 10), Colour},
+              {"a user's blue", QColor(10, 60, 255), Colour},
+              {"a greyed black glyph", QColor::fromRgbF(0, 0, 0, 0.85f * 0.3f), Greyed},
+              {"a greyed white glyph", QColor::fromRgbF(1, 1, 1, 0.9f * 0.3f), Greyed}};
   for (const QColor& bar : bars)
-    for (const QColor& ink : inks) {
-      QImage img(8, 1, QImage::Format_ARGB32_Premultiplied);
+    for (const auto& ink : inks) {
+      SCOPED_TRACE(testing::Message() << ink.name << " on " << bar.name().toStdString());
+      // A 4x4 glyph with room for a rim, and a faint track pixel apart.
+      QImage img(12, 8, QImage::Format_ARGB32_Premultiplied);
       img.fill(Qt::transparent);
-      for (int x = 0; x < 4; ++x) img.setPixelColor(x, 0, ink);
-      img.setPixelColor(5, 0, QColor::fromRgbF(1, 1, 1, 0.15f));  // a faint track
-      const QImage before = img;
+      for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 6; ++x) img.setPixelColor(x, y, ink.ink);
+      img.setPixelColor(10, 4, QColor::fromRgbF(1, 1, 1, 0.15f));
       tv::StatusItem::keepLegibleOn(img, bar);
-      const QColor got = img.pixelColor(0, 0);
-      EXPECT_GE(contrastRatio(over(got, bar), bar), 3.0) << bar.name().toStdString() << " " << ink.name(QColor::HexArgb).toStdString();
-      EXPECT_EQ(got.alpha(), ink.alpha());
-      if (contrastRatio(over(ink, bar), bar) >= 3.0) {
-        EXPECT_EQ(got, before.pixelColor(0, 0)) << "left as it was";
+      EXPECT_GE(tvtest::glyphContrast(tvtest::onBar(img, bar), bar), 3.0);
+      const QColor core = img.pixelColor(3, 3);
+      const bool legibleAsDrawn = contrastRatio(over(ink.ink, bar), bar) >= 3.0;
+      if (legibleAsDrawn) {
+        EXPECT_TRUE(same(core, ink.ink)) << "left as it was";
+        EXPECT_EQ(img.pixelColor(1, 3).alpha(), 0) << "and no rim";
       }
-      if (ink.hsvSaturation() > 200) {
-        EXPECT_NEAR(got.hsvHue(), ink.hsvHue(), 12) << "keeps its hue";
+      switch (ink.kind) {
+        case Grey:
+          EXPECT_EQ(core.alpha(), ink.ink.alpha());
+          break;
+        case Colour:
+          // A shade of it, or the colour itself inside a rim: never another hue.
+          EXPECT_EQ(core.alpha(), ink.ink.alpha());
+          EXPECT_NEAR(core.hsvHue(), ink.ink.hsvHue(), 12);
+          if (contrastRatio(over(core, bar), bar) < 3.0) {
+            EXPECT_TRUE(same(core, ink.ink)) << "kept, not muddied";
+            EXPECT_GE(contrastRatio(over(img.pixelColor(1, 3), bar), bar), 3.0) << "inside a rim that reads";
+          }
+          break;
+        case Greyed:
+          // Legible, yet fainter than the glyphs beside it (drawn, as they
+          // are, in the colour that suits the panel).
+          if (contrastRatio(QColor(ink.ink.rgb()), bar) >= 4.5) {
+            EXPECT_LT(core.alpha(), 230);
+          }
+          break;
       }
-      EXPECT_EQ(img.pixelColor(5, 0).alpha(), 38);  // the track as drawn
-      EXPECT_EQ(img.pixelColor(7, 0).alpha(), 0);
+      EXPECT_EQ(img.pixelColor(10, 4).alpha(), 38) << "the track as drawn";
+      EXPECT_EQ(img.pixelColor(11, 0).alpha(), 0);
     }
+  // A yellow on a light panel is that case: no shade of it near enough reads.
+  QImage yellow(12, 8, QImage::Format_ARGB32_Premultiplied);
+  yellow.fill(Qt::transparent);
+  for (int x = 2; x < 6; ++x) yellow.setPixelColor(x, 3, QColor(255, 214, 10));
+  tv::StatusItem::keepLegibleOn(yellow, QColor(0xf6, 0xf5, 0xf4));
+  EXPECT_EQ(yellow.pixelColor(3, 3), QColor(255, 214, 10));
+  EXPECT_EQ(yellow.pixelColor(3, 2).alpha(), 255);
+}
+
+// The panel's colour in a picture of it: what most of it shows, the part
+// hardest to read on where it varies, whatever the items draw over it.
+TEST(PanelAppearance, ThePanelsColourInAPictureOfIt) {
+  auto panel = [](const QColor& top, const QColor& bottom) {
+    QImage img(200, 28, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 28);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.fillRect(img.rect(), g);
+    return img;
+  };
+  // Items drawn over a third of it, antialiased.
+  auto withItems = [](QImage img, const QColor& ink) {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int x = 130; x < 200; x += 24) p.setBrush(ink), p.setPen(Qt::NoPen), p.drawEllipse(QRectF(x + 3, 6, 16, 16));
+    p.fillRect(QRect(0, 8, 60, 12), ink);
+    return img;
+  };
+  QImage noise(64, 28, QImage::Format_RGB32);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb((x * 37) % 256, (y * 91 + x * 13) % 256, (x * y * 7) % 256));
+  const QColor light(0xf6, 0xf5, 0xf4), dark(0x35, 0x35, 0x35);
+  const struct {
+    const char* name;
+    QImage picture;
+    QColor expected;  // invalid: nothing tells
+    int tolerance;
+  } cases[] = {
+      {"a light panel under white items", withItems(panel(light, light), Qt::white), light, 0},
+      {"a dark panel under white items", withItems(panel(dark, dark), Qt::white), dark, 6},
+      {"a light panel under dark items", withItems(panel(light, light), QColor(20, 20, 20)), light, 6},
+      // Plasma's translucent panel over its wallpaper: its darker part.
+      {"a light gradient", withItems(panel(QColor(0xd6, 0xdc, 0xdf), QColor(0xcb, 0xcb, 0xcc)), Qt::black),
+       QColor(0xcd, 0xce, 0xcf), 3},
+      {"a dark gradient: its lighter part", panel(QColor(0x20, 0x20, 0x28), QColor(0x30, 0x30, 0x38)),
+       QColor(0x2e, 0x2e, 0x36), 3},
+      {"no colour holds a quarter", noise, QColor(), 0},
+      {"nothing", QImage(), QColor(), 0},
+  };
+  for (const auto& c : cases) {
+    const QColor got = tv::PanelPixels::dominantColor(c.picture);
+    ASSERT_EQ(got.isValid(), c.expected.isValid()) << c.name;
+    if (!got.isValid()) continue;
+    EXPECT_LE(std::abs(got.red() - c.expected.red()), c.tolerance) << c.name << " " << got.name().toStdString();
+    EXPECT_LE(std::abs(got.green() - c.expected.green()), c.tolerance) << c.name << " " << got.name().toStdString();
+    EXPECT_LE(std::abs(got.blue() - c.expected.blue()), c.tolerance) << c.name << " " << got.name().toStdString();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,383 @@
+#include "platform/status/PanelPixels.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gui/Color.h"
+#include "platform/status/TrayPlace.h"
+
+#if TV_HAVE_XCB
+#include "platform/gui/X11.h"
+#endif
+
+namespace tv {
+
+namespace {
+
+// A panel this many times longer than thick is read at its far end only.
+constexpr int kLongest = 16;
+
+// The far end of a long area, where trays sit.
+QRect farEnd(const QRect& area) {
+  if (area.width() >= area.height()) {
+    const int length = std::min(area.width(), kLongest * area.height());
+    return QRect(area.right() + 1 - length, area.y(), length, area.height());
+  }
+  const int length = std::min(area.height(), kLongest * area.width());
+  return QRect(area.x(), area.bottom() + 1 - length, area.width(), length);
+}
+
+// Whether an area could be a panel: on the screen, thin next to it, but
+// thick enough for an item (GNOME Shell's windows, its stage or one off the
+// screen, are no panels).
+bool panelLike(const QRect& area, const QSize& screen) {
+  const int thickness = std::min(area.width(), area.height());
+  return QRect(QPoint(0, 0), screen).contains(area.center()) && thickness >= 8 &&
+         thickness * 6 <= std::min(screen.width(), screen.height());
+}
+
+#if TV_HAVE_XCB
+struct Geometry {
+  QRect rect;
+  bool viewable = false;
+  bool drawn = false;  // an input-output window: it shows pixels
+};
+
+// Each window's place on the root window and whether it is shown.
+QList<Geometry> geometries(xcb_connection_t* c, xcb_window_t root, const QList<xcb_window_t>& windows) {
+  QList<xcb_get_window_attributes_cookie_t> attributes;
+  QList<xcb_get_geometry_cookie_t> geometry;
+  QList<xcb_translate_coordinates_cookie_t> origin;
+  for (xcb_window_t w : windows) {
+    attributes.append(xcb_get_window_attributes(c, w));
+    geometry.append(xcb_get_geometry(c, w));
+    origin.append(xcb_translate_coordinates(c, w, root, 0, 0));
+  }
+  QList<Geometry> out;
+  for (qsizetype i = 0; i < windows.size(); ++i) {
+    Geometry g;
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes[i], nullptr);
+    xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(c, geometry[i], nullptr);
+    xcb_translate_coordinates_reply_t* o = xcb_translate_coordinates_reply(c, origin[i], nullptr);
+    if (a) {
+      g.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+      g.drawn = a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    }
+    if (r && o) g.rect = QRect(o->dst_x, o->dst_y, r->width, r->height);
+    free(a);
+    free(r);
+    free(o);
+    out.append(g);
+  }
+  return out;
+}
+
+QList<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_window_t w) {
+  QList<xcb_window_t> out;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+  if (!tree) return out;
+  const xcb_window_t* list = xcb_query_tree_children(tree);
+  out = QList<xcb_window_t>(list, list + xcb_query_tree_children_length(tree));
+  free(tree);
+  return out;
+}
+
+// The largest shown dock window (a panel) of another process, looked for
+// among the root window's children and one level down (a window manager's
+// frames).
+QRect largestDock(xcb_connection_t* c, xcb_window_t root) {
+  const xcb_atom_t type = x11::atom(c, "_NET_WM_WINDOW_TYPE", true);
+  const xcb_atom_t dock = x11::atom(c, "_NET_WM_WINDOW_TYPE_DOCK", true);
+  const xcb_atom_t pidAtom = x11::atom(c, "_NET_WM_PID", true);
+  if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return {};
+  QList<xcb_window_t> windows = childrenOf(c, root);
+  const QList<xcb_window_t> top = windows;
+  for (xcb_window_t w : top) windows += childrenOf(c, w);
+  QList<xcb_get_property_cookie_t> types, pids;
+  for (xcb_window_t w : std::as_const(windows)) {
+    types.append(xcb_get_property(c, 0, w, type, XCB_ATOM_ATOM, 0, 16));
+    pids.append(xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+  }
+  QList<xcb_window_t> docks;
+  const auto self = quint32(QCoreApplication::applicationPid());
+  for (qsizetype i = 0; i < windows.size(); ++i) {
+    xcb_get_property_reply_t* t = xcb_get_property_reply(c, types[i], nullptr);
+    xcb_get_property_reply_t* p = xcb_get_property_reply(c, pids[i], nullptr);
+    bool isDock = false;
+    if (t) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(t));
+      for (int k = 0; k < xcb_get_property_value_length(t) / 4; ++k) isDock = isDock || atoms[k] == dock;
+    }
+    const bool ours = p && xcb_get_property_value_length(p) >= 4 &&
+                      *static_cast<const uint32_t*>(xcb_get_property_value(p)) == self;
+    if (isDock && !ours) docks.append(windows[i]);
+    free(t);
+    free(p);
+  }
+  QRect best;
+  for (const Geometry& g : geometries(c, root, docks))
+    if (g.viewable && qint64(g.rect.width()) * g.rect.height() > qint64(best.width()) * best.height()) best = g.rect;
+  return best;
+}
+
+// Whether another window lies over the area now: the topmost shown window
+// there must hold all of it and be about as thick as the panel. A window
+// over the whole screen (a compositor's overlay, a full-screen window) is
+// passed over: a full-screen window hides the items as well, and a read
+// follows when it goes.
+bool covered(xcb_connection_t* c, xcb_window_t root, const QRect& area, const QSize& screen) {
+  const QList<xcb_window_t> windows = childrenOf(c, root);
+  const QList<Geometry> shown = geometries(c, root, windows);
+  const int thickness = std::min(area.width(), area.height());
+  for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+    const Geometry& g = shown[i];
+    if (!g.viewable || !g.drawn || !g.rect.intersects(area)) continue;
+    if (g.rect.size() == screen && g.rect.topLeft() == QPoint(0, 0)) continue;
+    return !g.rect.contains(area) || std::min(g.rect.width(), g.rect.height()) > 3 * thickness;
+  }
+  return false;
+}
+
+// The top-level window (a root window's child: the panel, or a window
+// manager's frame around it) holding a window of the tray host: the host's
+// own window may be a small part of the panel (Xfce's tray plug-in, or a
+// window inside it), and the panel around the items is what is read.
+QRect topLevelAround(xcb_connection_t* c, xcb_window_t root, const QRect& inner, const QSize& screen) {
+  const QList<Geometry> shown = geometries(c, root, childrenOf(c, root));
+  for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+    const Geometry& g = shown[i];
+    if (!g.viewable || !g.drawn || !g.rect.contains(inner.center())) continue;
+    if (g.rect.size() == screen && g.rect.topLeft() == QPoint(0, 0)) continue;
+    return g.rect.contains(inner) ? g.rect : inner;
+  }
+  return inner;
+}
+
+QSize screenSize(xcb_connection_t* c) {
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  return it.rem ? QSize(it.data->width_in_pixels, it.data->height_in_pixels) : QSize();
+}
+
+void selectInput(xcb_connection_t* c, xcb_window_t w, uint32_t mask) {
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+  if (!a) return;
+  const uint32_t value = a->your_event_mask | mask;
+  free(a);
+  xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &value);
+}
+#endif
+
+}  // namespace
+
+bool PanelPixels::available() {
+#if TV_HAVE_XCB
+  return x11::connection() != nullptr;
+#else
+  return false;
+#endif
+}
+
+QColor PanelPixels::dominantColor(const QImage& pixels) {
+  if (pixels.isNull()) return {};
+  const QImage image = pixels.format() == QImage::Format_RGB32 || pixels.format() == QImage::Format_ARGB32
+                           ? pixels
+                           : pixels.convertToFormat(QImage::Format_RGB32);
+  // Colours in buckets of 8 levels a channel; the fullest is the panel's.
+  static thread_local std::vector<quint32> counts;
+  counts.assign(size_t(1) << 15, 0);
+  auto bucket = [](QRgb p) { return ((qRed(p) >> 3) << 10) | ((qGreen(p) >> 3) << 5) | (qBlue(p) >> 3); };
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) ++counts[size_t(bucket(row[x]))];
+  }
+  const int mode = int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  const int mr = mode >> 10, mg = (mode >> 5) & 31, mb = mode & 31;
+  // Its neighbours up to two buckets away belong to it.
+  static thread_local std::vector<std::pair<double, QRgb>> near;
+  near.clear();
+  QHash<QRgb, double> luminance;  // a panel has few colours
+  double sumR = 0, sumG = 0, sumB = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = row[x];
+      if (std::abs((qRed(p) >> 3) - mr) > 2 || std::abs((qGreen(p) >> 3) - mg) > 2 || std::abs((qBlue(p) >> 3) - mb) > 2)
+        continue;
+      auto it = luminance.constFind(p & 0xffffffu);
+      if (it == luminance.cend())
+        it = luminance.insert(p & 0xffffffu, wcag::relativeLuminance(qRed(p), qGreen(p), qBlue(p)));
+      near.emplace_back(*it, p);
+      sumR += qRed(p);
+      sumG += qGreen(p);
+      sumB += qBlue(p);
+    }
+  }
+  const qint64 total = qint64(image.width()) * image.height();
+  if (near.empty() || qint64(near.size()) * 4 < total) return {};
+  const double n = double(near.size());
+  const double mean = wcag::relativeLuminance(qRound(sumR / n), qRound(sumG / n), qRound(sumB / n));
+  // Content is light on a panel that contrasts more with white: the panel's
+  // lightest parts are the hardest for it, else its darkest.
+  const bool lightContent = wcag::contrastRatio(1.0, mean) >= wcag::contrastRatio(0.0, mean);
+  const size_t at = lightContent ? near.size() - 1 - near.size() / 10 : near.size() / 10;
+  std::nth_element(near.begin(), near.begin() + qsizetype(at), near.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return QColor(near[at].second | 0xff000000u);
+}
+
+QRect PanelPixels::trayArea() {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = x11::connection();
+  if (!c) return {};
+  const xcb_window_t root = x11::rootWindow(c);
+  const QSize screen = screenSize(c);
+  QRect area = TrayPlace::hostWindow();
+  if (!area.isEmpty()) area = topLevelAround(c, root, area, screen);
+  if (!panelLike(area, screen)) area = largestDock(c, root);
+  if (!panelLike(area, screen)) area = QRect();
+  if (area.isEmpty()) {
+    // The panel the work area leaves out (GNOME Shell's top bar), in pixels.
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+      const QRect panel = TrayPlace::panelArea(primary->geometry(), primary->availableGeometry());
+      const qreal ratio = primary->devicePixelRatio();
+      area = QRectF(QPointF(panel.topLeft()) * ratio, QSizeF(panel.size()) * ratio).toAlignedRect();
+    }
+  }
+  return area.isEmpty() ? QRect() : farEnd(area);
+#else
+  return {};
+#endif
+}
+
+PanelPixels::PanelPixels(QObject* parent) : QObject(parent) {
+  soon_ = new QTimer(this);
+  soon_->setSingleShot(true);
+  soon_->setInterval(SettleMs);
+  later_ = new QTimer(this);
+  later_->setSingleShot(true);
+  later_->setInterval(LaterMs);
+  recheck_ = new QTimer(this);
+  recheck_->setInterval(RecheckMs);
+  connect(soon_, &QTimer::timeout, this, &PanelPixels::readNow);
+  connect(later_, &QTimer::timeout, this, &PanelPixels::readNow);
+  connect(recheck_, &QTimer::timeout, this, [this] {
+    areaAge_.invalidate();
+    readNow();
+  });
+#if TV_HAVE_XCB
+  xcb_connection_t* c = x11::connection();
+  if (!c) return;
+  const xcb_window_t root = x11::rootWindow(c);
+  root_ = root;
+  settingsSelection_ = x11::atom(c, "_XSETTINGS_S0");
+  settingsAtom_ = x11::atom(c, "_XSETTINGS_SETTINGS");
+  managerAtom_ = x11::atom(c, "MANAGER");
+  const char* rootNames[] = {"_NET_ACTIVE_WINDOW", "_NET_WORKAREA", "_XROOTPMAP_ID", "_NET_CURRENT_DESKTOP"};
+  for (int i = 0; i < 4; ++i) rootAtoms_[i] = x11::atom(c, rootNames[i]);
+  // A settings daemon announces itself on the root window (MANAGER).
+  selectInput(c, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+  watchSettingsOwner();
+  QCoreApplication::instance()->installNativeEventFilter(this);
+  recheck_->start();
+  readNow();
+  // A panel still being drawn at login.
+  later_->start();
+#endif
+}
+
+PanelPixels::~PanelPixels() {
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void PanelPixels::watchSettingsOwner() {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = x11::connection();
+  if (!c || settingsSelection_ == XCB_ATOM_NONE) return;
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, settingsSelection_), nullptr);
+  settingsOwner_ = owner ? owner->owner : 0;
+  free(owner);
+  if (settingsOwner_) selectInput(c, settingsOwner_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  xcb_flush(c);
+#endif
+}
+
+void PanelPixels::readSoon(bool lookAgain) {
+  if (lookAgain) areaAge_.invalidate();
+  soon_->start();
+  later_->start();
+}
+
+bool PanelPixels::readNow() {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = x11::connection();
+  if (!c) return false;
+  // Looking for the tray's window takes a few round trips: a burst of
+  // events (focus moving about) reuses the last answer.
+  if (!areaAge_.isValid() || areaAge_.elapsed() > AreaKeptMs) {
+    area_ = trayArea();
+    areaAge_.start();
+  }
+  const QRect area = area_;
+  if (area.isEmpty() || covered(c, x11::rootWindow(c), area, screenSize(c))) return false;
+  const QColor now = dominantColor(x11::grabScreen(c, area));
+  if (!now.isValid()) return false;
+  // A change too small to matter to the contrast of what the items draw
+  // (our own glyphs' edges move the panel's lightest tenth a little) keeps
+  // the colour, so the items are not drawn again for nothing.
+  if (colour_.isValid() && wcag::contrastRatio(colour_, now) < 1.02) return false;
+  colour_ = now;
+  emit changed();
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool PanelPixels::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+#if TV_HAVE_XCB
+  if (eventType != "xcb_generic_event_t") return false;
+  auto* event = static_cast<xcb_generic_event_t*>(message);
+  switch (event->response_type & 0x7f) {
+    case XCB_CLIENT_MESSAGE: {
+      // A settings daemon took over: its settings restyle the panel.
+      auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
+      if (m->type == managerAtom_ && m->format == 32 && m->data.data32[1] == settingsSelection_) {
+        watchSettingsOwner();
+        readSoon(true);
+      }
+      break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
+      if (settingsOwner_ && p->window == settingsOwner_ && p->atom == settingsAtom_)
+        readSoon(true);
+      else if (p->window == root_ && std::find(std::begin(rootAtoms_), std::end(rootAtoms_), p->atom) != std::end(rootAtoms_))
+        readSoon(p->atom == rootAtoms_[1]);  // the work area: a panel moved
+      break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+      auto* d = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+      if (settingsOwner_ && d->window == settingsOwner_) {
+        settingsOwner_ = 0;
+        readSoon(true);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+#else
+  Q_UNUSED(eventType);
+  Q_UNUSED(message);
+#endif
+  return false;
+}
+
+}  // namespace tv

@@ -1,0 +1,15 @@
+#pragma once
+// How a status item's image reads on a panel of a known colour, measured as
+// scripts/tray-contrast measures screenshots.
+#include <QColor>
+#include <QImage>
+
+namespace tvtest {
+
+// `image` as it shows on a panel of colour `bar`, pixel for pixel.
+QImage onBar(const QImage& image, const QColor& bar);
+// The contrast with `bar` that at least four pixels of `shown` reach (one
+// stray pixel does not make an item readable).
+double glyphContrast(const QImage& shown, const QColor& bar);
+
+}  // namespace tvtest
