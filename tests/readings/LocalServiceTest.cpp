@@ -22,7 +22,7 @@ using tv::ipc::Server;
 template <typename F>
 auto offThread(F fn) {
   auto future = std::async(std::launch::async, fn);
-  EXPECT_TRUE(tvtest::waitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   return future.get();
 }
 
@@ -200,7 +200,7 @@ TEST(LocalService, AnotherUsersProcessGetsNoAnswer) {
     ::_exit(::recv(fd, &c, 1, 0) > 0 ? 5 : 0);  // closed (or reset) without an answer
   }
   int status = -1;
-  ASSERT_TRUE(tvtest::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 8000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -243,7 +243,7 @@ TEST(LocalService, MisbehavingClientsCostBoundedMemoryAndTime) {
     for (int i = 0; i < 300; ++i)
       if (::send(greedy, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) <= 0) break;
   });
-  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 0; }, 5000)) << "replies queue without bound";
+  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 0; })) << "replies queue without bound";
   ::shutdown(greedy, SHUT_RDWR);
   sender.join();
   ::close(greedy);
@@ -254,7 +254,7 @@ TEST(LocalService, MisbehavingClientsCostBoundedMemoryAndTime) {
   ::send(drip, "\x00", 1, MSG_NOSIGNAL);
   QElapsedTimer t;
   t.start();
-  while (server.connectionCount() > 0 && t.elapsed() < 4000) {
+  while (server.connectionCount() > 0 && t.elapsed() < tvtest::kPatienceMs) {
     tvtest::spin(100);
     ::send(drip, "\x00", 1, MSG_NOSIGNAL);
   }
@@ -274,7 +274,7 @@ TEST(LocalService, MisbehavingClientsCostBoundedMemoryAndTime) {
   EXPECT_EQ(log.lines().filter("Out of file descriptors").size(), 1);
   const QByteArray ping = tv::ipc::encodeMessage({{QStringLiteral("method"), QStringLiteral("ping")}, {QStringLiteral("id"), 1}});
   ::send(waiting, ping.constData(), static_cast<size_t>(ping.size()), MSG_NOSIGNAL);
-  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 1; }, 2000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 1; }));
   ::close(waiting);
   EXPECT_TRUE(callOnce(path, QStringLiteral("ping")).ok);
 }

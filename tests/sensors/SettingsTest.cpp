@@ -251,7 +251,7 @@ TEST_F(SensorSettings, TheViewBlockSeesTheModelOfItsOwnRefresh) {
   ASSERT_TRUE(graph);
   graph->initArraysWithMaxSize(10);
   // 63.5 degrees are 50 % of 127; a view block that ran first would never see it.
-  EXPECT_TRUE(tvtest::waitFor([&] { return graph->currentMaxValue() == 50.0f; }, 3000))
+  EXPECT_TRUE(tvtest::waitFor([&] { return graph->currentMaxValue() == 50.0f; }))
       << graph->currentMaxValue();
 }
 

@@ -152,7 +152,7 @@ TEST_F(SniTest, NewIconOnlyWhenThePixelsChange) {
   item.setRenderer([&](qreal r) { return paint(QSize(40, 22), r, colour); });
   const QString service = present(&item);
   host.listen(service);
-  tvtest::spin(50);
+  tvtest::settle();
 
   for (int i = 0; i < 3; ++i) {
     item.setNeedsDisplay();
@@ -202,7 +202,7 @@ TEST_F(SniTest, TheLastPointTheTrayToldAnchorsTheItem) {
   for (const Call& c : calls) {
     SCOPED_TRACE(c.method);
     host.call(service, path, iface, c.method, {c.at.x(), c.at.y()});
-    tvtest::spin(30);
+    tvtest::settle();
     EXPECT_EQ(item.anchorPoint(), c.anchor);
     EXPECT_EQ(item.frame(), item.frameAround(c.anchor));
     EXPECT_FALSE(item.isFrameExact());
@@ -364,7 +364,7 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
       presenter->addItem(items.back().get());
       services << presenter->notifierItem(items.back().get())->serviceName();
     }
-    ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 3; }, 6000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 3; }));
     EXPECT_EQ(watcher->registered, services);
 
     auto at = [&](const QString& what, const QString& service) {
@@ -372,12 +372,15 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
         if (e.what == what && e.service == service) return e.ms;
       return qint64(-1);
     };
-    // Coarse timers may fire up to 5% early.
-    const qint64 gap = reads ? tv::SniPresenter::AnnouncePauseMs : tv::SniPresenter::AnnounceLimitMs;
+    // Coarse timers may fire up to 5% early. The pause starts after the read,
+    // which the watcher sends: only later delays add to it. The limit starts
+    // when the last was sent, and its arrival may have come late on a busy
+    // bus: of that gap only half is sure.
+    const qint64 least = reads ? tv::SniPresenter::AnnouncePauseMs * 9 / 10 : tv::SniPresenter::AnnounceLimitMs / 2;
     for (int i = 1; i < 3; ++i) {
       const qint64 before = reads ? at("read", services[i - 1]) : at("register", services[i - 1]);
       ASSERT_GE(before, 0);
-      EXPECT_GE(at("register", services[i]) - before, gap * 9 / 10) << i;
+      EXPECT_GE(at("register", services[i]) - before, least) << i;
     }
     for (const auto& item : items) presenter->removeItem(item.get());
   }
