@@ -150,7 +150,7 @@ TEST_F(MemoryAlerts, RunsTheShortcutOnlyWithTheBoxOnAndAName) {
     EXPECT_EQ(check(20, level).size(), 1);
     level += 6;  // the reminder's step, so each check alerts
     pane->btnRemindEvery5More->setState(1);
-    if (c.runs > 0) EXPECT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(marker).count('x') >= c.runs; }));
+    if (c.runs > 0) { EXPECT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(marker).count('x') >= c.runs; })); }
     tvtest::spin(300);
     EXPECT_EQ(tvtest::readFile(marker).count('x'), c.runs) << c.box << c.name;
   }

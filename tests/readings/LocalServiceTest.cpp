@@ -32,7 +32,7 @@ struct CallResult {
   QString error;
 };
 
-CallResult callOnce(const QString& path, const QString& method, double timeout = 2.0) {
+CallResult callOnce(const QString& path, const QString& method, double timeout = tvtest::kPatienceMs / 1000.0) {
   return offThread([=] {
     CallResult r;
     Client c;
@@ -82,11 +82,12 @@ TEST(LocalService, RequestAndReplyOnADeepPath) {
   const auto both = offThread([&] {
     Client c;
     std::pair<bool, bool> out{false, false};
-    if (!c.connect(path, 1, nullptr)) return out;
+    const double patience = tvtest::kPatienceMs / 1000.0;
+    if (!c.connect(path, patience, nullptr)) return out;
     QVariant v;
     QString e;
-    out.first = c.call(QStringLiteral("nope"), 1, &v, &e);
-    out.second = c.call(QStringLiteral("hello"), 1, &v, &e) && c.peerPid() == ::getpid();
+    out.first = c.call(QStringLiteral("nope"), patience, &v, &e);
+    out.second = c.call(QStringLiteral("hello"), patience, &v, &e) && c.peerPid() == ::getpid();
     return out;
   });
   EXPECT_FALSE(both.first);
@@ -136,7 +137,7 @@ TEST(LocalService, AServiceThatDoesNotAnswerTimesOut) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, QStringLiteral("timed out"));
   EXPECT_GE(r.reply.toInt(), 250);
-  EXPECT_LT(r.reply.toInt(), 2000);
+  EXPECT_LT(r.reply.toInt(), tvtest::kPatienceMs);
   EXPECT_FALSE(callOnce(dir.filePath(QStringLiteral("nothing")), QStringLiteral("ping"), 0.2).ok);
 }
 
@@ -164,7 +165,7 @@ TEST(LocalService, MalformedOrHugeFramesCloseOnlyThatConnection) {
         at += sent;
       }
       char c;
-      timeval tv{2, 0};
+      timeval tv{tvtest::kPatienceMs / 1000, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
       const ssize_t n = ::recv(fd, &c, 1, 0);
       ::close(fd);

@@ -1,5 +1,7 @@
 #include "tests/status/FakeTray.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusVariant>

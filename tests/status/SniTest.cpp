@@ -38,6 +38,9 @@ class SniTest : public ::testing::Test {
     watcher = std::make_unique<tvtest::FakeWatcher>();
     ASSERT_TRUE(watcher->isRunning());
     presenter = std::make_unique<tv::SniPresenter>();
+    // Its match rule for the watcher's name goes out on the session bus's
+    // connection ahead of this call: once answered, a watcher that comes is heard.
+    tv::SniPresenter::watcherAvailable();
     presenter->setTrayHost(tvtest::wideTray());
     // The pixels as drawn: a panel whose colour is known needs no outline.
     tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Light);
