@@ -279,14 +279,14 @@ TEST_F(SniTest, SquaresAreNamedAndKeyedAfterWhatTheyShow) {
     return out;
   };
   const QStringList three{"com.x.combined-cpu App: cpu", "com.x.combined-disk App: disk", "com.x.combined-mem App"};
-  ASSERT_TRUE(tvtest::waitFor([&] { return read() == three; }, 6000)) << read().join('|').toStdString();
+  ASSERT_TRUE(tvtest::waitFor([&] { return read() == three; })) << read().join('|').toStdString();
   const QString cpu = presenter->notifierItem(&item)->serviceName();
 
   // disk goes: cpu stays as it was; mem's square is made anew, after cpu's.
   shown = QStringList{"cpu", "mem"};
   item.refresh();
   const QStringList two{"com.x.combined-cpu App: cpu", "com.x.combined-mem App"};
-  ASSERT_TRUE(tvtest::waitFor([&] { return read() == two; }, 6000)) << read().join('|').toStdString();
+  ASSERT_TRUE(tvtest::waitFor([&] { return read() == two; })) << read().join('|').toStdString();
   EXPECT_EQ(presenter->notifierItem(&item)->serviceName(), cpu);
   EXPECT_EQ(watcher->registered.constLast(), presenter->notifierItems(&item).value(1)->serviceName());
 
@@ -301,7 +301,7 @@ TEST_F(SniTest, SquaresAreNamedAndKeyedAfterWhatTheyShow) {
   keyed = false;
   item.refresh();
   const QStringList placed{"com.x.combined App: cpu", "com.x.combined-1 App 2"};
-  ASSERT_TRUE(tvtest::waitFor([&] { return read() == placed; }, 6000)) << read().join('|').toStdString();
+  ASSERT_TRUE(tvtest::waitFor([&] { return read() == placed; })) << read().join('|').toStdString();
 }
 
 tv::DBusMenuLayoutItem layoutOf(const QDBusMessage& reply, uint* revision = nullptr) {
@@ -453,7 +453,7 @@ TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
   watcher.reset();
   watcher = std::make_unique<tvtest::FakeWatcher>();
   // In their own order, which trays that keep the order of registration show.
-  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 4; }, 8000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 4; }));
   EXPECT_EQ(watcher->registered, services);
 
   presenter->removeItem(&item);
