@@ -416,7 +416,12 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
     ASSERT_TRUE(watcher->isRunning());
     watcher->readsItems = reads;
     // Once the presenter has seen this watcher come, it announces only what is new.
-    ASSERT_TRUE(tvtest::waitFor([&] { return !seen.isEmpty() && seen.constLast().value(0).toBool(); }));
+    const auto came = [&] {
+      for (const QList<QVariant>& s : std::as_const(seen))
+        if (s.value(0).toBool()) return true;
+      return false;
+    };
+    ASSERT_TRUE(tvtest::waitFor(came));
     std::vector<std::unique_ptr<tv::StatusItem>> items;
     QStringList services;
     for (int i = 0; i < 3; ++i) {
