@@ -95,7 +95,7 @@ TEST_F(ICloudDrive, BackupWritesTheFileShowsItsDateAndRestoresThroughThePane) {
   auto* drive = new YRiCloudDriveObject;
   BVPrefBackupRestore pane(drive);
   pane.changeBackupType(pane.btnBackupCloud());
-  tvtest::spin(20);
+  tvtest::settle();
   EXPECT_FALSE(restoreEnabled(pane)) << "no file yet";
   EXPECT_TRUE(pane.labelMessage()->text().isEmpty());
 
@@ -121,7 +121,7 @@ TEST_F(ICloudDrive, OnlyTheExactFileNameCounts) {
   auto* drive = new YRiCloudDriveObject;
   BVPrefBackupRestore pane(drive);
   pane.changeBackupType(pane.btnBackupCloud());
-  tvtest::spin(50);
+  tvtest::settle();
   EXPECT_EQ(drive->query()->resultCount(), 2) << "the two names ending in .vkmbckp";
   EXPECT_TRUE(drive->fileToRestore().isEmpty());
   EXPECT_FALSE(restoreEnabled(pane));
@@ -237,7 +237,7 @@ class StorageService : public BackupFixture {
   std::optional<bool> check() {
     std::optional<bool> answer;
     dropbox.checkInternet([&](bool reachable) { answer = reachable; });
-    tvtest::waitFor([&] { return answer.has_value(); }, 8000);
+    tvtest::waitFor([&] { return answer.has_value(); });
     return answer;
   }
   std::optional<BVPrefBackupRestore> pane;

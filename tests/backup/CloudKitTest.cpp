@@ -55,9 +55,6 @@ class CloudKit : public tvtest::HomeTest {
     object.setIsiCloudSyncActive(true);
     object.checkCloudAvailability();
   }
-  // Lets the upload or read on the store's queue finish and its answer reach
-  // the main thread.
-  void settle() { tvtest::spin(60); }
 
   tv::ManualClock clock;
 };
@@ -75,7 +72,7 @@ TEST_F(CloudKit, ValuesWithinTenSecondsGoUpAsOneBatchWithTheLast) {
   object.updateCloudString("third", "theme");
   object.updateCloudInteger(7, "interval");
   clock.advance(9.5);
-  settle();
+  tvtest::settle();
   EXPECT_TRUE(records().isEmpty()) << "the last value put the upload off";
   clock.advance(0.6);
   ASSERT_TRUE(tvtest::waitFor([&] { return object.cachedLocalItemsToSendToCloud().isEmpty(); }));
@@ -90,7 +87,7 @@ TEST_F(CloudKit, ValuesWithinTenSecondsGoUpAsOneBatchWithTheLast) {
   object.updateCloudString("fourth", "theme");
   clock.advance(10);
   ASSERT_TRUE(tvtest::waitFor([&] { return object.cachedLocalItemsToSendToCloud().isEmpty(); }));
-  settle();
+  tvtest::settle();
   EXPECT_EQ(records().size(), 2);
 }
 
@@ -111,7 +108,7 @@ TEST_F(CloudKit, AValueSetInOneReachesTheOthersDelegateAtItsInitialRead) {
   Delegate readerDelegate;
   start(reader, readerDelegate);
   clock.advance(1.9);
-  settle();
+  tvtest::settle();
   EXPECT_TRUE(readerDelegate.updates.isEmpty()) << "the read comes 2 s after availability";
   clock.advance(0.2);
   ASSERT_TRUE(tvtest::waitFor([&] { return !readerDelegate.updates.isEmpty(); }));
@@ -194,7 +191,7 @@ TEST_F(CloudKit, WithoutAnAccountNothingIsSentAndValuesStayPending) {
   object.addItemsToUpdate("x", QString());
   EXPECT_FALSE(object.isUploadTimerPending());
   clock.advance(30);
-  settle();
+  tvtest::settle();
   EXPECT_EQ(object.cachedLocalItemsToSendToCloud().keys(), QStringList{"theme"});
   EXPECT_EQ(object.cachedLocalItemsToDeleteFromCloud(), QStringList{"gone"});
   EXPECT_FALSE(QFileInfo::exists(tv::cloud::localStoreFilePath(YRCloudKitObject::kContainerIdentifier)));
@@ -211,7 +208,7 @@ TEST_F(CloudKit, SleepUploadsAPendingBatchAtOnce) {
   EXPECT_EQ(records().size(), 1);
   // Nothing pending: sleep sends nothing.
   tv::NotificationCenter::workspaceCenter().post(tv::kWorkspaceWillSleep);
-  settle();
+  tvtest::settle();
   EXPECT_EQ(records().size(), 1);
 
   std::optional<QString> removed;

@@ -170,13 +170,13 @@ TEST_F(BatteryAlerts, TheShortcutOnlyWithItsBoxAndAName) {
     EXPECT_EQ(check(external, external, 50).size(), 1);
     // A name with quotes and ";" is one argument: the script saw it whole.
     const auto ran = [&] { return tvtest::readFile(marker).count("On \"battery\"; low"); };
-    if (c.runs > 0) EXPECT_TRUE(tvtest::waitFor([&] { return ran() == c.runs; }, 10000));
+    if (c.runs > 0) EXPECT_TRUE(tvtest::waitFor([&] { return ran() == c.runs; }));
     tvtest::spin(300);
     EXPECT_EQ(ran(), c.runs) << c.box << c.name;
   }
   // The test button runs it too, alert or not.
   pane->testRunAction();
-  EXPECT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(marker).count("On \"battery\"; low") == 2; }, 10000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(marker).count("On \"battery\"; low") == 2; }));
 }
 
 TEST_F(BatteryAlerts, LoadsTheNineSettingsAndTheActionsStoreThem) {
@@ -262,12 +262,12 @@ TEST_F(ScriptedBattery, RaisesExactlyTheExpectedAlerts) {
   }
   const QStringList expected{"Power Adapter is unplugged", "Battery dropped below 20%", "Power Adapter is plugged",
                              "Battery reached 80%"};
-  ASSERT_TRUE(tvtest::waitFor([&] { return bus.server.calls.size() >= expected.size(); }, 10000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return bus.server.calls.size() >= expected.size(); }));
   tvtest::spin(300);
   QStringList summaries;
   for (const auto& call : bus.server.calls) summaries << call.summary;
   EXPECT_EQ(summaries, expected);
-  EXPECT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(marker).count('x') == 4; }, 10000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(marker).count('x') == 4; }));
 }
 
 }  // namespace

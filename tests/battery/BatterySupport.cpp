@@ -76,11 +76,6 @@ Module::~Module() = default;
 VKMViewsControllerBATTERY* Module::views() const { return controller->viewsController(); }
 VKMModuleModelBATTERY* Module::model() const { return controller->model(); }
 
-void drain() {
-  for (int i = 0; i < 5; ++i) {
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
+void drain() { tvtest::settle(); }
 
 }  // namespace battest

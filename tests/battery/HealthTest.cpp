@@ -74,13 +74,13 @@ TEST(BatteryHealth, RunsTheToolAndReadsALargeReport) {
   VKMModuleHealthModelBATTERY health;
   health.updateProfilerHealthValue();
   EXPECT_EQ(health.phealthValue(), -1);  // nothing before the run has finished
-  ASSERT_TRUE(tvtest::waitFor([&] { return health.phealthValue() != -1; }, 10000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return health.phealthValue() != -1; }));
   EXPECT_FLOAT_EQ(health.phealthValue(), 91);
 
   // Standard error shares the pipe: a tool that complains gives no figure.
   fakeTool(dir, report("80%"), true);
   health.updateProfilerHealthValue();
-  ASSERT_TRUE(tvtest::waitFor([&] { return health.phealthValue() != 91; }, 10000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return health.phealthValue() != 91; }));
   EXPECT_EQ(health.phealthValue(), -1);
 }
 
@@ -110,7 +110,7 @@ TEST(BatteryHealth, TheModelLaunchesAtMostOnceAnHour) {
   model.updateModel();
   EXPECT_FLOAT_EQ(model.modelData().value(bat::kSystemProfilerHealth).toFloat(), -1);
   EXPECT_EQ(model.modelData().value(bat::kSystemProfilerHealth).typeId(), QMetaType::Float);
-  ASSERT_TRUE(tvtest::waitFor([&] { return health->phealthValue() == 88; }, 10000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return health->phealthValue() == 88; }));
   clock.advance(3599);
   model.updateModel();
   EXPECT_FLOAT_EQ(model.modelData().value(bat::kSystemProfilerHealth).toFloat(), 88);

@@ -36,7 +36,7 @@ class UPowerTimesTest : public ::testing::Test {
     mock.setProcessEnvironment(env);
     mock.start("/usr/bin/python3", {"-m", "dbusmock", "--system", "--template", "upower"});
     QDBusConnectionInterface* bus = QDBusConnection::systemBus().interface();
-    ASSERT_TRUE(tvtest::waitFor([&] { return bus->isServiceRegistered("org.freedesktop.UPower").value(); }, 10000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return bus->isServiceRegistered("org.freedesktop.UPower").value(); }));
   }
   void TearDown() override {
     mock.kill();
@@ -70,7 +70,7 @@ TEST_F(UPowerTimesTest, FromTheDeviceWithTheSuppliesNameKeptCurrentAndForEachTim
   call("/org/freedesktop/UPower", kMockIface, "SetDeviceProperties",
        {QVariant::fromValue(QDBusObjectPath(kDevices + "mock_BAT")),
         QVariantMap{{"TimeToEmpty", QVariant::fromValue(QDBusVariant(qint64(1800)))}}});
-  EXPECT_TRUE(tvtest::waitFor([] { return YRUPowerTimes::shared().times("BATU0").second == 1800; }, 5000));
+  EXPECT_TRUE(tvtest::waitFor([] { return YRUPowerTimes::shared().times("BATU0").second == 1800; }));
   summary = YRPowerSupply::powerSourceSummary(YRPowerSupply::read());
   EXPECT_EQ(summary.value("timeToEmpty").toLongLong(), 30);
 
@@ -89,7 +89,7 @@ TEST_F(UPowerTimesTest, ALookupThatFoundNothingIsMadeAgainWhenADeviceComesOrAfte
   YRUPowerTimes& times = YRUPowerTimes::shared();
   EXPECT_EQ(times.times("BATL0"), (std::pair<qint64, qint64>{0, 0}));  // no device at all
   addBattery("mock_L", "BATL0", 3600);
-  EXPECT_TRUE(tvtest::waitFor([&] { return times.times("BATL0").second == 3600; }, 5000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return times.times("BATL0").second == 3600; }));
 
   // A device without a native path yet: not found, and no signal says when it
   // gets one. The next lookup waits its turn.

@@ -105,7 +105,7 @@ TEST_F(BatterySources, WithoutAHelperTheHelperFileHoldsAnEmptyDictionary) {
   VKMXPCRequesterObject requester;  // no helper installed here
   time.clock.advance(2);
   VKMIOREGBluetooth registry(&requester);
-  ASSERT_TRUE(tvtest::waitFor([&] { return requester.xpcSystemProfileBlueToothDictionary().isValid(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return requester.xpcSystemProfileBlueToothDictionary().isValid(); }));
   time.clock.advance(30);  // the update that finds the client's dictionary emptied
   const QVariant helper = registry.xpcSystemProfileBlueToothDictionary();
   EXPECT_TRUE(helper.isValid() && helper.toMap().isEmpty());
@@ -127,8 +127,8 @@ TEST_F(BatterySources, TheHostWritesTheHelpersAnswerAndTheWidgetReadsIt) {
   QProcess helper;
   helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
   helper.start();
-  ASSERT_TRUE(helper.waitForStarted(5000));
-  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 5000));
+  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
 
   ClockScope time;
   time.clock.advance(2);
@@ -139,7 +139,7 @@ TEST_F(BatterySources, TheHostWritesTheHelpersAnswerAndTheWidgetReadsIt) {
     VKMIOREGBluetooth registry(&requester);
     EXPECT_FALSE(QFileInfo::exists(file)) << "no answer yet: nothing written";
     EXPECT_FALSE(registry.xpcSystemProfileBlueToothDictionary().isValid());
-    ASSERT_TRUE(tvtest::waitFor([&] { return requester.xpcSystemProfileBlueToothDictionary().isValid(); }, 5000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return requester.xpcSystemProfileBlueToothDictionary().isValid(); }));
     time.clock.advance(30);
     const QVariantMap expected{{"11-22-33-44-55-07", QVariantMap{{"batteryLevel", qint64(70)},
                                                                  {"batteryLevelCase", qint64(0)},
@@ -149,7 +149,7 @@ TEST_F(BatterySources, TheHostWritesTheHelpersAnswerAndTheWidgetReadsIt) {
     EXPECT_EQ(registry.xpcSystemProfileBlueToothDictionary().toMap(), expected);
 
     // A wake adds one update.
-    ASSERT_TRUE(tvtest::waitFor([&] { return !requester.isUpdating(); }, 5000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return !requester.isUpdating(); }));
     const double before = requester.lastRequest();
     time.clock.advance(2);
     tv::NotificationCenter::workspaceCenter().post(tv::kWorkspaceDidWake);
@@ -178,7 +178,7 @@ TEST_F(BatterySources, TheHostWritesTheHelpersAnswerAndTheWidgetReadsIt) {
   reader.checkBLEBatteryLevelIfNeeded();
   EXPECT_TRUE(reader.bleCurrentBatteryData().isEmpty());
   helper.terminate();
-  helper.waitForFinished(5000);
+  helper.waitForFinished(tvtest::kPatienceMs);
 }
 
 TEST_F(BatterySources, PassesFollowTheInterval) {
@@ -300,7 +300,7 @@ TEST_F(BatterySources, APassConnectsReadsAndDisconnectsQuietly) {
   QSignalSpy connects(&world.client, &tv::BlueZClient::deviceConnected);
   VKMCoreBluetooth reader(&world.client, &world.paired, &world.registry);
   ASSERT_TRUE(tvtest::waitFor([&] { return reader.currentManagerState() == VKMCoreBluetooth::kStatePoweredOn; }));
-  ASSERT_TRUE(tvtest::waitFor([&] { return reader.bleCurrentBatteryData().size() == 2 && reader.currentPeripherals().isEmpty(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return reader.bleCurrentBatteryData().size() == 2 && reader.currentPeripherals().isEmpty(); }));
   EXPECT_EQ(reader.bleCurrentBatteryData(),
             (QVariantMap{{"11-22-33-44-55-0a", qint64(64)}, {"11-22-33-44-55-0c", qint64(45)}}));
   EXPECT_EQ(bt::readSharedFile(VKMCoreBluetooth::urlPathToPreferencesBT()), reader.bleCurrentBatteryData());
@@ -316,7 +316,7 @@ TEST_F(BatterySources, APassConnectsReadsAndDisconnectsQuietly) {
   // The next pass reads the tag again and leaves the pen alone.
   const int before = int(connects.count());
   reader.checkBatteryLevelForPairedPeripherals();
-  ASSERT_TRUE(tvtest::waitFor([&] { return connects.count() > before && reader.currentPeripherals().isEmpty(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return connects.count() > before && reader.currentPeripherals().isEmpty(); }));
   tvtest::spin(100);
   QStringList connected;
   for (const auto& args : connects.mid(before)) connected << args.at(0).toString();
@@ -344,7 +344,7 @@ TEST_F(BatterySources, AServiceWithoutLevelOrAnEarlyDisconnectIsIgnored) {
   ASSERT_TRUE(tvtest::waitFor([&] {
     return reader.peripheralsToIgnore().contains(idOf("11-22-33-44-55-0e")) &&
            world.client.device("11:22:33:44:55:0D")->connected && reader.currentPeripherals().size() == 1;
-  }, 5000));
+  }));
   EXPECT_FALSE(reader.peripheralsToIgnore().contains(idOf("11-22-33-44-55-0d")));
   time.clock.advance(VKMCoreBluetooth::kCharacteristicWait);
   EXPECT_TRUE(reader.peripheralsToIgnore().contains(idOf("11-22-33-44-55-0d")));

@@ -121,7 +121,7 @@ TEST(BlueZClient, ConnectionPostsAndRebuildsASecondLater) {
   ASSERT_TRUE(tvtest::waitFor([&] { return !posted.isEmpty(); }));
   EXPECT_EQ(posted, QStringList{kPhonesKey});
   EXPECT_EQ(emulation.rebuildCount(), before);
-  ASSERT_TRUE(tvtest::waitFor([&] { return emulation.rebuildCount() > before; }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return emulation.rebuildCount() > before; }));
   EXPECT_GE(since.elapsed(), 900);
   EXPECT_EQ(emulation.rebuildCount(), before + 1);
   EXPECT_EQ(emulation.macOS12Plist().value(bt::kDeviceCache).toMap().value(kPhonesKey).toMap().value("BatteryPercent"),

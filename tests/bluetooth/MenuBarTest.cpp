@@ -42,12 +42,7 @@
 
 namespace {
 
-void drain() {
-  for (int i = 0; i < 5; ++i) {
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
+void drain() { tvtest::settle(); }
 
 void post(const QString& name, const QVariant& object = {}) {
   tv::NotificationCenter::defaultCenter().post(name, object);
@@ -161,7 +156,7 @@ TEST(BluetoothMenuBar, NameAndGlyphDimWhileTheAdapterIsOff) {
   tvtest::TempHome home;
   ASSERT_TRUE(bluez.addAdapter());
   tv::BlueZClient* shared = tv::BlueZClient::shared();
-  ASSERT_TRUE(tvtest::waitFor([&] { return shared->powered() == 1; }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return shared->powered() == 1; }));
   Module m;
   m.show({{"aa", rec("aa")}});
   VKMStatusbarviewBT* v = m.view();

@@ -49,12 +49,7 @@ struct Recorder {
   QList<QPair<QString, QVariant>> seen;
 };
 
-void drain() {
-  for (int i = 0; i < 5; ++i) {
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
+void drain() { tvtest::settle(); }
 
 }  // namespace
 
@@ -190,7 +185,7 @@ TEST(BluetoothModel, FirstRefreshShowsTheTrueStateAndRequestsByName) {
   EXPECT_TRUE(tvtest::waitFor([&] {
     w.model.updateModel();
     return w.device("11-22-33-44-55-02").value("batteryLevel") == QVariant(qint64(80));
-  }, 4000));
+  }));
 
   // Bluetooth off: every device disconnected without a level.
   ASSERT_TRUE(bluez.setPowered(false));

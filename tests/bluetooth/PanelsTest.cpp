@@ -32,12 +32,7 @@
 
 namespace {
 
-void drain() {
-  for (int i = 0; i < 5; ++i) {
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
+void drain() { tvtest::settle(); }
 
 struct Module {
   std::unique_ptr<VKMModuleControllerBT> controller = std::make_unique<VKMModuleControllerBT>();
@@ -351,15 +346,15 @@ TEST_F(BluetoothAlerts, ConnectionsAndShortcuts) {
   EXPECT_TRUE(shown().isEmpty());
   tick({{kAA, rec(kAA, 50, 0)}, {k0C, rec(k0C, 50, 0)}});
   EXPECT_EQ(shown(), (QStringList{"Dev 0c disconnected", "Dev aa disconnected"}));
-  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(log) == "run\n"; }, 5000));  // 0c: empty name, no run
+  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(log) == "run\n"; }));  // 0c: empty name, no run
   tick({{kAA, rec(kAA, 50, 1)}, {k0C, rec(k0C, 50, 1)}});
   EXPECT_EQ(shown().last(), "Dev aa connected");
-  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(log) == "run\nrun\n"; }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(log) == "run\nrun\n"; }));
   // The test button runs the device's shortcut whatever its switches say.
   pane.updatePreferences(QVariantMap{
       {kAA, settings({{bt::kNotifyWithShortcut, 1}, {bt::kNotifyShortcutName, "Headphones Left"}})}});
   tv::NotificationCenter::defaultCenter().post(bt::kRunTestWithName, kAA);
-  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(log) == "run\nrun\nrun\n"; }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(log) == "run\nrun\nrun\n"; }));
   // A name is never a format.
   pane.updatePreferences(QVariantMap{{kAA, settings({{bt::kNotifyDisconnect, 1}})}});
   QVariantMap odd = rec(kAA, 50, 0);

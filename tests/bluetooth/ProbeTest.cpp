@@ -16,7 +16,7 @@ QString probe() {
   env.insert(QStringLiteral("TALLYVANE_LOCAL_LIBRARY"), QStringLiteral("/nonexistent/tallyvane-local"));
   p.setProcessEnvironment(env);
   p.start(tvtest::binDir() + QStringLiteral("/tvprobe"), {QStringLiteral("--bluetooth")});
-  if (!p.waitForFinished(20000)) return {};
+  if (!p.waitForFinished(tvtest::kPatienceMs)) return {};
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 

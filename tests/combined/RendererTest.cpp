@@ -109,8 +109,8 @@ TEST_F(Renderer, TheItemShowsANewSampleAsSoonAsTheViewsTookIt) {
   setCombined(ids);
   h.start(ids, {30, 40});
   tv::StatusItem* item = h.statusItem();
-  ASSERT_TRUE(tvtest::waitFor([&] { return h.presenter->lastImage(item).width() == 2 * 86; }, 1000));
-  tvtest::spin(20);
+  ASSERT_TRUE(tvtest::waitFor([&] { return h.presenter->lastImage(item).width() == 2 * 86; }));
+  tvtest::settle();
   const int shown = h.presenter->images(item).size();
   QImage image = h.presenter->lastImage(item);
   // Rendered at the presenter's 2x.
@@ -120,26 +120,26 @@ TEST_F(Renderer, TheItemShowsANewSampleAsSoonAsTheViewsTookIt) {
   // A sample drawn, not yet announced: nothing new on the bar.
   h.module("com.x.a")->bar()->colour = Qt::cyan;
   h.module("com.x.b")->bar()->colour = Qt::black;
-  tvtest::spin(20);
+  tvtest::settle();
   EXPECT_EQ(h.presenter->images(item).size(), shown);
   VKMOffScreenRenderer* renderer = h.statusView()->offscreenRenderer();
   // Another module's refresh: no rendering.
   auto& centre = tv::NotificationCenter::defaultCenter();
   const QImage before = renderer->image();
   centre.post(vkm::kModuleViewsDidUpdate, QStringLiteral("com.x.other"));
-  tvtest::spin(20);
+  tvtest::settle();
   EXPECT_EQ(renderer->image().cacheKey(), before.cacheKey());
   // Both combined modules announce theirs in one pass: one new image, the clock standing still.
   centre.post(vkm::kModuleViewsDidUpdate, QStringLiteral("com.x.a"));
   centre.post(vkm::kModuleViewsDidUpdate, QStringLiteral("com.x.b"));
-  tvtest::spin(20);
+  tvtest::settle();
   ASSERT_EQ(h.presenter->images(item).size(), shown + 1);
   EXPECT_EQ(colourAt(h.presenter->lastImage(item), 5, 11), QColor(Qt::cyan));
   EXPECT_EQ(colourAt(h.presenter->lastImage(item), 50, 11), QColor(Qt::black));
   // Ticks that render the same pixels show no new image.
   for (int i = 0; i < 3; ++i) {
     clock.advance(2.0);
-    tvtest::spin(20);
+    tvtest::settle();
   }
   EXPECT_EQ(h.presenter->images(item).size(), shown + 1);
 }
@@ -161,7 +161,7 @@ TEST_F(Renderer, AnUnchangedImageIsNotSentToTheTrayAgain) {
   ASSERT_TRUE(notifier);
   const QString service = notifier->serviceName();
   ASSERT_TRUE(tvtest::waitFor([&] { return watcher.registered.contains(service); }));
-  tvtest::spin(50);
+  tvtest::settle();
   host.listen(service);
   // The pixmaps are the laid-out width at 1x and 2x.
   const tv::SniPixmapList icon = host.iconPixmap(service);
@@ -171,7 +171,7 @@ TEST_F(Renderer, AnUnchangedImageIsNotSentToTheTrayAgain) {
 
   for (int i = 0; i < 4; ++i) {
     clock.advance(2.0);
-    tvtest::spin(20);
+    tvtest::settle();
   }
   EXPECT_EQ(host.count("NewIcon"), 0);
   h.module("com.x.b")->bar()->colour = Qt::black;

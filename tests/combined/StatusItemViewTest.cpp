@@ -38,7 +38,7 @@ TEST_F(CombinedItem, LaysTheViewsOutWithTheSpacingFactor) {
     EXPECT_EQ(originsOf(h, kABC), c.origins) << c.factor;
     EXPECT_EQ(h.statusView()->frame(), QRectF(0, 0, c.width, 22)) << c.factor;
     // The item shows the rendered image at the laid-out width: a's red, the gap empty, b's green.
-    ASSERT_TRUE(tvtest::waitFor([&] { return h.presenter->lastImage(h.statusItem()).width() == c.width; }, 1000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return h.presenter->lastImage(h.statusItem()).width() == c.width; }));
     const QImage image = h.presenter->lastImage(h.statusItem());
     EXPECT_EQ(image.width(), c.width) << c.factor;
     EXPECT_EQ(colourAt(image, 29, 11), QColor(Qt::red)) << c.factor;
@@ -63,7 +63,7 @@ TEST_F(CombinedItem, ModulesOutOfTheMenuBarTakeNoRoomAndThePictogramStandsInForA
   EXPECT_FALSE(h.statusView()->vkmIconImageView()->isHidden());
   EXPECT_EQ(h.statusView()->frame(), QRectF(0, 0, 27.5, 22));
   EXPECT_EQ(h.combo->comboIdentifiers().size(), 1);
-  ASSERT_TRUE(tvtest::waitFor([&] { return h.presenter->lastImage(h.statusItem()).width() == 28; }, 1000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return h.presenter->lastImage(h.statusItem()).width() == 28; }));
   const QImage image = h.presenter->lastImage(h.statusItem());
   int inked = 0;
   for (int x = 0; x < image.width(); ++x)
@@ -137,7 +137,7 @@ TEST_F(CombinedItem, ShiftDragSwapsNeighboursStoresEachStepAndEndsWithTheSpacing
   EXPECT_EQ(storedOrder(kOrdering), swapped);
   EXPECT_EQ(tv::View::frameOf(h.module("com.x.a")->bar()).x(), 31);
   EXPECT_TRUE(view->animationObject()->isAnimating(h.module("com.x.b")->bar()));
-  ASSERT_TRUE(tvtest::waitFor([&] { return view->animationObject()->onGoingAnimationsCount() == 0; }, 1000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return view->animationObject()->onGoingAnimationsCount() == 0; }));
   // While dragging the gap is a fixed 16 points: c waits at 40 + 16 + 30 + 16.
   EXPECT_EQ(originsOf(h, {"com.x.b", "com.x.c"}), (QList<double>{0, 102}));
 
@@ -145,7 +145,8 @@ TEST_F(CombinedItem, ShiftDragSwapsNeighboursStoresEachStepAndEndsWithTheSpacing
   item->mouseMove(QPointF(60, 11), Qt::LeftButton, Qt::ShiftModifier);
   item->mouseRelease(QPointF(60, 11), Qt::LeftButton, Qt::ShiftModifier);
   EXPECT_TRUE(view->isImageVisible());
-  tvtest::spin(300);
+  ASSERT_TRUE(tvtest::waitFor([&] { return view->animationObject()->onGoingAnimationsCount() == 0; }));
+  tvtest::settle();
   EXPECT_EQ(originsOf(h, swapped), (QList<double>{0, 48, 86}));
   EXPECT_EQ(view->frame().width(), 136);
   EXPECT_EQ(storedOrder(kOrdering), swapped);
@@ -165,7 +166,7 @@ TEST_F(CombinedItem, TheStripWindowCarriesAShiftDragAndBothSurviveARestart) {
   auto* strip = new tv::StripPresenter;
   tv::StatusBar::systemStatusBar()->setPresenter(strip);
   h.presenter = nullptr;
-  tvtest::spin(20);
+  tvtest::settle();
   QWidget* window = strip->window();
   const QRect r = strip->itemRect(h.statusItem());
   ASSERT_EQ(r.width(), 152);

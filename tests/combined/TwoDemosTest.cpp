@@ -107,7 +107,7 @@ TEST_F(TwoDemos, ShareOneItemAndKeepBothOrdersAcrossARestart) {
   const int icons = host.count("NewIcon");
   const QByteArray before = host.iconPixmap(service).value(0).bytes;
   clock.advance(2.0);
-  tvtest::spin(100);
+  tvtest::settle();
   clock.advance(2.0);
   ASSERT_TRUE(tvtest::waitFor([&] { return host.count("NewIcon") > icons; }));
   EXPECT_NE(host.iconPixmap(service).value(0).bytes, before);

@@ -87,7 +87,7 @@ TEST_F(CombinedWindow, DraggingMovesAModuleOnePlacePerEventAndStoresTheOrderBott
   EXPECT_EQ(view()->viewOrderArray(), bottomFirst);
   // The stack settles with an animation.
   EXPECT_NE(containerOf("com.x.c")->frame().y(), 62);
-  ASSERT_TRUE(tvtest::waitFor([&] { return containerOf("com.x.c")->frame().y() == 62; }, 1000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return containerOf("com.x.c")->frame().y() == 62; }));
   EXPECT_EQ(shownTopDown(), (QStringList{"com.x.b", "com.x.c", "com.x.a"}));
   EXPECT_EQ(containerOf("com.x.b")->frame().y(), 62 + 82);
 
@@ -123,7 +123,7 @@ TEST_F(CombinedWindow, TheWindowGrowsWithTheStackToTheScreenThenScrolls) {
   h.combo->openWindowForBundleIdentifier(QString::fromLatin1(VKMComboController::CombinedIdentifier));
   VKMWindow* window = h.combinedItem()->window();
   ASSERT_TRUE(window);
-  tvtest::spin(20);
+  tvtest::settle();
   EXPECT_EQ(window->height(), 3 * 122 + 22);
   EXPECT_EQ(window->width(), 260);
   EXPECT_FALSE(view()->scrollView()->bouncingEnabled());
@@ -140,7 +140,7 @@ TEST_F(CombinedWindow, TheWindowGrowsWithTheStackToTheScreenThenScrolls) {
   setCombined(kABC + more);
   h.combo->setModules(table);
   for (const QString& id : more) h.combo->addModule(id);
-  tvtest::waitFor([&] { return view()->frame().height() == available - 22; }, 1000);
+  tvtest::waitFor([&] { return view()->frame().height() == available - 22; });
   ASSERT_GT(9 * 122 + 22, available);
   EXPECT_EQ(window->height(), available);
   EXPECT_EQ(view()->frame().height(), available - 22);

@@ -192,7 +192,7 @@ TEST_F(Launcher, WithoutARunningHostTheHostStarts) {
   EXPECT_EQ(launch(launcher_, &terminated),
             (QStringList{kStart, "App To Launch : " + app_ + "/Contents/MacOS/Tally Vane", kStop}));
   EXPECT_TRUE(terminated);
-  EXPECT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(marker); }, 5000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(marker); }));
 }
 
 // The running applications on the real /proc: a process started from a
@@ -206,7 +206,7 @@ TEST(RunningApplications, AreTheUsersProcessesWhoseExecutableLiesInABundle) {
   companions::makeBundle(app, identifier, "sleeper", "/bin/sleep");
   QProcess sleeper;
   sleeper.start(app + "/Contents/MacOS/sleeper", {"30"});
-  ASSERT_TRUE(sleeper.waitForStarted(5000));
+  ASSERT_TRUE(sleeper.waitForStarted(tvtest::kPatienceMs));
   const auto find = [&]() -> tv::RunningApplication {
     for (const tv::RunningApplication& a : tv::Workspace::shared().runningApplications())
       if (a.processIdentifier == sleeper.processId()) return a;
@@ -221,7 +221,7 @@ TEST(RunningApplications, AreTheUsersProcessesWhoseExecutableLiesInABundle) {
   EXPECT_EQ(found.bundleIdentifier, identifier);
   EXPECT_EQ(found.executablePath, app + "/Contents/MacOS/sleeper");
   sleeper.kill();
-  sleeper.waitForFinished(5000);
+  sleeper.waitForFinished(tvtest::kPatienceMs);
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ int runCommand(const QString& program, const QStringList& arguments, const QProc
   QProcess command;
   command.setProcessEnvironment(env);
   command.start(program, arguments);
-  if (!command.waitForStarted(5000)) return -1;
-  if (!tvtest::waitFor([&] { return command.state() == QProcess::NotRunning; }, 20000)) {
+  if (!command.waitForStarted(tvtest::kPatienceMs)) return -1;
+  if (!tvtest::waitFor([&] { return command.state() == QProcess::NotRunning; })) {
     command.kill();
-    command.waitForFinished(2000);
+    command.waitForFinished(tvtest::kPatienceMs);
     return -1;
   }
   if (errors) *errors = command.readAllStandardError();
@@ -210,7 +210,7 @@ TEST(ShortcutsEndToEnd, TheApplicationsBluetoothModuleConnectsTheNamedDevice) {
     QDBusMessage get = QDBusMessage::createMethodCall("org.bluez", tvtest::FakeBlueZ::devicePath(address),
                                                       "org.freedesktop.DBus.Properties", "Get");
     get.setArguments({"org.bluez.Device1", "Connected"});
-    const QDBusMessage reply = QDBusConnection::systemBus().call(get, QDBus::Block, 2000);
+    const QDBusMessage reply = QDBusConnection::systemBus().call(get, QDBus::Block, tvtest::kPatienceMs);
     return reply.type() == QDBusMessage::ReplyMessage &&
            reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
   };
@@ -221,13 +221,13 @@ TEST(ShortcutsEndToEnd, TheApplicationsBluetoothModuleConnectsTheNamedDevice) {
   QProcess app;
   app.setProcessEnvironment(env);
   app.start(tvtest::ApplicationRun::executable(), {});
-  ASSERT_TRUE(app.waitForStarted(5000));
-  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 10000));
+  ASSERT_TRUE(app.waitForStarted(tvtest::kPatienceMs));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }));
   QByteArray errors;
   EXPECT_EQ(runCommand(TV_SHORTCUTS_EXECUTABLE, {"connect", "foo"}, env, &errors), 0) << errors.constData();
-  EXPECT_TRUE(tvtest::waitFor(connected, 5000));
+  EXPECT_TRUE(tvtest::waitFor(connected));
   app.terminate();
-  app.waitForFinished(10000);
+  app.waitForFinished(tvtest::kPatienceMs);
 }
 
 // Without a running application the command starts one through the launcher
@@ -270,7 +270,7 @@ TEST(ShortcutsWithoutApplication, TheLauncherStartsOneThatGetsTheActivityOrTheCo
       continue;
     }
     // The stand-in records the message once it has answered.
-    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(record); }, 5000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(record); }));
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QDataStream in(&file);

@@ -79,8 +79,6 @@ std::unique_ptr<VKMModuleController> startModule() {
   return module;
 }
 
-void drain() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+void drain() { tvtest::settle(); }
 
 }  // namespace cputest

@@ -10,6 +10,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 
 using Interfaces = QMap<QString, QVariantMap>;
 using Objects = QMap<QDBusObjectPath, Interfaces>;
@@ -42,7 +43,8 @@ QVariant overTheBus(const QVariant& argument) {
   // The match rule reaches the bus on its own time: a signal sent before it
   // is lost, so the same signal goes again until one arrives.
   bool arrived = false;
-  for (int i = 0; i < 100 && !arrived; ++i) {
+  const QDeadlineTimer deadline(tvtest::kPatienceMs);
+  while (!arrived && !deadline.hasExpired()) {
     sender.send(signal);
     arrived = tvtest::waitFor([&] { return !catcher.messages.isEmpty(); }, 100);
   }

@@ -56,7 +56,7 @@ TEST_F(Shortcuts, RunWithTheNameAsOneArgumentAndOutputDiscarded) {
   // A chatty shortcut must not block on output nobody reads.
   install("Low Battery Alert", "head -c 1000000 /dev/zero; printf '%s\\n' \"$@\" > '" + out.toUtf8() + "'\n");
   ASSERT_TRUE(tv::shortcuts::run("Low Battery Alert"));
-  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(out).endsWith("\n"); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(out).endsWith("\n"); }));
   EXPECT_EQ(tvtest::readFile(out), "run\nLow Battery Alert\n");
 }
 

@@ -66,8 +66,8 @@ mode_t modeOf(const QString& path) {
 Handover handOverOffThread(const tv::SingleInstance& client, const QStringList& args, QString* why = nullptr) {
   std::atomic<int> result{-1};
   QString reason;
-  std::thread t([&] { result = static_cast<int>(client.handOver(args, 3000, &reason)); });
-  EXPECT_TRUE(tvtest::waitFor([&] { return result.load() >= 0; }, 8000));
+  std::thread t([&] { result = static_cast<int>(client.handOver(args, tvtest::kPatienceMs, &reason)); });
+  EXPECT_TRUE(tvtest::waitFor([&] { return result.load() >= 0; }));
   t.join();
   if (why) *why = reason;
   return static_cast<Handover>(result.load());
@@ -296,7 +296,7 @@ TEST(InstanceSocket, TheListenerOutlastsHeldConnectionsAndMissingDescriptors) {
   tvtest::LogCapture log;
   std::atomic<int> result{-1};
   const int socketsBefore = openSockets();
-  std::thread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://late"}, 5000)); });
+  std::thread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://late"}, tvtest::kPatienceMs)); });
   // Wait for the start's socket without running the event loop, so nothing
   // accepts it: it waits in the backlog while the descriptors are gone. A
   // fixed pause was too short for a thread that started late.
@@ -307,7 +307,7 @@ TEST(InstanceSocket, TheListenerOutlastsHeldConnectionsAndMissingDescriptors) {
     tvtest::NoFreeDescriptors exhausted;
     tvtest::spin(400);
   }
-  ASSERT_TRUE(tvtest::waitFor([&] { return result.load() >= 0; }, 6000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return result.load() >= 0; }));
   waiting.join();
   EXPECT_EQ(static_cast<Handover>(result.load()), Handover::Delivered);
   EXPECT_EQ(received, QStringList{"tallyvane://late"});

@@ -126,8 +126,10 @@ TEST_F(DiskAlerts, RunsTheShortcutOnlyWithTheBoxOnAndAName) {
     pane->txtFieldShortcut->setStringValue(c.name);
     EXPECT_EQ(check(level).size(), 1);
     level -= 2.5f;  // past the reminder's step, so each check alerts
+    const auto runs = [&] { return int(QString::fromUtf8(tvtest::readFile(marker)).count('|')); };
+    if (c.runs > 0) { EXPECT_TRUE(tvtest::waitFor([&] { return runs() >= c.runs; })); }
     tvtest::spin(300);
-    EXPECT_EQ(QString::fromUtf8(tvtest::readFile(marker)).count('|'), c.runs) << c.box << c.name.toStdString();
+    EXPECT_EQ(runs(), c.runs) << c.box << c.name.toStdString();
   }
   EXPECT_EQ(QString::fromUtf8(tvtest::readFile(marker)), name + "|");
   // The test button runs it too.

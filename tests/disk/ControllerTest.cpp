@@ -67,7 +67,7 @@ TEST_F(DiskController, AForcedUpdateRunsOffTheMainThreadAndEndsAFinishedRefresh)
   });
   // A mount change, as the mount watcher reports it on the main thread.
   tv::NotificationCenter::workspaceCenter().post(tv::kWorkspaceDidMount);
-  disktest::drain(true);
+  disktest::drain();
   QMutexLocker lock(&mutex);
   ASSERT_FALSE(onMain.isEmpty());  // scanned at once, past the 5-second throttle
   EXPECT_FALSE(onMain.contains(true));
@@ -78,7 +78,7 @@ TEST_F(DiskController, ChoosingAVolumePublishesItsFiguresAtOnce) {
   Module m(stat, tree);
   m.controller->updateModel();
   m.controller->updateViews();
-  disktest::drain(true);
+  disktest::drain();
   VKMViewsControllerDISK* vc = m.views();
   vc->updatePopUpSelectedDisks();
   tv::PopUpButton* popup = vc->popBtnDiskToDisplayInMenuBar;
@@ -90,8 +90,8 @@ TEST_F(DiskController, ChoosingAVolumePublishesItsFiguresAtOnce) {
   disktest::Recorder forced({disk::kForceUpdate});
   popup->setCurrentIndex(stick);
   vc->actionChangeVolumeForMenuBar(popup);
-  disktest::drain(true);
-  disktest::drain(true);
+  disktest::drain();
+  disktest::drain();
   EXPECT_EQ(forced.count(disk::kForceUpdate), 1);
   EXPECT_EQ(m.model()->selectedVolumeForMenuBar(), QStringLiteral("1234-ABCD"));  // through the binding
   EXPECT_EQ(m.model()->modelData().value(disk::kSelectedStorage).toFloat(), 512.0f * 100000);

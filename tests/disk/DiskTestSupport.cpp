@@ -65,19 +65,14 @@ Module::Module(FakeStat& stat, const Tree& tree) : controller(std::make_unique<V
 }
 
 Module::~Module() {
-  drain(true);
+  drain();
   controller.reset();
 }
 
 VKMViewsControllerDISK* Module::views() const { return controller->viewsController(); }
 VKMModuleModelDISK* Module::model() const { return controller->model(); }
 
-void drain(bool waitGlobal) {
-  for (int i = 0; i < 5; ++i) {
-    if (waitGlobal) QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
+void drain() { tvtest::settle(); }
 
 Recorder::Recorder(const QStringList& names) {
   for (const QString& name : names)

@@ -60,9 +60,9 @@ struct Module {
   VKMModuleModelDISK* model() const;
 };
 
-// Runs the event loop until queued main-queue blocks are done; `waitGlobal`
-// also lets global-queue blocks finish first.
-void drain(bool waitGlobal = false);
+// Runs the event loop until queued main-queue blocks, and the global-queue
+// blocks they queue, are done (tvtest::settle).
+void drain();
 
 // Records the in-process notifications of these names, with their objects.
 class Recorder {

@@ -267,7 +267,7 @@ TEST(DiskEject, AFailureIsShownAndScansResume) {
     row->ejectDiskAllVolumesAt("/media/u/V1");
     EXPECT_TRUE(announced);
     EXPECT_TRUE(model->isUnMountingInProgress());
-    ASSERT_TRUE(tvtest::waitFor([] { return !tv::AlertPresenter::recorded().isEmpty(); }, 10000));
+    ASSERT_TRUE(tvtest::waitFor([] { return !tv::AlertPresenter::recorded().isEmpty(); }));
     const tv::Alert alert = tv::AlertPresenter::recorded().first();
     EXPECT_EQ(alert.messageText, "The volume \"Stick \"A\"\" could not be ejected.");
     if (running) EXPECT_EQ(alert.informativeText, "Error unmounting /dev/sdb1: target is busy");

@@ -117,13 +117,13 @@ TEST_F(DiskSettings, ActivityStyleNoneTurnsTheGraphOff) {
   EXPECT_EQ(vc->btnShowGraph->state(), 0);  // enabled, not switched on
   vc->btnShowGraph->setState(1);
   vc->actionSelectShowGraph(vc->btnShowGraph);
-  disktest::drain(true);
+  disktest::drain();
   EXPECT_EQ(stored(disk::kPrefShowGraph).toLongLong(), 1);
 
   Recorder seen({disk::kIconSubItemsChanged, disk::kShowGraph});
   vkm::selectItemWithTag(vc->popBtnDiskActivityStyle, 3);
   vc->actionSelectDiskActivityStyle(vc->popBtnDiskActivityStyle);
-  disktest::drain(true);
+  disktest::drain();
   EXPECT_FALSE(vc->btnShowGraph->isEnabled());
   EXPECT_EQ(vc->btnShowGraph->state(), 0);
   EXPECT_EQ(seen.last(disk::kShowGraph).toLongLong(), 0);
@@ -147,7 +147,7 @@ TEST_F(DiskSettings, ControlChangesSurviveARestart) {
     vc->actionButtonEjectOneShot(vc->btnEjectAllInOneShot);
     vkm::selectItemWithTag(vc->popupDataType, 1);
     vc->actionSelectDataType(vc->popupDataType);
-    disktest::drain(true);
+    disktest::drain();
   }
   Recorder seen(kAll);
   Module m(stat, tree);
@@ -198,7 +198,7 @@ TEST_F(DiskSettings, TheVolumePopUp) {
   Recorder forced({disk::kForceUpdate});
   popup->setCurrentIndex(1);
   vc->actionChangeVolumeForMenuBar(popup);
-  disktest::drain(true);
+  disktest::drain();
   EXPECT_TRUE(vc->selectedVolumeForMenuBar().isEmpty());
   EXPECT_TRUE(m.model()->selectedVolumeForMenuBar().isEmpty());
   EXPECT_EQ(stored(disk::kPrefSelectedDiskForMenuBar).toString(), QStringLiteral("S-2"));

@@ -82,7 +82,7 @@ TEST_F(GPUSettings, UncheckedGaugeStaysHiddenAfterARestart) {
   gputest::Module module;
   EXPECT_EQ(module.views()->showGauge->state(), 0);
   auto* view = qobject_cast<VKMStatusbarviewGPU*>(module.views()->statusbarview());
-  tvtest::spin(5);
+  tvtest::settle();
   EXPECT_TRUE(view->gaugeView()->isHidden());
   EXPECT_FALSE(view->label3LettersContainer()->isHidden());
 }

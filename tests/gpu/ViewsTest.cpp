@@ -69,7 +69,7 @@ class GPUStatusbar : public tvtest::HomeTest {
   VKMStatusbarviewGPU* view() const { return qobject_cast<VKMStatusbarviewGPU*>(module.views()->statusbarview()); }
   void post(const QString& name, qint64 value) {
     tv::NotificationCenter::defaultCenter().post(name, value);
-    tvtest::spin(5);
+    tvtest::settle();
   }
   gputest::Module module;
 };

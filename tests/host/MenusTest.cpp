@@ -125,7 +125,7 @@ TEST_F(Menus, TheDockMenuComesFromTheStatusItems) {
   auto call = [&](const QString& path, const QString& iface, const QString& method, const QVariantList& args) {
     QDBusMessage m = QDBusMessage::createMethodCall(service, path, iface, method);
     m.setArguments(args);
-    return dock.call(m, QDBus::BlockWithGui, 5000);
+    return dock.call(m, QDBus::BlockWithGui, tvtest::kPatienceMs);
   };
   const QDBusMessage query = call(QString::fromLatin1(tv::LauncherEntry::Path),
                                   QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Query"), {});

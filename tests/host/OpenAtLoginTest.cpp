@@ -86,7 +86,7 @@ TEST_F(OpenAtLogin, WritesAnEntryThatStartsTheApplicationAndRemovesIt) {
   if (const QString validate = QStandardPaths::findExecutable("desktop-file-validate"); !validate.isEmpty()) {
     QProcess check;
     check.start(validate, {userEntry()});
-    ASSERT_TRUE(check.waitForFinished(10000));
+    ASSERT_TRUE(check.waitForFinished(tvtest::kPatienceMs));
     EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
   }
 

@@ -320,12 +320,12 @@ TEST_F(Startup, RunsAsANewUserWould) {
   auto* demo = qobject_cast<VKMGenericModuleController*>(main->modules().value("com.brantholm.vkmDemo").value<QObject*>());
   ASSERT_TRUE(demo);
   const auto refreshes = [demo] { return demo->modelData().value("refreshes").toLongLong(); };
-  EXPECT_TRUE(tvtest::waitFor([&] { return refreshes() >= 3; }, 5000)) << refreshes();
+  EXPECT_TRUE(tvtest::waitFor([&] { return refreshes() >= 3; })) << refreshes();
 
   setModuleStatus({{"com.brantholm.vkmDemo", qint64(2)}});
   tv::NotificationCenter::defaultCenter().post(vkmhost::kModuleSettingsChanged);
   EXPECT_EQ(main->offModules().keys(), QStringList{"com.brantholm.vkmDemo"});
-  tvtest::spin(300);  // a refresh already under way ends
+  tvtest::settle();  // a refresh already under way ends
   const qint64 stopped = refreshes();
   tvtest::spin(500);
   EXPECT_EQ(refreshes(), stopped);

@@ -35,7 +35,7 @@ class Target : public QObject {
 bool run(const QString& program, const QStringList& arguments) {
   QProcess p;
   p.start(program, arguments);
-  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  return p.waitForFinished(tvtest::kPatienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 bool press(const QString& keys) { return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
@@ -62,7 +62,7 @@ class HotKeysX11 : public ::testing::Test {
   // for any that should not come.
   void pressAndSettle(const QString& keys, int count) {
     ASSERT_TRUE(press(keys));
-    tvtest::waitFor([&] { return target.fired.size() >= count; }, 3000);
+    tvtest::waitFor([&] { return target.fired.size() >= count; });
     tvtest::spin(200);
   }
   Target target;
@@ -154,8 +154,12 @@ TEST_F(HotKeysX11, LayoutSwitchMovesTheGrab) {
   ASSERT_EQ(target.fired.size(), 1);
   // The German layout swaps the keys of Y and Z.
   ASSERT_TRUE(run("setxkbmap", {"de"}));
-  tvtest::spin(300);
-  pressAndSettle("ctrl+alt+z", 2);
+  // The new grab comes once the application has heard of the new layout:
+  // until then Z goes to nobody, so it is pressed again until it arrives.
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    return press("ctrl+alt+z") && tvtest::waitFor([&] { return target.fired.size() >= 2; }, 500);
+  }));
+  tvtest::spin(200);
   EXPECT_EQ(target.fired.size(), 2);
   pressAndSettle("ctrl+alt+y", 2);
   EXPECT_EQ(target.fired.size(), 2);

@@ -108,7 +108,7 @@ TEST(Animator, NoDurationRunsAtOnceAPositiveOneAnimatesThenCompletes) {
       0.1, [&] { YRAnimator::animatorProxyFor(v).setValue("frame", QRectF(100, 0, 10, 10)); }, [&] { done = true; });
   EXPECT_FALSE(done);
   EXPECT_EQ(v->frame().x(), 0);
-  ASSERT_TRUE(tvtest::waitFor([&] { return done; }, 2000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return done; }));
   EXPECT_EQ(v->frame(), QRectF(100, 0, 10, 10));
 
   // A layout run inside a group animates the frames it changes.
@@ -117,7 +117,7 @@ TEST(Animator, NoDurationRunsAtOnceAPositiveOneAnimatesThenCompletes) {
   YRAnimator::animateWithDuration(
       0.1, [&] { super.layoutSubtreeIfNeeded(); }, [&] { done = true; });
   EXPECT_NE(v->frame(), QRectF(0, 0, 200, 100));
-  ASSERT_TRUE(tvtest::waitFor([&] { return done; }, 2000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return done; }));
   EXPECT_EQ(v->frame(), QRectF(0, 0, 200, 100));
 
   YRAnimator::animatorProxyFor(v, 0).setValue("frame", QRectF(1, 2, 3, 4));

@@ -83,7 +83,7 @@ TEST_F(AlertsShortcuts, RunShortcutPassesTheNameAsOneArgumentAndRefusesPaths) {
   // Chatty: a pipe nobody reads would block it before it wrote its arguments.
   install("CPU Too Hot", "head -c 500000 /dev/zero; printf '%s\\n' \"$@\" > '" + out.toUtf8() + "'\n");
   pane.runShortcut("CPU Too Hot");
-  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(out).endsWith("\n"); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(out).endsWith("\n"); }));
   EXPECT_EQ(tvtest::readFile(out), "run\nCPU Too Hot\n");
 
   const QString marker = home.path() + "/escaped";

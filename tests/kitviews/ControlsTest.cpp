@@ -365,7 +365,7 @@ TEST(Controls, ClipViewRefusesScrollingDuringALiveResize) {
   ASSERT_TRUE(s.scroll->clipView()->inLiveResize());
   s.scroll->clipView()->scrollToPoint(QPointF(0, 120));
   EXPECT_EQ(s.scroll->verticalScrollBar()->value(), 50);
-  ASSERT_TRUE(tvtest::waitFor([&] { return !s.scroll->clipView()->inLiveResize(); }, 2000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !s.scroll->clipView()->inLiveResize(); }));
   s.scroll->clipView()->scrollToPoint(QPointF(0, 120));
   EXPECT_EQ(s.scroll->verticalScrollBar()->value(), 120);
 }

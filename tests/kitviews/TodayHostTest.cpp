@@ -175,9 +175,9 @@ TEST_F(TodayHost, SettingsChangesReachTheViewControllersAndHooksAnswer) {
   host.view()->show();
   host.widgetDidBeginEditing();
   EXPECT_TRUE(host.preferenceView()->isVisible());
-  ASSERT_TRUE(tvtest::waitFor([&] { return !host.superContainerView()->isVisible(); }, 2000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !host.superContainerView()->isVisible(); }));
   host.widgetDidEndEditing();
-  ASSERT_TRUE(tvtest::waitFor([&] { return !host.preferenceView()->isVisible(); }, 2000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !host.preferenceView()->isVisible(); }));
   EXPECT_TRUE(host.superContainerView()->isVisible());
 }
 

@@ -76,7 +76,7 @@ class MemoryAlerts : public tvtest::HomeTest {
   int starts() const { return tvtest::readFile(log()).count("run"); }
   void release() {
     tvtest::writeFile(go(), "");
-    ASSERT_TRUE(tvtest::waitFor([&] { return !pane->isBlockHeld(); }, 10000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return !pane->isBlockHeld(); }));
   }
 
   memtest::FakeProc proc;
@@ -150,6 +150,7 @@ TEST_F(MemoryAlerts, RunsTheShortcutOnlyWithTheBoxOnAndAName) {
     EXPECT_EQ(check(20, level).size(), 1);
     level += 6;  // the reminder's step, so each check alerts
     pane->btnRemindEvery5More->setState(1);
+    if (c.runs > 0) { EXPECT_TRUE(tvtest::waitFor([&] { return tvtest::readFile(marker).count('x') >= c.runs; })); }
     tvtest::spin(300);
     EXPECT_EQ(tvtest::readFile(marker).count('x'), c.runs) << c.box << c.name;
   }
@@ -224,7 +225,7 @@ TEST_F(MemoryAlerts, CleansAtMostEvery300SecondsAutomaticallyButAlwaysOnRequest)
   pane->cleanMemoryFromButton();
   EXPECT_TRUE(pane->isCleaningOnGoing());
   ASSERT_TRUE(tvtest::waitFor([&] { return starts() == 2; }));
-  ASSERT_TRUE(tvtest::waitFor([&] { return !pane->isBlockHeld(); }, 10000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !pane->isBlockHeld(); }));
   clock.advance(3.0);
   fresh();
 
@@ -247,7 +248,7 @@ TEST_F(MemoryAlerts, TheChildFillsTheCappedBlockAndTheReportFollows3SecondsAfter
   pane->btnAutoClean->setState(1);
   EXPECT_EQ(check(5, 40), QStringList({"Free Memory reached 5%"}));
   ASSERT_TRUE(pane->isBlockHeld());
-  ASSERT_TRUE(tvtest::waitFor([&] { return !pane->isBlockHeld(); }, 20000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !pane->isBlockHeld(); }));
   writeMemInfo(proc.root(), 110);
   clock.advance(2.9);
   EXPECT_EQ(fresh(), QStringList());

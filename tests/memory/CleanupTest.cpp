@@ -153,7 +153,7 @@ struct ChildRun {
 ChildRun runChild(const QStringList& args) {
   QProcess child;
   child.start(cleaner(), args);
-  EXPECT_TRUE(child.waitForFinished(20000));
+  EXPECT_TRUE(child.waitForFinished(tvtest::kPatienceMs));
   return {QString::fromUtf8(child.readAllStandardOutput()), child.exitCode()};
 }
 

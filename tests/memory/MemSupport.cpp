@@ -68,11 +68,6 @@ std::unique_ptr<VKMModuleControllerMEM> startModule() {
   return module;
 }
 
-void drain(bool waitGlobal) {
-  for (int i = 0; i < 5; ++i) {
-    if (waitGlobal) QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
+void drain() { tvtest::settle(); }
 
 }  // namespace memtest

@@ -39,8 +39,8 @@ constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
 
 // A module as the host makes it: init, initMainApp, the settings store.
 std::unique_ptr<VKMModuleControllerMEM> startModule();
-// Runs the event loop until queued main-queue blocks are done; `waitGlobal`
-// also lets global-queue hops come back first.
-void drain(bool waitGlobal = false);
+// Runs the event loop until queued main-queue blocks, and the global-queue
+// hops they make, are done (tvtest::settle).
+void drain();
 
 }  // namespace memtest

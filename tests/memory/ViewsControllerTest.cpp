@@ -90,12 +90,12 @@ TEST_F(ViewsController, PressureIsNeverShownInBytes) {
   vkm::selectCellWithTag(vc->matrixButtonMenuBarText, mem::kTextBytes);
   vc->actionMatrixButtonMenuBarText();
   EXPECT_EQ(stored(mem::kPrefMenuBarText).toLongLong(), mem::kTextBytes);
-  memtest::drain(true);
+  memtest::drain();
   Announcements log;
   vkm::selectCellWithTag(vc->matrixButtonMenuBarDisplay, 0);
   vc->actionMatrixButtonMenuBarDisplay();
   EXPECT_TRUE(log.seen.isEmpty());  // deferred
-  memtest::drain(true);
+  memtest::drain();
   EXPECT_EQ(log.seen, QStringList({"MenuBarText=0", "MenuBarType=0"}));
   EXPECT_EQ(stored(mem::kPrefMenuBarDisplay).toLongLong(), 0);
   EXPECT_EQ(stored(mem::kPrefMenuBarText).toLongLong(), mem::kTextPercentage);
@@ -121,7 +121,7 @@ TEST_F(ViewsController, ASwitchOfStyleAnnouncesTheShownMatrix) {
   vkm::selectItemWithTag(vc->popupNewSchoolOldSchool, 1);
   vc->actionSelectOldSchoolNewSchool();
   EXPECT_EQ(log.seen, QStringList({"OldSchoolNewSchool=1", "MenuBarType=6"}));
-  memtest::drain(true);
+  memtest::drain();
   EXPECT_EQ(stored(mem::kPrefOldSchoolNewSchool).toLongLong(), 1);
   vkm::selectItemWithTag(vc->popupNewSchoolOldSchool, 0);
   vc->actionSelectOldSchoolNewSchool();
@@ -138,7 +138,7 @@ TEST_F(ViewsController, CheckboxesAndGaugeWriteTheirSettings) {
   vc->actionButtonShowGraph();
   vkm::selectItemWithTag(vc->popupGaugeType, 2);
   vc->actionSelectGaugeType();
-  memtest::drain(true);
+  memtest::drain();
   EXPECT_EQ(log.seen, QStringList({"ShowGraph=1", "MenuBarGaugeType=2", "IconSubItemsChanged=3"}));
   EXPECT_EQ(stored(mem::kPrefSubItemsDisplayed).toLongLong(), 3);
   EXPECT_EQ(stored(mem::kPrefShowGraph).toLongLong(), 1);

@@ -32,7 +32,7 @@ TEST_F(NetworkBundle, TheHostPrintsTheRecordAndThePublicAddressReachesAWidget) {
              {QStringLiteral("--bundle"), bundle, QStringLiteral("--ticks"), QStringLiteral("3"),
               QStringLiteral("--seconds"), QStringLiteral("20")});
   // The counters move between the first and the last refresh.
-  ASSERT_TRUE(tvtest::waitFor([&] { return host.state() == QProcess::NotRunning || server.paths.size() == 1; }, 20000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return host.state() == QProcess::NotRunning || server.paths.size() == 1; }));
   tree.setCounters(QStringLiteral("eth0"), 1'000'000, 2000);
   ASSERT_TRUE(tvtest::waitFor([&] { return host.state() == QProcess::NotRunning; }, 30000));
   const QString out = QString::fromUtf8(host.readAllStandardOutput());

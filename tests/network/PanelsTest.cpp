@@ -14,9 +14,7 @@ namespace {
 
 using NetworkPanels = nettest::ClockTest;
 
-void settle() {
-  for (int i = 0; i < 5; ++i) tvtest::spin(10);
-}
+void settle() { tvtest::settle(); }
 
 struct Shown {
   Shown() {

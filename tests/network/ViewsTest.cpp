@@ -74,9 +74,7 @@ struct Started {
   }
 };
 
-void settle() {
-  for (int i = 0; i < 5; ++i) tvtest::spin(10);
-}
+void settle() { tvtest::settle(); }
 
 // Every title of the settings pane shows whole, at the default font and at
 // a quarter larger.

@@ -85,7 +85,8 @@ TEST(SystemClock, OneShotAndCancelledTimers) {
   tv::Clock::current().startTimer(0.01, false, [&] { ++shots; });
   const auto id = tv::Clock::current().startTimer(0.01, false, [&] { ++cancelledShots; });
   tv::Clock::current().cancelTimer(id);
-  tvtest::spin(80);
+  ASSERT_TRUE(tvtest::waitFor([&] { return shots > 0; }));
+  tvtest::spin(30);
   EXPECT_EQ(shots, 1);
   EXPECT_EQ(cancelledShots, 0);
 }
@@ -97,6 +98,6 @@ TEST(Dispatch, AQueuedCallIsDroppedWhenItsContextIsGone) {
   tv::dispatch::mainAsync(kept.get(), [&] { ++ran; });
   tv::dispatch::mainAsync(gone.get(), [&] { ran += 10; });
   gone.reset();
-  tvtest::spin(20);
+  tvtest::settle();
   EXPECT_EQ(ran, 1);
 }

@@ -47,7 +47,7 @@ TEST(Process, StartsAProgramLaterWhateverItsPathHolds) {
 
   ASSERT_TRUE(tv::process::startDetachedAfter(0.5, program, {"one arg", "$HOME"}));
   EXPECT_FALSE(QFile::exists(dir + "/ran")) << "it waits first";
-  ASSERT_TRUE(tvtest::waitFor([&] { return !tvtest::readFile(dir + "/ran").isEmpty(); }, 10000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !tvtest::readFile(dir + "/ran").isEmpty(); }));
   EXPECT_EQ(QString::fromUtf8(tvtest::readFile(dir + "/ran")), program + "|one arg|$HOME|");
 
   tvtest::writeFile(folder.path() + "/plain", "not executable");

@@ -110,14 +110,14 @@ class HelperTest : public tvtest::HomeTest {
   void startHelper() {
     helperProcess.setProgram(helperPath());
     helperProcess.start();
-    ASSERT_TRUE(helperProcess.waitForStarted(5000));
-    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 5000));
+    ASSERT_TRUE(helperProcess.waitForStarted(tvtest::kPatienceMs));
+    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
   }
   void stopHelper() {
     if (helperProcess.state() == QProcess::NotRunning) return;
     ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
     helperProcess.terminate();
-    helperProcess.waitForFinished(5000);
+    helperProcess.waitForFinished(tvtest::kPatienceMs);
   }
   // A refresh of the client, one second after the previous one.
   void tick(VKMXPCRequesterObject& client) {
@@ -152,8 +152,8 @@ TEST_F(HelperTest, TheClientReadsTheHelpersDictionaries) {
   ASSERT_NE(first, nullptr);
   client.updateData();  // the second module of the same tick: served by the same request
   EXPECT_EQ(client.analyzeServiceConnection(), first);
-  ASSERT_TRUE(tvtest::waitFor([&] { return client.sensorsTemperatureDictionary().isValid(); }, 5000));
-  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return client.sensorsTemperatureDictionary().isValid(); }));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }));
   const QVariantMap temps = client.sensorsTemperatureDictionary().toMap();
   const QVariantMap fans = client.sensorsFansDictionary().toMap();
   EXPECT_EQ(temps.size(), 5);
@@ -165,7 +165,7 @@ TEST_F(HelperTest, TheClientReadsTheHelpersDictionaries) {
   // Ticks one second apart are each served.
   tick(client);
   EXPECT_NE(client.analyzeServiceConnection(), first);
-  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }));
 }
 
 TEST(SensorClient, RepliesAreSortedByType) {
@@ -187,17 +187,17 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
   VKMXPCRequesterObject client;
   client.setRequestTimeout(0.3);
   tick(client);
-  ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }, 5000));
-  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }));
 
   // An error empties all three, the Bluetooth answer of an earlier reply too.
   client.setXpcSystemProfileBlueToothDictionary(QVariantMap{{QStringLiteral("aa-bb"), QVariantMap{}}});
   {
     VKMHelperMissing view;  // learns that the helper runs
     // Its title reads the same before any answer: let its ping finish first.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(3000));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(tvtest::kPatienceMs));
     ASSERT_TRUE(tvtest::waitFor(
-        [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Contacting Helper"); }, 3000));
+        [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Contacting Helper"); }));
   }
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGSTOP);
   // Its socket is there, but nothing answers: a job without a pid.
@@ -209,19 +209,19 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
     VKMHelperMissing view;
     EXPECT_EQ(view.btnHelperNotRunning()->text(), QStringLiteral("Contacting Helper"));
     EXPECT_TRUE(tvtest::waitFor(
-        [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Helper Not Running!"); }, 3000));
+        [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Helper Not Running!"); }));
   }
   tick(client);
   EXPECT_TRUE(client.isUpdating());
-  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }, 3000));
-  ASSERT_TRUE(tvtest::waitFor([&] { return isEmptyMap(client.sensorsFansDictionary()); }, 3000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }));
+  ASSERT_TRUE(tvtest::waitFor([&] { return isEmptyMap(client.sensorsFansDictionary()); }));
   EXPECT_TRUE(isEmptyMap(client.sensorsTemperatureDictionary()));
   EXPECT_TRUE(isEmptyMap(client.xpcSystemProfileBlueToothDictionary()));
 
   // Once it answers again, so do the readings.
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
   tick(client);
-  ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }));
 }
 
 TEST_F(HelperTest, ARequestStillWaitingOutlivesItsRequester) {
@@ -242,7 +242,7 @@ TEST_F(HelperTest, ARequestStillWaitingOutlivesItsRequester) {
 
   // The request times out, ends on its own and posts its reset to the main
   // queue, which finds the client gone.
-  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(tvtest::kPatienceMs));
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents();
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
@@ -277,7 +277,7 @@ TEST_F(HelperTest, AnOutdatedOrMissingHelperIsNeverAsked) {
   UrlCatcher catcher;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
   view.btnHelperNotRunning()->click();
-  EXPECT_TRUE(tvtest::waitFor([&] { return !catcher.opened.isEmpty(); }, 2000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return !catcher.opened.isEmpty(); }));
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   ASSERT_EQ(catcher.opened.size(), 1);
   EXPECT_EQ(catcher.opened.first().scheme(), QStringLiteral("https"));
@@ -287,7 +287,7 @@ TEST_F(HelperTest, AnOutdatedOrMissingHelperIsNeverAsked) {
 TEST_F(HelperTest, TheButtonStartsAHelperThatIsNotRunning) {
   VKMHelperMissing view;
   EXPECT_TRUE(tvtest::waitFor(
-      [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Helper Not Running!"); }, 3000));
+      [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Helper Not Running!"); }));
   view.resize(300, view.sizeHint().height());
   EXPECT_EQ(view.sizeHint().height(), 52);
   const QImage image = view.grab().toImage();
@@ -297,20 +297,20 @@ TEST_F(HelperTest, TheButtonStartsAHelperThatIsNotRunning) {
   EXPECT_LE(button.height(), 52);
 
   view.actionForButton();
-  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
   VKMHelperMissing running;
   EXPECT_TRUE(tvtest::waitFor(
-      [&] { return running.btnHelperNotRunning()->text() == QLatin1String("Contacting Helper"); }, 3000));
+      [&] { return running.btnHelperNotRunning()->text() == QLatin1String("Contacting Helper"); }));
   // A second helper for the same user leaves at once.
   QProcess second;
   second.start(helperPath(), {});
-  ASSERT_TRUE(second.waitForFinished(5000));
+  ASSERT_TRUE(second.waitForFinished(tvtest::kPatienceMs));
   EXPECT_EQ(second.exitCode(), 0);
   const int pid = VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName);
   ASSERT_GT(pid, 0);
   ::kill(pid, SIGTERM);
   // It removes its socket on the way out.
-  EXPECT_TRUE(tvtest::waitFor([] { return !QFile::exists(VKMHelperObject::helperSocketPath()); }, 5000));
+  EXPECT_TRUE(tvtest::waitFor([] { return !QFile::exists(VKMHelperObject::helperSocketPath()); }));
 }
 
 }  // namespace

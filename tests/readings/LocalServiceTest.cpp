@@ -22,7 +22,7 @@ using tv::ipc::Server;
 template <typename F>
 auto offThread(F fn) {
   auto future = std::async(std::launch::async, fn);
-  EXPECT_TRUE(tvtest::waitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   return future.get();
 }
 
@@ -32,7 +32,7 @@ struct CallResult {
   QString error;
 };
 
-CallResult callOnce(const QString& path, const QString& method, double timeout = 2.0) {
+CallResult callOnce(const QString& path, const QString& method, double timeout = tvtest::kPatienceMs / 1000.0) {
   return offThread([=] {
     CallResult r;
     Client c;
@@ -82,11 +82,12 @@ TEST(LocalService, RequestAndReplyOnADeepPath) {
   const auto both = offThread([&] {
     Client c;
     std::pair<bool, bool> out{false, false};
-    if (!c.connect(path, 1, nullptr)) return out;
+    const double patience = tvtest::kPatienceMs / 1000.0;
+    if (!c.connect(path, patience, nullptr)) return out;
     QVariant v;
     QString e;
-    out.first = c.call(QStringLiteral("nope"), 1, &v, &e);
-    out.second = c.call(QStringLiteral("hello"), 1, &v, &e) && c.peerPid() == ::getpid();
+    out.first = c.call(QStringLiteral("nope"), patience, &v, &e);
+    out.second = c.call(QStringLiteral("hello"), patience, &v, &e) && c.peerPid() == ::getpid();
     return out;
   });
   EXPECT_FALSE(both.first);
@@ -136,7 +137,7 @@ TEST(LocalService, AServiceThatDoesNotAnswerTimesOut) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, QStringLiteral("timed out"));
   EXPECT_GE(r.reply.toInt(), 250);
-  EXPECT_LT(r.reply.toInt(), 2000);
+  EXPECT_LT(r.reply.toInt(), tvtest::kPatienceMs);
   EXPECT_FALSE(callOnce(dir.filePath(QStringLiteral("nothing")), QStringLiteral("ping"), 0.2).ok);
 }
 
@@ -164,7 +165,7 @@ TEST(LocalService, MalformedOrHugeFramesCloseOnlyThatConnection) {
         at += sent;
       }
       char c;
-      timeval tv{2, 0};
+      timeval tv{tvtest::kPatienceMs / 1000, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
       const ssize_t n = ::recv(fd, &c, 1, 0);
       ::close(fd);
@@ -200,7 +201,7 @@ TEST(LocalService, AnotherUsersProcessGetsNoAnswer) {
     ::_exit(::recv(fd, &c, 1, 0) > 0 ? 5 : 0);  // closed (or reset) without an answer
   }
   int status = -1;
-  ASSERT_TRUE(tvtest::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 8000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -243,7 +244,7 @@ TEST(LocalService, MisbehavingClientsCostBoundedMemoryAndTime) {
     for (int i = 0; i < 300; ++i)
       if (::send(greedy, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) <= 0) break;
   });
-  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 0; }, 5000)) << "replies queue without bound";
+  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 0; })) << "replies queue without bound";
   ::shutdown(greedy, SHUT_RDWR);
   sender.join();
   ::close(greedy);
@@ -254,7 +255,7 @@ TEST(LocalService, MisbehavingClientsCostBoundedMemoryAndTime) {
   ::send(drip, "\x00", 1, MSG_NOSIGNAL);
   QElapsedTimer t;
   t.start();
-  while (server.connectionCount() > 0 && t.elapsed() < 4000) {
+  while (server.connectionCount() > 0 && t.elapsed() < tvtest::kPatienceMs) {
     tvtest::spin(100);
     ::send(drip, "\x00", 1, MSG_NOSIGNAL);
   }
@@ -274,7 +275,7 @@ TEST(LocalService, MisbehavingClientsCostBoundedMemoryAndTime) {
   EXPECT_EQ(log.lines().filter("Out of file descriptors").size(), 1);
   const QByteArray ping = tv::ipc::encodeMessage({{QStringLiteral("method"), QStringLiteral("ping")}, {QStringLiteral("id"), 1}});
   ::send(waiting, ping.constData(), static_cast<size_t>(ping.size()), MSG_NOSIGNAL);
-  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 1; }, 2000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return server.connectionCount() == 1; }));
   ::close(waiting);
   EXPECT_TRUE(callOnce(path, QStringLiteral("ping")).ok);
 }

@@ -4,6 +4,7 @@
 #include "tests/readings/ReadingsSupport.h"
 #include "tests/support/FakeProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -389,7 +390,7 @@ int keptFilesOf(int pid) {
 }
 
 bool waitForShortName(pid_t pid, const QByteArray& comm) {
-  for (int i = 0; i < 500; ++i) {
+  for (const QDeadlineTimer deadline(tvtest::kPatienceMs); !deadline.hasExpired();) {
     QFile file(QStringLiteral("/proc/%1/comm").arg(pid));
     if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == comm) return true;
     ::usleep(10000);
@@ -564,7 +565,9 @@ TEST(ProcessTableTest, AProcessThatChangesUserLeavesTheListAtOnce) {
   ASSERT_EQ(::write(go[1], "x", 1), 1);
   const QByteArray folder = "/proc/" + QByteArray::number(pid);
   struct stat st {};
-  for (int i = 0; i < 500 && (::stat(folder.constData(), &st) != 0 || st.st_uid != 65534); ++i) ::usleep(10000);
+  for (const QDeadlineTimer deadline(tvtest::kPatienceMs);
+       !deadline.hasExpired() && (::stat(folder.constData(), &st) != 0 || st.st_uid != 65534);)
+    ::usleep(10000);
   ASSERT_EQ(st.st_uid, 65534u);
   EXPECT_FALSE(inTree(YRProcessInfo::runningUserParentProcesses(), pid));
   EXPECT_FALSE(YRProcessInfo::runningUserProcesses().contains(pid));

@@ -32,7 +32,7 @@ class ModuleHost : public tvtest::HomeTest {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(rt::moduleHostPath(), args);
-    EXPECT_TRUE(p.waitForFinished(20000)) << "the host did not finish";
+    EXPECT_TRUE(p.waitForFinished(tvtest::kPatienceMs)) << "the host did not finish";
     if (exitCode) *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput());
   }

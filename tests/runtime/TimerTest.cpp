@@ -44,7 +44,7 @@ class TimerTest : public tvtest::HomeTest {
 
   void SetUp() override { tv::Clock::setCurrent(&clock); }
   void TearDown() override {
-    tvtest::spin(20);  // let queued refresh blocks finish before the modules go
+    tvtest::settle();  // queued refresh blocks finish before the modules go
     tv::Clock::setCurrent(nullptr);
   }
 

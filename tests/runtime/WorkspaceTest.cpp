@@ -166,7 +166,7 @@ TEST_F(WorkspaceTest, AStartedApplicationGetsNoneOfOurStandardStreams) {
   for (int fd : {savedIn, savedOut, savedErr, pipe[1]}) ::close(fd);
   ASSERT_TRUE(started);
 
-  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(marker); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(marker); }));
   EXPECT_EQ(tvtest::readFile(marker), "/dev/null\n/dev/null\n/dev/null\n");
   // Nothing came down the pipe, and no one holds its other end.
   char buffer[64];

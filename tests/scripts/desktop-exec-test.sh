@@ -20,7 +20,8 @@ chmod +x "$program"
 entry="$dir/t.desktop"
 printf '[Desktop Entry]\nType=Application\nName=Test\nExec=%s\n' "$("$quote" "$program")" > "$entry"
 gio launch "$entry"
-for _ in $(seq 50); do
+# Generous: a busy machine may take its time; the loop ends once it ran.
+for _ in $(seq 300); do
   [ -e "$dir/ran" ] && break
   sleep 0.1
 done

@@ -29,8 +29,8 @@ class SensorHelperModules : public tvtest::HomeTest {
     tv::Clock::setCurrent(&clock);
     helper.setProgram(tvtest::buildDir() + "/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper");
     helper.start();
-    ASSERT_TRUE(helper.waitForStarted(5000));
-    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 5000));
+    ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
     // Made on the test's clock: the client's spacing counts from its creation.
     client = std::make_unique<VKMXPCRequesterObject>();
     temperature = std::make_unique<sensorstest::Module<VKMModuleControllerTEMP>>(temp::kModuleId, client.get());
@@ -48,7 +48,7 @@ class SensorHelperModules : public tvtest::HomeTest {
   void stopHelper() {
     if (helper.state() == QProcess::NotRunning) return;
     helper.terminate();
-    helper.waitForFinished(5000);
+    helper.waitForFinished(tvtest::kPatienceMs);
   }
   // Ticks a second apart until `done` holds for what both modules published.
   bool tickUntil(const std::function<bool()>& done) {
@@ -56,7 +56,7 @@ class SensorHelperModules : public tvtest::HomeTest {
       clock.advance(1.0);
       temperature->refresh();
       fans->refresh();
-      if (tvtest::waitFor([&] { return !client->isUpdating(); }, 3000) && done()) return true;
+      if (tvtest::waitFor([&] { return !client->isUpdating(); }) && done()) return true;
     }
     return false;
   }

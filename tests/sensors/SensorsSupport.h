@@ -34,7 +34,7 @@ struct Module {
   void refresh() const {
     controller->updateModel();
     controller->updateViews();
-    tvtest::spin(20);
+    tvtest::settle();
   }
   std::unique_ptr<Controller> controller;
 };

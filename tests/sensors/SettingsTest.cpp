@@ -12,6 +12,7 @@
 #include "modules/temperature/VKMModuleModelTEMP.h"
 #include "modules/temperature/VKMTEMPKeys.h"
 #include "modules/temperature/VKMViewsControllerTEMP.h"
+#include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/menu/Menu.h"
 #include "tests/sensors/SensorsSupport.h"
@@ -57,7 +58,15 @@ class ScopedLocale {
   QLocale previous_;
 };
 
-class SensorSettings : public tvtest::HomeTest {};
+// A client asks the helper at most once a second, counted from its making: on a
+// clock that stands still it never does, so the replies a test hands it are
+// what the models read however long the test takes.
+class SensorSettings : public tvtest::HomeTest {
+ protected:
+  void SetUp() override { tv::Clock::setCurrent(&clock); }
+  void TearDown() override { tv::Clock::setCurrent(nullptr); }
+  tv::ManualClock clock;
+};
 
 TEST_F(SensorSettings, TemperatureDefaultsFollowTheLocaleAndStoredValuesAreAnnounced) {
   const struct {
@@ -251,7 +260,7 @@ TEST_F(SensorSettings, TheViewBlockSeesTheModelOfItsOwnRefresh) {
   ASSERT_TRUE(graph);
   graph->initArraysWithMaxSize(10);
   // 63.5 degrees are 50 % of 127; a view block that ran first would never see it.
-  EXPECT_TRUE(tvtest::waitFor([&] { return graph->currentMaxValue() == 50.0f; }, 3000))
+  EXPECT_TRUE(tvtest::waitFor([&] { return graph->currentMaxValue() == 50.0f; }))
       << graph->currentMaxValue();
 }
 

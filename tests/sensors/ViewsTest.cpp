@@ -111,7 +111,7 @@ TEST_F(SensorViews, MenuBarTextsWidthsAndTooltips) {
   const double wide = tempView->frame().width();
   post(temp::kMenuBarText, 1);
   post(temp::kIconSubItemsChanged, 6);
-  tvtest::spin(10);
+  tvtest::settle();
   EXPECT_EQ(tempView->toolTip(), "Temperature: 48°C");
   EXPECT_TRUE(tempView->percentageLabel()->isHidden());
   EXPECT_LT(tempView->frame().width(), wide);
@@ -149,7 +149,7 @@ TEST_F(SensorViews, AFanWithoutAMaximumShowsItsSpeedInTheMenuBar) {
     module.model()->completeModelDataBuildUpWithDico(QVariantMap{{"f", entry}});
     view->setModelData(module.model()->modelData());
     view->updateView();
-    tvtest::spin(10);
+    tvtest::settle();
   };
   const struct {
     qint64 text, parts;
@@ -400,7 +400,7 @@ TEST_F(SensorViews, TheFanGraphPlotsTheSpeedOfAFanWithoutAMaximum) {
     for (int i = 0; i < 6; ++i) {
       module.model()->completeModelDataBuildUpWithDico(QVariantMap{{"f", entry}});
       module.views()->updateViews();
-      tvtest::spin(5);
+      tvtest::settle();
     }
   };
   // How much of the graph's height the newest sample fills (0 to 1).

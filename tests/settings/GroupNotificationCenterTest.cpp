@@ -29,7 +29,7 @@ class GroupCenter : public tvtest::HomeTest {
   bool postAndWait(const QString& name, const std::function<bool()>& done) {
     QThread::msleep(2);  // a new modification time
     center->postNotificationName(name);
-    return tvtest::waitFor(done, 3000);
+    return tvtest::waitFor(done);
   }
 };
 
@@ -144,7 +144,7 @@ TEST_F(GroupCenter, OnlyANewStateOfItsFileCallsANamesObservers) {
   for (const auto& c : cases) {
     a.calls = 0;
     c.change();
-    if (c.calls) EXPECT_TRUE(tvtest::waitFor([&] { return a.calls == c.calls; }, 3000)) << c.what;
+    if (c.calls) EXPECT_TRUE(tvtest::waitFor([&] { return a.calls == c.calls; })) << c.what;
     tvtest::spin(100);
     EXPECT_EQ(a.calls, c.calls) << c.what;
   }

@@ -37,8 +37,6 @@ class SettingsStore : public ::testing::Test {
     return tv::paths::groupContainer(vkm::kAppGroupId) + "/Library/Notifications/YRWidgetSettingsDidChange";
   }
   QByteArray postedKey() const { return tvtest::readFile(notificationFile()); }
-  // Lets the store's main-queue steps run.
-  void settle() { tvtest::spin(30); }
 
   tv::ManualClock clock;
   QStringList reloads;
@@ -90,7 +88,7 @@ TEST_F(SettingsStore, AnnouncesRealChangesOnlyThenAsksForAReloadFiveSecondsLater
     reloads.clear();
     store->setObject(s.value, "graphType", kModule);
     EXPECT_TRUE(tv::plist::equal(store->objectForKey("graphType", kModule), s.value));
-    settle();
+    tvtest::settle();
     EXPECT_EQ(postedKey() != before, s.announced);
     clock.advance(4.9);
     EXPECT_TRUE(reloads.isEmpty());
@@ -104,7 +102,7 @@ TEST_F(SettingsStore, ExtensionProcessSchedulesTheReloadButPostsNothing) {
   auto* store = VKMPreferencesForModules::standardUserDefaults();
   const QByteArray before = postedKey();
   store->setObject(qint64(7), "k", kModule);
-  settle();
+  tvtest::settle();
   clock.advance(5.0);
   EXPECT_EQ(postedKey(), before);
   EXPECT_EQ(reloads, QStringList{""});
@@ -156,21 +154,21 @@ TEST(SettingsTool, TwoProcessesTalkThroughTheGroupContainer) {
   QProcess watcher;
   watcher.start(tool, {"watch", kModule});
   ASSERT_TRUE(watcher.waitForStarted());
-  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.canReadLine(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.canReadLine(); }));
   EXPECT_TRUE(watcher.readLine().contains("watching"));
 
   QProcess writer;
   writer.start(tool, {"set", kModule, "updateInterval", "4"});
-  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.canReadLine(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.canReadLine(); }));
   EXPECT_TRUE(watcher.readLine().contains("com.brantholm.vkmCPU updateInterval = 4"));
-  ASSERT_TRUE(writer.waitForFinished(10000));
+  ASSERT_TRUE(writer.waitForFinished(tvtest::kPatienceMs));
   const QByteArray writerLog = writer.readAllStandardOutput();
   EXPECT_TRUE(writerLog.contains("widget reload requested (kind \"\")")) << writerLog.constData();
 
   // An equal number is not announced: the watcher stays silent.
   QProcess same;
   same.start(tool, {"set", kModule, "updateInterval", "4"});
-  ASSERT_TRUE(same.waitForFinished(10000));
+  ASSERT_TRUE(same.waitForFinished(tvtest::kPatienceMs));
   EXPECT_TRUE(same.readAllStandardOutput().contains("value unchanged"));
   tvtest::spin(200);
   EXPECT_FALSE(watcher.canReadLine());
@@ -208,7 +206,7 @@ class ReachableCopy {
     QFile::copy(tool, program());
     QProcess ldd;
     ldd.start("ldd", {tool});
-    ldd.waitForFinished(10000);
+    ldd.waitForFinished(tvtest::kPatienceMs);
     const QString build = QFileInfo(tvtest::buildDir()).canonicalFilePath() + "/";
     for (const QString& line : QString::fromLocal8Bit(ldd.readAllStandardOutput()).split('\n')) {
       const QString library = line.section("=> ", 1).section(" (", 0, 0).trimmed();
@@ -268,7 +266,7 @@ TEST(SettingsTool, AnUnreadableSuiteFailsReadsAndWritesAndKeepsTheSettings) {
       });
     }
     tool.start(asRoot ? copy.program() : tvtest::binDir() + "/tvsettings", c.arguments);
-    ASSERT_TRUE(tool.waitForFinished(10000)) << tool.errorString().toStdString();
+    ASSERT_TRUE(tool.waitForFinished(tvtest::kPatienceMs)) << tool.errorString().toStdString();
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
     const QByteArray errors = tool.readAllStandardError();
     EXPECT_EQ(tool.exitCode(), 1) << errors.constData();

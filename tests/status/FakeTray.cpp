@@ -1,5 +1,7 @@
 #include "tests/status/FakeTray.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusVariant>
@@ -56,7 +58,7 @@ QDBusMessage FakeHost::call(const QString& service, const QString& path, const Q
   QDBusMessage m = QDBusMessage::createMethodCall(service, path, interface, method);
   m.setArguments(args);
   // The item lives on this thread: wait with the event loop running.
-  return connection_.call(m, QDBus::BlockWithGui, 5000);
+  return connection_.call(m, QDBus::BlockWithGui, tvtest::kPatienceMs);
 }
 
 QVariant FakeHost::property(const QString& service, const QString& name) {
@@ -95,6 +97,9 @@ void FakeHost::listen(const QString& service) {
                       QStringLiteral("LayoutUpdated"), this, SLOT(layoutUpdated(uint, int)));
   connection_.connect(service, QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
                       QStringLiteral("ItemsPropertiesUpdated"), this, SLOT(itemsPropertiesUpdated(QDBusMessage)));
+  // The match rules go out ahead of anything sent later on this connection:
+  // once the bus has answered a call, it routes the item's signals here.
+  connection_.interface()->isServiceRegistered(service);
 }
 
 void FakeHost::layoutUpdated(uint revision, int parent) {

@@ -64,7 +64,7 @@ class FakeHost : public QObject {
                     const QVariantList& args = {});
   bool hasOwner(const QString& service);
 
-  // Counts the item's signals by name.
+  // Counts the item's signals by name, from every signal sent after it returns.
   void listen(const QString& service);
   int count(const QString& signal) const { return counts_.value(signal); }
   QList<QVariantList> menuSignals;  // LayoutUpdated / ItemsPropertiesUpdated arguments

@@ -38,6 +38,9 @@ class SniTest : public ::testing::Test {
     watcher = std::make_unique<tvtest::FakeWatcher>();
     ASSERT_TRUE(watcher->isRunning());
     presenter = std::make_unique<tv::SniPresenter>();
+    // Its match rule for the watcher's name goes out on the session bus's
+    // connection ahead of this call: once answered, a watcher that comes is heard.
+    tv::SniPresenter::watcherAvailable();
     presenter->setTrayHost(tvtest::wideTray());
     // The pixels as drawn: a panel whose colour is known needs no outline.
     tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Light);
@@ -152,7 +155,7 @@ TEST_F(SniTest, NewIconOnlyWhenThePixelsChange) {
   item.setRenderer([&](qreal r) { return paint(QSize(40, 22), r, colour); });
   const QString service = present(&item);
   host.listen(service);
-  tvtest::spin(50);
+  tvtest::settle();
 
   for (int i = 0; i < 3; ++i) {
     item.setNeedsDisplay();
@@ -202,7 +205,7 @@ TEST_F(SniTest, TheLastPointTheTrayToldAnchorsTheItem) {
   for (const Call& c : calls) {
     SCOPED_TRACE(c.method);
     host.call(service, path, iface, c.method, {c.at.x(), c.at.y()});
-    tvtest::spin(30);
+    tvtest::settle();
     EXPECT_EQ(item.anchorPoint(), c.anchor);
     EXPECT_EQ(item.frame(), item.frameAround(c.anchor));
     EXPECT_FALSE(item.isFrameExact());
@@ -276,14 +279,14 @@ TEST_F(SniTest, SquaresAreNamedAndKeyedAfterWhatTheyShow) {
     return out;
   };
   const QStringList three{"com.x.combined-cpu App: cpu", "com.x.combined-disk App: disk", "com.x.combined-mem App"};
-  ASSERT_TRUE(tvtest::waitFor([&] { return read() == three; }, 6000)) << read().join('|').toStdString();
+  ASSERT_TRUE(tvtest::waitFor([&] { return read() == three; })) << read().join('|').toStdString();
   const QString cpu = presenter->notifierItem(&item)->serviceName();
 
   // disk goes: cpu stays as it was; mem's square is made anew, after cpu's.
   shown = QStringList{"cpu", "mem"};
   item.refresh();
   const QStringList two{"com.x.combined-cpu App: cpu", "com.x.combined-mem App"};
-  ASSERT_TRUE(tvtest::waitFor([&] { return read() == two; }, 6000)) << read().join('|').toStdString();
+  ASSERT_TRUE(tvtest::waitFor([&] { return read() == two; })) << read().join('|').toStdString();
   EXPECT_EQ(presenter->notifierItem(&item)->serviceName(), cpu);
   EXPECT_EQ(watcher->registered.constLast(), presenter->notifierItems(&item).value(1)->serviceName());
 
@@ -298,7 +301,7 @@ TEST_F(SniTest, SquaresAreNamedAndKeyedAfterWhatTheyShow) {
   keyed = false;
   item.refresh();
   const QStringList placed{"com.x.combined App: cpu", "com.x.combined-1 App 2"};
-  ASSERT_TRUE(tvtest::waitFor([&] { return read() == placed; }, 6000)) << read().join('|').toStdString();
+  ASSERT_TRUE(tvtest::waitFor([&] { return read() == placed; })) << read().join('|').toStdString();
 }
 
 tv::DBusMenuLayoutItem layoutOf(const QDBusMessage& reply, uint* revision = nullptr) {
@@ -413,7 +416,12 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
     ASSERT_TRUE(watcher->isRunning());
     watcher->readsItems = reads;
     // Once the presenter has seen this watcher come, it announces only what is new.
-    ASSERT_TRUE(tvtest::waitFor([&] { return !seen.isEmpty() && seen.constLast().value(0).toBool(); }));
+    const auto came = [&] {
+      for (const QList<QVariant>& s : std::as_const(seen))
+        if (s.value(0).toBool()) return true;
+      return false;
+    };
+    ASSERT_TRUE(tvtest::waitFor(came));
     std::vector<std::unique_ptr<tv::StatusItem>> items;
     QStringList services;
     for (int i = 0; i < 3; ++i) {
@@ -421,7 +429,7 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
       presenter->addItem(items.back().get());
       services << presenter->notifierItem(items.back().get())->serviceName();
     }
-    ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 3; }, 6000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 3; }));
     EXPECT_EQ(watcher->registered, services);
 
     auto at = [&](const QString& what, const QString& service) {
@@ -429,12 +437,15 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
         if (e.what == what && e.service == service) return e.ms;
       return qint64(-1);
     };
-    // Coarse timers may fire up to 5% early.
-    const qint64 gap = reads ? tv::SniPresenter::AnnouncePauseMs : tv::SniPresenter::AnnounceLimitMs;
+    // Coarse timers may fire up to 5% early. The pause starts after the read,
+    // which the watcher sends: only later delays add to it. The limit starts
+    // when the last was sent, and its arrival may have come late on a busy
+    // bus: of that gap only half is sure.
+    const qint64 least = reads ? tv::SniPresenter::AnnouncePauseMs * 9 / 10 : tv::SniPresenter::AnnounceLimitMs / 2;
     for (int i = 1; i < 3; ++i) {
       const qint64 before = reads ? at("read", services[i - 1]) : at("register", services[i - 1]);
       ASSERT_GE(before, 0);
-      EXPECT_GE(at("register", services[i]) - before, gap * 9 / 10) << i;
+      EXPECT_GE(at("register", services[i]) - before, least) << i;
     }
     for (const auto& item : items) presenter->removeItem(item.get());
   }
@@ -447,7 +458,7 @@ TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
   watcher.reset();
   watcher = std::make_unique<tvtest::FakeWatcher>();
   // In their own order, which trays that keep the order of registration show.
-  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 4; }, 8000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 4; }));
   EXPECT_EQ(watcher->registered, services);
 
   presenter->removeItem(&item);

@@ -73,7 +73,7 @@ TEST(StatusItem, RepaintsOfTheViewReRenderOnlyWhenPixelsChange) {
   item.setView(&view);
   item.image(1.0);
   QSignalSpy changed(&item, &tv::StatusItem::imageChanged);
-  tvtest::spin(50);
+  tvtest::settle();
   changed.clear();
 
   // An update() inside the view is enough: nobody needs to tell the item.
@@ -84,7 +84,7 @@ TEST(StatusItem, RepaintsOfTheViewReRenderOnlyWhenPixelsChange) {
   // Repaints that draw the same pixels change nothing.
   view.update();
   item.setNeedsDisplay();
-  tvtest::spin(60);
+  tvtest::settle();
   EXPECT_EQ(changed.count(), 1);
 
   // Many requests in one pass make one render.
@@ -93,10 +93,10 @@ TEST(StatusItem, RepaintsOfTheViewReRenderOnlyWhenPixelsChange) {
     ++renders;
     return solid(QSize(40, 22), ratio, Qt::green);
   });
-  tvtest::spin(30);
+  tvtest::settle();
   renders = 0;
   for (int i = 0; i < 5; ++i) item.setNeedsDisplay();
-  tvtest::spin(30);
+  tvtest::settle();
   EXPECT_EQ(renders, 1);
 }
 
@@ -189,7 +189,7 @@ TEST(HeadlessPresenter, RecordsImagesAndClicks) {
   item.setNeedsDisplay();
   ASSERT_TRUE(tvtest::waitFor([&] { return presenter.images(&item).size() == 2; }));
   item.setNeedsDisplay();  // same pixels: nothing new
-  tvtest::spin(30);
+  tvtest::settle();
   EXPECT_EQ(presenter.images(&item).size(), 2);
   EXPECT_EQ(presenter.lastImage(&item).pixelColor(1, 1), QColor(Qt::blue));
 

@@ -133,7 +133,7 @@ TEST(StripPresenter, RepaintsOnlyOnARealChange) {
   strip.window()->grab();
   colour = Qt::blue;
   item.setNeedsDisplay();
-  tvtest::spin(30);
+  tvtest::settle();
   const QImage shot = strip.window()->grab().toImage();
   EXPECT_EQ(shot.pixelColor(tv::StripPresenter::Margin + 5, 5), QColor(Qt::blue));
   // Painting the window again reuses the rendered image.

@@ -94,7 +94,7 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     ASSERT_TRUE(QFile::link(QStringLiteral(TV_NAME_OWNER), path));
     QProcess owner;
     owner.start(path, {kWatcher});
-    ASSERT_TRUE(owner.waitForReadyRead(10000)) << c.process;  // "ready" once the name is its own
+    ASSERT_TRUE(owner.waitForReadyRead(tvtest::kPatienceMs)) << c.process;  // "ready" once the name is its own
     const tv::TrayHost host = tv::TrayHost::current();
     EXPECT_EQ(host.process, c.process);
     EXPECT_EQ(host.keepsWidth, c.keepsWidth) << c.process;

@@ -73,7 +73,7 @@ TEST_F(BatteryTip, TheTextlessDisplayCarriesItsTipToTheItem) {
     app->start({});
     const QString item = QString::fromLatin1(c.item);
     // The first refresh after the settings were announced writes the tip.
-    EXPECT_TRUE(tvtest::waitFor([&] { return toolTipOf(item) == QString::fromUtf8(c.tip); }, 8000))
+    EXPECT_TRUE(tvtest::waitFor([&] { return toolTipOf(item) == QString::fromUtf8(c.tip); }))
         << toolTipOf(item).toStdString();
     app.reset();
   }
@@ -87,7 +87,7 @@ TEST_F(BatteryTip, ThePanelOpenHighlightsTheItemsGlyphAndTexts) {
   ASSERT_TRUE(presenter);
   VKMMenubarItemController* item = app->mainController()->comboController()->comboForIdentifier(kBattery);
   ASSERT_TRUE(item);
-  ASSERT_TRUE(tvtest::waitFor([] { return shows(QStringLiteral("85%")); }, 8000));
+  ASSERT_TRUE(tvtest::waitFor([] { return shows(QStringLiteral("85%")); }));
   // The panels show the charge too: take the text beside the item's glyph.
   tv::TextField* text = nullptr;
   tv::View* glyph = nullptr;
@@ -107,13 +107,13 @@ TEST_F(BatteryTip, ThePanelOpenHighlightsTheItemsGlyphAndTexts) {
   // view learns while drawing reaches the glyph and the texts.
   presenter->click(item->menubarStatusItem(), QPoint(400, 22));
   ASSERT_TRUE(item->statusItemView()->statusBarHighlight());
-  EXPECT_TRUE(tvtest::waitFor([&] { return std::abs(text->textColor().alphaF() - 0.95) < 0.01; }, 3000))
+  EXPECT_TRUE(tvtest::waitFor([&] { return std::abs(text->textColor().alphaF() - 0.95) < 0.01; }))
       << text->textColor().alphaF();
   EXPECT_DOUBLE_EQ(glyph->alphaValue(), 1.0);
   // Closed again: the texts come back to full strength.
   presenter->click(item->menubarStatusItem(), QPoint(400, 22));
   EXPECT_FALSE(item->statusItemView()->statusBarHighlight());
-  EXPECT_TRUE(tvtest::waitFor([&] { return std::abs(text->textColor().alphaF() - 1.0) < 0.01; }, 3000))
+  EXPECT_TRUE(tvtest::waitFor([&] { return std::abs(text->textColor().alphaF() - 1.0) < 0.01; }))
       << text->textColor().alphaF();
 }
 

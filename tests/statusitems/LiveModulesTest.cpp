@@ -61,6 +61,7 @@ TEST_F(LiveModules, AModuleSwitchedOnDrawsAtOnce) {
   app->start({});
   // The switched-off modules settle first, as in a session that has run a while.
   tvtest::spin(1000);
+  tvtest::settle();
   auto* presenter = dynamic_cast<tv::HeadlessPresenter*>(tv::StatusBar::systemStatusBar()->presenter());
   ASSERT_TRUE(presenter);
   VKMComboController* combo = app->mainController()->comboController();
@@ -76,7 +77,7 @@ TEST_F(LiveModules, AModuleSwitchedOnDrawsAtOnce) {
     ASSERT_TRUE(view);
     // Its first refresh has laid it out: a menu bar's height, drawn in the item
     // and in the square a tray shows.
-    EXPECT_TRUE(tvtest::waitFor([&] { return inkedPixels(presenter->lastImage(item->menubarStatusItem())) > 10; }, 5000));
+    EXPECT_TRUE(tvtest::waitFor([&] { return inkedPixels(presenter->lastImage(item->menubarStatusItem())) > 10; }));
     EXPECT_EQ(view->height(), 22) << view->width();
     EXPECT_GT(view->width(), 0);
     const QImage square = VKMCompactForm::render(view, 2);

@@ -105,7 +105,7 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   ASSERT_TRUE(window);
   window->setWindowMode(0);
   window->openWindow();
-  tvtest::spin(50);
+  tvtest::settle();
   ASSERT_TRUE(window->isVisible());
   // Mode changes while shown make a new native window each time.
   const struct {
@@ -115,14 +115,14 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     window->setWindowMode(c.mode);
-      tvtest::spin(50);
+      tvtest::settle();
       ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(skipsTaskbar(window), c.skips) << netWmState(window).join(' ').toStdString();
   }
   // Closed and opened again: the window manager forgot the state meanwhile.
   window->closeWindow();
   window->openWindow();
-  tvtest::spin(50);
+  tvtest::settle();
   EXPECT_TRUE(skipsTaskbar(window));
   controller.cleanHouse();
 
@@ -130,7 +130,7 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   drawRedBlock(item, 30);
   tv::StripPresenter strip;
   strip.addItem(&item);
-  tvtest::spin(50);
+  tvtest::settle();
   ASSERT_TRUE(strip.window()->isVisible());
   EXPECT_TRUE(skipsTaskbar(strip.window()));
 }
@@ -162,10 +162,10 @@ TEST_F(WindowsX11, TheStripGetsItsWholeSize) {
   drawRedBlock(item, 31);
   tv::StripPresenter strip;
   strip.addItem(&item);
-  tvtest::spin(50);
+  tvtest::settle();
   EXPECT_TRUE(getsItsWholeSize(strip.window()));
   item.setLength(44);  // a new width sends new hints
-  tvtest::spin(50);
+  tvtest::settle();
   EXPECT_TRUE(getsItsWholeSize(strip.window()));
 }
 
@@ -177,15 +177,15 @@ TEST_F(WindowsX11, PanelsGetTheirWholeSize) {
   window->setWindowMode(0);
   window->setFrame(QRectF(200, 200, 271, 263), false);  // sized before its first showing
   window->openWindow();
-  tvtest::spin(50);
+  tvtest::settle();
   ASSERT_TRUE(window->isVisible());
   EXPECT_TRUE(getsItsWholeSize(window));
   // Resized while shown, and shown again as a new native window (a mode change).
   window->setFrame(QRectF(200, 200, 270, 300), true);
-  tvtest::spin(50);
+  tvtest::settle();
   EXPECT_TRUE(getsItsWholeSize(window));
   window->setWindowMode(1);
-  tvtest::spin(50);
+  tvtest::settle();
   EXPECT_TRUE(getsItsWholeSize(window));
   controller.cleanHouse();
 }

@@ -22,21 +22,21 @@ FakeBlueZ::FakeBlueZ() {
   process_.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"), QStringLiteral("-t"),
                   QStringLiteral("bluez5")});
-  if (!process_.waitForStarted(5000)) return;
+  if (!process_.waitForStarted(tvtest::kPatienceMs)) return;
   auto* iface = QDBusConnection::systemBus().interface();
   ok_ = waitFor([this, iface] {
     return process_.state() == QProcess::NotRunning || (iface && iface->isServiceRegistered(kService).value());
-  }, 10000) && process_.state() != QProcess::NotRunning;
+  }) && process_.state() != QProcess::NotRunning;
 }
 
 FakeBlueZ::~FakeBlueZ() {
   if (process_.state() != QProcess::NotRunning) {
     process_.terminate();
-    if (!process_.waitForFinished(3000)) process_.kill();
+    if (!process_.waitForFinished(tvtest::kPatienceMs)) process_.kill();
   }
   // Let the bus tell every client that the name went away.
   auto* iface = QDBusConnection::systemBus().interface();
-  waitFor([iface] { return !iface || !iface->isServiceRegistered(kService).value(); }, 3000);
+  waitFor([iface] { return !iface || !iface->isServiceRegistered(kService).value(); });
 }
 
 QString FakeBlueZ::devicePath(const QString& address, const QString& adapter) {
@@ -47,7 +47,7 @@ bool FakeBlueZ::mockCall(const QString& path, const QString& interface, const QS
                          const QVariantList& args) {
   QDBusMessage msg = QDBusMessage::createMethodCall(kService, path, interface, method);
   msg.setArguments(args);
-  const QDBusMessage reply = QDBusConnection::systemBus().call(msg, QDBus::Block, 5000);
+  const QDBusMessage reply = QDBusConnection::systemBus().call(msg, QDBus::Block, tvtest::kPatienceMs);
   if (reply.type() == QDBusMessage::ErrorMessage) qWarning("fake BlueZ: %s: %s", qPrintable(method), qPrintable(reply.errorMessage()));
   return reply.type() == QDBusMessage::ReplyMessage;
 }

@@ -22,11 +22,11 @@ FakeUDisks::FakeUDisks() {
   process_.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"), QStringLiteral("-t"),
                   fixture(QStringLiteral("dbusmock/udisks2.py"))});
-  if (!process_.waitForStarted(5000)) return;
+  if (!process_.waitForStarted(tvtest::kPatienceMs)) return;
   auto* iface = QDBusConnection::systemBus().interface();
   ok_ = waitFor([this, iface] {
     return process_.state() == QProcess::NotRunning || (iface && iface->isServiceRegistered(kService).value());
-  }, 10000) && process_.state() != QProcess::NotRunning;
+  }) && process_.state() != QProcess::NotRunning;
 }
 
 FakeUDisks::~FakeUDisks() { stop(); }
@@ -34,16 +34,16 @@ FakeUDisks::~FakeUDisks() { stop(); }
 void FakeUDisks::stop() {
   if (process_.state() != QProcess::NotRunning) {
     process_.terminate();
-    if (!process_.waitForFinished(3000)) process_.kill();
+    if (!process_.waitForFinished(tvtest::kPatienceMs)) process_.kill();
   }
   auto* iface = QDBusConnection::systemBus().interface();
-  waitFor([iface] { return !iface || !iface->isServiceRegistered(kService).value(); }, 3000);
+  waitFor([iface] { return !iface || !iface->isServiceRegistered(kService).value(); });
 }
 
 QVariant FakeUDisks::call(const QString& method, const QVariantList& args) {
   QDBusMessage msg = QDBusMessage::createMethodCall(kService, QString::fromLatin1(kRoot), kMockIface, method);
   msg.setArguments(args);
-  const QDBusMessage reply = QDBusConnection::systemBus().call(msg, QDBus::Block, 5000);
+  const QDBusMessage reply = QDBusConnection::systemBus().call(msg, QDBus::Block, tvtest::kPatienceMs);
   if (reply.type() != QDBusMessage::ReplyMessage) {
     qWarning("fake UDisks2: %s: %s", qPrintable(method), qPrintable(reply.errorMessage()));
     return {};

@@ -12,6 +12,10 @@
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <memory>
 
 #include <atomic>
 #include <thread>
@@ -62,6 +66,24 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QThread::msleep(1);
   }
   return true;
+}
+
+void settle(int hops) {
+  QDeadlineTimer deadline(kPatienceMs);
+  auto left = [&] { return int(std::max<qint64>(0, deadline.remainingTime())); };
+  for (int i = 0; i < hops; ++i) {
+    if (!waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, left())) {
+      ADD_FAILURE() << "the global queues were still busy after " << kPatienceMs << " ms";
+      return;
+    }
+    // Queued behind everything queued so far; shared, as it may run after a timeout.
+    auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
+    if (!waitFor([&] { return *ran; }, left())) {
+      ADD_FAILURE() << "the main queue did not reach its end in " << kPatienceMs << " ms";
+      return;
+    }
+  }
 }
 
 void spin(int ms) {

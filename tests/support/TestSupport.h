@@ -22,9 +22,21 @@ QString fixture(const QString& relative);
 QString buildDir();
 QString binDir();
 
+// How long a test waits for an event before it calls its absence a fault:
+// long enough for a machine whose every core is busy twice over. A wait ends
+// as soon as its event comes, so only a real fault waits this long.
+inline constexpr int kPatienceMs = 30000;
+
 // Runs the event loop until `done` holds or `timeoutMs` passes.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 3000);
-// Runs the event loop for `ms` milliseconds.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = kPatienceMs);
+// Runs the main queue until every block queued on it before the call has run,
+// and the blocks those queue in turn, `hops` deep; before each hop the global
+// queues' work under way ends, so what it hands back runs too. Counts hops,
+// never time: a busy machine only makes it slower. A test failure when that
+// takes longer than kPatienceMs.
+void settle(int hops = 8);
+// Runs the event loop for `ms` milliseconds: a window for what must not happen.
+// What must happen is waited for (waitFor, settle), never given a time.
 void spin(int ms);
 
 // Points the emulated home at a fresh temporary folder for its lifetime.

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   if (!daemon.isEmpty() && !listing) {
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
                        QStringLiteral("--nopidfile"), QStringLiteral("--nosyslog")});
-    if (bus.waitForStarted(5000) && bus.waitForReadyRead(5000)) {
+    if (bus.waitForStarted(tvtest::kPatienceMs) && bus.waitForReadyRead(tvtest::kPatienceMs)) {
       tvtest::gBusAddress = QString::fromUtf8(bus.readLine()).trimmed();
       qputenv("DBUS_SESSION_BUS_ADDRESS", tvtest::gBusAddress.toUtf8());
       qputenv("DBUS_SYSTEM_BUS_ADDRESS", tvtest::gBusAddress.toUtf8());
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
       xvfb.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                           QStringLiteral("1024x768x24")});
-      if (xvfb.waitForStarted(5000) && xvfb.waitForReadyRead(10000)) {
+      if (xvfb.waitForStarted(tvtest::kPatienceMs) && xvfb.waitForReadyRead(tvtest::kPatienceMs)) {
         const QString number = QString::fromUtf8(xvfb.readLine()).trimmed();
         if (!number.isEmpty()) {
           tvtest::gX11Display = QLatin1Char(':') + number;

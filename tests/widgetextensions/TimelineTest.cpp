@@ -172,7 +172,7 @@ TEST_F(WidgetTimeline, ConcurrentFirstAccessesMakeOneModelAndLoadOnce) {
       ++done;
     });
   // The model is made on the main thread, which keeps running meanwhile.
-  EXPECT_TRUE(tvtest::waitFor([&] { return done == int(seen.size()); }, 20000));
+  EXPECT_TRUE(tvtest::waitFor([&] { return done == int(seen.size()); }));
   for (auto& t : threads) t.join();
   setSharedWidgetBridgeFactory(nullptr);
   ConcurrentModel* model = sharedWidgetModel<ConcurrentModel>();

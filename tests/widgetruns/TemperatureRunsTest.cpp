@@ -31,14 +31,14 @@ class TemperatureRuns : public tvtest::HomeTest {
     }());
     helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
     helper.start();
-    ASSERT_TRUE(helper.waitForStarted(5000));
+    ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
     tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
-    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }, 10000));
+    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
   }
   void stopHelper() {
     if (helper.state() == QProcess::NotRunning) return;
     helper.terminate();
-    helper.waitForFinished(5000);
+    helper.waitForFinished(tvtest::kPatienceMs);
   }
   QProcessEnvironment env;
   QProcess helper;

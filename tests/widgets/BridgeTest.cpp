@@ -230,10 +230,10 @@ TEST_F(Bridge, HelperIssueTextTellsWhatTheHelperNeeds) {
   QProcess helper;
   helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
   helper.start();
-  ASSERT_TRUE(helper.waitForStarted(5000));
-  EXPECT_TRUE(tvtest::waitFor([&] { return bridge->helperIssueText() == QStringLiteral("Contacting Helper"); }, 8000));
+  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+  EXPECT_TRUE(tvtest::waitFor([&] { return bridge->helperIssueText() == QStringLiteral("Contacting Helper"); }));
   helper.terminate();
-  helper.waitForFinished(5000);
+  helper.waitForFinished(tvtest::kPatienceMs);
 }
 
 TEST(BridgeTemperature, SystemTemperatureFollowsTheLocalesMeasurementSystem) {
@@ -256,13 +256,13 @@ TEST_F(Bridge, EachSettingsChangeOfAnotherProcessRefreshesOnceAndTellsTheViews) 
     tool.start(tvtest::binDir() + QStringLiteral("/tvsettings"),
                {QStringLiteral("set"), QStringLiteral("com.brantholm.vkmMEM"), QStringLiteral("oldSchoolNewSchool"),
                 QString::number(round)});
-    ASSERT_TRUE(tool.waitForStarted(5000));
-    EXPECT_TRUE(tvtest::waitFor([&] { return wt::refreshes(*bridge) == round; }, 8000)) << "round " << round;
+    ASSERT_TRUE(tool.waitForStarted(tvtest::kPatienceMs));
+    EXPECT_TRUE(tvtest::waitFor([&] { return wt::refreshes(*bridge) == round; })) << "round " << round;
     tvtest::spin(300);  // no second refresh follows
     EXPECT_EQ(wt::refreshes(*bridge), round);
     EXPECT_EQ(posts, round);
     tool.kill();
-    tool.waitForFinished(3000);
+    tool.waitForFinished(tvtest::kPatienceMs);
   }
   EXPECT_EQ(bridge->preferencesForKey(QStringLiteral("oldSchoolNewSchool")).toLongLong(), 2);
   EXPECT_TRUE(log.contains(QStringLiteral("VKM- YRWidgetSettingsDidChange")));

@@ -195,7 +195,7 @@ class NetWidgetModule : public nettest::ClockTest {
   QStringList refresh() {
     widget->objcShortcut->updateModel();
     widget->updateData();
-    tvtest::spin(20);
+    tvtest::settle();
     return values(YRWidgetNetMediumRows(widget->data));
   }
   static void store(const QString& address) {

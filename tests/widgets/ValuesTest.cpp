@@ -103,7 +103,7 @@ TEST_F(WidgetFixtureModule, PublishesItsFileWithDateComponentsAndKeepsValuesWhil
   EXPECT_FALSE(doubleValue(data, QStringLiteral("memFree")).has_value());  // stored as a string
 
   // Held busy, the module skips refreshes and the data stays as it was.
-  tvtest::spin(50);
+  tvtest::settle();
   wt::setHeldBusy(*bridge, true);
   wt::setModelDataFile(*bridge, tvtest::fixture(QStringLiteral("widgets/missing.plist")));
   bridge->updateModel();
