@@ -17,6 +17,10 @@ namespace tv::ui {
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kShrinkStep = 0.5;  // points per step of a text shrinking to fit
+// A vertical stack that overflows tries its shrinkable texts at these shares
+// of their sizes, largest first (each text stops at its own floor).
+constexpr double kFitStep = 0.025;
+constexpr double kFitMinimum = 0.5;
 const QString kEllipsis = QStringLiteral("\u2026");
 }  // namespace
 
@@ -303,13 +307,18 @@ struct Env {
   int lineLimit = 0;  // 0: no limit
   HAlign textAlignment = HAlign::Leading;
   double minimumScaleFactor = 1;
+  // Inside a vertical stack, which decides for all below it: the share of
+  // their sizes shrinkable texts take so that it fits (1: their own sizes).
+  bool inVStack = false;
+  double fitScale = 1;
 };
 
 struct TextResult {
   QSizeF size;
   QStringList lines;
-  double fontSize = 0;  // the size shrunk to; 0: the environment's
-  bool cut = false;     // some text did not fit and ends in "…"
+  double fontSize = 0;    // the size shrunk to; 0: the environment's
+  double lineHeight = 0;  // the height of each line
+  bool cut = false;       // some text did not fit and ends in "…"
 };
 
 double lineHeight(const QFontMetricsF& fm) { return std::ceil(fm.height()); }
@@ -383,24 +392,30 @@ TextResult layoutTextIn(const QString& text, const Env& original, const QFont& f
 
 // The text at its font or, when it does not fit and the environment lets it
 // shrink, at the largest size down to its floor (the scale factor's, never
-// below a legible size) that fits; cut with "…" only at the floor.
+// below a legible size) that fits; cut with "…" only at the floor. A stack
+// fitting its texts (`fitScale`) makes that share of the size the text's own.
 TextResult layoutText(const QString& text, const Env& env, std::optional<double> width, std::optional<double> height) {
-  TextResult whole = layoutTextIn(text, env, env.font.qfont(), width, height);
-  if (!whole.cut || env.minimumScaleFactor >= 1 || (width && *width <= 0)) return whole;
+  const bool shrinks = env.minimumScaleFactor < 1;
   const double size = env.font.size;
   const double floor = std::min(size, std::max(size * env.minimumScaleFactor, kMinimumLegibleTextSize));
+  Font own = env.font;
+  if (shrinks && env.fitScale < 1) own.size = std::max(floor, size * env.fitScale);
+  TextResult whole = layoutTextIn(text, env, own.qfont(), width, height);
   // The lines keep the height of the text's own size, so rows beside one
   // another (and the same row in a wider widget) stay in line.
-  const double ownLine = lineHeight(QFontMetricsF(env.font.qfont()));
+  whole.lineHeight = lineHeight(QFontMetricsF(own.qfont()));
+  if (own.size < size) whole.fontSize = own.size;
+  if (!whole.cut || !shrinks || (width && *width <= 0)) return whole;
   TextResult shrunk = whole;
-  for (double s = size - kShrinkStep; s >= floor - 1e-9; s -= kShrinkStep) {
-    Font f = env.font;
+  for (double s = own.size - kShrinkStep; s >= floor - 1e-9; s -= kShrinkStep) {
+    Font f = own;
     f.size = s;
     shrunk = layoutTextIn(text, env, f.qfont(), width, height);
     shrunk.fontSize = s;
     if (!shrunk.cut) break;
   }
-  shrunk.size.setHeight(ownLine * double(shrunk.lines.size()));
+  shrunk.lineHeight = whole.lineHeight;
+  shrunk.size.setHeight(whole.lineHeight * double(shrunk.lines.size()));
   return shrunk;
 }
 
@@ -435,13 +450,21 @@ struct Engine {
     double w, h;
     double fontSize, fontWeight;
     int lineLimit;
-    double minimumScaleFactor;
+    double minimumScaleFactor, fitScale;
+    bool inVStack;
     bool operator<(const Key& o) const {
-      return std::tie(node, axis, w, h, fontSize, fontWeight, lineLimit, minimumScaleFactor) <
-             std::tie(o.node, o.axis, o.w, o.h, o.fontSize, o.fontWeight, o.lineLimit, o.minimumScaleFactor);
+      return std::tie(node, axis, w, h, fontSize, fontWeight, lineLimit, minimumScaleFactor, fitScale, inVStack) <
+             std::tie(o.node, o.axis, o.w, o.h, o.fontSize, o.fontWeight, o.lineLimit, o.minimumScaleFactor,
+                      o.fitScale, o.inVStack);
     }
   };
   std::map<Key, QSizeF> cache;
+  std::map<Key, double> fitScales;
+
+  static Key keyOf(const Node& n, const Proposal& p, Axis axis, const Env& env) {
+    return Key{&n,           int(axis),         p.w.value_or(-1), p.h.value_or(-1), env.font.size, env.font.weight,
+               env.lineLimit, env.minimumScaleFactor, env.fitScale, env.inVStack};
+  }
 
   static double spacingOf(const Node& n) {
     if (n.spacing) return *n.spacing;
@@ -458,13 +481,64 @@ struct Engine {
   }
 
   QSizeF size(const Node& n, const Proposal& p, Axis axis, const Env& env) {
-    const Key key{&n,           int(axis),         p.w.value_or(-1), p.h.value_or(-1), env.font.size, env.font.weight,
-                  env.lineLimit, env.minimumScaleFactor};
+    const Key key = keyOf(n, p, axis, env);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     const QSizeF s = compute(n, p, axis, env);
     cache.emplace(key, s);
     return s;
+  }
+
+  // A stack's size around its children's sizes, spacing included.
+  static QSizeF stackExtent(const Node& n, const std::vector<std::pair<Proposal, QSizeF>>& sizes) {
+    const bool horizontal = n.kind == Kind::HStack;
+    double along = sizes.empty() ? 0 : spacingOf(n) * double(sizes.size() - 1), across = 0;
+    for (const auto& [offered, s] : sizes) {
+      along += horizontal ? s.width() : s.height();
+      across = std::max(across, horizontal ? s.height() : s.width());
+    }
+    return horizontal ? QSizeF(along, across) : QSizeF(across, along);
+  }
+
+  // A vertical stack's height with `childEnv` for its children.
+  double stackHeight(const Node& n, const Proposal& p, const Env& childEnv) {
+    return stackExtent(n, stackSizes(n, p, childEnv)).height();
+  }
+
+  // What a stack's children inherit. The outermost vertical stack whose
+  // children overflow it shrinks every text inside that may shrink by one
+  // share of its size, the largest that fits (the smallest when none does),
+  // so rows stay inside and alike whatever the font's height; the stacks
+  // within take its decision.
+  Env stackEnv(const Node& n, const Proposal& p, Axis axis, const Env& env) {
+    if (n.kind != Kind::VStack || env.inVStack) return env;
+    Env e = env;
+    e.inVStack = true;
+    if (!p.h || !std::isfinite(*p.h)) return e;
+    const Key key = keyOf(n, p, axis, env);
+    if (auto it = fitScales.find(key); it != fitScales.end()) {
+      e.fitScale = it->second;
+      return e;
+    }
+    const double room = *p.h + 0.01;
+    const double own = stackHeight(n, p, e);
+    if (own > room) {
+      Env least = e;
+      least.fitScale = kFitMinimum;
+      const double smallest = stackHeight(n, p, least);
+      if (smallest > room) {
+        // Nothing fits: as small as it goes, unless nothing shrinks at all.
+        if (smallest < own) e.fitScale = kFitMinimum;
+      } else {
+        double t = 1;
+        do {
+          t = std::max(kFitMinimum, t - kFitStep);
+          e.fitScale = t;
+        } while (t > kFitMinimum && stackHeight(n, p, e) > room);
+      }
+    }
+    fitScales.emplace(key, e.fitScale);
+    return e;
   }
 
   // The offer each child of a stack gets along its axis and the size it chooses,
@@ -548,17 +622,8 @@ struct Engine {
         return {std::max(ml, p.w.value_or(ml)), std::max(ml, p.h.value_or(ml))};
       }
       case Kind::VStack:
-      case Kind::HStack: {
-        const auto sizes = stackSizes(n, p, env);
-        const bool horizontal = n.kind == Kind::HStack;
-        double along = 0, across = 0;
-        for (const auto& [offered, s] : sizes) {
-          along += horizontal ? s.width() : s.height();
-          across = std::max(across, horizontal ? s.height() : s.width());
-        }
-        if (!sizes.empty()) along += spacingOf(n) * double(sizes.size() - 1);
-        return horizontal ? QSizeF(along, across) : QSizeF(across, along);
-      }
+      case Kind::HStack:
+        return stackExtent(n, stackSizes(n, p, stackEnv(n, p, axis, env)));
       case Kind::ZStack: {
         double w = 0, h = 0;
         for (const auto& c : n.children) {
@@ -679,12 +744,14 @@ struct Engine {
         const TextResult text = layoutText(n.text, env, p.w, p.h);
         out.lines = text.lines;
         out.fontSize = text.fontSize;
+        out.lineHeight = text.lineHeight;
         break;
       }
       case Kind::VStack:
       case Kind::HStack: {
         const bool horizontal = n.kind == Kind::HStack;
-        const auto sizes = stackSizes(n, p, env);
+        const Env ce = stackEnv(n, p, axis, env);
+        const auto sizes = stackSizes(n, p, ce);
         const Axis ca = horizontal ? Axis::Horizontal : Axis::Vertical;
         double pos = horizontal ? frame.x() : frame.y();
         for (size_t i = 0; i < n.children.size(); ++i) {
@@ -694,7 +761,7 @@ struct Engine {
             r = QRectF(pos, frame.y() + alignY(n.alignment.v, frame.height(), s.height()), s.width(), s.height());
           else
             r = QRectF(frame.x() + alignX(n.alignment.h, frame.width(), s.width()), pos, s.width(), s.height());
-          out.children.push_back(place(n.children[i], r, offered, ca, env));
+          out.children.push_back(place(n.children[i], r, offered, ca, ce));
           pos += (horizontal ? r.width() : r.height()) + spacingOf(n);
         }
         break;
@@ -773,17 +840,32 @@ QStringList Layout::linesOf(const QString& tag) const {
   return t ? t->lines : QStringList();
 }
 
-QStringList Layout::textsOf(const QString& tag) const {
-  QStringList out;
+namespace {
+// The first text under each view with the tag, in drawing order (null where
+// there is none).
+std::vector<const Placed*> textsUnder(const Placed& root, const QString& tag) {
+  std::vector<const Placed*> out;
   std::function<void(const Placed&)> walk = [&](const Placed& p) {
     if (p.node->kind == Kind::Tag && p.node->tag == tag) {
-      const Placed* t = firstText(p);
-      out << (t ? t->lines.join(u'\n') : QString());
+      out.push_back(firstText(p));
       return;
     }
     for (const Placed& c : p.children) walk(c);
   };
   walk(root);
+  return out;
+}
+}  // namespace
+
+QStringList Layout::textsOf(const QString& tag) const {
+  QStringList out;
+  for (const Placed* t : textsUnder(root, tag)) out << (t ? t->lines.join(u'\n') : QString());
+  return out;
+}
+
+std::vector<double> Layout::fontSizesOf(const QString& tag) const {
+  std::vector<double> out;
+  for (const Placed* t : textsUnder(root, tag)) out.push_back(t ? t->fontSize : 0);
   return out;
 }
 
@@ -884,7 +966,7 @@ void drawText(QPainter& qp, const Placed& p, const PaintEnv& env) {
   qp.setFont(font);
   qp.setPen(env.foreground);
   // A shrunk text keeps its own size's line height, its lines centred in it.
-  const double lh = p.fontSize > 0 ? lineHeight(QFontMetricsF(env.font.qfont())) : lineHeight(fm);
+  const double lh = p.lineHeight > 0 ? p.lineHeight : lineHeight(fm);
   const double inset = (lh - lineHeight(fm)) / 2;
   for (int i = 0; i < p.lines.size(); ++i) {
     const double w = fm.horizontalAdvance(p.lines[i]);

@@ -104,7 +104,9 @@ class View {
   View font(const Font& font) const;
   View lineLimit(int lines) const;
   // Text that does not fit shrinks, down to this share of its size (never
-  // below kMinimumLegibleTextSize), before it is cut with "…".
+  // below kMinimumLegibleTextSize), before it is cut with "…". Such texts
+  // also shrink, all by one share, where the outermost vertical stack
+  // around them would otherwise overflow the height it is offered.
   View minimumScaleFactor(double factor) const;
   View multilineTextAlignment(HAlign alignment) const;
   // Clips the drawing to the frame, or to a rounded rectangle of it.
@@ -158,6 +160,7 @@ struct Placed {
   QRectF frame;
   QStringList lines;  // text: the lines shown, after wrapping and cutting
   double fontSize = 0;  // text: the size it shrank to; 0 when it kept its own
+  double lineHeight = 0;  // text: the height of each of its lines
   std::vector<Placed> children;
 };
 
@@ -171,6 +174,9 @@ struct Layout {
   // The text of the first text under each view with the tag, in drawing
   // order, lines joined with a line break.
   QStringList textsOf(const QString& tag) const;
+  // The size the first text under each view with the tag shrank to (0 where
+  // it kept its own), in drawing order.
+  std::vector<double> fontSizesOf(const QString& tag) const;
 };
 
 // The size a view chooses when offered `proposal` (an absent dimension asks for

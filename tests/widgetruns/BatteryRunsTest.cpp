@@ -87,8 +87,11 @@ TEST(BatteryRuns, TheExtensionShowsTheMessageOnADesktopAndTheFiguresOnALaptop) {
     const int mid = none.height() / 2;
     EXPECT_EQ(none.pixelColor(1, mid), background);
     EXPECT_EQ(none.pixelColor(none.width() - 2, mid), background);
-    // The title row (or the circle's badge) only where there is a battery.
-    const QRect titleBand(none.width() / 8, 28, none.width() * 3 / 4, 42);
+    // The title row (or the circle's badge) only where there is a battery:
+    // the upper part of its 18-point icon slot, 14 to 26 points down. The
+    // centred message's five lines at 16 points start lower with any font
+    // whose lines are up to 1.5 times its size (about 30 points down).
+    const QRect titleBand(none.width() / 8, 28, none.width() * 3 / 4, 24);
     EXPECT_TRUE(wr::inkBounds(none, titleBand, background).isNull());
     EXPECT_FALSE(wr::inkBounds(some, titleBand, wr::backgroundOf(some)).isNull());
     EXPECT_FALSE(wr::inkBounds(none, none.rect().adjusted(20, 70, -20, -20), background).isNull());

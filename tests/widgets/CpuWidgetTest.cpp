@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <clocale>
 
 namespace {
@@ -128,9 +129,39 @@ TEST_F(CpuWidget, SmallStacksUptimeAndLoadAndPutsCountsSideBySide) {
     EXPECT_LT(rowTitles[i].right(), rowValues[i].left()) << i;
   }
   EXPECT_LT(values[1].bottom(), rowTitles[0].top());
-  // Everything inside the widget.
-  for (const QRectF& r : {titles[0], values[1], rowTitles[1], rowValues[1]})
-    EXPECT_TRUE(QRectF(QPointF(0, 0), small).contains(r)) << r.x() << "," << r.y();
+
+  // Everything inside the padding of the container (shifted 4 down), at one
+  // size for the titles and one for the values: a font with taller lines than
+  // this one is a shorter widget here. A load past 100 is whole (it may
+  // shrink further than the others to fit the width).
+  QVariantMap busy = sample();
+  for (const char* key : {"loadAverage0", "loadAverage1", "loadAverage2"}) busy.insert(QLatin1String(key), 188.88);
+  auto heavy = model(busy);
+  const struct {
+    const char* name;
+    const YRWidgetCpuModel* model;
+    QSizeF size;
+    bool alike;
+  } cases[] = {{"as drawn", m.get(), small, true},
+               {"taller lines", m.get(), {170, 150}, true},
+               {"load past 100", heavy.get(), small, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Layout v = layout(cpu::YRWidgetViewSmall{*c.model}.body(), c.size);
+    const QRectF content = QRectF(QPointF(0, 4), c.size).adjusted(16, 16, -16, -16);
+    for (const char* tag : {"column", "row"})
+      for (const QRectF& r : v.framesOf(QLatin1String(tag)))
+        EXPECT_TRUE(content.contains(r)) << tag << " at " << r.top() << ".." << r.bottom();
+    for (const auto& [column, row] : {std::pair{"column.title", "row.title"}, std::pair{"column.value", "row.value"}}) {
+      std::vector<double> sizes = v.fontSizesOf(QLatin1String(column));
+      const std::vector<double> rowSizes = v.fontSizesOf(QLatin1String(row));
+      sizes.insert(sizes.end(), rowSizes.begin(), rowSizes.end());
+      if (c.alike) {
+        EXPECT_EQ(std::count(sizes.begin(), sizes.end(), sizes.front()), qsizetype(sizes.size())) << column;
+      }
+    }
+    EXPECT_EQ(v.textsOf(QStringLiteral("column.value"))[1], c.model->data.loadAverageText());
+  }
 }
 
 TEST_F(CpuWidget, MediumPutsAllFourSideBySideAndSitsFourPointsHigher) {
@@ -144,10 +175,10 @@ TEST_F(CpuWidget, MediumPutsAllFourSideBySideAndSitsFourPointsHigher) {
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_LE(rows[3].bottom(), medium.height());
 
-  // The small container is shifted down, the medium one is not.
-  const QRectF smallTitle = *layout(cpu::YRWidgetViewSmall{*m}.body(), small).frameOf(QStringLiteral("titleRow"));
-  const QRectF mediumTitle = *layout(cpu::YRWidgetViewMedium{*m}.body(), small).frameOf(QStringLiteral("titleRow"));
-  EXPECT_NEAR(smallTitle.top() - mediumTitle.top(), 4, 0.01);
+  // The small container is shifted down, background and all; the medium one is not.
+  EXPECT_EQ(layout(cpu::YRWidgetViewSmall{*m}.body(), small).frameOf(QStringLiteral("extended")),
+            QRectF(QPointF(0, 4), small));
+  EXPECT_EQ(l.frameOf(QStringLiteral("extended")), QRectF(QPointF(0, 0), medium));
 }
 
 TEST_F(CpuWidget, WithoutASampleEveryValueIsADash) {

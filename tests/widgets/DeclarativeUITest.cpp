@@ -134,6 +134,76 @@ TEST(DeclarativeText, ShrinksToFitDownToALegibleSizeBeforeCutting) {
   EXPECT_GT((right - left) / 2.0, 0.7 * full);
 }
 
+// The size each text under `tag` is drawn at, `own` where it kept its own.
+std::vector<double> drawnSizes(const Layout& l, const char* tag, double own) {
+  std::vector<double> out = l.fontSizesOf(QLatin1String(tag));
+  for (double& s : out)
+    if (s == 0) s = own;
+  return out;
+}
+
+// A list under a title: a column (title over value) and rows (title, value),
+// as the widgets draw their figures. A taller font is a shorter box here.
+TEST(DeclarativeLayout, AnOverflowingStackShrinksItsShrinkableTextsAlike) {
+  const auto pair = [](bool stacked, double factor) {
+    const View title = Text(QStringLiteral("Download")).lineLimit(1).minimumScaleFactor(factor).tag("title");
+    const View value =
+        Text(QStringLiteral("954 MB")).font(Font::callout().bold()).lineLimit(1).minimumScaleFactor(factor).tag("value");
+    return stacked ? VStack({title, value}, HAlign::Center, 0).tag("row") : HStack({title, Spacer(), value}).tag("row");
+  };
+  const auto list = [&](double factor) {
+    std::vector<View> rows{Text(QStringLiteral("NETWORK")).tag("heading"), pair(true, factor)};
+    for (int i = 0; i < 6; ++i) rows.push_back(pair(false, factor));
+    rows.push_back(Spacer());
+    return VStack(rows, HAlign::Center).padding(10);
+  };
+  const double natural = sizeThatFits(list(0.7), 220, std::nullopt).height();
+  const double bodyFloor = std::max(13 * 0.7, kMinimumLegibleTextSize);
+  const struct {
+    const char* name;
+    double factor, height;
+    bool shrinks, inside;
+  } cases[] = {
+      {"room enough: own sizes", 0.7, natural, false, true},
+      {"short of room: shrinks to fit", 0.7, 0.85 * natural, true, true},
+      {"no room even at the floor", 0.7, 0.3 * natural, true, false},
+      {"texts that may not shrink keep their size", 1.0, 0.85 * natural, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QSizeF box(220, c.height);
+    const Layout l = layout(list(c.factor), box);
+    const std::vector<double> titles = drawnSizes(l, "title", 13);
+    const std::vector<double> values = drawnSizes(l, "value", 12);
+    ASSERT_EQ(titles.size(), 7u);
+    ASSERT_EQ(values.size(), 7u);
+    // One size for every title and one for every value, stacked or side by side.
+    for (size_t i = 1; i < titles.size(); ++i) {
+      EXPECT_EQ(titles[i], titles[0]) << i;
+      EXPECT_EQ(values[i], values[0]) << i;
+    }
+    EXPECT_EQ(titles[0] < 13, c.shrinks);
+    EXPECT_EQ(values[0] < 12, c.shrinks);
+    if (c.height < 0.5 * natural) {
+      EXPECT_DOUBLE_EQ(titles[0], bodyFloor);
+    }
+    // The heading may not shrink.
+    EXPECT_EQ(drawnSizes(l, "heading", 13), std::vector<double>{13});
+    const QRectF content(10, 10, box.width() - 20, box.height() - 20);
+    const std::vector<QRectF> rows = l.framesOf(QStringLiteral("row"));
+    EXPECT_EQ(content.contains(rows.front()) && content.contains(rows.back()), c.inside);
+    if (!c.inside) continue;
+    // Drawn, the ink stays inside the padding too.
+    const QImage image = render(list(c.factor), box, 2, QColor(0, 0, 0));
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 0) ink |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(QRect(20, 20, image.width() - 40, image.height() - 40).contains(ink))
+        << ink.top() << ".." << ink.bottom() << " of " << image.height();
+  }
+}
+
 QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 
 TEST(DeclarativePaint, TrimsRotationTemplatesAndOpacity) {

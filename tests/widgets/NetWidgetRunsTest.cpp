@@ -8,6 +8,8 @@
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgetruns/WidgetRunsSupport.h"
+#include "tests/widgets/WidgetTestSupport.h"
+#include "widgets/network/YRWidgetNetViews.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,11 +18,26 @@ namespace {
 
 using namespace tv::ui;
 
-// The ink width of a row value as the views draw it (callout, bold, scale 2).
-int valueWidth(const QString& text) {
-  const QImage image =
-      render(Text(text).font(Font::callout().bold()), {300, 40}, 2, Qt::white).convertToFormat(QImage::Format_ARGB32);
+// The ink width of a row value as the medium view draws it (callout, bold,
+// scale 2), at `size`.
+int valueWidth(const QString& text, double size) {
+  Font font = Font::callout().bold();
+  font.size = size;
+  const QImage image = render(Text(text).font(font), {300, 40}, 2, Qt::white).convertToFormat(QImage::Format_ARGB32);
   return wr::inkBounds(image, image.rect(), Qt::transparent).width();
+}
+
+// The size the medium view draws its values at with this machine's fonts:
+// its nine rows shrink alike when the font's lines are too tall for them, so
+// any figures tell.
+double mediumValueSize() {
+  YRWidgetNetModel model(wt::makeBridge(QStringLiteral("vkmNET"), QStringLiteral(TV_WIDGET_FIXTURE_BUNDLES_DIR)));
+  model.init();
+  model.objcShortcut->updateModel();
+  model.updateData();
+  const std::vector<double> sizes =
+      layout(network::YRWidgetViewMedium{model}.body(), {364, 170}).fontSizesOf(QStringLiteral("row.value"));
+  return sizes.size() > 1 && sizes[1] > 0 ? sizes[1] : Font::callout().size;
 }
 
 // The ink width of the "Public IP" value: the second of the medium view's
@@ -63,13 +80,14 @@ TEST_F(NetWidgetRuns, TheExtensionShowsThePublicAddressTheApplicationStoredAndAs
         << name << output.toStdString();
     return publicAddressWidth(dir);
   };
+  const double size = mediumValueSize();
   const QString file = VKMModuleModelNET::urlPathToPreferencesNET();
   ASSERT_FALSE(QFileInfo::exists(file));
-  EXPECT_NEAR(run("nothing-stored"), valueWidth(QStringLiteral("Error!")), 4);
+  EXPECT_NEAR(run("nothing-stored"), valueWidth(QStringLiteral("Error!"), size), 4);
   QDir().mkpath(QFileInfo(file).path());
   for (const char* stored : {"203.0.113.209", "-"}) {
     ASSERT_TRUE(tv::plist::writeFile(file, QVariantMap{{QStringLiteral("public_ip"), QLatin1String(stored)}}));
-    EXPECT_NEAR(run(stored[0] == '-' ? "dash" : "address"), valueWidth(QLatin1String(stored)), 4) << stored;
+    EXPECT_NEAR(run(stored[0] == '-' ? "dash" : "address"), valueWidth(QLatin1String(stored), size), 4) << stored;
   }
   tvtest::spin(100);
   EXPECT_TRUE(server.paths.isEmpty());

@@ -11,6 +11,8 @@
 #include "widgets/network/YRWidgetNetViews.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -117,7 +119,7 @@ class NetWidget : public tvtest::HomeTest {
   const QSizeF small{170, 170}, medium{364, 170};
 };
 
-TEST_F(NetWidget, BothViewsKeepTheirRowsInsideTheWidget) {
+TEST_F(NetWidget, BothViewsKeepTheirRowsInsideThePaddingAtOneSize) {
   auto m = model(record());
   const Layout s = layout(network::YRWidgetViewSmall{*m}.body(), small);
   EXPECT_TRUE(s.frameOf(QStringLiteral("titleRow")));
@@ -126,16 +128,29 @@ TEST_F(NetWidget, BothViewsKeepTheirRowsInsideTheWidget) {
   EXPECT_FALSE(l.frameOf(QStringLiteral("titleRow")));
   EXPECT_EQ(l.textsOf(QStringLiteral("row.title")), (QStringList{"Interface", "Public IP", "Local IP", "Upload",
                                                                  "Download", "Router", "DNS", "DNS", "MAC Address"}));
-  const std::pair<const Layout*, QSizeF> views[] = {{&s, small}, {&l, medium}};
-  for (const auto& [layout, size] : views) {
+  // Nine lines are taller than the medium widget's room in any font; a font
+  // with taller lines than this one is a shorter widget here.
+  const QSizeF shorter(small.width(), 150);
+  const Layout ss = layout(network::YRWidgetViewSmall{*m}.body(), shorter);
+  const std::tuple<const char*, const Layout*, QSizeF> views[] = {
+      {"small", &s, small}, {"medium", &l, medium}, {"small, taller lines", &ss, shorter}};
+  for (const auto& [name, layout, size] : views) {
+    SCOPED_TRACE(name);
     const std::vector<QRectF> rows = layout->framesOf(QStringLiteral("row"));
     ASSERT_FALSE(rows.empty());
+    const QRectF content = QRectF(QPointF(0, 0), size).adjusted(16, 16, -16, -16);
     for (size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_TRUE(QRectF(QPointF(0, 0), size).contains(rows[i])) << size.width() << " row " << i;
+      EXPECT_TRUE(content.contains(rows[i])) << "row " << i << " at " << rows[i].top() << ".." << rows[i].bottom();
       if (i > 0) {
         EXPECT_LE(rows[i - 1].bottom(), rows[i].top() + 0.01) << "rows overlap at " << i;
       }
     }
+  }
+  // Shrunk to fit, every title has one size and every value one (in the
+  // small view a long name may shrink further to fit its width).
+  for (const char* tag : {"row.title", "row.value"}) {
+    const std::vector<double> sizes = l.fontSizesOf(QLatin1String(tag));
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), sizes.front()), qsizetype(sizes.size())) << tag;
   }
   for (const QString& value : l.textsOf(QStringLiteral("row.value")))
     EXPECT_FALSE(value.endsWith(QChar(0x2026))) << qPrintable(value);

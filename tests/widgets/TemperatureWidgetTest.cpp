@@ -111,7 +111,12 @@ TEST_F(TemperatureWidget, SmallAndMediumListFiveLargeFifteen) {
   EXPECT_EQ(listed(temperature::YRWidgetViewMedium{*m}.body(), medium).size(), 5);
   EXPECT_EQ(listed(temperature::YRWidgetViewLarge{*m}.body(), large).size(), 8);
   auto many = model(twenty);
-  EXPECT_EQ(listed(temperature::YRWidgetViewLarge{*many}.body(), large).size(), 15);
+  const Layout fifteen = layout(temperature::YRWidgetViewLarge{*many}.body(), large);
+  EXPECT_EQ(fifteen.textsOf(QStringLiteral("row.value")).size(), 15);
+  // Inside the padding, whatever the height of the font's lines.
+  const QRectF content = QRectF(QPointF(0, 0), large).adjusted(16, 16, -16, -16);
+  for (const QRectF& row : fifteen.framesOf(QStringLiteral("row")))
+    EXPECT_TRUE(content.contains(row)) << row.top() << ".." << row.bottom();
   EXPECT_EQ(many->sensorsForDisplay(15).front().value, 49.0);
 
   // A sensor without a value comes after every sensor with a positive one;

@@ -5,8 +5,17 @@
 using namespace tv::ui;
 
 View YRWidgetViewColumn::body() const {
-  return VStack({Text(widgetLocalizedString(title)).lineLimit(1).tag(QStringLiteral("column.title")),
-                 Text(value).font(Font::callout().bold()).lineLimit(1).tag(QStringLiteral("column.value"))},
+  // Shrinks as the rows beside it do, so a long load stays whole and the
+  // two stay alike when the view is short of room.
+  return VStack({Text(widgetLocalizedString(title))
+                     .lineLimit(1)
+                     .minimumScaleFactor(YRWidgetViewRow::kRowTextScale)
+                     .tag(QStringLiteral("column.title")),
+                 Text(value)
+                     .font(Font::callout().bold())
+                     .lineLimit(1)
+                     .minimumScaleFactor(YRWidgetViewRow::kRowTextScale)
+                     .tag(QStringLiteral("column.value"))},
                 HAlign::Center, 0)
       .tag(QStringLiteral("column"));
 }
