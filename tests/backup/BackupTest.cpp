@@ -14,6 +14,7 @@
 #include "platform/desktop/Alert.h"
 #include "platform/gui/Color.h"
 #include "tests/backup/BackupFixture.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,16 @@ TEST_F(Backup, FilesThatAreNoBackupRestoreNothing) {
     EXPECT_FALSE(QFile::exists(outside + "/x")) << c.what;
     EXPECT_FALSE(QFile::exists(outside + "/" + kEntry)) << c.what;
   }
+  // Entries the reader could not read whole took gigabytes and half a minute
+  // on the main thread.
+  tvtest::expectEachRefusedAtOnce([&](const tvtest::HostileList& h) {
+    const QString path = root.path() + "/crafted.vkmbckp";
+    QFile::remove(path);
+    writeZip(path, {{kEntry, h.bytes}});
+    pane.restoreContinueWithFile(path);
+    return YRZipUnzip::restoreBackupToDicoAtPath(path).isEmpty() &&
+           tvtest::readFile(suite().filePath()) == settingsBefore && relaunches.isEmpty();
+  });
   // A missing file and no file at all.
   pane.restoreContinueWithFile(root.path() + "/missing.vkmbckp");
   pane.restoreContinueWithFile(QString());
