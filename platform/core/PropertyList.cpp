@@ -473,7 +473,8 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
     temporary = target + kTemporaryInfix;
     for (int i = 0; i < kTemporarySuffixLength; ++i)
       temporary += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Private until it takes the existing file's permissions.
+    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return fail(QStringLiteral("cannot create a file beside %1").arg(QFile::decodeName(target)));

@@ -56,6 +56,23 @@ TEST_F(PropertyListFiles, WriteThenReadKeepsEveryKind) {
   EXPECT_TRUE(tvtest::readFile(path).startsWith("<?xml"));
 }
 
+// A write replaces the file a link names, keeps the file's permissions and
+// leaves nothing beside it.
+TEST_F(PropertyListFiles, AWriteKeepsLinksAndPermissions) {
+  const QString real = home.path() + "/real.plist";
+  const QString link = home.path() + "/link.plist";
+  ASSERT_TRUE(tv::plist::writeFile(real, QVariantMap{{"n", qint64(1)}}));
+  ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+  ASSERT_TRUE(QFile::link(real, link));
+  ASSERT_TRUE(tv::plist::writeFile(link, QVariantMap{{"n", qint64(2)}}));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(tv::plist::readFile(real).value.toMap().value("n"), QVariant(qint64(2)));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
 TEST_F(PropertyListFiles, FailuresAreValuesNotCrashes) {
   EXPECT_EQ(tv::plist::readFile(home.path() + "/missing.plist").status, tv::plist::ReadStatus::Missing);
   EXPECT_EQ(tv::plist::readFile(tvtest::fixture("platform/truncated.plist")).status, tv::plist::ReadStatus::Malformed);
