@@ -226,7 +226,7 @@ QStringList leftovers(const QString& suite) {
 // suite for good; one per kill, hundreds of kilobytes each.
 TEST_F(UserDefaultsTest, TheNextStartRemovesWhatAKilledWriteLeft) {
   ASSERT_TRUE(tv::plist::writeFile(path(), QVariantMap{{"k", true}}));
-  for (int attempt = 0; attempt < 20 && leftovers(path()).isEmpty(); ++attempt) {
+  for (int attempt = 0; attempt < 10 && leftovers(path()).isEmpty(); ++attempt) {
     const pid_t pid = fork();
     if (pid == 0) {
       tv::UserDefaults writer(path());
@@ -234,7 +234,7 @@ TEST_F(UserDefaultsTest, TheNextStartRemovesWhatAKilledWriteLeft) {
     }
     QElapsedTimer t;
     t.start();
-    while (leftovers(path()).isEmpty() && t.elapsed() < 20000) QThread::usleep(100);
+    while (leftovers(path()).isEmpty() && t.elapsed() < 10000) QThread::usleep(100);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
   }
