@@ -162,18 +162,39 @@ QByteArray arrayOf(const QList<quint64>& to) { return bin.arrayOf(to); }
 QByteArray dictOf(const QList<quint64>& keys, const QList<quint64>& values) { return bin.dictOf(keys, values); }
 QByteArray ascii(const QByteArray& s) { return tvtest::BinaryPlist::ascii(s); }
 
+struct ParseCase {
+  const char* name;
+  QByteArray bytes;
+  bool ok;
+};
+
+// Parses each case: one refused is refused at once, with a log line, and its
+// error holds `why`.
+void expectParsed(const std::vector<ParseCase>& cases, const char* why) {
+  tvtest::MemoryCeiling ceiling;
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tvtest::LogCapture log;
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    const QVariant v = tv::plist::parse(c.bytes, &error);
+    EXPECT_EQ(v.isValid(), c.ok) << error.toStdString();
+    if (!c.ok) {
+      EXPECT_TRUE(error.contains(why)) << error.toStdString();
+      EXPECT_LT(t.elapsed(), 1000);
+      EXPECT_TRUE(log.contains("Refused a property list"));
+    }
+  }
+}
+
 }  // namespace
 
 // libplist builds its trees recursively: input nested far enough overflowed the
 // stack (or, in the binary format, took minutes) at every start.
 TEST(PropertyList, NestingIsBounded) {
   const int deep = 50000;
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    bool ok;
-  };
-  const Case cases[] = {
+  const ParseCase cases[] = {
       {"arrays at the limit", xmlNest(tv::plist::kMaxDepth, "<array>", "</array>"), true},
       {"empty containers do not nest", xmlNest(1, "<array>", "</array>", QByteArray("<dict/><array/>").repeated(deep)), true},
       {"deep arrays", xmlNest(deep, "<array>", "</array>"), false},
@@ -186,7 +207,7 @@ TEST(PropertyList, NestingIsBounded) {
       {"deep binary chain", bin.chain(200000), false},
       {"binary cycle", bin.chain(3, true), false},
   };
-  for (const Case& c : cases) {
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
     QString error;
     const QVariant v = tv::plist::parse(c.bytes, &error);
@@ -215,12 +236,7 @@ TEST(PropertyList, SharedReferencesAreCountedAsCopies) {
                             QByteArray(1, char(0x09))};
   QList<QByteArray> pastBound = atBound;
   pastBound[0] = arrayOf(QList<quint64>(1024, 1));
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    bool ok;
-  };
-  const Case cases[] = {
+  const std::vector<ParseCase> cases{
       {"three arrays of 1,000 references to the next", bin.fan(3, 1000), false},
       {"a 64 KiB string referenced 1,000 times", bin.fan(1, 1000, ascii(QByteArray(64 * 1024, 'a'))), false},
       {"dictionary keys count as objects", sharedDictionaries, false},
@@ -229,21 +245,8 @@ TEST(PropertyList, SharedReferencesAreCountedAsCopies) {
       {"one object past the bound", bin.build(pastBound), false},
       {"a shared string within the bound", bin.fan(2, 20, ascii(QByteArray(1000, 'a'))), true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_LT(c.bytes.size(), 300 * 1024);
-    tvtest::LogCapture log;
-    QElapsedTimer t;
-    t.start();
-    QString error;
-    const QVariant v = tv::plist::parse(c.bytes, &error);
-    EXPECT_EQ(v.isValid(), c.ok) << error.toStdString();
-    if (!c.ok) {
-      EXPECT_TRUE(error.contains("expands to more than")) << error.toStdString();
-      EXPECT_LT(t.elapsed(), 1000);
-      EXPECT_TRUE(log.contains("Refused a property list"));
-    }
-  }
+  for (const ParseCase& c : cases) ASSERT_LT(c.bytes.size(), 300 * 1024) << c.name;
+  expectParsed(cases, "expands to more than");
   const QVariantList shared = tv::plist::parse(bin.fan(2, 20, ascii("x"))).toList();
   ASSERT_EQ(shared.size(), 20);
   EXPECT_EQ(shared[19].toList().value(19), QVariant(QStringLiteral("x")));
@@ -262,12 +265,7 @@ TEST(PropertyList, WhatTheWalkCannotReadWholeIsRefused) {
     return bytes;
   };
   const QByteArray twoObjects = bin.build({arrayOf({1}), yes});
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    bool ok;
-  };
-  std::vector<Case> cases{
+  std::vector<ParseCase> cases{
       {"offset size 9", BinaryPlist(9, 3).fan(2, 3), false},
       {"reference size 9", BinaryPlist(4, 9).fan(2, 3), false},
       {"an offset into the offset table", withOffset(twoObjects, quint32(twoObjects.size() - 40)), false},
@@ -280,22 +278,8 @@ TEST(PropertyList, WhatTheWalkCannotReadWholeIsRefused) {
       {"lengths 8 bytes wide", BinaryPlist(4, 1).fan(2, 20, yes, 8), true},
   };
   for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) cases.push_back({h.name, h.bytes, false});
-  tvtest::MemoryCeiling ceiling;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    tvtest::LogCapture log;
-    QElapsedTimer t;
-    t.start();
-    QString error;
-    const QVariant v = tv::plist::parse(c.bytes, &error);
-    EXPECT_EQ(v.isValid(), c.ok) << error.toStdString();
-    if (c.ok) {
-      EXPECT_EQ(v.toList().value(19).toList().value(19), QVariant(true));
-    } else {
-      EXPECT_LT(t.elapsed(), 5000);
-      EXPECT_TRUE(log.contains("Refused a property list")) << error.toStdString();
-    }
-  }
+  expectParsed(cases, "malformed");
+  EXPECT_EQ(tv::plist::parse(BinaryPlist(8, 8).fan(2, 20)).toList().value(19).toList().value(19), QVariant(true));
 }
 
 // A suite holding what no write could keep was read; every write after it
@@ -308,12 +292,7 @@ TEST(PropertyList, WhatNoWriteCouldKeepReadsAsMalformed) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>s</key><string><![CDATA[" +
            QByteArray(n, '&') + "]]></string></dict></plist>";
   };
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    bool ok;
-  };
-  const Case cases[] = {
+  const ParseCase cases[] = {
       {"a UID", withUid, false},
       {"a string past the size limit once written", ampersands(2 * 1024 * 1024), false},
       {"a string within it", ampersands(1024 * 1024), true},
@@ -321,7 +300,7 @@ TEST(PropertyList, WhatNoWriteCouldKeepReadsAsMalformed) {
        true},
   };
   QTemporaryDir dir;
-  for (const Case& c : cases) {
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
     QString error;
     const QVariant v = tv::plist::parse(c.bytes, &error);
