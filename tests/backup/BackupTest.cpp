@@ -376,10 +376,13 @@ TEST_F(Backup, AFailedLocalBackupKeepsThePreviousFile) {
 // restarted application began from defaults.
 TEST_F(Backup, ARestoreThatCannotBeWrittenKeepsTheSettingsAndSaysWhy) {
   set({{"vkmSlideInterval", qint64(9)}});
+  // Five megabytes once written, in the suite and in the backup: each reads
+  // well, together they are past what a write keeps.
+  ASSERT_TRUE(suite().setObject("notBackedUp", QString(1024 * 1024, QLatin1Char('&'))));
   const QByteArray settingsBefore = tvtest::readFile(suite().filePath());
   QByteArray entry = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>vkmSlideInterval</key><integer>5</integer>"
                      "<key>hotKeyCombined</key><string><![CDATA[";
-  entry += QByteArray(2 * 1024 * 1024, '&');
+  entry += QByteArray(1024 * 1024, '&');
   entry += "]]></string></dict></plist>";
   ASSERT_LT(entry.size(), YRZipUnzip::kMaxEntryBytes);
   const QString path = root.path() + "/grows.vkmbckp";
