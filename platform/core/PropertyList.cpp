@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTimeZone>
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +17,9 @@
 #include <memory>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,16 +81,21 @@ QString xmlOutOfBounds(const QByteArray& bytes) {
   return xmlWithinDepth(bytes) ? QString() : QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
 }
 
-// The binary format's object graph, walked once without recursion. libplist
-// copies an object for every reference to it, so what it builds is measured
-// as it would be built: every container's expanded object count and payload
-// are computed once (shared objects too) and added for each reference. A
-// cycle counts as too deep. Empty: within bounds, or malformed in a way the
-// parser refuses itself.
+// The binary format's object graph, walked once without recursion before
+// libplist sees it. It fails closed: whatever it cannot read whole (a
+// reference or offset size other than 1 to 8 bytes, a length that is no
+// integer of up to 8 bytes, an offset or a reference outside its table, a
+// kind libplist makes no value of) is refused, since libplist reads some of
+// it anyway and then no bound below would hold. libplist copies an object
+// for every reference to it, so what it builds is measured as it would be
+// built: every container's expanded object count and the XML a write would
+// make of it (at least) are computed once, shared objects too, and added for
+// each reference. A cycle counts as too deep. Empty: within bounds.
 QString binaryOutOfBounds(const QByteArray& bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
   const size_t size = static_cast<size_t>(bytes.size());
-  if (size < 8 + 32) return {};
+  const auto malformed = [](const QString& what) { return QStringLiteral("malformed: %1").arg(what); };
+  if (size < 8 + 32) return malformed(QStringLiteral("shorter than its trailer"));
   const unsigned char* trailer = data + size - 32;
   const unsigned offsetSize = trailer[6], refSize = trailer[7];
   auto be = [](const unsigned char* p, unsigned n) {
@@ -97,109 +104,164 @@ QString binaryOutOfBounds(const QByteArray& bytes) {
     return v;
   };
   const uint64_t count = be(trailer + 8, 8), top = be(trailer + 16, 8), table = be(trailer + 24, 8);
-  if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8 || top >= count || table >= size ||
-      count > (size - table) / offsetSize)
-    return {};
+  if (offsetSize == 0 || offsetSize > 8) return malformed(QStringLiteral("offset size %1").arg(offsetSize));
+  if (refSize == 0 || refSize > 8) return malformed(QStringLiteral("reference size %1").arg(refSize));
+  // Objects lie between the header and the offset table, the table before the trailer.
+  if (table < 8 || table > size - 32 || count == 0 || count > (size - 32 - table) / offsetSize || top >= count)
+    return malformed(QStringLiteral("a trailer that does not fit the file"));
   const QString tooDeep = QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
   const QString tooMany = QStringLiteral("expands to more than %1 objects").arg(kMaxObjects);
-  const QString tooLarge = QStringLiteral("expands to more than %1 bytes").arg(kMaxExpandedBytes);
+  const QString tooLarge = QStringLiteral("expands to more than %1 bytes of XML").arg(kMaxFileBytes);
   // Every object is at least one; a table this long also keeps the
   // bookkeeping below small.
   if (count > static_cast<uint64_t>(kMaxObjects)) return tooMany;
-  auto offsetOf = [&](uint64_t i) { return be(data + table + i * offsetSize, offsetSize); };
-  // An object's length field: the low nibble, or an integer object after it.
-  auto lengthAt = [&](uint64_t at, uint64_t* length, uint64_t* start) {
-    *length = data[at] & 0xF;
-    *start = at + 1;
-    if (*length != 0xF) return true;
-    if (*start >= size || (data[*start] >> 4) != 0x1) return false;
-    const unsigned bytesOfLength = 1u << (data[*start] & 0xF);
-    if (bytesOfLength > 8 || *start + 1 + bytesOfLength > size) return false;
-    *length = be(data + *start + 1, bytesOfLength);
-    *start += 1 + bytesOfLength;
-    return true;
+  enum Kind : unsigned { Simple = 0x0, Integer = 0x1, Real = 0x2, Date = 0x3, Data = 0x4, Ascii = 0x5, Utf16 = 0x6,
+                         Uid = 0x8, Array = 0xA, Set = 0xC, Dictionary = 0xD };
+  struct Object {
+    unsigned kind = 0;
+    uint64_t length = 0;  // the low nibble, or the length that follows it
+    uint64_t body = 0;    // where its contents start
   };
-  // The payload a reference to a scalar object copies (at most the file's size:
-  // a longer one the parser refuses).
-  auto payloadOf = [&](uint64_t object) -> uint64_t {
-    const uint64_t at = offsetOf(object);
-    if (at >= size) return 0;
-    const unsigned kind = data[at] >> 4, low = data[at] & 0xF;
-    uint64_t length = 0, start = 0;
-    switch (kind) {
-      case 0x1:  // integer
-      case 0x2:  // real
-        return low < 4 ? 1u << low : 16;
-      case 0x3:  // date
-        return 8;
-      case 0x4:  // data
-      case 0x5:  // ASCII string
-      case 0x6:  // UTF-16 string
-      case 0x7:  // UTF-8 string
-        if (!lengthAt(at, &length, &start)) return 0;
-        return std::min<uint64_t>(length, size) * (kind == 0x6 ? 2 : 1);
-      case 0x8:  // UID
-        return low + 1u;
-      default:
-        return 0;
+  QString why;
+  // Reads object `index`'s marker and length, and checks that it lies whole
+  // before the offset table.
+  auto readObject = [&](uint64_t index, Object* o) {
+    const uint64_t at = be(data + table + index * offsetSize, offsetSize);
+    if (at < 8 || at >= table) {
+      why = malformed(QStringLiteral("an object outside the object area"));
+      return false;
     }
-  };
-  // The references of a container: where they start and how many there are.
-  auto refsOf = [&](uint64_t object, uint64_t* first, uint64_t* n) {
-    const uint64_t at = offsetOf(object);
-    if (at >= size) return false;
-    const unsigned kind = data[at] >> 4;
-    if (kind != 0xA && kind != 0xC && kind != 0xD) return false;
-    uint64_t length = 0, start = 0;
-    if (!lengthAt(at, &length, &start)) return false;
-    if (kind == 0xD) length *= 2;  // keys and values
-    if (length > (size - start) / refSize) return false;
-    *first = start;
-    *n = length;
+    o->kind = data[at] >> 4;
+    o->length = data[at] & 0xF;
+    o->body = at + 1;
+    uint64_t unit = 0;  // bytes per unit of length
+    switch (o->kind) {
+      case Simple:  // false and true; libplist makes no value of null or fill
+        if (o->length == 0x8 || o->length == 0x9) return true;
+        why = malformed(QStringLiteral("an object of unknown kind"));
+        return false;
+      case Integer:
+      case Real:
+      case Date:
+        if ((o->kind == Integer && o->length > 4) || (o->kind == Real && o->length != 2 && o->length != 3) ||
+            (o->kind == Date && o->length != 3)) {
+          why = malformed(QStringLiteral("a number of unknown size"));
+          return false;
+        }
+        if ((uint64_t{1} << o->length) > table - o->body) {
+          why = malformed(QStringLiteral("an object running into the offset table"));
+          return false;
+        }
+        return true;
+      case Data:
+      case Ascii:
+        unit = 1;
+        break;
+      case Utf16:
+        unit = 2;
+        break;
+      case Array:
+      case Set:
+        unit = refSize;
+        break;
+      case Dictionary:
+        unit = 2 * refSize;
+        break;
+      case Uid:
+        why = malformed(QStringLiteral("a UID, which no write keeps"));
+        return false;
+      default:
+        why = malformed(QStringLiteral("an object of unknown kind"));
+        return false;
+    }
+    if (o->length == 0xF) {
+      // An integer object of 1, 2, 4 or 8 bytes; libplist reads the low 8 bytes of a wider one.
+      if (o->body >= table || (data[o->body] >> 4) != Integer || (data[o->body] & 0xF) > 3) {
+        why = malformed(QStringLiteral("a length that is no integer of up to 8 bytes"));
+        return false;
+      }
+      const unsigned n = 1u << (data[o->body] & 0xF);
+      if (o->body + 1 + n > table) {
+        why = malformed(QStringLiteral("an object running into the offset table"));
+        return false;
+      }
+      o->length = be(data + o->body + 1, n);
+      o->body += 1 + n;
+    }
+    if (o->length > (table - o->body) / unit) {
+      why = malformed(QStringLiteral("an object running into the offset table"));
+      return false;
+    }
     return true;
+  };
+  auto isContainer = [](const Object& o) { return o.kind == Array || o.kind == Set || o.kind == Dictionary; };
+  // The fewest bytes (and lines: a write indents each by a tab a level) a
+  // write makes of a scalar, or of a dictionary key.
+  struct Xml {
+    uint64_t bytes, lines;
+  };
+  auto scalarXml = [](const Object& o, bool key) -> Xml {
+    if (key) return {12 + o.length, 1};  // <key></key>
+    switch (o.kind) {
+      case Simple:
+        return {o.length == 0x9 ? 8u : 9u, 1};  // <true/>, <false/>
+      case Integer:
+        return {21, 1};  // <integer>0</integer>
+      case Real:
+        return {15, 1};  // <real>0</real>
+      case Date:
+        return {34, 1};  // <date>2001-01-01T00:00:00Z</date>
+      case Data:
+        return {15 + (o.length + 2) / 3 * 4, 2};  // <data>, base64, </data>
+      default:
+        return {18 + o.length, 1};  // <string></string>, a byte a character at least
+    }
   };
   enum : unsigned char { Unseen, Open, Done };
   // Per object: walk state, height, and (for containers, once done) the
-  // objects and payload bytes a copy of it expands to. Sums stop at the
+  // objects, XML bytes and lines a copy of it expands to. Sums stop at the
   // bounds, so 32 bits hold them.
   std::vector<unsigned char> state(count, Unseen);
   std::vector<uint16_t> height(count, 0);
-  std::vector<uint32_t> objects(count, 0), payload(count, 0);
+  std::vector<uint32_t> objects(count, 0), xml(count, 0), lines(count, 0);
   struct Frame {
-    uint64_t object, first, n, next;
+    uint64_t object, first, n, keys, next;
   };
   std::vector<Frame> stack;
-  // Adds a child's expansion to the container being walked; false past a bound.
-  QString why;
-  auto add = [&](uint64_t parent, uint64_t childObjects, uint64_t childPayload) {
-    const uint64_t o = objects[parent] + childObjects, p = payload[parent] + childPayload;
+  // Adds a child's expansion, one level deeper, to the container being
+  // walked; false past a bound.
+  auto add = [&](uint64_t parent, uint64_t childObjects, Xml child) {
+    const uint64_t o = objects[parent] + childObjects;
+    const uint64_t b = xml[parent] + child.bytes + child.lines, l = lines[parent] + child.lines;
     if (o > static_cast<uint64_t>(kMaxObjects)) {
       why = tooMany;
       return false;
     }
-    if (p > static_cast<uint64_t>(kMaxExpandedBytes)) {
+    if (b > static_cast<uint64_t>(kMaxFileBytes)) {
       why = tooLarge;
       return false;
     }
     objects[parent] = static_cast<uint32_t>(o);
-    payload[parent] = static_cast<uint32_t>(p);
+    xml[parent] = static_cast<uint32_t>(b);
+    lines[parent] = static_cast<uint32_t>(l);
     return true;
   };
-  auto enter = [&](uint64_t object) {
-    uint64_t first = 0, n = 0;
-    if (!refsOf(object, &first, &n)) {
-      state[object] = Done;
-      return true;
-    }
+  auto enter = [&](uint64_t index, const Object& o) {
     if (stack.size() >= static_cast<size_t>(kMaxDepth)) return false;
-    state[object] = Open;
-    objects[object] = 1;
-    stack.push_back({object, first, n, 0});
+    const bool dictionary = o.kind == Dictionary;
+    state[index] = Open;
+    objects[index] = 1;
+    // <array>, </array> or <array/>; <dict>, </dict> or <dict/>
+    xml[index] = o.length == 0 ? (dictionary ? 8 : 9) : (dictionary ? 15 : 17);
+    lines[index] = o.length == 0 ? 1 : 2;
+    stack.push_back({index, o.body, dictionary ? 2 * o.length : o.length, dictionary ? o.length : 0, 0});
     return true;
   };
-  if (!enter(top)) return tooDeep;
-  if (stack.empty())  // a scalar at the top
-    return payloadOf(top) > static_cast<uint64_t>(kMaxExpandedBytes) ? tooLarge : QString();
+  Object root;
+  if (!readObject(top, &root)) return why;
+  if (!isContainer(root))
+    return scalarXml(root, false).bytes > static_cast<uint64_t>(kMaxFileBytes) ? tooLarge : QString();
+  enter(top, root);
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.n) {
@@ -209,27 +271,30 @@ QString binaryOutOfBounds(const QByteArray& bytes) {
       if (!stack.empty()) {
         const uint64_t parent = stack.back().object;
         height[parent] = std::max<uint16_t>(height[parent], height[done] + 1);
-        if (!add(parent, objects[done], payload[done])) return why;
+        if (!add(parent, objects[done], {xml[done], lines[done]})) return why;
       }
       continue;
     }
     const uint64_t parent = f.object;
+    const bool key = f.next < f.keys;
     const uint64_t child = be(data + f.first + f.next * refSize, refSize);
     ++f.next;
-    if (child >= count) continue;  // the parser refuses it
+    Object o;
+    if (child >= count) return malformed(QStringLiteral("a reference to no object"));
+    if (!readObject(child, &o)) return why;
+    if (key && o.kind != Ascii && o.kind != Utf16) return malformed(QStringLiteral("a dictionary key that is no string"));
+    if (!isContainer(o)) {
+      if (!add(parent, 1, scalarXml(o, key))) return why;
+      continue;
+    }
     if (state[child] == Open) return tooDeep;
     if (state[child] == Unseen) {
-      if (!enter(child)) return tooDeep;
-      if (state[child] == Open) continue;  // a container: walked first, added when done
-    }
-    uint64_t first = 0, n = 0;
-    if (!refsOf(child, &first, &n)) {
-      if (!add(parent, 1, payloadOf(child))) return why;
-      continue;
+      if (!enter(child, o)) return tooDeep;
+      continue;  // walked first, added when done
     }
     if (stack.size() + height[child] > static_cast<size_t>(kMaxDepth)) return tooDeep;
     height[parent] = std::max<uint16_t>(height[parent], height[child] + 1);
-    if (!add(parent, objects[child], payload[child])) return why;
+    if (!add(parent, objects[child], {xml[child], lines[child]})) return why;
   }
   return {};
 }
@@ -337,6 +402,94 @@ plist_t toNode(const QVariant& v, bool* ok) {
   return plist_new_string("");
 }
 
+QByteArray encode(const QVariant& value, bool* ok) {
+  bool good = true;
+  Node node(toNode(value, &good));
+  *ok = good;
+  char* xml = nullptr;
+  uint32_t len = 0;
+  plist_to_xml(node.get(), &xml, &len);
+  QByteArray out(xml, static_cast<qsizetype>(len));
+  plist_to_xml_free(xml);
+  return out;
+}
+
+// Why `value` cannot be written (empty when it can), with the XML it makes:
+// nothing is written that a read would refuse. `isList` false: it holds a
+// value that is no property-list value.
+QString whyNotWritable(const QVariant& value, QByteArray* xml, bool* isList) {
+  *xml = encode(value, isList);
+  if (!*isList) return QStringLiteral("holding a value that is not a property-list value");
+  if (xml->size() > kMaxFileBytes) return QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
+  return xmlOutOfBounds(*xml);
+}
+
+// The writer's temporary files are "<file>.writing-" and six letters or
+// digits, beside the file they replace, and locked (flock) while written:
+// what a killed write leaves is told from a write under way by that lock.
+constexpr char kTemporaryInfix[] = ".writing-";
+constexpr int kTemporarySuffixLength = 6;
+
+bool isTemporaryName(const QByteArray& name, const QByteArray& prefix) {
+  if (name.size() != prefix.size() + kTemporarySuffixLength || !name.startsWith(prefix)) return false;
+  return std::all_of(name.cbegin() + prefix.size(), name.cend(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// A link is written through: the file it names is replaced, not the link.
+QString writeTarget(const QString& path) {
+  QFileInfo info(path);
+  for (int hops = 0; hops < 40 && info.isSymLink(); ++hops) info.setFile(info.symLinkTarget());
+  return info.filePath();
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+  for (qsizetype done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+// Writes `bytes` to a temporary file that then replaces `path`: a reader sees
+// the old file or the new one, never a part of either. An existing file keeps
+// its permissions; one that cannot be written is refused.
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
+  const QByteArray target = QFile::encodeName(writeTarget(path));
+  const auto fail = [&](const QString& what) {
+    if (error) *error = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  };
+  struct stat existing {};
+  const bool exists = ::stat(target.constData(), &existing) == 0;
+  if (exists && ::access(target.constData(), W_OK) != 0)
+    return fail(QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  QByteArray temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = target + kTemporaryInfix;
+    for (int i = 0; i < kTemporarySuffixLength; ++i)
+      temporary += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    // Private until it takes the existing file's permissions.
+    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return fail(QStringLiteral("cannot create a file beside %1").arg(QFile::decodeName(target)));
+  // Held until the rename: a start that finds it locked leaves it alone.
+  ::flock(fd, LOCK_EX);
+  const bool written = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && writeAll(fd, bytes) &&
+                       ::fdatasync(fd) == 0 && ::rename(temporary.constData(), target.constData()) == 0;
+  const int saved = errno;
+  if (!written) ::unlink(temporary.constData());
+  ::close(fd);
+  errno = saved;
+  return written || fail(QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
+}
+
 }  // namespace
 
 Kind kindOf(const QVariant& v) {
@@ -435,14 +588,15 @@ QVariant parse(const QByteArray& bytes, QString* error) {
     if (error) *error = QStringLiteral("empty file");
     return {};
   }
+  // Said once here: not every reader tells why it got nothing.
+  const auto refuse = [&](const QString& why) {
+    log(QStringLiteral("Refused a property list of %1 bytes: %2").arg(bytes.size()).arg(why));
+    if (error) *error = why;
+    return QVariant();
+  };
   const bool binary = plist_is_binary(bytes.constData(), static_cast<uint32_t>(bytes.size()));
   const QString outOfBounds = binary ? binaryOutOfBounds(bytes) : xmlOutOfBounds(bytes);
-  if (!outOfBounds.isEmpty()) {
-    // Said once here: not every reader tells why it got nothing.
-    log(QStringLiteral("Refused a property list of %1 bytes: %2").arg(bytes.size()).arg(outOfBounds));
-    if (error) *error = outOfBounds;
-    return {};
-  }
+  if (!outOfBounds.isEmpty()) return refuse(outOfBounds);
   if (binary)
     plist_from_bin(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
   else
@@ -451,19 +605,28 @@ QVariant parse(const QByteArray& bytes, QString* error) {
     if (error) *error = QStringLiteral("not a valid property list");
     return {};
   }
-  Node holder(root);
-  return fromNode(root);
+  QVariant value;
+  {
+    Node holder(root);
+    value = fromNode(root);
+  }
+  if (!value.isValid()) {
+    if (error) *error = QStringLiteral("not a valid property list");
+    return {};
+  }
+  // What a write could not keep reads as malformed, so a suite holding it is
+  // set aside at the next write instead of failing every write after it.
+  QByteArray xml;
+  bool isList = true;
+  const QString unkeepable = whyNotWritable(value, &xml, &isList);
+  if (!unkeepable.isEmpty()) return refuse(QStringLiteral("no write could keep it, %1").arg(unkeepable));
+  return value;
 }
 
 QByteArray toXml(const QVariant& value, bool* ok) {
   bool good = true;
-  Node node(toNode(value, &good));
+  QByteArray out = encode(value, &good);
   if (ok) *ok = good;
-  char* xml = nullptr;
-  uint32_t len = 0;
-  plist_to_xml(node.get(), &xml, &len);
-  QByteArray out(xml, static_cast<qsizetype>(len));
-  plist_to_xml_free(xml);
   return out;
 }
 
@@ -508,26 +671,53 @@ ReadResult readFile(const QString& path) {
 }
 
 bool writeFile(const QString& path, const QVariant& value, QString* error) {
-  bool ok = true;
-  const QByteArray xml = toXml(value, &ok);
-  if (!ok) {
-    if (error) *error = QStringLiteral("value is not a property list");
-    return false;
-  }
-  // Nothing is written that a read would refuse.
-  const QString outOfBounds = xml.size() > kMaxFileBytes ? QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes)
-                                                         : xmlOutOfBounds(xml);
-  if (!outOfBounds.isEmpty()) {
-    if (error) *error = QStringLiteral("the property list would be %1").arg(outOfBounds);
+  QByteArray xml;
+  bool isList = true;
+  const QString unwritable = whyNotWritable(value, &xml, &isList);
+  if (!unwritable.isEmpty()) {
+    if (error)
+      *error = isList ? QStringLiteral("the property list would be %1").arg(unwritable)
+                      : QStringLiteral("value is not a property list");
     return false;
   }
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit()) {
-    if (error) *error = f.errorString();
-    return false;
+  return replaceFile(path, xml, error);
+}
+
+int removeLeftoverTemporaryFiles(const QString& path) {
+  const QFileInfo target(writeTarget(path));
+  const QByteArray folder = QFile::encodeName(target.absolutePath());
+  const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return 0;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return 0;
   }
-  return true;
+  const QByteArray prefix = QFile::encodeName(target.fileName()) + kTemporaryInfix;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (!isTemporaryName(name, prefix)) continue;
+    // Non-blocking and not through a link: only a regular file of this user
+    // is looked at further.
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    struct stat now {};
+    // A writer holds its temporary file locked until it renames it: one that
+    // can be locked is a killed writer's.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == st.st_dev && now.st_ino == st.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0) {
+      ++removed;
+      log(QStringLiteral("Removed %1, left by a write that did not finish")
+              .arg(QFile::decodeName(folder + '/' + name)));
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 }  // namespace tv::plist

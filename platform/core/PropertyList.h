@@ -17,9 +17,9 @@ constexpr int kMaxDepth = 256;
 constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 // A binary list may refer to one object many times and is read as if every
 // reference were a copy: what it expands to is bounded too, in objects and in
-// the bytes of its strings, data and numbers.
+// the XML a write would make of it (kMaxFileBytes). Whatever a write could not
+// keep reads as malformed.
 constexpr qint64 kMaxObjects = 1 << 20;
-constexpr qint64 kMaxExpandedBytes = kMaxFileBytes;
 
 enum class Kind { Invalid, Bool, Number, String, Data, Date, Array, Dictionary };
 
@@ -44,9 +44,14 @@ struct ReadResult {
 // descriptors): a retry may succeed. Malformed: not a property list, not a
 // regular file (a FIFO, a device) or larger than kMaxFileBytes.
 ReadResult readFile(const QString& path);
-// Writes an XML property list to a temporary file that then replaces `path`.
-// Refuses (false, `path` untouched) a value whose file a read would refuse:
-// larger than kMaxFileBytes or nested deeper than kMaxDepth.
+// Writes an XML property list to a temporary file that then replaces `path`
+// (through a link, the file it names). Refuses (false, `path` untouched) a
+// value whose file a read would refuse: larger than kMaxFileBytes or nested
+// deeper than kMaxDepth.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
+// Removes the temporary files that writes of `path` killed before they
+// finished left beside it: only regular files of this user, named as
+// writeFile names them and held by no writer. How many were removed.
+int removeLeftoverTemporaryFiles(const QString& path);
 
 }  // namespace tv::plist

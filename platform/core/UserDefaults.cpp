@@ -38,6 +38,10 @@ struct UserDefaults::Store {
   bool readFailed = false;  // the last read failed; `values` are the last good ones
   bool lastWriteFailed = false;
   QString lastWriteError;
+  // Whether this process removed the temporary files killed writes left,
+  // and whether a read tried to.
+  bool swept = false;
+  bool sweepTried = false;
 
   Signature stat() const {
     struct ::stat st {};
@@ -50,8 +54,11 @@ struct UserDefaults::Store {
     return s;
   }
 
+  void sweepLeftovers();
+
   // Called with `mutex` held.
   void refresh() {
+    if (!swept && !sweepTried) sweepLeftovers();
     const Signature now = stat();
     if (loaded && !readFailed && now == signature) return;
     if (!now.exists) {
@@ -107,10 +114,17 @@ std::shared_ptr<UserDefaults::Store> storeFor(const QString& path) {
 // drops a lock another process holds.
 class FileLock {
  public:
-  explicit FileLock(const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    fd_ = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  enum Mode { Wait, TryExisting };
+  // TryExisting: only when the lock file is there and free now, and nothing is created.
+  explicit FileLock(const QString& path, Mode mode = Wait) {
+    const QByteArray lock = QFile::encodeName(path + QStringLiteral(".lock"));
+    if (mode == Wait) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      fd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    } else {
+      fd_ = ::open(lock.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    held_ = fd_ >= 0 && ::flock(fd_, mode == Wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0;
   }
   ~FileLock() {
     if (fd_ >= 0) {
@@ -120,9 +134,11 @@ class FileLock {
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return held_; }
 
  private:
   int fd_ = -1;
+  bool held_ = false;
 };
 
 // Renames an unreadable file to `<file>.corrupt-<seconds>`, or `-<seconds>-<n>`
@@ -144,6 +160,17 @@ QString setAside(const QString& path) {
 }
 
 }  // namespace
+
+// Once a process: a write killed between its temporary file and the rename
+// left that file beside the suite. Removed under the suite's lock, so no write
+// of this suite is under way; a reader takes the lock only when it is free.
+void UserDefaults::Store::sweepLeftovers() {
+  sweepTried = true;
+  FileLock lock(path, FileLock::TryExisting);
+  if (!lock.held()) return;
+  swept = true;
+  plist::removeLeftoverTemporaryFiles(path);
+}
 
 UserDefaults UserDefaults::standard() { return UserDefaults(standardFilePath()); }
 
@@ -187,6 +214,10 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
   Store& s = *store_;
   QMutexLocker lock(&s.mutex);
   FileLock fileLock(s.path);
+  if (!s.swept && fileLock.held()) {
+    s.swept = true;
+    plist::removeLeftoverTemporaryFiles(s.path);
+  }
   s.refresh();
   const auto fail = [&](const QString& why) {
     s.lastWriteFailed = true;

@@ -14,6 +14,7 @@
 #include "platform/desktop/Alert.h"
 #include "platform/gui/Color.h"
 #include "tests/backup/BackupFixture.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,16 @@ TEST_F(Backup, FilesThatAreNoBackupRestoreNothing) {
     EXPECT_FALSE(QFile::exists(outside + "/x")) << c.what;
     EXPECT_FALSE(QFile::exists(outside + "/" + kEntry)) << c.what;
   }
+  // Entries the reader could not read whole took gigabytes and half a minute
+  // on the main thread.
+  tvtest::expectEachRefusedAtOnce([&](const tvtest::HostileList& h) {
+    const QString path = root.path() + "/crafted.vkmbckp";
+    QFile::remove(path);
+    writeZip(path, {{kEntry, h.bytes}});
+    pane.restoreContinueWithFile(path);
+    return YRZipUnzip::restoreBackupToDicoAtPath(path).isEmpty() &&
+           tvtest::readFile(suite().filePath()) == settingsBefore && relaunches.isEmpty();
+  });
   // A missing file and no file at all.
   pane.restoreContinueWithFile(root.path() + "/missing.vkmbckp");
   pane.restoreContinueWithFile(QString());
@@ -397,10 +408,13 @@ TEST_F(Backup, AFailedLocalBackupKeepsThePreviousFile) {
 // restarted application began from defaults.
 TEST_F(Backup, ARestoreThatCannotBeWrittenKeepsTheSettingsAndSaysWhy) {
   set({{"vkmSlideInterval", qint64(9)}});
+  // Five megabytes once written, in the suite and in the backup: each reads
+  // well, together they are past what a write keeps.
+  ASSERT_TRUE(suite().setObject("notBackedUp", QString(1024 * 1024, QLatin1Char('&'))));
   const QByteArray settingsBefore = tvtest::readFile(suite().filePath());
   QByteArray entry = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>vkmSlideInterval</key><integer>5</integer>"
                      "<key>hotKeyCombined</key><string><![CDATA[";
-  entry += QByteArray(2 * 1024 * 1024, '&');
+  entry += QByteArray(1024 * 1024, '&');
   entry += "]]></string></dict></plist>";
   ASSERT_LT(entry.size(), YRZipUnzip::kMaxEntryBytes);
   const QString path = root.path() + "/grows.vkmbckp";

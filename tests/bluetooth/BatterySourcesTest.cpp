@@ -14,6 +14,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/BlueZClient.h"
 #include "tests/bluetooth/BluetoothSupport.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/FakeBlueZ.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,6 +83,10 @@ TEST_F(BatterySources, SharedFilesLieBesideTheGroupSuite) {
   EXPECT_TRUE(bt::readSharedFile(helper).isEmpty());
   tvtest::writeFile(helper, "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
   EXPECT_TRUE(bt::readSharedFile(helper).isEmpty());
+  tvtest::expectEachRefusedAtOnce([&](const tvtest::HostileList& h) {
+    tvtest::writeFile(helper, h.bytes);
+    return bt::readSharedFile(helper).isEmpty();
+  });
 }
 
 TEST_F(BatterySources, RegistryLevelsAreClampedAndKeyedByAddress) {

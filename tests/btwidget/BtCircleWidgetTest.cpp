@@ -6,6 +6,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/widgetkit/WidgetInstances.h"
 #include "tests/btwidget/BtWidgetTestSupport.h"
+#include "tests/support/BinaryPlist.h"
 #include "widgets/bluetooth/VKM_BT_Widget_Circle.h"
 #include "widgets/bluetooth/YRWidgetBtViews.h"
 #include "widgets/bluetooth/intent/IntentHandler.h"
@@ -235,6 +236,10 @@ TEST_F(BtCircle, InstanceStoreRefusesNamesThatAreNoPlainFileNames) {
   const QString path = store.filePath(kKind, "broken");
   tvtest::writeFile(path, "not a property list");
   EXPECT_EQ(store.load(kKind, "broken"), std::nullopt);
+  tvtest::expectEachRefusedAtOnce([&](const tvtest::HostileList& h) {
+    tvtest::writeFile(path, h.bytes);
+    return store.load(kKind, "broken") == std::nullopt;
+  });
   EXPECT_EQ(VKM_BT_Widget_Circle::storedIntent(kKind), SelectBluetoothDevicesIntent());
 }
 

@@ -1,11 +1,16 @@
 #include "platform/core/PropertyList.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using tv::plist::Kind;
 
@@ -49,6 +54,23 @@ TEST_F(PropertyListFiles, WriteThenReadKeepsEveryKind) {
   EXPECT_EQ(r.value.toMap()["ratio"].typeId(), QMetaType::Double);
   EXPECT_EQ(r.value.toMap()["count"].typeId(), QMetaType::LongLong);
   EXPECT_TRUE(tvtest::readFile(path).startsWith("<?xml"));
+}
+
+// A write replaces the file a link names, keeps the file's permissions and
+// leaves nothing beside it.
+TEST_F(PropertyListFiles, AWriteKeepsLinksAndPermissions) {
+  const QString real = home.path() + "/real.plist";
+  const QString link = home.path() + "/link.plist";
+  ASSERT_TRUE(tv::plist::writeFile(real, QVariantMap{{"n", qint64(1)}}));
+  ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+  ASSERT_TRUE(QFile::link(real, link));
+  ASSERT_TRUE(tv::plist::writeFile(link, QVariantMap{{"n", qint64(2)}}));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(tv::plist::readFile(real).value.toMap().value("n"), QVariant(qint64(2)));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 TEST_F(PropertyListFiles, FailuresAreValuesNotCrashes) {
@@ -133,71 +155,37 @@ QByteArray xmlNest(int depth, const QByteArray& open, const QByteArray& close, c
          "</plist>";
 }
 
-// A binary property list from encoded objects (references 3 bytes wide);
-// the first object is the top.
-QByteArray binaryList(const QList<QByteArray>& objects) {
-  QByteArray out = "bplist00";
-  QList<quint32> offsets;
-  for (const QByteArray& o : objects) {
-    offsets << quint32(out.size());
-    out += o;
+// References 3 bytes wide, offsets 4.
+const tvtest::BinaryPlist bin;
+
+QByteArray arrayOf(const QList<quint64>& to) { return bin.arrayOf(to); }
+QByteArray dictOf(const QList<quint64>& keys, const QList<quint64>& values) { return bin.dictOf(keys, values); }
+QByteArray ascii(const QByteArray& s) { return tvtest::BinaryPlist::ascii(s); }
+
+struct ParseCase {
+  const char* name;
+  QByteArray bytes;
+  bool ok;
+};
+
+// Parses each case: one refused is refused at once, with a log line, and its
+// error holds `why`.
+void expectParsed(const std::vector<ParseCase>& cases, const char* why) {
+  tvtest::MemoryCeiling ceiling;
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tvtest::LogCapture log;
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    const QVariant v = tv::plist::parse(c.bytes, &error);
+    EXPECT_EQ(v.isValid(), c.ok) << error.toStdString();
+    if (!c.ok) {
+      EXPECT_TRUE(error.contains(why)) << error.toStdString();
+      EXPECT_LT(t.elapsed(), 1000);
+      EXPECT_TRUE(log.contains("Refused a property list"));
+    }
   }
-  const quint64 table = quint64(out.size());
-  for (quint32 o : offsets)
-    for (int b = 3; b >= 0; --b) out += char(o >> (8 * b));
-  QByteArray trailer(32, '\0');
-  trailer[6] = 4;  // offset size
-  trailer[7] = 3;  // reference size
-  for (int b = 0; b < 8; ++b) {
-    trailer[8 + b] = char(quint64(objects.size()) >> (8 * (7 - b)));
-    trailer[24 + b] = char(table >> (8 * (7 - b)));
-  }
-  return out + trailer;
-}
-
-// A marker with its length: in the low nibble, else as an integer after it.
-QByteArray marker(int kind, quint32 length) {
-  if (length < 15) return QByteArray(1, char((kind << 4) | int(length)));
-  QByteArray m(1, char((kind << 4) | 0xF));
-  m += char(0x12);
-  for (int b = 3; b >= 0; --b) m += char(length >> (8 * b));
-  return m;
-}
-
-QByteArray refs(const QList<quint32>& to) {
-  QByteArray out;
-  for (quint32 r : to) {
-    out += char(r >> 16);
-    out += char(r >> 8);
-    out += char(r);
-  }
-  return out;
-}
-
-QByteArray arrayOf(const QList<quint32>& to) { return marker(0xA, quint32(to.size())) + refs(to); }
-QByteArray dictOf(const QList<quint32>& keys, const QList<quint32>& values) {
-  return marker(0xD, quint32(keys.size())) + refs(keys) + refs(values);
-}
-QByteArray ascii(const QByteArray& s) { return marker(0x5, quint32(s.size())) + s; }
-
-// `depth` arrays, each holding the next; `cycle` makes the last one hold the
-// first again.
-QByteArray binaryChain(int depth, bool cycle = false) {
-  QList<QByteArray> objects;
-  for (int i = 0; i < depth; ++i) {
-    const bool last = i == depth - 1;
-    objects << (last && !cycle ? arrayOf({}) : arrayOf({last ? 0u : quint32(i + 1)}));
-  }
-  return binaryList(objects);
-}
-
-// `levels` arrays, each holding `fanOut` references to the next, the last
-// holding `fanOut` references to `leaf`.
-QByteArray binaryFan(int levels, int fanOut, const QByteArray& leaf = QByteArray(1, char(0x09))) {
-  QList<QByteArray> objects;
-  for (int i = 0; i < levels; ++i) objects << arrayOf(QList<quint32>(fanOut, quint32(i + 1)));
-  objects << leaf;
-  return binaryList(objects);
 }
 
 }  // namespace
@@ -206,12 +194,7 @@ QByteArray binaryFan(int levels, int fanOut, const QByteArray& leaf = QByteArray
 // stack (or, in the binary format, took minutes) at every start.
 TEST(PropertyList, NestingIsBounded) {
   const int deep = 50000;
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    bool ok;
-  };
-  const Case cases[] = {
+  const ParseCase cases[] = {
       {"arrays at the limit", xmlNest(tv::plist::kMaxDepth, "<array>", "</array>"), true},
       {"empty containers do not nest", xmlNest(1, "<array>", "</array>", QByteArray("<dict/><array/>").repeated(deep)), true},
       {"deep arrays", xmlNest(deep, "<array>", "</array>"), false},
@@ -220,11 +203,11 @@ TEST(PropertyList, NestingIsBounded) {
       {"closings hidden in text count for nothing",
        xmlNest(deep, "<array>", "</array>", "<string><![CDATA[" + QByteArray("</array>").repeated(deep) + "]]></string>"),
        false},
-      {"binary chain at the limit", binaryChain(tv::plist::kMaxDepth), true},
-      {"deep binary chain", binaryChain(200000), false},
-      {"binary cycle", binaryChain(3, true), false},
+      {"binary chain at the limit", bin.chain(tv::plist::kMaxDepth), true},
+      {"deep binary chain", bin.chain(200000), false},
+      {"binary cycle", bin.chain(3, true), false},
   };
-  for (const Case& c : cases) {
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
     QString error;
     const QVariant v = tv::plist::parse(c.bytes, &error);
@@ -235,10 +218,10 @@ TEST(PropertyList, NestingIsBounded) {
 // libplist copies an object for every reference to it: a few kilobytes of
 // shared references grew into billions of nodes and ate all memory.
 TEST(PropertyList, SharedReferencesAreCountedAsCopies) {
-  const quint32 pairs = 600;
-  QList<quint32> keys, values;
+  const quint64 pairs = 600;
+  QList<quint64> keys, values;
   QList<QByteArray> keyObjects;
-  for (quint32 i = 0; i < pairs; ++i) {
+  for (quint64 i = 0; i < pairs; ++i) {
     keys << 2 + i;
     values << 2 + pairs;
     keyObjects << ascii("k" + QByteArray::number(i));
@@ -246,44 +229,86 @@ TEST(PropertyList, SharedReferencesAreCountedAsCopies) {
   // 1,000 references to one dictionary of 600 keys: 1.2 million objects,
   // half of them keys.
   const QByteArray sharedDictionaries =
-      binaryList(QList<QByteArray>{arrayOf(QList<quint32>(1000, 1)), dictOf(keys, values)} + keyObjects +
+      bin.build(QList<QByteArray>{arrayOf(QList<quint64>(1000, 1)), dictOf(keys, values)} + keyObjects +
                  QList<QByteArray>{QByteArray(1, char(0x09))});
   // One array of 1,024 references to one of 1,023 booleans: exactly the bound.
-  QList<QByteArray> atBound{arrayOf(QList<quint32>(1023, 1)), arrayOf(QList<quint32>(1024, 2)),
+  QList<QByteArray> atBound{arrayOf(QList<quint64>(1023, 1)), arrayOf(QList<quint64>(1024, 2)),
                             QByteArray(1, char(0x09))};
   QList<QByteArray> pastBound = atBound;
-  pastBound[0] = arrayOf(QList<quint32>(1024, 1));
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    bool ok;
-  };
-  const Case cases[] = {
-      {"three arrays of 1,000 references to the next", binaryFan(3, 1000), false},
-      {"a 64 KiB string referenced 1,000 times", binaryFan(1, 1000, ascii(QByteArray(64 * 1024, 'a'))), false},
+  pastBound[0] = arrayOf(QList<quint64>(1024, 1));
+  const std::vector<ParseCase> cases{
+      {"three arrays of 1,000 references to the next", bin.fan(3, 1000), false},
+      {"a 64 KiB string referenced 1,000 times", bin.fan(1, 1000, ascii(QByteArray(64 * 1024, 'a'))), false},
       {"dictionary keys count as objects", sharedDictionaries, false},
-      {"as many objects as the bound", binaryList(atBound), true},
-      {"one object past the bound", binaryList(pastBound), false},
-      {"a shared string within the bound", binaryFan(2, 20, ascii(QByteArray(1000, 'a'))), true},
+      // 10 MiB once written.
+      {"as many objects as the bound", bin.build(atBound), false},
+      {"one object past the bound", bin.build(pastBound), false},
+      {"a shared string within the bound", bin.fan(2, 20, ascii(QByteArray(1000, 'a'))), true},
   };
-  for (const Case& c : cases) {
+  for (const ParseCase& c : cases) ASSERT_LT(c.bytes.size(), 300 * 1024) << c.name;
+  expectParsed(cases, "expands to more than");
+  const QVariantList shared = tv::plist::parse(bin.fan(2, 20, ascii("x"))).toList();
+  ASSERT_EQ(shared.size(), 20);
+  EXPECT_EQ(shared[19].toList().value(19), QVariant(QStringLiteral("x")));
+}
+
+// The walk once left what it could not read to libplist, which read it anyway
+// (the low 8 bytes of a wider field): the bounds never applied, and a few
+// hundred bytes took gigabytes or overflowed the stack.
+TEST(PropertyList, WhatTheWalkCannotReadWholeIsRefused) {
+  using tvtest::BinaryPlist;
+  const QByteArray yes = BinaryPlist::boolean(true);
+  // The offset of object 1 (4 bytes wide) set to `offset`.
+  const auto withOffset = [](QByteArray bytes, quint32 offset) {
+    const int at = int(bytes.size()) - 32 - 4;
+    for (int b = 0; b < 4; ++b) bytes[at + b] = char(offset >> (8 * (3 - b)));
+    return bytes;
+  };
+  const QByteArray twoObjects = bin.build({arrayOf({1}), yes});
+  std::vector<ParseCase> cases{
+      {"offset size 9", BinaryPlist(9, 3).fan(2, 3), false},
+      {"reference size 9", BinaryPlist(4, 9).fan(2, 3), false},
+      {"an offset into the offset table", withOffset(twoObjects, quint32(twoObjects.size() - 40)), false},
+      {"an offset into the header", withOffset(twoObjects, 2), false},
+      {"a reference to no object", bin.build({arrayOf({7}), yes}), false},
+      {"a dictionary key that is no string", bin.build({dictOf({1}, {1}), yes}), false},
+      {"a string longer than the file", bin.build({arrayOf({1}), BinaryPlist::marker(0x5, 1000) + "abc"}), false},
+      {"a null", bin.build({arrayOf({1}), QByteArray(1, '\0')}), false},
+      {"the widest sizes it reads", BinaryPlist(8, 8).fan(2, 20), true},
+      {"lengths 8 bytes wide", BinaryPlist(4, 1).fan(2, 20, yes, 8), true},
+  };
+  for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) cases.push_back({h.name, h.bytes, false});
+  expectParsed(cases, "malformed");
+  EXPECT_EQ(tv::plist::parse(BinaryPlist(8, 8).fan(2, 20)).toList().value(19).toList().value(19), QVariant(true));
+}
+
+// A suite holding what no write could keep was read; every write after it
+// failed, and every change the user made was lost.
+TEST(PropertyList, WhatNoWriteCouldKeepReadsAsMalformed) {
+  using tvtest::BinaryPlist;
+  const QByteArray withUid = bin.build({dictOf({1}, {2}), ascii("k"), QByteArray("\x80\x01", 2)});
+  // A string of ampersands is five bytes a character once written.
+  const auto ampersands = [](int n) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>s</key><string><![CDATA[" +
+           QByteArray(n, '&') + "]]></string></dict></plist>";
+  };
+  const ParseCase cases[] = {
+      {"a UID", withUid, false},
+      {"a string past the size limit once written", ampersands(2 * 1024 * 1024), false},
+      {"a string within it", ampersands(1024 * 1024), true},
+      {"a binary string just within it", bin.build({BinaryPlist::ascii(QByteArray(8 * 1024 * 1024 - 300, 'a'))}),
+       true},
+  };
+  QTemporaryDir dir;
+  for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_LT(c.bytes.size(), 300 * 1024);
-    tvtest::LogCapture log;
-    QElapsedTimer t;
-    t.start();
     QString error;
     const QVariant v = tv::plist::parse(c.bytes, &error);
     EXPECT_EQ(v.isValid(), c.ok) << error.toStdString();
-    if (!c.ok) {
-      EXPECT_TRUE(error.contains("expands to more than")) << error.toStdString();
-      EXPECT_LT(t.elapsed(), 1000);
-      EXPECT_TRUE(log.contains("Refused a property list"));
+    if (c.ok) {
+      EXPECT_TRUE(tv::plist::writeFile(dir.filePath("kept.plist"), v, &error)) << error.toStdString();
     }
   }
-  const QVariantList shared = tv::plist::parse(binaryFan(2, 20, ascii("x"))).toList();
-  ASSERT_EQ(shared.size(), 20);
-  EXPECT_EQ(shared[19].toList().value(19), QVariant(QStringLiteral("x")));
 }
 
 // A FIFO in a suite's place hung the start; a link to /dev/zero ate memory.
@@ -319,5 +344,42 @@ TEST_F(PropertyListFiles, AFailedOpenIsUnreadableNotMalformed) {
     r = tv::plist::readFile(path);
   }
   EXPECT_EQ(r.status, tv::plist::ReadStatus::Unreadable);
+  EXPECT_EQ(tv::plist::readFile(path).status, tv::plist::ReadStatus::Ok);
+}
+
+// Only what a killed write of this file left is removed: its own names,
+// regular files of this user that no writer holds.
+TEST_F(PropertyListFiles, OnlyLeftoversOfKilledWritesAreRemoved) {
+  const QString path = home.path() + "/suite.plist";
+  ASSERT_TRUE(tv::plist::writeFile(path, sample()));
+  const QString leftover = path + ".writing-Ab3dE9";
+  tvtest::writeFile(leftover, "partial");
+  QStringList kept{path + ".writing-Ab3dE",  path + ".writing-Ab3dE9x", path + ".writing-Ab_dE9",
+                   path + ".backup",         path + ".Ab3dE9",          home.path() + "/other.plist.writing-Ab3dE9",
+                   path + ".writing-Live01"};
+  for (const QString& k : kept) tvtest::writeFile(k, "keep");
+  // A write under way holds its file locked.
+  const int live = ::open(QFile::encodeName(path + ".writing-Live01").constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  // Another user's file, a link out of the folder, a FIFO, a folder.
+  if (::geteuid() == 0) {
+    tvtest::writeFile(path + ".writing-Other1", "keep");
+    ASSERT_EQ(::chown(QFile::encodeName(path + ".writing-Other1").constData(), 65534, 65534), 0);
+    kept << path + ".writing-Other1";
+  }
+  const QString elsewhere = home.path() + "/elsewhere.txt";
+  tvtest::writeFile(elsewhere, "keep");
+  ASSERT_TRUE(QFile::link(elsewhere, path + ".writing-Link01"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path + ".writing-Fifo01").constData(), 0600), 0);
+  ASSERT_TRUE(QDir().mkdir(path + ".writing-Dir001"));
+  kept << elsewhere << path + ".writing-Link01" << path + ".writing-Fifo01" << path + ".writing-Dir001" << path;
+
+  EXPECT_EQ(tv::plist::removeLeftoverTemporaryFiles(path), 1);
+  EXPECT_FALSE(QFile::exists(leftover));
+  for (const QString& k : kept) EXPECT_TRUE(QFileInfo(k).exists() || QFileInfo(k).isSymLink()) << k.toStdString();
+  // Its writer gone, that file is a leftover too.
+  ::close(live);
+  EXPECT_EQ(tv::plist::removeLeftoverTemporaryFiles(path), 1);
+  EXPECT_FALSE(QFile::exists(path + ".writing-Live01"));
   EXPECT_EQ(tv::plist::readFile(path).status, tv::plist::ReadStatus::Ok);
 }

@@ -1,13 +1,17 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QThread>
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,4 +175,88 @@ TEST_F(UserDefaultsTest, AFailedReadKeepsTheLastValuesAndRefusesWrites) {
   EXPECT_TRUE(d.synchronize());
   const QVariantMap stored = tv::plist::readFile(path()).value.toMap();
   EXPECT_EQ(stored.keys(), (QStringList{"a", "b", "c", "x"}));
+}
+
+// Binary suites the reader could not read whole took gigabytes or crashed
+// every start; suites no write could keep made every later change fail.
+// Both are unreadable now: set aside at the next write, which is kept.
+TEST_F(UserDefaultsTest, ASuiteThatCannotBeReadWholeOrKeptIsSetAside) {
+  const tvtest::BinaryPlist bin;
+  std::vector<tvtest::HostileList> cases{
+      {"a UID", bin.build({bin.dictOf({1}, {2}), bin.ascii("k"), QByteArray("\x80\x01", 2)})},
+      // 4 KB, a million objects and 10 MiB once written.
+      {"the object bound",
+       bin.build({bin.arrayOf(QList<quint64>(1023, 1)), bin.arrayOf(QList<quint64>(1024, 2)), bin.boolean(true)})},
+      {"ten megabytes once written", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>s</key><string><![CDATA[" +
+                                         QByteArray(2 * 1024 * 1024, '&') + "]]></string></dict></plist>"},
+  };
+  for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) cases.push_back(h);
+  const QString folder = QFileInfo(path()).path();
+  tvtest::MemoryCeiling ceiling;
+  for (const tvtest::HostileList& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(home.path()).removeRecursively();
+    tvtest::writeFile(path(), c.bytes);
+    tvtest::LogCapture log;
+    tv::UserDefaults d(path());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(d.object("k").isValid());
+    EXPECT_LT(t.elapsed(), 5000) << "refused at once";
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_TRUE(log.contains("Cannot read the settings file"));
+    ASSERT_TRUE(d.setObject("k", true)) << d.lastWriteError().toStdString();
+    ASSERT_TRUE(d.setObject("later", qint64(2))) << d.lastWriteError().toStdString();
+    const QStringList kept = QDir(folder).entryList({"*.corrupt-*"});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(tvtest::readFile(folder + "/" + kept[0]), c.bytes);
+    EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(path()).value, QVariantMap{{"k", true}, {"later", qint64(2)}}));
+  }
+}
+
+namespace {
+
+QStringList leftovers(const QString& suite) {
+  return QDir(QFileInfo(suite).path()).entryList({QFileInfo(suite).fileName() + ".writing-*"}, QDir::Files);
+}
+
+}  // namespace
+
+// A kill between the temporary file and the rename left the file beside the
+// suite for good; one per kill, hundreds of kilobytes each.
+TEST_F(UserDefaultsTest, TheNextStartRemovesWhatAKilledWriteLeft) {
+  ASSERT_TRUE(tv::plist::writeFile(path(), QVariantMap{{"k", true}}));
+  for (int attempt = 0; attempt < 10 && leftovers(path()).isEmpty(); ++attempt) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      tv::UserDefaults writer(path());
+      for (qint64 i = 0;; ++i) writer.setObject("big", QString(4 * 1024 * 1024, QLatin1Char('a' + i % 26)));
+    }
+    QElapsedTimer t;
+    t.start();
+    while (leftovers(path()).isEmpty() && t.elapsed() < 10000) QThread::usleep(100);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  ASSERT_FALSE(leftovers(path()).isEmpty());
+  // This process starts: its first read of the suite clears the leftover.
+  tv::UserDefaults d(path());
+  EXPECT_TRUE(d.object("k").toBool());
+  EXPECT_TRUE(leftovers(path()).isEmpty());
+}
+
+// A write under way holds the suite's lock: its file is not a leftover.
+TEST_F(UserDefaultsTest, ATemporaryFileOfAWriteUnderWayIsKept) {
+  ASSERT_TRUE(tv::plist::writeFile(path(), QVariantMap{{"k", true}}));
+  const QString temporary = path() + ".writing-Ab3dE9";
+  tvtest::writeFile(temporary, "partial");
+  const int lock = ::open(QFile::encodeName(path() + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  tv::UserDefaults d(path());
+  EXPECT_TRUE(d.object("k").toBool());
+  EXPECT_TRUE(QFile::exists(temporary)) << "removed while the suite was locked";
+  ::close(lock);
+  // That writer is gone without renaming it: the next write takes it away.
+  ASSERT_TRUE(d.setObject("k", false));
+  EXPECT_FALSE(QFile::exists(temporary));
 }

@@ -1,5 +1,6 @@
 #include "platform/ipc/LocalService.h"
 #include "tests/readings/ReadingsSupport.h"
+#include "tests/support/BinaryPlist.h"
 
 #include <QElapsedTimer>
 #include <chrono>
@@ -152,8 +153,8 @@ TEST(LocalService, MalformedOrHugeFramesCloseOnlyThatConnection) {
   const quint32 n = quint32(deep.size());
   const char header[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
   const QByteArray deepFrame = QByteArray(header, 4) + deep;
-  for (const QByteArray& junk : {QByteArray("\x00\x00\x00\x05hello", 9), QByteArray("\x7f\xff\xff\xff", 4), deepFrame}) {
-    const bool closed = offThread([&] {
+  const auto closes = [&](const QByteArray& junk) {
+    return offThread([&] {
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       sockaddr_un a{};
       a.sun_family = AF_UNIX;
@@ -171,8 +172,16 @@ TEST(LocalService, MalformedOrHugeFramesCloseOnlyThatConnection) {
       ::close(fd);
       return n == 0;
     });
-    EXPECT_TRUE(closed);
-  }
+  };
+  for (const QByteArray& junk : {QByteArray("\x00\x00\x00\x05hello", 9), QByteArray("\x7f\xff\xff\xff", 4), deepFrame})
+    EXPECT_TRUE(closes(junk));
+  // Binary requests the reader could not read whole took gigabytes or
+  // overflowed the stack.
+  tvtest::expectEachRefusedAtOnce([&](const tvtest::HostileList& h) {
+    const quint32 size = quint32(h.bytes.size());
+    const char length[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    return closes(QByteArray(length, 4) + h.bytes);
+  });
   EXPECT_TRUE(callOnce(path, QStringLiteral("hello")).ok);
 }
 

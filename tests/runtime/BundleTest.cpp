@@ -5,6 +5,7 @@
 #include "platform/core/PropertyList.h"
 #include "pluginsloader/VKMPluginsLoader.h"
 #include "tests/runtime/RuntimeSupport.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,16 @@ TEST_F(BundleTest, BadBundlesFailToLoadWithoutHarm) {
   ASSERT_TRUE(demo->load()) << demo->loadError().toStdString();
   ASSERT_TRUE(demo->principalClass());
   EXPECT_STREQ(demo->principalClass()->className(), "VKMModuleControllerDemo");
+}
+
+// Crafted Info.plist files took gigabytes or overflowed the stack of every
+// process that looked at the bundle.
+TEST_F(BundleTest, AnInfoPlistTheReaderCannotReadWholeIsMalformed) {
+  int n = 0;
+  tvtest::expectEachRefusedAtOnce([&](const tvtest::HostileList& h) {
+    tv::Bundle* b = tv::Bundle::bundleWithPath(makeBundle(QStringLiteral("crafted%1").arg(++n), h.bytes));
+    return b && b->infoStatus() == tv::plist::ReadStatus::Malformed && !b->load();
+  });
 }
 
 TEST_F(BundleTest, LoadsOnlyCodeNobodyElseCanWrite) {

@@ -1,0 +1,117 @@
+#include "tests/support/BinaryPlist.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace tvtest {
+namespace {
+
+QByteArray bigEndian(quint64 value, int bytes) {
+  QByteArray out(bytes, '\0');
+  for (int i = 0; i < bytes && i < 8; ++i) out[bytes - 1 - i] = char(value >> (8 * i));
+  return out;
+}
+
+}  // namespace
+
+QByteArray BinaryPlist::build(const QList<QByteArray>& objects) const {
+  QByteArray out = "bplist00";
+  QList<quint64> offsets;
+  for (const QByteArray& o : objects) {
+    offsets << quint64(out.size());
+    out += o;
+  }
+  const quint64 table = quint64(out.size());
+  for (quint64 o : offsets) out += bigEndian(o, offsetSize_);
+  QByteArray trailer(6, '\0');
+  trailer += char(offsetSize_);
+  trailer += char(refSize_);
+  trailer += bigEndian(quint64(objects.size()), 8) + bigEndian(0, 8) + bigEndian(table, 8);
+  return out + trailer;
+}
+
+QByteArray BinaryPlist::marker(int kind, quint64 length, int lengthBytes) {
+  if (length < 15 && lengthBytes == 0) return QByteArray(1, char((kind << 4) | int(length)));
+  if (lengthBytes == 0) lengthBytes = 4;
+  int log2 = 0;
+  while ((1 << log2) < lengthBytes) ++log2;
+  return QByteArray(1, char((kind << 4) | 0xF)) + char(0x10 | log2) + bigEndian(length, lengthBytes);
+}
+
+QByteArray BinaryPlist::refs(const QList<quint64>& to) const {
+  QByteArray out;
+  for (quint64 r : to) out += bigEndian(r, refSize_);
+  return out;
+}
+
+QByteArray BinaryPlist::arrayOf(const QList<quint64>& to, int lengthBytes) const {
+  return marker(0xA, quint64(to.size()), lengthBytes) + refs(to);
+}
+
+QByteArray BinaryPlist::dictOf(const QList<quint64>& keys, const QList<quint64>& values) const {
+  return marker(0xD, quint64(keys.size())) + refs(keys) + refs(values);
+}
+
+QByteArray BinaryPlist::chain(int depth, bool cycle) const {
+  QList<QByteArray> objects;
+  for (int i = 0; i < depth; ++i) {
+    const bool last = i == depth - 1;
+    objects << (last && !cycle ? arrayOf({}) : arrayOf({last ? 0u : quint64(i + 1)}));
+  }
+  return build(objects);
+}
+
+QByteArray BinaryPlist::fan(int levels, int fanOut, const QByteArray& leaf, int lengthBytes) const {
+  QList<QByteArray> objects;
+  for (int i = 0; i < levels; ++i) objects << arrayOf(QList<quint64>(fanOut, quint64(i + 1)), lengthBytes);
+  objects << leaf;
+  return build(objects);
+}
+
+QList<HostileList> hostilePropertyLists() {
+  // Six levels of 40 references: 4 billion copies of one boolean.
+  return {
+      {"offset size 16", BinaryPlist(16, 1).fan(6, 40)},
+      {"reference size 16", BinaryPlist(4, 16).fan(6, 40)},
+      {"lengths 16 bytes wide", BinaryPlist(4, 1).fan(6, 40, BinaryPlist::boolean(true), 16)},
+      {"a chain 60,000 deep, reference size 16", BinaryPlist(4, 16).chain(60000)},
+  };
+}
+
+void expectEachRefusedAtOnce(const std::function<bool(const HostileList&)>& refuses) {
+  MemoryCeiling ceiling;
+  for (const HostileList& h : hostilePropertyLists()) {
+    SCOPED_TRACE(h.name);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(refuses(h));
+    EXPECT_LT(t.elapsed(), 5000);
+  }
+}
+
+MemoryCeiling::MemoryCeiling(quint64 extraBytes) {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return;
+  const quint64 pages = statm.readAll().split(' ').value(0).toULongLong();
+  rlimit limit{};
+  if (pages == 0 || ::getrlimit(RLIMIT_AS, &limit) != 0) return;
+  previous_ = limit.rlim_cur;
+  const quint64 ceiling = pages * quint64(::sysconf(_SC_PAGESIZE)) + extraBytes;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= ceiling) return;
+  limit.rlim_cur = ceiling;
+  set_ = ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+MemoryCeiling::~MemoryCeiling() {
+  if (!set_) return;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = previous_;
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+}  // namespace tvtest
