@@ -479,16 +479,14 @@ bool VKMWindow::event(QEvent* e) {
 }
 
 void VKMWindow::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape) {
-    closeWindow();
-    return;
-  }
-  if (e->key() == Qt::Key_W) {
-    // The command key is Ctrl here; W alone is swallowed.
-    if (e->modifiers() & Qt::ControlModifier) closeWindow();
-    return;
-  }
+  if (closeKey_.keyEvent(e)) return;
+  // The command key is Ctrl here; W alone is swallowed.
+  if (e->key() == Qt::Key_W) return;
   QWidget::keyPressEvent(e);
+}
+
+void VKMWindow::keyReleaseEvent(QKeyEvent* e) {
+  if (!closeKey_.keyEvent(e)) QWidget::keyReleaseEvent(e);
 }
 
 void VKMWindow::mousePressEvent(QMouseEvent* e) {

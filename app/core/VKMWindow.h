@@ -17,6 +17,7 @@
 #include "app/core/JNQWindowTitleBar.h"
 #include "app/core/VKMWindowContentView.h"
 #include "app/core/VKMWindowPlacement.h"
+#include "platform/gui/CloseKey.h"
 #include "platform/status/StatusItem.h"
 
 class VKMWindow : public QWidget {
@@ -154,6 +155,7 @@ class VKMWindow : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -190,4 +192,6 @@ class VKMWindow : public QWidget {
   bool reshowing_ = false;
   bool closing_ = false;
   qint64 frameSaveTimer_ = 0;
+  // Escape and Ctrl+W close the panel when let go.
+  tv::CloseKey closeKey_{tv::CloseKey::escapeOrCommandW, [this] { closeWindow(); }};
 };

@@ -286,13 +286,24 @@ TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {
   ASSERT_TRUE(general);
   EXPECT_EQ(general->parentWidget(), nullptr);
 
-  // Escape closes the window.
+  // Escape closes the window when it is let go: the window is still there
+  // for the release a tool sends it after the press (tv::CloseKey).
   p->showPreferences();
   EXPECT_EQ(p->tabPosition(), 0);
   ASSERT_TRUE(p->window()->isVisible());
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(p->contentView(), &escape);
+  EXPECT_TRUE(p->window()->isVisible());
+  QKeyEvent letGo(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(p->contentView(), &letGo);
   EXPECT_FALSE(p->window()->isVisible());
+  // Opened again, the repeats of an Escape held elsewhere leave it open.
+  p->showPreferences();
+  for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent repeat(type, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(p->contentView(), &repeat);
+  }
+  EXPECT_TRUE(p->window()->isVisible());
 }
 
 TEST(PreferencesPanes, APaneShowsFromTheTopOfItsScrollView) {

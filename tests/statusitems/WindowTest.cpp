@@ -133,6 +133,11 @@ TEST_F(WindowTest, EscapeAndControlWClose) {
     ASSERT_TRUE(window->isVisible());
     QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
     QCoreApplication::sendEvent(window, &press);
+    EXPECT_TRUE(window->isVisible()) << c.key;  // it closes when the keys are let go
+    QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
+    QCoreApplication::sendEvent(window, &release);
+    QKeyEvent control(QEvent::KeyRelease, Qt::Key_Control, c.modifiers);
+    if (c.modifiers & Qt::ControlModifier) QCoreApplication::sendEvent(window, &control);
     EXPECT_EQ(!window->isVisible(), c.closes) << c.key;
     if (window->isVisible()) window->closeWindow();
   }
