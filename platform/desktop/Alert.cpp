@@ -2,6 +2,7 @@
 
 #include "platform/gui/CloseKey.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -50,6 +51,8 @@ int AlertPresenter::runModal(const Alert& alert) {
     }
   }
   QMessageBox box;
+  // The window manager's title bar names the application, not the executable.
+  box.setWindowTitle(QGuiApplication::applicationDisplayName());
   box.setIcon(QMessageBox::Warning);
   box.setText(alert.messageText);
   box.setInformativeText(alert.informativeText);
