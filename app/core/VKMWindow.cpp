@@ -18,6 +18,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/WindowHints.h"
 #include "platform/status/StatusItem.h"
 
@@ -43,6 +44,7 @@ VKMWindow::VKMWindow(QWidget* parent) : QWidget(parent, nativeFlags(0, StatusLev
   setFocusPolicy(Qt::StrongFocus);
   windowMode_ = 0;
   level_ = StatusLevel;
+  setVibrantAppearance(vibrantDark_);
 }
 
 VKMWindow::~VKMWindow() {
@@ -443,6 +445,12 @@ void VKMWindow::closeWindow() {
   closing_ = false;
   sendToStatusItemView("dropWindowClosed");
   setAlphaValue(1.0);
+}
+
+void VKMWindow::setVibrantAppearance(bool dark) {
+  vibrantDark_ = dark;
+  const QPalette base = QGuiApplication::palette();
+  setPalette(dark ? tv::Appearance::darkPalette(base) : tv::Appearance::lightPalette(base));
 }
 
 void VKMWindow::notifyActivationLost() { emit activationLost(); }

@@ -121,7 +121,10 @@ class VKMWindow : public QWidget {
   double alphaValue() const { return windowOpacity(); }
   void setAlphaValue(double alpha) { setWindowOpacity(alpha); }
   bool isMiniaturized() const { return isMinimized(); }
-  void setVibrantAppearance(bool dark) { vibrantDark_ = dark; }
+  // The panel's own dark or light look (its background colour); its controls
+  // (pop-up buttons and their lists, check boxes, fields) take a palette of
+  // that look, whatever the desktop's.
+  void setVibrantAppearance(bool dark);
   bool isVibrantDark() const { return vibrantDark_; }
 
   // Hides and shows again (a new native window after a flags change), without

@@ -129,9 +129,79 @@ void Appearance::portalSettingChanged(const QDBusMessage& message) {
 }
 
 bool Appearance::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange && initialised_)
-    update();
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange &&
+      !settingPalette_) {
+    // Someone else's palette (the platform's theme, the application's own)
+    // is the base from now on.
+    ownPalette_ = false;
+    if (initialised_) update();
+    if (paletteFollows_) applyPalette();
+  }
   return QObject::eventFilter(watched, event);
+}
+
+void Appearance::setPaletteFollows(bool follows) {
+  paletteFollows_ = follows;
+  if (!initialised_) refresh();
+  applyPalette();
+}
+
+void Appearance::applyPalette() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  if (!ownPalette_) basePalette_ = QGuiApplication::palette();
+  const bool own = paletteFollows_ && isDarkColor(basePalette_.color(QPalette::Window)) != dark_;
+  const QPalette wanted = !own ? basePalette_ : dark_ ? darkPalette(basePalette_) : lightPalette(basePalette_);
+  if (own == ownPalette_ && (!own || QGuiApplication::palette() == wanted)) return;
+  settingPalette_ = true;
+  QGuiApplication::setPalette(wanted);
+  settingPalette_ = false;
+  ownPalette_ = own;
+}
+
+namespace {
+// One palette in every group, with the disabled group's texts dimmed.
+QPalette paletteOf(const QPalette& base, const QColor& window, const QColor& text, const QColor& field,
+                   const QColor& alternate, const QColor& button, const QColor& disabledText, const QColor& link,
+                   const QColor& visited) {
+  QPalette p(base);
+  p.setResolveMask(0);
+  const QColor highlight = base.color(QPalette::Active, QPalette::Highlight);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool off = g == QPalette::Disabled;
+    p.setColor(g, QPalette::Window, window);
+    p.setColor(g, QPalette::WindowText, off ? disabledText : text);
+    p.setColor(g, QPalette::Base, field);
+    p.setColor(g, QPalette::AlternateBase, alternate);
+    p.setColor(g, QPalette::Text, off ? disabledText : text);
+    p.setColor(g, QPalette::Button, button);
+    p.setColor(g, QPalette::ButtonText, off ? disabledText : text);
+    p.setColor(g, QPalette::ToolTipBase, button);
+    p.setColor(g, QPalette::ToolTipText, text);
+    p.setColor(g, QPalette::PlaceholderText, disabledText);
+    p.setColor(g, QPalette::BrightText, QColor(255, 69, 58));
+    p.setColor(g, QPalette::Link, link);
+    p.setColor(g, QPalette::LinkVisited, visited);
+    p.setColor(g, QPalette::Highlight, off ? disabledText : highlight);
+    p.setColor(g, QPalette::HighlightedText, QColor(255, 255, 255));
+    // The bevels the styles draw: lighter above the button, darker below.
+    p.setColor(g, QPalette::Light, button.lighter(150));
+    p.setColor(g, QPalette::Midlight, button.lighter(125));
+    p.setColor(g, QPalette::Mid, button.darker(150));
+    p.setColor(g, QPalette::Dark, button.darker(200));
+    p.setColor(g, QPalette::Shadow, QColor(0, 0, 0));
+  }
+  return p;
+}
+}  // namespace
+
+QPalette Appearance::darkPalette(const QPalette& base) {
+  return paletteOf(base, QColor(42, 44, 48), QColor(236, 236, 236), QColor(28, 29, 32), QColor(36, 38, 41),
+                   QColor(52, 55, 59), QColor(128, 131, 136), QColor(90, 170, 255), QColor(180, 140, 255));
+}
+
+QPalette Appearance::lightPalette(const QPalette& base) {
+  return paletteOf(base, QColor(239, 239, 239), QColor(20, 20, 20), QColor(255, 255, 255), QColor(245, 245, 245),
+                   QColor(239, 239, 239), QColor(150, 150, 150), QColor(0, 90, 200), QColor(110, 60, 170));
 }
 
 std::optional<bool> Appearance::forcedDark() {
@@ -220,7 +290,8 @@ bool Appearance::computeDark() const {
   if (scheme_ && *scheme_ == 2) return false;
   if (desktopDark_) return *desktopDark_;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-  return isDarkColor(QGuiApplication::palette().color(QPalette::Window));
+  // The platform's palette, never the one put in place for the desktop's appearance.
+  return isDarkColor((ownPalette_ ? basePalette_ : QGuiApplication::palette()).color(QPalette::Window));
 }
 
 void Appearance::update() {
@@ -229,6 +300,8 @@ void Appearance::update() {
   initialised_ = true;
   if (first || dark != dark_) {
     dark_ = dark;
+    // The widgets first, so whoever hears of the change draws with them.
+    if (paletteFollows_ || ownPalette_) applyPalette();
     if (!first) emit changed(dark_);
   }
   if (first) {

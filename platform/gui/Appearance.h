@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QDBusMessage>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <optional>
 
@@ -87,6 +88,19 @@ class Appearance : public QObject {
     std::optional<bool> saved_;
   };
 
+  // Widgets follow the desktop's appearance: where isDark() and the
+  // platform's palette disagree (Qt's own themes read no portal and follow no
+  // live switch), the application's palette becomes one of the right kind,
+  // so windows, pop-ups and menus match on any style; where they agree the
+  // platform's palette stays. Off until turned on (the application does at
+  // start); turning it off gives the platform's palette back.
+  void setPaletteFollows(bool follows);
+  bool paletteFollows() const { return paletteFollows_; }
+  // The palettes put in place: dark or light colours over `base`, whose
+  // highlight (the accent) is kept.
+  static QPalette darkPalette(const QPalette& base);
+  static QPalette lightPalette(const QPalette& base);
+
   // The luminance rule shared with the colour classes: dark when
   // 1 - (0.299 r + 0.587 g + 0.114 b) >= 0.5.
   static bool isDarkColor(const QColor& color);
@@ -107,6 +121,7 @@ class Appearance : public QObject {
   void update();
   bool computeDark() const;
   void updateStatusBar(bool announce);
+  void applyPalette();
 
   bool initialised_ = false;
   bool subscribed_ = false;
@@ -118,6 +133,10 @@ class Appearance : public QObject {
   std::optional<bool> drawingDark_;  // inside a StatusBarDrawing
   bool statusBarDark_ = false;
   bool statusBarOutline_ = false;
+  bool paletteFollows_ = false;
+  bool ownPalette_ = false;      // the application's palette is ours
+  bool settingPalette_ = false;  // our own palette change on its way
+  QPalette basePalette_;         // the platform's (or the application's own) palette
 };
 
 }  // namespace tv
