@@ -110,8 +110,8 @@ TEST_F(Startup, GoesByItsNameAndIcon) {
   EXPECT_EQ(QGuiApplication::desktopFileName(), "tallyvane");
   const QImage icon = QGuiApplication::windowIcon().pixmap(64, 64).toImage();
   ASSERT_FALSE(icon.isNull());
-  // The picture itself: the tile's dark blue at its centre, clear corners.
-  EXPECT_LT(qGray(icon.pixel(32, 20)), 90);
+  // The picture itself: the tile's dark blue above the vane, clear corners.
+  EXPECT_LT(qGray(icon.pixel(25, 10)), 90);
   EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
   JNNewQuickTourCtrl* tour = app->delegate()->theWelcomeScreen();
   ASSERT_TRUE(tour);
