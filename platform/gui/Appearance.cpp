@@ -1,5 +1,7 @@
 #include "platform/gui/Appearance.h"
 
+#include "platform/gui/Color.h"
+
 #include <QColor>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,6 +21,11 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
+
+QString configHome() {
+  return qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? QDir::homePath() + QStringLiteral("/.config")
+                                                        : qEnvironmentVariable("XDG_CONFIG_HOME");
+}
 
 // Read answers a variant inside a variant on older portals; unwrap all levels.
 std::optional<uint> schemeFromVariant(QVariant v) {
@@ -114,17 +121,19 @@ void Appearance::refresh() {
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
       scheme_ = schemeFromVariant(reply.arguments().constFirst());
   }
-  const QString configHome = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")
-                                 ? QDir::homePath() + QStringLiteral("/.config")
-                                 : qEnvironmentVariable("XDG_CONFIG_HOME");
-  desktopDark_ = desktopSettingsDark(configHome, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
   update();
 }
 
 void Appearance::portalSettingChanged(const QDBusMessage& message) {
   const QVariantList args = message.arguments();
-  if (args.size() < 3 || args[0].toString() != kAppearanceNamespace || args[1].toString() != kColorSchemeKey) return;
-  scheme_ = schemeFromVariant(args[2]);
+  if (args.size() < 3) return;
+  if (args[0].toString() == kAppearanceNamespace && args[1].toString() == kColorSchemeKey)
+    scheme_ = schemeFromVariant(args[2]);
+  // The desktop's own files changed with it: a portal that answers "no
+  // preference" (GTK's, beside KDE's, after a switch of Plasma's colours)
+  // leaves the decision to them.
+  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
   update();
 }
 
@@ -149,13 +158,47 @@ void Appearance::setPaletteFollows(bool follows) {
 void Appearance::applyPalette() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
   if (!ownPalette_) basePalette_ = QGuiApplication::palette();
-  const bool own = paletteFollows_ && isDarkColor(basePalette_.color(QPalette::Window)) != dark_;
-  const QPalette wanted = !own ? basePalette_ : dark_ ? darkPalette(basePalette_) : lightPalette(basePalette_);
+  QPalette wanted = basePalette_;
+  bool own = false;
+  if (paletteFollows_ && isDarkColor(basePalette_.color(QPalette::Window)) != dark_) {
+    wanted = dark_ ? darkPalette(basePalette_) : lightPalette(basePalette_);
+    own = true;
+  } else if (paletteFollows_ && !placeholderReadable(basePalette_)) {
+    // Qt's KDE theme takes a dark scheme's colours but leaves the placeholder
+    // of a light palette: near black on a dark field.
+    wanted = withReadablePlaceholder(basePalette_);
+    own = true;
+  }
   if (own == ownPalette_ && (!own || QGuiApplication::palette() == wanted)) return;
   settingPalette_ = true;
   QGuiApplication::setPalette(wanted);
   settingPalette_ = false;
   ownPalette_ = own;
+}
+
+namespace {
+// A field's placeholder, drawn over its background.
+QColor placeholderOnField(const QPalette& p, QPalette::ColorGroup group) {
+  const QColor field = p.color(group, QPalette::Base), text = p.color(group, QPalette::PlaceholderText);
+  const double a = text.alphaF();
+  return QColor::fromRgbF(float(text.redF() * a + field.redF() * (1 - a)), float(text.greenF() * a + field.greenF() * (1 - a)),
+                          float(text.blueF() * a + field.blueF() * (1 - a)));
+}
+}  // namespace
+
+bool Appearance::placeholderReadable(const QPalette& palette) {
+  return wcag::contrastRatio(placeholderOnField(palette, QPalette::Active), palette.color(QPalette::Active, QPalette::Base)) >=
+         2.0;
+}
+
+QPalette Appearance::withReadablePlaceholder(const QPalette& palette) {
+  QPalette p = palette;
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    QColor text = p.color(g, QPalette::Text);
+    text.setAlphaF(0.5f);
+    p.setColor(g, QPalette::PlaceholderText, text);
+  }
+  return p;
 }
 
 namespace {

@@ -100,6 +100,10 @@ class Appearance : public QObject {
   // highlight (the accent) is kept.
   static QPalette darkPalette(const QPalette& base);
   static QPalette lightPalette(const QPalette& base);
+  // Whether a field's placeholder stands out from its background (2:1), and
+  // the palette with a placeholder of its text colour at half strength.
+  static bool placeholderReadable(const QPalette& palette);
+  static QPalette withReadablePlaceholder(const QPalette& palette);
 
   // The luminance rule shared with the colour classes: dark when
   // 1 - (0.299 r + 0.587 g + 0.114 b) >= 0.5.

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QPalette>
+#include <QTemporaryDir>
 #include <QThread>
 
 using kittest::sameColor;
@@ -336,6 +337,30 @@ TEST_F(PortalTest, ThePortalsColourSchemeDecidesAndItsChangesRestyleTheStatusCol
   EXPECT_EQ(dark.windowBackgroundStyle(), 1);
 }
 
+// Where the portal answers "no preference" after a switch (GTK's portal beside
+// KDE's, after Plasma's colours changed), the desktop's files decide as they
+// stand now, not as they stood at start.
+TEST_F(PortalTest, NoPreferenceReadsTheDesktopsFilesAgain) {
+  QTemporaryDir config;
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME"), savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  qputenv("XDG_CURRENT_DESKTOP", "KDE");
+  const auto kdeglobals = [&](const char* window) {
+    QFile f(config.filePath("kdeglobals"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("[Colors:Window]\nBackgroundNormal=") + window + "\n");
+  };
+  kdeglobals("32,35,38");
+  setScheme(0, false);
+  tv::Appearance::instance().refresh();
+  EXPECT_TRUE(tv::Appearance::instance().isDark());
+  kdeglobals("239,240,241");
+  setScheme(0, true);
+  EXPECT_TRUE(tvtest::waitFor([] { return !tv::Appearance::instance().isDark(); }));
+  qputenv("XDG_CONFIG_HOME", savedConfig);
+  qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
+}
+
 // Windows, pop-ups, menus and fields take the desktop's dark appearance where
 // the platform's palette is light, live, on each style Qt draws with here,
 // and get the platform's palette back when the desktop turns light again.
@@ -394,6 +419,15 @@ TEST_F(PortalTest, WidgetsFollowTheColourSchemeOnEveryStyle) {
   setScheme(1, true);
   ASSERT_TRUE(tvtest::waitFor([&] { return appearance.isDark(); }));
   EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), QColor(20, 40, 60));
+  // Unless its fields' placeholder is a light palette's, near black on their
+  // dark background (Qt's KDE theme under a dark scheme): that one is mended.
+  own.setColor(QPalette::Base, QColor(25, 27, 30));
+  own.setColor(QPalette::Text, QColor(240, 240, 240));
+  own.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+  QGuiApplication::setPalette(own);
+  ASSERT_TRUE(tvtest::waitFor([&] { return tv::Appearance::placeholderReadable(QGuiApplication::palette()); }));
+  EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), QColor(20, 40, 60));
+  EXPECT_EQ(QGuiApplication::palette().color(QPalette::Base), QColor(25, 27, 30));
   QGuiApplication::setPalette(platform);
   ASSERT_TRUE(tvtest::waitFor([&] { return dark(); }));  // the platform's light palette is followed again
 
