@@ -27,6 +27,11 @@ QString configHome() {
                                                         : qEnvironmentVariable("XDG_CONFIG_HOME");
 }
 
+QStringList configDirs() {
+  const QStringList dirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
+  return dirs.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")} : dirs;
+}
+
 // Read answers a variant inside a variant on older portals; unwrap all levels.
 std::optional<uint> schemeFromVariant(QVariant v) {
   while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
@@ -121,7 +126,7 @@ void Appearance::refresh() {
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
       scheme_ = schemeFromVariant(reply.arguments().constFirst());
   }
-  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), configDirs());
   update();
 }
 
@@ -133,7 +138,7 @@ void Appearance::portalSettingChanged(const QDBusMessage& message) {
   // The desktop's own files changed with it: a portal that answers "no
   // preference" (GTK's, beside KDE's, after a switch of Plasma's colours)
   // leaves the decision to them.
-  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), configDirs());
   update();
 }
 
@@ -272,11 +277,18 @@ std::optional<bool> kdeDark(const QString& configHome) {
   return darkByName(kde.value(QStringLiteral("ColorScheme")).toString());
 }
 
-std::optional<bool> lxqtDark(const QString& configHome) {
-  const QString path = configHome + QStringLiteral("/lxqt/lxqt.conf");
-  const QString theme =
-      QFile::exists(path) ? QSettings(path, QSettings::IniFormat).value(QStringLiteral("theme")).toString()
-                          : QString();
+std::optional<bool> lxqtDark(const QString& configHome, const QStringList& configDirs) {
+  // The user's lxqt.conf over the system's (a session started by startlxqt has
+  // /usr/share in XDG_CONFIG_DIRS, whose lxqt.conf names Clearlooks).
+  QString theme;
+  for (const QString& dir : QStringList{configHome} + configDirs) {
+    const QString path = dir + QStringLiteral("/lxqt/lxqt.conf");
+    if (!QFile::exists(path)) continue;
+    const QSettings conf(path, QSettings::IniFormat);
+    if (!conf.contains(QStringLiteral("theme"))) continue;
+    theme = conf.value(QStringLiteral("theme")).toString();
+    break;
+  }
   // Without a theme LXQt's panel draws dark.
   if (theme.trimmed().isEmpty()) return true;
   const QString t = theme.trimmed().toLower();
@@ -316,12 +328,13 @@ QColor Appearance::kdeWindowColor(const QSettings& kdeglobals) {
   return QColor(rgb[0].trimmed().toInt(), rgb[1].trimmed().toInt(), rgb[2].trimmed().toInt());
 }
 
-std::optional<bool> Appearance::desktopSettingsDark(const QString& configHome, const QString& desktop) {
+std::optional<bool> Appearance::desktopSettingsDark(const QString& configHome, const QString& desktop,
+                                                    const QStringList& configDirs) {
   const QStringList desktops = desktop.toUpper().split(u':', Qt::SkipEmptyParts);
   if (desktops.contains(QLatin1String("KDE")))
     if (auto dark = kdeDark(configHome)) return dark;
   if (desktops.contains(QLatin1String("LXQT")))
-    if (auto dark = lxqtDark(configHome)) return dark;
+    if (auto dark = lxqtDark(configHome, configDirs)) return dark;
   if (desktops.contains(QLatin1String("XFCE")))
     if (auto dark = xfceDark(configHome)) return dark;
   return gtkDark(configHome);

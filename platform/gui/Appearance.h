@@ -51,7 +51,10 @@ class Appearance : public QObject {
   // LXQt's lxqt.conf theme (its panels are dark without one), Xfce's xsettings
   // theme, GTK's settings.ini (gtk-application-prefer-dark-theme, a theme name
   // ending in "-dark"). Empty where the files do not say.
-  static std::optional<bool> desktopSettingsDark(const QString& configHome, const QString& desktop);
+  // `configDirs` ($XDG_CONFIG_DIRS) hold the system's files under the user's
+  // (LXQt's lxqt.conf).
+  static std::optional<bool> desktopSettingsDark(const QString& configHome, const QString& desktop,
+                                                 const QStringList& configDirs = {});
   // KDE's window colour in a kdeglobals file (Colors:Window/BackgroundNormal,
   // "R,G,B"); invalid where the file has none.
   static QColor kdeWindowColor(const QSettings& kdeglobals);
