@@ -1,9 +1,9 @@
 #include "helper/HwmonSensors.h"
 
+#include "platform/core/Hwmon.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -11,21 +11,9 @@
 namespace helper {
 namespace {
 
-QString readText(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.read(256)).trimmed();
-}
-
-// An input or limit file; false when it cannot be read (a sensor that is
-// asleep answers with an error).
-bool readNumber(const QString& path, qint64* out) {
-  const QString text = readText(path);
-  bool ok = false;
-  const qint64 v = text.toLongLong(&ok);
-  if (ok) *out = v;
-  return ok;
-}
+using tv::hwmon::inputs;
+using tv::hwmon::readNumber;
+using tv::hwmon::readText;
 
 double limit(const QString& base, std::initializer_list<const char*> suffixes, double scale) {
   for (const char* s : suffixes) {
@@ -50,18 +38,6 @@ bool isProcessorChip(const QString& chip) {
          chip.startsWith(QLatin1String("cpu"));
 }
 
-// Inputs of one kind ("temp", "fan") of a chip folder, by their number.
-QList<int> inputs(const QDir& dir, const QString& kind) {
-  const QRegularExpression re(QStringLiteral("^%1(\\d+)_input$").arg(kind));
-  QList<int> out;
-  for (const QString& name : dir.entryList(QDir::Files | QDir::System)) {
-    const auto m = re.match(name);
-    if (m.hasMatch()) out << m.captured(1).toInt();
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // One hwmon folder, named for what it measures rather than for its hwmonN
 // number, which the kernel hands out in probe order and may change at boot.
 struct Chip {
@@ -77,7 +53,7 @@ QVariantMap hwmonSensors(const QString& sysRoot) {
   QVariantMap sensors;
   const QDir root(sysRoot + QStringLiteral("/class/hwmon"));
   std::vector<Chip> chips;
-  for (const QString& hwmon : root.entryList({QStringLiteral("hwmon*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)) {
+  for (const QString& hwmon : tv::hwmon::chipFolders(sysRoot)) {
     const QDir dir(root.filePath(hwmon));
     chips.push_back({hwmon, readText(dir.filePath(QStringLiteral("name"))),
                      QFileInfo(dir.filePath(QStringLiteral("device"))).canonicalFilePath(), hwmon.mid(5).toInt()});

@@ -53,6 +53,13 @@ QString localizedFormat(const QString& key, std::optional<QString> argument) {
   if (format.isEmpty() || !argument) return format;
   return YRFormat::fillFormat(format, {*argument});
 }
+
+// A string whose key is its English text, as the Dock menu's "Show %@ module":
+// without a table the key itself.
+QString textFormat(const QString& key, const QString& argument = {}) {
+  const QString format = tv::mainBundleLocalizedString(key);
+  return argument.isNull() ? format : YRFormat::fillFormat(format, {argument});
+}
 }  // namespace
 
 namespace {
@@ -156,6 +163,11 @@ QString VKMComboController::displayName(const QString& id) const {
   return VKMDisplaynameForModules::displayname()->displaynameForBundleIdentifier(id);
 }
 
+QString VKMComboController::trayName(const QString& id) const {
+  const QString name = displayName(id);
+  return name.isEmpty() ? QString() : textFormat(QStringLiteral("Tally Vane: %@"), name);
+}
+
 tv::Menu* VKMComboController::moduleMenuPref(const QString& id) const {
   auto* module = qobject_cast<VKMGenericModuleController*>(moduleObject(id));
   return module ? qobject_cast<tv::Menu*>(module->moduleMenuPref()) : nullptr;
@@ -204,6 +216,9 @@ void VKMComboController::addComboForIdentifier(const QString& id) {
   item->setWindowBackgroundColorInteger(backgroundColor_);
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItem"), displayName(id)));
   item->setModuleName(displayName(id));
+  item->setTrayName(trayName(id));
+  item->setOpenTitle(displayName(id).isEmpty() ? textFormat(QStringLiteral("Show Tally Vane"))
+                                               : textFormat(QStringLiteral("Show %@ module"), displayName(id)));
   combos_[id] = item;
   getWindowOpacity();
   item->setIsInAllSpace(visibleInAllSpace_ != 0);
@@ -216,6 +231,8 @@ void VKMComboController::addCombinedCombo() {
   item->setWindowMode(applicationType_);
   item->setBundleIdentifier(QString::fromLatin1(CombinedIdentifier));
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItemCombined"), {}));
+  item->setOpenTitle(textFormat(QStringLiteral("Show Tally Vane")));
+  item->setTrayName(textFormat(QStringLiteral("Tally Vane")));
   item->setWindowContentView(combinedWindowView_);
   item->setStatusItemContentView(combinedStatusItemView_);
   item->setIsWindowTransparency(windowTransparency_);
@@ -239,7 +256,11 @@ void VKMComboController::addCombinedCombo() {
           if (!self) return QString();
           return VKMCompactForm::describe(self->combinedModuleViews().value(part),
                                           self->displayName(self->combinedModuleIdentifiers().value(part)));
-        }});
+        },
+        // Each square in a tray's list of items (Plasma's) names its module,
+        // and keeps a user's choices there when the modules move.
+        [self](int part) { return self ? self->trayName(self->combinedModuleIdentifiers().value(part)) : QString(); },
+        [self](int part) { return self ? self->combinedModuleIdentifiers().value(part) : QString(); }});
   }
   QPointer<VKMComboController> owner(this);
   item->setToolTipText([owner] { return owner ? owner->combinedToolTip() : QString(); });
@@ -435,8 +456,7 @@ tv::Menu* VKMComboController::menuForDockIcon() {
   for (const QString& id : comboIdentifiers()) {
     const QString name = id == QLatin1String(CombinedIdentifier) ? tv::mainBundleLocalizedString(QStringLiteral("Combined"))
                                                                   : displayName(id);
-    const QString format = tv::mainBundleLocalizedString(QStringLiteral("Show %@ module"));
-    auto* item = menu->addItem(YRFormat::fillFormat(format, {name}), this,
+    auto* item = menu->addItem(textFormat(QStringLiteral("Show %@ module"), name), this,
                                "actionFromMenuDockToOpenWindow:", QString());
     item->setToolTip(id);
   }

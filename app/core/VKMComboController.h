@@ -149,6 +149,9 @@ class VKMComboController : public QObject {
   QObject* moduleObject(const QString& bundleIdentifier) const;
   QWidget* moduleView(const QString& bundleIdentifier, const char* selector) const;
   QString displayName(const QString& bundleIdentifier) const;
+  // A module's item (or square) in a tray's list of items: "Tally Vane: CPU";
+  // empty for a module without a name.
+  QString trayName(const QString& bundleIdentifier) const;
   tv::Menu* moduleMenuPref(const QString& bundleIdentifier) const;
   // Copies of the items of the menus, first item of each title only.
   QList<tv::MenuItem*> collectUniqueItems(const QVariantMap& menus) const;

@@ -66,6 +66,15 @@ void VKMMenubarItemController::openWindow() {
   if (statusItemView_) statusItemView_->mouseDownSimulate();
 }
 
+void VKMMenubarItemController::showWindow() {
+  VKMWindow* w = menubarWindow();
+  if (w && w->isVisible() && !w->isMinimized()) {
+    w->raise();
+    return;
+  }
+  openWindow();
+}
+
 void VKMMenubarItemController::closeWindow() {
   if (VKMWindow* w = menubarWindow()) w->closeWindow();
 }
@@ -204,10 +213,37 @@ void VKMMenubarItemController::setWindowContentView(QWidget* view) {
 void VKMMenubarItemController::setPrefMenu(tv::Menu* menu) {
   if (prefMenu_.get() == menu) return;
   if (windowController_) windowController_->setPrefMenu(menu);
-  // The item's context menu is its window's preferences menu: the application
-  // menu with the utilities in place of its slot.
-  if (menubarStatusItem_) menubarStatusItem_->setMenu(menu);
   prefMenu_.reset(menu);
+  updateStatusMenu();
+}
+
+void VKMMenubarItemController::setOpenTitle(const QString& title) {
+  if (openTitle_ == title) return;
+  openTitle_ = title;
+  updateStatusMenu();
+}
+
+void VKMMenubarItemController::updateStatusMenu() {
+  // The item's context menu is its window's preferences menu (the application
+  // menu with the utilities in place of its slot) under an entry that opens
+  // the panel: GNOME's tray opens the menu on a click and activates the item
+  // only on a double click, so without it a click would never show the panel.
+  std::unique_ptr<tv::Menu> menu(prefMenu_ ? prefMenu_->copy() : nullptr);
+  if (menu && !openTitle_.isEmpty()) {
+    auto* open = new tv::MenuItem(openTitle_);
+    QPointer<VKMMenubarItemController> self(this);
+    open->setHandler([self](tv::MenuItem*) {
+      if (self) self->showWindow();
+    });
+    menu->insertItem(open, 0);
+    if (menu->numberOfItems() > 1) menu->insertItem(tv::MenuItem::separatorItem(), 1);
+  }
+  if (menubarStatusItem_) menubarStatusItem_->setMenu(menu.get());
+  statusMenu_ = std::move(menu);
+}
+
+void VKMMenubarItemController::setTrayName(const QString& name) {
+  if (menubarStatusItem_) menubarStatusItem_->setName(name);
 }
 
 void VKMMenubarItemController::setMenubarStatusItem(tv::StatusItem* item) { menubarStatusItem_ = item; }
@@ -230,7 +266,9 @@ void VKMMenubarItemController::setStatusItemContentView(QWidget* view) {
       [content](int) { return VKMCompactForm::texts(content); },
       // Some trays show only a tool tip's title: it says it all.
       [](int) { return QString(); },
-      [self, content](int) { return VKMCompactForm::describe(content, self ? self->moduleName() : QString()); }});
+      [self, content](int) { return VKMCompactForm::describe(content, self ? self->moduleName() : QString()); },
+      {},    // named after the item
+      {}});  // one part, keyed by its place
   // A new value shows as new pixels: the tool tip follows it.
   connect(menubarStatusItem_, &tv::StatusItem::imageChanged, this, &VKMMenubarItemController::updateToolTip,
           Qt::UniqueConnection);

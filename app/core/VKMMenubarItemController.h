@@ -33,6 +33,8 @@ class VKMMenubarItemController : public QObject {
   ~VKMMenubarItemController() override;
 
   Q_INVOKABLE void openWindow();
+  // Opens the panel, or brings it to the front where it is open already.
+  void showWindow();
   Q_INVOKABLE void closeWindow();
   Q_INVOKABLE void openWindowController();
   Q_INVOKABLE void closeWindowController();
@@ -74,6 +76,13 @@ class VKMMenubarItemController : public QObject {
   tv::Menu* prefMenu() const { return prefMenu_.get(); }
   // Takes ownership of the menu.
   void setPrefMenu(tv::Menu* menu);
+  // The item's context menu: its window's preferences menu under an entry
+  // titled `openTitle` that shows the panel, where one is set.
+  tv::Menu* statusMenu() const { return statusMenu_.get(); }
+  QString openTitle() const { return openTitle_; }
+  void setOpenTitle(const QString& title);
+  // The item's name in a tray's list of items.
+  void setTrayName(const QString& name);
   tv::StatusItem* menubarStatusItem() const { return menubarStatusItem_; }
   void setMenubarStatusItem(tv::StatusItem* item);
   VKMStatusItemView* statusItemView() const { return statusItemView_; }
@@ -83,6 +92,7 @@ class VKMMenubarItemController : public QObject {
   void bindWindowVariables();
   void unbindWindowVariables();
   void updateParentFrameForStatusItemContentView();
+  void updateStatusMenu();
 
  signals:
   void isInAllSpaceChanged();
@@ -110,5 +120,7 @@ class VKMMenubarItemController : public QObject {
   QPointer<QWidget> windowContentView_;
   QPointer<QWidget> statusItemContentView_;
   std::unique_ptr<tv::Menu> prefMenu_;
+  std::unique_ptr<tv::Menu> statusMenu_;
+  QString openTitle_;
   bool cleaned_ = false;
 };

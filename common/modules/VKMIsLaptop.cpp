@@ -2,6 +2,7 @@
 
 #include "common/services/YRPowerSupply.h"
 #include "common/services/YRSystemInfo.h"
+#include "platform/core/Hwmon.h"
 #include "platform/core/Paths.h"
 
 #include <QFile>
@@ -16,8 +17,12 @@ bool VKMIsLaptop::isHardwareHaveFans() { return isHardwareHaveFans(tv::paths::sy
 
 bool VKMIsLaptop::isHardwareHaveFans(const QString& sysRoot) {
   const QString name = getPlatformName(sysRoot);
-  return !(name == QStringLiteral("MacBookAir10,1") || name == QStringLiteral("MacBook8,1") ||
-           name == QStringLiteral("MacBook9,1") || name == QStringLiteral("MacBook10,1"));
+  if (name == QStringLiteral("MacBookAir10,1") || name == QStringLiteral("MacBook8,1") ||
+      name == QStringLiteral("MacBook9,1") || name == QStringLiteral("MacBook10,1"))
+    return false;
+  // Most machines of any model have no fan the kernel can read (virtual
+  // machines, many laptops): without a reading the fans module shows nothing.
+  return tv::hwmon::hasFanReading(sysRoot);
 }
 
 bool VKMIsLaptop::isItM1() { return YRSystemInfo::isARM(); }

@@ -10,8 +10,8 @@ class VKMIsLaptop {
   // "Device") is present.
   static bool isHardwareLaptop();
   static bool isHardwareLaptop(const QString& sysRoot);
-  // NO only for the four fanless models; YES otherwise, also when no model name
-  // can be read.
+  // NO for the four fanless models and wherever no hardware monitor reads a fan
+  // speed; YES otherwise, also when no model name can be read.
   static bool isHardwareHaveFans();
   static bool isHardwareHaveFans(const QString& sysRoot);
   // An ARM processor, as /proc/cpuinfo describes it (YRSystemInfo::isARM).

@@ -228,6 +228,7 @@ bool DBusMenuExporter::event(int id, const QString& eventId) {
           Qt::QueuedConnection);
     }
   } else if (eventId == QLatin1String("opened")) {
+    if (id == 0) emit opened();
     if (menu) menu->prepareToShow();
   }
   return true;
@@ -247,6 +248,7 @@ bool DBusMenuExporter::aboutToShow(int id, bool& ok) {
     menu = item->submenu();
   }
   const uint before = revision_;
+  if (id == 0) emit opened();
   if (menu) menu->prepareToShow();
   flush();
   return revision_ != before;

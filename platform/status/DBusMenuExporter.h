@@ -55,6 +55,9 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
  signals:
   void layoutUpdated(uint revision, int parent);
   void itemsPropertiesUpdated(const tv::DBusMenuItemList& updated, const tv::DBusMenuItemKeysList& removed);
+  // The host is opening the menu itself (its AboutToShow or "opened" event of
+  // the root): a host that opens it on a click tells no other way.
+  void opened();
 
  private slots:
   void menuItemsChanged(tv::Menu* menu);

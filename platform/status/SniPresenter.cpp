@@ -38,8 +38,10 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
       const bool samePanel = host.process == host_.process;
       host_ = host;
       if (!samePanel) followPanel();
-      for (const auto& list : std::as_const(entries_))
-        for (StatusNotifierItem* entry : list) announce(entry);
+      // In the items' own order: trays that keep the order of registration
+      // show them as before.
+      for (StatusItem* item : items())
+        for (StatusNotifierItem* entry : entries_.value(item)) announce(entry);
     }
     emit watcherAvailableChanged(true);
   });
@@ -127,6 +129,13 @@ void SniPresenter::sync(StatusItem* item) {
   if (!sameForm) {
     qDeleteAll(list);
     list.clear();
+  }
+  // A part whose id the tray read shows something else now: it and the parts
+  // after it are made anew, in order, so trays that keep the order of
+  // registration keep the parts' order.
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (!list[i]->isIdStale()) continue;
+    while (list.size() > i) delete list.takeLast();
   }
   while (list.size() > wanted) delete list.takeLast();
   while (list.size() < wanted) {

@@ -529,6 +529,13 @@ QString StatusItem::compactTitle(int part) const {
   return title.isEmpty() ? title_ : title;
 }
 
+QString StatusItem::compactName(int part) const {
+  const QString name = compact_.name ? compact_.name(part) : QString();
+  return name.isEmpty() ? this->name() : name;
+}
+
+QString StatusItem::compactKey(int part) const { return compact_.key ? compact_.key(part) : QString(); }
+
 bool StatusItem::refreshCompact() {
   bool changed = false;
   const int count = compactPartCount();
@@ -537,7 +544,8 @@ bool StatusItem::refreshCompact() {
     changed = true;
   }
   QStringList texts;
-  for (int i = 0; i < count; ++i) texts << compactLabel(i) << compactToolTip(i) << compactTitle(i);
+  for (int i = 0; i < count; ++i)
+    texts << compactLabel(i) << compactToolTip(i) << compactTitle(i) << compactName(i) << compactKey(i);
   if (texts != lastCompactTexts_) {
     lastCompactTexts_ = texts;
     changed = true;
@@ -597,6 +605,12 @@ void StatusItem::setIdentifier(const QString& identifier) { identifier_ = identi
 void StatusItem::setTitle(const QString& title) {
   if (title_ == title) return;
   title_ = title;
+  emit titleChanged(this);
+}
+
+void StatusItem::setName(const QString& name) {
+  if (name_ == name) return;
+  name_ = name;
   emit titleChanged(this);
 }
 

@@ -83,6 +83,14 @@ class StatusItem : public QObject {
     std::function<QString(int part)> label;
     std::function<QString(int part)> toolTip;
     std::function<QString(int part)> title;  // the item's title where unset or empty
+    // What the part is, in a tray's list of its items (the module it shows):
+    // the item's name where unset or empty. It stays while the part shows the
+    // same thing, so a tray that sorts by it keeps its order.
+    std::function<QString(int part)> name;
+    // A stable key of what the part shows (a module's id), so a tray that keeps
+    // a user's choices by an item's id keeps them with it when parts move;
+    // parts without one are told apart by their place.
+    std::function<QString(int part)> key;
   };
   void setCompactForm(CompactForm form);
   int compactPartCount() const;
@@ -90,6 +98,8 @@ class StatusItem : public QObject {
   QString compactLabel(int part) const;
   QString compactToolTip(int part) const;
   QString compactTitle(int part) const;
+  QString compactName(int part) const;
+  QString compactKey(int part) const;
   // `image` cut to its visible pixels and scaled down (never up) to fit a
   // square of `side` points, centred; the result has the image's ratio.
   static QImage fitIntoSquare(const QImage& image, double side = Thickness);
@@ -119,6 +129,10 @@ class StatusItem : public QObject {
   void setIdentifier(const QString& identifier);
   QString title() const { return title_; }
   void setTitle(const QString& title);
+  // The item's name in a tray's list of items (a tray's Title), which tells
+  // the application's items apart; by default the title.
+  QString name() const { return name_.isEmpty() ? title_ : name_; }
+  void setName(const QString& name);
   QString toolTip() const { return toolTip_; }
   void setToolTip(const QString& toolTip);
   bool isVisible() const { return visible_; }
@@ -184,7 +198,7 @@ class StatusItem : public QObject {
  signals:
   void imageChanged(tv::StatusItem* item);
   void lengthChanged(tv::StatusItem* item);
-  void titleChanged(tv::StatusItem* item);
+  void titleChanged(tv::StatusItem* item);  // the title or the name
   void toolTipChanged(tv::StatusItem* item);
   void visibleChanged(tv::StatusItem* item);
   void menuChanged(tv::StatusItem* item);
@@ -237,6 +251,7 @@ class StatusItem : public QObject {
   bool visible_ = true;
   QString identifier_;
   QString title_;
+  QString name_;
   QString toolTip_;
   QPointer<Menu> menu_;
   ClickHandler clickHandler_;

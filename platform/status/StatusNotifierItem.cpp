@@ -1,6 +1,7 @@
 #include "platform/status/StatusNotifierItem.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -14,12 +15,21 @@
 #include "platform/status/DBusMenuExporter.h"
 #include "platform/status/StatusItem.h"
 #include "platform/status/StatusNotifierItemAdaptor.h"
+#include "platform/status/TrayPlace.h"
 
 namespace tv {
 
 namespace {
 std::atomic<int> gNextNumber{1};
+
+// The pointer of a tray's call is on the item: its place, as a click there
+// would tell it. (0, 0) is what hosts send when they do not know.
+void tellPlace(StatusItem* item, const QPoint& pointer) {
+  if (pointer.isNull()) return;
+  const QPoint at = TrayPlace::ontoPanel(pointer);
+  item->setPlace(at, item->frameAround(at), false);
 }
+}  // namespace
 
 StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int part, bool labels)
     : QObject(parent),
@@ -36,8 +46,15 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
   adaptor_ = new StatusNotifierItemAdaptor(this);
   menu_ = new DBusMenuExporter(connection_, QString::fromLatin1(MenuPath), this);
   if (item_) menu_->setMenu(item_->menu());
+  // GNOME's host opens the menu on a click and tells no place: as the menu
+  // opens, a pointer on a panel is on the item.
+  connect(menu_, &DBusMenuExporter::opened, this, [this] {
+    const QPoint pointer = QCursor::pos();
+    if (item_ && TrayPlace::isOnPanel(pointer)) item_->setPlace(pointer, item_->frameAround(pointer), false);
+  });
   updateIcon();
   updateLabel();
+  title_ = title();
 
   if (connection_.isConnected()) {
     const bool object =
@@ -54,11 +71,12 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
       connect(item_, &StatusItem::compactChanged, this, [this] {
         updateIcon();
         updateLabel();
+        updateTitle();
         emit adaptor_->NewToolTip();
       });
     }
     connect(item_, &StatusItem::titleChanged, this, [this] {
-      emit adaptor_->NewTitle();
+      updateTitle();
       emit adaptor_->NewToolTip();
     });
     connect(item_, &StatusItem::toolTipChanged, this, [this] { emit adaptor_->NewToolTip(); });
@@ -109,13 +127,25 @@ void StatusNotifierItem::settle() {
 QString StatusNotifierItem::id() const {
   QString id = item_ ? item_->identifier() : QString();
   if (id.isEmpty()) return QStringLiteral("tallyvane-%1").arg(number_);
-  // Parts after the first need ids of their own: hosts keep items apart by id.
+  // Parts need ids of their own (hosts keep items apart by id), after what they
+  // show where the item says, so a user's choices in the tray stay with it.
+  const QString key = part_ >= 0 ? item_->compactKey(part_) : QString();
+  if (!key.isEmpty()) return id + QLatin1Char('-') + key;
   if (part_ > 0) id += QStringLiteral("-%1").arg(part_);
   return id;
 }
 
+QString StatusNotifierItem::readId() {
+  noteRead();
+  readId_ = id();
+  return readId_;
+}
+
+bool StatusNotifierItem::isIdStale() const { return !readId_.isEmpty() && readId_ != id(); }
+
 QString StatusNotifierItem::title() const {
-  const QString title = item_ ? item_->title() : QString();
+  QString title;
+  if (item_) title = part_ < 0 ? item_->name() : item_->compactName(part_);
   return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
 
@@ -136,6 +166,14 @@ SniToolTip StatusNotifierItem::toolTip() const {
     tip.description = item_->compactToolTip(part_);
   }
   return tip;
+}
+
+void StatusNotifierItem::updateTitle() {
+  // Hosts read every property again on a New* signal: only a real change.
+  const QString now = title();
+  if (now == title_) return;
+  title_ = now;
+  emit adaptor_->NewTitle();
 }
 
 void StatusNotifierItem::updateLabel() {
@@ -169,10 +207,13 @@ void StatusNotifierItem::activate(int x, int y) {
     // (0, 0) is what hosts send when they do not know (a keyboard activation):
     // the place last told, or the guess, stands in.
     const QPoint p(x, y);
-    if (p.isNull())
+    if (p.isNull()) {
       item->click(item->anchorPoint(), item->frame(), item->isFrameExact());
-    else
-      item->click(p, item->frameAround(p), false);
+    } else {
+      // A click in the tray's pop-up opens the panel at the tray.
+      const QPoint at = TrayPlace::ontoPanel(p);
+      item->click(at, item->frameAround(at), false);
+    }
   });
 }
 
@@ -180,8 +221,7 @@ void StatusNotifierItem::secondaryActivate(int x, int y) {
   QPointer<StatusItem> item = item_;
   QTimer::singleShot(0, this, [item, x, y] {
     if (!item) return;
-    // The pointer is on the item: its place, as a click would tell it.
-    if (x || y) item->setPlace(QPoint(x, y), item->frameAround(QPoint(x, y)), false);
+    tellPlace(item, QPoint(x, y));
     item->secondaryClick(QPoint(x, y));
   });
 }
@@ -190,7 +230,7 @@ void StatusNotifierItem::contextMenu(int x, int y) {
   QPointer<StatusItem> item = item_;
   QTimer::singleShot(0, this, [item, x, y] {
     if (!item) return;
-    if (x || y) item->setPlace(QPoint(x, y), item->frameAround(QPoint(x, y)), false);
+    tellPlace(item, QPoint(x, y));
     item->requestMenu(QPoint(x, y));
   });
 }

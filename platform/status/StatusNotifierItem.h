@@ -43,6 +43,13 @@ class StatusNotifierItem : public QObject {
   // What the adaptor publishes.
   QString category() const { return QStringLiteral("ApplicationStatus"); }
   QString id() const;
+  // The id as the tray reads it: remembered, since a tray keeps an item's id
+  // for the item's life.
+  QString readId();
+  // The tray read an id that is no longer the item's (its part shows another
+  // module now): the item must be made anew under its new id.
+  bool isIdStale() const;
+  // The name in the tray's list of items: the item's, or its part's.
   QString title() const;
   QString status() const;
   SniPixmapList iconPixmap() const { return icon_; }
@@ -67,6 +74,7 @@ class StatusNotifierItem : public QObject {
 
   void updateIcon();
   void updateLabel();
+  void updateTitle();
 
   QPointer<StatusItem> item_;
   int number_;
@@ -81,6 +89,8 @@ class StatusNotifierItem : public QObject {
   int part_ = -1;
   bool labels_ = false;
   QString label_;
+  QString readId_;
+  QString title_;  // as last announced
 };
 
 }  // namespace tv

@@ -9,10 +9,7 @@ StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)
 
 QString StatusNotifierItemAdaptor::category() const { return item_->category(); }
 // Every tray reads the id (GetAll or Get) when it takes an item in.
-QString StatusNotifierItemAdaptor::id() const {
-  item_->noteRead();
-  return item_->id();
-}
+QString StatusNotifierItemAdaptor::id() const { return item_->readId(); }
 QString StatusNotifierItemAdaptor::title() const { return item_->title(); }
 QString StatusNotifierItemAdaptor::status() const { return item_->status(); }
 SniPixmapList StatusNotifierItemAdaptor::iconPixmap() const { return item_->iconPixmap(); }

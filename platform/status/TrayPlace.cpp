@@ -85,6 +85,7 @@ QRect largestWindowOf(quint32 pid) {
   }
   return best;
 }
+
 #endif
 
 // Where a click would come from, looked up now.
@@ -126,6 +127,32 @@ QRect panelArea(const QRect& screen, const QRect& available) {
   if (most == bottom) return QRect(screen.left(), available.bottom() + 1, screen.width(), bottom);
   if (most == left) return QRect(screen.left(), screen.top(), left, screen.height());
   return QRect(available.right() + 1, screen.top(), right, screen.height());
+}
+
+QPoint ontoPanel(const QPoint& click, const QPoint& trayEnd, const QRect& screen, const QRect& available) {
+  // A click on a panel (or off the screen) stays where it is.
+  if (!available.contains(click)) return click;
+  const QRect panel = panelArea(screen, available);
+  if (panel.isEmpty()) return click;
+  if (!trayEnd.isNull() && isOnPanel(trayEnd, screen, available)) return trayEnd;
+  if (panel.width() >= panel.height())
+    return QPoint(std::clamp(click.x(), panel.left(), panel.right()), panel.center().y());
+  return QPoint(panel.center().x(), std::clamp(click.y(), panel.top(), panel.bottom()));
+}
+
+QPoint ontoPanel(const QPoint& click) {
+  const QScreen* screen = QGuiApplication::screenAt(click);
+  if (!screen || !screen->availableGeometry().contains(click)) return click;
+  return ontoPanel(click, guess(), screen->geometry(), screen->availableGeometry());
+}
+
+bool isOnPanel(const QPoint& point, const QRect& screen, const QRect& available) {
+  return screen.contains(point) && !available.contains(point);
+}
+
+bool isOnPanel(const QPoint& point) {
+  const QScreen* screen = QGuiApplication::screenAt(point);
+  return screen && isOnPanel(point, screen->geometry(), screen->availableGeometry());
 }
 
 QPoint guess() {

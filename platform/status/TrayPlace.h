@@ -23,4 +23,19 @@ QPoint pointIn(const QRect& area);
 // the two differ most (empty when they do not differ).
 QRect panelArea(const QRect& screen, const QRect& available);
 
+// The place a tray's click hangs the item's panel from. A click on a panel
+// stays where it is. A click off every panel, on a screen with one, came from
+// a tray's pop-up (Plasma's hidden items, which sits mid-screen and closes as
+// the panel opens): the panel hangs from the tray's end (`trayEnd`, the
+// guess below) where that lies on a panel of the screen, else from the panel
+// the usable area leaves out, across from the click.
+QPoint ontoPanel(const QPoint& click, const QPoint& trayEnd, const QRect& screen, const QRect& available);
+// The same with the screen that holds the click and the guess.
+QPoint ontoPanel(const QPoint& click);
+
+// Whether a point lies on a panel: on the screen, outside its usable area.
+bool isOnPanel(const QPoint& point, const QRect& screen, const QRect& available);
+// The same with the screen that holds the point (false off every screen).
+bool isOnPanel(const QPoint& point);
+
 }  // namespace tv::TrayPlace

@@ -236,7 +236,7 @@ TEST_F(MenuBarView, ItsPieReadsOnAPanelOfKnownColourAtAnyValue) {
   tv::StatusItem item(tv::StatusItem::VariableLength);
   QPointer<QWidget> content = view;
   item.setCompactForm(tv::StatusItem::CompactForm{
-      [] { return 1; }, [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); }, {}, {}, {}});
+      [] { return 1; }, [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); }, {}, {}, {}, {}, {}});
   tv::Appearance& appearance = tv::Appearance::instance();
   using Look = tv::Appearance::BarLook;
   const struct {

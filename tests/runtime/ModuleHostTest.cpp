@@ -45,7 +45,8 @@ TEST_F(ModuleHost, FiltersBundlesThroughTheProbes) {
     bool fansOnly;
   };
   for (const Case& c :
-       {Case{"desktop", false, true}, Case{"fanless-laptop", true, false}, Case{"laptop", true, true}}) {
+       {Case{"desktop", false, true}, Case{"fanless-laptop", true, false}, Case{"laptop", true, true},
+        Case{"laptop-no-fan", true, false}}) {
     int code = -1;
     const QString out = run({"--plugins", plugins.path(), "--sys-root",
                              tvtest::fixture(QStringLiteral("runtime/sys/") + c.tree), "--ticks", "2"},

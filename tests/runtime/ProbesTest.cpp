@@ -21,11 +21,14 @@ TEST(Probes, LaptopAndFansFromSys) {
   };
   const Case cases[] = {
       {"desktop", false, true, "Precision 5820 Tower"},
-      {"laptop", true, true, "MacBookPro16,1"},           // the mouse battery does not count, the system's does
+      // The mouse battery does not count, the system's does; a stopped fan reads 0 and is a fan.
+      {"laptop", true, true, "MacBookPro16,1"},
       {"fanless-laptop", true, false, "MacBookAir10,1"},  // no "present": present
-      {"desktop-peripherals", false, true, QString()},    // a keyboard battery and an empty bay
-      {"no-dmi", false, true, QString()},
-      {"missing-tree", false, true, QString()},
+      {"laptop-no-fan", true, false, "XPS 13 9310"},      // a monitor with temperatures only
+      // A keyboard battery and an empty bay; a monitor whose fan input answers nothing.
+      {"desktop-peripherals", false, false, QString()},
+      {"no-dmi", false, false, QString()},  // no monitor reads a fan
+      {"missing-tree", false, false, QString()},
   };
   for (const Case& c : cases) {
     const QString root = tvtest::fixture(QStringLiteral("runtime/sys/") + c.tree);
@@ -39,6 +42,7 @@ TEST(Probes, LaptopAndFansFromSys) {
 
 TEST(Probes, FanlessModelsAreExactlyTheFour) {
   QTemporaryDir dir;
+  tvtest::writeFile(dir.path() + "/class/hwmon/hwmon0/fan1_input", "1200\n");
   const std::pair<const char*, bool> cases[] = {
       {"MacBookAir10,1", false}, {"MacBook8,1", false}, {"MacBook9,1", false},    {"MacBook10,1", false},
       {"MacBookAir10,2", true},  {"macbook8,1", true},  {"MacBookPro18,3", true}, {"MacBook8,1\0", false},

@@ -244,6 +244,63 @@ TEST_F(SniTest, ActivateAndContextMenuReachTheHandlersWithTheirPoints) {
   popup->close();
 }
 
+// A tray lists each square under its Title (Plasma sorts by it) and keeps a
+// user's choices, shown or hidden, by its Id: a square is named after what it
+// shows and keyed by it, so a square that comes to show something else is made
+// anew under its new key, it and those after it in order.
+TEST_F(SniTest, SquaresAreNamedAndKeyedAfterWhatTheyShow) {
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false});
+  QStringList shown{"cpu", "disk", "mem"};
+  bool keyed = true;
+  tv::StatusItem item(40);
+  item.setIdentifier(QStringLiteral("com.x.combined"));
+  item.setTitle(QStringLiteral("Accessible"));
+  item.setName(QStringLiteral("App"));
+  item.setCompactForm({[&] { return int(shown.size()); },
+                       [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
+                       {},
+                       {},
+                       {},
+                       // A part without a name of its own goes by the item's.
+                       [&](int part) { return shown.value(part) == "mem" ? QString() : "App: " + shown.value(part); },
+                       [&](int part) { return keyed ? shown.value(part) : QString(); }});
+  presenter->addItem(&item);
+  // Id and Title of each square, as the tray reads them.
+  auto read = [&] {
+    QStringList out;
+    for (tv::StatusNotifierItem* sni : presenter->notifierItems(&item)) {
+      if (!watcher->registered.contains(sni->serviceName())) return QStringList{"(not yet)"};
+      out << host.property(sni->serviceName(), "Id").toString() + " " +
+                 host.property(sni->serviceName(), "Title").toString();
+    }
+    return out;
+  };
+  const QStringList three{"com.x.combined-cpu App: cpu", "com.x.combined-disk App: disk", "com.x.combined-mem App"};
+  ASSERT_TRUE(tvtest::waitFor([&] { return read() == three; }, 6000)) << read().join('|').toStdString();
+  const QString cpu = presenter->notifierItem(&item)->serviceName();
+
+  // disk goes: cpu stays as it was; mem's square is made anew, after cpu's.
+  shown = QStringList{"cpu", "mem"};
+  item.refresh();
+  const QStringList two{"com.x.combined-cpu App: cpu", "com.x.combined-mem App"};
+  ASSERT_TRUE(tvtest::waitFor([&] { return read() == two; }, 6000)) << read().join('|').toStdString();
+  EXPECT_EQ(presenter->notifierItem(&item)->serviceName(), cpu);
+  EXPECT_EQ(watcher->registered.constLast(), presenter->notifierItems(&item).value(1)->serviceName());
+
+  // A new name reaches the tray as NewTitle.
+  const QString mem = presenter->notifierItems(&item).value(1)->serviceName();
+  host.listen(mem);
+  item.setName(QStringLiteral("App 2"));
+  ASSERT_TRUE(tvtest::waitFor([&] { return host.count("NewTitle") >= 1; }));
+  EXPECT_EQ(host.property(mem, "Title").toString(), QStringLiteral("App 2"));
+
+  // Without keys, squares go by their place.
+  keyed = false;
+  item.refresh();
+  const QStringList placed{"com.x.combined App: cpu", "com.x.combined-1 App 2"};
+  ASSERT_TRUE(tvtest::waitFor([&] { return read() == placed; }, 6000)) << read().join('|').toStdString();
+}
+
 tv::DBusMenuLayoutItem layoutOf(const QDBusMessage& reply, uint* revision = nullptr) {
   tv::DBusMenuLayoutItem layout;
   if (reply.arguments().size() < 2) return layout;
@@ -384,11 +441,14 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
 }
 
 TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
-  tv::StatusItem item(40);
+  tv::StatusItem item(40), b(30), c(30), d(30);
   const QString service = present(&item);
+  const QStringList services{service, present(&b), present(&c), present(&d)};
   watcher.reset();
   watcher = std::make_unique<tvtest::FakeWatcher>();
-  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(service); }));
+  // In their own order, which trays that keep the order of registration show.
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 4; }, 8000));
+  EXPECT_EQ(watcher->registered, services);
 
   presenter->removeItem(&item);
   ASSERT_TRUE(tvtest::waitFor([&] { return !host.hasOwner(service); }));

@@ -50,6 +50,34 @@ TEST(TrayPlace, ThePanelsFarEndStandsInForAClick) {
   EXPECT_EQ(tv::TrayPlace::pointIn(QRect(1000, 0, 120, 28)), QPoint(1106, 14));
 }
 
+// Plasma's hidden items sit in a pop-up mid-screen: a click there hangs the
+// panel at the tray's end, or across from the click on the panel.
+TEST(TrayPlace, AClickInAPopUpHangsThePanelAtTheTray) {
+  const QRect screen(0, 0, 1280, 800);
+  const QRect bottom(0, 0, 1280, 756), top(0, 28, 1280, 772), left(44, 0, 1236, 800);
+  const QPoint end(1258, 778);
+  struct Case {
+    const char* name;
+    QPoint click, trayEnd;
+    QRect available;
+    QPoint place;
+  };
+  const Case cases[] = {
+      {"on the panel", {1100, 778}, end, bottom, {1100, 778}},
+      {"in the pop-up", {900, 500}, end, bottom, end},
+      {"the tray's end unknown", {900, 500}, {}, bottom, {900, 777}},
+      {"the tray's end on no panel", {900, 500}, {1000, 400}, bottom, {900, 777}},
+      {"top panel", {900, 200}, {}, top, {900, 13}},
+      {"left panel", {200, 300}, {}, left, {21, 300}},
+      {"no panel", {900, 500}, end, screen, {900, 500}},
+      {"off the screen", {1500, 500}, end, bottom, {1500, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tv::TrayPlace::ontoPanel(c.click, c.trayEnd, screen, c.available), c.place);
+  }
+}
+
 TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
   if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
   // A small program that owns a bus name, run under each host's name.

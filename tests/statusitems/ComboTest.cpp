@@ -181,6 +181,7 @@ TEST_F(ComboTest, ModulesMoveBetweenCombinedAndOwnItems) {
 
 TEST_F(ComboTest, UtilityMenus) {
   setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(0)}});
+  VKMDisplaynameForModules::displayname()->addDisplaynameForBundleIdentifier("com.x.a");  // "Unknown", no bundle
   start({"com.x.a", "com.x.b", "com.x.c"}, {{"A", "B", "C"}, {"Terminal", "Console"}, {"Console", "Disks"}});
   // The module's items in reverse where the tag-100 item was.
   std::unique_ptr<tv::Menu> own(combo->prefStandaloneMenu("com.x.a"));
@@ -191,19 +192,24 @@ TEST_F(ComboTest, UtilityMenus) {
   EXPECT_EQ(titles(combined.get()), (QStringList{"Preferences…", "Disks", "Console", "Terminal", "Quit"}));
   std::unique_ptr<tv::Menu> utilities(combo->mainUtilitiesMenu());
   EXPECT_EQ(titles(utilities.get()), (QStringList{"A", "B", "C", "Terminal", "Console", "Disks"}));
-  // Each status item's context menu is its window's: the utilities stand where
-  // the slot was, and no empty slot row is left.
-  EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->menubarStatusItem()->menu()), titles(own.get()));
-  EXPECT_EQ(titles(combo->comboForIdentifier(kCombined)->menubarStatusItem()->menu()), titles(combined.get()));
+  // Each status item's context menu is its window's, under an entry that shows
+  // the panel (GNOME's tray opens the menu on a click): the utilities stand
+  // where the slot was, and no empty slot row is left.
+  const QStringList showA{"Show Unknown module", "-"}, showCombined{"Show Tally Vane", "-"};
+  EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->menubarStatusItem()->menu()), showA + titles(own.get()));
+  EXPECT_EQ(titles(combo->comboForIdentifier(kCombined)->menubarStatusItem()->menu()),
+            showCombined + titles(combined.get()));
   // A new application menu rebuilds them from the new template.
   tv::Menu app;
   app.addItem(QStringLiteral("About"), nullptr, {});
   app.addItem(QString(), nullptr, {})->setTag(100);
   combo->setApplicationMenu(&app);
   EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->menubarStatusItem()->menu()),
-            (QStringList{"About", "C", "B", "A"}));
+            showA + QStringList({"About", "C", "B", "A"}));
   EXPECT_EQ(titles(combo->comboForIdentifier(kCombined)->menubarStatusItem()->menu()),
-            (QStringList{"About", "Disks", "Console", "Terminal"}));
+            showCombined + QStringList({"About", "Disks", "Console", "Terminal"}));
+  // The windows' own menu has no such entry: the panel is open.
+  EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->prefMenu()), (QStringList{"About", "C", "B", "A"}));
 }
 
 TEST_F(ComboTest, WindowSettingsReachEveryItem) {

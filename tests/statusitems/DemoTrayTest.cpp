@@ -15,11 +15,33 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusVariant>
 #include <QMenu>
+#include <QSignalSpy>
 
 namespace {
 
 const QString kDemo = QStringLiteral("com.brantholm.vkmDemo");
+const QString kCombined = QStringLiteral("com.brantholm.combinedwindow");
+const QString kMenuPath = QStringLiteral("/MenuBar");
+const QString kMenuIface = QStringLiteral("com.canonical.dbusmenu");
+
+// The item's menu as a tray reads it.
+tv::DBusMenuLayoutItem menuOf(tvtest::FakeHost& host, const QString& service) {
+  const QDBusMessage reply = host.call(service, kMenuPath, kMenuIface, "GetLayout", {0, -1, QStringList()});
+  tv::DBusMenuLayoutItem layout;
+  if (reply.arguments().size() >= 2) reply.arguments()[1].value<QDBusArgument>() >> layout;
+  return layout;
+}
+
+// Chooses a menu entry as a tray does; once the item has seen it, true.
+bool choose(tvtest::FakeHost& host, const QString& service, int id, tv::MenuItem* item) {
+  QSignalSpy chosen(item, &tv::MenuItem::triggered);
+  host.call(service, kMenuPath, kMenuIface, "Event",
+            {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u});
+  return tvtest::waitFor([&] { return chosen.size() == 1; });
+}
 
 class DemoTray : public hosttest::HostTest {
  protected:
@@ -84,9 +106,26 @@ TEST_F(DemoTray, TheDemoOnItsOwnItem) {
   ASSERT_TRUE(tvtest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
   auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_TRUE(item->prefMenu());
-  EXPECT_EQ(popup->actions().size(), item->prefMenu()->numberOfItems());
+  // Under an entry that shows the panel, for trays that open the menu on a click.
+  EXPECT_EQ(popup->actions().size(), item->prefMenu()->numberOfItems() + 2);
+  EXPECT_EQ(popup->actions().value(0)->text(), QStringLiteral("Show Demo module"));
+  EXPECT_TRUE(popup->actions().value(1)->isSeparator());
   for (const QAction* action : popup->actions()) EXPECT_TRUE(action->isSeparator() || !action->text().isEmpty());
   popup->close();
+
+  // GNOME's tray shows the menu itself on a click: the first entry opens the
+  // panel at the item's place, and chosen again leaves it open.
+  EXPECT_EQ(host.property(service, "Title").toString(), QStringLiteral("Tally Vane: Demo"));
+  const tv::DBusMenuLayoutItem menu = menuOf(host, service);
+  ASSERT_GE(menu.children.size(), 2);
+  EXPECT_EQ(menu.children[0].properties.value("label").toString(), QStringLiteral("Show Demo module"));
+  EXPECT_EQ(menu.children[1].properties.value("type").toString(), QStringLiteral("separator"));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(choose(host, service, menu.children[0].id, item->statusMenu()->itemAtIndex(0)));
+    ASSERT_TRUE(tvtest::waitFor([&] { return item->window() && item->window()->isVisible(); }));
+  }
+  EXPECT_EQ(item->window()->geometry().left(), 300);
+  item->closeWindow();
 
   // A new window mode reaches the item and its next window.
   VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
