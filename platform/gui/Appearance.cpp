@@ -156,8 +156,9 @@ bool Appearance::eventFilter(QObject* watched, QEvent* event) {
 
 void Appearance::setPaletteFollows(bool follows) {
   paletteFollows_ = follows;
-  if (!initialised_) refresh();
-  applyPalette();
+  // Before the first answer nothing is asked here: the first isDark() puts
+  // the palette in place with its answer.
+  if (initialised_) applyPalette();
 }
 
 void Appearance::applyPalette() {
