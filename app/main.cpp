@@ -2,6 +2,7 @@
 // running instance (a URL of the application's scheme, or a reopen) and exits.
 #include "app/core/HostApplication.h"
 #include "common/modules/VKMConstants.h"
+#include "platform/gui/Appearance.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
   // Temporary folders of this user's processes that were killed.
   tv::paths::removeStaleTemporaryDirectories();
 
+  // Windows and their controls take the desktop's dark or light appearance.
+  tv::Appearance::instance().setPaletteFollows(true);
   HostApplication host;
   running = &host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,

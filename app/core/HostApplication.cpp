@@ -3,6 +3,7 @@
 #include "app/core/VKMWindowController.h"
 
 #include "app/core/AppDelegate.h"
+#include "app/core/HostBundle.h"
 #include "app/core/OVAUpdater.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMMainController.h"
@@ -102,6 +103,7 @@ HostApplication::~HostApplication() {
 }
 
 void HostApplication::start(const QStringList& arguments) {
+  host::applyApplicationIdentity();
   // Sleep and wake reach every module from launch on, not only once a group
   // notification centre exists.
   tv::startSleepMonitor();

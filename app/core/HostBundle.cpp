@@ -2,6 +2,7 @@
 
 #include "platform/bundle/Bundle.h"
 
+#include <QGuiApplication>
 
 namespace host {
 namespace {
@@ -39,6 +40,18 @@ qint64 bundleVersion() {
 QString builtInModulesFolder() {
   tv::Bundle* bundle = applicationBundle();
   return bundle ? bundle->privateFrameworksPath() : QString();
+}
+
+void applyApplicationIdentity() {
+  const QString name = infoString(QStringLiteral("CFBundleName"));
+  // Qt takes the application's name for the class of its X11 windows, which
+  // is what taskbars and GNOME's bar show where no desktop entry matches.
+  QCoreApplication::setApplicationName(name.isEmpty() ? QStringLiteral("Tally Vane") : name);
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryName));
+  if (tv::Bundle* bundle = applicationBundle()) {
+    const QIcon icon = bundle->icon();
+    if (!icon.isNull()) QGuiApplication::setWindowIcon(icon);
+  }
 }
 
 }  // namespace host

@@ -25,4 +25,12 @@ qint64 bundleVersion();
 // locator framework carries them in its PlugIns folder.
 QString builtInModulesFolder();
 
+// The name desktops show for the application, its desktop entry and its
+// windows' icon, from the bundle: CFBundleName ("Tally Vane", also the
+// window class taskbars and GNOME's bar fall back to, and the title of
+// windows without one, such as alerts), the entry "tallyvane.desktop" and
+// the CFBundleIconFile picture. Before any window is made.
+void applyApplicationIdentity();
+inline constexpr char kDesktopEntryName[] = "tallyvane";
+
 }  // namespace host

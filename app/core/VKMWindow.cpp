@@ -18,6 +18,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/WindowHints.h"
 #include "platform/status/StatusItem.h"
 
@@ -43,6 +44,7 @@ VKMWindow::VKMWindow(QWidget* parent) : QWidget(parent, nativeFlags(0, StatusLev
   setFocusPolicy(Qt::StrongFocus);
   windowMode_ = 0;
   level_ = StatusLevel;
+  setVibrantAppearance(vibrantDark_);
 }
 
 VKMWindow::~VKMWindow() {
@@ -445,6 +447,12 @@ void VKMWindow::closeWindow() {
   setAlphaValue(1.0);
 }
 
+void VKMWindow::setVibrantAppearance(bool dark) {
+  vibrantDark_ = dark;
+  const QPalette base = QGuiApplication::palette();
+  setPalette(dark ? tv::Appearance::darkPalette(base) : tv::Appearance::lightPalette(base));
+}
+
 void VKMWindow::notifyActivationLost() { emit activationLost(); }
 
 // --- events ---
@@ -479,16 +487,14 @@ bool VKMWindow::event(QEvent* e) {
 }
 
 void VKMWindow::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape) {
-    closeWindow();
-    return;
-  }
-  if (e->key() == Qt::Key_W) {
-    // The command key is Ctrl here; W alone is swallowed.
-    if (e->modifiers() & Qt::ControlModifier) closeWindow();
-    return;
-  }
+  if (closeKey_.keyEvent(e)) return;
+  // The command key is Ctrl here; W alone is swallowed.
+  if (e->key() == Qt::Key_W) return;
   QWidget::keyPressEvent(e);
+}
+
+void VKMWindow::keyReleaseEvent(QKeyEvent* e) {
+  if (!closeKey_.keyEvent(e)) QWidget::keyReleaseEvent(e);
 }
 
 void VKMWindow::mousePressEvent(QMouseEvent* e) {

@@ -17,6 +17,7 @@
 #include "app/core/JNQWindowTitleBar.h"
 #include "app/core/VKMWindowContentView.h"
 #include "app/core/VKMWindowPlacement.h"
+#include "platform/gui/CloseKey.h"
 #include "platform/status/StatusItem.h"
 
 class VKMWindow : public QWidget {
@@ -120,7 +121,10 @@ class VKMWindow : public QWidget {
   double alphaValue() const { return windowOpacity(); }
   void setAlphaValue(double alpha) { setWindowOpacity(alpha); }
   bool isMiniaturized() const { return isMinimized(); }
-  void setVibrantAppearance(bool dark) { vibrantDark_ = dark; }
+  // The panel's own dark or light look (its background colour); its controls
+  // (pop-up buttons and their lists, check boxes, fields) take a palette of
+  // that look, whatever the desktop's.
+  void setVibrantAppearance(bool dark);
   bool isVibrantDark() const { return vibrantDark_; }
 
   // Hides and shows again (a new native window after a flags change), without
@@ -154,6 +158,7 @@ class VKMWindow : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -190,4 +195,6 @@ class VKMWindow : public QWidget {
   bool reshowing_ = false;
   bool closing_ = false;
   qint64 frameSaveTimer_ = 0;
+  // Escape and Ctrl+W close the panel when let go.
+  tv::CloseKey closeKey_{tv::CloseKey::escapeOrCommandW, [this] { closeWindow(); }};
 };

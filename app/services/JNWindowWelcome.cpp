@@ -3,19 +3,18 @@
 #include <QKeyEvent>
 
 JNWindowWelcome::JNWindowWelcome(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {}
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      closeKey_(tv::CloseKey::escapeOrCommandW, [this] { close(); }) {}
 
 void JNWindowWelcome::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    close();
-    return;
-  }
+  if (closeKey_.keyEvent(event)) return;
   if (event->key() == Qt::Key_W) {
     event->accept();
-    // Ctrl stands for the command key here.
-    if (event->modifiers() & Qt::ControlModifier) close();
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void JNWindowWelcome::keyReleaseEvent(QKeyEvent* event) {
+  if (!closeKey_.keyEvent(event)) QWidget::keyReleaseEvent(event);
 }

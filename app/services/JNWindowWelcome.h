@@ -1,6 +1,9 @@
 #pragma once
 // The welcome tour's window: Escape and Ctrl+W close it (as its close button
-// does); W alone is swallowed; every other key goes on as usual.
+// does, when the keys are let go: tv::CloseKey); W alone is swallowed; every
+// other key goes on as usual.
+#include "platform/gui/CloseKey.h"
+
 #include <QWidget>
 
 class JNWindowWelcome : public QWidget {
@@ -10,4 +13,8 @@ class JNWindowWelcome : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  tv::CloseKey closeKey_;
 };

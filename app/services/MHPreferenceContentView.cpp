@@ -2,15 +2,16 @@
 
 #include <QKeyEvent>
 
-MHPreferenceContentView::MHPreferenceContentView(QWidget* parent) : QWidget(parent) {
+MHPreferenceContentView::MHPreferenceContentView(QWidget* parent)
+    : QWidget(parent), closeKey_(tv::CloseKey::escape, [this] { window()->close(); }) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
 void MHPreferenceContentView::keyPressEvent(QKeyEvent* event) {
   // Keys the controls inside leave unhandled arrive here too.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    window()->close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!closeKey_.keyEvent(event)) QWidget::keyPressEvent(event);
+}
+
+void MHPreferenceContentView::keyReleaseEvent(QKeyEvent* event) {
+  if (!closeKey_.keyEvent(event)) QWidget::keyReleaseEvent(event);
 }

@@ -1,5 +1,8 @@
 #pragma once
-// The preferences window's content view: Escape closes its window.
+// The preferences window's content view: Escape closes its window (when it
+// is let go: tv::CloseKey).
+#include "platform/gui/CloseKey.h"
+
 #include <QWidget>
 
 class MHPreferenceContentView : public QWidget {
@@ -9,4 +12,8 @@ class MHPreferenceContentView : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  tv::CloseKey closeKey_;
 };

@@ -88,6 +88,9 @@ void VKMPreferences::initPreferencesObject() {
   isAlreadyAwake_ = true;
   for (QAction* item : toolbarItems()) item->setText(host::localized(item->text()));
   setToolbarImages();
+  // The pictures take the toolbar's text colour again when the palette changes
+  // (the desktop turned dark or light).
+  toolBar_->installEventFilter(this);
   connect(&tv::Appearance::instance(), &tv::Appearance::changed, this, [this] { themeChangedNotification(); });
   // The outlines: one root item over the module list.
   outlineModel_->clear();
@@ -473,6 +476,7 @@ void VKMPreferences::aboutWindowWillClose() {
 
 bool VKMPreferences::eventFilter(QObject* watched, QEvent* event) {
   if (watched == aboutWindow_ && event->type() == QEvent::Close) aboutWindowWillClose();
+  if (watched == toolBar_ && event->type() == QEvent::PaletteChange) setToolbarImages();
   return QObject::eventFilter(watched, event);
 }
 

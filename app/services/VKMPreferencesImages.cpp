@@ -1,5 +1,7 @@
 #include "app/services/VKMPreferencesImages.h"
 
+#include "app/AppIconSvg.h"
+
 #include <QHash>
 
 namespace VKMPreferencesImages {
@@ -47,17 +49,9 @@ const QHash<QString, QByteArray>& table() {
        pictogram("<rect x='6' y='6' width='12' height='12' rx='2' fill='none' stroke='black' stroke-width='1.8'/>"
                  "<path d='M9 3v3M12 3v3M15 3v3M9 18v3M12 18v3M15 18v3M3 9h3M3 12h3M3 15h3M18 9h3M18 12h3M18 15h3'"
                  " stroke='black' stroke-width='1.5'/><circle cx='12' cy='12' r='2' fill='black'/>")},
-      // The application's icon: the vane over three bars on a rounded tile.
-      {QStringLiteral("AppIcon"),
-       QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256' viewBox='0 0 256 256'>"
-                  "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
-                  "<stop offset='0' stop-color='#3c4a5e'/><stop offset='1' stop-color='#1f2631'/></linearGradient></defs>"
-                  "<rect x='16' y='16' width='224' height='224' rx='50' fill='url(#g)'/>"
-                  "<rect x='56' y='132' width='34' height='72' rx='8' fill='#5ad1a0'/>"
-                  "<rect x='111' y='104' width='34' height='100' rx='8' fill='#f2c14e'/>"
-                  "<rect x='166' y='76' width='34' height='128' rx='8' fill='#f07e5a'/>"
-                  "<path d='M48 98 L102 62 L136 80 L206 46' fill='none' stroke='white' stroke-width='12'"
-                  " stroke-linecap='round' stroke-linejoin='round'/></svg>")},
+      // The application's icon: the vane over three bars on a rounded tile,
+      // the same file the bundle and the desktop's icon theme get.
+      {QStringLiteral("AppIcon"), QByteArray(kAppIconSvg)},
   };
   return svgs;
 }

@@ -278,7 +278,8 @@ void VKMGenericModuleController::notificationInforModelOfVisibleViews(const QVar
 
 void VKMGenericModuleController::openUtilityAppWithPathOrIdentifier(const QString& pathOrIdentifier) {
   if (pathOrIdentifier.size() < 5) return;
-  tv::Workspace::shared().openURL(utilityURL(pathOrIdentifier));
+  // A menu item that does nothing must say why: the alert names what is missing.
+  tv::Workspace::shared().openOrExplain(utilityURL(pathOrIdentifier), pathOrIdentifier);
 }
 
 QImage VKMGenericModuleController::imageForPathOrIdentifier(const QString& pathOrIdentifier) const {

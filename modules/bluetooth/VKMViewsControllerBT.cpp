@@ -172,7 +172,8 @@ void VKMViewsControllerBT::actionDisableConnectionDisconnection(QObject*) {
 }
 
 void VKMViewsControllerBT::actionOpenBluetoothPref(QObject*) {
-  tv::Workspace::shared().openURL(QUrl::fromLocalFile(QStringLiteral("/System/Library/PreferencePanes/Bluetooth.prefPane")));
+  const QString pane = QStringLiteral("/System/Library/PreferencePanes/Bluetooth.prefPane");
+  tv::Workspace::shared().openOrExplain(QUrl::fromLocalFile(pane), pane);
 }
 
 void VKMViewsControllerBT::testRunAction(QObject*) {

@@ -331,6 +331,20 @@ QImage Bundle::imageForResource(const QString& name) const {
   return path.isEmpty() ? QImage() : QImage(path);
 }
 
+QIcon Bundle::icon() const {
+  const QString name = objectForInfoDictionaryKey(QStringLiteral("CFBundleIconFile")).toString();
+  if (name.isEmpty()) return {};
+  // On the platform it comes from the file is an .icns; here it ships as SVG or PNG.
+  const QString base = QFileInfo(name).suffix().isEmpty() ? name : QFileInfo(name).completeBaseName();
+  for (const char* ext : {"svg", "png"})
+    if (const QString path = pathForResource(base, QString::fromLatin1(ext)); !path.isEmpty()) {
+      // A file Qt cannot read (no SVG support, a broken file) draws nothing.
+      const QIcon icon(path);
+      if (!icon.pixmap(32, 32).isNull()) return icon;
+    }
+  return {};
+}
+
 namespace {
 
 std::function<void(const QString&)>& checkedHook() {

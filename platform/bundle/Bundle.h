@@ -9,6 +9,7 @@
 // One bundle object per folder, kept for the life of the process.
 #include "platform/core/PropertyList.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QMetaObject>
@@ -77,6 +78,10 @@ class Bundle : public QObject {
   QString localizedString(const QString& key, const QString& value = {}, const QString& table = {}) const;
   // An image resource by name (with or without extension); null when missing.
   QImage imageForResource(const QString& name) const;
+  // The bundle's icon: the CFBundleIconFile resource (with or without its
+  // extension; SVG, else PNG), which stays sharp at any size. Null when
+  // missing.
+  QIcon icon() const;
 
   // Loads the executable once; false (and loadError) when there is none, when
   // it is not trusted or when the dynamic loader refuses it. Never logs.

@@ -1,9 +1,11 @@
 #include "platform/bundle/Workspace.h"
 
 #include "platform/bundle/DesktopEntry.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
+#include "platform/desktop/Alert.h"
 #include "platform/ipc/Applications.h"
 
 #include <QApplication>
@@ -29,43 +31,72 @@ namespace {
 constexpr int kIconSize = 32;
 
 // macOS utilities the system opens, and the Linux applications that stand in
-// for them (desktop-entry ids; KDE, GNOME, Xfce, MATE, LXQt and plain X).
-const QHash<QString, QStringList>& table() {
-  static const QHash<QString, QStringList> t = {
+// for them (desktop-entry ids and the names users know them by; KDE, GNOME,
+// Xfce, MATE, LXQt and plain X), with what kind of program they are.
+struct Equivalent {
+  QString id;
+  QString name;
+};
+struct Utility {
+  QString kind;
+  QList<Equivalent> applications;
+};
+
+const QHash<QString, Utility>& table() {
+  static const auto e = [](const char* id, const char* name) {
+    return Equivalent{QString::fromLatin1(id), QString::fromUtf8(name)};
+  };
+  static const QHash<QString, Utility> t = {
       {QStringLiteral("com.apple.ActivityMonitor"),
-       {QStringLiteral("org.kde.plasma-systemmonitor"), QStringLiteral("org.gnome.SystemMonitor"),
-        QStringLiteral("gnome-system-monitor"), QStringLiteral("org.kde.ksysguard"),
-        QStringLiteral("xfce4-taskmanager"), QStringLiteral("mate-system-monitor"), QStringLiteral("qps")}},
+       {QStringLiteral("system monitor"),
+        {e("org.kde.plasma-systemmonitor", "Plasma System Monitor"), e("org.gnome.SystemMonitor", "GNOME System Monitor"),
+         e("gnome-system-monitor", "GNOME System Monitor"), e("org.kde.ksysguard", "KSysGuard"),
+         e("xfce4-taskmanager", "Xfce Task Manager"), e("mate-system-monitor", "MATE System Monitor"), e("qps", "qps")}}},
       {QStringLiteral("com.apple.Console"),
-       {QStringLiteral("org.kde.kjournaldbrowser"), QStringLiteral("org.kde.ksystemlog"),
-        QStringLiteral("org.gnome.Logs"), QStringLiteral("gnome-system-log"), QStringLiteral("mate-system-log")}},
+       {QStringLiteral("log viewer"),
+        {e("org.kde.kjournaldbrowser", "KJournald Browser"), e("org.kde.ksystemlog", "KSystemLog"),
+         e("org.gnome.Logs", "GNOME Logs"), e("gnome-system-log", "GNOME System Log"),
+         e("mate-system-log", "MATE Log Viewer")}}},
       {QStringLiteral("com.apple.Terminal"),
-       {QStringLiteral("org.kde.konsole"), QStringLiteral("org.gnome.Terminal"), QStringLiteral("org.gnome.Console"),
-        QStringLiteral("xfce4-terminal"), QStringLiteral("mate-terminal"), QStringLiteral("qterminal"),
-        QStringLiteral("lxterminal"), QStringLiteral("debian-uxterm"), QStringLiteral("debian-xterm"),
-        QStringLiteral("xterm")}},
+       {QStringLiteral("terminal"),
+        {e("org.kde.konsole", "Konsole"), e("org.gnome.Terminal", "GNOME Terminal"), e("org.gnome.Console", "GNOME Console"),
+         e("xfce4-terminal", "Xfce Terminal"), e("mate-terminal", "MATE Terminal"), e("qterminal", "QTerminal"),
+         e("lxterminal", "LXTerminal"), e("debian-uxterm", "UXTerm"), e("debian-xterm", "XTerm"), e("xterm", "XTerm")}}},
       {QStringLiteral("com.apple.DiskUtility"),
-       {QStringLiteral("org.gnome.DiskUtility"), QStringLiteral("gnome-disks"),
-        QStringLiteral("org.kde.partitionmanager"), QStringLiteral("gparted")}},
+       {QStringLiteral("disk utility"),
+        {e("org.gnome.DiskUtility", "GNOME Disks"), e("gnome-disks", "GNOME Disks"),
+         e("org.kde.partitionmanager", "KDE Partition Manager"), e("gparted", "GParted")}}},
       {QStringLiteral("/System/Library/PreferencePanes/Network.prefPane"),
-       {QStringLiteral("kcm_networkmanagement"), QStringLiteral("gnome-network-panel"),
-        QStringLiteral("nm-connection-editor")}},
-      {QStringLiteral("/Applications/Utilities/Network Utility.app"), {QStringLiteral("gnome-nettool")}},
+       {QStringLiteral("network settings program"),
+        {e("kcm_networkmanagement", "Plasma’s network settings"), e("gnome-network-panel", "GNOME’s network settings"),
+         e("nm-connection-editor", "nm-connection-editor")}}},
+      {QStringLiteral("/Applications/Utilities/Network Utility.app"),
+       {QStringLiteral("network utility"), {e("gnome-nettool", "GNOME Nettool")}}},
       {QStringLiteral("/System/Library/CoreServices/Applications/Network Utility.app"),
-       {QStringLiteral("gnome-nettool")}},
+       {QStringLiteral("network utility"), {e("gnome-nettool", "GNOME Nettool")}}},
       {QStringLiteral("/System/Library/CoreServices/Applications/Wireless Diagnostics.app"),
-       {QStringLiteral("linssid")}},
+       {QStringLiteral("wireless diagnostics program"), {e("linssid", "LinSSID")}}},
       {QStringLiteral("/System/Library/PreferencePanes/Battery.prefPane"),
-       {QStringLiteral("kcm_powerdevilprofilesconfig"), QStringLiteral("gnome-power-panel"),
-        QStringLiteral("xfce4-power-manager-settings"), QStringLiteral("mate-power-preferences")}},
+       {QStringLiteral("power settings program"),
+        {e("kcm_powerdevilprofilesconfig", "Plasma’s power settings"), e("gnome-power-panel", "GNOME’s power settings"),
+         e("xfce4-power-manager-settings", "Xfce Power Manager"), e("mate-power-preferences", "MATE Power Preferences")}}},
       {QStringLiteral("/System/Library/PreferencePanes/Bluetooth.prefPane"),
-       {QStringLiteral("kcm_bluetooth"), QStringLiteral("gnome-bluetooth-panel"), QStringLiteral("blueman-manager")}},
+       {QStringLiteral("Bluetooth settings program"),
+        {e("kcm_bluetooth", "Plasma’s Bluetooth settings"), e("gnome-bluetooth-panel", "GNOME’s Bluetooth settings"),
+         e("blueman-manager", "Blueman")}}},
       {QStringLiteral("/System/Library/PreferencePanes/Sound.prefPane"),
-       {QStringLiteral("kcm_pulseaudio"), QStringLiteral("gnome-sound-panel"),
-        QStringLiteral("org.pulseaudio.pavucontrol"), QStringLiteral("pavucontrol"),
-        QStringLiteral("mate-volume-control")}},
+       {QStringLiteral("sound settings program"),
+        {e("kcm_pulseaudio", "Plasma’s audio settings"), e("gnome-sound-panel", "GNOME’s sound settings"),
+         e("org.pulseaudio.pavucontrol", "PulseAudio Volume Control"), e("pavucontrol", "PulseAudio Volume Control"),
+         e("mate-volume-control", "MATE Volume Control")}}},
   };
   return t;
+}
+
+const Utility* utilityRow(const QString& identifierOrPath) {
+  const auto& t = table();
+  const auto it = t.constFind(identifierOrPath.startsWith(u'/') ? QDir::cleanPath(identifierOrPath) : identifierOrPath);
+  return it == t.cend() ? nullptr : &*it;
 }
 
 }  // namespace
@@ -79,7 +110,23 @@ Workspace& Workspace::shared() {
 Workspace::Workspace() : launcher_(process::startDetached) {}
 
 QStringList Workspace::equivalents(const QString& identifierOrPath) {
-  return table().value(identifierOrPath.startsWith(u'/') ? QDir::cleanPath(identifierOrPath) : identifierOrPath);
+  QStringList ids;
+  if (const Utility* row = utilityRow(identifierOrPath))
+    for (const Equivalent& a : row->applications) ids << a.id;
+  return ids;
+}
+
+QString Workspace::utilityKind(const QString& identifierOrPath) {
+  const Utility* row = utilityRow(identifierOrPath);
+  return row ? row->kind : QString();
+}
+
+QStringList Workspace::equivalentNames(const QString& identifierOrPath) {
+  QStringList names;
+  if (const Utility* row = utilityRow(identifierOrPath))
+    for (const Equivalent& a : row->applications)
+      if (!names.contains(a.name)) names << a.name;
+  return names;
 }
 
 void Workspace::setApplicationDirectories(const QStringList& directories) { directories_ = directories; }
@@ -220,6 +267,39 @@ bool Workspace::openURL(const QUrl& url) {
   }
   if (!QFileInfo::exists(path) || xdgOpen.isEmpty()) return false;
   return launch(xdgOpen, {path});
+}
+
+bool Workspace::openOrExplain(const QUrl& url, const QString& identifierOrPath) {
+  if (!url.isEmpty() && openURL(url)) return true;
+  Alert alert;
+  const QString kind = utilityKind(identifierOrPath);
+  const QStringList names = equivalentNames(identifierOrPath);
+  const QString installed = kind.isEmpty() ? QString() : findDesktopEntry(equivalents(identifierOrPath));
+  if (!installed.isEmpty()) {
+    const DesktopEntry entry = DesktopEntry::read(installed);
+    alert.messageText = QStringLiteral("%1 could not be started").arg(entry.name.isEmpty() ? kind : entry.name);
+    alert.informativeText = QStringLiteral("Its desktop entry %1 runs \u201c%2\u201d.").arg(installed, entry.exec);
+  } else if (!kind.isEmpty()) {
+    alert.messageText = QStringLiteral("No %1 is installed").arg(kind);
+    QString list = names.constFirst();
+    if (names.size() > 1) list = QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) +
+                                 QStringLiteral(" or ") + names.constLast();
+    alert.informativeText =
+        QStringLiteral("Tally Vane looks for %1. Install one of them to use this menu item.").arg(list);
+  } else if (url.isEmpty() || (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))) {
+    const bool path = identifierOrPath.startsWith(u'/');
+    alert.messageText = (path ? QStringLiteral("\u201c%1\u201d could not be found")
+                              : QStringLiteral("\u201c%1\u201d is not installed"))
+                            .arg(identifierOrPath);
+    alert.informativeText = path ? QStringLiteral("Nothing is installed at that path.")
+                                 : QStringLiteral("Tally Vane found no application with that identifier.");
+  } else {
+    alert.messageText = QStringLiteral("\u201c%1\u201d could not be opened").arg(identifierOrPath);
+    alert.informativeText = QStringLiteral("No program to open it could be started (xdg-open).");
+  }
+  log(QStringLiteral("%1: %2").arg(alert.messageText, alert.informativeText));
+  AlertPresenter::runModal(alert);
+  return false;
 }
 
 bool Workspace::revealInFileManager(const QString& path, bool openFolder) {

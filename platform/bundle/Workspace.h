@@ -38,6 +38,12 @@ class Workspace {
   // launches its equivalent; any other existing file and every non-file URL go
   // to xdg-open. False when nothing could be started.
   bool openURL(const QUrl& url);
+  // openURL, and where nothing could be started an alert that says so: for a
+  // utility of the table, which kind of program is missing and the
+  // applications looked for, or that the one installed did not start; for
+  // anything else, that `identifierOrPath` is not there or did not open.
+  // `url` may be empty (nothing stands in for the identifier).
+  bool openOrExplain(const QUrl& url, const QString& identifierOrPath);
   // Starts the application bundle at `url` (a folder with Contents/Info.plist):
   // its CFBundleExecutable in Contents/MacOS, with `arguments`, detached, in
   // the root folder, never through a shell. False when the bundle names no
@@ -77,6 +83,11 @@ class Workspace {
   // Desktop-entry ids standing for a macOS identifier or path, in preference
   // order; empty when the table has no row for it.
   static QStringList equivalents(const QString& identifierOrPath);
+  // What the row's applications are ("terminal", "system monitor"), and their
+  // names as users know them, in preference order without repeats; empty
+  // when the table has no row for it.
+  static QString utilityKind(const QString& identifierOrPath);
+  static QStringList equivalentNames(const QString& identifierOrPath);
   // The first launchable desktop entry among `ids` in the application folders;
   // its path, or empty.
   QString findDesktopEntry(const QStringList& ids) const;

@@ -1,5 +1,9 @@
 #include "platform/desktop/Alert.h"
 
+#include "platform/gui/CloseKey.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <mutex>
@@ -19,6 +23,22 @@ Record& record() {
   return r;
 }
 
+// Escape dismisses the alert when it is let go (tv::CloseKey), not as the
+// message box would, on the press.
+class EscapeDismisses : public QObject {
+ public:
+  explicit EscapeDismisses(QMessageBox* box) : QObject(box), key_(CloseKey::escape, [box] { box->reject(); }) {
+    box->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    return key && key_.keyEvent(static_cast<QKeyEvent*>(event));
+  }
+
+ private:
+  CloseKey key_;
+};
+
 }  // namespace
 
 int AlertPresenter::runModal(const Alert& alert) {
@@ -31,6 +51,8 @@ int AlertPresenter::runModal(const Alert& alert) {
     }
   }
   QMessageBox box;
+  // The window manager's title bar names the application, not the executable.
+  box.setWindowTitle(QGuiApplication::applicationDisplayName());
   box.setIcon(QMessageBox::Warning);
   box.setText(alert.messageText);
   box.setInformativeText(alert.informativeText);
@@ -40,6 +62,7 @@ int AlertPresenter::runModal(const Alert& alert) {
   box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
   const bool hasCancel = alert.cancelButton >= 0 && alert.cancelButton < buttons.size();
   if (hasCancel) box.setEscapeButton(buttons.at(alert.cancelButton));
+  new EscapeDismisses(&box);
   box.exec();
   const int index = int(buttons.indexOf(box.clickedButton()));
   if (index >= 0) return index;

@@ -1,5 +1,7 @@
 #include "platform/gui/Appearance.h"
 
+#include "platform/gui/Color.h"
+
 #include <QColor>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,6 +21,16 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
+
+QString configHome() {
+  return qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? QDir::homePath() + QStringLiteral("/.config")
+                                                        : qEnvironmentVariable("XDG_CONFIG_HOME");
+}
+
+QStringList configDirs() {
+  const QStringList dirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
+  return dirs.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")} : dirs;
+}
 
 // Read answers a variant inside a variant on older portals; unwrap all levels.
 std::optional<uint> schemeFromVariant(QVariant v) {
@@ -114,24 +126,131 @@ void Appearance::refresh() {
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
       scheme_ = schemeFromVariant(reply.arguments().constFirst());
   }
-  const QString configHome = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")
-                                 ? QDir::homePath() + QStringLiteral("/.config")
-                                 : qEnvironmentVariable("XDG_CONFIG_HOME");
-  desktopDark_ = desktopSettingsDark(configHome, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), configDirs());
   update();
 }
 
 void Appearance::portalSettingChanged(const QDBusMessage& message) {
   const QVariantList args = message.arguments();
-  if (args.size() < 3 || args[0].toString() != kAppearanceNamespace || args[1].toString() != kColorSchemeKey) return;
-  scheme_ = schemeFromVariant(args[2]);
+  if (args.size() < 3) return;
+  if (args[0].toString() == kAppearanceNamespace && args[1].toString() == kColorSchemeKey)
+    scheme_ = schemeFromVariant(args[2]);
+  // The desktop's own files changed with it: a portal that answers "no
+  // preference" (GTK's, beside KDE's, after a switch of Plasma's colours)
+  // leaves the decision to them.
+  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), configDirs());
   update();
 }
 
 bool Appearance::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange && initialised_)
-    update();
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange &&
+      !settingPalette_) {
+    // Someone else's palette (the platform's theme, the application's own)
+    // is the base from now on.
+    ownPalette_ = false;
+    if (initialised_) update();
+    if (paletteFollows_) applyPalette();
+  }
   return QObject::eventFilter(watched, event);
+}
+
+void Appearance::setPaletteFollows(bool follows) {
+  paletteFollows_ = follows;
+  // Before the first answer nothing is asked here: the first isDark() puts
+  // the palette in place with its answer.
+  if (initialised_) applyPalette();
+}
+
+void Appearance::applyPalette() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  if (!ownPalette_) basePalette_ = QGuiApplication::palette();
+  QPalette wanted = basePalette_;
+  bool own = false;
+  if (paletteFollows_ && isDarkColor(basePalette_.color(QPalette::Window)) != dark_) {
+    wanted = dark_ ? darkPalette(basePalette_) : lightPalette(basePalette_);
+    own = true;
+  } else if (paletteFollows_ && !placeholderReadable(basePalette_)) {
+    // Qt's KDE theme takes a dark scheme's colours but leaves the placeholder
+    // of a light palette: near black on a dark field.
+    wanted = withReadablePlaceholder(basePalette_);
+    own = true;
+  }
+  if (own == ownPalette_ && (!own || QGuiApplication::palette() == wanted)) return;
+  settingPalette_ = true;
+  QGuiApplication::setPalette(wanted);
+  settingPalette_ = false;
+  ownPalette_ = own;
+}
+
+namespace {
+// A field's placeholder, drawn over its background.
+QColor placeholderOnField(const QPalette& p, QPalette::ColorGroup group) {
+  const QColor field = p.color(group, QPalette::Base), text = p.color(group, QPalette::PlaceholderText);
+  const double a = text.alphaF();
+  return QColor::fromRgbF(float(text.redF() * a + field.redF() * (1 - a)), float(text.greenF() * a + field.greenF() * (1 - a)),
+                          float(text.blueF() * a + field.blueF() * (1 - a)));
+}
+}  // namespace
+
+bool Appearance::placeholderReadable(const QPalette& palette) {
+  return wcag::contrastRatio(placeholderOnField(palette, QPalette::Active), palette.color(QPalette::Active, QPalette::Base)) >=
+         2.0;
+}
+
+QPalette Appearance::withReadablePlaceholder(const QPalette& palette) {
+  QPalette p = palette;
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    QColor text = p.color(g, QPalette::Text);
+    text.setAlphaF(0.5f);
+    p.setColor(g, QPalette::PlaceholderText, text);
+  }
+  return p;
+}
+
+namespace {
+// One palette in every group, with the disabled group's texts dimmed.
+QPalette paletteOf(const QPalette& base, const QColor& window, const QColor& text, const QColor& field,
+                   const QColor& alternate, const QColor& button, const QColor& disabledText, const QColor& link,
+                   const QColor& visited) {
+  QPalette p(base);
+  p.setResolveMask(0);
+  const QColor highlight = base.color(QPalette::Active, QPalette::Highlight);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool off = g == QPalette::Disabled;
+    p.setColor(g, QPalette::Window, window);
+    p.setColor(g, QPalette::WindowText, off ? disabledText : text);
+    p.setColor(g, QPalette::Base, field);
+    p.setColor(g, QPalette::AlternateBase, alternate);
+    p.setColor(g, QPalette::Text, off ? disabledText : text);
+    p.setColor(g, QPalette::Button, button);
+    p.setColor(g, QPalette::ButtonText, off ? disabledText : text);
+    p.setColor(g, QPalette::ToolTipBase, button);
+    p.setColor(g, QPalette::ToolTipText, text);
+    p.setColor(g, QPalette::PlaceholderText, disabledText);
+    p.setColor(g, QPalette::BrightText, QColor(255, 69, 58));
+    p.setColor(g, QPalette::Link, link);
+    p.setColor(g, QPalette::LinkVisited, visited);
+    p.setColor(g, QPalette::Highlight, off ? disabledText : highlight);
+    p.setColor(g, QPalette::HighlightedText, QColor(255, 255, 255));
+    // The bevels the styles draw: lighter above the button, darker below.
+    p.setColor(g, QPalette::Light, button.lighter(150));
+    p.setColor(g, QPalette::Midlight, button.lighter(125));
+    p.setColor(g, QPalette::Mid, button.darker(150));
+    p.setColor(g, QPalette::Dark, button.darker(200));
+    p.setColor(g, QPalette::Shadow, QColor(0, 0, 0));
+  }
+  return p;
+}
+}  // namespace
+
+QPalette Appearance::darkPalette(const QPalette& base) {
+  return paletteOf(base, QColor(42, 44, 48), QColor(236, 236, 236), QColor(28, 29, 32), QColor(36, 38, 41),
+                   QColor(52, 55, 59), QColor(128, 131, 136), QColor(90, 170, 255), QColor(180, 140, 255));
+}
+
+QPalette Appearance::lightPalette(const QPalette& base) {
+  return paletteOf(base, QColor(239, 239, 239), QColor(20, 20, 20), QColor(255, 255, 255), QColor(245, 245, 245),
+                   QColor(239, 239, 239), QColor(150, 150, 150), QColor(0, 90, 200), QColor(110, 60, 170));
 }
 
 std::optional<bool> Appearance::forcedDark() {
@@ -159,11 +278,18 @@ std::optional<bool> kdeDark(const QString& configHome) {
   return darkByName(kde.value(QStringLiteral("ColorScheme")).toString());
 }
 
-std::optional<bool> lxqtDark(const QString& configHome) {
-  const QString path = configHome + QStringLiteral("/lxqt/lxqt.conf");
-  const QString theme =
-      QFile::exists(path) ? QSettings(path, QSettings::IniFormat).value(QStringLiteral("theme")).toString()
-                          : QString();
+std::optional<bool> lxqtDark(const QString& configHome, const QStringList& configDirs) {
+  // The user's lxqt.conf over the system's (a session started by startlxqt has
+  // /usr/share in XDG_CONFIG_DIRS, whose lxqt.conf names Clearlooks).
+  QString theme;
+  for (const QString& dir : QStringList{configHome} + configDirs) {
+    const QString path = dir + QStringLiteral("/lxqt/lxqt.conf");
+    if (!QFile::exists(path)) continue;
+    const QSettings conf(path, QSettings::IniFormat);
+    if (!conf.contains(QStringLiteral("theme"))) continue;
+    theme = conf.value(QStringLiteral("theme")).toString();
+    break;
+  }
   // Without a theme LXQt's panel draws dark.
   if (theme.trimmed().isEmpty()) return true;
   const QString t = theme.trimmed().toLower();
@@ -203,12 +329,13 @@ QColor Appearance::kdeWindowColor(const QSettings& kdeglobals) {
   return QColor(rgb[0].trimmed().toInt(), rgb[1].trimmed().toInt(), rgb[2].trimmed().toInt());
 }
 
-std::optional<bool> Appearance::desktopSettingsDark(const QString& configHome, const QString& desktop) {
+std::optional<bool> Appearance::desktopSettingsDark(const QString& configHome, const QString& desktop,
+                                                    const QStringList& configDirs) {
   const QStringList desktops = desktop.toUpper().split(u':', Qt::SkipEmptyParts);
   if (desktops.contains(QLatin1String("KDE")))
     if (auto dark = kdeDark(configHome)) return dark;
   if (desktops.contains(QLatin1String("LXQT")))
-    if (auto dark = lxqtDark(configHome)) return dark;
+    if (auto dark = lxqtDark(configHome, configDirs)) return dark;
   if (desktops.contains(QLatin1String("XFCE")))
     if (auto dark = xfceDark(configHome)) return dark;
   return gtkDark(configHome);
@@ -220,7 +347,8 @@ bool Appearance::computeDark() const {
   if (scheme_ && *scheme_ == 2) return false;
   if (desktopDark_) return *desktopDark_;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-  return isDarkColor(QGuiApplication::palette().color(QPalette::Window));
+  // The platform's palette, never the one put in place for the desktop's appearance.
+  return isDarkColor((ownPalette_ ? basePalette_ : QGuiApplication::palette()).color(QPalette::Window));
 }
 
 void Appearance::update() {
@@ -229,6 +357,8 @@ void Appearance::update() {
   initialised_ = true;
   if (first || dark != dark_) {
     dark_ = dark;
+    // The widgets first, so whoever hears of the change draws with them.
+    if (paletteFollows_ || ownPalette_) applyPalette();
     if (!first) emit changed(dark_);
   }
   if (first) {

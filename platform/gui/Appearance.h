@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QDBusMessage>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <optional>
 
@@ -50,7 +51,10 @@ class Appearance : public QObject {
   // LXQt's lxqt.conf theme (its panels are dark without one), Xfce's xsettings
   // theme, GTK's settings.ini (gtk-application-prefer-dark-theme, a theme name
   // ending in "-dark"). Empty where the files do not say.
-  static std::optional<bool> desktopSettingsDark(const QString& configHome, const QString& desktop);
+  // `configDirs` ($XDG_CONFIG_DIRS) hold the system's files under the user's
+  // (LXQt's lxqt.conf).
+  static std::optional<bool> desktopSettingsDark(const QString& configHome, const QString& desktop,
+                                                 const QStringList& configDirs = {});
   // KDE's window colour in a kdeglobals file (Colors:Window/BackgroundNormal,
   // "R,G,B"); invalid where the file has none.
   static QColor kdeWindowColor(const QSettings& kdeglobals);
@@ -87,6 +91,23 @@ class Appearance : public QObject {
     std::optional<bool> saved_;
   };
 
+  // Widgets follow the desktop's appearance: where isDark() and the
+  // platform's palette disagree (Qt's own themes read no portal and follow no
+  // live switch), the application's palette becomes one of the right kind,
+  // so windows, pop-ups and menus match on any style; where they agree the
+  // platform's palette stays. Off until turned on (the application does at
+  // start); turning it off gives the platform's palette back.
+  void setPaletteFollows(bool follows);
+  bool paletteFollows() const { return paletteFollows_; }
+  // The palettes put in place: dark or light colours over `base`, whose
+  // highlight (the accent) is kept.
+  static QPalette darkPalette(const QPalette& base);
+  static QPalette lightPalette(const QPalette& base);
+  // Whether a field's placeholder stands out from its background (2:1), and
+  // the palette with a placeholder of its text colour at half strength.
+  static bool placeholderReadable(const QPalette& palette);
+  static QPalette withReadablePlaceholder(const QPalette& palette);
+
   // The luminance rule shared with the colour classes: dark when
   // 1 - (0.299 r + 0.587 g + 0.114 b) >= 0.5.
   static bool isDarkColor(const QColor& color);
@@ -107,6 +128,7 @@ class Appearance : public QObject {
   void update();
   bool computeDark() const;
   void updateStatusBar(bool announce);
+  void applyPalette();
 
   bool initialised_ = false;
   bool subscribed_ = false;
@@ -118,6 +140,10 @@ class Appearance : public QObject {
   std::optional<bool> drawingDark_;  // inside a StatusBarDrawing
   bool statusBarDark_ = false;
   bool statusBarOutline_ = false;
+  bool paletteFollows_ = false;
+  bool ownPalette_ = false;      // the application's palette is ours
+  bool settingPalette_ = false;  // our own palette change on its way
+  QPalette basePalette_;         // the platform's (or the application's own) palette
 };
 
 }  // namespace tv

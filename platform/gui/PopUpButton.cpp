@@ -1,10 +1,19 @@
 #include "platform/gui/PopUpButton.h"
 
+#include <QAbstractItemView>
+
 #include "platform/gui/View.h"
 
 namespace tv {
 
 PopUpButton::PopUpButton(QWidget* parent) : QComboBox(parent) {}
+
+void PopUpButton::showPopup() {
+  QPalette own = palette();
+  own.setResolveMask(~QPalette::ResolveMask(0));  // every colour the button's, none the menu's
+  view()->setPalette(own);
+  QComboBox::showPopup();
+}
 
 QRectF PopUpButton::frame() const { return View::frameOf(this); }
 

@@ -24,6 +24,11 @@ class PopUpButton : public QComboBox {
   qint64 indexOfSelectedItem() const { return currentIndex(); }
   void selectItemAtIndex(qint64 index) { setCurrentIndex(int(index)); }
   QString titleOfSelectedItem() const { return currentText(); }
+
+  // The list takes the button's palette: drawn as a menu, it would otherwise
+  // take the application's menu colours wherever the button's differ (a dark
+  // panel on a light desktop).
+  void showPopup() override;
 };
 
 }  // namespace tv

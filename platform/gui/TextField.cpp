@@ -82,9 +82,18 @@ void TextField::applyChrome() {
   pal.setColor(QPalette::Base, drawsBackground_
                                    ? (backgroundColor_.isValid() ? backgroundColor_ : QPalette().color(QPalette::Base))
                                    : QColor(Qt::transparent));
+  applyingChrome_ = true;
   setPalette(pal);
+  applyingChrome_ = false;
   setAttribute(Qt::WA_TranslucentBackground, !drawsBackground_);
   update();
+}
+
+void TextField::changeEvent(QEvent* event) {
+  // The field's background is the application's at the time it was set: take
+  // it again when that changes (the desktop turned dark).
+  if (event->type() == QEvent::PaletteChange && !applyingChrome_) applyChrome();
+  QLineEdit::changeEvent(event);
 }
 
 void TextField::setLineBreakMode(LineBreakMode mode) {

@@ -71,6 +71,7 @@ class TextField : public QLineEdit {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -85,6 +86,7 @@ class TextField : public QLineEdit {
   bool bordered_ = false;
   bool bezeled_ = true;
   bool drawsBackground_ = true;
+  bool applyingChrome_ = false;  // our own palette change under way
   LineBreakMode lineBreakMode_ = LineBreakMode::Clipping;
   // The last cut and what it was made from, kept while the text, the width
   // and the font stay.

@@ -48,11 +48,22 @@ class OpenedURLs {
 
 bool hasXdgOpen() { return !QStandardPaths::findExecutable("xdg-open").isEmpty(); }
 
-void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, bool* accepted = nullptr) {
+// A key stroke: the press, then the release of the key and of Ctrl held with
+// it. `accepted`: whether the press was taken; `shownAfterPress`: whether the
+// window was still shown between the press and the release.
+void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, bool* accepted = nullptr,
+              bool* shownAfterPress = nullptr) {
   QKeyEvent event(QEvent::KeyPress, key, modifiers);
   event.ignore();
   QCoreApplication::sendEvent(target, &event);
   if (accepted) *accepted = event.isAccepted();
+  if (shownAfterPress) *shownAfterPress = target->window()->isVisible();
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QCoreApplication::sendEvent(target, &release);
+  if (modifiers & Qt::ControlModifier) {
+    QKeyEvent control(QEvent::KeyRelease, Qt::Key_Control, modifiers);
+    QCoreApplication::sendEvent(target, &control);
+  }
 }
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -366,8 +377,9 @@ TEST_F(About, TheTourClosesOnEscapeAndCtrlWOnly) {
     SCOPED_TRACE(c.what);
     JNNewQuickTourCtrl tour;
     tour.window()->show();
-    bool accepted = false;
-    pressKey(tour.window(), c.key, c.modifiers, &accepted);
+    bool accepted = false, shownAfterPress = false;
+    pressKey(tour.window(), c.key, c.modifiers, &accepted, &shownAfterPress);
+    EXPECT_TRUE(shownAfterPress);  // it closes when the keys are let go
     EXPECT_EQ(tour.window()->isVisible(), !c.closes);
     EXPECT_EQ(accepted, c.accepted);
   }

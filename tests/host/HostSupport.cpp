@@ -42,15 +42,17 @@ void HostTest::TearDown() {
   restore("TALLYVANE_STATUS_PRESENTER", savedPresenter_);
 }
 
-tv::Bundle* HostTest::makeAppBundle(const QString& version) {
+tv::Bundle* HostTest::makeAppBundle(const QString& version, const QVariantMap& info) {
   const QString contents = appContents();
   QDir().mkpath(contents + "/Frameworks/VKMPlugIns.framework/PlugIns");
   QDir().mkpath(contents + "/PlugIns");
   QDir().mkpath(contents + "/MacOS");
-  tv::plist::writeFile(contents + "/Info.plist", QVariantMap{{"CFBundleIdentifier", vkm::kHostBundleId},
-                                                             {"CFBundleExecutable", "tallyvane"},
-                                                             {"CFBundleShortVersionString", "3.0.0"},
-                                                             {"CFBundleVersion", version}});
+  QVariantMap keys{{"CFBundleIdentifier", vkm::kHostBundleId},
+                   {"CFBundleExecutable", "tallyvane"},
+                   {"CFBundleShortVersionString", "3.0.0"},
+                   {"CFBundleVersion", version}};
+  keys.insert(info);
+  tv::plist::writeFile(contents + "/Info.plist", keys);
   tv::Bundle* bundle = tv::Bundle::bundleWithPath(QFileInfo(contents).path());
   host::setApplicationBundle(bundle);
   return bundle;

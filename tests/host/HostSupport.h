@@ -20,7 +20,8 @@ class HostTest : public tvtest::HomeTest {
 
   // Makes "Tally Vane.app" with Info.plist (CFBundleVersion `version`),
   // Frameworks and PlugIns, and makes it the application's bundle.
-  tv::Bundle* makeAppBundle(const QString& version = QStringLiteral("30000"));
+  // `info`: more Info keys.
+  tv::Bundle* makeAppBundle(const QString& version = QStringLiteral("30000"), const QVariantMap& info = {});
   QString appContents() const { return root.path() + QStringLiteral("/Tally Vane.app/Contents"); }
 
   // The search folders.

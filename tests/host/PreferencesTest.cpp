@@ -286,13 +286,53 @@ TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {
   ASSERT_TRUE(general);
   EXPECT_EQ(general->parentWidget(), nullptr);
 
-  // Escape closes the window.
+  // Escape closes the window when it is let go: the window is still there
+  // for the release a tool sends it after the press (tv::CloseKey).
   p->showPreferences();
   EXPECT_EQ(p->tabPosition(), 0);
   ASSERT_TRUE(p->window()->isVisible());
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(p->contentView(), &escape);
+  EXPECT_TRUE(p->window()->isVisible());
+  QKeyEvent letGo(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(p->contentView(), &letGo);
   EXPECT_FALSE(p->window()->isVisible());
+  // Opened again, the repeats of an Escape held elsewhere leave it open.
+  p->showPreferences();
+  for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent repeat(type, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(p->contentView(), &repeat);
+  }
+  EXPECT_TRUE(p->window()->isVisible());
+}
+
+// The toolbar's pictures take its text colour, again whenever its palette
+// changes (the desktop turned dark while the window lives).
+TEST_F(Preferences, ToolbarPicturesFollowThePalette) {
+  makeAppBundle();
+  auto app = launch();
+  app->preferences()->showPreferences();
+  QAction* general = app->preferences()->toolbarItems().value(1);
+  ASSERT_TRUE(general);
+  auto* toolbar = app->preferences()->window()->findChild<QToolBar*>();
+  ASSERT_TRUE(toolbar);
+  // The mean grey of the picture's opaque pixels.
+  const auto ink = [&] {
+    const QImage image = general->icon().pixmap(QSize(24, 24), 2.0).toImage();
+    qint64 sum = 0, n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 200) {
+          sum += qGray(image.pixel(x, y));
+          ++n;
+        }
+    return n ? int(sum / n) : -1;
+  };
+  const QPalette base = QGuiApplication::palette();
+  toolbar->setPalette(tv::Appearance::darkPalette(base));
+  EXPECT_GT(ink(), 180);
+  toolbar->setPalette(tv::Appearance::lightPalette(base));
+  EXPECT_LT(ink(), 80);
 }
 
 TEST(PreferencesPanes, APaneShowsFromTheTopOfItsScrollView) {

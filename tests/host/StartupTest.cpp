@@ -13,6 +13,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
+#include "platform/desktop/Alert.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/UserActivity.h"
 #include "tests/host/HostSupport.h"
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 #include <atomic>
 #include <thread>
@@ -92,6 +95,41 @@ TEST_F(Startup, KeepsTheLaunchDateAndTheHighestVersion) {
         << c.what;
   }
   tv::Clock::setCurrent(nullptr);
+}
+
+// Desktops show the application's name and icon, not the executable's: the
+// name taskbars and GNOME's bar fall back to, every alert's title, the
+// desktop entry the windows belong to and the icon every window carries.
+TEST_F(Startup, GoesByItsNameAndIcon) {
+  makeAppBundle("30000", {{"CFBundleName", "Tally Vane"}, {"CFBundleIconFile", "AppIcon"}});
+  QDir().mkpath(appContents() + "/Resources");
+  ASSERT_TRUE(QFile::copy(tvtest::buildDir() + "/Tally Vane.app/Contents/Resources/AppIcon.svg",
+                          appContents() + "/Resources/AppIcon.svg"));
+  auto app = launch();
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Tally Vane");
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "tallyvane");
+  const QImage icon = QGuiApplication::windowIcon().pixmap(64, 64).toImage();
+  ASSERT_FALSE(icon.isNull());
+  // The picture itself: the tile's dark blue above the vane, clear corners.
+  EXPECT_LT(qGray(icon.pixel(25, 10)), 90);
+  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+  JNNewQuickTourCtrl* tour = app->delegate()->theWelcomeScreen();
+  ASSERT_TRUE(tour);
+  EXPECT_EQ(tour->window()->windowIcon().cacheKey(), QGuiApplication::windowIcon().cacheKey());
+
+  // An alert, shown for real, is titled with the name.
+  QString title;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      title = box->windowTitle();
+      box->close();
+    }
+  });
+  poll.start(20);
+  tv::AlertPresenter::setRecording(false);
+  tv::AlertPresenter::runModal({"Tally Vane will restart", "", {}, -1});
+  EXPECT_EQ(title, "Tally Vane");
 }
 
 TEST_F(Startup, ClosingTheWelcomeTourDropsIt) {

@@ -49,6 +49,18 @@ TEST(Appearance, TheDesktopsSettingsSayDarkOrLight) {
   }
 }
 
+// LXQt's session names its theme in the system's lxqt.conf (XDG_CONFIG_DIRS:
+// /usr/share/lxqt's, Clearlooks); the user's file, where it names one, wins.
+TEST(Appearance, LxqtsThemeComesFromTheUsersOrTheSystemsFile) {
+  QTemporaryDir home, system;
+  write(system.filePath("lxqt/lxqt.conf"), "[General]\ntheme=Clearlooks\n");
+  EXPECT_EQ(tv::Appearance::desktopSettingsDark(home.path(), "LXQt", {system.path()}), false);
+  write(home.filePath("lxqt/lxqt.conf"), "[General]\nicon_theme=oxygen\n");  // no theme of its own
+  EXPECT_EQ(tv::Appearance::desktopSettingsDark(home.path(), "LXQt", {system.path()}), false);
+  write(home.filePath("lxqt/lxqt.conf"), "[General]\ntheme=dark\n");
+  EXPECT_EQ(tv::Appearance::desktopSettingsDark(home.path(), "LXQt", {system.path()}), true);
+}
+
 TEST(Appearance, ASettingForcesDarkOrLight) {
   const QByteArray saved = qgetenv("TALLYVANE_APPEARANCE");
   for (const auto& [value, dark] : {std::pair{"dark", std::optional<bool>(true)}, {"Light", false}, {"auto", std::nullopt}}) {

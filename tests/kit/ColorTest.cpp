@@ -5,6 +5,8 @@
 #include "platform/core/Process.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
+#include "platform/gui/PopUpButton.h"
+#include "platform/gui/TextField.h"
 #include "tests/kit/KitTestSupport.h"
 #include "tests/support/BusService.h"
 
@@ -13,8 +15,13 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QStyle>
 #include <QPalette>
+#include <QTemporaryDir>
 #include <QThread>
 
 using kittest::sameColor;
@@ -328,6 +335,105 @@ TEST_F(PortalTest, ThePortalsColourSchemeDecidesAndItsChangesRestyleTheStatusCol
   ASSERT_TRUE(tvtest::waitFor([] { return tv::Appearance::instance().isDark(); }));
   VKMColor dark;
   EXPECT_EQ(dark.windowBackgroundStyle(), 1);
+}
+
+// Where the portal answers "no preference" after a switch (GTK's portal beside
+// KDE's, after Plasma's colours changed), the desktop's files decide as they
+// stand now, not as they stood at start.
+TEST_F(PortalTest, NoPreferenceReadsTheDesktopsFilesAgain) {
+  QTemporaryDir config;
+  const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME"), savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  qputenv("XDG_CURRENT_DESKTOP", "KDE");
+  const auto kdeglobals = [&](const char* window) {
+    QFile f(config.filePath("kdeglobals"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("[Colors:Window]\nBackgroundNormal=") + window + "\n");
+  };
+  kdeglobals("32,35,38");
+  setScheme(0, false);
+  tv::Appearance::instance().refresh();
+  EXPECT_TRUE(tv::Appearance::instance().isDark());
+  kdeglobals("239,240,241");
+  setScheme(0, true);
+  EXPECT_TRUE(tvtest::waitFor([] { return !tv::Appearance::instance().isDark(); }));
+  qputenv("XDG_CONFIG_HOME", savedConfig);
+  qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
+}
+
+// Windows, pop-ups, menus and fields take the desktop's dark appearance where
+// the platform's palette is light, live, on each style Qt draws with here,
+// and get the platform's palette back when the desktop turns light again.
+TEST_F(PortalTest, WidgetsFollowTheColourSchemeOnEveryStyle) {
+  tv::Appearance& appearance = tv::Appearance::instance();
+  const QPalette platform = QGuiApplication::palette();
+  ASSERT_FALSE(tv::Appearance::isDarkColor(platform.color(QPalette::Window)));
+  const QString savedStyle = QApplication::style()->name();
+  setScheme(2, false);
+  appearance.refresh();
+  appearance.setPaletteFollows(true);
+  EXPECT_EQ(QGuiApplication::palette(), platform);  // light on light: the platform's own
+
+  // The luminance of what a widget draws at a point, 0 to 255.
+  const auto grey = [](QWidget* widget, QPoint at) { return qGray(widget->grab().toImage().pixel(at)); };
+  const auto dark = [] { return tv::Appearance::isDarkColor(QGuiApplication::palette().color(QPalette::Window)); };
+  for (const char* style : {"Fusion", "Windows"}) {
+    SCOPED_TRACE(style);
+    ASSERT_TRUE(QApplication::setStyle(QString::fromLatin1(style)));
+    QWidget window;
+    window.resize(200, 120);
+    auto* popUp = new tv::PopUpButton(&window);
+    popUp->addItemsWithTitles({"Automatic", "en0"});
+    popUp->setGeometry(10, 10, 120, 26);
+    auto* field = new tv::TextField(QRectF(10, 60, 120, 22), &window);
+    field->setEditable(true);
+    QMenu menu;
+    menu.addAction("Open Terminal…");
+    menu.addAction("Quit");
+    menu.resize(menu.sizeHint());
+    window.show();
+
+    setScheme(1, true);
+    ASSERT_TRUE(tvtest::waitFor([&] { return appearance.isDark() && dark(); }));
+    EXPECT_LT(grey(&window, {190, 110}), 80);
+    EXPECT_LT(grey(field, {100, field->height() / 2}), 80);
+    EXPECT_LT(grey(&menu, {menu.width() - 4, menu.height() / 2}), 80);
+    popUp->showPopup();
+    QWidget* list = popUp->view()->window();
+    ASSERT_TRUE(tvtest::waitFor([&] { return list->isVisible(); }));
+    EXPECT_LT(grey(list, {list->width() - 6, list->height() - 6}), 80);
+    popUp->hidePopup();
+
+    setScheme(2, true);
+    ASSERT_TRUE(tvtest::waitFor([&] { return !appearance.isDark(); }));
+    EXPECT_EQ(QGuiApplication::palette(), platform);
+    EXPECT_GT(grey(&window, {190, 110}), 180);
+    EXPECT_GT(grey(field, {100, field->height() / 2}), 180);
+  }
+  QApplication::setStyle(savedStyle);
+
+  // A platform palette that is dark already stays as it is.
+  QPalette own = platform;
+  own.setColor(QPalette::Window, QColor(20, 40, 60));
+  QGuiApplication::setPalette(own);
+  setScheme(1, true);
+  ASSERT_TRUE(tvtest::waitFor([&] { return appearance.isDark(); }));
+  EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), QColor(20, 40, 60));
+  // Unless its fields' placeholder is a light palette's, near black on their
+  // dark background (Qt's KDE theme under a dark scheme): that one is mended.
+  own.setColor(QPalette::Base, QColor(25, 27, 30));
+  own.setColor(QPalette::Text, QColor(240, 240, 240));
+  own.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+  QGuiApplication::setPalette(own);
+  ASSERT_TRUE(tvtest::waitFor([&] { return tv::Appearance::placeholderReadable(QGuiApplication::palette()); }));
+  EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), QColor(20, 40, 60));
+  EXPECT_EQ(QGuiApplication::palette().color(QPalette::Base), QColor(25, 27, 30));
+  QGuiApplication::setPalette(platform);
+  ASSERT_TRUE(tvtest::waitFor([&] { return dark(); }));  // the platform's light palette is followed again
+
+  // Off: the platform's palette comes back.
+  appearance.setPaletteFollows(false);
+  EXPECT_EQ(QGuiApplication::palette(), platform);
 }
 
 }  // namespace

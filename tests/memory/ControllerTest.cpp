@@ -143,8 +143,13 @@ TEST_F(Controller, OffersTheUtilitiesOfThisDesktop) {
   QStringList titles;
   for (tv::MenuItem* item : menu->items()) titles << item->title();
   EXPECT_EQ(titles, QStringList({"Open System Monitor...", "Open Log Viewer...", "Open Terminal..."}));
-  menu->itemAtIndex(0)->trigger();  // no system monitor installed here: nothing opens
+  tv::AlertPresenter::setRecording(true);
+  menu->itemAtIndex(0)->trigger();  // no system monitor installed here: nothing opens, an alert says so
+  ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  EXPECT_EQ(tv::AlertPresenter::recorded()[0].messageText, "No system monitor is installed");
   menu->itemAtIndex(2)->trigger();
+  EXPECT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  tv::AlertPresenter::setRecording(false);
   EXPECT_EQ(launched, QStringList{"/bin/true"});
   tv::Workspace::shared().setLauncher(nullptr);
   tv::Workspace::shared().setApplicationDirectories({});

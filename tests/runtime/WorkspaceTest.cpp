@@ -3,6 +3,7 @@
 #include "common/modules/VKMGenericModuleController.h"
 #include "platform/bundle/DesktopEntry.h"
 #include "platform/bundle/Workspace.h"
+#include "platform/desktop/Alert.h"
 #include "tests/runtime/RuntimeSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -185,22 +186,26 @@ TEST_F(WorkspaceTest, OpensUtilitiesByIdentifierOrPath) {
     QString target;
     QString program;  // empty: nothing is started
     QStringList arguments;
+    QString alert;  // what the alert says when nothing is started; empty: no alert
   };
   const QList<Case> cases = {
-      {"com.", {}, {}},             // shorter than five characters
-      {"xcom.", "true", {"five"}},  // five characters holding "com." is an identifier
-      {"com.apple.ActivityMonitor", "true", {"--show-processes"}},
-      {"com.apple.Terminal", "true", {"--title=Tally Vane", "--window"}},
-      {"com.apple.DiskUtility", {}, {}},
-      {"/opt/com.vendor/Tool.app", {}, {}},  // a path holding "com." is taken as an identifier
-      {"/System/Library/PreferencePanes/Bluetooth.prefPane", "true", {"kcm_bluetooth"}},
-      {"/System/Library/PreferencePanes/Battery.prefPane", {}, {}},
-      {files.path() + "/missing.txt", {}, {}},
-      {document, xdgOpen, {document}},
+      {"com.", {}, {}, {}},             // shorter than five characters: not a utility at all
+      {"xcom.", "true", {"five"}, {}},  // five characters holding "com." is an identifier
+      {"com.apple.ActivityMonitor", "true", {"--show-processes"}, {}},
+      {"com.apple.Terminal", "true", {"--title=Tally Vane", "--window"}, {}},
+      {"com.apple.DiskUtility", {}, {}, "No disk utility is installed"},
+      // A path holding "com." is taken as an identifier.
+      {"/opt/com.vendor/Tool.app", {}, {}, "\u201c/opt/com.vendor/Tool.app\u201d could not be found"},
+      {"/System/Library/PreferencePanes/Bluetooth.prefPane", "true", {"kcm_bluetooth"}, {}},
+      {"/System/Library/PreferencePanes/Battery.prefPane", {}, {}, "No power settings program is installed"},
+      {files.path() + "/missing.txt", {}, {}, "could not be found"},
+      {document, xdgOpen, {document}, {}},
   };
+  tv::AlertPresenter::setRecording(true);
   VKMGenericModuleController controller;
   for (const Case& c : cases) {
     launches.clear();
+    tv::AlertPresenter::setRecording(true);
     controller.openUtilityAppWithPathOrIdentifier(c.target);
     if (c.program.isEmpty()) {
       EXPECT_TRUE(launches.isEmpty()) << c.target.toStdString();
@@ -209,10 +214,67 @@ TEST_F(WorkspaceTest, OpensUtilitiesByIdentifierOrPath) {
       EXPECT_EQ(launches[0].program, c.program) << c.target.toStdString();
       EXPECT_EQ(launches[0].arguments, c.arguments) << c.target.toStdString();
     }
+    const QList<tv::Alert> alerts = tv::AlertPresenter::recorded();
+    if (c.alert.isEmpty()) {
+      EXPECT_TRUE(alerts.isEmpty()) << c.target.toStdString();
+    } else {
+      ASSERT_EQ(alerts.size(), 1) << c.target.toStdString();
+      EXPECT_TRUE(alerts[0].messageText.contains(c.alert)) << alerts[0].messageText.toStdString();
+    }
   }
+  tv::AlertPresenter::setRecording(false);
   launches.clear();
   controller.openUtilityAppWithPathOrIdentifier("com.apple.Terminal");
   EXPECT_EQ(launches.value(0).workingDirectory, "/tmp");
+}
+
+// Where no application of a utility's row is installed (no desktop entry, or
+// one whose program is not on PATH), its menu item says what is missing and
+// names the applications looked for; one that is installed but does not start
+// says so.
+TEST_F(WorkspaceTest, SaysWhichProgramIsMissing) {
+  QTemporaryDir empty;
+  tvtest::writeFile(empty.path() + "/org.kde.konsole.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Konsole\nExec=no-such-konsole-here\n");
+  tv::Workspace::shared().setApplicationDirectories({empty.path()});
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", empty.path().toUtf8());
+  struct Case {
+    const char* utility;
+    const char* message;
+    QStringList named;  // among the applications the alert lists
+  };
+  const Case cases[] = {
+      {"com.apple.Terminal", "No terminal is installed", {"Konsole", "GNOME Terminal", "Xfce Terminal", "XTerm"}},
+      {"com.apple.ActivityMonitor", "No system monitor is installed", {"GNOME System Monitor", "Plasma System Monitor"}},
+      {"com.apple.Console", "No log viewer is installed", {"GNOME Logs", "KSystemLog"}},
+      {"/System/Library/PreferencePanes/Network.prefPane",
+       "No network settings program is installed",
+       {"nm-connection-editor"}},
+  };
+  VKMGenericModuleController controller;
+  for (const Case& c : cases) {
+    tv::AlertPresenter::setRecording(true);
+    controller.openUtilityAppWithPathOrIdentifier(c.utility);
+    const QList<tv::Alert> alerts = tv::AlertPresenter::recorded();
+    ASSERT_EQ(alerts.size(), 1) << c.utility;
+    EXPECT_EQ(alerts[0].messageText, c.message);
+    for (const QString& name : c.named)
+      EXPECT_TRUE(alerts[0].informativeText.contains(name)) << alerts[0].informativeText.toStdString();
+    // Each name once, though two entries of a row may share it.
+    EXPECT_EQ(alerts[0].informativeText.count("GNOME System Monitor"), c.utility == QLatin1String("com.apple.ActivityMonitor"));
+  }
+  qputenv("PATH", path);
+  EXPECT_TRUE(launches.isEmpty());
+
+  // Installed, but the start failed.
+  tv::Workspace::shared().setApplicationDirectories({tvtest::fixture("runtime/applications")});
+  tv::Workspace::shared().setLauncher([](const QString&, const QStringList&, const QString&) { return false; });
+  tv::AlertPresenter::setRecording(true);
+  controller.openUtilityAppWithPathOrIdentifier("com.apple.Terminal");
+  ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  EXPECT_EQ(tv::AlertPresenter::recorded()[0].messageText, "Terminal could not be started");
+  tv::AlertPresenter::setRecording(false);
 }
 
 TEST_F(WorkspaceTest, OpensOtherUrlsWithXdgOpen) {

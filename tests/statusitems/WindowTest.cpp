@@ -7,10 +7,12 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/PopUpButton.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -133,8 +135,39 @@ TEST_F(WindowTest, EscapeAndControlWClose) {
     ASSERT_TRUE(window->isVisible());
     QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
     QCoreApplication::sendEvent(window, &press);
+    EXPECT_TRUE(window->isVisible()) << c.key;  // it closes when the keys are let go
+    QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
+    QCoreApplication::sendEvent(window, &release);
+    QKeyEvent control(QEvent::KeyRelease, Qt::Key_Control, c.modifiers);
+    if (c.modifiers & Qt::ControlModifier) QCoreApplication::sendEvent(window, &control);
     EXPECT_EQ(!window->isVisible(), c.closes) << c.key;
     if (window->isVisible()) window->closeWindow();
+  }
+}
+
+// A panel's controls take the panel's own look, whatever the desktop's: the
+// pop-up button on a dark panel (the network's interface choice) and its list
+// are dark, on a light one light.
+TEST_F(WindowTest, ControlsTakeThePanelsLook) {
+  auto* popUp = new tv::PopUpButton(window->contentView());
+  popUp->addItemsWithTitles({"Automatic", "eth0"});
+  popUp->setGeometry(10, 40, 140, 26);
+  popUp->show();
+  window->setWindowMode(1);
+  for (const auto& [colour, dark] : {std::pair{QColor(40, 40, 40), true}, {QColor(255, 255, 255), false}}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    controller->setWindowBackgroundColor(colour);
+    window->openWindow();
+    ASSERT_TRUE(tvtest::waitFor([&] { return window->isVisible(); }));
+    popUp->showPopup();
+    QWidget* list = popUp->view()->window();
+    ASSERT_TRUE(tvtest::waitFor([&] { return list->isVisible(); }));
+    const QImage image = list->grab().toImage();
+    EXPECT_EQ(qGray(image.pixel(image.width() - 6, image.height() - 6)) < 100, dark);
+    const QImage button = popUp->grab().toImage();
+    EXPECT_EQ(qGray(button.pixel(6, button.height() / 2)) < 100, dark);
+    popUp->hidePopup();
+    window->closeWindow();
   }
 }
 

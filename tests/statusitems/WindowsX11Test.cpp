@@ -3,12 +3,16 @@
 // application-style window keeps its entry. Without an X server the tests skip.
 #include "app/core/VKMWindow.h"
 #include "app/core/VKMWindowController.h"
+#include "app/services/MHPreferenceContentView.h"
 #include "platform/status/StatusItem.h"
 #include "platform/status/StripPresenter.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QImage>
 #include <QWindow>
 
@@ -188,6 +192,60 @@ TEST_F(WindowsX11, PanelsGetTheirWholeSize) {
   tvtest::settle();
   EXPECT_TRUE(getsItsWholeSize(window));
   controller.cleanHouse();
+}
+
+// The keys the X server holds down now, by keycode.
+QList<int> keysHeld() {
+  QList<int> held;
+#if TV_HAVE_XCB
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return held;
+  xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+  if (!keymap) return held;
+  for (int code = 8; code < 256; ++code)
+    if (keymap->keys[code / 8] & (1 << (code % 8))) held << code;
+  free(keymap);
+#endif
+  return held;
+}
+
+// Escape sent to the preferences window by a tool, as accessibility tools and
+// `xdotool key --window` send it (the press through XTEST while the window
+// has the focus, the release to the window), closes it and leaves no key
+// held in the X server, whose repeats would close every window of ours the
+// moment it took the focus; a panel opened afterwards stays open.
+TEST_F(WindowsX11, EscapeSentToThePreferencesLeavesNoKeyHeld) {
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(keysHeld().isEmpty());
+  QMainWindow preferences;
+  auto* content = new MHPreferenceContentView;
+  content->resize(300, 200);
+  preferences.setCentralWidget(content);
+  preferences.show();
+  preferences.activateWindow();
+  content->setFocus();
+  ASSERT_TRUE(tvtest::waitFor([&] { return QGuiApplication::focusWindow() == preferences.windowHandle(); }, 5000));
+
+  QProcess xdotool;
+  xdotool.start("xdotool", {"key", "--window", QString::number(preferences.winId()), "Escape"});
+  ASSERT_TRUE(xdotool.waitForStarted());
+  ASSERT_TRUE(tvtest::waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+  EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+  ASSERT_TRUE(tvtest::waitFor([&] { return !preferences.isVisible(); }, 5000));
+  EXPECT_TRUE(keysHeld().isEmpty()) << "held: " << keysHeld().size();
+
+  VKMWindowController controller;
+  ASSERT_TRUE(controller.initWithWindowNibName(QString::fromLatin1(VKMWindowController::NibName)));
+  VKMWindow* panel = controller.window();
+  panel->setWindowMode(1);
+  panel->openWindow();
+  ASSERT_TRUE(tvtest::waitFor([&] { return QGuiApplication::focusWindow() == panel->windowHandle(); }, 5000));
+  // A held key repeats after the server's delay (660 ms by default).
+  tvtest::spin(1500);
+  EXPECT_TRUE(panel->isVisible());
+  controller.cleanHouse();
+  if (!keysHeld().isEmpty()) QProcess::execute("xdotool", {"keyup", "Escape"});
 }
 
 }  // namespace
