@@ -6,6 +6,7 @@
 #include "modules/cpu/VKMModuleModel.h"
 #include "modules/cpu/VKMPreferenceNotificationview.h"
 #include "modules/cpu/VKMViewsController.h"
+#include "platform/desktop/Alert.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/menu/Menu.h"
@@ -124,8 +125,12 @@ TEST_F(Controller, OffersTheUtilitiesOfThisDesktop) {
   ASSERT_EQ(menu->items().size(), 3);
   EXPECT_EQ(menu->itemAtIndex(0)->title(), "Open System Monitor...");
   EXPECT_EQ(menu->itemAtIndex(2)->tag(), 2);
+  tv::AlertPresenter::setRecording(true);
   menu->itemAtIndex(0)->trigger();
-  menu->itemAtIndex(2)->trigger();  // no terminal installed here: nothing opens
+  menu->itemAtIndex(2)->trigger();  // no terminal installed here: nothing opens, an alert says so
+  ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  EXPECT_EQ(tv::AlertPresenter::recorded()[0].messageText, "No terminal is installed");
+  tv::AlertPresenter::setRecording(false);
   EXPECT_EQ(launched, QStringList{"/bin/true"});
   tv::Workspace::shared().setLauncher(nullptr);
   tv::Workspace::shared().setApplicationDirectories({});

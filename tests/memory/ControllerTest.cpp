@@ -8,6 +8,7 @@
 #include "modules/memory/VKMViewsControllerMEM.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/Process.h"
+#include "platform/desktop/Alert.h"
 #include "platform/menu/Menu.h"
 #include "tests/memory/MemSupport.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-class Controller : public tvtest::HomeTest {
+class MemoryController : public tvtest::HomeTest {
  protected:
   void SetUp() override {
     tvtest::HomeTest::SetUp();
@@ -49,7 +50,7 @@ void cycle(VKMModuleControllerMEM& module) {
   memtest::drain();
 }
 
-TEST_F(Controller, BuildsTheListFromTheRefreshAfterAPanelShowsToTheOneAfterBothClose) {
+TEST_F(MemoryController, BuildsTheListFromTheRefreshAfterAPanelShowsToTheOneAfterBothClose) {
   auto module = memtest::startModule();
   QWidget window;
   window.resize(300, 400);
@@ -78,7 +79,7 @@ TEST_F(Controller, BuildsTheListFromTheRefreshAfterAPanelShowsToTheOneAfterBothC
   module->statusbarCombinedView()->setParent(nullptr);
 }
 
-TEST_F(Controller, AlwaysBuildsTheListInAWidget) {
+TEST_F(MemoryController, AlwaysBuildsTheListInAWidget) {
   tv::process::setKind(tv::process::Kind::Extension);
   auto module = memtest::startModule();
   cycle(*module);
@@ -89,7 +90,7 @@ TEST_F(Controller, AlwaysBuildsTheListInAWidget) {
   tv::process::setKind(tv::process::Kind::Application);
 }
 
-TEST_F(Controller, SkipsATickWhoseViewUpdateIsStillPending) {
+TEST_F(MemoryController, SkipsATickWhoseViewUpdateIsStillPending) {
   auto module = memtest::startModule();
   module->setIsProcessingExtra(true);
   module->updateModel();
@@ -105,7 +106,7 @@ TEST_F(Controller, SkipsATickWhoseViewUpdateIsStillPending) {
   EXPECT_FALSE(hasList(*module));
 }
 
-TEST_F(Controller, OffersCleanMemoryOnlyWithThePrivateModule) {
+TEST_F(MemoryController, OffersCleanMemoryOnlyWithThePrivateModule) {
   auto module = memtest::startModule();
   EXPECT_EQ(module->moduleMenuOption(), nullptr);
 
@@ -126,7 +127,7 @@ TEST_F(Controller, OffersCleanMemoryOnlyWithThePrivateModule) {
   module->viewsController()->setPreferenceNotificationview(nullptr);
 }
 
-TEST_F(Controller, OffersTheUtilitiesOfThisDesktop) {
+TEST_F(MemoryController, OffersTheUtilitiesOfThisDesktop) {
   QTemporaryDir apps;
   tvtest::writeFile(apps.path() + "/org.gnome.Terminal.desktop",
                     "[Desktop Entry]\nType=Application\nName=Terminal\nExec=/bin/true\nIcon=x\n");

@@ -5,6 +5,7 @@
 #include "modules/network/VKMNETKeys.h"
 #include "modules/network/VKMViewsControllerNET.h"
 #include "common/modules/VKMPreferencesForModules.h"
+#include "platform/desktop/Alert.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/menu/Menu.h"
 #include "tests/network/NetworkTestSupport.h"
@@ -79,11 +80,15 @@ TEST_F(NetworkController, TheUtilitiesListOnlyWhatAnApplicationStandsFor) {
     QStringList titles;
     for (tv::MenuItem* item : menu->items()) titles << item->title();
     EXPECT_EQ(titles, c.titles) << c.name;
+    tv::AlertPresenter::setRecording(true);
     for (tv::MenuItem* item : menu->items()) item->trigger();
-    // Each listed utility opens; the settings only where one stands in for them.
+    // Each listed utility opens; the settings only where one stands in for
+    // them, else an alert says what is missing.
     EXPECT_EQ(launched.size(), c.titles.size() - (c.installed.contains(QStringLiteral("nm-connection-editor")) ? 0 : 1))
         << c.name;
+    EXPECT_EQ(launched.size() + tv::AlertPresenter::recorded().size(), c.titles.size()) << c.name;
   }
+  tv::AlertPresenter::setRecording(false);
   tv::Workspace::shared().setLauncher(nullptr);
   tv::Workspace::shared().setApplicationDirectories({});
 }
