@@ -11,12 +11,15 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 #include "platform/desktop/ScreenReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+
+#include <unistd.h>
 
 TV_REGISTER_CLASS(VKMPreferenceNotificationviewMEM)
 
@@ -218,7 +221,8 @@ void VKMPreferenceNotificationviewMEM::realActionToClean() {
   const int64_t bytes = std::min<int64_t>(static_cast<int64_t>(wanted), memclean::roomOnThisMachine(procRoot, sysRoot));
   const QString program = cleanerProgram();
   QString why;
-  if (bytes <= 0 || program.isEmpty() || !tv::Bundle::isTrustedCodeFile(program, &why)) {
+  const int code = bytes > 0 && !program.isEmpty() ? tv::Bundle::openTrustedCodeFile(program, &why) : -1;
+  if (code < 0) {
     if (bytes > 0) tv::log(QStringLiteral("Memory clean-up not started: %1 %2").arg(program, why));
     endCleaning();
     return;
@@ -234,8 +238,9 @@ void VKMPreferenceNotificationviewMEM::realActionToClean() {
 
   // The child is started from the main thread: its death signal follows the
   // thread that started it, and this one lives as long as the host.
+  // It runs the file checked, not whatever the path names by the time it starts.
   auto* child = new QProcess(this);
-  child->setProgram(program);
+  tv::process::runOpenProgram(*child, code);
   child->setArguments(args);
   child->setStandardInputFile(QProcess::nullDevice());
   child->setStandardOutputFile(QProcess::nullDevice());
@@ -247,6 +252,7 @@ void VKMPreferenceNotificationviewMEM::realActionToClean() {
     if (error == QProcess::FailedToStart && mem_ == child) endCleaning();
   });
   child->start();
+  ::close(code);
 }
 
 void VKMPreferenceNotificationviewMEM::childExited(int exitCode, QProcess::ExitStatus status) {

@@ -422,6 +422,13 @@ bool Bundle::isTrustedCodeFile(const QString& path, QString* why) {
   return openCode(file, why) && isTrustedCode(file.info(), why);
 }
 
+int Bundle::openTrustedCodeFile(const QString& path, QString* why) {
+  RegularFile file(path, O_NOFOLLOW);
+  if (!openCode(file, why) || !isTrustedCode(file.info(), why)) return -1;
+  if (checkedHook()) checkedHook()(path);
+  return file.release();
+}
+
 bool Bundle::isCompleteSharedObject(const QString& path, QString* why) {
   RegularFile file(path);
   return openCode(file, why) &&

@@ -45,12 +45,18 @@ class Bundle : public QObject {
   // or by root that nobody else can write (group write only through the user's
   // own private group). Anything else is refused without loading it.
   static bool isTrustedCodeFile(const QString& path, QString* why = nullptr);
+  // Opens code to run: the file at `path`, once and never through a link,
+  // kept only when it passes isTrustedCodeFile's rule. The caller owns the
+  // descriptor (-1 and `why` when refused); what runs from /proc/self/fd/N of
+  // it is the file checked, whatever the path names by then.
+  static int openTrustedCodeFile(const QString& path, QString* why = nullptr);
   // Whether the file is a whole ELF shared object of this machine: headers in
   // the file and every loadable segment within its size. A truncated copy
   // would otherwise fault inside the dynamic loader.
   static bool isCompleteSharedObject(const QString& path, QString* why = nullptr);
   // Tests: called with the executable's path once its open file passed the
-  // checks, just before that file is loaded.
+  // checks, just before that file is loaded (or, from openTrustedCodeFile,
+  // handed back to be run).
   static void setCheckedHook(std::function<void(const QString& executable)> hook);
 
   QString bundlePath() const { return path_; }

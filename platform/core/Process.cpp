@@ -117,6 +117,12 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
   return process.startDetached();
 }
 
+void runOpenProgram(QProcess& process, int descriptor) {
+  process.setProgram(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+  // Close-on-exec stays set here, so no other child inherits it.
+  process.setChildProcessModifier([descriptor] { ::fcntl(descriptor, F_SETFD, 0); });
+}
+
 bool startDetachedAfter(double delaySeconds, const QString& program, const QStringList& arguments) {
   const QByteArray path = QFile::encodeName(program);
   if (path.isEmpty() || ::access(path.constData(), X_OK) != 0 || !QFileInfo(program).isFile()) return false;

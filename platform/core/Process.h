@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QProcess;
+
 namespace tv::process {
 
 enum class Kind { Application, Extension };
@@ -47,5 +49,11 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
 // and its arguments are passed as they are. The working folder is "/". False
 // when the program is not an executable file or no process could be made.
 bool startDetachedAfter(double delaySeconds, const QString& program, const QStringList& arguments);
+
+// Makes `process` run the program open as `descriptor` (/proc/self/fd/N), so
+// what runs is the file opened, whatever its path names by then. The child
+// keeps the descriptor through its exec, where a script's interpreter reads
+// it; keep it open here until start() has returned.
+void runOpenProgram(QProcess& process, int descriptor);
 
 }  // namespace tv::process

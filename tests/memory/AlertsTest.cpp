@@ -7,6 +7,7 @@
 #include "modules/memory/VKMMEMKeys.h"
 #include "modules/memory/VKMModuleControllerMEM.h"
 #include "modules/memory/VKMPreferenceNotificationviewMEM.h"
+#include "platform/bundle/Bundle.h"
 #include "platform/core/Clock.h"
 #include "platform/desktop/Shortcuts.h"
 #include "platform/desktop/UserNotifications.h"
@@ -15,6 +16,8 @@
 
 #include <QFile>
 #include <QThreadPool>
+
+#include <cstdio>
 
 namespace {
 
@@ -298,6 +301,30 @@ TEST_F(MemoryAlerts, EndsAtOnceWhenNothingCanBeWritten) {
   EXPECT_TRUE(tvtest::waitFor([&] { return !pane->isCleaningOnGoing(); }));
   clock.advance(5);
   EXPECT_EQ(fresh(), QStringList());
+}
+
+// The cleaner was checked and then started by its path: a file swapped in
+// between the two ran in its place.
+TEST_F(MemoryAlerts, TheCleanerThatRunsIsTheFileChecked) {
+  const QString cleaner = home.path() + "/cleaner.sh";
+  const QString intruder = home.path() + "/intruder.sh";
+  tvtest::writeFile(cleaner, "#!/bin/sh\necho run >> '" + log().toUtf8() + "'\n");
+  tvtest::writeFile(intruder, "#!/bin/sh\necho intruder >> '" + log().toUtf8() + "'\n");
+  for (const QString& path : {cleaner, intruder})
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  int swaps = 0;
+  tv::Bundle::setCheckedHook([&](const QString& checked) {
+    ASSERT_EQ(checked, cleaner);
+    ASSERT_EQ(std::rename(QFile::encodeName(intruder).constData(), QFile::encodeName(cleaner).constData()), 0);
+    ++swaps;
+  });
+  pane->setCleanerProgram(cleaner);
+  pane->cleanMemoryFromButton();
+  const bool ran = tvtest::waitFor([&] { return !tvtest::readFile(log()).isEmpty() && !pane->isBlockHeld(); });
+  tv::Bundle::setCheckedHook({});
+  EXPECT_EQ(swaps, 1);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(tvtest::readFile(log()), QByteArray("run\n"));
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ void writeRandomWords(char* at, int64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started from its open file (/proc/self/fd/N), it would go by that number.
+  ::prctl(PR_SET_NAME, "vkmMEMCleaner");
   const std::vector<std::string> args(argv + 1, argv + argc);
   memclean::Request request;
   if (!memclean::parseArguments(args, request)) {
