@@ -277,9 +277,10 @@ TEST(PropertyList, WhatTheWalkCannotReadWholeIsRefused) {
       {"the widest sizes it reads", BinaryPlist(8, 8).fan(2, 20), true},
       {"lengths 8 bytes wide", BinaryPlist(4, 1).fan(2, 20, yes, 8), true},
   };
-  for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) cases.push_back({h.name, h.bytes, false});
   expectParsed(cases, "malformed");
   EXPECT_EQ(tv::plist::parse(BinaryPlist(8, 8).fan(2, 20)).toList().value(19).toList().value(19), QVariant(true));
+  // What every reader is tried with, each refused for its own reason.
+  for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) expectParsed({{h.name, h.bytes, false}}, h.why);
 }
 
 // A suite holding what no write could keep was read; every write after it

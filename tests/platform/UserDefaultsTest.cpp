@@ -181,12 +181,7 @@ TEST_F(UserDefaultsTest, AFailedReadKeepsTheLastValuesAndRefusesWrites) {
 // every start; suites no write could keep made every later change fail.
 // Both are unreadable now: set aside at the next write, which is kept.
 TEST_F(UserDefaultsTest, ASuiteThatCannotBeReadWholeOrKeptIsSetAside) {
-  const tvtest::BinaryPlist bin;
   std::vector<tvtest::HostileList> cases{
-      {"a UID", bin.build({bin.dictOf({1}, {2}), bin.ascii("k"), QByteArray("\x80\x01", 2)})},
-      // 4 KB, a million objects and 10 MiB once written.
-      {"the object bound",
-       bin.build({bin.arrayOf(QList<quint64>(1023, 1)), bin.arrayOf(QList<quint64>(1024, 2)), bin.boolean(true)})},
       {"ten megabytes once written", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>s</key><string><![CDATA[" +
                                          QByteArray(2 * 1024 * 1024, '&') + "]]></string></dict></plist>"},
   };

@@ -73,12 +73,24 @@ QByteArray BinaryPlist::fan(int levels, int fanOut, const QByteArray& leaf, int 
 }
 
 QList<HostileList> hostilePropertyLists() {
+  const BinaryPlist bin;
+  // A dictionary {"k": `value`}, object 2 being the value.
+  const auto holding = [&](const QByteArray& value) {
+    return bin.build({bin.dictOf({1}, {2}), BinaryPlist::ascii("k"), value});
+  };
   // Six levels of 40 references: 4 billion copies of one boolean.
   return {
-      {"offset size 16", BinaryPlist(16, 1).fan(6, 40)},
-      {"reference size 16", BinaryPlist(4, 16).fan(6, 40)},
-      {"lengths 16 bytes wide", BinaryPlist(4, 1).fan(6, 40, BinaryPlist::boolean(true), 16)},
-      {"a chain 60,000 deep, reference size 16", BinaryPlist(4, 16).chain(60000)},
+      {"offset size 16", BinaryPlist(16, 1).fan(6, 40), "offset size 16"},
+      {"reference size 16", BinaryPlist(4, 16).fan(6, 40), "reference size 16"},
+      {"lengths 16 bytes wide", BinaryPlist(4, 1).fan(6, 40, BinaryPlist::boolean(true), 16), "no integer of up to 8 bytes"},
+      {"a chain 60,000 deep, reference size 16", BinaryPlist(4, 16).chain(60000), "reference size 16"},
+      {"a chain 60,000 deep", bin.chain(60000), "nested deeper than"},
+      {"a reference to no object", holding(bin.arrayOf({7})), "a reference to no object"},
+      {"a UID", holding(QByteArray("\x80\x01", 2)), "a UID"},
+      // 6 KB: a million objects, 10 MiB once written.
+      {"as many objects as the bound",
+       bin.build({bin.arrayOf(QList<quint64>(1023, 1)), bin.arrayOf(QList<quint64>(1024, 2)), BinaryPlist::boolean(true)}),
+       "expands to more than"},
   };
 }
 

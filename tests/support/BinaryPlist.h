@@ -35,12 +35,14 @@ class BinaryPlist {
   int offsetSize_, refSize_;
 };
 
-// Lists every reader must refuse at once. Read as libplist reads them (the
-// low 8 bytes of a wider field), each grows to gigabytes or recurses deep
-// enough to overflow a thread's stack.
+// Lists every reader must refuse at once: ones the reader cannot read whole
+// (read as libplist reads them, the low 8 bytes of a wider field, each grows
+// to gigabytes or recurses deep enough to overflow a thread's stack), ones
+// past its bounds, and ones no write could keep.
 struct HostileList {
   const char* name;
   QByteArray bytes;
+  const char* why = "";  // in the parser's refusal
 };
 QList<HostileList> hostilePropertyLists();
 
