@@ -5,6 +5,8 @@
 #include "app/services/VKMPreferencesImages.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/Perform.h"
+#include "platform/status/StatusBar.h"
+#include "platform/status/StatusPresenter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -60,12 +62,21 @@ void JNNewQuickTourCtrl::buildWindow() {
   font.setBold(true);
   title->setFont(font);
   texts->addWidget(title);
+  // Trays differ in what a click does: say what this one does.
+  tv::StatusPresenter* presenter = tv::StatusBar::systemStatusBar()->presenter();
+  const bool clickOpensMenu = presenter && presenter->clickOpensMenu();
   auto* body = new QLabel(
-      L(QStringLiteral("Tally Vane shows how your computer is doing in the system tray: processor, memory, network, "
-                       "disks, temperatures, battery and Bluetooth devices. Click an item to open its panel with "
-                       "graphs and lists. Right-click it for the menu, where Preferences choose which modules are "
-                       "shown and how.")),
+      clickOpensMenu
+          ? L(QStringLiteral("Tally Vane shows how your computer is doing in the system tray: processor, memory, "
+                             "network, disks, temperatures, battery and Bluetooth devices. Click an item for its "
+                             "menu: its first entry opens the item's panel with graphs and lists (a double click "
+                             "opens it at once), and Preferences there choose which modules are shown and how."))
+          : L(QStringLiteral("Tally Vane shows how your computer is doing in the system tray: processor, memory, "
+                             "network, disks, temperatures, battery and Bluetooth devices. Click an item to open its "
+                             "panel with graphs and lists. Right-click it for the menu, where Preferences choose "
+                             "which modules are shown and how.")),
       w);
+  body->setObjectName(QStringLiteral("welcomeText"));
   body->setWordWrap(true);
   texts->addWidget(body);
   texts->addStretch(1);

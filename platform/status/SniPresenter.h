@@ -27,6 +27,7 @@ class SniPresenter : public StatusPresenter {
   ~SniPresenter() override;
 
   QString kind() const override { return QStringLiteral("sni"); }
+  bool clickOpensMenu() const override { return host_.clickOpensMenu; }
 
   // Whether a StatusNotifierWatcher runs on the session bus now.
   static bool watcherAvailable();

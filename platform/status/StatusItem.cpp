@@ -226,6 +226,11 @@ constexpr int kFaint = 128;               // alpha under which a colour is a tra
 // A shape drawn faint throughout, at least this strong, is a greyed glyph;
 // tracks are fainter (VKLevel4: 0.12 and 0.18).
 constexpr int kGreyed = 56;
+// A greyed letter squeezed to a few pixels blends fainter still; unlike a
+// track it has no flat body, so down to this it is a greyed glyph too.
+constexpr int kBlendedGreyed = 24;
+constexpr int kFlatSpread = 2;  // alpha steps a track's body may vary by
+constexpr int kFlatMinimum = 4;
 // How far a colour of its own (a user's arrow, the alert red) may be shaded
 // towards black or white and still look itself: a red a third darker is
 // still red, but a yellow is olive and an orange brown. Past that it keeps
@@ -248,8 +253,6 @@ bool isChromatic(QRgb c) {
 // for the outline to go round. A faint backdrop filling the whole image
 // frames nothing and keeps no rim.
 void rimFaintShapes(QImage& image, const Bar* bar) {
-  constexpr int kFlatSpread = 2;  // alpha steps a track's body may vary by
-  constexpr int kFlatMinimum = 4;
   const int w = image.width(), h = image.height();
   const int reach = std::max(1, int(std::lround(image.devicePixelRatio())));
   auto alphaAt = [&](int x, int y) { return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]); };
@@ -359,7 +362,8 @@ void rimFaintShapes(QImage& image, const Bar* bar) {
 }
 
 // Raises each greyed glyph (a shape drawn faint throughout, stronger than a
-// track, and no backdrop over the whole image) evenly until its strongest
+// track or without a track's flat body, and no backdrop over the whole
+// image) evenly until its strongest
 // pixel has a rim's contrast with the bar (trays scale the image down, and
 // a greyed glyph's thin strokes blend with the panel): still lighter than
 // the glyphs beside it, but legible.
@@ -377,12 +381,20 @@ void strengthenGreyedShapes(QImage& image, const Bar& bar) {
       stack.assign(1, y0 * w + x0);
       seen[size_t(y0) * size_t(w) + size_t(x0)] = 1;
       int strongest = -1, left = x0, right = x0, top = y0, bottom = y0;
+      bool flatBody = false;
       while (!stack.empty()) {
         const int i = stack.back();
         stack.pop_back();
         members.push_back(i);
         const int px = i % w, py = i / w;
         if (strongest < 0 || qAlpha(at(px, py)) > qAlpha(at(strongest % w, strongest / w))) strongest = i;
+        const int a = qAlpha(at(px, py));
+        if (!flatBody && a >= kFlatMinimum && px > 0 && py > 0 && px + 1 < w && py + 1 < h) {
+          bool flat = true;
+          for (int j = -1; j <= 1 && flat; ++j)
+            for (int k = -1; k <= 1 && flat; ++k) flat = std::abs(qAlpha(at(px + k, py + j)) - a) <= kFlatSpread;
+          flatBody = flat;
+        }
         left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
         for (int j = -1; j <= 1; ++j)
           for (int k = -1; k <= 1; ++k) {
@@ -397,7 +409,8 @@ void strengthenGreyedShapes(QImage& image, const Bar& bar) {
       const QRgb core = at(strongest % w, strongest / w);
       const int alpha = qAlpha(core);
       const bool backdrop = left == 0 && top == 0 && right == w - 1 && bottom == h - 1;
-      if (alpha >= kFaint || alpha < kGreyed || members.size() < 4 || backdrop) continue;
+      const bool greyed = alpha >= kGreyed || (alpha >= kBlendedGreyed && !flatBody);
+      if (alpha >= kFaint || !greyed || members.size() < 4 || backdrop) continue;
       const QRgb plain = qUnpremultiply(core);
       int wanted = alpha;
       while (wanted < 255 && bar.contrastOf(plain, wanted) < kRimContrast) wanted = std::min(255, wanted + 4);

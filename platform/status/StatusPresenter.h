@@ -18,6 +18,9 @@ class StatusPresenter : public QObject {
 
   // "sni", "strip" or "headless".
   virtual QString kind() const = 0;
+  // Whether a left click on an item opens its menu rather than its panel
+  // (the menu's first entry opens the panel there).
+  virtual bool clickOpensMenu() const { return false; }
 
   // Shows the item (in the order items are added) until it is removed or destroyed.
   void addItem(StatusItem* item);

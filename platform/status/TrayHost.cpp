@@ -15,6 +15,7 @@ struct Row {
   const char* process;
   bool keepsWidth;
   bool showsLabels;
+  bool clickOpensMenu = false;
 };
 // Found out under Xvfb with each host (docs/architecture.md, "Tray hosts").
 constexpr Row kHosts[] = {
@@ -24,7 +25,7 @@ constexpr Row kHosts[] = {
     {"plasmashell", false, false},
     {"kded5", false, false},  // Plasma's watcher lives in kded
     {"kded6", false, false},
-    {"gnome-shell", false, true},  // the AppIndicator extension shows labels
+    {"gnome-shell", false, true, true},  // the AppIndicator extension shows labels, a click the menu
     {"budgie-panel", false, true},
     {"waybar", false, false},
 };
@@ -41,6 +42,7 @@ TrayHost TrayHost::forProcess(const QString& process) {
     if (name != QLatin1String(row.process)) continue;
     host.keepsWidth = row.keepsWidth;
     host.showsLabels = row.showsLabels;
+    host.clickOpensMenu = row.clickOpensMenu;
   }
   return host;
 }

@@ -16,6 +16,9 @@ struct TrayHost {
   bool keepsWidth = false;
   // The host shows the XAyatanaLabel text beside the icon.
   bool showsLabels = false;
+  // A left click opens the item's menu (its first entry then opens the panel)
+  // instead of calling Activate, which only a double click does.
+  bool clickOpensMenu = false;
 
   // The row of the table for a process name; an unknown host counts as one
   // that squeezes and shows no labels (a square reads on every tray).

@@ -32,6 +32,9 @@ quint32 trayProcess() {
 
 // The largest mapped window of a process on the display, in X11 pixels (empty
 // when it has none): its panel, or the tray plug-in's window embedded there.
+// Its tool tips and menus (override-redirect windows, often larger than a
+// plug-in's window, an item's tool tip shown while the pointer rests on it)
+// are no part of the panel.
 QRect largestWindowOf(quint32 pid) {
   xcb_connection_t* c = pid ? x11::connection() : nullptr;
   if (!c) return {};
@@ -69,8 +72,9 @@ QRect largestWindowOf(quint32 pid) {
       xcb_get_window_attributes_reply_t* attributes =
           xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
       const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      const bool popUp = attributes && attributes->override_redirect;
       free(attributes);
-      if (!viewable) continue;
+      if (!viewable || popUp) continue;
       xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
       xcb_translate_coordinates_reply_t* origin =
           xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);

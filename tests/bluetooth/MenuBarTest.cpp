@@ -176,39 +176,47 @@ TEST(BluetoothMenuBar, NameAndGlyphDimWhileTheAdapterIsOff) {
 
 // Without an adapter the item is greyed; in a tray's square on any panel
 // it still reads at 3:1, and stays lighter than a powered one would.
+// Each letter of its name counts as a glyph: squeezed into the square at 1x
+// their strokes blend fainter than the greyed glyph beside them.
 TEST(BluetoothMenuBar, TheGreyedItemWithoutAnAdapterStillReadsOnThePanel) {
-  tvtest::TempHome home;
-  tv::NamedColors::setMainResourcesResolver([] { return QStringLiteral(TV_APP_RESOURCES); });
-  tv::NamedColors::clearCache();
-  Module m;
-  post(bt::kIconSubItemsChanged, qint64(16));  // the glyph alone
-  post(bt::kAvailabilityDidChange);
-  ASSERT_EQ(tv::BlueZClient::shared()->powered(), 0);
-  ASSERT_EQ(m.view()->iconView->alphaValue(), 0.3);
-  tv::StatusItem item(tv::StatusItem::VariableLength);
-  QPointer<QWidget> content = m.view();
-  item.setCompactForm(tv::StatusItem::CompactForm{
-      [] { return 1; }, [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); }, {}, {}, {}});
-  using Look = tv::Appearance::BarLook;
-  const struct {
-    Look look;
-    QColor bar;
-  } panels[] = {{Look::Light, QColor(0xf6, 0xf5, 0xf4)}, {Look::Light, QColor(0xcb, 0xcb, 0xcc)},
-                {Look::Dark, QColor(0x35, 0x35, 0x35)}, {Look::Dark, QColor(Qt::black)}};
-  for (const auto& panel : panels) {
-    tv::Appearance::instance().setStatusBarLook(panel.look, panel.bar);
-    item.refresh();
-    for (qreal ratio : {1.0, 2.0}) {
-      SCOPED_TRACE(testing::Message() << panel.bar.name().toStdString() << " at " << ratio);
-      const QImage square = item.compactImage(0, ratio);
-      EXPECT_GE(tvtest::glyphContrast(tvtest::onBar(square, panel.bar), panel.bar), 3.0);
-      int strongest = 0;
-      for (int y = 0; y < square.height(); ++y)
-        for (int x = 0; x < square.width(); ++x) strongest = std::max(strongest, square.pixelColor(x, y).alpha());
-      EXPECT_LT(strongest, 230) << "still greyed";
+  for (const qint64 subItems : {qint64(-1), qint64(16)}) {  // as it comes (the name and the glyph); the glyph alone
+    SCOPED_TRACE(subItems);
+    tvtest::TempHome home;
+    tv::NamedColors::setMainResourcesResolver([] { return QStringLiteral(TV_APP_RESOURCES); });
+    tv::NamedColors::clearCache();
+    Module m;
+    if (subItems >= 0) post(bt::kIconSubItemsChanged, subItems);
+    post(bt::kAvailabilityDidChange);
+    ASSERT_EQ(tv::BlueZClient::shared()->powered(), 0);
+    ASSERT_EQ(m.view()->iconView->alphaValue(), 0.3);
+    tv::StatusItem item(tv::StatusItem::VariableLength);
+    QPointer<QWidget> content = m.view();
+    item.setCompactForm(tv::StatusItem::CompactForm{
+        [] { return 1; }, [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); }, {}, {}, {}});
+    using Look = tv::Appearance::BarLook;
+    const struct {
+      Look look;
+      QColor bar;
+    } panels[] = {{Look::Light, QColor(0xf6, 0xf5, 0xf4)},
+                  {Look::Light, QColor(0xcb, 0xcb, 0xcc)},
+                  {Look::Dark, QColor(0x35, 0x35, 0x35)},
+                  {Look::Dark, QColor(Qt::black)}};
+    for (const auto& panel : panels) {
+      tv::Appearance::instance().setStatusBarLook(panel.look, panel.bar);
+      item.refresh();
+      for (qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << panel.bar.name().toStdString() << " at " << ratio);
+        const QImage square = item.compactImage(0, ratio);
+        EXPECT_GE(tvtest::glyphContrast(tvtest::onBar(square, panel.bar), panel.bar), 3.0);
+        EXPECT_GE(tvtest::weakestShapeContrast(square, panel.bar), 3.0) << "every letter and glyph";
+        int strongest = 0;
+        for (int y = 0; y < square.height(); ++y)
+          for (int x = 0; x < square.width(); ++x) strongest = std::max(strongest, square.pixelColor(x, y).alpha());
+        EXPECT_LT(strongest, 230) << "still greyed";
+      }
     }
+    tv::Appearance::instance().setStatusBarLook(Look::Desktop);
   }
-  tv::Appearance::instance().setStatusBarLook(Look::Desktop);
 }
 
 namespace {

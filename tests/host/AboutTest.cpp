@@ -16,6 +16,9 @@
 #include "app/services/YRWhatNewWindow.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/gui/View.h"
+#include "platform/status/HeadlessPresenter.h"
+#include "platform/status/SniPresenter.h"
+#include "platform/status/StatusBar.h"
 #include "tests/host/HostSupport.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +386,41 @@ TEST_F(About, TheTourClosesOnEscapeAndCtrlWOnly) {
     EXPECT_EQ(tour.window()->isVisible(), !c.closes);
     EXPECT_EQ(accepted, c.accepted);
   }
+}
+
+// The tour says what a click on an item does in the tray at hand: on GNOME's
+// a click opens the menu, whose first entry opens the panel.
+TEST_F(About, TheTourSaysWhatAClickDoesInThisTray) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+  makeAppBundle();
+  struct Case {
+    const char* process;
+    const char* says;
+    const char* never;
+  };
+  const Case cases[] = {
+      {"gnome-shell", "Click an item for its menu: its first entry opens the item's panel", "Click an item to open"},
+      {"lxqt-panel", "Click an item to open its panel", "first entry"},
+      {"kded5", "Click an item to open its panel", "first entry"},
+      {"", "Click an item to open its panel", "first entry"},  // the strip: its clicks open panels
+  };
+  tv::StatusBar* bar = tv::StatusBar::systemStatusBar();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.process);
+    if (*c.process) {
+      auto* sni = new tv::SniPresenter;
+      sni->setTrayHost(tv::TrayHost::forProcess(QString::fromLatin1(c.process)));
+      bar->setPresenter(sni);
+    } else {
+      bar->setPresenter(tv::StatusBar::createPresenter(QStringLiteral("strip")));
+    }
+    JNNewQuickTourCtrl tour;
+    auto* text = tour.window()->findChild<QLabel*>(QStringLiteral("welcomeText"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().contains(QLatin1String(c.says))) << text->text().toStdString();
+    EXPECT_FALSE(text->text().contains(QLatin1String(c.never))) << text->text().toStdString();
+  }
+  bar->setPresenter(new tv::HeadlessPresenter);
 }
 
 TEST_F(About, AFirstLaunchShowsTheTourWhichGoesOnlyWithItsOwnWindow) {

@@ -5,6 +5,7 @@
 // Without an X server the tests skip.
 #include <gtest/gtest.h>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include "platform/status/PanelAppearance.h"
@@ -162,6 +163,35 @@ TEST_F(PanelPixelsX11, NothingIsReadWhileAWindowLiesOverTheTray) {
   EXPECT_EQ(pixels.color(), kDark);
   xcb_destroy_window(c, menu);
   sync();
+}
+
+// The tray's own process shows an item's tool tip (Xfce's tray plug-in,
+// while the pointer rests on an item): a window of that process larger than
+// the plug-in's window in the panel, black, away from the tray.
+TEST_F(PanelPixelsX11, TheTraysOwnToolTipIsNoPanel) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+  QProcess tray;
+  tray.start(QStringLiteral(TV_NAME_OWNER), {QStringLiteral("org.kde.StatusNotifierWatcher")});
+  ASSERT_TRUE(tray.waitForReadyRead(tvtest::kPatienceMs));
+  const auto pid = uint32_t(tray.processId());
+  xcb_connection_t* c = connection();
+  const auto ownedByTray = [&](xcb_window_t w) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_map_window(c, w);
+    return w;
+  };
+  FakePanel drawn(kLight);
+  // The plug-in's window: a part of the panel, its items inside.
+  const xcb_window_t plugIn = ownedByTray(window(root(), QRect(880, 0, 144, 28), kLight));
+  const xcb_window_t tip = ownedByTray(window(root(), QRect(500, 300, 200, 60), Qt::black, true));
+  sync();
+  tv::PanelPixels pixels;
+  EXPECT_EQ(pixels.color(), kLight);
+  xcb_destroy_window(c, tip);
+  xcb_destroy_window(c, plugIn);
+  sync();
+  tray.kill();
+  tray.waitForFinished();
 }
 
 }  // namespace

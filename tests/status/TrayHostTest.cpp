@@ -86,8 +86,11 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     const char* process;
     bool keepsWidth;
     bool showsLabels;
-  } cases[] = {{"lxqt-panel", false, false}, {"xfce4-panel", false, false}, {"panel-1-systray", false, false}, {"kded5", false, false},
-               {"plasmashell", false, false}, {"gnome-shell", false, true}, {"somebar", false, false}};
+    bool clickOpensMenu;
+  } cases[] = {{"lxqt-panel", false, false, false}, {"xfce4-panel", false, false, false},
+               {"panel-1-systray", false, false, false}, {"kded5", false, false, false},
+               {"plasmashell", false, false, false}, {"gnome-shell", false, true, true},
+               {"somebar", false, false, false}};
   EXPECT_EQ(tv::TrayHost::current().process, "");  // no watcher yet
   for (const auto& c : cases) {
     const QString path = dir.filePath(QString::fromLatin1(c.process));
@@ -99,6 +102,7 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     EXPECT_EQ(host.process, c.process);
     EXPECT_EQ(host.keepsWidth, c.keepsWidth) << c.process;
     EXPECT_EQ(host.showsLabels, c.showsLabels) << c.process;
+    EXPECT_EQ(host.clickOpensMenu, c.clickOpensMenu) << c.process;
     owner.kill();
     owner.waitForFinished();
     ASSERT_TRUE(tvtest::waitFor([] { return tv::TrayHost::processOwning(kWatcher).isEmpty(); }));

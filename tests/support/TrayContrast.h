@@ -11,5 +11,9 @@ QImage onBar(const QImage& image, const QColor& bar);
 // The contrast with `bar` that at least four pixels of `shown` reach (one
 // stray pixel does not make an item readable).
 double glyphContrast(const QImage& shown, const QColor& bar);
+// The weakest glyph of an item's image on a panel of colour `bar`: each
+// shape of ink (8-connected pixels, four or more, as a letter) reads by its
+// strongest pixel; the lowest of these. 0 without any shape.
+double weakestShapeContrast(const QImage& image, const QColor& bar);
 
 }  // namespace tvtest
