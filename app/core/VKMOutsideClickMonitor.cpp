@@ -6,23 +6,14 @@
 #include <QTimer>
 
 #if TV_HAVE_XCB_XINPUT
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #include <xcb/xinput.h>
+
+#include "platform/gui/X11.h"
 #endif
 
 namespace {
 #if TV_HAVE_XCB_XINPUT
-xcb_connection_t* connection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t root(xcb_connection_t* c) {
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-  return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
+using tv::x11::connection;
 
 // The extension's opcode, 0 without XInput 2.
 uint8_t xinputOpcode(xcb_connection_t* c) {
@@ -41,7 +32,7 @@ void selectRawPresses(xcb_connection_t* c, bool on) {
   mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
   mask.head.mask_len = 1;
   mask.mask = on ? uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) : 0u;
-  xcb_input_xi_select_events(c, root(c), 1, &mask.head);
+  xcb_input_xi_select_events(c, tv::x11::rootWindow(c), 1, &mask.head);
   xcb_flush(c);
 }
 #endif

@@ -29,6 +29,68 @@ xcb_window_t rootWindow(xcb_connection_t* c) {
   return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+QSize screenSize(xcb_connection_t* c) {
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  return it.rem ? QSize(it.data->width_in_pixels, it.data->height_in_pixels) : QSize();
+}
+
+QList<xcb_window_t> childrenOf(xcb_connection_t* c, const QList<xcb_window_t>& parents) {
+  QList<xcb_query_tree_cookie_t> trees;
+  for (xcb_window_t w : parents) trees.append(xcb_query_tree(c, w));
+  QList<xcb_window_t> out;
+  for (const auto& cookie : std::as_const(trees)) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, cookie, nullptr);
+    if (!tree) continue;
+    const xcb_window_t* list = xcb_query_tree_children(tree);
+    out.append(QList<xcb_window_t>(list, list + xcb_query_tree_children_length(tree)));
+    free(tree);
+  }
+  return out;
+}
+
+QList<WindowState> windowStates(xcb_connection_t* c, xcb_window_t root, const QList<xcb_window_t>& windows) {
+  QList<xcb_get_window_attributes_cookie_t> attributes;
+  QList<xcb_get_geometry_cookie_t> geometry;
+  QList<xcb_translate_coordinates_cookie_t> origin;
+  for (xcb_window_t w : windows) {
+    attributes.append(xcb_get_window_attributes(c, w));
+    geometry.append(xcb_get_geometry(c, w));
+    origin.append(xcb_translate_coordinates(c, w, root, 0, 0));
+  }
+  QList<WindowState> out;
+  for (qsizetype i = 0; i < windows.size(); ++i) {
+    WindowState s;
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes[i], nullptr);
+    xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(c, geometry[i], nullptr);
+    xcb_translate_coordinates_reply_t* o = xcb_translate_coordinates_reply(c, origin[i], nullptr);
+    if (a) {
+      s.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+      s.drawn = a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+      s.popUp = a->override_redirect;
+    }
+    if (r && o) s.rect = QRect(o->dst_x, o->dst_y, r->width, r->height);
+    free(a);
+    free(r);
+    free(o);
+    out.append(s);
+  }
+  return out;
+}
+
+QList<quint32> windowPids(xcb_connection_t* c, const QList<xcb_window_t>& windows) {
+  QList<quint32> out(windows.size(), 0);
+  const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID", true);
+  if (pidAtom == XCB_ATOM_NONE) return out;
+  QList<xcb_get_property_cookie_t> pids;
+  for (xcb_window_t w : windows) pids.append(xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+  for (qsizetype i = 0; i < windows.size(); ++i) {
+    xcb_get_property_reply_t* p = xcb_get_property_reply(c, pids[i], nullptr);
+    if (p && xcb_get_property_value_length(p) >= 4) out[i] = *static_cast<const uint32_t*>(xcb_get_property_value(p));
+    free(p);
+  }
+  return out;
+}
+
 QImage grabScreen(xcb_connection_t* c, const QRect& rect) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);

@@ -43,85 +43,32 @@ bool panelLike(const QRect& area, const QSize& screen) {
 }
 
 #if TV_HAVE_XCB
-struct Geometry {
-  QRect rect;
-  bool viewable = false;
-  bool drawn = false;  // an input-output window: it shows pixels
-};
-
-// Each window's place on the root window and whether it is shown.
-QList<Geometry> geometries(xcb_connection_t* c, xcb_window_t root, const QList<xcb_window_t>& windows) {
-  QList<xcb_get_window_attributes_cookie_t> attributes;
-  QList<xcb_get_geometry_cookie_t> geometry;
-  QList<xcb_translate_coordinates_cookie_t> origin;
-  for (xcb_window_t w : windows) {
-    attributes.append(xcb_get_window_attributes(c, w));
-    geometry.append(xcb_get_geometry(c, w));
-    origin.append(xcb_translate_coordinates(c, w, root, 0, 0));
-  }
-  QList<Geometry> out;
-  for (qsizetype i = 0; i < windows.size(); ++i) {
-    Geometry g;
-    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes[i], nullptr);
-    xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(c, geometry[i], nullptr);
-    xcb_translate_coordinates_reply_t* o = xcb_translate_coordinates_reply(c, origin[i], nullptr);
-    if (a) {
-      g.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
-      g.drawn = a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
-    }
-    if (r && o) g.rect = QRect(o->dst_x, o->dst_y, r->width, r->height);
-    free(a);
-    free(r);
-    free(o);
-    out.append(g);
-  }
-  return out;
-}
-
-QList<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_window_t w) {
-  QList<xcb_window_t> out;
-  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-  if (!tree) return out;
-  const xcb_window_t* list = xcb_query_tree_children(tree);
-  out = QList<xcb_window_t>(list, list + xcb_query_tree_children_length(tree));
-  free(tree);
-  return out;
-}
-
 // The largest shown dock window (a panel) of another process, looked for
 // among the root window's children and one level down (a window manager's
 // frames).
 QRect largestDock(xcb_connection_t* c, xcb_window_t root) {
   const xcb_atom_t type = x11::atom(c, "_NET_WM_WINDOW_TYPE", true);
   const xcb_atom_t dock = x11::atom(c, "_NET_WM_WINDOW_TYPE_DOCK", true);
-  const xcb_atom_t pidAtom = x11::atom(c, "_NET_WM_PID", true);
   if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return {};
-  QList<xcb_window_t> windows = childrenOf(c, root);
-  const QList<xcb_window_t> top = windows;
-  for (xcb_window_t w : top) windows += childrenOf(c, w);
-  QList<xcb_get_property_cookie_t> types, pids;
-  for (xcb_window_t w : std::as_const(windows)) {
-    types.append(xcb_get_property(c, 0, w, type, XCB_ATOM_ATOM, 0, 16));
-    pids.append(xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
-  }
+  QList<xcb_window_t> windows = x11::childrenOf(c, {root});
+  windows += x11::childrenOf(c, windows);
+  QList<xcb_get_property_cookie_t> types;
+  for (xcb_window_t w : std::as_const(windows)) types.append(xcb_get_property(c, 0, w, type, XCB_ATOM_ATOM, 0, 16));
+  const QList<quint32> pids = x11::windowPids(c, windows);
   QList<xcb_window_t> docks;
   const auto self = quint32(QCoreApplication::applicationPid());
   for (qsizetype i = 0; i < windows.size(); ++i) {
     xcb_get_property_reply_t* t = xcb_get_property_reply(c, types[i], nullptr);
-    xcb_get_property_reply_t* p = xcb_get_property_reply(c, pids[i], nullptr);
     bool isDock = false;
     if (t) {
       const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(t));
       for (int k = 0; k < xcb_get_property_value_length(t) / 4; ++k) isDock = isDock || atoms[k] == dock;
     }
-    const bool ours = p && xcb_get_property_value_length(p) >= 4 &&
-                      *static_cast<const uint32_t*>(xcb_get_property_value(p)) == self;
-    if (isDock && !ours) docks.append(windows[i]);
+    if (isDock && pids[i] != self) docks.append(windows[i]);
     free(t);
-    free(p);
   }
   QRect best;
-  for (const Geometry& g : geometries(c, root, docks))
+  for (const x11::WindowState& g : x11::windowStates(c, root, docks))
     if (g.viewable && qint64(g.rect.width()) * g.rect.height() > qint64(best.width()) * best.height()) best = g.rect;
   return best;
 }
@@ -132,11 +79,10 @@ QRect largestDock(xcb_connection_t* c, xcb_window_t root) {
 // passed over: a full-screen window hides the items as well, and a read
 // follows when it goes.
 bool covered(xcb_connection_t* c, xcb_window_t root, const QRect& area, const QSize& screen) {
-  const QList<xcb_window_t> windows = childrenOf(c, root);
-  const QList<Geometry> shown = geometries(c, root, windows);
+  const QList<x11::WindowState> shown = x11::windowStates(c, root, x11::childrenOf(c, {root}));
   const int thickness = std::min(area.width(), area.height());
   for (qsizetype i = shown.size() - 1; i >= 0; --i) {
-    const Geometry& g = shown[i];
+    const x11::WindowState& g = shown[i];
     if (!g.viewable || !g.drawn || !g.rect.intersects(area)) continue;
     if (g.rect.size() == screen && g.rect.topLeft() == QPoint(0, 0)) continue;
     return !g.rect.contains(area) || std::min(g.rect.width(), g.rect.height()) > 3 * thickness;
@@ -149,19 +95,14 @@ bool covered(xcb_connection_t* c, xcb_window_t root, const QRect& area, const QS
 // own window may be a small part of the panel (Xfce's tray plug-in, or a
 // window inside it), and the panel around the items is what is read.
 QRect topLevelAround(xcb_connection_t* c, xcb_window_t root, const QRect& inner, const QSize& screen) {
-  const QList<Geometry> shown = geometries(c, root, childrenOf(c, root));
+  const QList<x11::WindowState> shown = x11::windowStates(c, root, x11::childrenOf(c, {root}));
   for (qsizetype i = shown.size() - 1; i >= 0; --i) {
-    const Geometry& g = shown[i];
+    const x11::WindowState& g = shown[i];
     if (!g.viewable || !g.drawn || !g.rect.contains(inner.center())) continue;
     if (g.rect.size() == screen && g.rect.topLeft() == QPoint(0, 0)) continue;
     return g.rect.contains(inner) ? g.rect : inner;
   }
   return inner;
-}
-
-QSize screenSize(xcb_connection_t* c) {
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-  return it.rem ? QSize(it.data->width_in_pixels, it.data->height_in_pixels) : QSize();
 }
 
 void selectInput(xcb_connection_t* c, xcb_window_t w, uint32_t mask) {
@@ -236,7 +177,7 @@ QRect PanelPixels::trayArea() {
   xcb_connection_t* c = x11::connection();
   if (!c) return {};
   const xcb_window_t root = x11::rootWindow(c);
-  const QSize screen = screenSize(c);
+  const QSize screen = x11::screenSize(c);
   QRect area = TrayPlace::hostWindow();
   if (!area.isEmpty()) area = topLevelAround(c, root, area, screen);
   if (!panelLike(area, screen)) area = largestDock(c, root);
@@ -325,7 +266,7 @@ bool PanelPixels::readNow() {
     areaAge_.start();
   }
   const QRect area = area_;
-  if (area.isEmpty() || covered(c, x11::rootWindow(c), area, screenSize(c))) return false;
+  if (area.isEmpty() || covered(c, x11::rootWindow(c), area, x11::screenSize(c))) return false;
   const QColor now = dominantColor(x11::grabScreen(c, area));
   if (!now.isValid()) return false;
   // A change too small to matter to the contrast of what the items draw

@@ -38,8 +38,6 @@ quint32 trayProcess() {
 QRect largestWindowOf(quint32 pid) {
   xcb_connection_t* c = pid ? x11::connection() : nullptr;
   if (!c) return {};
-  const xcb_atom_t pidAtom = x11::atom(c, "_NET_WM_PID", true);
-  if (pidAtom == XCB_ATOM_NONE) return {};
   const xcb_window_t root = x11::rootWindow(c);
   if (root == XCB_WINDOW_NONE) return {};
 
@@ -48,42 +46,14 @@ QRect largestWindowOf(quint32 pid) {
   // Panels sit a few levels down (window manager frames, embedding sockets).
   // Each level asks for everything at once: a few round trips in all.
   for (int depth = 0; depth < 6 && !level.isEmpty(); ++depth) {
-    QList<xcb_query_tree_cookie_t> trees;
-    for (xcb_window_t w : std::as_const(level)) trees.append(xcb_query_tree(c, w));
-    QList<xcb_window_t> children;
-    for (const auto& cookie : std::as_const(trees)) {
-      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, cookie, nullptr);
-      if (!tree) continue;
-      const xcb_window_t* list = xcb_query_tree_children(tree);
-      for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) children.append(list[i]);
-      free(tree);
-    }
-    QList<xcb_get_property_cookie_t> pids;
-    for (xcb_window_t w : std::as_const(children)) pids.append(xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    const QList<xcb_window_t> children = x11::childrenOf(c, level);
+    const QList<quint32> pids = x11::windowPids(c, children);
     QList<xcb_window_t> mine;
-    for (qsizetype i = 0; i < children.size(); ++i) {
-      xcb_get_property_reply_t* prop = xcb_get_property_reply(c, pids[i], nullptr);
-      if (prop && xcb_get_property_value_length(prop) >= 4 &&
-          *static_cast<const uint32_t*>(xcb_get_property_value(prop)) == pid)
-        mine.append(children[i]);
-      free(prop);
-    }
-    for (xcb_window_t w : std::as_const(mine)) {
-      xcb_get_window_attributes_reply_t* attributes =
-          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-      const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-      const bool popUp = attributes && attributes->override_redirect;
-      free(attributes);
-      if (!viewable || popUp) continue;
-      xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-      xcb_translate_coordinates_reply_t* origin =
-          xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
-      if (geometry && origin) {
-        const QRect r(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        if (qint64(r.width()) * r.height() > qint64(best.width()) * best.height()) best = r;
-      }
-      free(origin);
-      free(geometry);
+    for (qsizetype i = 0; i < children.size(); ++i)
+      if (pids[i] == pid) mine.append(children[i]);
+    for (const x11::WindowState& w : x11::windowStates(c, root, mine)) {
+      if (!w.viewable || w.popUp || w.rect.isEmpty()) continue;
+      if (qint64(w.rect.width()) * w.rect.height() > qint64(best.width()) * best.height()) best = w.rect;
     }
     level = children;
   }
