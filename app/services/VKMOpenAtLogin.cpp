@@ -3,6 +3,7 @@
 #include "app/core/HostBundle.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/DesktopEntry.h"
+#include "platform/core/Paths.h"
 #include "platform/desktop/Alert.h"
 
 #include <QCoreApplication>
@@ -15,19 +16,8 @@ namespace {
 
 QString entryFileName(const QString& identifier) { return identifier + QStringLiteral(".desktop"); }
 
-QString configHome() {
-  const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (!home.isEmpty() && QDir::isAbsolutePath(home)) return home;
-  return QDir::homePath() + QStringLiteral("/.config");
-}
-
-QStringList configDirs() {
-  QStringList dirs;
-  for (const QString& dir : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts))
-    if (QDir::isAbsolutePath(dir)) dirs << dir;
-  if (dirs.isEmpty()) dirs << QStringLiteral("/etc/xdg");
-  return dirs;
-}
+using tv::paths::configDirs;
+using tv::paths::configHome;
 
 QString systemEntryFor(const QString& identifier) {
   for (const QString& dir : configDirs()) {

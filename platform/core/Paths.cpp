@@ -22,7 +22,26 @@ QString envOr(const char* name, const QString& fallback) {
   const QString v = qEnvironmentVariable(name);
   return v.isEmpty() ? fallback : v;
 }
+
+QString xdgHome(const char* name, const QString& fallback) {
+  const QString v = qEnvironmentVariable(name);
+  return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : QDir::homePath() + fallback;
+}
+
+QStringList xdgDirs(const char* name, const QStringList& fallback) {
+  QStringList dirs;
+  for (const QString& dir : qEnvironmentVariable(name).split(u':', Qt::SkipEmptyParts))
+    if (QDir::isAbsolutePath(dir)) dirs << QDir::cleanPath(dir);
+  return dirs.isEmpty() ? fallback : dirs;
+}
 }  // namespace
+
+QString configHome() { return xdgHome("XDG_CONFIG_HOME", QStringLiteral("/.config")); }
+QStringList configDirs() { return xdgDirs("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")}); }
+QString dataHome() { return xdgHome("XDG_DATA_HOME", QStringLiteral("/.local/share")); }
+QStringList dataDirs() {
+  return xdgDirs("XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
+}
 
 QString home() {
   QString h = qEnvironmentVariable("TALLYVANE_HOME");

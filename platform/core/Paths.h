@@ -34,6 +34,13 @@ void setStaleFolderCheckedHook(std::function<void(const QString& folder)> hook);
 // Removes everything inside temporaryDirectory(), never following a link out
 // of it; the folder stays. False when something could not be removed.
 bool emptyTemporaryDirectory();
+// The XDG base folders: the variable's absolute paths (a relative one is
+// ignored, as the base-directory rules say), else the default.
+QString configHome();      // $XDG_CONFIG_HOME or ~/.config
+QStringList configDirs();  // $XDG_CONFIG_DIRS or /etc/xdg
+QString dataHome();        // $XDG_DATA_HOME or ~/.local/share
+QStringList dataDirs();    // $XDG_DATA_DIRS or /usr/local/share:/usr/share
+
 QString procRoot();  // $TALLYVANE_PROC_ROOT or /proc
 QString sysRoot();   // $TALLYVANE_SYS_ROOT or /sys
 

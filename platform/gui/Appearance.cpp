@@ -1,5 +1,6 @@
 #include "platform/gui/Appearance.h"
 
+#include "platform/core/Paths.h"
 #include "platform/gui/Color.h"
 
 #include <QColor>
@@ -21,16 +22,6 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
-
-QString configHome() {
-  return qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? QDir::homePath() + QStringLiteral("/.config")
-                                                        : qEnvironmentVariable("XDG_CONFIG_HOME");
-}
-
-QStringList configDirs() {
-  const QStringList dirs = qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
-  return dirs.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")} : dirs;
-}
 
 // Read answers a variant inside a variant on older portals; unwrap all levels.
 std::optional<uint> schemeFromVariant(QVariant v) {
@@ -126,7 +117,7 @@ void Appearance::refresh() {
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
       scheme_ = schemeFromVariant(reply.arguments().constFirst());
   }
-  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), configDirs());
+  desktopDark_ = desktopSettingsDark(paths::configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), paths::configDirs());
   update();
 }
 
@@ -138,7 +129,7 @@ void Appearance::portalSettingChanged(const QDBusMessage& message) {
   // The desktop's own files changed with it: a portal that answers "no
   // preference" (GTK's, beside KDE's, after a switch of Plasma's colours)
   // leaves the decision to them.
-  desktopDark_ = desktopSettingsDark(configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), configDirs());
+  desktopDark_ = desktopSettingsDark(paths::configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), paths::configDirs());
   update();
 }
 
@@ -279,20 +270,12 @@ std::optional<bool> kdeDark(const QString& configHome) {
 }
 
 std::optional<bool> lxqtDark(const QString& configHome, const QStringList& configDirs) {
-  // The user's lxqt.conf over the system's (a session started by startlxqt has
-  // /usr/share in XDG_CONFIG_DIRS, whose lxqt.conf names Clearlooks).
-  QString theme;
-  for (const QString& dir : QStringList{configHome} + configDirs) {
-    const QString path = dir + QStringLiteral("/lxqt/lxqt.conf");
-    if (!QFile::exists(path)) continue;
-    const QSettings conf(path, QSettings::IniFormat);
-    if (!conf.contains(QStringLiteral("theme"))) continue;
-    theme = conf.value(QStringLiteral("theme")).toString();
-    break;
-  }
+  // A session started by startlxqt has /usr/share in XDG_CONFIG_DIRS, whose
+  // lxqt.conf names Clearlooks.
+  const QString theme = Appearance::lxqtTheme(configHome, configDirs);
   // Without a theme LXQt's panel draws dark.
-  if (theme.trimmed().isEmpty()) return true;
-  const QString t = theme.trimmed().toLower();
+  if (theme.isEmpty()) return true;
+  const QString t = theme.toLower();
   if (t.contains(QLatin1String("dark")) || t == QLatin1String("ambiance")) return true;
   if (t.contains(QLatin1String("light")) || t == QLatin1String("clearlooks") || t == QLatin1String("kde-plasma") ||
       t == QLatin1String("frost"))
@@ -327,6 +310,16 @@ QColor Appearance::kdeWindowColor(const QSettings& kdeglobals) {
   const QStringList rgb = kdeglobals.value(QStringLiteral("Colors:Window/BackgroundNormal")).toStringList();
   if (rgb.size() < 3) return {};
   return QColor(rgb[0].trimmed().toInt(), rgb[1].trimmed().toInt(), rgb[2].trimmed().toInt());
+}
+
+QString Appearance::lxqtTheme(const QString& configHome, const QStringList& configDirs) {
+  for (const QString& dir : QStringList{configHome} + configDirs) {
+    const QString path = dir + QStringLiteral("/lxqt/lxqt.conf");
+    if (!QFile::exists(path)) continue;
+    const QSettings conf(path, QSettings::IniFormat);
+    if (conf.contains(QStringLiteral("theme"))) return conf.value(QStringLiteral("theme")).toString().trimmed();
+  }
+  return {};
 }
 
 std::optional<bool> Appearance::desktopSettingsDark(const QString& configHome, const QString& desktop,

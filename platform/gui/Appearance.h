@@ -58,6 +58,9 @@ class Appearance : public QObject {
   // KDE's window colour in a kdeglobals file (Colors:Window/BackgroundNormal,
   // "R,G,B"); invalid where the file has none.
   static QColor kdeWindowColor(const QSettings& kdeglobals);
+  // LXQt's theme: the first lxqt.conf, the user's under `configHome` over
+  // the system's in `configDirs`, that names one; trimmed, empty without.
+  static QString lxqtTheme(const QString& configHome, const QStringList& configDirs);
   // TALLYVANE_APPEARANCE: true for "dark", false for "light", else empty.
   static std::optional<bool> forcedDark();
 

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "platform/core/Paths.h"
 #include "platform/gui/Appearance.h"
 #include "platform/status/PanelPixels.h"
 
@@ -26,13 +27,6 @@ const QString kPanelChannel = QStringLiteral("xfce4-panel");
 const QString kSettingsChannel = QStringLiteral("xsettings");
 // Files are often replaced rather than written: let a burst of changes settle.
 constexpr int kSettleMs = 150;
-
-QStringList splitDirs(const QString& value, const QStringList& fallback) {
-  QStringList out;
-  for (const QString& dir : value.split(u':', Qt::SkipEmptyParts))
-    if (QDir::isAbsolutePath(dir)) out << QDir::cleanPath(dir);
-  return out.isEmpty() ? fallback : out;
-}
 
 // Unwraps D-Bus variants and arrays of variants (xfconf sends arrays as av).
 QVariant plain(QVariant v) {
@@ -219,13 +213,10 @@ QColor kdeWindowColour(const QString& kdeglobals) {
 
 PanelAppearance::Folders PanelAppearance::Folders::fromEnvironment() {
   Folders f;
-  f.configHome = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? QDir::homePath() + QStringLiteral("/.config")
-                                                                : qEnvironmentVariable("XDG_CONFIG_HOME");
-  f.configDirs = splitDirs(qEnvironmentVariable("XDG_CONFIG_DIRS"), {QStringLiteral("/etc/xdg")});
-  f.dataHome = qEnvironmentVariableIsEmpty("XDG_DATA_HOME") ? QDir::homePath() + QStringLiteral("/.local/share")
-                                                            : qEnvironmentVariable("XDG_DATA_HOME");
-  f.dataDirs = splitDirs(qEnvironmentVariable("XDG_DATA_DIRS"),
-                         {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
+  f.configHome = paths::configHome();
+  f.configDirs = paths::configDirs();
+  f.dataHome = paths::dataHome();
+  f.dataDirs = paths::dataDirs();
   return f;
 }
 
@@ -302,18 +293,13 @@ QColor PanelAppearance::styleSheetColor(const QString& value, const QHash<QStrin
 QColor PanelAppearance::lxqtPanelColor(const Folders& folders) {
   // lxqt.conf: the user's settings over the system's (in a session, the
   // system's are /usr/share/lxqt's defaults through XDG_CONFIG_DIRS).
-  QString theme;
+  const QString theme = Appearance::lxqtTheme(folders.configHome, folders.configDirs);
   QHash<QString, QColor> palette;
-  bool haveTheme = false;
   for (const QString& dir : QStringList{folders.configHome} + folders.configDirs) {
     const QString path = dir + QStringLiteral("/lxqt/lxqt.conf");
     if (!QFileInfo::exists(path)) continue;
-    QSettings conf(path, QSettings::IniFormat);
-    if (palette.isEmpty()) palette = lxqtPalette(conf);
-    if (!haveTheme && conf.contains(QStringLiteral("theme"))) {
-      theme = conf.value(QStringLiteral("theme")).toString().trimmed();
-      haveTheme = true;
-    }
+    palette = lxqtPalette(QSettings(path, QSettings::IniFormat));
+    if (!palette.isEmpty()) break;
   }
   if (palette.isEmpty()) palette = lxqtPalette(QSettings(QString(), QSettings::IniFormat));
 
