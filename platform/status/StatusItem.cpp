@@ -244,6 +244,28 @@ bool isChromatic(QRgb c) {
   return hi >= 64 && hi - lo >= hi * 35 / 100;
 }
 
+// Walks the shape of 8-connected pixels that `start` (y * w + x, marked
+// already) is part of: `visit(x, y)` for each of its pixels, and
+// `claim(x, y)` for each neighbour on the image, which marks it and says
+// whether it joins the shape.
+template <typename Visit, typename Claim>
+void walkShape(int w, int h, int start, Visit visit, Claim claim) {
+  static thread_local std::vector<int> stack;
+  stack.assign(1, start);
+  while (!stack.empty()) {
+    const int at = stack.back();
+    stack.pop_back();
+    const int px = at % w, py = at / w;
+    visit(px, py);
+    for (int j = -1; j <= 1; ++j)
+      for (int i = -1; i <= 1; ++i) {
+        const int nx = px + i, ny = py + j;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        if (claim(nx, ny)) stack.push_back(ny * w + nx);
+      }
+  }
+}
+
 // Gives each faint shape of `image` (a gauge's track: a body of one faint
 // alpha) a rim along its outer edge that reads on the bar, so an idle gauge
 // still shows where it is; the faint fill stays, so the value drawn over it
@@ -259,7 +281,7 @@ void rimFaintShapes(QImage& image, const Bar* bar) {
   auto faint = [&](int a) { return a > 0 && a < kFaint; };
   // Each faint shape with a flat body: its pixels (8-connected faint ones),
   // labelled by shape.
-  static thread_local std::vector<int> label, stack;
+  static thread_local std::vector<int> label;
   label.assign(size_t(w) * size_t(h), -1);
   struct Shape {
     int alpha = 255;  // the body's alpha: full coverage
@@ -281,26 +303,21 @@ void rimFaintShapes(QImage& image, const Bar* bar) {
       if (!flat) continue;
       const int id = int(shapes.size());
       Shape shape{a, qUnpremultiply(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]), x, y, x, y};
-      stack.assign(1, y * w + x);
       label[size_t(y) * size_t(w) + size_t(x)] = id;
-      while (!stack.empty()) {
-        const int at = stack.back();
-        stack.pop_back();
-        const int px = at % w, py = at / w;
-        shape.left = std::min(shape.left, px);
-        shape.right = std::max(shape.right, px);
-        shape.top = std::min(shape.top, py);
-        shape.bottom = std::max(shape.bottom, py);
-        for (int j = -1; j <= 1; ++j)
-          for (int i = -1; i <= 1; ++i) {
-            const int nx = px + i, ny = py + j;
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+      walkShape(
+          w, h, y * w + x,
+          [&](int px, int py) {
+            shape.left = std::min(shape.left, px);
+            shape.right = std::max(shape.right, px);
+            shape.top = std::min(shape.top, py);
+            shape.bottom = std::max(shape.bottom, py);
+          },
+          [&](int nx, int ny) {
             int& l = label[size_t(ny) * size_t(w) + size_t(nx)];
-            if (l >= 0 || !faint(alphaAt(nx, ny))) continue;
+            if (l >= 0 || !faint(alphaAt(nx, ny))) return false;
             l = id;
-            stack.push_back(ny * w + nx);
-          }
-      }
+            return true;
+          });
       shapes.push_back(shape);
     }
   // A body's flat parts of other alphas (a graph over its track) join the
@@ -371,41 +388,37 @@ void strengthenGreyedShapes(QImage& image, const Bar& bar) {
   const int w = image.width(), h = image.height();
   auto at = [&](int x, int y) -> QRgb& { return reinterpret_cast<QRgb*>(image.scanLine(y))[x]; };
   static thread_local std::vector<uchar> seen;
-  static thread_local std::vector<int> stack, members;
+  static thread_local std::vector<int> members;
   seen.assign(size_t(w) * size_t(h), 0);
   for (int y0 = 0; y0 < h; ++y0)
     for (int x0 = 0; x0 < w; ++x0) {
       if (seen[size_t(y0) * size_t(w) + size_t(x0)] || qAlpha(at(x0, y0)) == 0) continue;
       // The shape: 8-connected pixels with any ink.
       members.clear();
-      stack.assign(1, y0 * w + x0);
       seen[size_t(y0) * size_t(w) + size_t(x0)] = 1;
       int strongest = -1, left = x0, right = x0, top = y0, bottom = y0;
       bool flatBody = false;
-      while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        members.push_back(i);
-        const int px = i % w, py = i / w;
-        if (strongest < 0 || qAlpha(at(px, py)) > qAlpha(at(strongest % w, strongest / w))) strongest = i;
-        const int a = qAlpha(at(px, py));
-        if (!flatBody && a >= kFlatMinimum && px > 0 && py > 0 && px + 1 < w && py + 1 < h) {
-          bool flat = true;
-          for (int j = -1; j <= 1 && flat; ++j)
-            for (int k = -1; k <= 1 && flat; ++k) flat = std::abs(qAlpha(at(px + k, py + j)) - a) <= kFlatSpread;
-          flatBody = flat;
-        }
-        left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
-        for (int j = -1; j <= 1; ++j)
-          for (int k = -1; k <= 1; ++k) {
-            const int nx = px + k, ny = py + j;
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+      walkShape(
+          w, h, y0 * w + x0,
+          [&](int px, int py) {
+            const int i = py * w + px;
+            members.push_back(i);
+            if (strongest < 0 || qAlpha(at(px, py)) > qAlpha(at(strongest % w, strongest / w))) strongest = i;
+            const int a = qAlpha(at(px, py));
+            if (!flatBody && a >= kFlatMinimum && px > 0 && py > 0 && px + 1 < w && py + 1 < h) {
+              bool flat = true;
+              for (int j = -1; j <= 1 && flat; ++j)
+                for (int k = -1; k <= 1 && flat; ++k) flat = std::abs(qAlpha(at(px + k, py + j)) - a) <= kFlatSpread;
+              flatBody = flat;
+            }
+            left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
+          },
+          [&](int nx, int ny) {
             uchar& s = seen[size_t(ny) * size_t(w) + size_t(nx)];
-            if (s || qAlpha(at(nx, ny)) == 0) continue;
+            if (s || qAlpha(at(nx, ny)) == 0) return false;
             s = 1;
-            stack.push_back(ny * w + nx);
-          }
-      }
+            return true;
+          });
       const QRgb core = at(strongest % w, strongest / w);
       const int alpha = qAlpha(core);
       const bool backdrop = left == 0 && top == 0 && right == w - 1 && bottom == h - 1;
