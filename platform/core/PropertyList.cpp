@@ -257,8 +257,23 @@ QString binaryOutOfBounds(const QByteArray& bytes) {
     stack.push_back({index, o.body, dictionary ? 2 * o.length : o.length, dictionary ? o.length : 0, 0});
     return true;
   };
+  // libplist aborts on a string holding U+0000 and cuts an ASCII one short
+  // at a NUL. Each string object is looked at once however often it is
+  // referred to: the XML bound above caps what the walk reads before it
+  // stops.
+  const QString holdsNul = malformed(QStringLiteral("a string holding a NUL character"));
+  auto holdsNoNul = [&](uint64_t index, const Object& o) {
+    if ((o.kind != Ascii && o.kind != Utf16) || state[index] != Unseen) return true;
+    state[index] = Done;
+    const unsigned char* p = data + o.body;
+    if (o.kind == Ascii) return std::memchr(p, 0, o.length) == nullptr;
+    for (uint64_t i = 0; i < o.length; ++i)
+      if (p[2 * i] == 0 && p[2 * i + 1] == 0) return false;
+    return true;
+  };
   Object root;
   if (!readObject(top, &root)) return why;
+  if (!holdsNoNul(top, root)) return holdsNul;
   if (!isContainer(root))
     return scalarXml(root, false).bytes > static_cast<uint64_t>(kMaxFileBytes) ? tooLarge : QString();
   enter(top, root);
@@ -283,6 +298,7 @@ QString binaryOutOfBounds(const QByteArray& bytes) {
     if (child >= count) return malformed(QStringLiteral("a reference to no object"));
     if (!readObject(child, &o)) return why;
     if (key && o.kind != Ascii && o.kind != Utf16) return malformed(QStringLiteral("a dictionary key that is no string"));
+    if (!holdsNoNul(child, o)) return holdsNul;
     if (!isContainer(o)) {
       if (!add(parent, 1, scalarXml(o, key))) return why;
       continue;
@@ -342,7 +358,16 @@ QVariant fromNode(plist_t node) {
       QVariantList list;
       uint32_t n = plist_array_get_size(node);
       list.reserve(n);
-      for (uint32_t i = 0; i < n; ++i) list.append(fromNode(plist_array_get_item(node, i)));
+      // One pass: an array libplist built from the binary format has no
+      // index, so each plist_array_get_item walks it from its start.
+      plist_array_iter it = nullptr;
+      plist_array_new_iter(node, &it);
+      for (plist_t child = nullptr;;) {
+        plist_array_next_item(node, it, &child);
+        if (!child) break;
+        list.append(fromNode(child));
+      }
+      free(it);
       return list;
     }
     case PLIST_DICT: {
@@ -595,12 +620,21 @@ QVariant parse(const QByteArray& bytes, QString* error) {
     return QVariant();
   };
   const bool binary = plist_is_binary(bytes.constData(), static_cast<uint32_t>(bytes.size()));
+  // XML holds no NUL character: libplist aborts on one in a string and cuts a
+  // key short at it. NULs after the text (a C string's end written with it)
+  // are left out.
+  qsizetype size = bytes.size();
+  if (!binary) {
+    while (size > 0 && bytes[size - 1] == '\0') --size;
+    if (std::memchr(bytes.constData(), 0, static_cast<size_t>(size)))
+      return refuse(QStringLiteral("malformed: a NUL character in XML"));
+  }
   const QString outOfBounds = binary ? binaryOutOfBounds(bytes) : xmlOutOfBounds(bytes);
   if (!outOfBounds.isEmpty()) return refuse(outOfBounds);
   if (binary)
-    plist_from_bin(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    plist_from_bin(bytes.constData(), static_cast<uint32_t>(size), &root);
   else
-    plist_from_xml(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    plist_from_xml(bytes.constData(), static_cast<uint32_t>(size), &root);
   if (!root) {
     if (error) *error = QStringLiteral("not a valid property list");
     return {};

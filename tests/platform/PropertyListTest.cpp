@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using tv::plist::Kind;
@@ -280,7 +281,86 @@ TEST(PropertyList, WhatTheWalkCannotReadWholeIsRefused) {
   expectParsed(cases, "malformed");
   EXPECT_EQ(tv::plist::parse(BinaryPlist(8, 8).fan(2, 20)).toList().value(19).toList().value(19), QVariant(true));
   // What every reader is tried with, each refused for its own reason.
-  for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) expectParsed({{h.name, h.bytes, false}}, h.why);
+  for (const tvtest::HostileList& h : tvtest::hostilePropertyLists())
+    expectParsed({{h.name, h.bytes, *h.why == '\0'}}, h.why);
+}
+
+// libplist aborted the process on a NUL in a string (U+0000 in the binary
+// format, a raw NUL byte in XML), and cut a binary ASCII string or an XML key
+// short at one: every reader of outside files died at every start.
+TEST(PropertyList, AStringHoldingANulIsMalformed) {
+  using tvtest::BinaryPlist;
+  const auto holding = [](const QByteArray& value) { return bin.build({dictOf({1}, {2}), ascii("k"), value}); };
+  const auto utf16 = [](const QByteArray& units) { return BinaryPlist::marker(0x6, quint64(units.size() / 2)) + units; };
+  const QByteArray nul(1, '\0');
+  const auto xml = [](const QByteArray& inner) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + inner + "</dict></plist>";
+  };
+  const std::vector<ParseCase> cases{
+      {"U+0000 in a UTF-16 string", holding(utf16(QByteArray("\0v\0\0", 4))), false},
+      {"U+0000 alone", bin.build({utf16(QByteArray(2, '\0'))}), false},
+      {"a NUL in an ASCII string", holding(ascii("v" + nul + "w")), false},
+      {"a NUL in an ASCII key", bin.build({dictOf({1}, {2}), ascii("k" + nul), ascii("v")}), false},
+      {"U+0000 in a string shared 1,000 times", bin.fan(1, 1000, utf16(QByteArray("\0a\0\0", 4))), false},
+      {"a raw NUL in an XML string", xml("<key>k</key><string>a" + nul + "b</string>"), false},
+      {"in CDATA", xml("<key>k</key><string><![CDATA[a" + nul + "b]]></string>"), false},
+      {"in an XML key", xml("<key>k" + nul + "x</key><string>v</string>"), false},
+      {"in a comment", xml("<!-- " + nul + " --><key>k</key><string>v</string>"), false},
+      // Zero bytes that are no U+0000: U+0100 then U+0001.
+      {"zero bytes across UTF-16 units", holding(utf16(QByteArray("\1\0\0\1", 4))), true},
+      {"an XML string of UTF-8", xml("<key>k\xc3\xbc</key><string>Tally Vane \xc3\xbc</string>"), true},
+      {"NULs after the XML", xml("<key>k</key><string>v</string>") + QByteArray(3, '\0'), true},
+  };
+  expectParsed(cases, "NUL character");
+  EXPECT_EQ(tv::plist::parse(cases[9].bytes).toMap().value("k"), QVariant(QString::fromUtf16(u"\u0100\u0001")));
+  EXPECT_EQ(tv::plist::parse(cases[10].bytes).toMap().value(QString::fromUtf8("k\xc3\xbc")),
+            QVariant(QString::fromUtf8("Tally Vane \xc3\xbc")));
+}
+
+// libplist keeps no index of an array it reads from the binary format, and
+// each item was looked up from the array's start: 200,000 items took minutes.
+TEST(PropertyList, LongArraysAndDictionariesReadInOnePass) {
+  const int n = 200000;
+  QList<quint64> keys;
+  QList<QByteArray> keyObjects;
+  QByteArray xmlDict;
+  for (int i = 0; i < n / 2; ++i) {
+    keys << quint64(1 + i);
+    keyObjects << ascii("k" + QByteArray::number(i));
+    xmlDict += "<key>k" + QByteArray::number(i) + "</key><true/>";
+  }
+  const QByteArray head = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    qsizetype size;
+  } cases[] = {
+      {"a binary array", tvtest::BinaryPlist(4, 1).build({tvtest::BinaryPlist(4, 1).arrayOf(QList<quint64>(n, 1)),
+                                                          tvtest::BinaryPlist::boolean(true)}),
+       n},
+      {"an XML array", head + "<array>" + QByteArray("<true/>").repeated(n) + "</array></plist>", n},
+      {"a binary dictionary",
+       bin.build(QList<QByteArray>{dictOf(keys, QList<quint64>(n / 2, quint64(1 + n / 2)))} + keyObjects +
+                 QList<QByteArray>{tvtest::BinaryPlist::boolean(true)}),
+       n / 2},
+      {"an XML dictionary", head + "<dict>" + xmlDict + "</dict></plist>", n / 2},
+  };
+  // The time this thread computed, not the wall clock: a busy machine does
+  // not make it fail; the quadratic read took a minute.
+  const auto cpuMs = [] {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 start = cpuMs();
+    QString error;
+    const QVariant v = tv::plist::parse(c.bytes, &error);
+    EXPECT_LT(cpuMs() - start, 5000);
+    ASSERT_TRUE(v.isValid()) << error.toStdString();
+    EXPECT_EQ(v.typeId() == QMetaType::QVariantList ? v.toList().size() : v.toMap().size(), c.size);
+  }
 }
 
 // A suite holding what no write could keep was read; every write after it

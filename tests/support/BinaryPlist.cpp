@@ -74,6 +74,7 @@ QByteArray BinaryPlist::fan(int levels, int fanOut, const QByteArray& leaf, int 
 
 QList<HostileList> hostilePropertyLists() {
   const BinaryPlist bin;
+  const BinaryPlist narrow(4, 1);
   // A dictionary {"k": `value`}, object 2 being the value.
   const auto holding = [&](const QByteArray& value) {
     return bin.build({bin.dictOf({1}, {2}), BinaryPlist::ascii("k"), value});
@@ -91,6 +92,18 @@ QList<HostileList> hostilePropertyLists() {
       {"as many objects as the bound",
        bin.build({bin.arrayOf(QList<quint64>(1023, 1)), bin.arrayOf(QList<quint64>(1024, 2)), BinaryPlist::boolean(true)}),
        "expands to more than"},
+      // libplist aborted the process on each.
+      {"U+0000 in a UTF-16 string", holding(BinaryPlist::marker(0x6, 2) + QByteArray("\0v\0\0", 4)),
+       "a string holding a NUL character"},
+      {"U+0000 in a UTF-16 key",
+       bin.build({bin.dictOf({1}, {2}), BinaryPlist::marker(0x6, 2) + QByteArray("\0k\0\0", 4), BinaryPlist::ascii("v")}),
+       "a string holding a NUL character"},
+      {"a NUL in an XML string",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>a" + QByteArray(1, '\0') +
+           "b</string></dict></plist>",
+       "a NUL character in XML"},
+      // Read an item at a time from its start: minutes.
+      {"an array of 200,000 items", narrow.build({narrow.arrayOf(QList<quint64>(200000, 1)), BinaryPlist::boolean(true)})},
   };
 }
 

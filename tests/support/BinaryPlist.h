@@ -38,11 +38,13 @@ class BinaryPlist {
 // Lists every reader must refuse at once: ones the reader cannot read whole
 // (read as libplist reads them, the low 8 bytes of a wider field, each grows
 // to gigabytes or recurses deep enough to overflow a thread's stack), ones
-// past its bounds, and ones no write could keep.
+// past its bounds, ones libplist aborts on (a NUL in a string), and ones no
+// write could keep. One is a good list no reader takes (an array at its top)
+// that took minutes to read.
 struct HostileList {
   const char* name;
   QByteArray bytes;
-  const char* why = "";  // in the parser's refusal
+  const char* why = "";  // in the parser's refusal; empty: the parser reads it
 };
 QList<HostileList> hostilePropertyLists();
 
