@@ -1,6 +1,8 @@
 // The application as a process: one instance per user; a second start hands
 // its arguments over and exits.
+#include "common/modules/VKMConstants.h"
 #include "tests/support/ApplicationRun.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,38 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
   EXPECT_EQ(first.state(), QProcess::Running);
   first.terminate();
   first.waitForFinished(5000);
+}
+
+// A settings suite holding a NUL in a string ended every start (libplist
+// aborted), and one holding a long array kept the start busy for a minute:
+// the start runs on, sets the suite aside, and hands a second start over.
+TEST(Instance, ACraftedSuiteIsSetAsideAndTheStartRunsOn) {
+  const QList<QByteArray> crafted{"a NUL in an XML string", "U+0000 in a UTF-16 string", "an array of 200,000 items"};
+  for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) {
+    if (!crafted.contains(h.name)) continue;
+    SCOPED_TRACE(h.name);
+    const tvtest::ApplicationRun run;
+    const QString folder =
+        run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences";
+    tvtest::writeFile(folder + "/" + vkm::kAppGroupId + ".plist", h.bytes);
+    QProcess first;
+    start(first, run);
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000))
+        << first.readAllStandardError().toStdString();
+    QProcess second;
+    QElapsedTimer t;
+    t.start();
+    start(second, run);
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitCode(), 0);
+    // Generous for a loaded machine; the long array held it for 40 s.
+    EXPECT_LT(t.elapsed(), 20000);
+    EXPECT_TRUE(tvtest::waitFor([&] { return !QDir(folder).entryList({"*.corrupt-*"}).isEmpty(); }, 30000));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(10000);
+  }
 }
 
 // A running instance that does not answer for a while (stopped, or busy on
