@@ -5,6 +5,7 @@
 #include "app/services/VKMPreferencesImages.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/core/Perform.h"
+#include "platform/gui/Appearance.h"
 #include "platform/status/StatusBar.h"
 #include "platform/status/StatusPresenter.h"
 
@@ -37,11 +38,10 @@ void JNNewQuickTourCtrl::buildWindow() {
   JNWindowWelcome* w = window_.get();
   w->setWindowTitle(L(QStringLiteral("Welcome to Tally Vane")));
   w->setObjectName(QStringLiteral("JNNewQuickTourCtrl"));
-  QPalette white = w->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  white.setColor(QPalette::WindowText, QColor(40, 44, 52));
-  w->setPalette(white);
   w->setAutoFillBackground(true);
+  applyAppearance();
+  // A live switch of the desktop's appearance turns the whole window over.
+  connect(&tv::Appearance::instance(), &tv::Appearance::changed, this, [this] { applyAppearance(); });
 
   auto* layout = new QVBoxLayout(w);
   layout->setContentsMargins(40, 32, 40, 28);
@@ -115,6 +115,21 @@ void JNNewQuickTourCtrl::buildWindow() {
     const QRect area = screen->availableGeometry();
     w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
   }
+}
+
+void JNNewQuickTourCtrl::applyAppearance() {
+  // One palette for the window and everything in it: a window colour of its
+  // own over the application's buttons would leave it half light, half dark.
+  const bool dark = tv::Appearance::instance().isDark();
+  QPalette palette = QApplication::palette();
+  if (tv::Appearance::isDarkColor(palette.color(QPalette::Window)) != dark)
+    palette = dark ? tv::Appearance::darkPalette(palette) : tv::Appearance::lightPalette(palette);
+  if (!dark) {
+    // Light, the tour is white.
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, QColor(40, 44, 52));
+  }
+  window_->setPalette(palette);
 }
 
 QPushButton* JNNewQuickTourCtrl::buttonForAction(const QByteArray& action) const {

@@ -3,7 +3,8 @@
 // release notes, an introduction video, support and the maker's pages, and
 // one that closes it. When its own window closes it tells its delegate
 // (clearWelcomeScreen), which lets it go; its what's-new button asks the
-// delegate for the release notes (actionReleaseNotes:).
+// delegate for the release notes (actionReleaseNotes:). It follows the
+// desktop's appearance, whole, and live.
 #include "app/services/JNWindowWelcome.h"
 
 #include <QObject>
@@ -37,6 +38,9 @@ class JNNewQuickTourCtrl : public QObject {
 
  private:
   void buildWindow();
+  // The window's palette for the desktop's appearance (tv::Appearance): white
+  // with dark text when light, the dark palette when dark, buttons included.
+  void applyAppearance();
   void windowWillClose(QObject* window);
   void openAddress(const QByteArray& action);
 

@@ -64,6 +64,8 @@ bool VKMSensorListPanel::needsRebuild() const {
 void VKMSensorListPanel::updateView() {
   if (colorObject && needsRebuild()) updateSubviewsCreation();
   if (!windowIsVisible()) return;
+  // A prompt that stays up says what the helper needs now, not when it was made.
+  if (helperMissingView_) helperMissingView_->followHelper();
   if (!isTodayExtention()) {
     isCPUGraphShown_ = true;
     if (cpuGraph && !cpuGraph->isHidden()) cpuGraph->setNeedsDisplay(true);

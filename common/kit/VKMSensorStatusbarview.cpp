@@ -63,6 +63,8 @@ void VKMSensorStatusbarview::updateView() {
   updateTooltip();
 }
 
+bool VKMSensorStatusbarview::hasReading() const { return vkm::sensors::hasReading(selectedEntry()); }
+
 void VKMSensorStatusbarview::showText(const QString& text) {
   VKMMenuBarText* label = percentageLabel();
   if (!label || text == label->stringValue()) return;

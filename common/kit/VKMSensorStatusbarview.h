@@ -46,6 +46,10 @@ class VKMSensorStatusbarview : public VKMGaugeStatusbarview {
  protected:
   // The entry the view reads: "selectedSensorTEMP" or "selectedFan".
   virtual QVariantMap selectedEntry() const = 0;
+  // Whether the selected entry holds a reading. Without one (the helper away,
+  // the chosen sensor missing) texts show vkm::sensors::kNoReading, the gauge
+  // stays empty and nothing is coloured as an alert.
+  bool hasReading() const;
   // The parts shown: the sub-items mask, unless the reading asks for others
   // (a fan without a maximum shows its speed in the gauge's place).
   virtual qint64 partsShown() const { return iconsSubItemsGeneral_; }

@@ -58,12 +58,23 @@ void VKMHelperMissing::updateTextAndAction() {
   // The helper's ping waits for an answer: it runs on a global queue and the
   // title follows when it comes; meanwhile the last known answer stands.
   btnHelperNotRunning_->setText(VKMLoc(QString::fromLatin1(runningTitle(gHelperRunning.load()))));
+  askHelper();
+}
+
+void VKMHelperMissing::followHelper() {
+  if (asksHelper_ && !asking_) askHelper();
+}
+
+void VKMHelperMissing::askHelper() {
+  asking_ = true;
   QPointer<VKMHelperMissing> self(this);
   tv::dispatch::globalAsync([self] {
     const bool running = VKMHelperObject::isHelperRunning();
     gHelperRunning.store(running ? 1 : 0);
     tv::dispatch::mainAsync([self, running] {
-      if (self && self->asksHelper_ && self->btnHelperNotRunning_)
+      if (!self) return;
+      self->asking_ = false;
+      if (self->asksHelper_ && self->btnHelperNotRunning_)
         self->btnHelperNotRunning_->setText(VKMLoc(QString::fromLatin1(runningTitle(running ? 1 : 0))));
     });
   });

@@ -2,7 +2,8 @@
 // Shown instead of sensor values while the helper is missing, outdated or not
 // running: one button that leads the user on (download, update, start).
 // Whether the helper runs is asked off the main thread; the title follows the
-// answer (until the first one, the last answer any view had).
+// answer (until the first one, the last answer any view had), and asks again
+// on followHelper, so a prompt that stays up follows a helper that stops.
 // A plain widget until the platform's view class is available to derive from.
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,9 @@ class VKMHelperMissing : public QWidget {
   void initTheView();
   void addButton();
   void updateTextAndAction();
+  // Asks whether the helper runs, unless a question is still out, and sets
+  // the title by the answer. A panel calls it on each of its refreshes.
+  void followHelper();
   Q_INVOKABLE void actionForButton();
   static QString VKMLoc(const QString& key);
   QSize sizeHint() const override;
@@ -27,5 +31,8 @@ class VKMHelperMissing : public QWidget {
 
  private:
   QPointer<QPushButton> btnHelperNotRunning_;
+  void askHelper();
+
   bool asksHelper_ = false;  // installed and current: the title follows the ping
+  bool asking_ = false;      // a ping is out
 };

@@ -21,6 +21,12 @@ inline const QString kPercentage = QStringLiteral("percentage");
 // An entry's reading as a single-precision float; a missing one reads 0.
 inline float value(const QVariantMap& entry, const QString& key = kValue) { return entry.value(key).toFloat(); }
 
+// Whether an entry holds a reading at all. The selected entry has none while
+// the helper is away or the chosen sensor is missing: views show kNoReading
+// for it, never a 0 that would pass for a measurement.
+inline bool hasReading(const QVariantMap& entry) { return entry.contains(kValue); }
+inline const QString kNoReading = QStringLiteral("-");
+
 // Whether a fan's entry has a maximum speed. Drivers such as nct6775, it87
 // and thinkpad_acpi give none (the helper reports 0): such a fan has no
 // percentage, only its speed.

@@ -88,6 +88,10 @@ void VKMStatusbarviewBT::resizeView() {
 void VKMStatusbarviewBT::updateView() {
   if (isHidden()) return;
   updateContainerViews();
+  // Without an adapter there is nothing to list: the tooltip says why, as the panel does.
+  const QString tip =
+      modelData().value(bt::kNoAdapter).toBool() ? VKMLoc(QStringLiteral("No Bluetooth adapter")) : QString();
+  if (tip != toolTip()) setToolTip(tip);
 }
 
 void VKMStatusbarviewBT::updateContainerViews() {

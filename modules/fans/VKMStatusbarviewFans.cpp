@@ -30,30 +30,33 @@ qint64 VKMStatusbarviewFans::getDummyNumberForValue(float value) {
 }
 
 QString VKMStatusbarviewFans::percentageString() const {
+  if (!hasReading()) return s::kNoReading;
   return YRFormat::floatToPercentageString(s::value(selectedEntry(), s::kPercentage) * 100.0f);
 }
 
 QString VKMStatusbarviewFans::speedString() const {
+  if (!hasReading()) return s::kNoReading;
   return YRFormat::fillFormat(VKMLoc(QStringLiteral("%.0f rpm")), {s::value(selectedEntry())});
 }
 
 qint64 VKMStatusbarviewFans::partsShown() const {
   const qint64 parts = iconsSubItemsGeneral();
-  if (!(parts & kSubItemGauge) || s::hasMaximum(selectedEntry())) return parts;
+  if (!(parts & kSubItemGauge) || !hasReading() || s::hasMaximum(selectedEntry())) return parts;
   return (parts & ~kSubItemGauge) | kSubItemText;
 }
 
 qint64 VKMStatusbarviewFans::textShown() const {
   const qint64 text = textUnitType();
-  if (s::hasMaximum(selectedEntry())) return text;
+  if (!hasReading() || s::hasMaximum(selectedEntry())) return text;
   if (text == fans::kTextPercentage) return fans::kTextSpeed;
   if (text == fans::kTextNone && (iconsSubItemsGeneral() & kSubItemGauge)) return fans::kTextSpeed;
   return text;
 }
 
 void VKMStatusbarviewFans::showSpeed() {
-  dummyString_ =
-      YRFormat::fillFormat(VKMLoc(QStringLiteral("%.0f rpm")), {getDummyNumberForValue(s::value(selectedEntry()))});
+  dummyString_ = hasReading() ? YRFormat::fillFormat(VKMLoc(QStringLiteral("%.0f rpm")),
+                                                     {getDummyNumberForValue(s::value(selectedEntry()))})
+                              : s::kNoReading;
   showText(speedString());
 }
 
@@ -78,7 +81,7 @@ void VKMStatusbarviewFans::updateTooltip() {
     setToolTip(QString());
     return;
   }
-  const QString reading = s::hasMaximum(selectedEntry()) ? percentageString() + u'\n' + speedString() : speedString();
+  const QString reading = hasReading() && s::hasMaximum(selectedEntry()) ? percentageString() + u'\n' + speedString() : speedString();
   setToolTipIfChanged(VKMLoc(QStringLiteral("Fans")) + QStringLiteral(": ") + reading);
 }
 
@@ -90,8 +93,8 @@ QColor VKMStatusbarviewFans::colorForPercentage(float percentage, const VKMColor
 }
 
 QColor VKMStatusbarviewFans::thresholdColor() const {
-  // No maximum is no alarm.
-  if (!s::hasMaximum(selectedEntry())) return colorObject() ? colorObject()->statusLabelColor() : QColor();
+  // No maximum, or no reading, is no alarm.
+  if (!hasReading() || !s::hasMaximum(selectedEntry())) return colorObject() ? colorObject()->statusLabelColor() : QColor();
   return colorForPercentage(s::value(selectedEntry(), s::kPercentage), colorObject());
 }
 

@@ -67,11 +67,11 @@ QString VKMModuleModelTEMP::getItemWithHighestCPUSensorFromDico(const QVariantMa
 }
 
 void VKMModuleModelTEMP::completeModelDataBuildUpWithDico(const QVariant& input) {
-  if (!input.isValid()) {
+  QVariantMap dico = input.toMap();
+  if (dico.isEmpty()) {
     setModelData({});
     return;
   }
-  QVariantMap dico = input.toMap();
   s::addPeakValues(dico, dicoLastPeakValue);
 
   const QString choice = selectedTEMPForMenuBar_;
@@ -83,12 +83,13 @@ void VKMModuleModelTEMP::completeModelDataBuildUpWithDico(const QVariant& input)
   else
     selected = choice;
 
-  // A key that names no sensor of this reply gives the empty entry.
+  // A key that names no sensor of this reply gives the empty entry: no value,
+  // so nothing passes for a reading of 0 degrees.
   const QVariantMap source = dico.value(selected).toMap();
   QVariantMap entry{{s::kTitle, source.value(s::kTitle).toString()},
                     {s::kType, source.value(s::kType).toString()},
-                    {s::kUnit, source.value(s::kUnit).toString()},
-                    {s::kValue, source.contains(s::kValue) ? source.value(s::kValue) : QVariant(0)}};
+                    {s::kUnit, source.value(s::kUnit).toString()}};
+  if (source.contains(s::kValue)) entry.insert(s::kValue, source.value(s::kValue));
   if (source.contains(s::kPeakValue)) entry.insert(s::kPeakValue, source.value(s::kPeakValue));
   dico.insert(temp::kSelectedSensor, entry);
 

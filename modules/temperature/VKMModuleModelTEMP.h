@@ -25,8 +25,10 @@ class VKMModuleModelTEMP : public VKMGenericModuleModel {
   void updateModel() override;
   // Queues the refresh on the main queue and returns.
   void updateSensorsList();
-  // One refresh of the client's dictionary: nil (no reply yet) publishes an
-  // empty modelData. The additions are made to the dictionary, which goes
+  // One refresh of the client's dictionary. No dictionary or an empty one (no
+  // reply yet, the helper stopped) publishes an empty modelData, which the
+  // panels answer with the helper prompt. A chosen sensor that is away gives
+  // a selected entry without "value" (no reading). The additions are made to the dictionary, which goes
   // back to the client, so a refresh without a new reply sees them again.
   void completeModelDataBuildUpWithDico(const QVariant& dico);
 

@@ -28,6 +28,7 @@ void VKMStatusbarviewTEMP::menuBarUnitTempDidChange(const tv::Notification& n) {
 QVariantMap VKMStatusbarviewTEMP::selectedEntry() const { return modelData().value(temp::kSelectedSensor).toMap(); }
 
 QString VKMStatusbarviewTEMP::stringTemperature() const {
+  if (!hasReading()) return s::kNoReading;
   const float celsius = s::value(selectedEntry());
   if (tempUnitType_ != 0)
     return YRFormat::fillFormat(VKMLoc(QStringLiteral("%.0f°F")), {static_cast<float>(s::celciusToFarenheit(celsius))});
@@ -56,6 +57,8 @@ QColor VKMStatusbarviewTEMP::colorForTemperature(float celsius, const VKMColor* 
 }
 
 QColor VKMStatusbarviewTEMP::thresholdColor() const {
+  // No reading is no alarm.
+  if (!hasReading()) return colorObject() ? colorObject()->statusLabelColor() : QColor();
   return colorForTemperature(s::value(selectedEntry()), colorObject());
 }
 

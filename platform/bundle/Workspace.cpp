@@ -1,11 +1,13 @@
 #include "platform/bundle/Workspace.h"
 
+#include "platform/bundle/Bundle.h"
 #include "platform/bundle/DesktopEntry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/Alert.h"
+#include "platform/gui/View.h"
 #include "platform/ipc/Applications.h"
 
 #include <QApplication>
@@ -98,6 +100,22 @@ const Utility* utilityRow(const QString& identifierOrPath) {
   const auto it = t.constFind(identifierOrPath.startsWith(u'/') ? QDir::cleanPath(identifierOrPath) : identifierOrPath);
   return it == t.cend() ? nullptr : &*it;
 }
+
+// A text of the main bundle's string table, its "%@" filled in order with
+// `args` (names and paths, never read as formats themselves).
+QString text(const QString& key, const QStringList& args = {}) {
+  Bundle::mainBundle();  // installs the table's lookup
+  QString format = mainBundleLocalizedString(key);
+  qsizetype at = 0;
+  for (const QString& arg : args) {
+    at = format.indexOf(QStringLiteral("%@"), at);
+    if (at < 0) break;
+    format.replace(at, 2, arg);
+    at += arg.size();
+  }
+  return format;
+}
+QString text(const char* key, const QStringList& args = {}) { return text(QString::fromUtf8(key), args); }
 
 }  // namespace
 
@@ -277,25 +295,24 @@ bool Workspace::openOrExplain(const QUrl& url, const QString& identifierOrPath) 
   const QString installed = kind.isEmpty() ? QString() : findDesktopEntry(equivalents(identifierOrPath));
   if (!installed.isEmpty()) {
     const DesktopEntry entry = DesktopEntry::read(installed);
-    alert.messageText = QStringLiteral("%1 could not be started").arg(entry.name.isEmpty() ? kind : entry.name);
-    alert.informativeText = QStringLiteral("Its desktop entry %1 runs \u201c%2\u201d.").arg(installed, entry.exec);
+    alert.messageText = text("%@ could not be started", {entry.name.isEmpty() ? text(kind) : entry.name});
+    alert.informativeText = text("Its desktop entry %@ runs “%@”.", {installed, entry.exec});
   } else if (!kind.isEmpty()) {
-    alert.messageText = QStringLiteral("No %1 is installed").arg(kind);
-    QString list = names.constFirst();
-    if (names.size() > 1) list = QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) +
-                                 QStringLiteral(" or ") + names.constLast();
-    alert.informativeText =
-        QStringLiteral("Tally Vane looks for %1. Install one of them to use this menu item.").arg(list);
+    alert.messageText = text("No %@ is installed", {text(kind)});
+    QStringList shown;
+    for (const QString& name : names) shown << text(name);
+    QString list = shown.constFirst();
+    if (shown.size() > 1) list = text("%@ or %@", {shown.mid(0, shown.size() - 1).join(text(", ")), shown.constLast()});
+    alert.informativeText = text("Tally Vane looks for %@. Install one of them to use this menu item.", {list});
   } else if (url.isEmpty() || (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))) {
     const bool path = identifierOrPath.startsWith(u'/');
-    alert.messageText = (path ? QStringLiteral("\u201c%1\u201d could not be found")
-                              : QStringLiteral("\u201c%1\u201d is not installed"))
-                            .arg(identifierOrPath);
-    alert.informativeText = path ? QStringLiteral("Nothing is installed at that path.")
-                                 : QStringLiteral("Tally Vane found no application with that identifier.");
+    alert.messageText =
+        text(path ? "“%@” could not be found" : "“%@” is not installed", {identifierOrPath});
+    alert.informativeText = text(path ? "Nothing is installed at that path."
+                                      : "Tally Vane found no application with that identifier.");
   } else {
-    alert.messageText = QStringLiteral("\u201c%1\u201d could not be opened").arg(identifierOrPath);
-    alert.informativeText = QStringLiteral("No program to open it could be started (xdg-open).");
+    alert.messageText = text("“%@” could not be opened", {identifierOrPath});
+    alert.informativeText = text("No program to open it could be started (xdg-open).");
   }
   log(QStringLiteral("%1: %2").arg(alert.messageText, alert.informativeText));
   AlertPresenter::runModal(alert);

@@ -1,6 +1,7 @@
 // The Bluetooth panels (the device list, its rows and battery glyphs) and the
 // alerts pane.
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMCompactForm.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/bluetooth/VKMBTCombinedView.h"
 #include "modules/bluetooth/VKMBTKeys.h"
@@ -12,6 +13,7 @@
 #include "modules/bluetooth/VKMPopUpButtonBT.h"
 #include "modules/bluetooth/VKMPreferenceNotificationviewBT.h"
 #include "modules/bluetooth/VKMStatusbarCompactviewBT.h"
+#include "modules/bluetooth/VKMStatusbarviewBT.h"
 #include "modules/bluetooth/VKMTextFieldBT.h"
 #include "modules/bluetooth/VKMViewsControllerBT.h"
 #include "platform/core/NotificationCenter.h"
@@ -147,6 +149,16 @@ TEST(BluetoothPanels, WithoutAnAdapterALineSaysSo) {
     panel->updateView();
     EXPECT_EQ(line->isVisibleTo(panel), c.shown) << c.noAdapter.toBool() << c.devices.size();
     EXPECT_EQ(panel->frame().height(), c.height) << c.noAdapter.toBool() << c.devices.size();
+  }
+  // The menu-bar item says so too, in the tray's tooltip, where it said only "Bluetooth".
+  auto* item = qobject_cast<VKMStatusbarviewBT*>(m.controller->viewsController()->statusbarview());
+  ASSERT_TRUE(item);
+  item->setAttribute(Qt::WA_DontShowOnScreen);
+  item->show();
+  for (const bool none : {true, false}) {
+    item->setModelData({{bt::kDevices, QVariantMap{}}, {bt::kNoAdapter, none}});
+    item->updateView();
+    EXPECT_EQ(VKMCompactForm::describe(item, "Bluetooth") == line->stringValue(), none) << none;
   }
   // Shown, the line sits above the rows and is drawn.
   panel->setModelData({{bt::kDevices, QVariantMap{{kZZ, rec(kZZ, 90)}}}, {bt::kNoAdapter, true}});

@@ -15,11 +15,13 @@
 #include "app/services/YRWhatNewControl.h"
 #include "app/services/YRWhatNewWindow.h"
 #include "platform/bundle/Workspace.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/View.h"
 #include "platform/status/HeadlessPresenter.h"
 #include "platform/status/SniPresenter.h"
 #include "platform/status/StatusBar.h"
 #include "tests/host/HostSupport.h"
+#include "tests/support/TrayContrast.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>
@@ -386,6 +388,51 @@ TEST_F(About, TheTourClosesOnEscapeAndCtrlWOnly) {
     EXPECT_EQ(tour.window()->isVisible(), !c.closes);
     EXPECT_EQ(accepted, c.accepted);
   }
+}
+
+// The tour is drawn in one appearance, whole: its window, its buttons and
+// their texts dark in dark mode and light otherwise, whether it was made so
+// (a first start in dark mode) or the desktop switched while it was open.
+TEST_F(About, TheTourFollowsTheAppearanceWhole) {
+  makeAppBundle();
+  tv::Appearance& appearance = tv::Appearance::instance();
+  const QByteArray saved = qgetenv("TALLYVANE_APPEARANCE");
+  const auto setDark = [&](bool dark) {
+    qputenv("TALLYVANE_APPEARANCE", dark ? "dark" : "light");
+    appearance.refresh();
+  };
+  appearance.setPaletteFollows(true);  // as the application does
+  struct Look {
+    QColor window, button;
+    double buttonText;
+  };
+  const auto look = [](JNNewQuickTourCtrl& tour) {
+    const QImage image = tv::renderToImage(tour.window(), 1);
+    const QRect r = tour.buttonForAction("actionReleaseNotes:")->geometry();
+    // The face left of the centred title, and the title's contrast with it.
+    const QColor face = image.pixelColor(r.left() + 5, r.center().y());
+    return Look{image.pixelColor(4, 4), face, tvtest::glyphContrast(image.copy(r.adjusted(3, 3, -3, -3)), face)};
+  };
+  for (const bool first : {true, false}) {
+    setDark(first);
+    JNNewQuickTourCtrl tour;
+    tour.window()->show();
+    for (const bool dark : {first, !first}) {
+      SCOPED_TRACE(testing::Message() << "made " << (first ? "dark" : "light") << ", now " << (dark ? "dark" : "light"));
+      setDark(dark);
+      const Look l = look(tour);
+      EXPECT_EQ(tv::Appearance::isDarkColor(l.window), dark) << l.window.name().toStdString();
+      EXPECT_EQ(tv::Appearance::isDarkColor(l.button), dark) << l.button.name().toStdString();
+      if (!dark) EXPECT_EQ(l.window, QColor(Qt::white));
+      EXPECT_GE(l.buttonText, 3.0);
+    }
+  }
+  appearance.setPaletteFollows(false);
+  if (saved.isNull())
+    qunsetenv("TALLYVANE_APPEARANCE");
+  else
+    qputenv("TALLYVANE_APPEARANCE", saved);
+  appearance.refresh();
 }
 
 // The tour says what a click on an item does in the tray at hand: on GNOME's

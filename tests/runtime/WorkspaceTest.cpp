@@ -1,9 +1,11 @@
 // The workspace over desktop entries and xdg-open, and the utility rules of
 // the module controller that use it.
 #include "common/modules/VKMGenericModuleController.h"
+#include "platform/bundle/Bundle.h"
 #include "platform/bundle/DesktopEntry.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/desktop/Alert.h"
+#include "platform/gui/View.h"
 #include "tests/runtime/RuntimeSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -275,6 +277,40 @@ TEST_F(WorkspaceTest, SaysWhichProgramIsMissing) {
   ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
   EXPECT_EQ(tv::AlertPresenter::recorded()[0].messageText, "Terminal could not be started");
   tv::AlertPresenter::setRecording(false);
+}
+
+// The alerts' texts come from the application's string table, as every other
+// text does: here one that translates them.
+TEST_F(WorkspaceTest, TheAlertsTextsComeFromTheStringTable) {
+  QTemporaryDir bundle;
+  tvtest::writeFile(bundle.path() + "/Contents/Resources/en.lproj/Localizable.strings",
+                    "\"No %@ is installed\" = \"Kein %@ installiert\";\n"
+                    "\"terminal\" = \"Terminalprogramm\";\n"
+                    "\"%@ or %@\" = \"%@ oder %@\";\n"
+                    "\"Tally Vane looks for %@. Install one of them to use this menu item.\" = \"Gesucht: %@.\";\n"
+                    "\"\u201c%@\u201d could not be found\" = \"\u201c%@\u201d fehlt\";\n");
+  tv::Bundle* table = tv::Bundle::bundleWithPath(bundle.path());
+  ASSERT_TRUE(table);
+  tv::Bundle* main = tv::Bundle::mainBundle();
+  tv::setMainBundleLocalizer([table](const QString& key, const QString& name) { return table->localizedString(key, {}, name); });
+  QTemporaryDir empty;
+  tv::Workspace::shared().setApplicationDirectories({empty.path()});
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", empty.path().toUtf8());
+  tv::AlertPresenter::setRecording(true);
+  VKMGenericModuleController controller;
+  controller.openUtilityAppWithPathOrIdentifier("com.apple.Terminal");
+  // A name with "%@" in it stays as it is.
+  controller.openUtilityAppWithPathOrIdentifier("/opt/a %@ b/Tool.app");
+  qputenv("PATH", path);
+  const QList<tv::Alert> alerts = tv::AlertPresenter::recorded();
+  tv::AlertPresenter::setRecording(false);
+  tv::setMainBundleLocalizer([main](const QString& key, const QString& name) { return main->localizedString(key, {}, name); });
+  ASSERT_EQ(alerts.size(), 2);
+  EXPECT_EQ(alerts[0].messageText, "Kein Terminalprogramm installiert");
+  EXPECT_TRUE(alerts[0].informativeText.startsWith("Gesucht: Konsole, GNOME Terminal")) << alerts[0].informativeText.toStdString();
+  EXPECT_TRUE(alerts[0].informativeText.endsWith(" oder XTerm.")) << alerts[0].informativeText.toStdString();
+  EXPECT_EQ(alerts[1].messageText, "\u201c/opt/a %@ b/Tool.app\u201d fehlt");
 }
 
 TEST_F(WorkspaceTest, OpensOtherUrlsWithXdgOpen) {

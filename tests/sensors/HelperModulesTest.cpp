@@ -1,14 +1,18 @@
 // Both modules against the real sensor helper serving a hwmon fixture: the
 // processor package, two cores and a board sensor, a fan with a maximum and
 // one without.
+#include "common/kit/VKMCompactForm.h"
+#include "common/kit/VKMSensorListPanel.h"
 #include "common/services/VKMHelperObject.h"
 #include "common/services/VKMSensorEntries.h"
 #include "modules/fans/VKMFansKeys.h"
 #include "modules/fans/VKMModuleControllerFans.h"
 #include "modules/fans/VKMModuleModelFans.h"
+#include "modules/fans/VKMStatusbarviewFans.h"
 #include "modules/fans/VKMViewsControllerFans.h"
 #include "modules/temperature/VKMModuleControllerTEMP.h"
 #include "modules/temperature/VKMModuleModelTEMP.h"
+#include "modules/temperature/VKMStatusbarviewTEMP.h"
 #include "modules/temperature/VKMTEMPKeys.h"
 #include "modules/temperature/VKMViewsControllerTEMP.h"
 #include "platform/core/Clock.h"
@@ -97,10 +101,54 @@ TEST_F(SensorHelperModules, BothModulesPublishTheHelpersReadingsAndEmptyWhenItSt
   temperature->views()->preferencesview()->setParent(nullptr);
   fans->views()->preferencesview()->setParent(nullptr);
 
-  // A stopped helper: no fans at all, and only the empty selected entry.
+  // A stopped helper: no readings at all.
   stopHelper();
-  ASSERT_TRUE(tickUntil([&] { return fanData().isEmpty() && temperatures().size() == 1; }));
-  EXPECT_EQ(temperatures().value(temp::kSelectedSensor).toMap().value(s::kTitle), QString());
+  ASSERT_TRUE(tickUntil([&] { return fanData().isEmpty() && temperatures().isEmpty(); }));
+}
+
+// What a user sees when the helper stops and comes back: the menu-bar item
+// shows no reading (never 0 degrees or 0 rpm) and its panel says the helper is
+// not running; once it is back, the readings and the rows return.
+TEST_F(SensorHelperModules, AStoppedHelperShowsNoReadingAndThePromptUntilItIsBack) {
+  QWidget window;  // the panels' window, shown: panels write their rows only then
+  auto* tempPanel = qobject_cast<VKMSensorListPanel*>(temperature->views()->statusbarExpandedViewXCODEFBUG());
+  auto* fanPanel = qobject_cast<VKMSensorListPanel*>(fans->views()->statusbarExpandedview());
+  ASSERT_TRUE(tempPanel && fanPanel);
+  tempPanel->setParent(&window);
+  fanPanel->setParent(&window);
+  window.show();
+  auto* tempItem = qobject_cast<VKMSensorStatusbarview*>(temperature->views()->statusbarview());
+  auto* fanItem = qobject_cast<VKMSensorStatusbarview*>(fans->views()->statusbarview());
+  ASSERT_TRUE(tempItem && fanItem);
+  tempItem->show();
+  fanItem->show();
+  // The gauge alone, as an item of its own shows it by default: the tooltip carries the reading.
+  tv::NotificationCenter::defaultCenter().post(temp::kMenuBarText, 1);
+  tv::NotificationCenter::defaultCenter().post(fans::kMenuBarText, fans::kTextNone);
+  const auto tip = [](QWidget* item, const char* name) { return VKMCompactForm::describe(item, name); };
+  const auto prompt = [](VKMSensorListPanel* panel) {
+    return panel->helperMissingView() ? panel->helperMissingView()->btnHelperNotRunning()->text() : QString();
+  };
+
+  ASSERT_TRUE(tickUntil([&] { return !tempPanel->viewsDico().isEmpty() && !fanPanel->viewsDico().isEmpty(); }));
+  EXPECT_EQ(tip(tempItem, "Temperature"), "Temperature: 48°C");
+  EXPECT_EQ(tip(fanItem, "Fans"), "Fans: 80%\n2400 rpm");
+
+  stopHelper();
+  ASSERT_TRUE(tickUntil([&] { return prompt(tempPanel) == "Helper Not Running!" && prompt(fanPanel) == "Helper Not Running!"; }))
+      << prompt(tempPanel).toStdString() << " / " << prompt(fanPanel).toStdString();
+  EXPECT_EQ(tip(tempItem, "Temperature"), "Temperature: -");
+  EXPECT_EQ(tip(fanItem, "Fans"), "Fans: -");
+  EXPECT_TRUE(tempPanel->viewsDico().isEmpty());
+  EXPECT_EQ(tempItem->gaugeView()->innerColor(), tempItem->colorObject()->statusLabelColor()) << "no reading, no alarm";
+
+  helper.start();
+  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+  ASSERT_TRUE(tickUntil([&] { return !tempPanel->viewsDico().isEmpty() && !fanPanel->viewsDico().isEmpty(); }));
+  EXPECT_FALSE(tempPanel->helperMissingView());
+  EXPECT_EQ(tip(tempItem, "Temperature"), "Temperature: 48°C");
+  tempPanel->setParent(nullptr);
+  fanPanel->setParent(nullptr);
 }
 
 }  // namespace

@@ -52,12 +52,12 @@ TEST(TemperatureModel, TheMenuBarFollowsTheChosenOrHottestSensor) {
     m.model.setSelectedTEMPForMenuBar(c.choice);
     const QVariantMap entry = m.selected(c.dico);
     EXPECT_EQ(entry.value(s::kTitle).toString(), c.title) << c.name;
+    EXPECT_EQ(s::hasReading(entry), !c.title.isEmpty()) << c.name;
     if (!c.title.isEmpty()) continue;
-    // The empty entry: empty strings, value 0, no peak.
+    // The empty entry: empty strings, no value (no reading, never 0 degrees), no peak.
     EXPECT_EQ(entry.value(s::kType).toString(), QString()) << c.name;
     EXPECT_EQ(entry.value(s::kUnit).toString(), QString()) << c.name;
-    EXPECT_TRUE(entry.contains(s::kValue)) << c.name;
-    EXPECT_EQ(number(entry, s::kValue), 0) << c.name;
+    EXPECT_FALSE(entry.contains(s::kValue)) << c.name;
     EXPECT_EQ(number(entry, s::kPercentage), 0) << c.name;
     EXPECT_FALSE(entry.contains(s::kPeakValue)) << c.name;
   }
@@ -91,9 +91,10 @@ TEST(TemperatureModel, NoReplyEmptyReplyAndTheSameReplyTwice) {
   Model m;
   // No reply yet: nothing at all.
   EXPECT_TRUE(m.refresh(QVariant()).isEmpty());
-  // An empty reply (the helper is missing or stopped): the empty entry alone.
+  // An empty reply (the helper is missing or stopped): nothing either, so
+  // the panels prompt for the helper and no reading passes for 0 degrees.
   QVariantMap data = m.refresh(QVariantMap{});
-  EXPECT_EQ(data.keys(), QStringList{temp::kSelectedSensor});
+  EXPECT_TRUE(data.isEmpty());
 
   // The additions go back to the client, so a refresh without a new reply
   // sees its own selected entry again.

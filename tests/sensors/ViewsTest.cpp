@@ -138,6 +138,53 @@ TEST_F(SensorViews, MenuBarTextsWidthsAndTooltips) {
   EXPECT_EQ(fanView->toolTip(), "Fans: 40%\n2400 rpm");
 }
 
+// No reading (the helper away, the chosen sensor or fan missing) is shown as
+// none, whatever the text choice: never as 0 degrees or 0 rpm, never in the
+// alert colour.
+TEST_F(SensorViews, WithoutAReadingTheItemsShowNone) {
+  TEMPModule temperatures(temp::kModuleId);
+  FansModule fanModule(fans::kModuleId);
+  auto* tempView = qobject_cast<VKMStatusbarviewTEMP*>(temperatures.views()->statusbarview());
+  auto* fanView = qobject_cast<VKMStatusbarviewFans*>(fanModule.views()->statusbarview());
+  ASSERT_TRUE(tempView && fanView);
+  tempView->show();
+  fanView->show();
+  // The model's own no-reading forms: nothing at all, and a chosen key that is away.
+  temperatures.model()->setSelectedTEMPForMenuBar("TC9Z");
+  temperatures.model()->completeModelDataBuildUpWithDico(QVariantMap{{"TC0P", temperature("Package", 48)}});
+  fanModule.model()->setSelectedFansForMenuBar("gone");
+  fanModule.model()->completeModelDataBuildUpWithDico(QVariantMap{{"f", fan("CPU Fan", 2400, 3000)}});
+  const struct {
+    const char* name;
+    QVariantMap temperatures, fans;
+  } data[] = {{"helper away", {}, {}},
+              {"chosen one away", temperatures.model()->modelData(), fanModule.model()->modelData()}};
+  const struct {
+    qint64 tempText, fanText;
+    QString tempShown, fanShown, tempTip, fanTip;
+  } choices[] = {{0, fans::kTextPercentage, "-", "-", "", ""},
+                 {0, fans::kTextSpeed, "-", "-", "", ""},
+                 {1, fans::kTextNone, "", "", "Temperature: -", "Fans: -"}};
+  for (const auto& d : data) {
+    for (const auto& c : choices) {
+      SCOPED_TRACE(testing::Message() << d.name << ", text " << c.tempText << "/" << c.fanText);
+      post(temp::kMenuBarText, c.tempText);
+      post(fans::kMenuBarText, c.fanText);
+      tempView->setModelData(d.temperatures);
+      fanView->setModelData(d.fans);
+      tempView->updateView();
+      fanView->updateView();
+      tvtest::settle();
+      EXPECT_EQ(tempView->percentageLabel()->stringValue(), c.tempShown);
+      EXPECT_EQ(fanView->percentageLabel()->stringValue(), c.fanShown);
+      EXPECT_EQ(tempView->toolTip(), c.tempTip);
+      EXPECT_EQ(fanView->toolTip(), c.fanTip);
+      EXPECT_EQ(tempView->gaugeView()->innerColor(), tempView->colorObject()->statusLabelColor());
+      EXPECT_EQ(fanView->gaugeView()->innerColor(), fanView->colorObject()->statusLabelColor());
+    }
+  }
+}
+
 // A fan whose driver gives no maximum has no percentage: the menu bar shows
 // its speed where a percentage or the gauge would be, never the alert colour.
 TEST_F(SensorViews, AFanWithoutAMaximumShowsItsSpeedInTheMenuBar) {
@@ -319,10 +366,10 @@ TEST_F(SensorViews, TemperaturePanelsPromptRowsOrderAndHeights) {
   EXPECT_EQ(package->textfieldcurrentvalue()->toolTip(), "Maximum recorded value: 122°F");
   post(temp::kTemperatureType, 0);
 
-  // The selected entry alone (the helper stopped): no rows and no prompt.
-  shown.show({{temp::kSelectedSensor, temperature("", 0)}});
+  // The helper stopped: the prompt alone again.
+  shown.show({});
   EXPECT_TRUE(panel->viewsDico().isEmpty());
-  EXPECT_FALSE(panel->helperMissingView());
+  EXPECT_TRUE(panel->helperMissingView());
 }
 
 TEST_F(SensorViews, TheExpandedListShowsTheChosenNumberOfRows) {
