@@ -24,6 +24,10 @@ uint8_t xinputOpcode(xcb_connection_t* c) {
 
 // Raw presses of the master devices on the root window: every press on the display.
 // (Qt keeps its own selection for all devices; masks are per device id.)
+// The selection is the connection's, not a monitor's: one panel's monitor
+// going must not deafen another's, so it is held while any monitor lives.
+int gMonitors = 0;
+
 void selectRawPresses(xcb_connection_t* c, bool on) {
   struct {
     xcb_input_event_mask_t head;
@@ -50,7 +54,7 @@ bool VKMOutsideClickMonitor::isAvailable() {
 VKMOutsideClickMonitor::VKMOutsideClickMonitor(Handler handler) : handler_(std::move(handler)) {
 #if TV_HAVE_XCB_XINPUT
   if (!isAvailable()) return;
-  selectRawPresses(connection(), true);
+  if (gMonitors++ == 0) selectRawPresses(connection(), true);
   selected_ = true;
   QCoreApplication::instance()->installNativeEventFilter(this);
 #endif
@@ -60,6 +64,7 @@ VKMOutsideClickMonitor::~VKMOutsideClickMonitor() {
 #if TV_HAVE_XCB_XINPUT
   if (!selected_) return;
   if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+  if (--gMonitors > 0) return;
   if (xcb_connection_t* c = connection()) selectRawPresses(c, false);
 #endif
 }

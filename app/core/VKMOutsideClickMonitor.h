@@ -5,6 +5,7 @@
 // drop-down panel is open, each press (a click on another application's panel,
 // the desktop, a tray) reaches the handler with the pointer's position.
 // Elsewhere (Wayland, no XInput 2) nothing is reported: isAvailable() is false.
+// Several monitors may live at once (one per item); each hears every press.
 #include <QAbstractNativeEventFilter>
 #include <QPoint>
 #include <functional>

@@ -101,6 +101,8 @@ bool VKMStatusItemView::accessibilityPerformPress() {
 void VKMStatusItemView::closeItem(QObject*) { tv::perform(delegate_, "closeWindow"); }
 
 void VKMStatusItemView::dropWindowOpened() {
+  openedAt_ = tv::Clock::current().monotonic();
+  openedFrame_ = statusItem_ ? statusItem_->frame() : QRect();
   if (windowMode_ != 2) setStatusBarHighlight(true);
   update();
 }
@@ -132,8 +134,7 @@ void VKMStatusItemView::startMonitorMouseEvent() {
   if (!clickMonitor_) {
     QPointer<VKMStatusItemView> self(this);
     clickMonitor_ = std::make_unique<VKMOutsideClickMonitor>([self](const QPoint& point) {
-      // Our own windows (a menu popped up from the panel, the strip) are no outside.
-      if (self && !QApplication::topLevelAt(point)) self->handleOutsideEvent(point);
+      if (self) self->displayPressed(point);
     });
   }
 }
@@ -154,6 +155,15 @@ void VKMStatusItemView::handleOutsideEvent(const QPoint& screenPoint) {
   if (!window || !window->isVisible()) return;
   closedOutsideAt_ = tv::Clock::current().monotonic();
   closeItem(nullptr);
+}
+
+void VKMStatusItemView::displayPressed(const QPoint& screenPoint) {
+  // Our own windows (a menu popped up from the panel, the strip) are no outside.
+  if (QApplication::topLevelAt(screenPoint)) return;
+  if (openedAt_ >= 0 && tv::Clock::current().monotonic() - openedAt_ < ClickAfterCloseWindow &&
+      openedFrame_.contains(screenPoint))
+    return;
+  handleOutsideEvent(screenPoint);
 }
 
 void VKMStatusItemView::statusItemSelectedChanged(const tv::Notification& n) {

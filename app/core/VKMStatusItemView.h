@@ -61,6 +61,11 @@ class VKMStatusItemView : public tv::View {
   // The outside-click rule: the mouse at `screenPoint` (Qt's global coordinates)
   // when the panel lost activation.
   void handleOutsideEvent(const QPoint& screenPoint);
+  // A press anywhere on the display while the panel is watched (X11), the
+  // pointer at `screenPoint`. Presses on our own windows are no outside, nor
+  // is the press on the item that opened the panel: a tray reports its click
+  // over D-Bus, which may be handled before the press itself.
+  void displayPressed(const QPoint& screenPoint);
 
  protected:
   void drawRect(tv::Painter& painter, const QRectF& dirtyRect) override;
@@ -82,4 +87,7 @@ class VKMStatusItemView : public tv::View {
   QPointer<QWidget> monitoredWindow_;
   std::unique_ptr<class VKMOutsideClickMonitor> clickMonitor_;
   double closedOutsideAt_ = -1;
+  // When the panel last opened, and the item's rectangle then.
+  double openedAt_ = -1;
+  QRect openedFrame_;
 };

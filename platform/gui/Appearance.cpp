@@ -71,7 +71,7 @@ bool Appearance::isStatusBarDark() {
 }
 
 void Appearance::setStatusBarLook(BarLook look, const QColor& colour) {
-  const QColor c = look == BarLook::Light || look == BarLook::Dark ? colour : QColor();
+  const QColor c = look == BarLook::Unknown ? QColor() : colour;
   if (look == barLook_ && c == barColour_) return;
   barLook_ = look;
   barColour_ = c;

@@ -70,8 +70,9 @@ class Appearance : public QObject {
   // tells about.
   enum class BarLook { Desktop, Light, Dark, Unknown };
   BarLook statusBarLook() const { return barLook_; }
-  // `colour`: the bar's colour where known (Light and Dark), so status items
-  // can keep what they draw legible on it (statusBarColor).
+  // `colour`: the bar's colour where known (Light and Dark; the strip's
+  // background for Desktop), so status items can keep what they draw
+  // legible on it (statusBarColor).
   void setStatusBarLook(BarLook look, const QColor& colour = QColor());
   QColor statusBarColor() const { return barColour_; }
   // Whether menu-bar texts and glyphs draw for a dark bar. TALLYVANE_APPEARANCE

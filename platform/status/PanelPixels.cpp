@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -73,21 +74,31 @@ QRect largestDock(xcb_connection_t* c, xcb_window_t root) {
   return best;
 }
 
-// Whether another window lies over the area now: the topmost shown window
-// there must hold all of it and be about as thick as the panel. A window
-// over the whole screen (a compositor's overlay, a full-screen window) is
-// passed over: a full-screen window hides the items as well, and a read
-// follows when it goes.
-bool covered(xcb_connection_t* c, xcb_window_t root, const QRect& area, const QSize& screen) {
+// The part of the area that shows the panel now. Windows over it (a menu,
+// a tool tip) are left out, and of the rest the largest block is read, so a
+// tool tip that stays while the pointer rests on an item hides only what it
+// covers; empty where less than half the area shows. The panel is the
+// topmost window there that holds all of the area and is about as thick; a
+// window over the whole screen (a compositor's overlay, a full-screen
+// window) is passed over: a full-screen window hides the items as well, and
+// a read follows when it goes.
+QRect shownPart(xcb_connection_t* c, xcb_window_t root, const QRect& area, const QSize& screen) {
   const QList<x11::WindowState> shown = x11::windowStates(c, root, x11::childrenOf(c, {root}));
   const int thickness = std::min(area.width(), area.height());
+  QRegion over;
   for (qsizetype i = shown.size() - 1; i >= 0; --i) {
     const x11::WindowState& g = shown[i];
     if (!g.viewable || !g.drawn || !g.rect.intersects(area)) continue;
     if (g.rect.size() == screen && g.rect.topLeft() == QPoint(0, 0)) continue;
-    return !g.rect.contains(area) || std::min(g.rect.width(), g.rect.height()) > 3 * thickness;
+    if (g.rect.contains(area) && std::min(g.rect.width(), g.rect.height()) <= 3 * thickness) break;
+    over += g.rect & area;
   }
-  return false;
+  if (over.isEmpty()) return area;
+  QRect best;
+  for (const QRect& r : QRegion(area).subtracted(over))
+    if (qint64(r.width()) * r.height() > qint64(best.width()) * best.height()) best = r;
+  if (qint64(best.width()) * best.height() * 2 < qint64(area.width()) * area.height()) return {};
+  return best;
 }
 
 // The top-level window (a root window's child: the panel, or a window
@@ -205,6 +216,10 @@ PanelPixels::PanelPixels(QObject* parent) : QObject(parent) {
   later_->setInterval(LaterMs);
   recheck_ = new QTimer(this);
   recheck_->setInterval(RecheckMs);
+  retry_ = new QTimer(this);
+  retry_->setSingleShot(true);
+  retry_->setInterval(CoveredRetryMs);
+  connect(retry_, &QTimer::timeout, this, &PanelPixels::readNow);
   connect(soon_, &QTimer::timeout, this, &PanelPixels::readNow);
   connect(later_, &QTimer::timeout, this, &PanelPixels::readNow);
   connect(recheck_, &QTimer::timeout, this, [this] {
@@ -265,9 +280,16 @@ bool PanelPixels::readNow() {
     area_ = trayArea();
     areaAge_.start();
   }
-  const QRect area = area_;
-  if (area.isEmpty() || covered(c, x11::rootWindow(c), area, x11::screenSize(c))) return false;
-  const QColor now = dominantColor(x11::grabScreen(c, area));
+  if (area_.isEmpty()) return false;
+  const QRect part = shownPart(c, x11::rootWindow(c), area_, x11::screenSize(c));
+  if (part.isEmpty()) {
+    // Covered (a menu open, a tool tip over most of it): soon again, not at
+    // the next recheck, which may be long after a change made meanwhile.
+    retry_->start();
+    return false;
+  }
+  retry_->stop();
+  const QColor now = dominantColor(x11::grabScreen(c, part));
   if (!now.isValid()) return false;
   // A change too small to matter to the contrast of what the items draw
   // (our own glyphs' edges move the panel's lightest tenth a little) keeps

@@ -32,6 +32,8 @@ class PanelPixels : public QObject, public QAbstractNativeEventFilter {
   // a panel slow to redraw; `lookAgain`: the panel may have moved.
   void readSoon(bool lookAgain = false);
   // Reads now; true when the colour changed (changed() is emitted too).
+  // Windows over part of the tray's area are left out of the read; where
+  // they cover most of it, it is read again soon.
   bool readNow();
 
   // The panel's colour in a picture of it: the colour most of its pixels
@@ -51,6 +53,8 @@ class PanelPixels : public QObject, public QAbstractNativeEventFilter {
   static constexpr int LaterMs = 1500;
   // Without any event, how often the colour is read again.
   static constexpr int RecheckMs = 30000;
+  // While windows lie over the tray's area, how soon it is read again.
+  static constexpr int CoveredRetryMs = 1000;
   // How long the tray's area found is used before it is looked for again.
   static constexpr int AreaKeptMs = 5000;
 
@@ -67,6 +71,7 @@ class PanelPixels : public QObject, public QAbstractNativeEventFilter {
   QTimer* soon_ = nullptr;
   QTimer* later_ = nullptr;
   QTimer* recheck_ = nullptr;
+  QTimer* retry_ = nullptr;
   QRect area_;
   QElapsedTimer areaAge_;
   quint32 root_ = 0;

@@ -13,11 +13,6 @@
 
 namespace tv {
 
-namespace {
-// The presenter that last said what the status bar looks like.
-const SniPresenter* gLookOwner = nullptr;
-}  // namespace
-
 SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(TrayHost::current()) {
   announceTimer_ = new QTimer(this);
   announceTimer_->setSingleShot(true);
@@ -52,11 +47,6 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
 SniPresenter::~SniPresenter() {
   const auto entries = std::exchange(entries_, {});
   for (const auto& list : entries) qDeleteAll(list);
-  // Without a tray the items are drawn for the desktop (the strip).
-  if (gLookOwner == this) {
-    gLookOwner = nullptr;
-    Appearance::instance().setStatusBarLook(Appearance::BarLook::Desktop);
-  }
 }
 
 void SniPresenter::followPanel() {
@@ -67,10 +57,9 @@ void SniPresenter::followPanel() {
     const Appearance::BarLook look = !dark ? Appearance::BarLook::Unknown
                                      : *dark ? Appearance::BarLook::Dark
                                              : Appearance::BarLook::Light;
-    gLookOwner = this;
-    if (look == Appearance::instance().statusBarLook() && panel_->color() == Appearance::instance().statusBarColor())
-      return;
-    if (!host_.process.isEmpty())
+    const bool same =
+        look == Appearance::instance().statusBarLook() && panel_->color() == Appearance::instance().statusBarColor();
+    if (!same && !host_.process.isEmpty())
       tv::log(QStringLiteral("Status items: the panel of %1 is %2")
                   .arg(host_.process, !dark ? QStringLiteral("of a colour nothing tells")
                                       : QStringLiteral("%1 (%2, %3)")
@@ -78,7 +67,7 @@ void SniPresenter::followPanel() {
                                                  panel_->color().name(),
                                                  panel_->isDrawnColor() ? QStringLiteral("as drawn")
                                                                         : QStringLiteral("by its settings"))));
-    Appearance::instance().setStatusBarLook(look, panel_->color());
+    tellBarLook(look, panel_->color());
   };
   connect(panel_, &PanelAppearance::changed, this, apply);
   apply();

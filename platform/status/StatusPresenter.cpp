@@ -2,11 +2,27 @@
 
 namespace tv {
 
+namespace {
+// The presenter that last said what the status bar looks like.
+const StatusPresenter* gLookOwner = nullptr;
+}  // namespace
+
 StatusPresenter::StatusPresenter(QObject* parent) : QObject(parent) {}
 
 StatusPresenter::~StatusPresenter() {
   // Subclasses have already gone; only forget the connections.
   for (StatusItem* item : items_) disconnect(item, nullptr, this, nullptr);
+  // A presenter is made before the one it replaces goes: only the owner's
+  // going gives the look back.
+  if (gLookOwner == this) {
+    gLookOwner = nullptr;
+    Appearance::instance().setStatusBarLook(Appearance::BarLook::Desktop);
+  }
+}
+
+void StatusPresenter::tellBarLook(Appearance::BarLook look, const QColor& colour) {
+  gLookOwner = this;
+  Appearance::instance().setStatusBarLook(look, colour);
 }
 
 void StatusPresenter::addItem(StatusItem* item) {

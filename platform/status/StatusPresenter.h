@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/gui/Appearance.h"
 #include "platform/status/StatusItem.h"
 
 namespace tv {
@@ -31,6 +32,11 @@ class StatusPresenter : public QObject {
   bool contains(const StatusItem* item) const;
 
  protected:
+  // Says what the items are drawn on (Appearance::setStatusBarLook). The
+  // presenter that said it last owns the look: when it goes, the items are
+  // drawn for the desktop again, unless a newer presenter has said since.
+  void tellBarLook(Appearance::BarLook look, const QColor& colour = QColor());
+
   virtual void itemAdded(StatusItem* item) = 0;
   // Also called for an item being destroyed: use the pointer as a key only.
   virtual void itemRemoved(StatusItem* item) = 0;

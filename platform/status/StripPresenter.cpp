@@ -104,6 +104,11 @@ StripPresenter::StripPresenter(QObject* parent) : StatusPresenter(parent), windo
     place();
   });
   follow(QGuiApplication::primaryScreen());
+  // The items are drawn for the strip's background, so what they draw keeps
+  // its contrast on it as on a tray's panel.
+  auto tell = [this] { tellBarLook(Appearance::BarLook::Desktop, backgroundColor(Appearance::instance().isDark())); };
+  connect(&Appearance::instance(), &Appearance::changed, this, tell);
+  tell();
 }
 
 QColor StripPresenter::backgroundColor(bool dark) {

@@ -165,6 +165,40 @@ TEST_F(PanelPixelsX11, NothingIsReadWhileAWindowLiesOverTheTray) {
   sync();
 }
 
+// A tool tip that stays while the pointer rests on an item, over the tray:
+// a theme switched meanwhile is read from the panel beside it, and once a
+// window over most of the tray goes, the panel is read again within a few
+// seconds, not at the next recheck.
+TEST_F(PanelPixelsX11, AWindowOverTheTrayHoldsUpNoSwitchForLong) {
+  FakePanel drawn(kLight);
+  tv::PanelPixels pixels;
+  ASSERT_EQ(pixels.color(), kLight);
+  xcb_connection_t* c = connection();
+  // Over the lower third of the items, and on down the screen.
+  const xcb_window_t tip = window(root(), QRect(880, 20, 150, 40), Qt::black, true);
+  xcb_map_window(c, tip);
+  drawn.paint(kDark);
+  pixels.readSoon();
+  EXPECT_TRUE(tvtest::waitFor([&] { return pixels.color() == kDark; }, 10000));
+  xcb_destroy_window(c, tip);
+  sync();
+
+  // A menu over all of the items: nothing is read while it shows.
+  const xcb_window_t menu = window(root(), QRect(600, 0, 424, 300), Qt::black, true);
+  xcb_map_window(c, menu);
+  drawn.paint(kLight);
+  pixels.readSoon();
+  tvtest::spin(tv::PanelPixels::LaterMs + 500);
+  EXPECT_EQ(pixels.color(), kDark);
+  xcb_unmap_window(c, menu);
+  sync();
+  // Well before the next recheck: no event follows a menu's going.
+  static_assert(10000 < tv::PanelPixels::RecheckMs);
+  EXPECT_TRUE(tvtest::waitFor([&] { return pixels.color() == kLight; }, 10000));
+  xcb_destroy_window(c, menu);
+  sync();
+}
+
 // The tray's own process shows an item's tool tip (Xfce's tray plug-in,
 // while the pointer rests on an item): a window of that process larger than
 // the plug-in's window in the panel, black, away from the tray.

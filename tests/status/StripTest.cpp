@@ -3,12 +3,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QTest>
 #include <QToolTip>
 
 #include "platform/gui/Appearance.h"
 #include "platform/status/StripPresenter.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TrayContrast.h"
 
 namespace {
 
@@ -163,6 +165,48 @@ TEST(StripPresenter, IsADockWindowUnderTopPanelsThatReadsInBothAppearances) {
     const QColor background = window->grab().toImage().pixelColor(1, 11);
     EXPECT_EQ(background, tv::StripPresenter::backgroundColor(dark));
     EXPECT_EQ(tv::Appearance::isDarkColor(background), dark);
+  }
+  if (saved.isNull())
+    qunsetenv("TALLYVANE_APPEARANCE");
+  else
+    qputenv("TALLYVANE_APPEARANCE", saved);
+  tv::Appearance::instance().refresh();
+}
+
+// What the items draw keeps a contrast of 3 with the strip's background in
+// either appearance, as on a tray's panel: a user's colours that do not
+// suit it, greyed glyphs, the alert red.
+TEST(StripPresenter, WhatTheItemsDrawReadsOnItsBackground) {
+  const QByteArray saved = qgetenv("TALLYVANE_APPEARANCE");
+  const struct {
+    const char* name;
+    bool dark;
+    QColor ink;
+  } cases[] = {{"a chosen white arrow", false, Qt::white},
+               {"a chosen yellow arrow", false, QColor(255, 214, 10)},
+               {"greyed letters", false, QColor::fromRgbF(0, 0, 0, 0.85f * 0.3f)},
+               {"the alert red", false, QColor::fromRgbF(1, 0.23f, 0.19f, 0.9f)},
+               {"a chosen black arrow", true, Qt::black},
+               {"a chosen deep blue arrow", true, QColor(10, 30, 140)},
+               {"greyed letters", true, QColor::fromRgbF(1, 1, 1, 0.9f * 0.3f)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.dark ? " on the dark strip" : " on the light strip"));
+    qputenv("TALLYVANE_APPEARANCE", c.dark ? "dark" : "light");
+    tv::Appearance::instance().refresh();
+    // A glyph with room around it for a rim.
+    tv::StatusItem item(20);
+    item.setRenderer([&](qreal r) {
+      QImage img = solid(QSize(20, 22), r, Qt::transparent);
+      QPainter p(&img);
+      p.fillRect(QRectF(6, 6, 8, 10), c.ink);
+      return img;
+    });
+    tv::StripPresenter strip;
+    strip.addItem(&item);
+    const QColor background = tv::StripPresenter::backgroundColor(c.dark);
+    const QImage shot = strip.window()->grab().toImage().copy(strip.itemRect(&item));
+    EXPECT_GE(tvtest::glyphContrast(shot, background), 3.0);
+    strip.removeItem(&item);
   }
   if (saved.isNull())
     qunsetenv("TALLYVANE_APPEARANCE");

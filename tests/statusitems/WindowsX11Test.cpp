@@ -1,9 +1,14 @@
 // Panels and the strip on a real X server (Xvfb, started by the test main):
 // they stay out of taskbars and pagers, across a change of native window; the
 // application-style window keeps its entry. Without an X server the tests skip.
+#include "app/core/VKMMenubarItemController.h"
+#include "app/core/VKMOutsideClickMonitor.h"
 #include "app/core/VKMWindow.h"
 #include "app/core/VKMWindowController.h"
 #include "app/services/MHPreferenceContentView.h"
+#include "platform/core/Clock.h"
+#include "platform/status/HeadlessPresenter.h"
+#include "platform/status/StatusBar.h"
 #include "platform/status/StatusItem.h"
 #include "platform/status/StripPresenter.h"
 #include "tests/support/TestSupport.h"
@@ -246,6 +251,86 @@ TEST_F(WindowsX11, EscapeSentToThePreferencesLeavesNoKeyHeld) {
   EXPECT_TRUE(panel->isVisible());
   controller.cleanHouse();
   if (!keysHeld().isEmpty()) QProcess::execute("xdotool", {"keyup", "Escape"});
+}
+
+// `xdotool ARGS...` run to its end.
+void xdotool(const QStringList& arguments) {
+  QProcess run;
+  run.start("xdotool", arguments);
+  ASSERT_TRUE(run.waitForStarted());
+  ASSERT_TRUE(tvtest::waitFor([&] { return run.state() == QProcess::NotRunning; }, 10000));
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+}
+
+// A click at a point of the screen, as a user's on another application.
+void clickAt(const QPoint& point) {
+  xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+// Every item keeps a monitor of presses while its panel is open (and after a
+// change of its window mode): one of them going must leave the others
+// hearing. It took the display's selection of presses with it, and the
+// next panel stayed open after clicks on the desktop.
+TEST_F(WindowsX11, EachOutsideClickMonitorHearsPressesWhileItLives) {
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
+  int first = 0, second = 0;
+  auto older = std::make_unique<VKMOutsideClickMonitor>([&](const QPoint&) { ++first; });
+  VKMOutsideClickMonitor newer([&](const QPoint&) { ++second; });
+  clickAt(QPoint(640, 600));
+  ASSERT_TRUE(tvtest::waitFor([&] { return first == 1 && second == 1; }, 10000));
+  older.reset();
+  clickAt(QPoint(600, 500));
+  EXPECT_TRUE(tvtest::waitFor([&] { return second == 2; }, 10000));
+}
+
+// A tray reports a click over D-Bus, and the panel may open before the
+// press of that click reaches the outside-click rule: that press, on the
+// item, leaves the panel open; a press there later, or elsewhere, closes it.
+TEST_F(WindowsX11, ThePressThatOpenedThePanelDoesNotCloseIt) {
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
+  tv::ManualClock clock;
+  tv::Clock::setCurrent(&clock);
+  auto* presenter = new tv::HeadlessPresenter;
+  tv::StatusBar::systemStatusBar()->setPresenter(presenter);
+  // The views outlive the item, which hands them back as it goes.
+  auto bar = std::make_unique<tv::View>(QRectF(0, 0, 40, 22));
+  auto panel = std::make_unique<tv::View>(QRectF(0, 0, 200, 150));
+  {
+    VKMMenubarItemController item;
+    item.setBundleIdentifier(QStringLiteral("com.x.a"));
+    item.setStatusItemContentView(bar.get());
+    item.setWindowContentView(panel.get());
+    // Told when a press has been handed to the monitors (this one is asked
+    // first: the newest filter runs first).
+    int presses = 0;
+    auto pressed = [&](const QPoint& at) {
+      const int before = presses;
+      clickAt(at);
+      ASSERT_TRUE(tvtest::waitFor([&] { return presses > before; }, 10000));
+      tvtest::settle();
+    };
+    // The headless item lies above the point its click gives, as in the strip.
+    const QPoint under(400, 22), onItem(400, 11);
+    presenter->click(item.menubarStatusItem(), under);
+    ASSERT_TRUE(item.window() && item.window()->isVisible());
+    VKMOutsideClickMonitor counter([&](const QPoint&) { ++presses; });
+    pressed(onItem);
+    EXPECT_TRUE(item.window() && item.window()->isVisible()) << "closed by the press that opened it";
+
+    clock.advance(1.0);
+    pressed(onItem);
+    EXPECT_FALSE(item.window() && item.window()->isVisible()) << "a later press on the item";
+
+    clock.advance(1.0);  // a click just after an outside close is that close's
+    presenter->click(item.menubarStatusItem(), under);
+    ASSERT_TRUE(item.window() && item.window()->isVisible());
+    pressed(QPoint(640, 600));
+    EXPECT_FALSE(item.window() && item.window()->isVisible()) << "a press elsewhere";
+  }
+  tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
+  tv::Clock::setCurrent(nullptr);
 }
 
 }  // namespace
