@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,6 +53,33 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
   EXPECT_EQ(first.state(), QProcess::Running);
   first.terminate();
   first.waitForFinished(5000);
+}
+
+// A FIFO or a folder at the instance lock held nobody, and every start ran
+// anyway: two instances in one home. The lock is made a lock again.
+TEST(Instance, WhatIsNoLockInTheLocksPlaceNeverGivesTwoInstances) {
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    const tvtest::ApplicationRun run;
+    const QByteArray lock = QFile::encodeName(run.socketPath() + ".lock");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(run.socketPath()).path()));
+    ::chmod(QFile::encodeName(QFileInfo(run.socketPath()).path()).constData(), 0700);
+    ASSERT_EQ(qstrcmp(kind, "fifo") == 0 ? ::mkfifo(lock.constData(), 0600) : ::mkdir(lock.constData(), 0700), 0);
+    QProcess first;
+    start(first, run);
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000))
+        << first.readAllStandardError().toStdString();
+    QProcess second;
+    start(second, run, {"--not-an-option"});
+    ASSERT_TRUE(second.waitForFinished(120000)) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << "handed over";
+    QByteArray heard;
+    EXPECT_TRUE(heardIgnored(first, "--not-an-option", &heard)) << heard.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(10000);
+  }
 }
 
 // A running instance that does not answer for a while (stopped, or busy on
@@ -154,6 +183,36 @@ TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
   next.terminate();
   EXPECT_TRUE(next.waitForFinished(10000));
   EXPECT_TRUE(folders().isEmpty()) << "a clean quit removes its own";
+}
+
+// Another user may rename entries of a shared temporary folder without the
+// sticky bit: a folder of this user's put under the name of the running
+// one's folder is not removed at its quit.
+TEST(Instance, AFolderSwappedIntoTheTemporaryFoldersNameSurvivesTheQuit) {
+  const tvtest::ApplicationRun run;
+  QProcessEnvironment env = run.environment();
+  const QString tmp = run.path() + "/tmp";
+  QDir().mkpath(tmp);
+  env.insert("TMPDIR", tmp);
+  const auto folders = [&] { return QDir(tmp).entryList({"tallyvane-*"}, QDir::Dirs | QDir::NoDotAndDotDot); };
+
+  QProcess app;
+  app.setProcessEnvironment(env);
+  app.start(tvtest::ApplicationRun::executable(), {});
+  ASSERT_TRUE(app.waitForStarted(5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()) && folders().size() == 1; }, 30000));
+  const QString name = tmp + "/" + folders()[0];
+  const QString own = tmp + "/projects";
+  tvtest::writeFile(own + "/notes.txt", "keep");
+  ::chmod(QFile::encodeName(own).constData(), 0700);
+  ASSERT_TRUE(QDir().rename(name, tmp + "/moved-away"));
+  ASSERT_TRUE(QDir().rename(own, name));
+
+  app.terminate();
+  ASSERT_TRUE(app.waitForFinished(10000));
+  EXPECT_EQ(app.exitCode(), 0);
+  EXPECT_EQ(tvtest::readFile(name + "/notes.txt"), "keep");
+  EXPECT_TRUE(QDir(tmp + "/moved-away").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) << "its own folder is emptied where it is";
 }
 
 }  // namespace
