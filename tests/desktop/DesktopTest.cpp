@@ -170,11 +170,12 @@ TEST(SingleInstance, WhatIsNoRegularFileInTheLocksPlaceIsReplaced) {
     tv::SingleInstance probe("fifo-instance");
     const tvtest::StuckFifo fifo(probe.socketPath() + ".lock");
     EXPECT_FALSE(probe.isRunning());
+    // Asked while the FIFO is still there (later the lock file takes its place).
+    EXPECT_FALSE(fifo.rescued()) << "a look waited on the FIFO";
     tv::SingleInstance first("fifo-instance"), second("fifo-instance");
     EXPECT_TRUE(first.listen()) << first.error().toStdString();
     EXPECT_FALSE(second.listen()) << "two instances";
     EXPECT_TRUE(probe.isRunning());
-    EXPECT_FALSE(fifo.rescued()) << "a look waited on the FIFO";
   }
 
   // What cannot be taken away is refused with a line saying so, never run beside.

@@ -152,20 +152,31 @@ TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
   }
 }
 
+// Starts of `run` with a system temporary folder (TMPDIR) of their own.
+struct OwnTemporaryFolder {
+  explicit OwnTemporaryFolder(const tvtest::ApplicationRun& run) : tmp(run.path() + "/tmp"), env(run.environment()) {
+    QDir().mkpath(tmp);
+    env.insert("TMPDIR", tmp);
+  }
+  // The application's own folders in it.
+  QStringList folders() const { return QDir(tmp).entryList({"tallyvane-*"}, QDir::Dirs | QDir::NoDotAndDotDot); }
+  void start(QProcess& app) const {
+    app.setProcessEnvironment(env);
+    app.start(tvtest::ApplicationRun::executable(), {});
+  }
+  QString tmp;
+  QProcessEnvironment env;
+};
+
 // A killed instance cannot remove its temporary folder; the next start does,
 // and keeps its own.
 TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
   const tvtest::ApplicationRun run;
-  QProcessEnvironment env = run.environment();
-  const QString tmp = run.path() + "/tmp";
-  QDir().mkpath(tmp);
-  env.insert("TMPDIR", tmp);
-  const QString exe = tvtest::ApplicationRun::executable();
-  const auto folders = [&] { return QDir(tmp).entryList({"tallyvane-*"}, QDir::Dirs | QDir::NoDotAndDotDot); };
+  const OwnTemporaryFolder own(run);
+  const auto folders = [&] { return own.folders(); };
 
   QProcess killed;
-  killed.setProcessEnvironment(env);
-  killed.start(exe, {});
+  own.start(killed);
   ASSERT_TRUE(killed.waitForStarted(5000));
   ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()) && folders().size() == 1; }, 30000));
   const QStringList left = folders();
@@ -174,8 +185,7 @@ TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
   ASSERT_EQ(folders(), left);
 
   QProcess next;
-  next.setProcessEnvironment(env);
-  next.start(exe, {});
+  own.start(next);
   ASSERT_TRUE(next.waitForStarted(5000));
   // Its own folder is made once it runs.
   EXPECT_TRUE(tvtest::waitFor([&] { return !folders().contains(left[0]) && folders().size() == 1; }, 30000))
@@ -190,15 +200,12 @@ TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
 // one's folder is not removed at its quit.
 TEST(Instance, AFolderSwappedIntoTheTemporaryFoldersNameSurvivesTheQuit) {
   const tvtest::ApplicationRun run;
-  QProcessEnvironment env = run.environment();
-  const QString tmp = run.path() + "/tmp";
-  QDir().mkpath(tmp);
-  env.insert("TMPDIR", tmp);
-  const auto folders = [&] { return QDir(tmp).entryList({"tallyvane-*"}, QDir::Dirs | QDir::NoDotAndDotDot); };
+  const OwnTemporaryFolder temporary(run);
+  const QString tmp = temporary.tmp;
+  const auto folders = [&] { return temporary.folders(); };
 
   QProcess app;
-  app.setProcessEnvironment(env);
-  app.start(tvtest::ApplicationRun::executable(), {});
+  temporary.start(app);
   ASSERT_TRUE(app.waitForStarted(5000));
   ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()) && folders().size() == 1; }, 30000));
   const QString name = tmp + "/" + folders()[0];
