@@ -61,15 +61,22 @@ int main(int argc, char** argv) {
   waited.start();
   bool lookedAgain = false;
   while (!instance.listen()) {
+    if (instance.holdsLock()) {
+      // The lock is ours but no socket could be made: later starts find it
+      // held and never run beside this one.
+      tv::log(QStringLiteral("Later starts cannot reach this one (%1); running anyway").arg(instance.error()));
+      break;
+    }
     if (!instance.isRunning()) {
       // The running one has just ended (its lock is free): try again once.
       if (!lookedAgain) {
         lookedAgain = true;
         continue;
       }
-      // Nobody holds the lock, yet it cannot be taken or the socket made.
-      tv::log(QStringLiteral("Later starts cannot reach this one (%1); running anyway").arg(instance.error()));
-      break;
+      // Nobody holds the lock, yet it cannot be taken: running without it
+      // could run beside another start.
+      tv::log(QStringLiteral("Cannot start: %1").arg(instance.error()));
+      return 1;
     }
     lookedAgain = false;
     const qint64 left = kAnswerWaitMs - waited.elapsed();

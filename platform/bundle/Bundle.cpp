@@ -11,6 +11,8 @@
 #include <elf.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -74,7 +77,7 @@ struct Bundle::Private {
   void* handle = nullptr;
   QString loadError;
   QString library;  // canonical path of the loaded code
-  int codeFile = -1;  // the descriptor the code was checked on and loaded from
+  int codeFile = -1;  // the sealed copy of the checked code it was loaded from
   mutable std::optional<QStringList> lprojs;
   mutable QString localeName;
   mutable QStringList preferred;
@@ -387,8 +390,10 @@ bool readAt(int fd, void* into, size_t bytes, quint64 offset) {
   return true;
 }
 
-// Whether the open file is a whole ELF shared object of this machine.
-bool isCompleteSharedObject(int fd, quint64 size, QString* why) {
+// Whether the open file is a whole ELF shared object of this machine. `end`:
+// where the last of what the loader reads ends (headers and segments; what
+// follows, such as debugging sections, is never loaded).
+bool isCompleteSharedObject(int fd, quint64 size, QString* why, quint64* end = nullptr) {
   Elf64_Ehdr eh{};
   if (!readAt(fd, &eh, sizeof eh, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
     return refuse(why, QStringLiteral("not an ELF file, or cut short"));
@@ -400,11 +405,14 @@ bool isCompleteSharedObject(int fd, quint64 size, QString* why) {
   std::vector<Elf64_Phdr> headers(eh.e_phnum);
   if (!readAt(fd, headers.data(), headers.size() * sizeof(Elf64_Phdr), eh.e_phoff))
     return refuse(why, QStringLiteral("cannot read its program headers"));
+  quint64 last = eh.e_phoff + static_cast<quint64>(eh.e_phnum) * sizeof(Elf64_Phdr);
   for (const Elf64_Phdr& ph : headers) {
-    if (ph.p_type != PT_LOAD && ph.p_type != PT_DYNAMIC) continue;
-    if (ph.p_offset > size || ph.p_filesz > size - ph.p_offset)
+    const bool within = ph.p_offset <= size && ph.p_filesz <= size - ph.p_offset;
+    if (within) last = std::max<quint64>(last, ph.p_offset + ph.p_filesz);
+    if ((ph.p_type == PT_LOAD || ph.p_type == PT_DYNAMIC) && !within)
       return refuse(why, QStringLiteral("a segment reaches past the end of the file (%1 bytes; cut short?)").arg(size));
   }
+  if (end) *end = std::max<quint64>(last, sizeof eh);
   return true;
 }
 
@@ -413,6 +421,37 @@ bool isCompleteSharedObject(int fd, quint64 size, QString* why) {
 bool openCode(const RegularFile& file, QString* why) {
   if (file.isOpen()) return true;
   return refuse(why, file.status() == RegularFile::Status::Missing ? QStringLiteral("no such file") : file.error());
+}
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U  // newer kernels: a memfd that may be mapped executable
+#endif
+
+// A private copy of the first `length` bytes of the open file, sealed so
+// that it can neither shrink, grow nor change. The loader maps the file it is
+// given: the file itself, rewritten in place while it loads (truncated first,
+// as cp does), would take mapped pages away and end the process with SIGBUS.
+int sealedCopy(int fd, quint64 length, const QString& name, QString* why) {
+  const QByteArray label = QFile::encodeName(name);
+  int copy = ::memfd_create(label.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
+  if (copy < 0 && errno == EINVAL) copy = ::memfd_create(label.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  const auto fail = [&] {
+    refuse(why, QStringLiteral("cannot copy it to load: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (copy >= 0) ::close(copy);
+    return -1;
+  };
+  if (copy < 0) return fail();
+  // A file cut short meanwhile gives a shorter copy, which the checks of the
+  // copy then refuse.
+  off_t offset = 0;
+  while (static_cast<quint64>(offset) < length) {
+    const ssize_t n = ::sendfile(copy, fd, &offset, static_cast<size_t>(length - static_cast<quint64>(offset)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail();
+    if (n == 0) break;
+  }
+  if (::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return fail();
+  return copy;
 }
 
 }  // namespace
@@ -448,15 +487,25 @@ bool Bundle::load() {
   } else if (exe.isEmpty()) {
     why = QStringLiteral("no executable");
   } else {
-    // The file is opened once; its checks and the load are of that open
-    // file, so swapping the path meanwhile changes nothing.
+    // The file is opened once and its owner and mode checked; what is loaded
+    // is a sealed copy of what the loader reads of it (not the debugging
+    // sections after it), read from that open file and checked whole itself:
+    // neither a file swapped in the folder nor one rewritten in place
+    // meanwhile changes what is loaded.
     RegularFile code(exe, O_NOFOLLOW);
+    quint64 length = 0;
+    int copy = -1;
+    struct stat copied {};
     if (openCode(code, &why) && isTrustedCode(code.info(), &why) &&
-        tv::isCompleteSharedObject(code.descriptor(), static_cast<quint64>(code.info().st_size), &why)) {
-      const QByteArray loadName = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(code.descriptor());
+        tv::isCompleteSharedObject(code.descriptor(), static_cast<quint64>(code.info().st_size), &why, &length) &&
+        (copy = sealedCopy(code.descriptor(), length, QFileInfo(exe).fileName(), &why)) >= 0 &&
+        ::fstat(copy, &copied) == 0 &&
+        tv::isCompleteSharedObject(copy, static_cast<quint64>(copied.st_size), &why)) {
       // The name the file had when it was opened.
-      const QString opened = QFileInfo(QString::fromLatin1(loadName)).symLinkTarget();
+      const QString opened =
+          QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(code.descriptor())).symLinkTarget();
       const QString lib = opened.isEmpty() ? canonicalPath(exe) : opened;
+      const QByteArray loadName = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(copy);
       if (checkedHook()) checkedHook()(exe);
       ClassRegistry::setLibraryPath(loadName, lib);
       dlerror();
@@ -464,7 +513,7 @@ bool Bundle::load() {
       if (handle) {
         lock.lock();
         d_->handle = handle;
-        d_->codeFile = code.release();  // kept: the loader knows the library by it
+        d_->codeFile = std::exchange(copy, -1);  // kept: the loader knows the library by it
         d_->loaded = true;
         d_->library = lib;
         lock.unlock();
@@ -478,6 +527,7 @@ bool Bundle::load() {
       const char* err = dlerror();
       why = err ? QString::fromLocal8Bit(err) : QStringLiteral("cannot load");
     }
+    if (copy >= 0) ::close(copy);
   }
   lock.lock();
   d_->loadError = why;

@@ -75,15 +75,19 @@ namespace {
 // is gone (killed before it could remove it).
 const QString kOwnerLock = QStringLiteral(".owner.lock");
 
-bool removeFolder(const QString& path);
-
 struct TemporaryFolder {
   std::mutex mutex;
   QString path;
+  // The folder mkdtemp made, open: it is emptied and removed through this
+  // descriptor, and its name is trusted only while it still leads here.
+  int fd = -1;
   int ownerLock = -1;
-  ~TemporaryFolder() {
-    if (!path.isEmpty()) removeFolder(path);
+  ~TemporaryFolder();
+  void forget() {
     if (ownerLock >= 0) ::close(ownerLock);
+    if (fd >= 0) ::close(fd);
+    ownerLock = fd = -1;
+    path.clear();
   }
 };
 TemporaryFolder& temporaryFolder() {
@@ -94,9 +98,13 @@ TemporaryFolder& temporaryFolder() {
 bool isPrivateFolder(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
-bool isPrivateFolder(const QString& path) {
-  struct stat st;
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && isPrivateFolder(st);
+// The name still leads to the folder open as `fd`, and that folder is still
+// private. Another user may rename folders in a shared temporary folder
+// without the sticky bit, one of this user's own into that name too.
+bool stillNames(const QString& path, int fd) {
+  struct stat named, opened;
+  return fd >= 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(fd, &opened) == 0 &&
+         isPrivateFolder(named) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 // A descriptor closed when it goes out of scope.
@@ -116,25 +124,31 @@ int openFolderAt(int parent, const char* name) {
   return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// The names in the folder open as `folder` (`listed` false when it cannot be read).
+QList<QByteArray> entryNames(int folder, bool* listed) {
+  QList<QByteArray> names;
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  *listed = listing != nullptr;
+  if (!listing) {
+    if (fd >= 0) ::close(fd);
+    return names;
+  }
+  while (const dirent* e = ::readdir(listing)) {
+    const QByteArray name(e->d_name);
+    if (name != "." && name != "..") names << name;
+  }
+  ::closedir(listing);
+  return names;
+}
+
 // Removes everything inside the folder open as `folder` but the entry `keep`,
 // by descriptor: a link goes itself, never what it points to, and a folder
 // renamed or replaced meanwhile is still the one opened.
 bool removeContentsAt(int folder, const QByteArray& keep = {}) {
-  QList<QByteArray> names;
-  {
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!listing) {
-      if (listed >= 0) ::close(listed);
-      return false;
-    }
-    while (const dirent* e = ::readdir(listing)) {
-      const QByteArray name(e->d_name);
-      if (name != "." && name != ".." && name != keep) names << name;
-    }
-    ::closedir(listing);
-  }
-  bool ok = true;
+  bool ok = false;
+  QList<QByteArray> names = entryNames(folder, &ok);
+  names.removeAll(keep);
   for (const QByteArray& name : names) {
     if (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT) continue;
     if (errno != EISDIR) {
@@ -156,16 +170,20 @@ bool removeEmptiedFolderAt(int parent, const char* name, int folder) {
          ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
-// This process's own folder, at exit.
-bool removeFolder(const QString& path) {
-  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-  const Descriptor parent(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.fd < 0) return false;
-  const Descriptor folder(openFolderAt(parent.fd, name.constData()));
-  struct stat st;
-  if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 || st.st_uid != ::getuid()) return false;
-  return removeContentsAt(folder.fd) && removeEmptiedFolderAt(parent.fd, name.constData(), folder.fd);
+bool isEmptyFolder(int folder) {
+  bool listed = false;
+  return entryNames(folder, &listed).isEmpty() && listed;
+}
+
+// At exit: what is inside goes through the descriptor (wherever the folder
+// is by now), and the name only while it is still that folder.
+TemporaryFolder::~TemporaryFolder() {
+  if (fd >= 0 && !path.isEmpty() && removeContentsAt(fd)) {
+    const Descriptor parent(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd >= 0) removeEmptiedFolderAt(parent.fd, QFile::encodeName(QFileInfo(path).fileName()).constData(), fd);
+  }
+  forget();
 }
 
 std::function<void(const QString&)>& staleFolderHook() {
@@ -177,15 +195,15 @@ QString temporaryBase() {
   const QString base = QDir::tempPath();
   return base.isEmpty() ? QStringLiteral("/tmp") : base;
 }
-// Takes the owner lock of a new folder. The lock is taken on a file of
-// another name that then takes the lock's name, so the lock file never exists
-// unlocked while its process lives.
-int lockAsOwner(const QString& folder) {
-  const QByteArray made = QFile::encodeName(folder + QStringLiteral("/.owner.lock.new"));
-  const int fd = ::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+// Takes the owner lock of the new folder open as `folder`. The lock is taken
+// on a file of another name that then takes the lock's name, so the lock file
+// never exists unlocked while its process lives.
+int lockAsOwner(int folder) {
+  static const char kMade[] = ".owner.lock.new";
+  const int fd = ::openat(folder, kMade, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-      ::rename(made.constData(), QFile::encodeName(folder + u'/' + kOwnerLock).constData()) != 0) {
+      ::renameat(folder, kMade, folder, QFile::encodeName(kOwnerLock).constData()) != 0) {
     ::close(fd);
     return -1;
   }
@@ -196,20 +214,34 @@ int lockAsOwner(const QString& folder) {
 QString temporaryDirectory() {
   TemporaryFolder& folder = temporaryFolder();
   std::lock_guard lock(folder.mutex);
-  if (!folder.path.isEmpty() && isPrivateFolder(folder.path)) return folder.path;
-  if (folder.ownerLock >= 0) ::close(folder.ownerLock);
-  folder.ownerLock = -1;
+  if (!folder.path.isEmpty() && stillNames(folder.path, folder.fd)) return folder.path;
+  // Vanished, opened to others, or another folder under its name: a new one.
+  folder.forget();
   // mkdtemp makes a new folder of mode 0700 under a name it picks at random,
   // so nothing another user prepared in the shared folder is ever taken.
   const QString base = temporaryBase();
-  QByteArray pattern = QFile::encodeName(base + QStringLiteral("/tallyvane-XXXXXX"));
-  if (!::mkdtemp(pattern.data())) {
-    log(QStringLiteral("Cannot make a temporary folder in %1").arg(base));
-    folder.path.clear();
+  for (int attempt = 0; attempt < 10 && folder.fd < 0; ++attempt) {
+    QByteArray pattern = QFile::encodeName(base + QStringLiteral("/tallyvane-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+      log(QStringLiteral("Cannot make a temporary folder in %1").arg(base));
+      return {};
+    }
+    // Opened at once and kept. What mkdtemp made is empty: anything else
+    // was put under its name in between, and is left as it is.
+    const int fd = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && isPrivateFolder(st) && isEmptyFolder(fd)) {
+      folder.fd = fd;
+      folder.path = QFile::decodeName(pattern);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  if (folder.fd < 0) {
+    log(QStringLiteral("Cannot make a temporary folder of our own in %1").arg(base));
     return {};
   }
-  folder.path = QFile::decodeName(pattern);
-  folder.ownerLock = lockAsOwner(folder.path);
+  folder.ownerLock = lockAsOwner(folder.fd);
   if (folder.ownerLock < 0) log(QStringLiteral("Cannot lock the temporary folder %1").arg(folder.path));
   return folder.path;
 }
@@ -252,11 +284,12 @@ int removeStaleTemporaryDirectories() {
 }
 
 bool emptyTemporaryDirectory() {
-  const QString folder = temporaryDirectory();
-  if (folder.isEmpty()) return false;
-  const Descriptor opened(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  // All but the lock: it says the folder is in use.
-  return opened.fd >= 0 && removeContentsAt(opened.fd, QFile::encodeName(kOwnerLock));
+  if (temporaryDirectory().isEmpty()) return false;
+  TemporaryFolder& folder = temporaryFolder();
+  std::lock_guard lock(folder.mutex);
+  // Through the folder made, never by its name. All but the lock: it says
+  // the folder is in use.
+  return folder.fd >= 0 && removeContentsAt(folder.fd, QFile::encodeName(kOwnerLock));
 }
 
 QString procRoot() { return envOr("TALLYVANE_PROC_ROOT", QStringLiteral("/proc")); }

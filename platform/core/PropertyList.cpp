@@ -449,17 +449,35 @@ QString whyNotWritable(const QVariant& value, QByteArray* xml, bool* isList) {
   return xmlOutOfBounds(*xml);
 }
 
-// The writer's temporary files are "<file>.writing-" and six letters or
-// digits, beside the file they replace, and locked (flock) while written:
+// The writer's temporary files are "<file>.writing-" and twelve letters or
+// digits: eight at random and four that follow from them and the file's name,
+// so a name someone picked (`<file>.writing-backup`) is never taken for one.
+// They are beside the file they replace, and locked (flock) while written:
 // what a killed write leaves is told from a write under way by that lock.
 constexpr char kTemporaryInfix[] = ".writing-";
-constexpr int kTemporarySuffixLength = 6;
+constexpr int kTemporaryRandomLength = 8;
+constexpr int kTemporaryCheckLength = 4;
+constexpr char kTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kTemporaryLetterCount = int(sizeof kTemporaryLetters) - 1;
+
+// The four letters that follow from "<file>.writing-" and the random eight.
+QByteArray temporaryCheck(const QByteArray& prefixAndRandom) {
+  quint32 hash = 2166136261u;  // FNV-1a
+  for (const char c : prefixAndRandom) hash = (hash ^ static_cast<quint8>(c)) * 16777619u;
+  QByteArray check;
+  for (int i = 0; i < kTemporaryCheckLength; ++i, hash /= kTemporaryLetterCount)
+    check += kTemporaryLetters[hash % kTemporaryLetterCount];
+  return check;
+}
 
 bool isTemporaryName(const QByteArray& name, const QByteArray& prefix) {
-  if (name.size() != prefix.size() + kTemporarySuffixLength || !name.startsWith(prefix)) return false;
-  return std::all_of(name.cbegin() + prefix.size(), name.cend(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
+  const qsizetype checked = prefix.size() + kTemporaryRandomLength;
+  if (name.size() != checked + kTemporaryCheckLength || !name.startsWith(prefix)) return false;
+  return std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                     [](char c) {
+                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                     }) &&
+         name.mid(checked) == temporaryCheck(name.left(checked));
 }
 
 // A link is written through: the file it names is replaced, not the link.
@@ -492,13 +510,10 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
   const bool exists = ::stat(target.constData(), &existing) == 0;
   if (exists && ::access(target.constData(), W_OK) != 0)
     return fail(QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   QByteArray temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target + kTemporaryInfix;
-    for (int i = 0; i < kTemporarySuffixLength; ++i)
-      temporary += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    temporary = QFile::encodeName(temporaryFileName(QFile::decodeName(target)));
     // Private until it takes the existing file's permissions.
     fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) break;
@@ -716,6 +731,14 @@ bool writeFile(const QString& path, const QVariant& value, QString* error) {
   }
   QDir().mkpath(QFileInfo(path).absolutePath());
   return replaceFile(path, xml, error);
+}
+
+QString temporaryFileName(const QString& path) {
+  QByteArray name = QFile::encodeName(QFileInfo(path).fileName()) + kTemporaryInfix;
+  for (int i = 0; i < kTemporaryRandomLength; ++i)
+    name += kTemporaryLetters[QRandomGenerator::global()->bounded(kTemporaryLetterCount)];
+  name += temporaryCheck(name);
+  return QFileInfo(path).dir().filePath(QFile::decodeName(name));
 }
 
 int removeLeftoverTemporaryFiles(const QString& path) {

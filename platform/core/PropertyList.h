@@ -49,6 +49,9 @@ ReadResult readFile(const QString& path);
 // value whose file a read would refuse: larger than kMaxFileBytes or nested
 // deeper than kMaxDepth.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
+// A name writeFile may give its temporary file for `path`, beside it: new at
+// random each time, and of a form no name picked by hand is likely to have.
+QString temporaryFileName(const QString& path);
 // Removes the temporary files that writes of `path` killed before they
 // finished left beside it: only regular files of this user, named as
 // writeFile names them and held by no writer. How many were removed.

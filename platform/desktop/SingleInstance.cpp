@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QThread>
@@ -90,6 +91,47 @@ bool takeLock(int fd) {
   }
 }
 
+// Takes away what is in the lock's place but is no regular file (a FIFO, a
+// folder, a link, a socket): it holds no one, and it is in the user's own
+// private folder. Done under a lock on that folder, looked at again there:
+// a start never takes away a lock file another has just made.
+bool removeNonRegular(const QString& path, QString* why) {
+  const QByteArray p = QFile::encodeName(path);
+  const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || ::flock(folder, LOCK_EX) != 0) {
+    *why = QStringLiteral("cannot use the folder of %1: %2").arg(path, errnoText());
+    if (folder >= 0) ::close(folder);
+    return false;
+  }
+  bool removed = true;
+  struct stat st {};
+  if (::lstat(p.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    removed = (S_ISDIR(st.st_mode) ? ::rmdir(p.constData()) : ::unlink(p.constData())) == 0 || errno == ENOENT;
+    if (removed)
+      log(QStringLiteral("Replaced %1: it was not a regular file").arg(path));
+    else
+      *why = QStringLiteral("%1 is not a regular file and cannot be replaced (%2); remove it").arg(path, errnoText());
+  }
+  ::close(folder);
+  return removed;
+}
+
+// Opens the instance lock, made when missing and replacing anything in its
+// place that is no regular file; -1 and `why` when that cannot be done.
+int openLock(const QString& path, QString* why) {
+  for (int attempt = 0;; ++attempt) {
+    RegularFile lock(path, O_CREAT | O_NOFOLLOW);
+    if (lock.isOpen()) return lock.release();
+    struct stat st {};
+    if (attempt > 0 || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) {
+      *why = QStringLiteral("cannot use the lock %1: %2").arg(path, lock.error());
+      return -1;
+    }
+    if (!removeNonRegular(path, why)) return -1;
+  }
+}
+
 // The answer a connection gets: one line.
 void answer(int fd, const QByteArray& line) { (void)::send(fd, line.constData(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
 
@@ -134,7 +176,6 @@ struct SingleInstance::Server {
     QElapsedTimer age;
   };
   int fd = -1;
-  int lockFd = -1;
   QString path;
   QSocketNotifier* acceptNotifier = nullptr;
   QTimer* sweepTimer = nullptr;
@@ -149,7 +190,6 @@ struct SingleInstance::Server {
       ::close(fd);
       ::unlink(QFile::encodeName(path).constData());
     }
-    if (lockFd >= 0) ::close(lockFd);
   }
 
   void drop(Conn* c) {
@@ -179,6 +219,8 @@ void SingleInstance::close() {
   SingleInstance* self = this;
   listeningInstance.compare_exchange_strong(self, nullptr);
   server_.reset();
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
 }
 
 SingleInstance* SingleInstance::listening() { return listeningInstance.load(); }
@@ -199,17 +241,20 @@ bool SingleInstance::listen() {
   if (server_) return true;
   if (socketPath_.isEmpty()) return false;
   auto server = std::make_unique<Server>();
-  // Whoever holds the lock is the primary instance, or is becoming it.
-  RegularFile lock(socketPath_ + QStringLiteral(".lock"), O_CREAT | O_NOFOLLOW);
-  if (!lock.isOpen()) {
-    error_ = QStringLiteral("cannot use the lock %1.lock: %2").arg(socketPath_, lock.error());
-    log(QStringLiteral("Cannot listen: %1").arg(error_));
-    return false;
-  }
-  server->lockFd = lock.release();
-  if (!takeLock(server->lockFd)) {
-    error_ = QStringLiteral("another instance holds %1.lock").arg(socketPath_);
-    return false;
+  // Whoever holds the lock is the primary instance, or is becoming it. Once
+  // taken it stays held, even when no socket can be made.
+  if (lockFd_ < 0) {
+    const int lock = openLock(socketPath_ + QStringLiteral(".lock"), &error_);
+    if (lock < 0) {
+      log(QStringLiteral("Cannot listen: %1").arg(error_));
+      return false;
+    }
+    if (!takeLock(lock)) {
+      ::close(lock);
+      error_ = QStringLiteral("another instance holds %1.lock").arg(socketPath_);
+      return false;
+    }
+    lockFd_ = lock;
   }
   const QByteArray encoded = QFile::encodeName(socketPath_);
   sockaddr_un addr;

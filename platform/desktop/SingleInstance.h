@@ -23,9 +23,15 @@ class SingleInstance : public QObject {
   ~SingleInstance() override;
 
   // Becomes the primary instance unless one is running already. A socket left by
-  // a crashed instance is taken over. False too when the user has no private
-  // folder for the socket (socketPath() is then empty; error() says why).
+  // a crashed instance is taken over, and a lock that is no regular file is
+  // replaced. False too when the user has no private folder for the socket
+  // (socketPath() is then empty; error() says why), when the lock cannot be
+  // used, or when the socket cannot be made: the lock is then held all the
+  // same (holdsLock()), so no later start runs beside this one.
   bool listen();
+  // Whether this process holds the instance lock (it listens, or listen()
+  // took the lock but could not make the socket).
+  bool holdsLock() const { return lockFd_ >= 0; }
   // Whether an instance runs on this socket: a process holds its lock, so it
   // listens or is starting and will. This is what listen() goes by, so a
   // launcher that asks starts exactly when a start would become the primary.
@@ -63,6 +69,7 @@ class SingleInstance : public QObject {
   struct Server;
   QString socketPath_;
   QString error_;
+  int lockFd_ = -1;
   std::unique_ptr<Server> server_;
 };
 

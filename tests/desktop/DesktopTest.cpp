@@ -7,9 +7,11 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 TEST(UserNotifications, ReachTheServerWithTitleBodyAndActions) {
@@ -131,15 +133,79 @@ TEST(SingleInstance, AskingWhetherOneRunsNeverTurnsAStartAway) {
   EXPECT_FALSE(probe.isRunning());
 }
 
-// Only a regular file is the lock: a FIFO in its place held the launcher and
-// the Shortcuts command for good when they asked whether one runs.
-TEST(SingleInstance, AFifoInTheLocksPlaceHoldsNobody) {
-  tv::SingleInstance probe("fifo-instance");
-  const tvtest::StuckFifo fifo(probe.socketPath() + ".lock");
-  EXPECT_FALSE(probe.isRunning());
-  EXPECT_FALSE(probe.listen());
-  EXPECT_TRUE(probe.error().contains("not a regular file")) << probe.error().toStdString();
-  EXPECT_FALSE(fifo.rescued()) << "a look waited on the FIFO";
+// Only a regular file is the lock. A FIFO in its place held the launcher and
+// the Shortcuts command for good when they asked whether one runs; anything
+// but a regular file there let every start run, beside the others.
+TEST(SingleInstance, WhatIsNoRegularFileInTheLocksPlaceIsReplaced) {
+  const QString elsewhere = tv::SingleInstance::runtimeFolder() + "/elsewhere-lock-target";
+  tvtest::writeFile(elsewhere, "keep");
+  struct Case {
+    const char* what;
+    std::function<void(const QString& lock)> make;
+  };
+  const Case cases[] = {
+      {"a folder", [](const QString& lock) { ASSERT_TRUE(QDir().mkdir(lock)); }},
+      {"a link", [&](const QString& lock) { ASSERT_TRUE(QFile::link(elsewhere, lock)); }},
+      {"a dangling link", [](const QString& lock) { ASSERT_TRUE(QFile::link(lock + ".gone", lock)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QStringLiteral("odd-lock-%1").arg(&c - cases);
+    tv::SingleInstance probe(name);
+    c.make(probe.socketPath() + ".lock");
+    EXPECT_FALSE(probe.isRunning());
+    tv::SingleInstance first(name), second(name);
+    EXPECT_TRUE(first.listen()) << first.error().toStdString();
+    EXPECT_FALSE(second.listen()) << "two instances";
+    EXPECT_TRUE(second.isRunning());
+    EXPECT_TRUE(QFileInfo(probe.socketPath() + ".lock").isFile());
+    EXPECT_FALSE(QFileInfo(probe.socketPath() + ".lock").isSymLink());
+    first.close();
+    QFile::remove(probe.socketPath() + ".lock");
+  }
+  EXPECT_EQ(tvtest::readFile(elsewhere), "keep") << "a link's target is not the lock";
+  QFile::remove(elsewhere);
+
+  {
+    tv::SingleInstance probe("fifo-instance");
+    const tvtest::StuckFifo fifo(probe.socketPath() + ".lock");
+    EXPECT_FALSE(probe.isRunning());
+    // Asked while the FIFO is still there (later the lock file takes its place).
+    EXPECT_FALSE(fifo.rescued()) << "a look waited on the FIFO";
+    tv::SingleInstance first("fifo-instance"), second("fifo-instance");
+    EXPECT_TRUE(first.listen()) << first.error().toStdString();
+    EXPECT_FALSE(second.listen()) << "two instances";
+    EXPECT_TRUE(probe.isRunning());
+  }
+
+  // What cannot be taken away is refused with a line saying so, never run beside.
+  tv::SingleInstance full("full-folder-lock");
+  tvtest::writeFile(full.socketPath() + ".lock/something", "keep");
+  EXPECT_FALSE(full.isRunning());
+  EXPECT_FALSE(full.listen());
+  EXPECT_FALSE(full.holdsLock());
+  EXPECT_TRUE(full.error().contains("not a regular file")) << full.error().toStdString();
+  EXPECT_EQ(tvtest::readFile(full.socketPath() + ".lock/something"), "keep");
+  QDir(full.socketPath() + ".lock").removeRecursively();
+}
+
+// No socket can be made (a folder in its place): the start that took the
+// lock keeps it, so the next start does not become a second instance.
+TEST(SingleInstance, ALockTakenWithoutASocketIsStillHeld) {
+  tv::SingleInstance first("no-socket-instance");
+  ASSERT_TRUE(QDir().mkpath(first.socketPath() + "/inside"));
+  EXPECT_FALSE(first.listen());
+  EXPECT_TRUE(first.holdsLock());
+  tv::SingleInstance second("no-socket-instance");
+  EXPECT_FALSE(second.listen());
+  EXPECT_FALSE(second.holdsLock());
+  EXPECT_TRUE(second.isRunning());
+  // Once the socket can be made, the holder listens on it.
+  QDir(first.socketPath()).removeRecursively();
+  EXPECT_TRUE(first.listen()) << first.error().toStdString();
+  first.close();
+  EXPECT_FALSE(first.holdsLock());
+  EXPECT_TRUE(second.listen());
 }
 
 TEST(SingleInstance, ClosingLetsTheNextStartBecomeThePrimary) {

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -81,6 +83,33 @@ TEST(Instance, ACraftedSuiteIsSetAsideAndTheStartRunsOn) {
     // Generous for a loaded machine; the long array held it for 40 s.
     EXPECT_LT(t.elapsed(), 20000);
     EXPECT_TRUE(tvtest::waitFor([&] { return !QDir(folder).entryList({"*.corrupt-*"}).isEmpty(); }, 30000));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(10000);
+  }
+}
+
+// A FIFO or a folder at the instance lock held nobody, and every start ran
+// anyway: two instances in one home. The lock is made a lock again.
+TEST(Instance, WhatIsNoLockInTheLocksPlaceNeverGivesTwoInstances) {
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    const tvtest::ApplicationRun run;
+    const QByteArray lock = QFile::encodeName(run.socketPath() + ".lock");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(run.socketPath()).path()));
+    ::chmod(QFile::encodeName(QFileInfo(run.socketPath()).path()).constData(), 0700);
+    ASSERT_EQ(qstrcmp(kind, "fifo") == 0 ? ::mkfifo(lock.constData(), 0600) : ::mkdir(lock.constData(), 0700), 0);
+    QProcess first;
+    start(first, run);
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000))
+        << first.readAllStandardError().toStdString();
+    QProcess second;
+    start(second, run, {"--not-an-option"});
+    ASSERT_TRUE(second.waitForFinished(120000)) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0) << "handed over";
+    QByteArray heard;
+    EXPECT_TRUE(heardIgnored(first, "--not-an-option", &heard)) << heard.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     first.waitForFinished(10000);
@@ -157,20 +186,31 @@ TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
   }
 }
 
+// Starts of `run` with a system temporary folder (TMPDIR) of their own.
+struct OwnTemporaryFolder {
+  explicit OwnTemporaryFolder(const tvtest::ApplicationRun& run) : tmp(run.path() + "/tmp"), env(run.environment()) {
+    QDir().mkpath(tmp);
+    env.insert("TMPDIR", tmp);
+  }
+  // The application's own folders in it.
+  QStringList folders() const { return QDir(tmp).entryList({"tallyvane-*"}, QDir::Dirs | QDir::NoDotAndDotDot); }
+  void start(QProcess& app) const {
+    app.setProcessEnvironment(env);
+    app.start(tvtest::ApplicationRun::executable(), {});
+  }
+  QString tmp;
+  QProcessEnvironment env;
+};
+
 // A killed instance cannot remove its temporary folder; the next start does,
 // and keeps its own.
 TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
   const tvtest::ApplicationRun run;
-  QProcessEnvironment env = run.environment();
-  const QString tmp = run.path() + "/tmp";
-  QDir().mkpath(tmp);
-  env.insert("TMPDIR", tmp);
-  const QString exe = tvtest::ApplicationRun::executable();
-  const auto folders = [&] { return QDir(tmp).entryList({"tallyvane-*"}, QDir::Dirs | QDir::NoDotAndDotDot); };
+  const OwnTemporaryFolder own(run);
+  const auto folders = [&] { return own.folders(); };
 
   QProcess killed;
-  killed.setProcessEnvironment(env);
-  killed.start(exe, {});
+  own.start(killed);
   ASSERT_TRUE(killed.waitForStarted(5000));
   ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()) && folders().size() == 1; }, 30000));
   const QStringList left = folders();
@@ -179,8 +219,7 @@ TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
   ASSERT_EQ(folders(), left);
 
   QProcess next;
-  next.setProcessEnvironment(env);
-  next.start(exe, {});
+  own.start(next);
   ASSERT_TRUE(next.waitForStarted(5000));
   // Its own folder is made once it runs.
   EXPECT_TRUE(tvtest::waitFor([&] { return !folders().contains(left[0]) && folders().size() == 1; }, 30000))
@@ -188,6 +227,33 @@ TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
   next.terminate();
   EXPECT_TRUE(next.waitForFinished(10000));
   EXPECT_TRUE(folders().isEmpty()) << "a clean quit removes its own";
+}
+
+// Another user may rename entries of a shared temporary folder without the
+// sticky bit: a folder of this user's put under the name of the running
+// one's folder is not removed at its quit.
+TEST(Instance, AFolderSwappedIntoTheTemporaryFoldersNameSurvivesTheQuit) {
+  const tvtest::ApplicationRun run;
+  const OwnTemporaryFolder temporary(run);
+  const QString tmp = temporary.tmp;
+  const auto folders = [&] { return temporary.folders(); };
+
+  QProcess app;
+  temporary.start(app);
+  ASSERT_TRUE(app.waitForStarted(5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()) && folders().size() == 1; }, 30000));
+  const QString name = tmp + "/" + folders()[0];
+  const QString own = tmp + "/projects";
+  tvtest::writeFile(own + "/notes.txt", "keep");
+  ::chmod(QFile::encodeName(own).constData(), 0700);
+  ASSERT_TRUE(QDir().rename(name, tmp + "/moved-away"));
+  ASSERT_TRUE(QDir().rename(own, name));
+
+  app.terminate();
+  ASSERT_TRUE(app.waitForFinished(10000));
+  EXPECT_EQ(app.exitCode(), 0);
+  EXPECT_EQ(tvtest::readFile(name + "/notes.txt"), "keep");
+  EXPECT_TRUE(QDir(tmp + "/moved-away").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) << "its own folder is emptied where it is";
 }
 
 }  // namespace

@@ -72,6 +72,32 @@ TEST(TemporaryDirectory, EmptyingRemovesEverythingInsideButNothingALinkPointsTo)
   EXPECT_EQ(tvtest::readFile(outside.path() + "/keep/precious.txt"), "keep");
 }
 
+// In a shared temporary folder without the sticky bit another user can move
+// the process's folder away and one of this user's own folders into its name:
+// that folder is neither emptied nor used, and the moved one is still emptied.
+TEST(TemporaryDirectory, AFolderSwappedIntoItsNameIsLeftAlone) {
+  QTemporaryDir shared;
+  tvtest::ScopedEnv tmp("TMPDIR", shared.path());
+  QDir(tv::paths::temporaryDirectory()).removeRecursively();
+  const QString folder = tv::paths::temporaryDirectory();
+  ASSERT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(shared.path()).absoluteFilePath());
+  tvtest::writeFile(folder + "/bckp.vkmbckp", "x");
+  const QString own = shared.path() + "/projects";
+  tvtest::writeFile(own + "/notes.txt", "keep");
+  ::chmod(QFile::encodeName(own).constData(), 0700);
+  const QString moved = shared.path() + "/moved-away";
+  ASSERT_TRUE(QDir().rename(folder, moved));
+  ASSERT_TRUE(QDir().rename(own, folder));
+
+  EXPECT_TRUE(tv::paths::emptyTemporaryDirectory());
+  EXPECT_EQ(tvtest::readFile(folder + "/notes.txt"), "keep");
+  const QString next = tv::paths::temporaryDirectory();
+  EXPECT_NE(next, folder) << "another folder under its name is not ours";
+  EXPECT_EQ(modeOf(next), 0700u);
+  EXPECT_EQ(tvtest::readFile(folder + "/notes.txt"), "keep");
+  QDir(next).removeRecursively();
+}
+
 // Folders left by killed processes go; those of live processes, of other
 // users, and anything that is not such a folder stay.
 TEST(TemporaryDirectory, StaleFoldersOfThisUserGoAndNothingElse) {

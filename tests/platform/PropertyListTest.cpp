@@ -429,31 +429,42 @@ TEST_F(PropertyListFiles, AFailedOpenIsUnreadableNotMalformed) {
 }
 
 // Only what a killed write of this file left is removed: its own names,
-// regular files of this user that no writer holds.
+// regular files of this user that no writer holds. A name someone picked that
+// merely looks like one (`.writing-backup`) went too.
 TEST_F(PropertyListFiles, OnlyLeftoversOfKilledWritesAreRemoved) {
   const QString path = home.path() + "/suite.plist";
   ASSERT_TRUE(tv::plist::writeFile(path, sample()));
-  const QString leftover = path + ".writing-Ab3dE9";
+  const QString leftover = tv::plist::temporaryFileName(path);
+  ASSERT_TRUE(QFileInfo(leftover).fileName().startsWith("suite.plist.writing-"));
+  ASSERT_EQ(QFileInfo(leftover).path(), home.path());
   tvtest::writeFile(leftover, "partial");
-  QStringList kept{path + ".writing-Ab3dE",  path + ".writing-Ab3dE9x", path + ".writing-Ab_dE9",
-                   path + ".backup",         path + ".Ab3dE9",          home.path() + "/other.plist.writing-Ab3dE9",
-                   path + ".writing-Live01"};
+  const QString made = tv::plist::temporaryFileName(path);
+  QString otherCheck = made;
+  otherCheck.back() = otherCheck.back() == u'a' ? u'b' : u'a';
+  QStringList kept{path + ".writing-backup", path + ".writing-Ab3dE9", made.chopped(1), made + "x", otherCheck,
+                   path + ".backup", path + ".Ab3dE9", tv::plist::temporaryFileName(home.path() + "/other.plist")};
   for (const QString& k : kept) tvtest::writeFile(k, "keep");
   // A write under way holds its file locked.
-  const int live = ::open(QFile::encodeName(path + ".writing-Live01").constData(), O_RDONLY | O_CLOEXEC);
+  const QString underWay = tv::plist::temporaryFileName(path);
+  tvtest::writeFile(underWay, "keep");
+  kept << underWay;
+  const int live = ::open(QFile::encodeName(underWay).constData(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
   // Another user's file, a link out of the folder, a FIFO, a folder.
   if (::geteuid() == 0) {
-    tvtest::writeFile(path + ".writing-Other1", "keep");
-    ASSERT_EQ(::chown(QFile::encodeName(path + ".writing-Other1").constData(), 65534, 65534), 0);
-    kept << path + ".writing-Other1";
+    const QString theirs = tv::plist::temporaryFileName(path);
+    tvtest::writeFile(theirs, "keep");
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    kept << theirs;
   }
   const QString elsewhere = home.path() + "/elsewhere.txt";
   tvtest::writeFile(elsewhere, "keep");
-  ASSERT_TRUE(QFile::link(elsewhere, path + ".writing-Link01"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(path + ".writing-Fifo01").constData(), 0600), 0);
-  ASSERT_TRUE(QDir().mkdir(path + ".writing-Dir001"));
-  kept << elsewhere << path + ".writing-Link01" << path + ".writing-Fifo01" << path + ".writing-Dir001" << path;
+  const QString link = tv::plist::temporaryFileName(path), fifo = tv::plist::temporaryFileName(path),
+                folder = tv::plist::temporaryFileName(path);
+  ASSERT_TRUE(QFile::link(elsewhere, link));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QDir().mkdir(folder));
+  kept << elsewhere << link << fifo << folder << path;
 
   EXPECT_EQ(tv::plist::removeLeftoverTemporaryFiles(path), 1);
   EXPECT_FALSE(QFile::exists(leftover));
@@ -461,6 +472,6 @@ TEST_F(PropertyListFiles, OnlyLeftoversOfKilledWritesAreRemoved) {
   // Its writer gone, that file is a leftover too.
   ::close(live);
   EXPECT_EQ(tv::plist::removeLeftoverTemporaryFiles(path), 1);
-  EXPECT_FALSE(QFile::exists(path + ".writing-Live01"));
+  EXPECT_FALSE(QFile::exists(underWay));
   EXPECT_EQ(tv::plist::readFile(path).status, tv::plist::ReadStatus::Ok);
 }

@@ -234,16 +234,20 @@ TEST_F(UserDefaultsTest, TheNextStartRemovesWhatAKilledWriteLeft) {
     ::waitpid(pid, nullptr, 0);
   }
   ASSERT_FALSE(leftovers(path()).isEmpty());
+  // A file of the user's own that only looks like one stays.
+  const QString own = path() + ".writing-backup";
+  tvtest::writeFile(own, "keep");
   // This process starts: its first read of the suite clears the leftover.
   tv::UserDefaults d(path());
   EXPECT_TRUE(d.object("k").toBool());
-  EXPECT_TRUE(leftovers(path()).isEmpty());
+  EXPECT_EQ(leftovers(path()), QStringList{QFileInfo(own).fileName()});
+  EXPECT_EQ(tvtest::readFile(own), "keep");
 }
 
 // A write under way holds the suite's lock: its file is not a leftover.
 TEST_F(UserDefaultsTest, ATemporaryFileOfAWriteUnderWayIsKept) {
   ASSERT_TRUE(tv::plist::writeFile(path(), QVariantMap{{"k", true}}));
-  const QString temporary = path() + ".writing-Ab3dE9";
+  const QString temporary = tv::plist::temporaryFileName(path());
   tvtest::writeFile(temporary, "partial");
   const int lock = ::open(QFile::encodeName(path() + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);

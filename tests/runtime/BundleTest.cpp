@@ -159,6 +159,32 @@ TEST_F(BundleTest, TheCodeLoadedIsTheFileChecked) {
   EXPECT_EQ(tv::Bundle::bundleForClass(principal), b);
 }
 
+// Rewritten in place while it loads, as `cp new.so old.so` does (truncated,
+// then written): the pages the loader mapped went away and the process died
+// of SIGBUS. What loads is a copy of the bytes checked.
+TEST_F(BundleTest, CodeRewrittenInPlaceWhileItLoadsEndsNothing) {
+  const QString path = rt::copyDemoBundle(dir.path(), "rewritten", {{"CFBundleIdentifier", "com.x.rewritten"}});
+  const QString exe = path + "/Contents/MacOS/vkmDemo";
+  const QByteArray whole = tvtest::readFile(exe);
+  ASSERT_GT(whole.size(), 64 * 1024);
+  int rewrites = 0;
+  tv::Bundle::setCheckedHook([&](const QString& checked) {
+    QFile file(checked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(whole.left(4096));  // the copy has only begun
+    ++rewrites;
+  });
+  tv::Bundle* b = tv::Bundle::bundleWithPath(path);
+  const bool loaded = b->load();
+  tv::Bundle::setCheckedHook({});
+  ASSERT_EQ(rewrites, 1);
+  ASSERT_TRUE(loaded) << b->loadError().toStdString();
+  const QMetaObject* principal = b->principalClass();
+  ASSERT_TRUE(principal);
+  EXPECT_EQ(tv::Bundle::bundleForClass(principal), b);
+  EXPECT_EQ(b->executablePath(), exe);
+}
+
 TEST_F(BundleTest, FindsTheBundleThatHoldsAClass) {
   tv::Bundle* demo = tv::Bundle::bundleWithPath(rt::demoBundlePath());
   ASSERT_TRUE(demo->load());
