@@ -78,12 +78,12 @@ TEST(TestBusChild, NothingToStart) {
     ASSERT_TRUE(bus.isConnected());
     const QDBusMessage names = bus.call(QDBusMessage::createMethodCall(
         "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListActivatableNames"));
-    EXPECT_EQ(names.arguments().value(0).toStringList(), QStringList{"org.freedesktop.DBus"});
+    EXPECT_EQ(names.arguments().value(0).toStringList().join(' ').toStdString(), "org.freedesktop.DBus");
     for (const QString& name : kDesktopNames) {
       // A call starts a name's program where the bus knows one.
       const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
           name, "/", "org.freedesktop.DBus.Peer", "Ping"), QDBus::Block, tvtest::kPatienceMs);
-      EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.ServiceUnknown") << qPrintable(name);
+      EXPECT_EQ(reply.errorName().toStdString(), "org.freedesktop.DBus.Error.ServiceUnknown") << qPrintable(name);
       EXPECT_FALSE(bus.interface()->isServiceRegistered(name).value()) << qPrintable(name);
     }
   }

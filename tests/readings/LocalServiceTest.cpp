@@ -125,7 +125,7 @@ TEST(LocalService, AServiceThatDoesNotAnswerTimesOut) {
   const int fd = silentListener(path);
   // It answers, but only after kLateMs: a call that ignored its 0.3 s deadline
   // would get that answer, and would take kLateMs, however idle the machine.
-  constexpr int kLateMs = 20000;
+  static constexpr int kLateMs = 20000;
   std::promise<void> done;
   std::thread late([fd, finished = done.get_future()] {
     const int peer = ::accept(fd, nullptr, nullptr);
