@@ -133,9 +133,11 @@ int main(int argc, char** argv) {
   for (int n = 1; n <= 3; ++n) writeHid(tmp.path() + QStringLiteral("/sys"), n, 40 + n);
 
   QProcess bus;
+  // The tests' bus: it starts no program of the machine (no real BlueZ).
   bus.start(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-             QStringLiteral("--nopidfile"), QStringLiteral("--nosyslog")});
+            {QStringLiteral("--config-file=" TV_TEST_BUS_CONFIG), QStringLiteral("--address=unix:dir=") + tmp.path(),
+             QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--nopidfile"),
+             QStringLiteral("--nosyslog")});
   if (!bus.waitForStarted(5000) || !bus.waitForReadyRead(5000)) {
     std::fprintf(stderr, "no dbus-daemon\n");
     return 1;

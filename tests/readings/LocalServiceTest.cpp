@@ -123,6 +123,21 @@ TEST(LocalService, AServiceThatDoesNotAnswerTimesOut) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("silent"));
   const int fd = silentListener(path);
+  // It answers, but only after kLateMs: a call that ignored its 0.3 s deadline
+  // would get that answer, and would take kLateMs, however idle the machine.
+  static constexpr int kLateMs = 20000;
+  std::promise<void> done;
+  std::thread late([fd, finished = done.get_future()] {
+    const int peer = ::accept(fd, nullptr, nullptr);
+    if (peer < 0) return;
+    if (finished.wait_for(std::chrono::milliseconds(kLateMs)) == std::future_status::timeout) {
+      // A fresh client's first call has id 1.
+      const QByteArray answer =
+          tv::ipc::encodeMessage({{QStringLiteral("id"), 1}, {QStringLiteral("reply"), QStringLiteral("late")}});
+      (void)!::send(peer, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+    }
+    ::close(peer);
+  });
   const auto r = offThread([&] {
     CallResult out;
     Client c;
@@ -134,11 +149,14 @@ TEST(LocalService, AServiceThatDoesNotAnswerTimesOut) {
     out.ok = out.ok || c.isConnected();  // a failed call ends the connection
     return out;
   });
+  done.set_value();
+  late.join();
   ::close(fd);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, QStringLiteral("timed out"));
   EXPECT_GE(r.reply.toInt(), 250);
-  EXPECT_LT(r.reply.toInt(), tvtest::kPatienceMs);
+  // Half the answer's delay: over 30 times the deadline, room for a loaded machine.
+  EXPECT_LT(r.reply.toInt(), kLateMs / 2);
   EXPECT_FALSE(callOnce(dir.filePath(QStringLiteral("nothing")), QStringLiteral("ping"), 0.2).ok);
 }
 

@@ -19,7 +19,9 @@ printf '#!/bin/sh\ntouch "%s/ran"\n' "$dir" > "$program"
 chmod +x "$program"
 entry="$dir/t.desktop"
 printf '[Desktop Entry]\nType=Application\nName=Test\nExec=%s\n' "$("$quote" "$program")" > "$entry"
-gio launch "$entry"
+# On a bus of the test's own, as the test executables have: GLib's launcher
+# talks to the session bus, which must neither be the user's nor start anything.
+dbus-run-session --config-file="$(dirname "$0")/../support/bus.conf" -- gio launch "$entry"
 # Generous: a busy machine may take its time; the loop ends once it ran.
 for _ in $(seq 300); do
   [ -e "$dir/ran" ] && break

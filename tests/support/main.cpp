@@ -1,9 +1,13 @@
 // Test main: a private D-Bus for the whole executable (no test ever reaches the
-// user's session or system bus), then a QApplication on the offscreen platform.
+// user's session or system bus, and the bus starts no program of the machine),
+// then a QApplication on the offscreen platform. Nothing started here or by a
+// test outlives the executable (tests/support/Leftovers.h).
+#include "tests/support/Leftovers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -17,6 +21,7 @@ QString x11Display() { return gX11Display; }
 }  // namespace tvtest
 
 int main(int argc, char** argv) {
+  tvtest::startLeftoverSweeper();
   ::testing::InitGoogleMock(&argc, argv);
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   // Never touch the developer's real settings.
@@ -32,8 +37,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (QByteArray(argv[i]).startsWith("--gtest_list_tests")) listing = true;
   if (!daemon.isEmpty() && !listing) {
-    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                       QStringLiteral("--nopidfile"), QStringLiteral("--nosyslog")});
+    // Its socket in a folder of the run's own (0700, as the temporary home is).
+    const QString socketDir = home.path() + QStringLiteral("/bus");
+    QDir().mkpath(socketDir);
+    bus.start(daemon, {QStringLiteral("--config-file=" TV_TEST_BUS_CONFIG), QStringLiteral("--address=unix:dir=") + socketDir,
+                       QStringLiteral("--nofork"), QStringLiteral("--print-address=1"), QStringLiteral("--nopidfile"),
+                       QStringLiteral("--nosyslog")});
     if (bus.waitForStarted(tvtest::kPatienceMs) && bus.waitForReadyRead(tvtest::kPatienceMs)) {
       tvtest::gBusAddress = QString::fromUtf8(bus.readLine()).trimmed();
       qputenv("DBUS_SESSION_BUS_ADDRESS", tvtest::gBusAddress.toUtf8());
@@ -75,5 +84,6 @@ int main(int argc, char** argv) {
     bus.terminate();
     bus.waitForFinished(2000);
   }
+  tvtest::sweepLeftovers();
   return rc;
 }
