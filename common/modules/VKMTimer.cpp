@@ -106,23 +106,31 @@ void VKMTimer::endTimer() {
   vkmTimer_.reset();
 }
 
-void VKMTimer::updateModuleFromTimer() {
-  for (const QString& id : std::as_const(timersArray_)) updateModuleForBundleIdentifier(id);
-}
+void VKMTimer::updateModuleFromTimer() { refresh(timersArray_); }
 
-void VKMTimer::updateModuleForBundleIdentifier(const QString& bundleIdentifier) {
+void VKMTimer::updateModuleForBundleIdentifier(const QString& bundleIdentifier) { refresh({bundleIdentifier}); }
+
+void VKMTimer::refresh(const QStringList& ids) {
+  if (ids.isEmpty()) return;
   std::shared_ptr<Table> table = modules_;
+  // A tick is one task on the pool for every model and one block on the main
+  // queue for every view: a task each would wake a pool thread and the main
+  // thread once per module, all within a few milliseconds.
   tv::dispatch::globalAsync(
-      [table, bundleIdentifier] {
-        if (QObject* module = table->begin(bundleIdentifier)) {
-          if (tv::responds(module, "updateModel")) tv::perform(module, "updateModel");
-          table->done();
+      [table, ids] {
+        for (const QString& id : ids) {
+          if (QObject* module = table->begin(id)) {
+            if (tv::responds(module, "updateModel")) tv::perform(module, "updateModel");
+            table->done();
+          }
         }
-        tv::dispatch::mainAsync([table, bundleIdentifier] {
-          QObject* m = table->lookup(bundleIdentifier);
-          if (!m || !tv::responds(m, "updateViews")) return;
-          tv::perform(m, "updateViews");
-          tv::NotificationCenter::defaultCenter().post(vkm::kModuleViewsDidUpdate, bundleIdentifier);
+        tv::dispatch::mainAsync([table, ids] {
+          for (const QString& id : ids) {
+            QObject* m = table->lookup(id);
+            if (!m || !tv::responds(m, "updateViews")) continue;
+            tv::perform(m, "updateViews");
+            tv::NotificationCenter::defaultCenter().post(vkm::kModuleViewsDidUpdate, id);
+          }
         });
       },
       tv::dispatch::Priority::Default);

@@ -57,6 +57,9 @@ class VKMTimer : public QObject {
   struct Table;
 
  private:
+  // Refreshes the modules: their models in turn off the main thread, then
+  // their views.
+  void refresh(const QStringList& ids);
   std::optional<tv::Clock::TimerId> vkmTimer_;
   QStringList timersArray_;
   float timerInterval_ = 0;

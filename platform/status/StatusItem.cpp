@@ -26,6 +26,16 @@ bool sameRatio(qreal a, qreal b) { return std::abs(a - b) < 0.001; }
 using wcag::contrastRatio;
 using wcag::relativeLuminance;
 
+// `from`'s pixels and ratio into `to`, in `to`'s own buffer where it fits.
+void copyPixels(const QImage& from, QImage& to) {
+  if (to.size() != from.size() || to.format() != from.format() || to.bytesPerLine() != from.bytesPerLine()) {
+    to = from.copy();
+    return;
+  }
+  std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+  to.setDevicePixelRatio(from.devicePixelRatio());
+}
+
 bool samePixels(const QImage& a, const QImage& b) {
   if (a.size() != b.size() || a.format() != b.format()) return false;
   if (a.isNull()) return true;
@@ -143,7 +153,7 @@ bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void StatusItem::render(qreal ratio, QImage& into) {
+void StatusItem::render(qreal ratio, QImage& into, Finished& finished) {
   // Everything drawn here is for the bar the item sits on.
   const Appearance::StatusBarDrawing forTheBar;
   QImage content;
@@ -177,15 +187,34 @@ void StatusItem::render(qreal ratio, QImage& into) {
       view_->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     }
   }
-  finishForTheBar(into);
+  finishForTheBar(into, finished);
 }
 
-void StatusItem::finishForTheBar(QImage& image) {
+void StatusItem::finishForTheBar(QImage& image, Finished& finished) {
   const Appearance& appearance = Appearance::instance();
-  if (appearance.statusBarNeedsOutline())
+  enum Look { Nothing, Outline, Legible };
+  const Look look = appearance.statusBarNeedsOutline()          ? Outline
+                    : appearance.statusBarColor().isValid() ? Legible
+                                                            : Nothing;
+  if (look == Nothing || image.isNull()) return;
+  const QRgb bar = look == Legible ? appearance.statusBarColor().rgba() : 0;
+  // Most refreshes draw what the last one drew (a value that did not move,
+  // a second repaint in one interval): the passes walk every pixel, a
+  // comparison only reads them.
+  if (finished.look == look && finished.bar == bar &&
+      sameRatio(finished.drawn.devicePixelRatio(), image.devicePixelRatio()) && samePixels(image, finished.drawn)) {
+    copyPixels(finished.done, image);
+    return;
+  }
+  copyPixels(image, finished.drawn);
+  if (look == Outline)
     outlineForAnyBar(image);
-  else if (appearance.statusBarColor().isValid())
+  else
     keepLegibleOn(image, appearance.statusBarColor());
+  ++barPasses_;
+  copyPixels(image, finished.done);
+  finished.look = look;
+  finished.bar = bar;
 }
 
 namespace {
@@ -244,13 +273,59 @@ bool isChromatic(QRgb c) {
   return hi >= 64 && hi - lo >= hi * 35 / 100;
 }
 
+// One shape of `rimFaintShapes`: a faint body and its extent.
+struct FaintShape {
+  int alpha = 255;  // the body's alpha: full coverage
+  QRgb colour = 0;  // unpremultiplied
+  int left, top, right, bottom;
+};
+
+// What the passes below work in, one set per thread and kept between calls:
+// once grown to an image's size, a pass allocates nothing.
+struct Scratch {
+  std::vector<uchar> alpha;  // the image's alphas as they were when the pass began
+  std::vector<int> label;
+  std::vector<FaintShape> shapes;
+  std::vector<QRgb> rims;
+  std::vector<int> stack, members;
+  std::vector<uchar> seen, across, spread;
+  std::vector<QRgb> marked, out;
+  // The outcome per colour of keepLegibleOn (a drawing has few): a
+  // direct-mapped table, valid where its stamp is the call's.
+  struct Outcome {
+    QRgb key = 0;
+    QRgb pixel = 0;
+    QRgb rim = 0;
+    quint32 stamp = 0;
+  };
+  std::array<Outcome, 1024> outcomes{};
+  quint32 stamp = 0;
+};
+
+Scratch& scratch() {
+  static thread_local Scratch s;
+  return s;
+}
+
+// An image's pixels, read and written in place (ARGB32, premultiplied).
+struct Pixels {
+  explicit Pixels(QImage& image)
+      : bits(reinterpret_cast<QRgb*>(image.bits())),
+        stride(image.bytesPerLine() / qsizetype(sizeof(QRgb))),
+        w(image.width()),
+        h(image.height()) {}
+  QRgb& at(int x, int y) const { return bits[y * stride + x]; }
+  QRgb* bits;
+  qsizetype stride;
+  int w, h;
+};
+
 // Walks the shape of 8-connected pixels that `start` (y * w + x, marked
 // already) is part of: `visit(x, y)` for each of its pixels, and
 // `claim(x, y)` for each neighbour on the image, which marks it and says
 // whether it joins the shape.
 template <typename Visit, typename Claim>
-void walkShape(int w, int h, int start, Visit visit, Claim claim) {
-  static thread_local std::vector<int> stack;
+void walkShape(int w, int h, int start, std::vector<int>& stack, Visit visit, Claim claim) {
   stack.assign(1, start);
   while (!stack.empty()) {
     const int at = stack.back();
@@ -274,21 +349,32 @@ void walkShape(int w, int h, int start, Visit visit, Claim claim) {
 // beside it. Without a bar the rim is the shape's colour as glyphs draw it,
 // for the outline to go round. A faint backdrop filling the whole image
 // frames nothing and keeps no rim.
-void rimFaintShapes(QImage& image, const Bar* bar) {
-  const int w = image.width(), h = image.height();
+void rimFaintShapes(QImage& image, const Bar* bar, Scratch& s) {
+  const Pixels img(image);
+  const int w = img.w, h = img.h;
+  if (w < 3 || h < 3) return;
   const int reach = std::max(1, int(std::lround(image.devicePixelRatio())));
-  auto alphaAt = [&](int x, int y) { return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]); };
-  auto faint = [&](int a) { return a > 0 && a < kFaint; };
+  const size_t n = size_t(w) * size_t(h);
+  // The alphas as drawn: the rims below are worked out from them.
+  s.alpha.resize(n);
+  bool anyFlat = false;
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = &img.at(0, y);
+    uchar* a = s.alpha.data() + size_t(y) * size_t(w);
+    for (int x = 0; x < w; ++x) {
+      a[x] = uchar(qAlpha(row[x]));
+      anyFlat |= a[x] >= kFlatMinimum && a[x] < kFaint;
+    }
+  }
+  if (!anyFlat) return;  // no faint body anywhere
+  const uchar* alpha = s.alpha.data();
+  auto alphaAt = [alpha, w](int x, int y) { return int(alpha[size_t(y) * size_t(w) + size_t(x)]); };
+  auto faint = [](int a) { return a > 0 && a < kFaint; };
   // Each faint shape with a flat body: its pixels (8-connected faint ones),
   // labelled by shape.
-  static thread_local std::vector<int> label;
-  label.assign(size_t(w) * size_t(h), -1);
-  struct Shape {
-    int alpha = 255;  // the body's alpha: full coverage
-    QRgb colour = 0;  // unpremultiplied
-    int left, top, right, bottom;
-  };
-  static thread_local std::vector<Shape> shapes;
+  std::vector<int>& label = s.label;
+  label.assign(n, -1);
+  std::vector<FaintShape>& shapes = s.shapes;
   shapes.clear();
   for (int y = 1; y + 1 < h; ++y)
     for (int x = 1; x + 1 < w; ++x) {
@@ -297,15 +383,15 @@ void rimFaintShapes(QImage& image, const Bar* bar) {
       bool flat = true;
       for (int j = -1; j <= 1 && flat; ++j)
         for (int i = -1; i <= 1 && flat; ++i) {
-          const int n = alphaAt(x + i, y + j);
-          flat = n < kFaint && std::abs(n - a) <= kFlatSpread;
+          const int b = alphaAt(x + i, y + j);
+          flat = b < kFaint && std::abs(b - a) <= kFlatSpread;
         }
       if (!flat) continue;
       const int id = int(shapes.size());
-      Shape shape{a, qUnpremultiply(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]), x, y, x, y};
+      FaintShape shape{a, qUnpremultiply(img.at(x, y)), x, y, x, y};
       label[size_t(y) * size_t(w) + size_t(x)] = id;
       walkShape(
-          w, h, y * w + x,
+          w, h, y * w + x, s.stack,
           [&](int px, int py) {
             shape.left = std::min(shape.left, px);
             shape.right = std::max(shape.right, px);
@@ -320,6 +406,7 @@ void rimFaintShapes(QImage& image, const Bar* bar) {
           });
       shapes.push_back(shape);
     }
+  if (shapes.empty()) return;
   // A body's flat parts of other alphas (a graph over its track) join the
   // first one found; the lowest is the body's full coverage.
   for (int y = 1; y + 1 < h; ++y)
@@ -334,48 +421,48 @@ void rimFaintShapes(QImage& image, const Bar* bar) {
         if (flat) shapes[size_t(id)].alpha = a;
       }
     }
-  if (shapes.empty()) return;
   // The rim's colour per shape: its own colour, stronger until it reads.
-  static thread_local std::vector<QRgb> rims;
+  std::vector<QRgb>& rims = s.rims;
   rims.clear();
   constexpr int kGlyphAlpha = 230;
-  for (const Shape& shape : shapes) {
-    int alpha = std::max(shape.alpha, bar ? 0 : kGlyphAlpha);
-    while (bar && alpha < 255 && bar->contrastOf(shape.colour, alpha) < kRimContrast) alpha = std::min(255, alpha + 8);
-    const QRgb c = bar ? bar->legible(shape.colour, alpha, kRimContrast) : shape.colour;
-    rims.push_back(qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), alpha)));
+  for (const FaintShape& shape : shapes) {
+    int a = std::max(shape.alpha, bar ? 0 : kGlyphAlpha);
+    while (bar && a < 255 && bar->contrastOf(shape.colour, a) < kRimContrast) a = std::min(255, a + 8);
+    const QRgb c = bar ? bar->legible(shape.colour, a, kRimContrast) : shape.colour;
+    rims.push_back(qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), a)));
   }
   // How much of a pixel the shape covers (ink covers it; outside the image
   // nothing does); a pixel's rim is what it covers beyond the least covered
   // pixel within reach (a grey-level erosion: an antialiased edge band).
-  static thread_local std::vector<QRgb> out;
-  out.assign(size_t(w) * size_t(h), 0);
+  // Each pixel is written once, from the alphas as drawn.
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int id = label[size_t(y) * size_t(w) + size_t(x)];
-      const QRgb px = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
-      out[size_t(y) * size_t(w) + size_t(x)] = px;
       if (id < 0) continue;
-      const Shape& shape = shapes[size_t(id)];
+      const FaintShape& shape = shapes[size_t(id)];
       if (shape.left == 0 && shape.top == 0 && shape.right == w - 1 && shape.bottom == h - 1) continue;
       auto coverage = [&](int a) { return std::min(1.0, double(a) / shape.alpha); };
-      double least = 1.0;
-      for (int j = -reach; j <= reach; ++j)
-        for (int i = -reach; i <= reach; ++i) {
-          const int nx = x + i, ny = y + j;
-          least = std::min(least, nx < 0 || ny < 0 || nx >= w || ny >= h ? 0.0 : coverage(alphaAt(nx, ny)));
+      // Coverage grows with alpha: the least covered pixel is the faintest.
+      double least = 0.0;
+      if (x >= reach && y >= reach && x + reach < w && y + reach < h) {
+        int faintest = 255;
+        for (int j = -reach; j <= reach; ++j) {
+          const uchar* row = alpha + size_t(y + j) * size_t(w);
+          for (int i = -reach; i <= reach; ++i) faintest = std::min(faintest, int(row[x + i]));
         }
+        least = coverage(faintest);
+      }
+      QRgb& pixel = img.at(x, y);
+      const QRgb px = pixel;
       const double strength = coverage(qAlpha(px)) - least;
       if (strength <= 0) continue;
       // The rim over the pixel (premultiplied source-over).
       const QRgb rim = rims[size_t(id)];
       const double ra = qAlpha(rim) * strength / 255.0;
       auto blend = [&](int top, int under) { return qBound(0, qRound(top * strength + under * (1 - ra)), 255); };
-      out[size_t(y) * size_t(w) + size_t(x)] = qRgba(blend(qRed(rim), qRed(px)), blend(qGreen(rim), qGreen(px)),
-                                                     blend(qBlue(rim), qBlue(px)), blend(qAlpha(rim), qAlpha(px)));
+      pixel = qRgba(blend(qRed(rim), qRed(px)), blend(qGreen(rim), qGreen(px)), blend(qBlue(rim), qBlue(px)),
+                    blend(qAlpha(rim), qAlpha(px)));
     }
-  for (int y = 0; y < h; ++y)
-    std::memcpy(image.scanLine(y), out.data() + size_t(y) * size_t(w), size_t(w) * sizeof(QRgb));
 }
 
 // Raises each greyed glyph (a shape drawn faint throughout, stronger than a
@@ -384,42 +471,42 @@ void rimFaintShapes(QImage& image, const Bar* bar) {
 // pixel has a rim's contrast with the bar (trays scale the image down, and
 // a greyed glyph's thin strokes blend with the panel): still lighter than
 // the glyphs beside it, but legible.
-void strengthenGreyedShapes(QImage& image, const Bar& bar) {
-  const int w = image.width(), h = image.height();
-  auto at = [&](int x, int y) -> QRgb& { return reinterpret_cast<QRgb*>(image.scanLine(y))[x]; };
-  static thread_local std::vector<uchar> seen;
-  static thread_local std::vector<int> members;
+void strengthenGreyedShapes(QImage& image, const Bar& bar, Scratch& s) {
+  const Pixels img(image);
+  const int w = img.w, h = img.h;
+  auto alphaAt = [&img](int x, int y) { return qAlpha(img.at(x, y)); };
+  std::vector<uchar>& seen = s.seen;
+  std::vector<int>& members = s.members;
   seen.assign(size_t(w) * size_t(h), 0);
   for (int y0 = 0; y0 < h; ++y0)
     for (int x0 = 0; x0 < w; ++x0) {
-      if (seen[size_t(y0) * size_t(w) + size_t(x0)] || qAlpha(at(x0, y0)) == 0) continue;
+      if (seen[size_t(y0) * size_t(w) + size_t(x0)] || alphaAt(x0, y0) == 0) continue;
       // The shape: 8-connected pixels with any ink.
       members.clear();
       seen[size_t(y0) * size_t(w) + size_t(x0)] = 1;
-      int strongest = -1, left = x0, right = x0, top = y0, bottom = y0;
+      int strongest = -1, strongestAlpha = -1, left = x0, right = x0, top = y0, bottom = y0;
       bool flatBody = false;
       walkShape(
-          w, h, y0 * w + x0,
+          w, h, y0 * w + x0, s.stack,
           [&](int px, int py) {
-            const int i = py * w + px;
-            members.push_back(i);
-            if (strongest < 0 || qAlpha(at(px, py)) > qAlpha(at(strongest % w, strongest / w))) strongest = i;
-            const int a = qAlpha(at(px, py));
+            const int a = alphaAt(px, py);
+            members.push_back(py * w + px);
+            if (a > strongestAlpha) strongest = py * w + px, strongestAlpha = a;
             if (!flatBody && a >= kFlatMinimum && px > 0 && py > 0 && px + 1 < w && py + 1 < h) {
               bool flat = true;
               for (int j = -1; j <= 1 && flat; ++j)
-                for (int k = -1; k <= 1 && flat; ++k) flat = std::abs(qAlpha(at(px + k, py + j)) - a) <= kFlatSpread;
+                for (int k = -1; k <= 1 && flat; ++k) flat = std::abs(alphaAt(px + k, py + j) - a) <= kFlatSpread;
               flatBody = flat;
             }
             left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
           },
           [&](int nx, int ny) {
-            uchar& s = seen[size_t(ny) * size_t(w) + size_t(nx)];
-            if (s || qAlpha(at(nx, ny)) == 0) return false;
-            s = 1;
+            uchar& seenHere = seen[size_t(ny) * size_t(w) + size_t(nx)];
+            if (seenHere || alphaAt(nx, ny) == 0) return false;
+            seenHere = 1;
             return true;
           });
-      const QRgb core = at(strongest % w, strongest / w);
+      const QRgb core = img.at(strongest % w, strongest / w);
       const int alpha = qAlpha(core);
       const bool backdrop = left == 0 && top == 0 && right == w - 1 && bottom == h - 1;
       const bool greyed = alpha >= kGreyed || (alpha >= kBlendedGreyed && !flatBody);
@@ -430,7 +517,7 @@ void strengthenGreyedShapes(QImage& image, const Bar& bar) {
       if (wanted == alpha) continue;
       const double gain = double(wanted) / alpha;
       for (int i : members) {
-        QRgb& p = at(i % w, i / w);
+        QRgb& p = img.at(i % w, i / w);
         auto up = [&](int c) { return std::min(255, qRound(c * gain)); };
         const int a = up(qAlpha(p));
         p = qRgba(std::min(a, up(qRed(p))), std::min(a, up(qGreen(p))), std::min(a, up(qBlue(p))), a);
@@ -441,12 +528,13 @@ void strengthenGreyedShapes(QImage& image, const Bar& bar) {
 // Draws a rim under the pixels marked in `rims` (each mark the rim's opaque
 // colour) and `width` pixels out from them: a colour kept for its hue still
 // shows its shape.
-void rimMarked(QImage& image, const std::vector<QRgb>& rims, int width) {
-  const int w = image.width(), h = image.height();
-  static thread_local std::vector<QRgb> out;
+void rimMarked(QImage& image, const std::vector<QRgb>& rims, int width, Scratch& s) {
+  const Pixels img(image);
+  const int w = img.w, h = img.h;
+  std::vector<QRgb>& out = s.out;
   out.resize(size_t(w) * size_t(h));
   for (int y = 0; y < h; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const QRgb* row = &img.at(0, y);
     for (int x = 0; x < w; ++x) {
       QRgb rim = 0;
       for (int j = std::max(0, y - width); j <= std::min(h - 1, y + width); ++j)
@@ -466,8 +554,7 @@ void rimMarked(QImage& image, const std::vector<QRgb>& rims, int width) {
                                    under(qBlue(px), qBlue(rim)), under(a, qAlpha(rim)));
     }
   }
-  for (int y = 0; y < h; ++y)
-    std::memcpy(image.scanLine(y), out.data() + size_t(y) * size_t(w), size_t(w) * sizeof(QRgb));
+  for (int y = 0; y < h; ++y) std::memcpy(&img.at(0, y), out.data() + size_t(y) * size_t(w), size_t(w) * sizeof(QRgb));
 }
 
 }  // namespace
@@ -476,33 +563,33 @@ void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
   if (image.isNull() || !bar.isValid()) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  Scratch& s = scratch();
   const Bar on(bar);
   // Faint tracks first, while their alphas still tell them from ink.
-  rimFaintShapes(image, &on);
-  strengthenGreyedShapes(image, on);
+  rimFaintShapes(image, &on, s);
+  strengthenGreyedShapes(image, on, s);
   // A drawing has few colours: each is worked out once. A colour of its own
   // that no shade of it makes legible keeps its colour and marks its pixels
   // for a rim (its value: the rim's colour).
-  struct Outcome {
-    QRgb pixel;
-    QRgb rim;
-  };
-  static thread_local QHash<QRgb, Outcome> done;
-  static thread_local std::vector<QRgb> rims;
-  done.clear();
+  if (++s.stamp == 0) {
+    for (Scratch::Outcome& o : s.outcomes) o.stamp = 0;
+    s.stamp = 1;
+  }
+  std::vector<QRgb>& rims = s.marked;
   bool anyRim = false;
-  const int w = image.width();
-  for (int y = 0; y < image.height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+  const Pixels img(image);
+  const int w = img.w;
+  for (int y = 0; y < img.h; ++y) {
+    QRgb* row = &img.at(0, y);
     for (int x = 0; x < w; ++x) {
       const QRgb px = row[x];
       const int a = qAlpha(px);
       // Faint fills and the soft edges of shapes stay as drawn.
       if (a < kFaint) continue;
-      auto it = done.constFind(px);
-      if (it == done.cend()) {
+      Scratch::Outcome& o = s.outcomes[(px ^ (px >> 10) ^ (px >> 20)) & (s.outcomes.size() - 1)];
+      if (o.stamp != s.stamp || o.key != px) {
         const QRgb plain = qUnpremultiply(px);
-        Outcome o{px, 0};
+        o = {px, px, 0, s.stamp};
         if (!isChromatic(plain)) {
           const QRgb c = on.legible(plain, a, kMinimumContrast);
           o.pixel = qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), a));
@@ -513,34 +600,36 @@ void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
           const QRgb r = on.legible(plain, 255, kRimContrast);
           o.rim = qRgba(qRed(r), qGreen(r), qBlue(r), 255);
         }
-        it = done.insert(px, o);
       }
-      row[x] = it->pixel;
-      if (it->rim) {
-        if (!anyRim) rims.assign(size_t(w) * size_t(image.height()), 0);
+      row[x] = o.pixel;
+      if (o.rim) {
+        if (!anyRim) rims.assign(size_t(w) * size_t(img.h), 0);
         anyRim = true;
-        rims[size_t(y) * size_t(w) + size_t(x)] = it->rim;
+        rims[size_t(y) * size_t(w) + size_t(x)] = o.rim;
       }
     }
   }
-  if (anyRim) rimMarked(image, rims, std::max(1, int(std::lround(image.devicePixelRatio()))));
+  if (anyRim) rimMarked(image, rims, std::max(1, int(std::lround(image.devicePixelRatio()))), s);
 }
 
 void StatusItem::outlineForAnyBar(QImage& image) {
   if (image.isNull()) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  Scratch& s = scratch();
   // A faint track gets an edge of its own first, for the rim to go round.
-  rimFaintShapes(image, nullptr);
-  const int w = image.width(), h = image.height();
+  rimFaintShapes(image, nullptr, s);
+  const Pixels img(image);
+  const int w = img.w, h = img.h;
   const int r = std::max(1, int(std::lround(image.devicePixelRatio())));
   // The rim's coverage: the content's alpha spread r pixels every way (a
   // square's maximum, in two passes).
-  static thread_local std::vector<uchar> across, rim;
-  across.assign(size_t(w) * size_t(h), 0);
-  rim.assign(size_t(w) * size_t(h), 0);
+  std::vector<uchar>& across = s.across;
+  std::vector<uchar>& rim = s.spread;
+  across.resize(size_t(w) * size_t(h));
+  rim.resize(size_t(w) * size_t(h));
   for (int y = 0; y < h; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const QRgb* row = &img.at(0, y);
     for (int x = 0; x < w; ++x) {
       int a = 0;
       for (int i = std::max(0, x - r); i <= std::min(w - 1, x + r); ++i) a = std::max(a, qAlpha(row[i]));
@@ -557,7 +646,7 @@ void StatusItem::outlineForAnyBar(QImage& image) {
   // A dark rim under the content (premultiplied black: only alpha grows).
   constexpr int kRimAlpha = 200;
   for (int y = 0; y < h; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    QRgb* row = &img.at(0, y);
     for (int x = 0; x < w; ++x) {
       const int rimAlpha = rim[size_t(y) * size_t(w) + size_t(x)] * kRimAlpha / 255;
       if (rimAlpha == 0) continue;
@@ -567,12 +656,11 @@ void StatusItem::outlineForAnyBar(QImage& image) {
     }
   }
 }
-
 QImage StatusItem::image(qreal ratio) {
   for (Rendition& r : renditions_) {
     if (!sameRatio(r.ratio, ratio)) continue;
     if (!r.valid) {
-      render(ratio, r.image);
+      render(ratio, r.image, r.finished);
       r.valid = true;
       checkLength();
     }
@@ -580,7 +668,7 @@ QImage StatusItem::image(qreal ratio) {
   }
   Rendition r;
   r.ratio = ratio;
-  render(ratio, r.image);
+  render(ratio, r.image, r.finished);
   r.valid = true;
   renditions_.push_back(std::move(r));
   checkLength();
@@ -602,7 +690,7 @@ bool StatusItem::refresh() {
   pending_ = false;
   bool changed = false;
   for (Rendition& r : renditions_) {
-    render(r.ratio, scratch_);
+    render(r.ratio, scratch_, r.finished);
     if (r.valid && samePixels(scratch_, r.image)) continue;
     std::swap(scratch_, r.image);
     r.valid = true;
@@ -654,19 +742,19 @@ QImage StatusItem::compactImage(int part, qreal ratio) {
   CompactRendition r;
   r.part = part;
   r.ratio = ratio;
-  r.image = renderCompact(part, ratio);
+  r.image = renderCompact(part, ratio, r.finished);
   compactRenditions_.push_back(r);
   return r.image;
 }
 
-QImage StatusItem::renderCompact(int part, qreal ratio) {
+QImage StatusItem::renderCompact(int part, qreal ratio, Finished& finished) {
   if (!compact_.render) return fitIntoSquare(image(ratio));  // already drawn for the bar
   QImage out;
   {
     const Appearance::StatusBarDrawing forTheBar;
     out = compact_.render(part, ratio);
   }
-  finishForTheBar(out);
+  finishForTheBar(out, finished);
   return out;
 }
 
@@ -709,7 +797,7 @@ bool StatusItem::refreshCompact() {
       changed = true;
       continue;
     }
-    QImage now = renderCompact(r.part, r.ratio);
+    QImage now = renderCompact(r.part, r.ratio, r.finished);
     if (samePixels(now, r.image)) continue;
     r.image = std::move(now);
     changed = true;

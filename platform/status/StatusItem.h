@@ -116,6 +116,10 @@ class StatusItem : public QObject {
   // as they are; a faint track keeps its fill and gains a rim of one point
   // along its outer edge that reads on the bar, so an idle gauge shows too.
   static void keepLegibleOn(QImage& image, const QColor& bar);
+  // How often the item has worked a rendering through the rules above. A
+  // rendering that draws what the last one at its ratio drew, for the same
+  // bar, takes the last outcome instead.
+  int barPasses() const { return barPasses_; }
 
   // The tool tip of what lies under a point of the item (points from its top
   // left): the nearest tool tip of the view's widgets there, or what a widget
@@ -215,12 +219,21 @@ class StatusItem : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A rendering as drawn and as finished for the bar, and the bar it was
+  // finished for: the same drawing on the same bar is finished alike.
+  struct Finished {
+    QImage drawn;
+    QImage done;
+    int look = -1;  // none yet
+    QRgb bar = 0;
+  };
   struct Rendition {
     qreal ratio = 1.0;
     QImage image;
     bool valid = false;
+    Finished finished;
   };
-  void render(qreal ratio, QImage& into);
+  void render(qreal ratio, QImage& into, Finished& finished);
   void checkLength();
   void detachView();
   // Sends a mouse event to `target` (a widget inside the view); true when a
@@ -239,11 +252,14 @@ class StatusItem : public QObject {
     int part = 0;
     qreal ratio = 1.0;
     QImage image;
+    Finished finished;
   };
   bool refreshCompact();
-  QImage renderCompact(int part, qreal ratio);
-  // The outline or the legibility the bar's colour asks for.
-  static void finishForTheBar(QImage& image);
+  QImage renderCompact(int part, qreal ratio, Finished& finished);
+  // The outline or the legibility the bar's colour asks for, or what it
+  // gave the same drawing last time.
+  void finishForTheBar(QImage& image, Finished& finished);
+  int barPasses_ = 0;
   CompactForm compact_;
   std::vector<CompactRendition> compactRenditions_;
   int lastCompactCount_ = -1;

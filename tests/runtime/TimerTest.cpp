@@ -8,7 +8,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <thread>
 
@@ -241,6 +244,69 @@ TEST_F(TimerTest, TableIsReadAsASnapshotWhileTheHostChangesIt) {
   EXPECT_EQ(timer.modules().value("gone").value<QObject*>(), nullptr);
   timer.addModule("gone");
   tvtest::spin(30);
+}
+
+// Logs each step of its refreshes with the thread it ran on; a model step
+// may wait (a while at most) for another module's model step to begin.
+class LoggingModule : public QObject {
+  Q_OBJECT
+ public:
+  struct Log {
+    std::mutex mutex;
+    std::condition_variable began;
+    QStringList steps;
+    std::set<std::thread::id> modelThreads;
+    void add(const QString& step) {
+      std::lock_guard lock(mutex);
+      steps << step;
+      if (step.endsWith(" model")) modelThreads.insert(std::this_thread::get_id());
+      began.notify_all();
+    }
+  };
+  LoggingModule(QString name, Log& log, QString waitFor = {})
+      : name_(std::move(name)), log_(log), waitFor_(std::move(waitFor)) {}
+  Q_INVOKABLE void updateModel() {
+    log_.add(name_ + " model");
+    if (waitFor_.isEmpty()) return;
+    std::unique_lock lock(log_.mutex);
+    log_.began.wait_for(lock, std::chrono::milliseconds(300),
+                        [&] { return log_.steps.contains(waitFor_ + " model"); });
+  }
+  Q_INVOKABLE void updateViews() { log_.add(name_ + " views"); }
+
+ private:
+  QString name_;
+  Log& log_;
+  QString waitFor_;
+};
+
+// A tick wakes the pool once and the main thread once: the models refresh in
+// turn in one task, then the views in one block, never interleaved, however
+// long a model takes.
+TEST_F(TimerTest, ATickRefreshesTheModelsInOneTaskThenTheViewsInOneBlock) {
+  LoggingModule::Log log;
+  LoggingModule first("first", log, "second"), second("second", log);
+  VKMTimer timer;
+  timer.setModules({{"first", QVariant::fromValue<QObject*>(&first)},
+                    {"second", QVariant::fromValue<QObject*>(&second)}});
+  timer.addModule("first");
+  timer.addModule("second");
+  auto steps = [&] {
+    std::lock_guard lock(log.mutex);
+    return log.steps;
+  };
+  ASSERT_TRUE(tvtest::waitFor([&] { return steps().size() == 4; }));  // each added module's own refresh
+  {
+    std::lock_guard lock(log.mutex);
+    log.steps.clear();
+    log.modelThreads.clear();
+  }
+  clock.advance(2.05);
+  ASSERT_TRUE(tvtest::waitFor([&] { return steps().size() == 4; }));
+  tvtest::spin(20);
+  EXPECT_EQ(steps(), QStringList({"first model", "second model", "first views", "second views"}));
+  std::lock_guard lock(log.mutex);
+  EXPECT_EQ(log.modelThreads.size(), size_t(1));
 }
 
 // A model refresh that runs until the test lets it end.

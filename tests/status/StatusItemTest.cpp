@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QWidget>
+#include <functional>
 
+#include "platform/gui/Appearance.h"
 #include "platform/status/HeadlessPresenter.h"
 #include "platform/status/StatusItem.h"
 #include "tests/support/TestSupport.h"
@@ -98,6 +100,89 @@ TEST(StatusItem, RepaintsOfTheViewReRenderOnlyWhenPixelsChange) {
   for (int i = 0; i < 5; ++i) item.setNeedsDisplay();
   tvtest::settle();
   EXPECT_EQ(renders, 1);
+}
+
+// A faint track with a grey value over it: every contrast pass has work in it.
+QImage gauge(qreal ratio, int value, QColor ink) {
+  QImage img(QSize(22, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(ratio);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.15f));
+  p.drawEllipse(QRectF(2, 2, 18, 18));
+  p.setBrush(ink);
+  p.drawPie(QRectF(2, 2, 18, 18), 90 * 16, -value * 16);
+  return img;
+}
+
+// The contrast passes walk every pixel: a refresh that draws what the last
+// one drew at that ratio, on the same bar, takes the last outcome instead,
+// and anything the outcome depends on (the drawing, the bar, the ratio)
+// works it through again.
+TEST(StatusItem, TheContrastPassesRunOnlyWhenTheDrawingOrTheBarChanged) {
+  tv::Appearance& appearance = tv::Appearance::instance();
+  const QColor light(0xf6, 0xf5, 0xf4), dark(0x35, 0x35, 0x35);
+  appearance.setStatusBarLook(tv::Appearance::BarLook::Light, light);
+  int value = 90;
+  const QColor ink = QColor::fromRgbF(0.6f, 0.6f, 0.6f, 0.9f);  // too light for the light bar
+  tv::StatusItem item(tv::StatusItem::SquareLength);
+  item.setRenderer([&](qreal ratio) { return gauge(ratio, value, ink); });
+  tv::StatusItem::CompactForm form;
+  form.count = [] { return 1; };
+  form.render = [&](int, qreal ratio) { return gauge(ratio, 360 - value, ink); };
+  item.setCompactForm(form);
+  // What the rules make of the drawing, worked out afresh.
+  auto expected = [&](qreal ratio, int v, const QColor& bar) {
+    QImage img = gauge(ratio, v, ink);
+    if (bar.isValid())
+      tv::StatusItem::keepLegibleOn(img, bar);
+    else
+      tv::StatusItem::outlineForAnyBar(img);
+    return img;
+  };
+  auto shows = [&](int v, const QColor& bar) {
+    for (qreal ratio : {1.0, 2.0}) {
+      if (item.image(ratio) != expected(ratio, v, bar)) return false;
+      if (item.compactImage(0, ratio) != expected(ratio, 360 - v, bar)) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(shows(value, light));
+  const int first = item.barPasses();
+  EXPECT_EQ(first, 4);  // two ratios, the item's image and its square
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int passes;  // per refresh
+    QColor bar;
+  } steps[] = {
+      {"nothing changed", [] {}, 0, light},
+      {"repainted alike", [&] { item.setNeedsDisplay(); }, 0, light},
+      {"a new value", [&] { value = 200; }, 4, light},
+      {"the same value again", [] {}, 0, light},
+      {"the bar turned dark", [&] { appearance.setStatusBarLook(tv::Appearance::BarLook::Dark, dark); }, 4, dark},
+      {"a bar nothing tells about", [&] { appearance.setStatusBarLook(tv::Appearance::BarLook::Unknown); }, 4, QColor()},
+      {"still nothing told", [] {}, 0, QColor()},
+      {"light again", [&] { appearance.setStatusBarLook(tv::Appearance::BarLook::Light, light); }, 4, light},
+  };
+  int passes = item.barPasses();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    item.refresh();
+    EXPECT_EQ(item.barPasses() - passes, step.passes);
+    EXPECT_TRUE(shows(value, step.bar)) << "what the rules give it, kept or worked out";
+    passes = item.barPasses();
+  }
+  // A ratio asked for anew is worked through once, then kept.
+  item.image(3.0);
+  EXPECT_EQ(item.barPasses() - passes, 1);
+  item.refresh();
+  EXPECT_EQ(item.barPasses() - passes, 1);
+  appearance.setStatusBarLook(tv::Appearance::BarLook::Desktop);
 }
 
 TEST(StatusItem, RendererDecidesVariableLengthAndFixedLengthClips) {
