@@ -23,6 +23,17 @@ void start(QProcess& app, const tvtest::ApplicationRun& run, const QStringList& 
   app.start(tvtest::ApplicationRun::executable(), arguments);
 }
 
+// Starts the application of `run` and waits until it runs, which is once its
+// socket answers. Generous: under a full parallel test run a start can take
+// several seconds.
+::testing::AssertionResult startRunning(QProcess& app, const tvtest::ApplicationRun& run) {
+  start(app, run);
+  if (!app.waitForStarted(5000)) return ::testing::AssertionFailure() << "did not start";
+  if (!tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000))
+    return ::testing::AssertionFailure() << "no socket: " << app.readAllStandardError().toStdString();
+  return ::testing::AssertionSuccess();
+}
+
 // Waits until `app` has logged that it ignored the argument; the log so far
 // in `heard`.
 bool heardIgnored(QProcess& app, const QString& argument, QByteArray* heard) {
@@ -37,11 +48,7 @@ bool heardIgnored(QProcess& app, const QString& argument, QByteArray* heard) {
 TEST(Instance, ASecondStartHandsOverAndExits) {
   const tvtest::ApplicationRun run;
   QProcess first;
-  start(first, run);
-  ASSERT_TRUE(first.waitForStarted(5000));
-  // Running once its socket answers.
-  // Generous waits: under a full parallel test run a start can take several seconds.
-  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000));
+  ASSERT_TRUE(startRunning(first, run));
 
   QProcess second;
   start(second, run, {"--not-an-option"});
@@ -70,10 +77,7 @@ TEST(Instance, ACraftedSuiteIsSetAsideAndTheStartRunsOn) {
         run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences";
     tvtest::writeFile(folder + "/" + vkm::kAppGroupId + ".plist", h.bytes);
     QProcess first;
-    start(first, run);
-    ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000))
-        << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(startRunning(first, run));
     QProcess second;
     QElapsedTimer t;
     t.start();
@@ -100,10 +104,7 @@ TEST(Instance, WhatIsNoLockInTheLocksPlaceNeverGivesTwoInstances) {
     ::chmod(QFile::encodeName(QFileInfo(run.socketPath()).path()).constData(), 0700);
     ASSERT_EQ(qstrcmp(kind, "fifo") == 0 ? ::mkfifo(lock.constData(), 0600) : ::mkdir(lock.constData(), 0700), 0);
     QProcess first;
-    start(first, run);
-    ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000))
-        << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(startRunning(first, run));
     QProcess second;
     start(second, run, {"--not-an-option"});
     ASSERT_TRUE(second.waitForFinished(120000)) << second.readAllStandardError().toStdString();
@@ -122,9 +123,7 @@ TEST(Instance, WhatIsNoLockInTheLocksPlaceNeverGivesTwoInstances) {
 TEST(Instance, ALaterStartWaitsForABusyInstanceInsteadOfRunningBesideIt) {
   const tvtest::ApplicationRun run;
   QProcess first;
-  start(first, run);
-  ASSERT_TRUE(first.waitForStarted(5000));
-  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000));
+  ASSERT_TRUE(startRunning(first, run));
   const auto firstPid = static_cast<pid_t>(first.processId());
   ASSERT_EQ(::kill(firstPid, SIGSTOP), 0);
 
