@@ -154,6 +154,7 @@ bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StatusItem::render(qreal ratio, QImage& into, Finished& finished) {
+  ++drawings_;
   // Everything drawn here is for the bar the item sits on.
   const Appearance::StatusBarDrawing forTheBar;
   QImage content;
@@ -664,12 +665,14 @@ QImage StatusItem::image(qreal ratio) {
       r.valid = true;
       checkLength();
     }
+    r.read = true;
     return r.image;
   }
   Rendition r;
   r.ratio = ratio;
   render(ratio, r.image, r.finished);
   r.valid = true;
+  r.read = true;
   renditions_.push_back(std::move(r));
   checkLength();
   return renditions_.back().image;
@@ -690,10 +693,16 @@ bool StatusItem::refresh() {
   pending_ = false;
   bool changed = false;
   for (Rendition& r : renditions_) {
+    // Told of its last change and not asked for since: drawn when asked.
+    if (!r.read) {
+      r.valid = false;
+      continue;
+    }
     render(r.ratio, scratch_, r.finished);
     if (r.valid && samePixels(scratch_, r.image)) continue;
     std::swap(scratch_, r.image);
     r.valid = true;
+    r.read = false;
     changed = true;
   }
   checkLength();

@@ -67,7 +67,12 @@ class StatusItem : public QObject {
   // one. imageChanged() follows only when the pixels differ.
   void setNeedsDisplay();
   // Re-renders now every ratio that was asked for; true when any image changed.
+  // A ratio whose last change nobody asked for since (a tray that shows only
+  // the compact form) is not drawn again until image() asks for it: the
+  // change was told once, and drawing it again would show nobody anything.
   bool refresh();
+  // How often the item has drawn its image, at any ratio.
+  int drawings() const { return drawings_; }
   // Forgets the rendered images, so ratios nobody shows any more are not re-rendered.
   void releaseImages();
 
@@ -231,6 +236,7 @@ class StatusItem : public QObject {
     qreal ratio = 1.0;
     QImage image;
     bool valid = false;
+    bool read = false;  // image() handed out this drawing
     Finished finished;
   };
   void render(qreal ratio, QImage& into, Finished& finished);
@@ -260,6 +266,7 @@ class StatusItem : public QObject {
   // gave the same drawing last time.
   void finishForTheBar(QImage& image, Finished& finished);
   int barPasses_ = 0;
+  int drawings_ = 0;
   CompactForm compact_;
   std::vector<CompactRendition> compactRenditions_;
   int lastCompactCount_ = -1;

@@ -96,10 +96,43 @@ TEST(StatusItem, RepaintsOfTheViewReRenderOnlyWhenPixelsChange) {
     return solid(QSize(40, 22), ratio, Qt::green);
   });
   tvtest::settle();
+  item.image(1.0);  // shown, as a presenter does on imageChanged
   renders = 0;
   for (int i = 0; i < 5; ++i) item.setNeedsDisplay();
   tvtest::settle();
   EXPECT_EQ(renders, 1);
+}
+
+// A tray that shows only the compact form never asks for the item's image: a
+// change is told once, and the image is not drawn again until it is asked for.
+TEST(StatusItem, AnImageNobodyAsksForIsNotDrawnAgain) {
+  Swatch view(Qt::red);
+  tv::StatusItem item;
+  item.setView(&view);
+  item.image(1.0);
+  item.image(2.0);
+  QSignalSpy changed(&item, &tv::StatusItem::imageChanged);
+  tvtest::settle();
+  changed.clear();
+
+  view.setColour(Qt::blue);
+  ASSERT_TRUE(tvtest::waitFor([&] { return changed.count() == 1; }));
+  const int drawn = item.drawings();
+  for (QColor c : {Qt::green, Qt::yellow, Qt::black}) {
+    view.setColour(c);
+    tvtest::settle();
+  }
+  EXPECT_EQ(item.drawings(), drawn);
+  EXPECT_EQ(changed.count(), 1);
+
+  // Asked for again: the drawing of now, at that ratio only, and its changes are told again.
+  EXPECT_EQ(item.image(2.0).pixelColor(10, 10), QColor(Qt::black));
+  EXPECT_EQ(item.drawings(), drawn + 1);
+  view.setColour(Qt::white);
+  ASSERT_TRUE(tvtest::waitFor([&] { return changed.count() == 2; }));
+  EXPECT_EQ(item.drawings(), drawn + 2);
+  EXPECT_EQ(item.image(2.0).pixelColor(10, 10), QColor(Qt::white));
+  EXPECT_EQ(item.image(1.0).pixelColor(5, 5), QColor(Qt::white));
 }
 
 // A faint track with a grey value over it: every contrast pass has work in it.
