@@ -308,13 +308,13 @@ void VKMCombinedStatusItemView::viewDidMoveToWindow() {
 }
 
 void VKMCombinedStatusItemView::updateRendering() {
-  if (!offscreenRenderer_) return;
-  combImage_ = offscreenRenderer_->image();
-  update();
+  // Drawn when the item is: a tray that shows the modules apart never draws it.
+  if (offscreenRenderer_) update();
 }
 
 void VKMCombinedStatusItemView::drawRect(tv::Painter& painter, const QRectF&) {
   if (isRendererActive_ && offscreenRenderer_) {
+    if (isImageVisible_) combImage_ = offscreenRenderer_->image();
     if (isImageVisible_ && !combImage_.isNull()) {
       const qreal r = combImage_.devicePixelRatio();
       painter.qt().setRenderHint(QPainter::SmoothPixmapTransform);

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QScreen>
 #include <cmath>
+#include <utility>
 
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
@@ -100,7 +101,10 @@ void VKMOffScreenRenderer::endTimer() {
   offscreenTimer_.reset();
 }
 
-void VKMOffScreenRenderer::updateModuleFromTimer() { render(); }
+void VKMOffScreenRenderer::updateModuleFromTimer() {
+  if (std::exchange(sampleSinceTick_, false)) return;
+  render();
+}
 
 void VKMOffScreenRenderer::updateImage() { render(); }
 
@@ -110,15 +114,22 @@ void VKMOffScreenRenderer::scheduleRender() {
   QMetaObject::invokeMethod(
       this,
       [this] {
-        if (renderPending_ && isActive_) render();
+        if (!renderPending_ || !isActive_) return;
+        sampleSinceTick_ = true;
+        render();
       },
       Qt::QueuedConnection);
 }
 
 void VKMOffScreenRenderer::render() {
   renderPending_ = false;
-  image_ = imageRepresentation();
+  due_ = true;
   tv::perform(delegate_, "updateRendering");
+}
+
+QImage VKMOffScreenRenderer::image() {
+  if (std::exchange(due_, false)) image_ = imageRepresentation();
+  return image_;
 }
 
 QImage VKMOffScreenRenderer::imageRepresentation() {
@@ -126,6 +137,7 @@ QImage VKMOffScreenRenderer::imageRepresentation() {
   // is drawn, and lets go of the older one when it takes the new one, so
   // neither is ever copied or allocated again while the size stays.
   if (!cview_) return QImage();
+  ++drawings_;
   {
     // The views draw for the bar the item sits on.
     const tv::Appearance::StatusBarDrawing forTheBar;

@@ -3,7 +3,8 @@
 // screen and renders them into an image on a repeating timer, at the modules'
 // refresh interval (`vkmSlideInterval`, 2 seconds when missing or not
 // positive), and at once when the layout changes. A tray holds images, not live
-// views, so every combined item is drawn this way here.
+// views, so every combined item is drawn this way here. A rendering marks the
+// image due; it is drawn when the item's image is.
 //
 // The window is "shown" without ever being mapped, so the module views get
 // their move and resize events at once (the combined view lays out on them);
@@ -59,6 +60,11 @@ class VKMOffScreenRenderer : public QObject {
   bool isTimerRunning() const { return offscreenTimer_.has_value(); }
 
   // One rendering (the timer's action), and one at once (after a layout).
+  // A rendering tells the delegate (`updateRendering`) that the image is due
+  // again; it is drawn when next asked for, since nothing may show it (a tray
+  // that gives each module a square of its own draws the views itself). The
+  // timer's rendering is left out when a sample was rendered since its last
+  // tick: it would draw the same views again.
   Q_INVOKABLE void updateModuleFromTimer();
   Q_INVOKABLE void updateImage();
   // One rendering in the next pass of the event loop, however often asked
@@ -66,7 +72,10 @@ class VKMOffScreenRenderer : public QObject {
   void scheduleRender();
   // The host view's current drawing, at `renderScale` pixels per point.
   QImage imageRepresentation();
-  QImage image() const { return image_; }
+  // The last rendering's image, drawn now if it is due.
+  QImage image();
+  // How often the host view was drawn into an image.
+  int drawings() const { return drawings_; }
 
   // Pixels per point of the rendering: the sharpest scale the item is shown at.
   double renderScale() const { return renderScale_; }
@@ -98,6 +107,9 @@ class VKMOffScreenRenderer : public QObject {
   bool isActive_ = false;
   float timerInterval_ = 0;
   QImage image_;
+  bool due_ = false;
+  bool sampleSinceTick_ = false;
+  int drawings_ = 0;
   QImage spare_;  // the buffer the next rendering goes into
   QPointer<QObject> delegate_;
   double renderScale_ = 2.0;

@@ -62,6 +62,38 @@ TEST_F(Renderer, RendersAtTheRefreshIntervalOnceActive) {
   }
 }
 
+// A tray that gives each module a square of its own never shows the combined
+// image: the renderer tells the delegate at each tick but draws only when the
+// image is asked for; a tick after a sample's rendering tells nobody again.
+TEST_F(Renderer, DrawsOnlyWhatIsAskedForAndOncePerSample) {
+  VKMOffScreenRenderer renderer;
+  renderer.setFrame(QRectF(0, 0, 40, 22));
+  Delegate d;
+  renderer.setDelegate(&d);
+  renderer.setIsActive(true);
+  EXPECT_EQ(rendersIn(d, 6.05), 3);
+  EXPECT_EQ(renderer.drawings(), 0);
+  const QImage first = renderer.image();
+  EXPECT_EQ(first.size(), QSize(40, 22) * renderer.renderScale());
+  EXPECT_EQ(renderer.drawings(), 1);
+  EXPECT_EQ(renderer.image().cacheKey(), first.cacheKey());
+  EXPECT_EQ(renderer.drawings(), 1);
+
+  // Samples between ticks: each is told, and the ticks that follow them are not.
+  for (int i = 0; i < 3; ++i) {
+    renderer.scheduleRender();
+    renderer.scheduleRender();
+    tvtest::settle();
+    EXPECT_EQ(d.renders, 4 + i);
+    EXPECT_EQ(rendersIn(d, 2.0), 0);
+  }
+  // No sample in an interval: the tick tells.
+  EXPECT_EQ(rendersIn(d, 2.0), 1);
+  EXPECT_EQ(renderer.drawings(), 1);
+  EXPECT_NE(renderer.image().cacheKey(), first.cacheKey());
+  EXPECT_EQ(renderer.drawings(), 2);
+}
+
 TEST_F(Renderer, AnIntervalChangeStartsTheTimerEvenWhileInactive) {
   VKMOffScreenRenderer renderer;
   Delegate d;
