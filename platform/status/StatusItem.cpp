@@ -98,17 +98,19 @@ void StatusItem::setView(QWidget* view) {
     if (!holder_) {
       // A shown but never mapped top-level: a repaint that anything inside the
       // view asks for reaches the holder as an update request, which is our cue
-      // to re-render.
+      // to re-render. The view lies just outside the holder's one pixel, so
+      // Qt paints none of it into the holder's backing store (nobody would see
+      // it); the item's renderings draw the view themselves.
       holder_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
       holder_->setAttribute(Qt::WA_DontShowOnScreen);
       holder_->setAttribute(Qt::WA_QuitOnClose, false);
       holder_->installEventFilter(this);
+      holder_->resize(1, 1);
     }
     view_->setParent(holder_);
-    view_->move(0, 0);
+    view_->move(1, 0);
     view_->installEventFilter(this);
     view_->show();
-    holder_->resize(view_->size().expandedTo(QSize(1, 1)));
     holder_->show();
   }
   checkLength();
@@ -145,8 +147,9 @@ bool StatusItem::eventFilter(QObject* watched, QEvent* event) {
   if (watched == holder_) {
     if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::ChildRemoved) setNeedsDisplay();
     if (event->type() == QEvent::ChildRemoved && !view_) checkLength();
+  } else if (watched == view_ && event->type() == QEvent::Move && view_->pos() != QPoint(1, 0)) {
+    view_->move(1, 0);  // back outside the holder's pixel
   } else if (watched == view_ && event->type() == QEvent::Resize) {
-    if (holder_) holder_->resize(view_->size().expandedTo(QSize(1, 1)));
     checkLength();
     setNeedsDisplay();
   }

@@ -83,6 +83,10 @@ TEST(StatusItem, RepaintsOfTheViewReRenderOnlyWhenPixelsChange) {
   ASSERT_TRUE(tvtest::waitFor([&] { return changed.count() == 1; }));
   EXPECT_EQ(item.image(1.0).pixelColor(5, 5), QColor(Qt::blue));
 
+  // The view is drawn only into the item's images, not into the hidden
+  // window that holds it as well.
+  EXPECT_EQ(view.paints, item.drawings());
+
   // Repaints that draw the same pixels change nothing.
   view.update();
   item.setNeedsDisplay();
