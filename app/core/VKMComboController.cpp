@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/core/VKMBackgroundColor.h"
+#include "app/core/VKMHostKeys.h"
 #include "common/kit/VKMCompactForm.h"
 #include "app/core/VKMMenubarItemController.h"
 #include "app/core/VKMStatusItemView.h"
@@ -126,6 +127,8 @@ void VKMComboController::init() {
   centre.addObserver(this, kWindowModeChange, [this](const tv::Notification& n) { windowModeChanged(n.object); });
   centre.addObserver(this, kWindowVisibleInAllSpace, [this](const tv::Notification& n) { windowVisibleInAllSpaceChanged(n.object); });
   centre.addObserver(this, kUpdateWindowOpacity, [this](const tv::Notification& n) { windowOpacity(n.object); });
+  // Which modules the combined item shows may have changed.
+  centre.addObserver(this, vkmhost::kModuleSettingsChanged, [this](const tv::Notification&) { compactParts_.reset(); });
   applicationTypeObject_ = std::make_unique<VKMApplicationType>();
   loadPreferences();
   combos_.clear();
@@ -187,6 +190,7 @@ void VKMComboController::addModule(const QString& id) {
   if (isModuleSwitchedOff(id)) return;
   const bool combined = isStatusItemCombined(id);
   if (bundleIdentifiers_.contains(id)) return;
+  compactParts_.reset();
   bundleIdentifiers_.insert(id, combined);
   // A module's menu-bar views keep their size and distance to the bottom of
   // their superview, which every view here does.
@@ -196,6 +200,7 @@ void VKMComboController::addModule(const QString& id) {
     addComboForIdentifier(id);
   // A module without a utility menu contributes nothing to the menus.
   if (tv::Menu* menu = moduleMenuPref(id)) appUtilitiesForMenu_.insert(id, QVariant::fromValue<QObject*>(menu));
+  compactParts_.reset();
   tv::NotificationCenter::defaultCenter().post(kWindowDidOpen, QVariant::fromValue<QObject*>(this));
 }
 
@@ -245,28 +250,44 @@ void VKMComboController::addCombinedCombo() {
     // module: side by side in one square, each would be squeezed again.
     QPointer<VKMComboController> self(this);
     status->setCompactForm(tv::StatusItem::CompactForm{
-        [self] { return self ? int(self->combinedModuleViews().size()) : 0; },
-        [self](int part, qreal ratio) {
-          return VKMCompactForm::render(self ? self->combinedModuleViews().value(part) : nullptr, ratio);
-        },
-        [self](int part) { return VKMCompactForm::texts(self ? self->combinedModuleViews().value(part) : nullptr); },
+        [self] { return self ? int(self->compactParts().ids.size()) : 0; },
+        [self](int part, qreal ratio) { return VKMCompactForm::render(self ? self->compactView(part) : nullptr, ratio); },
+        [self](int part) { return VKMCompactForm::texts(self ? self->compactView(part) : nullptr); },
         // Some trays show only a tool tip's title: it says it all.
         [](int) { return QString(); },
         [self](int part) {
           if (!self) return QString();
-          return VKMCompactForm::describe(self->combinedModuleViews().value(part),
-                                          self->displayName(self->combinedModuleIdentifiers().value(part)));
+          return VKMCompactForm::describe(self->compactView(part), self->displayName(self->compactId(part)));
         },
         // Each square in a tray's list of items (Plasma's) names its module,
         // and keeps a user's choices there when the modules move.
-        [self](int part) { return self ? self->trayName(self->combinedModuleIdentifiers().value(part)) : QString(); },
-        [self](int part) { return self ? self->combinedModuleIdentifiers().value(part) : QString(); }});
+        [self](int part) { return self ? self->trayName(self->compactId(part)) : QString(); },
+        [self](int part) { return self ? self->compactId(part) : QString(); }});
   }
   QPointer<VKMComboController> owner(this);
   item->setToolTipText([owner] { return owner ? owner->combinedToolTip() : QString(); });
   combos_[QString::fromLatin1(CombinedIdentifier)] = item;
   updateCombinedToolTip();
 }
+
+const VKMComboController::CompactParts& VKMComboController::compactParts() const {
+  if (!compactParts_) {
+    CompactParts parts;
+    parts.ids = combinedModuleIdentifiers();
+    const QVariantMap views =
+        combinedStatusItemView_ ? combinedStatusItemView_->property("statusItemViews").toMap() : QVariantMap();
+    for (const QString& id : std::as_const(parts.ids))
+      parts.views.append(qobject_cast<QWidget*>(views.value(id).value<QObject*>()));
+    compactParts_ = std::move(parts);
+    QMetaObject::invokeMethod(
+        const_cast<VKMComboController*>(this), [this] { compactParts_.reset(); }, Qt::QueuedConnection);
+  }
+  return *compactParts_;
+}
+
+QWidget* VKMComboController::compactView(int part) const { return compactParts().views.value(part).data(); }
+
+QString VKMComboController::compactId(int part) const { return compactParts().ids.value(part); }
 
 QList<QWidget*> VKMComboController::combinedModuleViews() const {
   QList<QWidget*> out;
@@ -364,10 +385,12 @@ QWidget* VKMComboController::moduleContainerForIdentifier(const QString& id, boo
 }
 
 void VKMComboController::removeModule(const QString& id) {
+  compactParts_.reset();
   if (bundleIdentifiers_.value(id).toBool())
     removeBundleIdentifierFromCombinedCombo(id);
   else
     removeStanAloneModule(id);
+  compactParts_.reset();
 }
 
 void VKMComboController::removeBundleIdentifierFromCombinedCombo(const QString& id) {
@@ -415,6 +438,7 @@ void VKMComboController::removeCombinedCombo() {
 }
 
 void VKMComboController::updateChangeFromSettings() {
+  compactParts_.reset();
   const QVariantMap snapshot = bundleIdentifiers_;
   for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
     // One being switched off is the main controller's to remove: moving it

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/core/VKMApplicationType.h"
 #include "app/core/VKMBackgroundColor.h"
@@ -146,6 +147,17 @@ class VKMComboController : public QObject {
 
  private:
   void updateCombinedToolTip();
+  // The shown modules' ids and views, for the compact form: one refresh asks
+  // for them several times per part, so they are looked up once per pass of
+  // the event loop (and again after a module comes or goes).
+  struct CompactParts {
+    QStringList ids;
+    QList<QPointer<QWidget>> views;
+  };
+  const CompactParts& compactParts() const;
+  QWidget* compactView(int part) const;
+  QString compactId(int part) const;
+  mutable std::optional<CompactParts> compactParts_;
   QObject* moduleObject(const QString& bundleIdentifier) const;
   QWidget* moduleView(const QString& bundleIdentifier, const char* selector) const;
   QString displayName(const QString& bundleIdentifier) const;

@@ -1,6 +1,7 @@
 // The status-item controller: combined and stand-alone items, moving modules
 // between them, the menus it builds and the window settings reaching every item.
 #include "app/core/VKMComboController.h"
+#include "app/core/VKMHostKeys.h"
 #include "app/core/VKMStatusItemView.h"
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMUserDefaults.h"
@@ -118,6 +119,38 @@ TEST_F(ComboTest, ToolTipsFollowTheModuleViews) {
   ASSERT_EQ(combined->compactPartCount(), 2);
   QStringList parts{combined->compactTitle(0), combined->compactTitle(1)};
   EXPECT_EQ(parts, lines);
+}
+
+// The compact form's questions in one refresh share one look-up of the shown
+// modules, which never outlives a change of them: a module hidden from the
+// bar, moved to an item of its own or back, shows in the parts at once.
+TEST_F(ComboTest, TheCombinedItemsSquaresFollowTheShownModulesAtOnce) {
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}});
+  start({"com.x.a", "com.x.b"});
+  tv::StatusItem* combined = combo->comboForIdentifier(kCombined)->menubarStatusItem();
+  auto keys = [&] {
+    QStringList out;
+    for (int i = 0; i < combined->compactPartCount(); ++i) out << combined->compactKey(i);
+    return out;
+  };
+  EXPECT_EQ(keys(), (QStringList{"com.x.a", "com.x.b"}));
+
+  QVariantMap status = VKMUserDefaults::getValueFromThePrefDico(QStringLiteral("moduleStatus")).toMap();
+  QVariantMap b = status.value("com.x.b").toMap();
+  b.insert("showInMenuBar", qint64(0));
+  status.insert("com.x.b", b);
+  VKMUserDefaults::updateThePrefDicoWithObject(status, QStringLiteral("moduleStatus"));
+  tv::NotificationCenter::defaultCenter().post(vkmhost::kModuleSettingsChanged);
+  EXPECT_EQ(keys(), QStringList{"com.x.a"});
+
+  setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(0)}});
+  combo->updateChangeFromSettings();
+  EXPECT_EQ(keys(), QStringList{"com.x.b"});
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}});
+  combo->updateChangeFromSettings();
+  EXPECT_EQ(keys(), (QStringList{"com.x.b", "com.x.a"}));  // back at the end
+  combo->removeModule("com.x.a");
+  EXPECT_EQ(keys(), QStringList{"com.x.b"});
 }
 
 TEST_F(ComboTest, CombinedAndStandAloneItems) {
