@@ -263,7 +263,7 @@ bool YRSystemInfo::readTicks(std::vector<Ticks>& into, quint32* onlineCount) {
   return !into.empty();
 }
 
-QVariantMap YRSystemInfo::cpuData() {
+QVariantMap YRSystemInfo::cpuData(bool countTasks) {
   QVariantMap result;
   quint32 online = 0;
   const bool haveTicks = readTicks(cpuInfo_, &online);
@@ -348,7 +348,7 @@ QVariantMap YRSystemInfo::cpuData() {
     std::swap(cpuInfo_, prevCpuInfo_);
     hasPrev_ = true;
   }
-  loadInfo(result, procRoot_, loadavgPath_);
+  loadInfo(result, procRoot_, loadavgPath_, countTasks);
   upTime(result, uptimePath_);
   return result;
 }
@@ -364,10 +364,10 @@ QVariantMap& YRSystemInfo::updateUpTime(QVariantMap& dico) {
   return dico;
 }
 
-void YRSystemInfo::loadInfo(QVariantMap& dico, const std::string& proc, const std::string& path) {
+void YRSystemInfo::loadInfo(QVariantMap& dico, const std::string& proc, const std::string& path, bool countTasks) {
   // "0.34 0.42 0.19 1/174 9047": the averages, then running/total threads.
   yrread::Buffer& b = yrread::threadBuffer();
-  const int tasks = taskCount(proc);
+  const int tasks = countTasks ? taskCount(proc) : -1;
   if (tasks >= 0) dico.insert(QStringLiteral("tasksCount"), num(tasks));
   if (!b.read(path.c_str())) return;
   const std::string_view t = b.view();

@@ -24,8 +24,10 @@ class YRSystemInfo : public QObject {
   // {"physicalcpu", "logicalcpu"}; also refreshes the core layout.
   Q_INVOKABLE QVariantMap cpuCoresInformation();
   // The CPU sample since the previous call; an empty map (nil) when the core
-  // configuration changed since then.
-  Q_INVOKABLE QVariantMap cpuData();
+  // configuration changed since then. Counting the processes walks /proc,
+  // which costs more the more there are: without `countTasks` the sample
+  // has no "tasksCount".
+  Q_INVOKABLE QVariantMap cpuData(bool countTasks = true);
   Q_INVOKABLE bool didCoreConfigurationChanged();
 
   static QVariantMap& updateLoadInfo(QVariantMap& dico);
@@ -60,7 +62,8 @@ class YRSystemInfo : public QObject {
   bool readTicks(std::vector<Ticks>& into, quint32* onlineCount);
   bool coreConfigurationChanged(quint32 logical);
   void buildKeys();
-  static void loadInfo(QVariantMap& dico, const std::string& proc, const std::string& loadavgPath);
+  static void loadInfo(QVariantMap& dico, const std::string& proc, const std::string& loadavgPath,
+                       bool countTasks = true);
   static void upTime(QVariantMap& dico, const std::string& uptimePath);
 
   std::string procRoot_, sysRoot_, statPath_, loadavgPath_, uptimePath_;

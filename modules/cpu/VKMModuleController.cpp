@@ -65,8 +65,9 @@ void VKMModuleController::updateModel() {
   if (!claim) return;  // the previous cycle's view update has not run yet
   VKMModuleModel* m = model();
   if (!m) return;
-  m->updateModel();
   // The flags are those the previous cycle's view update published.
+  m->setCountsTasks(isProcessingExtra() || isTodayExtention());
+  m->updateModel();
   if (isProcessingExtra()) {
     m->updateTopProcess();
     if (isPrefViewActivated() && isRefreshTimeOk()) {

@@ -102,7 +102,7 @@ void VKMModuleModel::updateModel() {
   QVariantMap sample;
   {
     std::lock_guard lock(samplerMutex_);
-    sample = systemInfo_->cpuData();
+    sample = systemInfo_->cpuData(countsTasks_.load());
   }
   // An empty sample (the core layout changed) loses the carried list too.
   if (kept.isValid() && !sample.isEmpty()) sample.insert(cpu::kProcessesForNotification, kept);

@@ -33,6 +33,9 @@ class VKMModuleModel : public VKMGenericModuleModel {
   Q_INVOKABLE QVariantMap cpuCoresInformation();
 
   void updateModel() override;
+  // Whether samples count the processes: only something shown needs the
+  // count (a panel, a widget), and it walks /proc.
+  void setCountsTasks(bool counts) { countsTasks_.store(counts); }
   void updateTopProcess() override;
   void updateTopProcessExtraNotif();
   void updateProcessOnlyNotif();
@@ -68,6 +71,7 @@ class VKMModuleModel : public VKMGenericModuleModel {
   // its observer asks the same sampler for the counts: recursive on one thread,
   // exclusive between threads.
   std::recursive_mutex samplerMutex_;
+  std::atomic<bool> countsTasks_{true};
 
   // Ranking state, refresh queue only.
   QHash<int, double> oldProcInfos_;

@@ -26,7 +26,10 @@ void VKMStatusbarExpandedview::buildContent(VKMColor* colors, VKMGraphArraysMult
 }
 
 void VKMStatusbarExpandedview::updateMoreFields(const QVariantMap& data) {
-  cpu::setLabelText(tasksLabel, cpu::countText(data.value(QStringLiteral("tasksCount")).toLongLong()));
+  // A sample taken while no panel showed has no count: the last one stands
+  // until the next.
+  const auto tasks = data.constFind(QStringLiteral("tasksCount"));
+  if (tasks != data.cend()) cpu::setLabelText(tasksLabel, cpu::countText(tasks->toLongLong()));
   cpu::setLabelText(threadsLabel, cpu::countText(data.value(QStringLiteral("threadsCount")).toLongLong()));
   cpu::setLabelText(loadAvgLabel, cpu::loadText(data.value(QStringLiteral("loadAverage0")).toFloat()));
   cpu::setLabelText(loadAvgLabel2, cpu::loadText(data.value(QStringLiteral("loadAverage1")).toFloat()));

@@ -34,7 +34,8 @@ TEST_F(Controller, ChecksTheThresholdAtMostEveryTenSeconds) {
   }
 }
 
-TEST_F(Controller, RefreshesTheTopListOnlyWhileAPanelIsShown) {
+// The top list and the process count walk /proc: only a shown panel needs them.
+TEST_F(Controller, RefreshesTheTopListAndTheTaskCountOnlyWhileAPanelIsShown) {
   auto module = cputest::startModule();
   VKMModuleModel* model = module->model();
   auto* pane = qobject_cast<VKMPreferenceNotificationview*>(module->preferenceNotificationView());
@@ -55,9 +56,10 @@ TEST_F(Controller, RefreshesTheTopListOnlyWhileAPanelIsShown) {
   cycle();
   EXPECT_TRUE(module->isPrefViewActivated());
   EXPECT_FALSE(module->isProcessingExtra());
-  // No panel is shown: the check runs, the top list does not.
+  // No panel is shown: the check runs, the top list and the count do not.
   module->updateModel();
   EXPECT_FALSE(model->modelData().contains(cpu::kTopMemProcess));
+  EXPECT_FALSE(model->modelData().contains(QStringLiteral("tasksCount")));
   EXPECT_TRUE(model->modelData().contains(cpu::kProcessesForNotification));
   module->updateViews();
   cputest::drain();
@@ -73,6 +75,7 @@ TEST_F(Controller, RefreshesTheTopListOnlyWhileAPanelIsShown) {
   EXPECT_TRUE(module->isProcessingExtra());
   module->updateModel();
   EXPECT_EQ(model->modelData().value(cpu::kTopMemProcess).toList().size(), 1);
+  EXPECT_EQ(model->modelData().value(QStringLiteral("tasksCount")).toInt(), 1);
   // Until the view update of a cycle has run, the next cycle is skipped.
   const QVariantMap before = model->modelData();
   module->updateModel();

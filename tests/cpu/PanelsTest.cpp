@@ -96,10 +96,12 @@ TEST_F(Panels, FillAndClearOnlyTheListedRows) {
   expanded->setModelData(data);
   expanded->updateView();
   EXPECT_EQ(rows(), QStringList({"zsh=12.5%", "-=3.0%", "p=1.0%", "p=1.0%", "p=1.0%"}));
-  data.remove(cpu::kTopMemProcess);  // a cycle without the list leaves the rows
+  data.remove(cpu::kTopMemProcess);  // a cycle without the list or the count leaves them
+  data.remove(QStringLiteral("tasksCount"));
   expanded->setModelData(data);
   expanded->updateView();
   EXPECT_EQ(rows().first(), "zsh=12.5%");
+  EXPECT_EQ(expanded->tasksLabel->stringValue(), "312");
   data.insert(cpu::kTopMemProcess, QVariantList{entry("zsh", 7, "12.5%"), entry("-", 8, "3.0%")});
   expanded->setModelData(data);
   expanded->removeFromSuperview();  // leaving the window clears
