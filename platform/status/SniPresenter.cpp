@@ -41,6 +41,12 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
     emit watcherAvailableChanged(true);
   });
   connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { emit watcherAvailableChanged(false); });
+  // A host may drop an item it failed to take in while the item lives on
+  // (GNOME's, when a signal of the item arrives while it reads the item).
+  QDBusConnection::sessionBus().connect(
+      QString::fromLatin1(StatusNotifierItem::WatcherService), QString::fromLatin1(StatusNotifierItem::WatcherPath),
+      QString::fromLatin1(StatusNotifierItem::WatcherService), QStringLiteral("StatusNotifierItemUnregistered"), this,
+      SLOT(itemDropped(QString)));
   followPanel();
 }
 
@@ -152,6 +158,26 @@ void SniPresenter::announceNext() {
     announcing_ = entry;
     announceTimer_->start(AnnounceLimitMs);
     return;
+  }
+}
+
+void SniPresenter::itemDropped(const QString& service) {
+  // Watchers name an item by its bus name, some with its path after it.
+  const QString name = service.section(u'/', 0, 0);
+  for (const QList<StatusNotifierItem*>& list : std::as_const(entries_)) {
+    for (StatusNotifierItem* entry : list) {
+      if (entry->serviceName() != name && entry->connection().baseService() != name) continue;
+      if (!entry->mayRegisterAgain()) {
+        tv::log(QStringLiteral("Status items: the tray keeps dropping %1; it is left out").arg(name));
+        return;
+      }
+      tv::log(QStringLiteral("Status items: the tray dropped %1; registering it again").arg(name));
+      QPointer<StatusNotifierItem> again = entry;
+      QTimer::singleShot(RegisterAgainMs, this, [this, again] {
+        if (again) announce(again);
+      });
+      return;
+    }
   }
 }
 

@@ -41,6 +41,8 @@ class SniPresenter : public StatusPresenter {
   // announced anyway, and the pause after it has read one.
   static constexpr int AnnounceLimitMs = 1000;
   static constexpr int AnnouncePauseMs = 200;
+  // How long after the watcher dropped a live item it registers again.
+  static constexpr int RegisterAgainMs = 500;
 
   // Uses a host's form from now on, whoever owns the watcher later (by
   // default the watcher's owner decides, again whenever it changes).
@@ -69,6 +71,11 @@ class SniPresenter : public StatusPresenter {
   void settled(StatusNotifierItem* entry);
   // An item removed while the tray was to read it will never be read.
   void entryGone(QObject* entry);
+ private slots:
+  // The watcher's StatusNotifierItemUnregistered: ours, still alive, registers again.
+  void itemDropped(const QString& service);
+
+ private:
 
   QDBusServiceWatcher* watcher_ = nullptr;
   TrayHost host_;

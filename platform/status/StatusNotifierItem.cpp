@@ -55,6 +55,11 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
   updateIcon();
   updateLabel();
   title_ = title();
+  {
+    const SniToolTip tip = toolTip();
+    toolTipTitle_ = tip.title;
+    toolTipText_ = tip.description;
+  }
 
   if (connection_.isConnected()) {
     const bool object =
@@ -72,14 +77,14 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
         updateIcon();
         updateLabel();
         updateTitle();
-        emit adaptor_->NewToolTip();
+        updateToolTip();
       });
     }
     connect(item_, &StatusItem::titleChanged, this, [this] {
       updateTitle();
-      emit adaptor_->NewToolTip();
+      updateToolTip();
     });
-    connect(item_, &StatusItem::toolTipChanged, this, [this] { emit adaptor_->NewToolTip(); });
+    connect(item_, &StatusItem::toolTipChanged, this, &StatusNotifierItem::updateToolTip);
     connect(item_, &StatusItem::visibleChanged, this, [this] { emit adaptor_->NewStatus(status()); });
     connect(item_, &StatusItem::menuChanged, this, [this] { menu_->setMenu(item_ ? item_->menu() : nullptr); });
   }
@@ -174,6 +179,17 @@ void StatusNotifierItem::updateTitle() {
   if (now == title_) return;
   title_ = now;
   emit adaptor_->NewTitle();
+}
+
+void StatusNotifierItem::updateToolTip() {
+  // Only a real change: one part's new pixels change the whole item, and a
+  // host reads the tool tip again on each NewToolTip (GNOME's, reading an
+  // item it was just told of, drops the item when one arrives meanwhile).
+  const SniToolTip now = toolTip();
+  if (now.title == toolTipTitle_ && now.description == toolTipText_) return;
+  toolTipTitle_ = now.title;
+  toolTipText_ = now.description;
+  emit adaptor_->NewToolTip();
 }
 
 void StatusNotifierItem::updateLabel() {

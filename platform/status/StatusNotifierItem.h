@@ -39,6 +39,10 @@ class StatusNotifierItem : public QObject {
   bool registerWithWatcher();
   // The adaptor tells of every property the tray reads.
   void noteRead();
+  // The watcher dropped the item while it lived: true while it may register
+  // again (a few times; a host that drops it every time keeps it out).
+  bool mayRegisterAgain() { return ++dropped_ <= MaxRegistrationsAgain; }
+  static constexpr int MaxRegistrationsAgain = 5;
 
   // What the adaptor publishes.
   QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -75,6 +79,7 @@ class StatusNotifierItem : public QObject {
   void updateIcon();
   void updateLabel();
   void updateTitle();
+  void updateToolTip();
 
   QPointer<StatusItem> item_;
   int number_;
@@ -91,6 +96,8 @@ class StatusNotifierItem : public QObject {
   QString label_;
   QString readId_;
   QString title_;  // as last announced
+  QString toolTipTitle_, toolTipText_;  // as last announced
+  int dropped_ = 0;
 };
 
 }  // namespace tv

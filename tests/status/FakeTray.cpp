@@ -34,6 +34,15 @@ void FakeWatcher::stop() {
   QDBusConnection::disconnectFromBus(name_);
 }
 
+void FakeWatcher::drop(const QString& service) {
+  events.append({clock.elapsed(), QStringLiteral("drop"), service});
+  QDBusMessage dropped = QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
+                                                    QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                    QStringLiteral("StatusNotifierItemUnregistered"));
+  dropped << service;
+  connection_.send(dropped);
+}
+
 void FakeWatcher::RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
   registered << service;
   senders << message.service();

@@ -25,6 +25,9 @@ class FakeWatcher : public QObject {
   ~FakeWatcher() override;
   bool isRunning() const { return running_; }
   void stop();
+  // Drops an item as a host does that failed to take it in: the item's bus
+  // name stays, the watcher tells StatusNotifierItemUnregistered.
+  void drop(const QString& service);
 
   QStringList registered;  // services as the items gave them
   QStringList senders;     // unique names of the connections that called

@@ -451,6 +451,65 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
   }
 }
 
+// GNOME's host drops an item when a New* signal of it arrives while it takes
+// the item in. Squares tell a change of their tool tip only: one square's new
+// pixels are no news for the others.
+TEST_F(SniTest, ASquareTellsANewToolTipOnlyWhenItsOwnChanged) {
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false});
+  QStringList tips{"cpu 5%", "mem 40%"};
+  QColor cpu = Qt::red;
+  tv::StatusItem item(40);
+  item.setCompactForm({[] { return 2; },
+                       [&](int part, qreal r) { return paint(QSize(22, 22), r, part == 0 ? cpu : colour); },
+                       {},
+                       [&](int part) { return tips.value(part); },
+                       {},
+                       {},
+                       {}});
+  presenter->addItem(&item);
+  const QList<tv::StatusNotifierItem*> squares = presenter->notifierItems(&item);
+  ASSERT_EQ(squares.size(), 2);
+  tvtest::FakeHost second;  // hears the second square, `host` the first
+  host.listen(squares[0]->serviceName());
+  second.listen(squares[1]->serviceName());
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 2; }));
+  tvtest::settle();
+  auto told = [&](int part, const char* what) { return (part == 0 ? host : second).count(what); };
+
+  cpu = Qt::blue;
+  item.refresh();
+  ASSERT_TRUE(tvtest::waitFor([&] { return told(0, "NewIcon") == 1; }));
+  tips[0] = QStringLiteral("cpu 7%");
+  item.refresh();
+  ASSERT_TRUE(tvtest::waitFor([&] { return told(0, "NewToolTip") == 1; }));
+  tvtest::settle();
+  EXPECT_EQ(told(0, "NewToolTip"), 1);
+  EXPECT_EQ(told(1, "NewToolTip"), 0);
+  EXPECT_EQ(told(1, "NewIcon"), 0);
+  tv::SniToolTip tip;
+  host.property(squares[0]->serviceName(), "ToolTip").value<QDBusArgument>() >> tip;
+  EXPECT_EQ(tip.description, "cpu 7%");
+}
+
+// A host that dropped a live item (failing to take it in) gets it again, a
+// few times at most.
+TEST_F(SniTest, AnItemTheTrayDroppedRegistersAgain) {
+  tv::StatusItem item(40);
+  const QString service = present(&item);
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.count(service) == 1; }));
+  for (int again = 1; again <= tv::StatusNotifierItem::MaxRegistrationsAgain; ++again) {
+    watcher->drop(service);
+    ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.count(service) == 1 + again; })) << again;
+  }
+  watcher->drop(service);
+  tvtest::spin(3 * tv::SniPresenter::RegisterAgainMs);
+  EXPECT_EQ(watcher->registered.count(service), 1 + tv::StatusNotifierItem::MaxRegistrationsAgain);
+  // Another item's drop, or an unknown name, changes nothing for it.
+  watcher->drop(QStringLiteral("org.kde.StatusNotifierItem-1-1/StatusNotifierItem"));
+  tvtest::spin(3 * tv::SniPresenter::RegisterAgainMs);
+  EXPECT_EQ(watcher->registered.count(service), 1 + tv::StatusNotifierItem::MaxRegistrationsAgain);
+}
+
 TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
   tv::StatusItem item(40), b(30), c(30), d(30);
   const QString service = present(&item);
