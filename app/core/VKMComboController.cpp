@@ -273,11 +273,10 @@ void VKMComboController::addCombinedCombo() {
 const VKMComboController::CompactParts& VKMComboController::compactParts() const {
   if (!compactParts_) {
     CompactParts parts;
-    parts.ids = combinedModuleIdentifiers();
-    const QVariantMap views =
-        combinedStatusItemView_ ? combinedStatusItemView_->property("statusItemViews").toMap() : QVariantMap();
-    for (const QString& id : std::as_const(parts.ids))
-      parts.views.append(qobject_cast<QWidget*>(views.value(id).value<QObject*>()));
+    for (const auto& [id, view] : shownModules()) {
+      parts.ids.append(id);
+      parts.views.append(view);
+    }
     compactParts_ = std::move(parts);
     QMetaObject::invokeMethod(
         const_cast<VKMComboController*>(this), [this] { compactParts_.reset(); }, Qt::QueuedConnection);
@@ -289,24 +288,27 @@ QWidget* VKMComboController::compactView(int part) const { return compactParts()
 
 QString VKMComboController::compactId(int part) const { return compactParts().ids.value(part); }
 
-QList<QWidget*> VKMComboController::combinedModuleViews() const {
-  QList<QWidget*> out;
-  if (!combinedStatusItemView_) return out;
-  const QVariantMap views = combinedStatusItemView_->property("statusItemViews").toMap();
-  for (const QString& id : combinedModuleIdentifiers())
-    out.append(qobject_cast<QWidget*>(views.value(id).value<QObject*>()));
-  return out;
-}
-
-QStringList VKMComboController::combinedModuleIdentifiers() const {
-  QStringList out;
+QList<QPair<QString, QWidget*>> VKMComboController::shownModules() const {
+  QList<QPair<QString, QWidget*>> out;
   if (!combinedStatusItemView_) return out;
   QStringList ids;
   QMetaObject::invokeMethod(combinedStatusItemView_, "viewOrderArrayVisible", Qt::DirectConnection,
                             Q_RETURN_ARG(QStringList, ids));
   const QVariantMap views = combinedStatusItemView_->property("statusItemViews").toMap();
   for (const QString& id : std::as_const(ids))
-    if (qobject_cast<QWidget*>(views.value(id).value<QObject*>())) out.append(id);
+    if (auto* view = qobject_cast<QWidget*>(views.value(id).value<QObject*>())) out.append({id, view});
+  return out;
+}
+
+QList<QWidget*> VKMComboController::combinedModuleViews() const {
+  QList<QWidget*> out;
+  for (const auto& [id, view] : shownModules()) out.append(view);
+  return out;
+}
+
+QStringList VKMComboController::combinedModuleIdentifiers() const {
+  QStringList out;
+  for (const auto& [id, view] : shownModules()) out.append(id);
   return out;
 }
 

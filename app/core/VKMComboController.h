@@ -12,6 +12,7 @@
 // QVariantMap properties replaced whole, and `identifiersUpdated`,
 // `removeBundleIdentifier:` are invokable methods.
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -147,6 +148,8 @@ class VKMComboController : public QObject {
 
  private:
   void updateCombinedToolTip();
+  // The combined modules shown, in the combined order, each with its view.
+  QList<QPair<QString, QWidget*>> shownModules() const;
   // The shown modules' ids and views, for the compact form: one refresh asks
   // for them several times per part, so they are looked up once per pass of
   // the event loop (and again after a module comes or goes).

@@ -660,6 +660,7 @@ void StatusItem::outlineForAnyBar(QImage& image) {
     }
   }
 }
+
 QImage StatusItem::image(qreal ratio) {
   for (Rendition& r : renditions_) {
     if (!sameRatio(r.ratio, ratio)) continue;
