@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <mutex>
+#include <optional>
 
 #include <cerrno>
 #include <dirent.h>
@@ -82,7 +83,8 @@ struct TemporaryFolder {
   // descriptor, and its name is trusted only while it still leads here.
   int fd = -1;
   int ownerLock = -1;
-  ~TemporaryFolder();
+  ~TemporaryFolder() { remove(); }
+  void remove();
   void forget() {
     if (ownerLock >= 0) ::close(ownerLock);
     if (fd >= 0) ::close(fd);
@@ -177,7 +179,7 @@ bool isEmptyFolder(int folder) {
 
 // At exit: what is inside goes through the descriptor (wherever the folder
 // is by now), and the name only while it is still that folder.
-TemporaryFolder::~TemporaryFolder() {
+void TemporaryFolder::remove() {
   if (fd >= 0 && !path.isEmpty() && removeContentsAt(fd)) {
     const Descriptor parent(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -187,6 +189,10 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 std::function<void(const QString&)>& staleFolderHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+std::function<void(const QString&)>& nameUsedHook() {
   static std::function<void(const QString&)> hook;
   return hook;
 }
@@ -209,9 +215,8 @@ int lockAsOwner(int folder) {
   }
   return fd;
 }
-}  // namespace
 
-QString temporaryDirectory() {
+QString checkedTemporaryDirectory() {
   TemporaryFolder& folder = temporaryFolder();
   std::lock_guard lock(folder.mutex);
   if (!folder.path.isEmpty() && stillNames(folder.path, folder.fd)) return folder.path;
@@ -245,6 +250,15 @@ QString temporaryDirectory() {
   if (folder.ownerLock < 0) log(QStringLiteral("Cannot lock the temporary folder %1").arg(folder.path));
   return folder.path;
 }
+}  // namespace
+
+QString temporaryDirectory() {
+  const QString name = checkedTemporaryDirectory();
+  if (!name.isEmpty() && nameUsedHook()) nameUsedHook()(name);
+  return name;
+}
+
+void setTemporaryNameUsedHook(std::function<void(const QString& folder)> hook) { nameUsedHook() = std::move(hook); }
 
 void setStaleFolderCheckedHook(std::function<void(const QString& folder)> hook) { staleFolderHook() = std::move(hook); }
 
@@ -290,6 +304,91 @@ bool emptyTemporaryDirectory() {
   // Through the folder made, never by its name. All but the lock: it says
   // the folder is in use.
   return folder.fd >= 0 && removeContentsAt(folder.fd, QFile::encodeName(kOwnerLock));
+}
+
+void removeTemporaryDirectory() {
+  TemporaryFolder& folder = temporaryFolder();
+  QString name;
+  {
+    std::lock_guard lock(folder.mutex);
+    name = folder.path;
+  }
+  if (!name.isEmpty() && nameUsedHook()) nameUsedHook()(name);
+  std::lock_guard lock(folder.mutex);
+  folder.remove();
+}
+
+namespace {
+// The names that lead from the kept folder to `path`, which must lie in the
+// folder temporaryDirectory() named last and be plain (no "." or ".."). The
+// caller holds the folder's mutex.
+std::optional<QList<QByteArray>> namesBelow(const TemporaryFolder& folder, const QString& path) {
+  if (folder.fd < 0 || folder.path.isEmpty() || !path.startsWith(folder.path + u'/')) return std::nullopt;
+  QList<QByteArray> names;
+  for (const QString& name : path.mid(folder.path.size() + 1).split(u'/')) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return std::nullopt;
+    names << QFile::encodeName(name);
+  }
+  return names;
+}
+
+// Walks from the kept folder through `names` (all but the last, which is
+// left in `names`), making what is missing when `make`: the folder reached,
+// or -1. A link on the way is never followed.
+int reachFolder(const TemporaryFolder& folder, QList<QByteArray>* names, bool make) {
+  int at = ::fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
+  while (at >= 0 && names->size() > 1) {
+    const QByteArray name = names->takeFirst();
+    if (make && ::mkdirat(at, name.constData(), 0700) != 0 && errno != EEXIST) {
+      ::close(at);
+      return -1;
+    }
+    const int next = openFolderAt(at, name.constData());
+    ::close(at);
+    at = next;
+  }
+  return at;
+}
+}  // namespace
+
+bool isInTemporaryDirectory(const QString& path) {
+  TemporaryFolder& folder = temporaryFolder();
+  std::lock_guard lock(folder.mutex);
+  return namesBelow(folder, path).has_value();
+}
+
+bool makeTemporaryFolder(const QString& path) {
+  TemporaryFolder& folder = temporaryFolder();
+  std::lock_guard lock(folder.mutex);
+  std::optional<QList<QByteArray>> names = namesBelow(folder, path);
+  if (!names) return false;
+  // The last name is a folder to make too.
+  names->append(QByteArray("."));
+  const Descriptor made(reachFolder(folder, &*names, true));
+  return made.fd >= 0;
+}
+
+bool openTemporaryFile(QFile& file, const QString& path, QIODevice::OpenMode mode) {
+  int flags = O_RDONLY;
+  if (mode & QIODevice::WriteOnly)
+    flags = (mode & QIODevice::ReadOnly) ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT | O_TRUNC;
+  int fd = -1;
+  {
+    TemporaryFolder& folder = temporaryFolder();
+    std::lock_guard lock(folder.mutex);
+    std::optional<QList<QByteArray>> names = namesBelow(folder, path);
+    if (!names) {
+      errno = ENOENT;
+      return false;
+    }
+    const Descriptor parent(reachFolder(folder, &*names, false));
+    if (parent.fd < 0) return false;
+    fd = ::openat(parent.fd, names->first().constData(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) return false;
+  if (file.open(fd, mode, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
 }
 
 QString procRoot() { return envOr("TALLYVANE_PROC_ROOT", QStringLiteral("/proc")); }

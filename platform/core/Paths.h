@@ -2,6 +2,7 @@
 // Where the platform's folders live on Linux. The user's macOS home domain is
 // emulated under one folder; readings of /proc and /sys go through roots that
 // tests can move onto fixture trees.
+#include <QFile>
 #include <QString>
 #include <functional>
 
@@ -31,9 +32,30 @@ int removeStaleTemporaryDirectories();
 // Tests: called with a stale folder's path once it passed its checks, before
 // anything in it is removed.
 void setStaleFolderCheckedHook(std::function<void(const QString& folder)> hook);
+// Tests: called with the temporary folder's name each time the process is
+// about to rely on that name: temporaryDirectory() handing it out,
+// removeTemporaryDirectory() removing it.
+void setTemporaryNameUsedHook(std::function<void(const QString& folder)> hook);
 // Removes everything inside temporaryDirectory(), never following a link out
 // of it; the folder stays. False when something could not be removed.
 bool emptyTemporaryDirectory();
+// What a normal exit does to the temporary folder, for an exit that runs no
+// teardown (_exit): what is inside goes through the descriptor kept from its
+// making, the name only while it is still that folder.
+void removeTemporaryDirectory();
+// Paths in the temporary folder, used through the descriptor kept from its
+// making, never by the folder's name: in a shared temporary folder without
+// the sticky bit another user can swap that name for a link once
+// temporaryDirectory() checked it. `path` is temporaryDirectory()'s answer
+// followed by names; a path outside the folder it named last, or one that
+// leads through a link, is refused.
+bool isInTemporaryDirectory(const QString& path);
+// Makes the folders of `path` that are missing (mode 0700).
+bool makeTemporaryFolder(const QString& path);
+// Opens the file `path` into `file`, which then owns it: ReadOnly; WriteOnly
+// makes it (mode 0600) or empties it; ReadWrite makes it. False when it
+// cannot (errno says why).
+bool openTemporaryFile(QFile& file, const QString& path, QIODevice::OpenMode mode);
 // The XDG base folders: the variable's absolute paths (a relative one is
 // ignored, as the base-directory rules say), else the default.
 QString configHome();      // $XDG_CONFIG_HOME or ~/.config

@@ -719,16 +719,20 @@ ReadResult readFile(const QString& path) {
   return r;
 }
 
-bool writeFile(const QString& path, const QVariant& value, QString* error) {
+QByteArray toWritableXml(const QVariant& value, QString* error) {
   QByteArray xml;
   bool isList = true;
   const QString unwritable = whyNotWritable(value, &xml, &isList);
-  if (!unwritable.isEmpty()) {
-    if (error)
-      *error = isList ? QStringLiteral("the property list would be %1").arg(unwritable)
-                      : QStringLiteral("value is not a property list");
-    return false;
-  }
+  if (unwritable.isEmpty()) return xml;
+  if (error)
+    *error = isList ? QStringLiteral("the property list would be %1").arg(unwritable)
+                    : QStringLiteral("value is not a property list");
+  return {};
+}
+
+bool writeFile(const QString& path, const QVariant& value, QString* error) {
+  const QByteArray xml = toWritableXml(value, error);
+  if (xml.isEmpty()) return false;
   QDir().mkpath(QFileInfo(path).absolutePath());
   return replaceFile(path, xml, error);
 }

@@ -49,6 +49,9 @@ ReadResult readFile(const QString& path);
 // value whose file a read would refuse: larger than kMaxFileBytes or nested
 // deeper than kMaxDepth.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
+// The XML writeFile would write for `value`; empty, with the reason, for a
+// value it refuses.
+QByteArray toWritableXml(const QVariant& value, QString* error = nullptr);
 // A name writeFile may give its temporary file for `path`, beside it: new at
 // random each time, and of a form no name picked by hand is likely to have.
 QString temporaryFileName(const QString& path);

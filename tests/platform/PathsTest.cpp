@@ -195,4 +195,71 @@ TEST(TemporaryDirectory, AStaleFolderSwappedForALinkLeadsNowhereElse) {
   EXPECT_FALSE(QFileInfo::exists(moved + "/Backup/bckp.vkmbckp"));
 }
 
+// Paths in the temporary folder go through the folder made: in a shared
+// temporary folder without the sticky bit another user can swap its name for
+// a link to a folder of this user's once it was checked.
+TEST(TemporaryDirectory, ItsPathsLeadOnlyIntoTheFolderMade) {
+  QTemporaryDir shared;
+  tvtest::ScopedEnv tmp("TMPDIR", shared.path());
+  QTemporaryDir outside;
+  tvtest::writeFile(outside.path() + "/f", "keep");
+  QDir(tv::paths::temporaryDirectory()).removeRecursively();
+  const QString folder = tv::paths::temporaryDirectory();
+  ASSERT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(shared.path()).absoluteFilePath());
+  ASSERT_TRUE(QFile::link(outside.path(), folder + "/link"));
+  ASSERT_TRUE(QFile::link(outside.path() + "/f", folder + "/fileLink"));
+
+  EXPECT_TRUE(tv::paths::makeTemporaryFolder(folder + "/a/b"));
+  EXPECT_EQ(modeOf(folder + "/a/b"), 0700u);
+  {
+    QFile file;
+    ASSERT_TRUE(tv::paths::openTemporaryFile(file, folder + "/a/b/f", QIODevice::WriteOnly));
+    file.write("mine");
+  }
+  EXPECT_EQ(modeOf(folder + "/a/b/f"), 0600u);
+  // Refused: outside the folder, not plain, through a link or onto one.
+  struct Refused {
+    QString path;
+    bool named;  // a plain name in the folder, which leads elsewhere
+  };
+  const Refused refused[] = {{shared.path() + "/f", false},     {folder, false},
+                             {folder + "/", false},             {folder + "/a/../../f", false},
+                             {folder + "/./f", false},          {folder + "/a//f", false},
+                             {folder + "/link/f", true},        {folder + "/fileLink", true}};
+  for (const auto& [path, named] : refused) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_EQ(tv::paths::isInTemporaryDirectory(path), named);
+    QFile file;
+    EXPECT_FALSE(tv::paths::openTemporaryFile(file, path, QIODevice::WriteOnly));
+    EXPECT_FALSE(tv::paths::makeTemporaryFolder(path));
+  }
+  EXPECT_TRUE(tv::paths::isInTemporaryDirectory(folder + "/a/b/f"));
+  EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"f"});
+  EXPECT_EQ(tvtest::readFile(outside.path() + "/f"), "keep");
+
+  // Swapped for a link: what is made and read is in the folder made, now
+  // under another name.
+  const QString moved = shared.path() + "/moved-away";
+  ASSERT_TRUE(QDir().rename(folder, moved));
+  ASSERT_TRUE(QFile::link(outside.path(), folder));
+  EXPECT_TRUE(tv::paths::makeTemporaryFolder(folder + "/c"));
+  {
+    QFile file;
+    ASSERT_TRUE(tv::paths::openTemporaryFile(file, folder + "/a/b/f", QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "mine");
+  }
+  EXPECT_TRUE(QFileInfo(moved + "/c").isDir());
+  EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"f"});
+
+  // Removed as at an exit: what is inside goes, the link stays.
+  tv::paths::removeTemporaryDirectory();
+  EXPECT_TRUE(QFileInfo(folder).isSymLink());
+  EXPECT_TRUE(QDir(moved).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+  EXPECT_EQ(tvtest::readFile(outside.path() + "/f"), "keep");
+  QFile file;
+  EXPECT_FALSE(tv::paths::openTemporaryFile(file, folder + "/a/b/f", QIODevice::ReadOnly)) << "no folder is kept";
+  QFile::remove(folder);
+  QDir(moved).removeRecursively();
+}
+
 }  // namespace
