@@ -32,7 +32,9 @@
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -74,9 +76,9 @@ QString realOpen(QWidget* parent) {
 
 void realTerminate(int status) {
   // Nothing of the running application may write after the restore: no
-  // teardown runs, the restored settings are already on disk.
-  const QString temporary = tv::paths::temporaryDirectory();
-  if (!temporary.isEmpty()) QDir(temporary).removeRecursively();
+  // teardown runs, the restored settings are already on disk. The temporary
+  // folder goes as at a normal exit, never by its name.
+  tv::paths::removeTemporaryDirectory();
   std::fflush(nullptr);
   ::_exit(status);
 }
@@ -311,9 +313,19 @@ void BVPrefBackupRestore::saveLocally(const QString& target) {
 }
 
 bool BVPrefBackupRestore::replaceFile(const QString& builtPath, const QString& target) {
-  QFile built(builtPath);
-  if (!built.open(QIODevice::ReadOnly)) {
-    tv::log(QStringLiteral("Backup: cannot read %1: %2").arg(builtPath, built.errorString()));
+  // A file built in the temporary folder is read through the folder made,
+  // never by its name: that may lead elsewhere by now.
+  QFile built;
+  QString why;
+  if (tv::paths::isInTemporaryDirectory(builtPath)) {
+    if (!tv::paths::openTemporaryFile(built, builtPath, QIODevice::ReadOnly))
+      why = QString::fromLocal8Bit(std::strerror(errno));
+  } else {
+    built.setFileName(builtPath);
+    if (!built.open(QIODevice::ReadOnly)) why = built.errorString();
+  }
+  if (!why.isEmpty()) {
+    tv::log(QStringLiteral("Backup: cannot read %1: %2").arg(builtPath, why));
     return false;
   }
   const QByteArray bytes = built.readAll();

@@ -69,7 +69,8 @@ class BVPrefBackupRestore : public QWidget {
   void restorePreferencesWithDictionary(const QVariantMap& dictionary);
 
   // Writes a built backup file over `target` atomically: on any failure the
-  // previous file stays (logged) and the answer is false.
+  // previous file stays (logged) and the answer is false. A file in the
+  // temporary folder is read through the folder made, never by its name.
   static bool replaceFile(const QString& builtPath, const QString& target);
 
   // What the pane asks of the desktop; tests replace them. An empty function

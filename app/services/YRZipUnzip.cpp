@@ -5,7 +5,6 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/RegularFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -15,31 +14,40 @@
 
 namespace {
 const QString kEntry = QString::fromLatin1(YRZipUnzip::kEntryName);
-}
+}  // namespace
 
 void YRZipUnzip::clearCache() { tv::paths::emptyTemporaryDirectory(); }
 
 QString YRZipUnzip::createBackupFileFromDico(const QVariantMap& dictionary) {
+  clearCache();
   const QString temporary = tv::paths::temporaryDirectory();
   if (temporary.isEmpty()) return {};
-  clearCache();
-  const QString folder = temporary + QStringLiteral("/Backup");
-  if (!QDir().mkpath(folder)) {
-    tv::log(QStringLiteral("Backup: cannot make %1").arg(folder));
-    return {};
-  }
-  const QString plistPath = folder + QLatin1Char('/') + kEntry;
   QString error;
-  if (!tv::plist::writeFile(plistPath, dictionary, &error)) {
+  const QByteArray xml = tv::plist::toWritableXml(dictionary, &error);
+  if (xml.isEmpty()) {
     tv::log(QStringLiteral("Backup: cannot write the settings: %1").arg(error));
     return {};
   }
-  QFile plist(plistPath);
-  if (!plist.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = plist.readAll();
+  // Everything below goes through the folder temporaryDirectory() made: a
+  // path refused here is one that no longer leads there.
+  const QString folder = temporary + QStringLiteral("/Backup");
+  const QString plistPath = folder + QLatin1Char('/') + kEntry;
+  QFile plist;
+  if (!tv::paths::makeTemporaryFolder(folder) ||
+      !tv::paths::openTemporaryFile(plist, plistPath, QIODevice::WriteOnly) ||
+      plist.write(xml) != xml.size() || !plist.flush()) {
+    tv::log(QStringLiteral("Backup: cannot write the settings in %1").arg(folder));
+    return {};
+  }
+  plist.close();
 
   const QString archivePath = temporary + QStringLiteral("/bckp.vkmbckp");
-  QuaZip zip(archivePath);
+  QFile archive;
+  if (!tv::paths::openTemporaryFile(archive, archivePath, QIODevice::WriteOnly)) {
+    tv::log(QStringLiteral("Backup: cannot create %1").arg(archivePath));
+    return {};
+  }
+  QuaZip zip(&archive);
   if (!zip.open(QuaZip::mdCreate)) {
     tv::log(QStringLiteral("Backup: cannot create %1 (%2)").arg(archivePath).arg(zip.getZipError()));
     return {};
@@ -47,9 +55,11 @@ QString YRZipUnzip::createBackupFileFromDico(const QVariantMap& dictionary) {
   bool ok = false;
   {
     QuaZipFile entry(&zip);
-    // The entry's name is relative to the Backup folder: it sits at the root.
-    if (entry.open(QIODevice::WriteOnly, QuaZipNewInfo(kEntry, plistPath))) {
-      ok = entry.write(bytes) == bytes.size();
+    // The entry sits at the root, as the file it holds sits in the Backup folder.
+    QuaZipNewInfo info(kEntry);
+    info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (entry.open(QIODevice::WriteOnly, info)) {
+      ok = entry.write(xml) == xml.size();
       entry.close();
       ok = ok && entry.getZipError() == ZIP_OK;
     }
@@ -58,7 +68,7 @@ QString YRZipUnzip::createBackupFileFromDico(const QVariantMap& dictionary) {
   ok = ok && zip.getZipError() == ZIP_OK;
   if (!ok) {
     tv::log(QStringLiteral("Backup: cannot write %1").arg(archivePath));
-    QFile::remove(archivePath);
+    clearCache();
     return {};
   }
   return archivePath;

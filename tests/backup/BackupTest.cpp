@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <map>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
@@ -72,6 +74,41 @@ QStringList folderEntries(const QString& folder) {
   entries.removeAll(QStringLiteral(".owner.lock"));
   return entries;
 }
+
+// What a folder holds, by relative path: files with their bytes, folders,
+// and links by where they lead (none is followed).
+std::map<std::string, std::string> treeOf(const QString& folder) {
+  std::map<std::string, std::string> tree;
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo entry(it.next());
+    tree[QDir(folder).relativeFilePath(entry.filePath()).toStdString()] =
+        entry.isSymLink() ? "link to " + entry.symLinkTarget().toStdString()
+        : entry.isDir()   ? std::string("folder")
+                          : tvtest::readFile(entry.filePath()).toStdString();
+  }
+  return tree;
+}
+
+// In a shared temporary folder without the sticky bit another user can move
+// the process's temporary folder away and put a link to a folder of this
+// user's in its place, between the check of its name and its use.
+struct Swap {
+  QString victim;
+  QString swapped;  // the name swapped, once done
+  void operator()(const QString& folder) {
+    ASSERT_TRUE(QDir().rename(folder, folder + "-moved"));
+    ASSERT_TRUE(QFile::link(victim, folder));
+    swapped = folder;
+  }
+  void undo() {
+    if (swapped.isEmpty()) return;
+    QFile::remove(swapped);
+    QDir(swapped + "-moved").removeRecursively();
+    swapped.clear();
+  }
+};
 
 class FakeCloud : public YRBackupCloudService {
  public:
@@ -476,6 +513,88 @@ TEST_F(Backup, AnArchiveOfManyEntriesIsRefusedAtOnce) {
   EXPECT_TRUE(YRZipUnzip::restoreBackupToDicoAtPath(path).isEmpty());
   EXPECT_LT(t.elapsed(), 500);
   EXPECT_TRUE(log.contains("a backup holds one"));
+}
+
+// Whichever check of its name the swap follows (or between the build and
+// the copy), a backup neither writes into the folder the link leads to nor
+// takes the archive found there.
+TEST_F(Backup, ATemporaryFolderSwappedForALinkIsNeitherWrittenNorRead) {
+  QDir().mkpath(root.path() + "/tmp");
+  tvtest::ScopedEnv tmp("TMPDIR", root.path() + "/tmp");
+  QDir(tv::paths::temporaryDirectory()).removeRecursively();
+  Swap swap{root.path() + "/projects", {}};
+  tvtest::writeFile(swap.victim + "/notes.txt", "keep");
+  tvtest::writeFile(swap.victim + "/Backup/" + kEntry, "keep");
+  writeZip(swap.victim + "/bckp.vkmbckp", {{kEntry, tv::plist::toXml(QVariantMap{{"vkmSlideInterval", qint64(99)}})}});
+  const auto victimBefore = treeOf(swap.victim);
+  const QVariantMap mine{{"vkmSlideInterval", qint64(2)}};
+  const QString target = root.path() + "/saved.vkmbckp";
+  int swaps = 0;
+  // 0: the swap comes between the build and the copy; n: after the n-th
+  // check of the name.
+  for (int swapAt = 0; swapAt < 10; ++swapAt) {
+    SCOPED_TRACE(swapAt);
+    tvtest::writeFile(target, "the previous backup");
+    int checks = 0;
+    tv::paths::setTemporaryNameUsedHook([&](const QString& folder) {
+      if (++checks == swapAt) swap(folder);
+    });
+    const QString built = YRZipUnzip::createBackupFileFromDico(mine);
+    tv::paths::setTemporaryNameUsedHook({});
+    if (swapAt == 0 && !built.isEmpty()) swap(QFileInfo(built).absolutePath());
+    if (!built.isEmpty()) BVPrefBackupRestore::replaceFile(built, target);
+    if (swap.swapped.isEmpty()) break;  // no check came that late
+    ++swaps;
+    EXPECT_EQ(treeOf(swap.victim), victimBefore);
+    // The previous backup stays, or ours replaced it.
+    if (tvtest::readFile(target) != "the previous backup") {
+      EXPECT_TRUE(tv::plist::equal(tv::plist::parse(entryBytes(target, kEntry)), mine));
+    }
+    swap.undo();
+  }
+  EXPECT_GE(swaps, 2);
+}
+
+// The exit after a restore runs no teardown and removes the temporary folder
+// itself: a folder swapped for a link right then leaves what the link leads
+// to as it was.
+TEST_F(Backup, TheExitAfterARestoreRemovesTheTemporaryFolderAndNothingALinkLeadsTo) {
+  QDir().mkpath(root.path() + "/tmp");
+  tvtest::ScopedEnv tmp("TMPDIR", root.path() + "/tmp");
+  QDir(tv::paths::temporaryDirectory()).removeRecursively();
+  const QString file = backupFile({{"vkmSlideInterval", qint64(5)}});
+  Swap swap{root.path() + "/projects", {}};
+  tvtest::writeFile(swap.victim + "/notes.txt", "keep");
+  tvtest::writeFile(swap.victim + "/sub/more.txt", "keep");
+  const auto victimBefore = treeOf(swap.victim);
+  BVPrefBackupRestore::setTerminator({});
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped);
+    const QString folder = tv::paths::temporaryDirectory();
+    tvtest::writeFile(folder + "/leftover", "x");
+    // The relaunch comes right before the exit: the swap follows the check
+    // of the name that comes after it.
+    bool exiting = false;
+    BVPrefBackupRestore::setRelauncher([&](double, const QString&, const QStringList&) { return exiting = true; });
+    tv::paths::setTemporaryNameUsedHook([&](const QString& name) {
+      if (exiting && swapped && swap.swapped.isEmpty()) swap(name);
+    });
+    BVPrefBackupRestore pane;
+    // The process that restores and exits is a copy of this one, made while
+    // no other thread has work under way.
+    tvtest::settle();
+    EXPECT_EXIT(pane.restoreContinueWithFile(file), ::testing::ExitedWithCode(0), "");
+    tv::paths::setTemporaryNameUsedHook({});
+    if (!swapped) {
+      EXPECT_FALSE(QFileInfo::exists(folder)) << "removed at the exit";
+      continue;
+    }
+    EXPECT_EQ(treeOf(swap.victim), victimBefore);
+    EXPECT_TRUE(QFileInfo(folder).isSymLink()) << "the link stays";
+    EXPECT_TRUE(treeOf(folder + "-moved").empty()) << "what was inside went all the same";
+    QFile::remove(folder);
+    QDir(folder + "-moved").removeRecursively();
+  }
 }
 
 }  // namespace
