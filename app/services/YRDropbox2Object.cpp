@@ -195,8 +195,9 @@ void YRDropbox2Object::actionRestoreConfig() {
     tv::paths::emptyTemporaryDirectory();
     const QString temporary = tv::paths::temporaryDirectory();
     if (temporary.isEmpty()) return;
+    // Made through the folder temporaryDirectory() made, never by its name.
     const QString folder = QDir(temporary).filePath(QStringLiteral("dropbox"));
-    QDir().mkpath(folder);
+    if (!tv::paths::makeTemporaryFolder(folder)) return;
     self->fileToRestore_ = QDir(folder).filePath(kBackupFileName);
   });
 }

@@ -326,6 +326,43 @@ TEST_F(StorageService, AnUnreachableServiceSaysSoOnBackupAndRestore) {
   EXPECT_TRUE(pane->labelMessage()->text().isEmpty());
 }
 
+// In a shared temporary folder without the sticky bit another user can swap
+// the process's temporary folder for a link to a folder of this user's
+// between the check of its name and its use: the place for the download is
+// made in the folder checked, never where the link leads.
+TEST_F(StorageService, ThePlaceForTheDownloadIsNeverMadeWhereALinkLeads) {
+  QDir().mkpath(root.path() + "/tmp");
+  tvtest::ScopedEnv tmp("TMPDIR", root.path() + "/tmp");
+  QDir(tv::paths::temporaryDirectory()).removeRecursively();
+  const QString victim = root.path() + "/projects";
+  tvtest::writeFile(victim + "/notes.txt", "keep");
+  Server ok("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  setWebRoot(ok.root());
+  int swaps = 0;
+  for (int swapAt = 1; swapAt < 10; ++swapAt) {
+    SCOPED_TRACE(swapAt);
+    QString swapped;
+    int checks = 0;
+    tv::paths::setTemporaryNameUsedHook([&](const QString& folder) {
+      if (++checks != swapAt) return;
+      ASSERT_TRUE(QDir().rename(folder, folder + "-moved"));
+      ASSERT_TRUE(QFile::link(victim, folder));
+      swapped = folder;
+    });
+    YRDropbox2Object service;
+    service.actionRestoreConfig();
+    ASSERT_TRUE(tvtest::waitFor([&] { return !service.fileToRestore().isEmpty(); }));
+    tv::paths::setTemporaryNameUsedHook({});
+    if (swapped.isEmpty()) break;  // no check came that late
+    ++swaps;
+    EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' ').toStdString(),
+              "notes.txt");
+    QFile::remove(swapped);
+    QDir(swapped + "-moved").removeRecursively();
+  }
+  EXPECT_GE(swaps, 1);
+}
+
 TEST_F(StorageService, TheCallbackMustCarryTheKey) {
   EXPECT_EQ(pane->ledIndicator()->ledcolor(), 2) << "a new UI delegate shows red";
   const auto post = [](const QVariant& object) {
