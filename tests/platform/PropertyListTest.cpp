@@ -192,7 +192,7 @@ void expectParsed(const std::vector<ParseCase>& cases, const char* why) {
 
 }  // namespace
 
-// libplist builds its trees recursively: input nested far enough overflowed the
+// libplist built its trees recursively: input nested far enough overflowed the
 // stack (or, in the binary format, took minutes) at every start.
 TEST(PropertyList, NestingIsBounded) {
   const int deep = 50000;
@@ -318,7 +318,7 @@ TEST(PropertyList, AStringHoldingANulIsMalformed) {
             QVariant(QString::fromUtf8("Tally Vane \xc3\xbc")));
 }
 
-// libplist keeps no index of an array it reads from the binary format, and
+// libplist kept no index of an array it read from the binary format, and
 // each item was looked up from the array's start: 200,000 items took minutes.
 TEST(PropertyList, LongArraysAndDictionariesReadInOnePass) {
   const int n = 200000;
