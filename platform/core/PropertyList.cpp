@@ -9,18 +9,17 @@
 #include <QRandomGenerator>
 #include <QTimeZone>
 #include <algorithm>
-#include <charconv>
-#include <clocale>
-#include <ctime>
-#include <locale.h>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <ctime>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,8 +130,7 @@ class XmlReader {
       while (p_ < end_ && !isSpace(*p_) && *p_ != '<' && *p_ != '>') ++p_;
       QByteArray tag(name, p_ - name);
       while (p_ < end_ && *p_ != '<' && *p_ != '>') {
-        if (*p_ == '"' && !(p_ = static_cast<const char*>(std::memchr(p_ + 1, '"', size_t(end_ - p_ - 1)))))
-          return fail();
+        if (!skipQuoted()) return fail();
         ++p_;
       }
       if (p_ == end_ || *p_ != '>') return fail();
@@ -216,15 +214,21 @@ class XmlReader {
     return true;
   }
 
-  // Text in double quotes may hold the end looked for.
+  // At a double quote, moves to the one that closes it: text in quotes may
+  // hold a '>' or the end looked for.
+  bool skipQuoted() {
+    if (*p_ != '"') return true;
+    p_ = static_cast<const char*>(std::memchr(p_ + 1, '"', size_t(end_ - p_ - 1)));
+    return p_ != nullptr;
+  }
+
   bool skipQuotedPast(const char* word) {
     for (; p_ < end_; ++p_) {
       if (startsWith(p_, end_, word)) {
         p_ += std::strlen(word);
         return true;
       }
-      if (*p_ == '"' && !(p_ = static_cast<const char*>(std::memchr(p_ + 1, '"', size_t(end_ - p_ - 1)))))
-        return false;
+      if (!skipQuoted()) return false;
     }
     return false;
   }
@@ -237,8 +241,7 @@ class XmlReader {
         return true;
       }
       if (*p_ == '[') return skipQuotedPast("]>");
-      if (*p_ == '"' && !(p_ = static_cast<const char*>(std::memchr(p_ + 1, '"', size_t(end_ - p_ - 1)))))
-        return false;
+      if (!skipQuoted()) return false;
     }
     return false;
   }
