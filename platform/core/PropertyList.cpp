@@ -3,8 +3,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/RegularFile.h"
 
-#include <plist/plist.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,13 +10,16 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <ctime>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,18 +30,325 @@ namespace {
 // Seconds between 1970-01-01 and the property-list epoch 2001-01-01.
 constexpr qint64 kEpoch2001 = 978307200;
 
-struct NodeDeleter {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-using Node = std::unique_ptr<void, NodeDeleter>;
+// A date is seconds since 2001 in the binary format; in XML, whole seconds.
+// Invalid past what QDateTime keeps in milliseconds (or not a number).
+QDateTime dateFrom2001(double seconds) {
+  if (!(std::fabs(seconds) < 1e15)) return {};
+  const auto whole = static_cast<qint64>(seconds);
+  const auto micro = static_cast<qint64>((seconds - static_cast<double>(whole)) * 1e6);
+  return QDateTime::fromMSecsSinceEpoch((kEpoch2001 + whole) * 1000 + micro / 1000, QTimeZone::utc());
+}
 
-// libplist builds and frees its trees recursively, so nesting is measured on
-// the bytes before it sees them.
+// Big-endian UTF-16 units; a surrogate without its other half reads as
+// U+FFFD, as Qt's decoders read one, so no two strings read as one.
+QString fromUtf16BigEndian(const unsigned char* p, uint64_t units) {
+  QString s(static_cast<qsizetype>(units), Qt::Uninitialized);
+  QChar* c = s.data();
+  for (uint64_t i = 0; i < units; ++i) c[i] = QChar(static_cast<char16_t>((p[2 * i] << 8) | p[2 * i + 1]));
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (c[i].isHighSurrogate() && i + 1 < s.size() && c[i + 1].isLowSurrogate())
+      ++i;
+    else if (c[i].isSurrogate())
+      c[i] = QChar::ReplacementCharacter;
+  }
+  return s;
+}
 
 bool startsWith(const char* p, const char* end, const char* word) {
   const size_t n = std::strlen(word);
   return static_cast<size_t>(end - p) >= n && std::memcmp(p, word, n) == 0;
 }
+
+const char* find(const char* p, const char* end, const char* word) {
+  const char* at = std::search(p, end, word, word + std::strlen(word));
+  return at == end ? nullptr : at;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// XML property lists, read in one pass with a stack of open containers (its
+// depth is bounded before). A dictionary's keys go straight into its map.
+// Leniency kept from the files written so far: the <plist> element is
+// optional, whatever follows the top value is ignored, a key with no value
+// before its dictionary closes is dropped, and a second key in a row is the
+// first one's value.
+class XmlReader {
+ public:
+  explicit XmlReader(const QByteArray& bytes) : p_(bytes.constData()), end_(p_ + bytes.size()) {}
+
+  QVariant read() {
+    struct Open {
+      bool dictionary;
+      QVariantMap map;
+      QVariantList list;
+      QString key;
+      bool hasKey = false;
+    };
+    std::vector<Open> open;
+    // Opened <plist> elements, and whether one holds a value yet.
+    int plists = 0;
+    bool hasContent = false;
+    QVariant root;
+    // Adds a finished value where it belongs; true once it is the top one.
+    auto place = [&](QVariant value) {
+      if (open.empty()) {
+        root = std::move(value);
+        return true;
+      }
+      Open& o = open.back();
+      if (!o.dictionary) {
+        o.list.append(std::move(value));
+        return false;
+      }
+      if (!o.hasKey) {
+        failed_ = true;
+        return false;
+      }
+      o.map.insert(o.key, std::move(value));
+      o.hasKey = false;
+      return false;
+    };
+    while (!failed_) {
+      while (p_ < end_ && isSpace(*p_)) ++p_;
+      if (p_ == end_) break;
+      if (*p_ != '<' || ++p_ == end_) return fail();
+      if (*p_ == '?') {
+        if (!skipQuotedPast("?>")) return fail();
+        continue;
+      }
+      if (*p_ == '!') {
+        if (startsWith(p_, end_, "!--")) {
+          if (!skipPast("-->")) return fail();
+        } else if (startsWith(p_, end_, "!DOCTYPE")) {
+          if (!skipDoctype()) return fail();
+        } else {
+          return fail();
+        }
+        continue;
+      }
+      const char* name = p_;
+      while (p_ < end_ && !isSpace(*p_) && *p_ != '<' && *p_ != '>') ++p_;
+      QByteArray tag(name, p_ - name);
+      while (p_ < end_ && *p_ != '<' && *p_ != '>') {
+        if (!skipQuoted()) return fail();
+        ++p_;
+      }
+      if (p_ == end_ || *p_ != '>') return fail();
+      const bool empty = p_[-1] == '/';
+      if (empty && tag.endsWith('/')) tag.chop(1);
+      ++p_;
+      if (tag == "plist") {
+        if (empty) return fail();
+        ++plists;
+        hasContent = false;
+        continue;
+      }
+      if (tag == "/plist") {
+        if (!hasContent || plists == 0 || !open.empty()) return fail();
+        --plists;
+        continue;
+      }
+      if (tag == "/dict" || tag == "/array") {
+        if (open.empty() || open.back().dictionary != (tag == "/dict")) return fail();
+        Open done = std::move(open.back());
+        open.pop_back();
+        if (place(done.dictionary ? QVariant(std::move(done.map)) : QVariant(std::move(done.list)))) break;
+        continue;
+      }
+      hasContent = true;
+      if (tag == "dict" || tag == "array") {
+        if (empty) {
+          if (place(tag == "dict" ? QVariant(QVariantMap()) : QVariant(QVariantList()))) break;
+        } else {
+          open.push_back({tag == "dict", {}, {}, {}, false});
+        }
+        continue;
+      }
+      QVariant value;
+      if (tag == "key" || tag == "string") {
+        const QString text = empty ? QString() : QString::fromUtf8(content(tag, false, true));
+        if (failed_) return {};
+        if (tag == "key" && !open.empty() && open.back().dictionary && !open.back().hasKey) {
+          open.back().key = text;
+          open.back().hasKey = true;
+          continue;
+        }
+        value = text;
+      } else if (tag == "true" || tag == "false") {
+        if (!empty) content(tag, true, false);
+        value = tag == "true";
+      } else if (tag == "integer") {
+        const QByteArray text = empty ? QByteArray() : content(tag, true, false);
+        const bool negative = text.startsWith('-');
+        // Decimal, 0x hexadecimal or 0 octal; past 64 bits, the largest.
+        const uint64_t magnitude =
+            std::strtoull(text.constData() + (negative || text.startsWith('+') ? 1 : 0), nullptr, 0);
+        value = static_cast<qint64>(negative ? 0 - magnitude : magnitude);
+      } else if (tag == "real") {
+        const QByteArray text = empty ? QByteArray() : content(tag, true, false);
+        value = text.isEmpty() ? 0.0 : ::strtod_l(text.constData(), nullptr, cLocale());
+      } else if (tag == "data") {
+        value = empty ? QByteArray() : QByteArray::fromBase64(content(tag, true, false));
+      } else if (tag == "date") {
+        value = empty ? dateFrom2001(0) : date(content(tag, true, false));
+      } else {
+        return fail();
+      }
+      if (failed_ || !value.isValid()) return fail();
+      if (place(std::move(value))) break;
+    }
+    if (failed_ || !open.empty()) return {};
+    return root;
+  }
+
+ private:
+  QVariant fail() {
+    failed_ = true;
+    return {};
+  }
+
+  bool skipPast(const char* word) {
+    const char* at = find(p_, end_, word);
+    if (!at) return false;
+    p_ = at + std::strlen(word);
+    return true;
+  }
+
+  // At a double quote, moves to the one that closes it: text in quotes may
+  // hold a '>' or the end looked for.
+  bool skipQuoted() {
+    if (*p_ != '"') return true;
+    p_ = static_cast<const char*>(std::memchr(p_ + 1, '"', size_t(end_ - p_ - 1)));
+    return p_ != nullptr;
+  }
+
+  bool skipQuotedPast(const char* word) {
+    for (; p_ < end_; ++p_) {
+      if (startsWith(p_, end_, word)) {
+        p_ += std::strlen(word);
+        return true;
+      }
+      if (!skipQuoted()) return false;
+    }
+    return false;
+  }
+
+  // Its internal subset, if any, ends at "]>".
+  bool skipDoctype() {
+    for (p_ += 8; p_ < end_; ++p_) {
+      if (*p_ == '>') {
+        ++p_;
+        return true;
+      }
+      if (*p_ == '[') return skipQuotedPast("]>");
+      if (!skipQuoted()) return false;
+    }
+    return false;
+  }
+
+  // The text up to </tag>: comments left out, CDATA sections as they are,
+  // entities replaced when asked for; no element inside.
+  QByteArray content(const QByteArray& tag, bool skipLeadingSpace, bool entities) {
+    if (skipLeadingSpace)
+      while (p_ < end_ && isSpace(*p_)) ++p_;
+    QByteArray text;
+    for (;;) {
+      const char* lt = static_cast<const char*>(std::memchr(p_, '<', size_t(end_ - p_)));
+      if (!lt) return fail(), QByteArray();
+      if (!append(&text, p_, lt, entities)) return fail(), QByteArray();
+      p_ = lt + 1;
+      if (startsWith(p_, end_, "!--")) {
+        if (!skipPast("-->")) return fail(), QByteArray();
+      } else if (startsWith(p_, end_, "![CDATA[")) {
+        const char* close = find(p_ + 8, end_, "]]>");
+        if (!close) return fail(), QByteArray();
+        text.append(p_ + 8, close - p_ - 8);
+        p_ = close + 3;
+      } else if (p_ < end_ && *p_ == '/') {
+        ++p_;
+        if (!startsWith(p_, end_, tag.constData())) return fail(), QByteArray();
+        p_ += tag.size();
+        while (p_ < end_ && isSpace(*p_)) ++p_;
+        if (p_ == end_ || *p_ != '>') return fail(), QByteArray();
+        ++p_;
+        return text;
+      } else {
+        return fail(), QByteArray();
+      }
+    }
+  }
+
+  // &amp; &lt; &gt; &apos; &quot; and character references; a NUL, a code
+  // point past U+10FFFF or any other entity is malformed, a surrogate reads
+  // as U+FFFD.
+  static bool append(QByteArray* text, const char* p, const char* end, bool entities) {
+    if (!entities) {
+      text->append(p, end - p);
+      return true;
+    }
+    while (p < end) {
+      const char* amp = static_cast<const char*>(std::memchr(p, '&', size_t(end - p)));
+      if (!amp) {
+        text->append(p, end - p);
+        return true;
+      }
+      text->append(p, amp - p);
+      // One that ends the text stays as it is, as it always has.
+      if (amp + 1 == end) {
+        text->append('&');
+        return true;
+      }
+      const char* semi = static_cast<const char*>(std::memchr(amp, ';', size_t(end - amp)));
+      if (!semi || semi == amp + 1) return false;
+      const QByteArray name(amp + 1, semi - amp - 1);
+      static const std::pair<const char*, char> named[] = {
+          {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'}};
+      // By its first letters, as files written by hand have long been read.
+      const auto known =
+          std::find_if(std::begin(named), std::end(named), [&](const auto& n) { return name.startsWith(n.first); });
+      if (known != std::end(named)) {
+        text->append(known->second);
+      } else if (name.startsWith('#') && name.size() >= 2 && name.size() <= 8) {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        bool ok = false;
+        const uint code = hex ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+        if (!ok || code == 0 || code > 0x10FFFF || !std::all_of(name.cbegin() + (hex ? 2 : 1), name.cend(), [&](char c) {
+              return hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c));
+            }))
+          return false;
+        const char32_t c = QChar::isSurrogate(code) ? char32_t(QChar::ReplacementCharacter) : char32_t(code);
+        text->append(QString::fromUcs4(&c, 1).toUtf8());
+      } else {
+        return false;
+      }
+      p = semi + 1;
+    }
+    return true;
+  }
+
+  // YYYY-MM-DDThh:mm:ssZ; what is not a date at all reads as 1970's start,
+  // as it always has.
+  static QVariant date(const QByteArray& text) {
+    qint64 seconds = 0;
+    if (text.size() >= 11 && text.size() < 32) {
+      struct tm t {};
+      ::strptime(text.constData(), "%Y-%m-%dT%H:%M:%SZ", &t);
+      seconds = ::timegm(&t);
+    }
+    const QDateTime d = dateFrom2001(double(seconds - kEpoch2001));
+    return d.isValid() ? QVariant(d) : QVariant();
+  }
+
+  static locale_t cLocale() {
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return c;
+  }
+
+  const char* p_;
+  const char* end_;
+  bool failed_ = false;
+};
+
 
 // Containers are <array> and <dict>; comments and CDATA sections are skipped,
 // so text inside them can neither add nor hide a level.
@@ -81,17 +389,17 @@ QString xmlOutOfBounds(const QByteArray& bytes) {
   return xmlWithinDepth(bytes) ? QString() : QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
 }
 
-// The binary format's object graph, walked once without recursion before
-// libplist sees it. It fails closed: whatever it cannot read whole (a
+// The binary format's object graph, walked once without recursion and read
+// into Qt values as it goes. It fails closed: whatever it cannot read whole (a
 // reference or offset size other than 1 to 8 bytes, a length that is no
 // integer of up to 8 bytes, an offset or a reference outside its table, a
-// kind libplist makes no value of) is refused, since libplist reads some of
-// it anyway and then no bound below would hold. libplist copies an object
-// for every reference to it, so what it builds is measured as it would be
-// built: every container's expanded object count and the XML a write would
-// make of it (at least) are computed once, shared objects too, and added for
-// each reference. A cycle counts as too deep. Empty: within bounds.
-QString binaryOutOfBounds(const QByteArray& bytes) {
+// kind that has no property-list value) is refused. An object referred to
+// many times is a copy at each reference once read (and once written), so
+// what it expands to is measured as such: every container's expanded object
+// count and the XML a write would make of it (at least) are computed once,
+// shared objects too, and added for each reference; its value is built once
+// and shared. A cycle counts as too deep. Empty: read into `out`.
+QString readBinary(const QByteArray& bytes, QVariant* out) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
   const size_t size = static_cast<size_t>(bytes.size());
   const auto malformed = [](const QString& what) { return QStringLiteral("malformed: %1").arg(what); };
@@ -136,7 +444,7 @@ QString binaryOutOfBounds(const QByteArray& bytes) {
     o->body = at + 1;
     uint64_t unit = 0;  // bytes per unit of length
     switch (o->kind) {
-      case Simple:  // false and true; libplist makes no value of null or fill
+      case Simple:  // false and true; null and fill have no property-list value
         if (o->length == 0x8 || o->length == 0x9) return true;
         why = malformed(QStringLiteral("an object of unknown kind"));
         return false;
@@ -175,7 +483,7 @@ QString binaryOutOfBounds(const QByteArray& bytes) {
         return false;
     }
     if (o->length == 0xF) {
-      // An integer object of 1, 2, 4 or 8 bytes; libplist reads the low 8 bytes of a wider one.
+      // An integer object of 1, 2, 4 or 8 bytes.
       if (o->body >= table || (data[o->body] >> 4) != Integer || (data[o->body] & 0xF) > 3) {
         why = malformed(QStringLiteral("a length that is no integer of up to 8 bytes"));
         return false;
@@ -257,8 +565,8 @@ QString binaryOutOfBounds(const QByteArray& bytes) {
     stack.push_back({index, o.body, dictionary ? 2 * o.length : o.length, dictionary ? o.length : 0, 0});
     return true;
   };
-  // libplist aborts on a string holding U+0000 and cuts an ASCII one short
-  // at a NUL. Each string object is looked at once however often it is
+  // A string holding U+0000 (or a NUL byte) could not be written back: XML
+  // holds no NUL. Each string object is looked at once however often it is
   // referred to: the XML bound above caps what the walk reads before it
   // stops.
   const QString holdsNul = malformed(QStringLiteral("a string holding a NUL character"));
@@ -271,17 +579,94 @@ QString binaryOutOfBounds(const QByteArray& bytes) {
       if (p[2 * i] == 0 && p[2 * i + 1] == 0) return false;
     return true;
   };
+  // Values, once read: containers when their walk is done (shared ones are
+  // built once), scalars at each reference.
+  std::vector<QVariant> values(count);
+  auto scalar = [&](const Object& o) -> QVariant {
+    const unsigned char* p = data + o.body;
+    switch (o.kind) {
+      case Simple:
+        return o.length == 0x9;
+      case Integer: {
+        // Of 16 bytes, the low 8; of 8, signed; shorter, unsigned.
+        const unsigned n = 1u << o.length;
+        return static_cast<qint64>(n == 16 ? be(p + 8, 8) : be(p, n));
+      }
+      case Real: {
+        const uint64_t bits = be(p, 1u << o.length);
+        if (o.length == 2) {
+          float f;
+          const uint32_t b = static_cast<uint32_t>(bits);
+          std::memcpy(&f, &b, sizeof f);
+          return static_cast<double>(f);
+        }
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+      }
+      case Date: {
+        const uint64_t bits = be(p, 8);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        const QDateTime date = dateFrom2001(d);
+        if (!date.isValid()) why = malformed(QStringLiteral("a date out of range"));
+        return date.isValid() ? QVariant(date) : QVariant();
+      }
+      case Data:
+        return QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(o.length));
+      case Ascii:
+        return QString::fromUtf8(reinterpret_cast<const char*>(p), static_cast<qsizetype>(o.length));
+      case Utf16:
+        return fromUtf16BigEndian(p, o.length);
+      default:
+        why = malformed(QStringLiteral("an object of unknown kind"));
+        return {};
+    }
+  };
+  auto child = [&](uint64_t index) -> QVariant {
+    Object o;
+    readObject(index, &o);
+    return isContainer(o) ? values[index] : scalar(o);
+  };
+  // Read again once its walk is done: every reference is known good.
+  auto build = [&](const Frame& f) {
+    Object o;
+    readObject(f.object, &o);
+    const auto ref = [&](uint64_t i) { return be(data + f.first + i * refSize, refSize); };
+    if (o.kind == Dictionary) {
+      QVariantMap map;
+      for (uint64_t i = 0; i < f.keys; ++i) {
+        const QVariant key = child(ref(i)), value = child(ref(f.keys + i));
+        if (!key.isValid() || !value.isValid()) return false;
+        map.insert(key.toString(), value);
+      }
+      values[f.object] = map;
+    } else {
+      QVariantList list;
+      list.reserve(static_cast<qsizetype>(f.n));
+      for (uint64_t i = 0; i < f.n; ++i) {
+        list.append(child(ref(i)));
+        if (!list.back().isValid()) return false;
+      }
+      values[f.object] = list;
+    }
+    return true;
+  };
   Object root;
   if (!readObject(top, &root)) return why;
   if (!holdsNoNul(top, root)) return holdsNul;
-  if (!isContainer(root))
-    return scalarXml(root, false).bytes > static_cast<uint64_t>(kMaxFileBytes) ? tooLarge : QString();
+  if (!isContainer(root)) {
+    if (scalarXml(root, false).bytes > static_cast<uint64_t>(kMaxFileBytes)) return tooLarge;
+    *out = scalar(root);
+    return out->isValid() ? QString() : why;
+  }
   enter(top, root);
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next == f.n) {
       state[f.object] = Done;
       const uint64_t done = f.object;
+      if (!build(f)) return why;
       stack.pop_back();
       if (!stack.empty()) {
         const uint64_t parent = stack.back().object;
@@ -312,132 +697,165 @@ QString binaryOutOfBounds(const QByteArray& bytes) {
     height[parent] = std::max<uint16_t>(height[parent], height[child] + 1);
     if (!add(parent, objects[child], {xml[child], lines[child]})) return why;
   }
+  *out = values[top];
   return {};
 }
 
-QVariant fromNode(plist_t node) {
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      uint8_t b = 0;
-      plist_get_bool_val(node, &b);
-      return QVariant(b != 0);
-    }
-    case PLIST_UINT: {
-      uint64_t v = 0;
-      plist_get_uint_val(node, &v);
-      return QVariant(static_cast<qint64>(v));
-    }
-    case PLIST_REAL: {
-      double d = 0;
-      plist_get_real_val(node, &d);
-      return QVariant(d);
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      char* s = nullptr;
-      if (plist_get_node_type(node) == PLIST_STRING)
-        plist_get_string_val(node, &s);
-      else
-        plist_get_key_val(node, &s);
-      QString out = QString::fromUtf8(s ? s : "");
-      free(s);
-      return out;
-    }
-    case PLIST_DATA: {
-      uint64_t len = 0;
-      const char* p = plist_get_data_ptr(node, &len);
-      return QByteArray(p, static_cast<qsizetype>(len));
-    }
-    case PLIST_DATE: {
-      int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      qint64 ms = (kEpoch2001 + sec) * 1000 + usec / 1000;
-      return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    }
-    case PLIST_ARRAY: {
-      QVariantList list;
-      uint32_t n = plist_array_get_size(node);
-      list.reserve(n);
-      // One pass: an array libplist built from the binary format has no
-      // index, so each plist_array_get_item walks it from its start.
-      plist_array_iter it = nullptr;
-      plist_array_new_iter(node, &it);
-      for (plist_t child = nullptr;;) {
-        plist_array_next_item(node, it, &child);
-        if (!child) break;
-        list.append(fromNode(child));
-      }
-      free(it);
-      return list;
-    }
-    case PLIST_DICT: {
-      QVariantMap map;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      for (;;) {
-        char* key = nullptr;
-        plist_t child = nullptr;
-        plist_dict_next_item(node, it, &key, &child);
-        if (!key) break;
-        map.insert(QString::fromUtf8(key), fromNode(child));
-        free(key);
-      }
-      free(it);
-      return map;
-    }
-    default:
-      return {};
+// The XML a write makes: a tab a level, `<dict/>` and `<array/>` when empty,
+// only &, < and > escaped, data in base64 lines of at most 76 columns
+// (indented at most 8 levels), reals to 17 digits, dates in whole seconds.
+// `ok` false: the value holds what is no property-list value.
+class XmlWriter {
+ public:
+  QByteArray write(const QVariant& value, bool* ok) {
+    out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n";
+    ok_ = true;
+    element(value, 0);
+    out_ += "</plist>\n";
+    *ok = ok_;
+    return std::move(out_);
   }
-}
 
-plist_t toNode(const QVariant& v, bool* ok) {
-  switch (kindOf(v)) {
-    case Kind::Bool:
-      return plist_new_bool(v.toBool());
-    case Kind::Number:
-      if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return plist_new_real(v.toDouble());
-      return plist_new_uint(static_cast<uint64_t>(v.toLongLong()));
-    case Kind::String:
-      return plist_new_string(v.toString().toUtf8().constData());
-    case Kind::Data: {
-      QByteArray b = v.toByteArray();
-      return plist_new_data(b.constData(), static_cast<uint64_t>(b.size()));
+ private:
+  void indent(int depth) { out_.append(depth, '\t'); }
+
+  // A string is written up to a NUL character, which XML cannot hold.
+  void text(const char* tag, const QString& s, int depth) {
+    indent(depth);
+    QByteArray utf8 = s.toUtf8();
+    if (const qsizetype nul = utf8.indexOf('\0'); nul >= 0) utf8.truncate(nul);
+    out_ += '<';
+    out_ += tag;
+    out_ += '>';
+    const char* p = utf8.constData();
+    const char* end = p + utf8.size();
+    for (const char* run = p; p < end; ++p) {
+      const char* entity = *p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : nullptr;
+      if (entity) {
+        out_.append(run, p - run);
+        out_ += entity;
+        run = p + 1;
+      }
+      if (p + 1 == end) out_.append(run, end - run);
     }
-    case Kind::Date: {
-      qint64 ms = v.toDateTime().toMSecsSinceEpoch() - kEpoch2001 * 1000;
-      qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-      return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>((ms - sec * 1000) * 1000));
-    }
-    case Kind::Array: {
-      plist_t arr = plist_new_array();
-      for (const QVariant& item : v.toList()) plist_array_append_item(arr, toNode(item, ok));
-      return arr;
-    }
-    case Kind::Dictionary: {
-      plist_t dict = plist_new_dict();
-      const QVariantMap map = v.toMap();
-      for (auto it = map.cbegin(); it != map.cend(); ++it)
-        plist_dict_set_item(dict, it.key().toUtf8().constData(), toNode(it.value(), ok));
-      return dict;
-    }
-    case Kind::Invalid:
-      break;
+    out_ += "</";
+    out_ += tag;
+    out_ += ">\n";
   }
-  if (ok) *ok = false;
-  return plist_new_string("");
-}
 
-QByteArray encode(const QVariant& value, bool* ok) {
-  bool good = true;
-  Node node(toNode(value, &good));
-  *ok = good;
-  char* xml = nullptr;
-  uint32_t len = 0;
-  plist_to_xml(node.get(), &xml, &len);
-  QByteArray out(xml, static_cast<qsizetype>(len));
-  plist_to_xml_free(xml);
-  return out;
-}
+  void simple(const char* tag, const QByteArray& body, int depth) {
+    indent(depth);
+    out_ += '<';
+    out_ += tag;
+    out_ += '>';
+    out_ += body;
+    out_ += "</";
+    out_ += tag;
+    out_ += ">\n";
+  }
+
+  static QByteArray real(double d) {
+    if (std::isnan(d)) return "nan";
+    if (std::isinf(d)) return d > 0 ? "+infinity" : "-infinity";
+    if (d == 0.0) return "0.0";
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, 17);
+    return QByteArray(buffer, r.ptr - buffer);
+  }
+
+  // Whole seconds, toward zero.
+  void date(const QDateTime& when, int depth) {
+    const qint64 seconds = (when.toMSecsSinceEpoch() - kEpoch2001 * 1000) / 1000 + kEpoch2001;
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm parts {};
+    char buffer[64];
+    const size_t n = ::gmtime_r(&t, &parts) ? std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts) : 0;
+    if (n == 0) {
+      indent(depth);
+      out_ += "<date/>\n";
+      return;
+    }
+    simple("date", QByteArray(buffer, static_cast<qsizetype>(n)), depth);
+  }
+
+  void data(const QByteArray& bytes, int depth) {
+    indent(depth);
+    out_ += "<data>\n";
+    const int lineIndent = std::min(depth, 8);
+    const qsizetype perLine = ((76 - lineIndent * 8) / 4) * 3;
+    for (qsizetype at = 0; at < bytes.size(); at += perLine) {
+      indent(lineIndent);
+      out_ += bytes.mid(at, perLine).toBase64();
+      out_ += '\n';
+    }
+    indent(depth);
+    out_ += "</data>\n";
+  }
+
+  void element(const QVariant& v, int depth) {
+    switch (kindOf(v)) {
+      case Kind::Bool:
+        indent(depth);
+        out_ += v.toBool() ? "<true/>\n" : "<false/>\n";
+        return;
+      case Kind::Number:
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+          simple("real", real(v.toDouble()), depth);
+        else
+          simple("integer", QByteArray::number(v.toLongLong()), depth);
+        return;
+      case Kind::String:
+        text("string", v.toString(), depth);
+        return;
+      case Kind::Data:
+        data(v.toByteArray(), depth);
+        return;
+      case Kind::Date:
+        date(v.toDateTime(), depth);
+        return;
+      case Kind::Array: {
+        const QVariantList list = v.toList();
+        indent(depth);
+        if (list.isEmpty()) {
+          out_ += "<array/>\n";
+          return;
+        }
+        out_ += "<array>\n";
+        for (const QVariant& item : list) element(item, depth + 1);
+        indent(depth);
+        out_ += "</array>\n";
+        return;
+      }
+      case Kind::Dictionary: {
+        const QVariantMap map = v.toMap();
+        indent(depth);
+        if (map.isEmpty()) {
+          out_ += "<dict/>\n";
+          return;
+        }
+        out_ += "<dict>\n";
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+          text("key", it.key(), depth + 1);
+          element(it.value(), depth + 1);
+        }
+        indent(depth);
+        out_ += "</dict>\n";
+        return;
+      }
+      case Kind::Invalid:
+        break;
+    }
+    ok_ = false;
+  }
+
+  QByteArray out_;
+  bool ok_ = true;
+};
+
+QByteArray encode(const QVariant& value, bool* ok) { return XmlWriter().write(value, ok); }
 
 // Why `value` cannot be written (empty when it can), with the XML it makes:
 // nothing is written that a read would refuse. `isList` false: it holds a
@@ -623,7 +1041,6 @@ bool equal(const QVariant& a, const QVariant& b) {
 }
 
 QVariant parse(const QByteArray& bytes, QString* error) {
-  plist_t root = nullptr;
   if (bytes.isEmpty()) {
     if (error) *error = QStringLiteral("empty file");
     return {};
@@ -634,30 +1051,21 @@ QVariant parse(const QByteArray& bytes, QString* error) {
     if (error) *error = why;
     return QVariant();
   };
-  const bool binary = plist_is_binary(bytes.constData(), static_cast<uint32_t>(bytes.size()));
-  // XML holds no NUL character: libplist aborts on one in a string and cuts a
-  // key short at it. NULs after the text (a C string's end written with it)
-  // are left out.
-  qsizetype size = bytes.size();
-  if (!binary) {
+  const bool binary = bytes.startsWith("bplist00");
+  QVariant value;
+  if (binary) {
+    const QString why = readBinary(bytes, &value);
+    if (!why.isEmpty()) return refuse(why);
+  } else {
+    // XML holds no NUL character; NULs after the text (a C string's end
+    // written with it) are left out.
+    qsizetype size = bytes.size();
     while (size > 0 && bytes[size - 1] == '\0') --size;
     if (std::memchr(bytes.constData(), 0, static_cast<size_t>(size)))
       return refuse(QStringLiteral("malformed: a NUL character in XML"));
-  }
-  const QString outOfBounds = binary ? binaryOutOfBounds(bytes) : xmlOutOfBounds(bytes);
-  if (!outOfBounds.isEmpty()) return refuse(outOfBounds);
-  if (binary)
-    plist_from_bin(bytes.constData(), static_cast<uint32_t>(size), &root);
-  else
-    plist_from_xml(bytes.constData(), static_cast<uint32_t>(size), &root);
-  if (!root) {
-    if (error) *error = QStringLiteral("not a valid property list");
-    return {};
-  }
-  QVariant value;
-  {
-    Node holder(root);
-    value = fromNode(root);
+    const QString outOfBounds = xmlOutOfBounds(bytes);
+    if (!outOfBounds.isEmpty()) return refuse(outOfBounds);
+    value = XmlReader(QByteArray::fromRawData(bytes.constData(), size)).read();
   }
   if (!value.isValid()) {
     if (error) *error = QStringLiteral("not a valid property list");

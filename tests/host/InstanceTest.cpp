@@ -65,10 +65,12 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
 }
 
 // A settings suite holding a NUL in a string ended every start (libplist
-// aborted), and one holding a long array kept the start busy for a minute:
+// aborted), and one holding a long array (or 40,000 dictionary keys of one
+// hash bucket) kept the start busy for a minute or more:
 // the start runs on, sets the suite aside, and hands a second start over.
 TEST(Instance, ACraftedSuiteIsSetAsideAndTheStartRunsOn) {
-  const QList<QByteArray> crafted{"a NUL in an XML string", "U+0000 in a UTF-16 string", "an array of 200,000 items"};
+  const QList<QByteArray> crafted{"a NUL in an XML string", "U+0000 in a UTF-16 string", "an array of 200,000 items",
+                                  "40,000 colliding keys", "40,000 colliding keys in XML"};
   for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) {
     if (!crafted.contains(h.name)) continue;
     SCOPED_TRACE(h.name);

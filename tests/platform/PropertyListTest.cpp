@@ -1,5 +1,6 @@
 #include "platform/core/PropertyList.h"
 #include "tests/support/BinaryPlist.h"
+#include "tests/support/CollidingKeys.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -191,7 +192,7 @@ void expectParsed(const std::vector<ParseCase>& cases, const char* why) {
 
 }  // namespace
 
-// libplist builds its trees recursively: input nested far enough overflowed the
+// libplist built its trees recursively: input nested far enough overflowed the
 // stack (or, in the binary format, took minutes) at every start.
 TEST(PropertyList, NestingIsBounded) {
   const int deep = 50000;
@@ -317,7 +318,7 @@ TEST(PropertyList, AStringHoldingANulIsMalformed) {
             QVariant(QString::fromUtf8("Tally Vane \xc3\xbc")));
 }
 
-// libplist keeps no index of an array it reads from the binary format, and
+// libplist kept no index of an array it read from the binary format, and
 // each item was looked up from the array's start: 200,000 items took minutes.
 TEST(PropertyList, LongArraysAndDictionariesReadInOnePass) {
   const int n = 200000;
@@ -360,6 +361,73 @@ TEST(PropertyList, LongArraysAndDictionariesReadInOnePass) {
     EXPECT_LT(cpuMs() - start, 5000);
     ASSERT_TRUE(v.isValid()) << error.toStdString();
     EXPECT_EQ(v.typeId() == QMetaType::QVariantList ? v.toList().size() : v.toMap().size(), c.size);
+  }
+}
+
+// Dictionaries were filed in a table of 4,096 buckets (djb2): keys of one
+// bucket made every insertion walk the earlier ones, and one dictionary of
+// 40,000 such keys took half a minute to read and as long to write, at every
+// start.
+TEST_F(PropertyListFiles, CollidingKeysReadAndWriteInLinearTime) {
+  const int n = 40000;
+  const QStringList keys = tvtest::collidingKeys(n);
+  ASSERT_EQ(keys.size(), n);
+  ASSERT_EQ(tvtest::djb2Bucket(keys.front().toLatin1()), tvtest::djb2Bucket(keys.back().toLatin1()));
+  QVariantMap colliding;
+  QList<quint64> refs;
+  QList<QByteArray> keyObjects;
+  for (int i = 0; i < n; ++i) {
+    colliding.insert(keys[i], qint64(i));
+    refs << quint64(1 + i);
+    keyObjects << ascii(keys[i].toLatin1());
+  }
+  const QByteArray binary = tvtest::BinaryPlist(4, 3).build(
+      QList<QByteArray>{dictOf(refs, QList<quint64>(n, quint64(1 + n)))} + keyObjects +
+      QList<QByteArray>{tvtest::BinaryPlist::boolean(true)});
+  const QString path = home.path() + "/colliding.plist";
+  // The time this thread computed: the old reading and writing took 45 s.
+  const auto cpuMs = [] {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  };
+  const qint64 start = cpuMs();
+  ASSERT_TRUE(tv::plist::writeFile(path, colliding));
+  const auto xml = tv::plist::readFile(path);
+  QString error;
+  const QVariant fromBinary = tv::plist::parse(binary, &error);
+  EXPECT_LT(cpuMs() - start, 4000);
+  ASSERT_EQ(xml.status, tv::plist::ReadStatus::Ok) << xml.error.toStdString();
+  EXPECT_TRUE(tv::plist::equal(xml.value, colliding));
+  ASSERT_TRUE(fromBinary.isValid()) << error.toStdString();
+  EXPECT_EQ(fromBinary.toMap().size(), n);
+  EXPECT_EQ(fromBinary.toMap().value(keys.back()), QVariant(true));
+}
+
+// A lone surrogate in a UTF-16 string was dropped: "a\uD800" and "a" read as
+// one key, and one value was lost.
+TEST(PropertyList, ALoneSurrogateReadsAsTheReplacementCharacter) {
+  using tvtest::BinaryPlist;
+  const auto utf16 = [](const QByteArray& units) { return BinaryPlist::marker(0x6, quint64(units.size() / 2)) + units; };
+  const QByteArray lone = bin.build(
+      {dictOf({1, 2}, {3, 4}), utf16(QByteArray("\0a\xd8\x00", 4)), ascii("a"), ascii("x"), ascii("y")});
+  const QVariantMap read = tv::plist::parse(lone).toMap();
+  EXPECT_EQ(read.size(), 2);
+  EXPECT_EQ(read.value(QString::fromUtf16(u"a\uFFFD")), QVariant(QStringLiteral("x")));
+  EXPECT_EQ(read.value("a"), QVariant(QStringLiteral("y")));
+  struct Case {
+    const char* name;
+    QByteArray units;
+    QString read;
+  } cases[] = {
+      {"a low half alone", QByteArray("\xdc\x00\0b", 4), QString::fromUtf16(u"\uFFFDb")},
+      {"a high half at the end", QByteArray("\0b\xdb\xff", 4), QString::fromUtf16(u"b\uFFFD")},
+      {"halves the wrong way round", QByteArray("\xdc\x00\xd8\x00", 4), QString::fromUtf16(u"\uFFFD\uFFFD")},
+      {"a pair", QByteArray("\xd8\x3d\xde\x00", 4), QString::fromUtf16(u"\U0001F600")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tv::plist::parse(bin.build({utf16(c.units)})), QVariant(c.read));
   }
 }
 

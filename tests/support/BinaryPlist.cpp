@@ -1,4 +1,5 @@
 #include "tests/support/BinaryPlist.h"
+#include "tests/support/CollidingKeys.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -79,6 +80,18 @@ QList<HostileList> hostilePropertyLists() {
   const auto holding = [&](const QByteArray& value) {
     return bin.build({bin.dictOf({1}, {2}), BinaryPlist::ascii("k"), value});
   };
+  // 40,000 keys of one djb2 bucket, in an array: a reader that files keys
+  // in a table of 4,096 buckets walks the earlier ones at every insertion.
+  const QStringList colliding = collidingKeys(40000);
+  QList<quint64> keyRefs;
+  QList<QByteArray> keyObjects;
+  QByteArray xmlKeys;
+  for (qsizetype i = 0; i < colliding.size(); ++i) {
+    keyRefs << quint64(2 + i);
+    keyObjects << BinaryPlist::ascii(colliding[i].toLatin1());
+    xmlKeys += "<key>" + colliding[i].toLatin1() + "</key><true/>";
+  }
+  const quint64 yes = quint64(2 + colliding.size());
   // Six levels of 40 references: 4 billion copies of one boolean.
   return {
       {"offset size 16", BinaryPlist(16, 1).fan(6, 40), "offset size 16"},
@@ -104,6 +117,12 @@ QList<HostileList> hostilePropertyLists() {
        "a NUL character in XML"},
       // Read an item at a time from its start: minutes.
       {"an array of 200,000 items", narrow.build({narrow.arrayOf(QList<quint64>(200000, 1)), BinaryPlist::boolean(true)})},
+      // Read and checked, each took half a minute.
+      {"40,000 colliding keys",
+       bin.build(QList<QByteArray>{bin.arrayOf({1}), bin.dictOf(keyRefs, QList<quint64>(colliding.size(), yes))} +
+                 keyObjects + QList<QByteArray>{BinaryPlist::boolean(true)})},
+      {"40,000 colliding keys in XML",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><dict>" + xmlKeys + "</dict></array></plist>"},
   };
 }
 

@@ -36,11 +36,12 @@ class BinaryPlist {
 };
 
 // Lists every reader must refuse at once: ones the reader cannot read whole
-// (read as libplist reads them, the low 8 bytes of a wider field, each grows
-// to gigabytes or recurses deep enough to overflow a thread's stack), ones
-// past its bounds, ones libplist aborts on (a NUL in a string), and ones no
-// write could keep. One is a good list no reader takes (an array at its top)
-// that took minutes to read.
+// (read as the old library read them, the low 8 bytes of a wider field, each
+// grows to gigabytes or recurses deep enough to overflow a thread's stack),
+// ones past its bounds, ones that library aborted on (a NUL in a string), and
+// ones no write could keep. Some are good lists no reader takes (an array at
+// its top) that took minutes to read: a long array, a dictionary of keys that
+// collide in a table of 4,096 buckets.
 struct HostileList {
   const char* name;
   QByteArray bytes;
