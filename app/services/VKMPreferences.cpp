@@ -285,7 +285,8 @@ VKMPreferences::StatusDisplay VKMPreferences::statusDisplay(const QString& bundl
                                                             const QStringList& defaultOff,
                                                             const QStringList& defaultOffWithoutStatus) {
   const auto byList = [&](const QStringList& off) {
-    return off.contains(bundleIdentifier) ? StatusDisplay{Off, false, true} : StatusDisplay{Combined, true, false};
+    return off.contains(bundleIdentifier) ? StatusDisplay{Off, false, true, true}
+                                          : StatusDisplay{Combined, true, false, true};
   };
   // As the host decides: without any stored status the second list holds,
   // without a status of this module the first.
@@ -296,7 +297,9 @@ VKMPreferences::StatusDisplay VKMPreferences::statusDisplay(const QString& bundl
     return byList(defaultOff);
   StatusDisplay d;
   d.tag = fields.value(vkmhost::kModuleStatusEntry).toLongLong();
-  d.showInMenuBar = fields.contains(kShowInMenuBar) ? fields.value(kShowInMenuBar).toLongLong() != 0 : true;
+  d.menuBarChoice = fields.contains(kShowInMenuBar) ? fields.value(kShowInMenuBar).toLongLong() != 0 : true;
+  // A module on its own item or off is in no combined item, whatever it chose.
+  d.showInMenuBar = d.tag == Combined && d.menuBarChoice;
   d.moduleOff = d.tag == Off;
   return d;
 }
@@ -405,18 +408,30 @@ void VKMPreferences::replaceModuleView(QWidget* pane, QScrollArea* scrollView) {
 void VKMPreferences::actionChangeModuleStatus(QObject*) {
   const QString id = moduleViewSelectedBundleIdentifier_;
   if (id.isEmpty()) return;
+  // A move keeps the module's choice for the combined item; the greyed box of
+  // a module elsewhere does not stand for it.
+  const bool choice = statusDisplay(id, getValueFromThePrefDico(vkmhost::kModuleStatus), defaultOffModules(),
+                                    defaultOffModules2())
+                          .menuBarChoice;
+  storeModuleStatus(buttonModuleStatus_->currentData().toLongLong(), choice);
+}
+
+void VKMPreferences::actionShowInMenubarModule(QObject*) {
+  if (moduleViewSelectedBundleIdentifier_.isEmpty()) return;
+  storeModuleStatus(buttonModuleStatus_->currentData().toLongLong(), buttonShowInStatusbar_->state() != 0);
+}
+
+void VKMPreferences::storeModuleStatus(qint64 tag, bool menuBarChoice) {
+  const QString id = moduleViewSelectedBundleIdentifier_;
   QVariantMap statuses = getValueFromThePrefDico(vkmhost::kModuleStatus).toMap();
-  const qint64 tag = buttonModuleStatus_->currentData().toLongLong();
   enableControlsForTag(tag);
-  statuses.insert(id, QVariantMap{{vkmhost::kModuleStatusEntry, tag},
-                                  {kShowInMenuBar, qint64(buttonShowInStatusbar_->state())}});
+  buttonShowInStatusbar_->setState(tag == Combined && menuBarChoice ? 1 : 0);
+  statuses.insert(id, QVariantMap{{vkmhost::kModuleStatusEntry, tag}, {kShowInMenuBar, qint64(menuBarChoice)}});
   VKMUserDefaults::updateThePrefDicoWithObject(statuses, vkmhost::kModuleStatus);
   // The host moves the module between its tables before this returns.
   tv::NotificationCenter::defaultCenter().post(vkmhost::kModuleSettingsChanged);
   showModuleSettingsPane(id);
 }
-
-void VKMPreferences::actionShowInMenubarModule(QObject* sender) { actionChangeModuleStatus(sender); }
 
 // Windows.
 

@@ -74,12 +74,16 @@ class VKMPreferences : public QObject {
   // area at its top left). Linux reports no such area.
   static QStringList defaultOffModules2(bool screenHasCameraHousing);
 
-  // What the module pane shows for a module: the pop-up's tag, the checkbox,
-  // and whether the module is off (its placeholder says so).
+  // What the module pane shows for a module: the pop-up's tag, the checkbox
+  // (whether the module is in the combined item now: combined and chosen to
+  // show there), whether the module is off (its placeholder says so), and the
+  // stored choice to show in the combined item (shown unless stored
+  // otherwise), which a module keeps while it is elsewhere.
   struct StatusDisplay {
     qint64 tag = Combined;
     bool showInMenuBar = true;
     bool moduleOff = false;
+    bool menuBarChoice = true;
   };
   static StatusDisplay statusDisplay(const QString& bundleIdentifier, const QVariant& moduleStatus,
                                      const QStringList& defaultOff, const QStringList& defaultOffWithoutStatus);
@@ -206,6 +210,9 @@ class VKMPreferences : public QObject {
   // "Module Off." for a module that is off, else `whenOn`, localised.
   QString placeholderText(const QString& bundleIdentifier, const QString& whenOn) const;
   void enableControlsForTag(qint64 tag);
+  // Stores the selected module's status and choice, shows them and has the
+  // host follow.
+  void storeModuleStatus(qint64 tag, bool menuBarChoice);
   void releaseContainer(QWidget* container);
   void aboutWindowWillClose();
   QString bundleIdentifierForRow(int row) const;

@@ -102,6 +102,7 @@ void VKMGraph::updateGraph(tv::Painter& painter) {
   VKMGraphSourceRef& ref = externGraphObject_ ? externGraphObject_ : graphObject_;
   VKMGraphDataSource* source = ref.get();
   if (source && maxSize_ > 0) ref.ensureSize(seriesLength());
+  if (source && !VKMGraphDataSource::holdsHistory(*source)) return;
   // A source without a second series (the memory module's) keeps graph type 0.
   const QPointF* second = graphDefinedType_ != 0 && source ? source->arrayToDisplay2() : nullptr;
   applyGraphType(second ? graphDefinedType_ : 0, h, yPosAsPerGraphType1_, scaleCoeffAsPerGraphType1_,

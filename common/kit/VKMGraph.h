@@ -3,7 +3,8 @@
 // sample per point of width, the newest sample at the right edge. A graph
 // wider than a series' 350 points draws its 350 newest samples against the
 // right edge. Before drawing, a graph makes sure its sources hold exactly its
-// sample count, so it shows the newest samples from the first refresh on.
+// sample count, so it shows the newest samples from the first refresh on; it
+// draws nothing while its source holds fewer than two samples.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphSourceRef.h"
 #include "platform/gui/View.h"

@@ -11,9 +11,10 @@ void reset(QPointF* points, qint64 n) {
 }
 
 // Shifts the values one slot left and puts the new one on the right edge; the
-// maximum covers exactly the values now in the window.
-void append(QPointF* points, qint64 n, float value, float& max) {
+// maximum covers exactly the values now in the window, the count the samples.
+void append(QPointF* points, qint64 n, float value, float& max, qint64& samples) {
   if (n <= 0) return;
+  samples = std::min(samples + 1, n);
   max = 0;
   for (qint64 i = 1; i < n; ++i) {
     const double y = points[i].y();
@@ -37,12 +38,18 @@ void VKMGraphArrays::initArraysWithMaxSize(qint64 n) {
 void VKMGraphArrays::initArrays() {
   currentMaxValue_ = 0;
   currentMaxValue2_ = 0;
+  samples_ = 0;
+  samples2_ = 0;
   reset(pointArray_.data(), maxSizeVar_);
   reset(pointArray2_.data(), maxSizeVar_);
 }
 
-void VKMGraphArrays::addNewValue(float value) { append(pointArray_.data(), maxSizeVar_, value, currentMaxValue_); }
-void VKMGraphArrays::addNewValue2(float value) { append(pointArray2_.data(), maxSizeVar_, value, currentMaxValue2_); }
+void VKMGraphArrays::addNewValue(float value) {
+  append(pointArray_.data(), maxSizeVar_, value, currentMaxValue_, samples_);
+}
+void VKMGraphArrays::addNewValue2(float value) {
+  append(pointArray2_.data(), maxSizeVar_, value, currentMaxValue2_, samples2_);
+}
 
 float VKMGraphArrays::maxValue() { return std::max(currentMaxValue2_, currentMaxValue_); }
 
@@ -105,11 +112,15 @@ void VKMGraphBarArrays::addjustArray(qint64 n) {
   // The newest n points, x and y as they are, move to the front.
   std::copy(pointArray_.begin() + (m - n), pointArray_.begin() + m, pointArray_.begin());
   maxSizeVar_ = n;
+  samples_ = std::min(samples_, n);
 }
 
 void VKMGraphBarArrays::initArrays() {
   currentMaxValue_ = 0;
+  samples_ = 0;
   reset(pointArray_.data(), maxSizeVar_);
 }
 
-void VKMGraphBarArrays::addNewValue(float value) { append(pointArray_.data(), maxSizeVar_, value, currentMaxValue_); }
+void VKMGraphBarArrays::addNewValue(float value) {
+  append(pointArray_.data(), maxSizeVar_, value, currentMaxValue_, samples_);
+}

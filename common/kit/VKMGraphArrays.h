@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -27,6 +28,8 @@ class VKMGraphArrays : public QObject, public VKMGraphDataSource {
   const QPointF* arrayToDisplay2() override { return pointArray2_.data(); }
   float maxValue() override;
   qint64 seriesLength() const override { return maxSizeVar_; }
+  // The fuller of the two series (at most the size).
+  qint64 sampleCount() const override { return std::max(samples_, samples2_); }
 
   float currentMaxValue() const { return currentMaxValue_; }
   float currentMaxValue2() const { return currentMaxValue2_; }
@@ -38,6 +41,8 @@ class VKMGraphArrays : public QObject, public VKMGraphDataSource {
   float currentMaxValue_ = 0;
   float currentMaxValue2_ = 0;
   qint64 maxSizeVar_ = 0;
+  qint64 samples_ = 0;
+  qint64 samples2_ = 0;
 };
 
 class VKMGraphArraysMultiple : public QObject {
@@ -75,6 +80,7 @@ class VKMGraphBarArrays : public QObject, public VKMGraphDataSource {
   const QPointF* arrayToDisplay() override { return pointArray_.data(); }
   float maxValue() override { return currentMaxValue_; }
   qint64 seriesLength() const override { return maxSizeVar_; }
+  qint64 sampleCount() const override { return samples_; }
 
   float currentMaxValue() const { return currentMaxValue_; }
   qint64 maxSizeVar() const { return maxSizeVar_; }
@@ -83,4 +89,5 @@ class VKMGraphBarArrays : public QObject, public VKMGraphDataSource {
   std::array<QPointF, kCapacity> pointArray_{};
   float currentMaxValue_ = 0;
   qint64 maxSizeVar_ = 0;
+  qint64 samples_ = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The bar graph: a history as thin rounded bars, one bar per 5 points of
 // width, the newest at the right. Before drawing it makes sure its data holds
-// exactly its sample count, so the newest values show from the first refresh on.
+// exactly its sample count, so the newest values show from the first refresh on;
+// like the area graph it draws nothing while its data holds fewer than two samples.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGraphSourceRef.h"
 #include "platform/gui/View.h"

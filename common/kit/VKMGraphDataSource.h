@@ -22,6 +22,19 @@ class VKMGraphDataSource {
   // Optional: the number of points each series holds now, so a graph can tell
   // whether the source already has its size (-1 when not answered).
   virtual qint64 seriesLength() const { return -1; }
+  // Optional: how many samples were added since the series last started over
+  // (-1 when not answered).
+  virtual qint64 sampleCount() const { return -1; }
+
+  // One sample is no history yet: no line for an area, a lone bar at the edge
+  // of a bar graph. Every history graph shows nothing below this count.
+  static constexpr qint64 kMinimumSamples = 2;
+  // Whether a graph draws `source`: a source that does not count its samples
+  // is drawn as it is.
+  static bool holdsHistory(const VKMGraphDataSource& source) {
+    const qint64 n = source.sampleCount();
+    return n < 0 || n >= kMinimumSamples;
+  }
 };
 
 // Where each series' zero line sits and how its values scale, by graph type, in

@@ -31,6 +31,7 @@ class VKMGraphArraysMEM : public QObject, public VKMGraphDataSource {
   const QPointF* arrayToDisplay() override { return series_[seriesIndexFor(selectedArrayToDisplay_)].arrayToDisplay(); }
   float maxValue() override { return series_[seriesIndexFor(selectedArrayToDisplay_)].currentMaxValue(); }
   qint64 seriesLength() const override { return series_[0].maxSizeVar(); }
+  qint64 sampleCount() const override { return series_[seriesIndexFor(selectedArrayToDisplay_)].sampleCount(); }
 
   qint64 selectedArrayToDisplay() const { return selectedArrayToDisplay_; }
   void setSelectedArrayToDisplay(qint64 choice) { selectedArrayToDisplay_ = choice; }

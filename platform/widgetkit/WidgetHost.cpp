@@ -301,10 +301,12 @@ QWidget* WidgetHost::showWindow(std::optional<WidgetFamily> family, QString* err
   }
   window_ = win;
   win->show();
+  holdDraws();
   for (WidgetSurface* s : surfaces_) {
     requestTimeline(s);
     drainMainQueue();
   }
+  releaseDraws();
   schedule();
   return win;
 }
@@ -350,13 +352,25 @@ void WidgetHost::reloadTimelines(const QString& kind) {
 
 void WidgetHost::flushReloads() {
   flushQueued_ = false;
+  holdDraws();
   for (WidgetSurface* s : surfaces_) {
     if (!s->reloadQueued_) continue;
     s->reloadQueued_ = false;
     requestTimeline(s);
     drainMainQueue();
   }
+  releaseDraws();
   schedule();
+}
+
+void WidgetHost::holdDraws() { ++drawsHeld_; }
+
+void WidgetHost::releaseDraws() {
+  if (--drawsHeld_ > 0) return;
+  // Every request refreshed the model the widgets share, and every entry
+  // shows it as it is now: drawn after the last request, all surfaces show
+  // one refresh, also those whose timeline was not asked for.
+  for (WidgetSurface* s : surfaces_) s->redraw();
 }
 
 void WidgetHost::tick() {
@@ -453,7 +467,7 @@ std::optional<double> WidgetSurface::nextDate(double now) const {
 
 void WidgetSurface::redraw() {
   const WidgetEntry* entry = currentEntry();
-  if (!entry) return;
+  if (!entry || host_->drawsHeld_ > 0) return;
   image_ = WidgetHost::render(*widget_, *entry, family_, devicePixelRatioF(), std::move(image_));
   ++renders_;
   update();

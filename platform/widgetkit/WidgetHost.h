@@ -102,6 +102,10 @@ class WidgetHost : public QObject {
   void tick();
   void flushReloads();
   void requestTimeline(WidgetSurface* surface);
+  // Surfaces draw nothing while the window asks for timelines; the last
+  // release draws every surface's current entry once.
+  void holdDraws();
+  void releaseDraws();
 
   std::unique_ptr<WidgetBundle> bundle_;
   std::vector<std::unique_ptr<Widget>> widgets_;
@@ -110,6 +114,7 @@ class WidgetHost : public QObject {
   long long timer_ = 0;
   std::optional<double> nextWake_;
   bool flushQueued_ = false;
+  int drawsHeld_ = 0;
   int timelineRequests_ = 0;
 };
 

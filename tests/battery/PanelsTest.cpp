@@ -220,6 +220,14 @@ TEST_F(Panels, TheGraphDrawsTheChargeHistoryAgainstAHundred) {
   open(compact);
   VKMGraphBarArrays* history = m.views()->grapharrayobj;
   history->addNewValue(50);
+  compact->updateView();
+  // One sample is no history yet: the graph's room stays empty, with no lone
+  // bar at its right edge.
+  const QImage first = tv::renderToImage(compact->batGraph, 1);
+  int paintedPixels = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x) paintedPixels += qAlpha(first.pixel(x, y)) > 0 ? 1 : 0;
+  EXPECT_EQ(paintedPixels, 0);
   history->addNewValue(100);
   compact->updateView();
   const QImage image = tv::renderToImage(compact->batGraph, 1);

@@ -95,23 +95,33 @@ TEST(PreferencesStatus, ShowsWhatTheHostDecides) {
     QVariant status;
     VKMPreferences::StatusDisplay want;
   };
+  // The box shows whether the module is in the combined item now: ticked only
+  // while it is combined and chosen to show there. The choice itself (shown
+  // unless stored otherwise) is kept for its next time in the combined item.
   const std::vector<Case> cases{
-      {"no dictionary", "com.x.m", {}, {0, true, false}},
-      {"no dictionary, a module that starts off", vkmhost::kGPU, {}, {2, false, true}},
-      {"no dictionary, off only while nothing is stored", vkmhost::kDisk, {}, {2, false, true}},
-      {"a dictionary without the entry", vkmhost::kGPU, entry({{"moduleStatus", 0}}), {2, false, true}},
-      {"a dictionary without the entry, on by default", vkmhost::kDisk, entry({{"moduleStatus", 0}}), {0, true, false}},
-      {"combined", "com.x.m", entry({{"moduleStatus", 0}, {"showInMenuBar", 0}}), {0, false, false}},
-      {"own item", "com.x.m", entry({{"moduleStatus", 1}, {"showInMenuBar", 1}}), {1, true, false}},
-      {"off", "com.x.m", entry({{"moduleStatus", 2}, {"showInMenuBar", 1}}), {2, true, true}},
-      {"no showInMenuBar counts as shown", "com.x.m", entry({{"moduleStatus", 1}}), {1, true, false}},
-      {"a dictionary that is no dictionary", vkmhost::kGPU, QVariant(QStringLiteral("junk")), {2, false, true}},
+      {"no dictionary", "com.x.m", {}, {0, true, false, true}},
+      {"no dictionary, a module that starts off", vkmhost::kGPU, {}, {2, false, true, true}},
+      {"no dictionary, off only while nothing is stored", vkmhost::kDisk, {}, {2, false, true, true}},
+      {"a dictionary without the entry", vkmhost::kGPU, entry({{"moduleStatus", 0}}), {2, false, true, true}},
+      {"a dictionary without the entry, on by default", vkmhost::kDisk, entry({{"moduleStatus", 0}}),
+       {0, true, false, true}},
+      {"combined", "com.x.m", entry({{"moduleStatus", 0}, {"showInMenuBar", 0}}), {0, false, false, false}},
+      {"combined and shown", "com.x.m", entry({{"moduleStatus", 0}, {"showInMenuBar", 1}}), {0, true, false, true}},
+      {"own item, once shown in the combined item", "com.x.m", entry({{"moduleStatus", 1}, {"showInMenuBar", 1}}),
+       {1, false, false, true}},
+      {"own item, once hidden from the combined item", "com.x.m",
+       entry({{"moduleStatus", 1}, {"showInMenuBar", 0}}), {1, false, false, false}},
+      {"off", "com.x.m", entry({{"moduleStatus", 2}, {"showInMenuBar", 1}}), {2, false, true, true}},
+      {"no showInMenuBar counts as shown", "com.x.m", entry({{"moduleStatus", 0}}), {0, true, false, true}},
+      {"no showInMenuBar, own item", "com.x.m", entry({{"moduleStatus", 1}}), {1, false, false, true}},
+      {"a dictionary that is no dictionary", vkmhost::kGPU, QVariant(QStringLiteral("junk")), {2, false, true, true}},
   };
   for (const Case& c : cases) {
     const VKMPreferences::StatusDisplay d = VKMPreferences::statusDisplay(c.id, c.status, off, offWithoutStatus);
     EXPECT_EQ(d.tag, c.want.tag) << c.what;
     EXPECT_EQ(d.showInMenuBar, c.want.showInMenuBar) << c.what;
     EXPECT_EQ(d.moduleOff, c.want.moduleOff) << c.what;
+    EXPECT_EQ(d.menuBarChoice, c.want.menuBarChoice) << c.what;
     // The host runs exactly the modules the window does not show as off.
     EXPECT_EQ(VKMMainController::isBundleIdentifierActive(c.id, c.status, off, offWithoutStatus), !d.moduleOff)
         << c.what;
@@ -191,13 +201,20 @@ TEST_F(Preferences, AModuleStatusMovesTheModuleAndSurvivesARestart) {
     EXPECT_TRUE(p->buttonShowInStatusbar()->isEnabled());
 
     // Its own menu-bar item: written at once, the only entry, and the host
-    // gives it a status item before the window goes on.
+    // gives it a status item before the window goes on. It is in the combined
+    // item no more: the greyed box is clear, and the choice is kept.
     choose(p->buttonModuleStatus(), 1);
     EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kModuleStatus).toMap(),
               (QVariantMap{{demo, QVariantMap{{"moduleStatus", qint64(1)}, {"showInMenuBar", qint64(1)}}}}));
     EXPECT_TRUE(main->comboController()->comboForIdentifier(demo));
     EXPECT_FALSE(p->buttonShowInStatusbar()->isEnabled());
+    EXPECT_EQ(p->buttonShowInStatusbar()->state(), 0);
     EXPECT_TRUE(app->shortcutsRecorder()->isRecorderControlEnabled());
+    // Showing the pane again shows the same.
+    p->selectModuleRow(rowOf(p, vkmhost::kGPU));
+    p->selectModuleRow(rowOf(p, demo));
+    EXPECT_EQ(p->buttonShowInStatusbar()->state(), 0);
+    EXPECT_FALSE(p->buttonShowInStatusbar()->isEnabled());
 
     // Off: out of the active table, and the pane says so.
     choose(p->buttonModuleStatus(), 2);
@@ -208,14 +225,31 @@ TEST_F(Preferences, AModuleStatusMovesTheModuleAndSurvivesARestart) {
     // The module's pane went back to it, whole.
     ASSERT_TRUE(pane);
     EXPECT_EQ(pane->parentWidget(), nullptr);
+
+    // A module that starts off, given its own item and then combined, shows
+    // in the combined item as any other: the box ticked and that written.
+    p->selectModuleRow(rowOf(p, vkmhost::kGPU));
+    choose(p->buttonModuleStatus(), 1);
+    EXPECT_EQ(p->buttonShowInStatusbar()->state(), 0);
+    choose(p->buttonModuleStatus(), 0);
+    EXPECT_EQ(p->buttonShowInStatusbar()->state(), 1);
+    EXPECT_TRUE(p->buttonShowInStatusbar()->isEnabled());
+    EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kModuleStatus).toMap().value(vkmhost::kGPU).toMap(),
+              (QVariantMap{{"moduleStatus", qint64(0)}, {"showInMenuBar", qint64(1)}}));
   }
   auto app = launch();
   EXPECT_TRUE(app->mainController()->offModules().contains(demo));
   VKMPreferences* p = app->preferences();
   p->selectModuleRow(rowOf(p, demo));
   EXPECT_EQ(p->buttonModuleStatus()->currentData().toLongLong(), 2);
-  // Back to combined; the checkbox's state is written as it stands.
+  EXPECT_EQ(p->buttonShowInStatusbar()->state(), 0);
+  // Back to combined: the module shows in the combined item as it did before
+  // it left, and the box, now enabled, writes its state as it stands.
   choose(p->buttonModuleStatus(), 0);
+  EXPECT_EQ(p->buttonShowInStatusbar()->state(), 1);
+  EXPECT_TRUE(p->buttonShowInStatusbar()->isEnabled());
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kModuleStatus).toMap().value(demo).toMap(),
+            (QVariantMap{{"moduleStatus", qint64(0)}, {"showInMenuBar", qint64(1)}}));
   p->buttonShowInStatusbar()->click();
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kModuleStatus).toMap().value(demo).toMap(),
             (QVariantMap{{"moduleStatus", qint64(0)}, {"showInMenuBar", qint64(0)}}));

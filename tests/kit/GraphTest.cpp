@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 using kittest::painted;
 using kittest::pixelAt;
@@ -83,6 +85,7 @@ TEST(Graph, NewestSampleIsOnTheRightEdgeFromTheFirstRefresh) {
     graph.setMaxValue(100);
     graph.setGraphColor(Qt::red);
     render(&graph);  // the first refresh happens before any sample
+    data.addNewValue(0);  // a history starts with its second sample
     data.addNewValue(100);
     EXPECT_EQ(data.maxSizeVar(), 200);
     const QImage img = render(&graph);
@@ -316,6 +319,7 @@ TEST(GraphBar, OnlyTheNewestValuesShow) {
 
 TEST(GraphBar, NarrowAndResizedGraphs) {
   BarFixture f(4);  // q = 0: one bar at x 0 for the last point
+  f.data.addNewValue(0);
   f.data.addNewValue(100);
   EXPECT_TRUE(painted(pixelAt(render(&f.graph), 1, 30)));
 
@@ -326,6 +330,82 @@ TEST(GraphBar, NarrowAndResizedGraphs) {
   EXPECT_DOUBLE_EQ(g.data.arrayToDisplay()[199].y(), 299);
   g.graph.setFrame(QRectF(0, 0, 300, 60));
   EXPECT_DOUBLE_EQ(g.data.arrayToDisplay()[299].y(), 0);
+}
+
+// One sample is no history (no line for an area, a lone bar at the edge of a
+// bar graph): every kind of history graph shows nothing until its source holds
+// two samples, and a reset history starts over.
+TEST(Graph, NothingShowsBeforeTwoSamples) {
+  struct Kind {
+    const char* name;
+    std::shared_ptr<QWidget> graph;
+    std::function<void(float)> add;
+    std::function<void()> reset;
+  };
+  std::vector<Kind> kinds;
+  {
+    auto data = std::make_shared<VKMGraphArrays>();
+    data->awakeFromNib();
+    auto graph = std::make_shared<VKMGraph>(QRectF(0, 0, 100, 40));
+    graph->setGraphObject(data.get());
+    graph->awakeFromNib();
+    graph->setMaxValue(100);
+    graph->setGraphColor(Qt::red);
+    kinds.push_back({"area", std::shared_ptr<QWidget>(graph, graph.get()), [data](float v) { data->addNewValue(v); },
+                     [graph] { graph->setFrame(QRectF(0, 0, 90, 40)); }});
+  }
+  {
+    auto data = std::make_shared<VKMGraphArrays>();
+    data->awakeFromNib();
+    auto graph = std::make_shared<VKMGraph>(QRectF(0, 0, 100, 40));
+    graph->setGraphObject(data.get());
+    graph->awakeFromNib();
+    graph->setGraphDefinedType(2);
+    graph->setMaxValue(100);
+    graph->setGraphColor2(Qt::blue);
+    kinds.push_back({"second series", std::shared_ptr<QWidget>(graph, graph.get()),
+                     [data](float v) { data->addNewValue2(v); }, [data] { data->initArrays(); }});
+  }
+  {
+    auto f = std::make_shared<BarFixture>(254);
+    kinds.push_back({"bars", std::shared_ptr<QWidget>(f, &f->graph), [f](float v) { f->data.addNewValue(v); },
+                     [f] { f->graph.setFrame(QRectF(0, 0, 299, 60)); }});
+  }
+  {
+    auto buffers = std::make_shared<VKMGraphArraysMultiple>();
+    auto row = std::make_shared<VKMGraphMultiple>(QRectF(0, 0, 215, 40));
+    row->setGraphObject(buffers.get());
+    row->setNumberOfGraphs(2);
+    row->setNumberOfGraphs(2);
+    row->setMaxValue(100);
+    row->setGraphColor(Qt::red);
+    kinds.push_back({"a row of graphs", std::shared_ptr<QWidget>(row, row.get()),
+                     [buffers](float v) { buffers->addNewValue(v, 0), buffers->addNewValue(v, 1); },
+                     [row] {
+                       row->setFrame(QRectF(0, 0, 315, 40));
+                       row->layoutSubtreeIfNeeded();
+                     }});
+  }
+  const auto paintedPixels = [](QWidget* w) {
+    const QImage img = render(w);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += painted(img.pixelColor(x, y)) ? 1 : 0;
+    return n;
+  };
+  for (Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(paintedPixels(k.graph.get()), 0) << "no sample";
+    k.add(100);
+    EXPECT_EQ(paintedPixels(k.graph.get()), 0) << "one sample";
+    k.add(100);
+    EXPECT_GT(paintedPixels(k.graph.get()), 0) << "two samples";
+    k.reset();
+    k.add(100);
+    EXPECT_EQ(paintedPixels(k.graph.get()), 0) << "one sample after a reset";
+    k.add(100);
+    EXPECT_GT(paintedPixels(k.graph.get()), 0) << "two samples after a reset";
+  }
 }
 
 }  // namespace

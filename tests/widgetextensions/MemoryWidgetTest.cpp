@@ -10,7 +10,10 @@
 #include "widgets/memory/YRWidgetViewCircleSmall.h"
 #include "widgets/memory/YRWidgetViewMedium.h"
 #include "widgets/memory/YRWidgetViewSmall.h"
+#include "widgets/shared/VKM_Widget_Bundle.h"
 #include "widgets/shared/YRWidgetCommonViews.h"
+#include "widgets/shared/YRWidgetKinds.h"
+#include "widgets/shared/YRWidgetView.h"
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -163,6 +166,60 @@ TEST_F(MemoryWidget, WithoutAModuleEverythingIsEmpty) {
   EXPECT_EQ(titles(*m), (QStringList{"Pressure", "App Memory", "Wired", "Compressed", "Cached Files"}));
   for (const YRWidgetMemRow& r : YRWidgetMemRows(*m)) EXPECT_EQ(r.value, "-") << r.title.toStdString();
   EXPECT_EQ(tv::ui::layout(YRWidgetViewCircleSmall{*m}.body(), {170, 170}).linesOf("pressure"), QStringList{"-"});
+}
+
+// A module whose pressure rises a fifth of a point at every refresh, from
+// 40.2 %: the third refresh reads 40.6 %, the first two still round to 40 %.
+class RisingPressure : public YRWidgetMemModel {
+ public:
+  using YRWidgetMemModel::YRWidgetMemModel;
+  void updateData() override {
+    YRWidgetMemModel::updateData();
+    data.memPressure = 40.2 + 0.2 * refreshes++;
+  }
+  int refreshes = 0;
+};
+
+// The window asks each surface's timeline in turn, and each request refreshes
+// the one model the extension's widgets share: every surface shows the last
+// refresh, so the small, medium and circle widgets never show two readings of
+// one figure ("Pressure 40%" beside a ring of "41%").
+TEST_F(MemoryWidget, TheWindowShowsOneReadingInEverySurface) {
+  setStyle(qint64(0));
+  const QString file = data.filePath("mem.plist");
+  ASSERT_TRUE(tv::plist::writeFile(file, kFigures));
+  auto bridge = wt::makeBridge("vkmMEM", QStringLiteral(TV_WIDGET_FIXTURE_BUNDLES_DIR));
+  wt::setModelDataFile(*bridge, file);
+  RisingPressure model(std::move(bridge));
+  model.init();
+  YRWidgetViews views;
+  views.small = YRWidgetViews::of<YRWidgetViewSmall, YRWidgetMemModel>();
+  views.medium = YRWidgetViews::of<YRWidgetViewMedium, YRWidgetMemModel>();
+  views.circleSmall = YRWidgetViews::of<YRWidgetViewCircleSmall, YRWidgetMemModel>();
+  YRCommonWidget* shared = &model;
+  tv::WidgetHost host(
+      std::make_unique<VKM_Widget_Bundle>(*YRWidgetKindsFor("Memory"), [shared] { return shared; }, views));
+  ASSERT_TRUE(host.showWindow(std::nullopt, nullptr));
+  ASSERT_EQ(host.surfaces().size(), 3u);  // regular small and medium, circle small
+
+  const auto showsTheLastRefresh = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const QString figure = YRWidgetMemPressureText(model.data);
+    for (tv::WidgetSurface* s : host.surfaces()) {
+      SCOPED_TRACE(tv::widgetFamilyName(s->family()).toStdString() + " " + s->widget()->kind().toStdString());
+      ASSERT_TRUE(s->currentEntry());
+      const QImage now = tv::WidgetHost::render(*s->widget(), *s->currentEntry(), s->family(), s->devicePixelRatioF());
+      EXPECT_TRUE(s->image() == now) << "the surface still shows an earlier refresh than " << figure.toStdString();
+    }
+  };
+  EXPECT_EQ(model.refreshes, 3) << "one refresh per surface";
+  EXPECT_EQ(YRWidgetMemPressureText(model.data), "41%");
+  showsTheLastRefresh("shown");
+  // A reload of the circle widget alone refreshes the model for all of them.
+  host.reloadTimelines(QStringLiteral("com.brantholm.vkm.mem.circle"));
+  tv::WidgetHost::drainMainQueue();
+  EXPECT_EQ(model.refreshes, 4);
+  showsTheLastRefresh("after the circle's reload");
 }
 
 // The longest titles beside large figures: titles shrink, values stay whole.
