@@ -11,6 +11,7 @@
 #include "app/core/VKMHostImages.h"
 #include "app/core/VKMHostKeys.h"
 #include "common/kit/VKMImageTools.h"
+#include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "common/modules/YROSVersion.h"
@@ -200,7 +201,9 @@ QString VKMCombinedStatusItemView::toolTipAt(const QPointF& point) const {
     QWidget* view = statusItemViews_.value(id);
     if (!view) continue;
     const QRectF f = frameOf(view);
-    if (point.x() >= f.x() && point.x() < f.x() + f.width()) return VKMCompactForm::toolTip(view);
+    // What the module's square on a tray shows: its value, named.
+    if (point.x() >= f.x() && point.x() < f.x() + f.width())
+      return VKMCompactForm::describe(view, VKMDisplaynameForModules::displayname()->displaynameForBundleIdentifier(id));
   }
   return {};
 }

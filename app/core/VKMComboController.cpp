@@ -168,7 +168,9 @@ QString VKMComboController::displayName(const QString& id) const {
 
 QString VKMComboController::trayName(const QString& id) const {
   const QString name = displayName(id);
-  return name.isEmpty() ? QString() : textFormat(QStringLiteral("Tally Vane: %@"), name);
+  // The module first: a list that cuts long titles (Plasma's Entries settings)
+  // still tells the items apart.
+  return name.isEmpty() ? QString() : textFormat(QStringLiteral("%@ · Tally Vane"), name);
 }
 
 tv::Menu* VKMComboController::moduleMenuPref(const QString& id) const {

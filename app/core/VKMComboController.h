@@ -164,7 +164,7 @@ class VKMComboController : public QObject {
   QObject* moduleObject(const QString& bundleIdentifier) const;
   QWidget* moduleView(const QString& bundleIdentifier, const char* selector) const;
   QString displayName(const QString& bundleIdentifier) const;
-  // A module's item (or square) in a tray's list of items: "Tally Vane: CPU";
+  // A module's item (or square) in a tray's list of items: "CPU · Tally Vane";
   // empty for a module without a name.
   QString trayName(const QString& bundleIdentifier) const;
   tv::Menu* moduleMenuPref(const QString& bundleIdentifier) const;

@@ -172,13 +172,38 @@ void SniPresenter::itemDropped(const QString& service) {
         return;
       }
       tv::log(QStringLiteral("Status items: the tray dropped %1; registering it again").arg(name));
-      QPointer<StatusNotifierItem> again = entry;
-      QTimer::singleShot(RegisterAgainMs, this, [this, again] {
-        if (again) announce(again);
-      });
+      registerAgain(entry);
       return;
     }
   }
+}
+
+void SniPresenter::registerAgain(StatusNotifierItem* entry) {
+  // A tray places an item where it puts new ones (GNOME's at the left end,
+  // others at the right): the items registered after this one are made anew
+  // and announced after it, so the tray shows them all in their order again.
+  // Those before it stay as they are.
+  QList<StatusItem*> remade;
+  bool after = false;
+  for (StatusItem* item : items()) {
+    QList<StatusNotifierItem*>& list = entries_[item];
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      if (!after) {
+        after = list[i] == entry;
+        continue;
+      }
+      while (list.size() > i) delete list.takeLast();
+      remade.append(item);
+    }
+  }
+  // First in line, after a pause in which nothing else is announced.
+  toAnnounce_.removeAll(entry);
+  toAnnounce_.prepend(entry);
+  connect(entry, &StatusNotifierItem::settled, this, &SniPresenter::settled, Qt::UniqueConnection);
+  connect(entry, &QObject::destroyed, this, &SniPresenter::entryGone, Qt::UniqueConnection);
+  announcing_ = nullptr;
+  announceTimer_->start(RegisterAgainMs);
+  for (StatusItem* item : std::as_const(remade)) sync(item);
 }
 
 void SniPresenter::entryGone(QObject* entry) {

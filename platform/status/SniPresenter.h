@@ -69,6 +69,8 @@ class SniPresenter : public StatusPresenter {
   void announce(StatusNotifierItem* entry);
   void announceNext();
   void settled(StatusNotifierItem* entry);
+  // Registers again an item the tray dropped, in its place among the others.
+  void registerAgain(StatusNotifierItem* entry);
   // An item removed while the tray was to read it will never be read.
   void entryGone(QObject* entry);
  private slots:

@@ -832,6 +832,11 @@ QString StatusItem::toolTipAt(const QPointF& point) const {
       }
     }
   }
+  // An item a tray shows as one square: what the square's tool tip says.
+  if (compact_.title && compactPartCount() == 1) {
+    const QString title = compact_.title(0), text = compactToolTip(0);
+    if (!title.isEmpty()) return text.isEmpty() ? title : title + u'\n' + text;
+  }
   return toolTip_;
 }
 

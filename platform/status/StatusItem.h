@@ -128,7 +128,8 @@ class StatusItem : public QObject {
 
   // The tool tip of what lies under a point of the item (points from its top
   // left): the nearest tool tip of the view's widgets there, or what a widget
-  // answers to `toolTipAt(QPointF)` by name, else the item's tool tip.
+  // answers to `toolTipAt(QPointF)` by name, else what the tool tip of the
+  // item's one square says (a tray's form of it), else the item's tool tip.
   QString toolTipAt(const QPointF& point) const;
 
   bool isHighlighted() const { return highlighted_; }

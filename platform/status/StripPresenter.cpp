@@ -22,6 +22,8 @@ StripWindow::StripWindow(StripPresenter* presenter)
   setAttribute(Qt::WA_X11DoNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_QuitOnClose, false);
+  // Qt shows tool tips only in the active window, and the strip is never active.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setWindowTitle(QGuiApplication::applicationDisplayName());
   // The type must be on the X11 window before it is mapped: window managers
   // read it once, when they take the window on.

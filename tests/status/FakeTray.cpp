@@ -21,7 +21,25 @@ FakeWatcher::FakeWatcher()
   running_ =
       connection_.registerObject(QStringLiteral("/StatusNotifierWatcher"), this, QDBusConnection::ExportAllSlots) &&
       connection_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+  owners_ = new QDBusServiceWatcher({}, connection_, QDBusServiceWatcher::WatchForUnregistration, this);
+  connect(owners_, &QDBusServiceWatcher::serviceUnregistered, this,
+          [this](const QString& service) { events.append({clock.elapsed(), QStringLiteral("gone"), service}); });
   clock.start();
+}
+
+QStringList FakeWatcher::shown(bool newFirst) const {
+  QStringList out;
+  for (const Event& e : events) {
+    if (e.what == QStringLiteral("register") && !out.contains(e.service)) {
+      if (newFirst)
+        out.prepend(e.service);
+      else
+        out.append(e.service);
+    } else if (e.what == QStringLiteral("drop") || e.what == QStringLiteral("gone")) {
+      out.removeAll(e.service);
+    }
+  }
+  return out;
 }
 
 FakeWatcher::~FakeWatcher() { stop(); }
@@ -46,6 +64,7 @@ void FakeWatcher::drop(const QString& service) {
 void FakeWatcher::RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
   registered << service;
   senders << message.service();
+  owners_->addWatchedService(service);
   events.append({clock.elapsed(), QStringLiteral("register"), service});
   if (!readsItems) return;
   QDBusMessage get = QDBusMessage::createMethodCall(service, kItemPath, kProps, QStringLiteral("Get"));

@@ -3,6 +3,7 @@
 // a connection of its own as a real tray would be.
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
@@ -29,6 +30,11 @@ class FakeWatcher : public QObject {
   // name stays, the watcher tells StatusNotifierItemUnregistered.
   void drop(const QString& service);
 
+  // The items a tray shows, in its order, by how they came and went: a tray
+  // places each item as it registers, GNOME's at the left end (`newFirst`),
+  // others at the right; a dropped item, or one whose bus name went, leaves.
+  QStringList shown(bool newFirst) const;
+
   QStringList registered;  // services as the items gave them
   QStringList senders;     // unique names of the connections that called
   // As a tray does, the watcher reads an item's Id when it registers (not
@@ -36,7 +42,7 @@ class FakeWatcher : public QObject {
   bool readsItems = true;
   struct Event {
     qint64 ms;
-    QString what;  // "register" or "read"
+    QString what;  // "register", "read", "drop" or "gone" (its bus name went)
     QString service;
   };
   QList<Event> events;
@@ -48,6 +54,7 @@ class FakeWatcher : public QObject {
  private:
   QString name_;
   QDBusConnection connection_;
+  QDBusServiceWatcher* owners_ = nullptr;
   bool running_ = false;
 };
 

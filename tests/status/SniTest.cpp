@@ -1,5 +1,7 @@
 // The tray presenter on a private bus: a fake watcher and host stand in for the
 // desktop's tray and check what it would read and send.
+#include <algorithm>
+
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
@@ -508,6 +510,58 @@ TEST_F(SniTest, AnItemTheTrayDroppedRegistersAgain) {
   watcher->drop(QStringLiteral("org.kde.StatusNotifierItem-1-1/StatusNotifierItem"));
   tvtest::spin(3 * tv::SniPresenter::RegisterAgainMs);
   EXPECT_EQ(watcher->registered.count(service), 1 + tv::StatusNotifierItem::MaxRegistrationsAgain);
+}
+
+// A tray places an item as it registers (GNOME's at the left end, others at
+// the right), so one that registers again would leave its place: the items
+// registered after it are made anew after it, and the tray's order is as before.
+TEST_F(SniTest, AnItemTheTrayDroppedComesBackInItsPlace) {
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false});
+  tv::StatusItem squares(60), last(30);
+  squares.setCompactForm({[] { return 3; },
+                          [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
+                          {},
+                          {},
+                          {},
+                          {},
+                          [](int part) { return QStringList{"cpu", "disk", "mem"}.value(part); }});
+  squares.setIdentifier(QStringLiteral("combined"));
+  last.setIdentifier(QStringLiteral("battery"));
+  presenter->addItem(&squares);
+  presenter->addItem(&last);
+  // The tray's items by their ids, whatever bus names they have now.
+  auto ids = [&](const QStringList& services) {
+    QStringList out;
+    for (const QString& service : services)
+      for (tv::StatusItem* item : {&squares, &last})
+        for (tv::StatusNotifierItem* sni : presenter->notifierItems(item))
+          if (sni->serviceName() == service) out << sni->id();
+    return out;
+  };
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 4; }));
+  const QStringList order = ids(watcher->shown(false));
+  ASSERT_EQ(order.size(), 4);
+  for (const bool newFirst : {true, false}) {
+    SCOPED_TRACE(newFirst ? "new items at the left end" : "new items at the right end");
+    QStringList expected = order;
+    if (newFirst) std::reverse(expected.begin(), expected.end());
+    ASSERT_EQ(ids(watcher->shown(newFirst)), expected);
+  }
+  // The second square is dropped and registers again.
+  const QString second = presenter->notifierItems(&squares).value(1)->serviceName();
+  watcher->drop(second);
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.count(second) == 2; }));
+  for (const bool newFirst : {true, false}) {
+    SCOPED_TRACE(newFirst ? "new items at the left end" : "new items at the right end");
+    QStringList expected = order;
+    if (newFirst) std::reverse(expected.begin(), expected.end());
+    EXPECT_TRUE(tvtest::waitFor([&] { return ids(watcher->shown(newFirst)) == expected; }))
+        << ids(watcher->shown(newFirst)).join(u' ').toStdString();
+  }
+  // Those before it kept their bus names: the tray never lost them.
+  EXPECT_EQ(watcher->registered.count(presenter->notifierItems(&squares).value(0)->serviceName()), 1);
+  presenter->removeItem(&squares);
+  presenter->removeItem(&last);
 }
 
 TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {

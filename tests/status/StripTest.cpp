@@ -1,6 +1,8 @@
 // The strip window, rendered offscreen: items side by side at their real widths,
 // clicks turned into the point under the item.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QScreen>
 #include <QHelpEvent>
 #include <QPainter>
@@ -244,6 +246,42 @@ TEST(StripPresenter, ShowsTheToolTipOfTheViewUnderThePointer) {
   EXPECT_EQ(hover(45), "CPU Usage: 12%\nGPU 40%");
   strip.removeItem(&item);
   item.setView(nullptr);
+}
+
+// The pointer resting on an item shows its tool tip though the strip never
+// takes focus: whether another window of ours is active (an open panel) or none.
+TEST(StripPresenter, ShowsToolTipsWhileInactive) {
+  struct Case {
+    const char* name;
+    bool otherActive;
+  };
+  for (const Case& c : {Case{"another window active", true}, Case{"no window active", false}}) {
+    SCOPED_TRACE(c.name);
+    tv::StatusItem item{40};
+    item.setRenderer([](qreal r) { return solid(QSize(40, 22), r, Qt::red); });
+    item.setToolTip(QStringLiteral("CPU: 12%"));
+    QWidget panel;
+    panel.resize(80, 40);
+    tv::StripPresenter strip;
+    strip.addItem(&item);
+    QWindow* stripWindow = strip.window()->windowHandle();
+    ASSERT_TRUE(stripWindow && strip.window()->isVisible());
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(tvtest::waitFor([&] { return QApplication::activeWindow() == &panel; }));
+    if (!c.otherActive) {
+      panel.hide();
+      ASSERT_TRUE(tvtest::waitFor([] { return QApplication::activeWindow() == nullptr; }));
+    }
+    QToolTip::hideText();
+    ASSERT_TRUE(tvtest::waitFor([] { return !QToolTip::isVisible(); }));
+    const QPoint at = strip.itemRect(&item).center();
+    QTest::mouseMove(stripWindow, at - QPoint(2, 0));
+    QTest::mouseMove(stripWindow, at);
+    EXPECT_TRUE(tvtest::waitFor([] { return QToolTip::isVisible() && QToolTip::text() == "CPU: 12%"; }));
+    QToolTip::hideText();
+    strip.removeItem(&item);
+  }
 }
 
 }  // namespace

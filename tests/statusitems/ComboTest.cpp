@@ -6,11 +6,13 @@
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/gui/View.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QLineEdit>
+#include <QMap>
 #include <QSet>
 
 namespace {
@@ -119,6 +121,32 @@ TEST_F(ComboTest, ToolTipsFollowTheModuleViews) {
   ASSERT_EQ(combined->compactPartCount(), 2);
   QStringList parts{combined->compactTitle(0), combined->compactTitle(1)};
   EXPECT_EQ(parts, lines);
+
+  // The strip shows under the pointer what a tray's square of it shows.
+  EXPECT_EQ(own->toolTipAt(QPointF(35, 8)), "Unknown: 42%");
+  VKMDisplaynameForModules::displayname()->addDisplaynameForBundleIdentifier("com.x.b");
+  module("com.x.b")->statusbarView()->setToolTip(QString());
+  auto* bValue = new QLineEdit(module("com.x.b")->statusbarView());
+  bValue->setProperty("vkmCompactText", true);
+  bValue->setGeometry(0, 0, 30, 16);
+  bValue->setText(QStringLiteral("7%"));
+  bValue->show();
+  tvtest::spin(0);
+  ASSERT_EQ(combined->compactPartCount(), 2);
+  parts = QStringList{combined->compactTitle(0), combined->compactTitle(1)};
+  EXPECT_TRUE(parts.contains("Unknown: 7%")) << parts.join(u'|').toStdString();
+  // At the middle of each module as the combined item draws it.
+  QWidget* combinedView = combo->combinedStatusItemView();
+  const QVariantMap views = combinedView->property("statusItemViews").toMap();
+  QMap<qreal, QString> under;  // left to right
+  for (const QString id : {"com.x.a", "com.x.b"}) {
+    auto* view = qobject_cast<QWidget*>(views.value(id).value<QObject*>());
+    ASSERT_TRUE(view);
+    const QPointF middle(tv::View::frameOf(view).center().x(), 8);
+    const QPointF at = QPointF(combinedView->mapTo(combined->view(), QPoint(0, 0))) + middle;
+    under.insert(at.x(), combined->toolTipAt(at));
+  }
+  EXPECT_EQ(under.values(), parts);
 }
 
 // The compact form's questions in one refresh share one look-up of the shown

@@ -115,7 +115,7 @@ TEST_F(DemoTray, TheDemoOnItsOwnItem) {
 
   // GNOME's tray shows the menu itself on a click: the first entry opens the
   // panel at the item's place, and chosen again leaves it open.
-  EXPECT_EQ(host.property(service, "Title").toString(), QStringLiteral("Tally Vane: Demo"));
+  EXPECT_EQ(host.property(service, "Title").toString(), QStringLiteral("Demo · Tally Vane"));
   const tv::DBusMenuLayoutItem menu = menuOf(host, service);
   ASSERT_GE(menu.children.size(), 2);
   EXPECT_EQ(menu.children[0].properties.value("label").toString(), QStringLiteral("Show Demo module"));
