@@ -19,6 +19,13 @@ namespace {
 class Controller : public tvtest::HomeTest {
  protected:
   cputest::FakeMachine machine;
+
+  // One refresh as the timer runs it.
+  static void cycle(VKMModuleController& module) {
+    module.updateModel();
+    module.updateViews();
+    cputest::drain();
+  }
 };
 
 TEST_F(Controller, ChecksTheThresholdAtMostEveryTenSeconds) {
@@ -42,11 +49,7 @@ TEST_F(Controller, RefreshesTheTopListAndTheTaskCountOnlyWhileAPanelIsShown) {
   ASSERT_TRUE(pane && pane->btnNotifyMoreThan);
   tv::NotificationCenter::defaultCenter().post(cpu::kTop5Type, QVariant(qint64(0)));
   machine.process(6000, 1, "hog", 50, 100);
-  auto cycle = [&] {
-    module->updateModel();
-    module->updateViews();
-    cputest::drain();
-  };
+  auto cycle = [&] { Controller::cycle(*module); };
   // The first cycle after loading runs with both flags off.
   cycle();
   EXPECT_FALSE(model->modelData().contains(cpu::kTopMemProcess));
@@ -89,6 +92,33 @@ TEST_F(Controller, RefreshesTheTopListAndTheTaskCountOnlyWhileAPanelIsShown) {
   EXPECT_FALSE(module->isProcessingExtra());
   EXPECT_FALSE(module->isPrefViewActivated());
   panel->setParent(holder);
+}
+
+// Opening a panel asks for a refresh at once (the window's opening does); that
+// refresh already ranks and counts, so the list is there within a refresh.
+TEST_F(Controller, TheRefreshAPanelsOpeningAsksForTakesTheListAndTheCount) {
+  auto module = cputest::startModule();
+  VKMModuleModel* model = module->model();
+  tv::NotificationCenter::defaultCenter().post(cpu::kTop5Type, QVariant(qint64(0)));
+  machine.process(6000, 1, "hog", 50, 100);
+  auto cycle = [&] { Controller::cycle(*module); };
+  QWidget window;
+  for (QWidget* panel : {module->statusbarStandAloneView(), module->statusbarCombinedView()}) {
+    ASSERT_NE(panel, nullptr);
+    QWidget* holder = panel->parentWidget();
+    cycle();  // closed: no list, no count
+    EXPECT_FALSE(model->modelData().contains(cpu::kTopMemProcess));
+    panel->setParent(&window);
+    window.show();
+    module->updateModel();
+    EXPECT_EQ(model->modelData().value(cpu::kTopMemProcess).toList().size(), 1);
+    EXPECT_EQ(model->modelData().value(QStringLiteral("tasksCount")).toInt(), 1);
+    module->updateViews();
+    cputest::drain();
+    window.hide();
+    panel->setParent(holder);
+    cycle();
+  }
 }
 
 TEST_F(Controller, PushesNewCoreCountsToTheViews) {
