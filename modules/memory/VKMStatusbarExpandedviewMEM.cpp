@@ -64,8 +64,8 @@ void VKMStatusbarExpandedviewMEM::updateMoreFields(const QVariantMap& data) {
 
 void VKMStatusbarExpandedviewMEM::clearView() {
   VKMStatusbarPanelMEM::clearView();
-  for (tv::TextField* label : {pageInsMemLabel, pageOutMemLabel, swapMemLabel, cacheMemLabel, usedMemLabel,
-                               totalMemLabel})
+  for (tv::TextField* label :
+       {pageInsMemLabel, pageOutMemLabel, swapMemLabel, cacheMemLabel, usedMemLabel, totalMemLabel})
     if (label) label->setStringValue(QStringLiteral("-"));
   VKMProcessRow::clear(procRows, modelData().value(mem::kTopMemProcess).toList().size());
 }
