@@ -90,6 +90,7 @@ void VKMProcessRow::clear(const QList<VKMProcessRow>& rows, qsizetype count) {
       row.image->clear();
       row.image->setProperty(kShownIconKey, QVariant());
     }
+    row.setToolTip(QString());  // it named the process's children
   }
 }
 

@@ -45,7 +45,7 @@ struct VKMProcessRow {
   // Row i shows entry i's name, its `valueKey` text and its process's icon;
   // rows beyond the entries keep what they show.
   static void fill(const QList<VKMProcessRow>& rows, const QVariantList& entries, const QString& valueKey);
-  // The first `count` rows show "-" and no icon.
+  // The first `count` rows show "-", no icon and no tool tip.
   static void clear(const QList<VKMProcessRow>& rows, qsizetype count);
   // The icon of a process, at most 16 points.
   static QImage icon(int pid);

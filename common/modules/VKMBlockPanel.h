@@ -1,12 +1,15 @@
 #pragma once
 // The base of a module panel made of a block of figure rows over a history
 // graph (the CPU, memory and battery panels): the block and the graph's room
-// under it, showing or hiding the graph, and the redraw while the panel's
-// window shows.
+// under it, showing or hiding the graph, the redraw while the panel's window
+// shows, and what the panel shows when it comes on screen again: nothing from
+// an earlier showing passes for current.
 #include "common/kit/VKMPanelLabels.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 
 #include <QPointer>
+#include <atomic>
+#include <limits>
 
 class VKMBlockPanel : public VKMGenericStatusbarCompactExpandedView {
   Q_OBJECT
@@ -22,6 +25,8 @@ class VKMBlockPanel : public VKMGenericStatusbarCompactExpandedView {
   void updateView() override;
   // Writes the figures from modelData.
   virtual void updateFields() = 0;
+  // Notes when the sample came (monotonic), for the panel's next showing.
+  void setModelData(const QVariantMap& modelData) override;
 
  protected:
   static constexpr double kRow = VKMPanelBlock::kRow;
@@ -41,8 +46,21 @@ class VKMBlockPanel : public VKMGenericStatusbarCompactExpandedView {
   bool isGraphShown() const { return isGraphShown_; }
   void showGraph(bool shown);
 
+  // The readings a panel keeps through samples that lack them (a count, a
+  // process list, which samples carry only while a panel shows): dropped for
+  // "no reading" whenever the panel comes on screen.
+  virtual void clearKeptReadings() {}
+  // The longest spacing of two samples: one refresh.
+  virtual double sampleSpacing() const;
+  // On screen again: the kept readings go, and the figures are redrawn from
+  // the sample at once, or cleared (clearView) when that sample is older than
+  // a refresh. The module takes its lists from the refresh the opening asks for.
+  void showEvent(QShowEvent* event) override;
+
  private:
   VKMPanelBlock block_;
   QPointer<tv::View> graph_;
   bool isGraphShown_ = false;
+  // When modelData came, on the monotonic clock; stored on the refresh queue.
+  std::atomic<double> sampleTime_{-std::numeric_limits<double>::infinity()};
 };

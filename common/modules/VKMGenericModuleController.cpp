@@ -254,6 +254,9 @@ void VKMGenericModuleController::initMainApp() {
   viewcontroller->setBundleIdentifier(bundleIdentifier);
   viewcontroller->loadView();
   bindVariables();
+  for (VKMGenericStatusbarCompactExpandedView* panel : {statusbarStandAloneView(), statusbarCombinedView()})
+    if (panel)
+      connect(panel, &VKMGenericStatusbarCompactExpandedView::didShow, this, [this] { setIsProcessingExtra(true); });
   moduleUsed = 0;
 }
 

@@ -30,6 +30,7 @@ class Bundle;
 
 class VKMGenericModuleController : public QObject {
   Q_OBJECT
+  Q_PROPERTY(bool isProcessingExtra READ isProcessingExtra WRITE setIsProcessingExtra)
  public:
   VKMGenericModuleController();
   ~VKMGenericModuleController() override;
@@ -42,6 +43,13 @@ class VKMGenericModuleController : public QObject {
   // YES while the window of the module's own panel or of its combined panel
   // is visible, or in a widget process: when a top-process list has a reader.
   bool isModuleShown() const;
+  // Whether the model's next refresh takes what only a shown panel reads (a
+  // process list, a count): the view update of each cycle publishes
+  // isModuleShown() for the next, and a panel coming on screen sets it at
+  // once, so the refresh its opening asks for takes them. Read on the
+  // refresh queue.
+  bool isProcessingExtra() const { return isProcessingExtra_.load(); }
+  void setIsProcessingExtra(bool v) { isProcessingExtra_.store(v); }
   virtual void bindVariables();
   virtual void unbindVariables();
   // The module's own classes; the view controller's class name is its nib's name.
@@ -162,6 +170,7 @@ class VKMGenericModuleController : public QObject {
   const char* followedProperty_ = nullptr;
   enum Processing { Idle = 0, ModelRunning = 1, ModelDone = 2 };
   std::atomic<int> processing_{Idle};
+  std::atomic<bool> isProcessingExtra_{false};
   double lastDateMonotonic_ = 0;
   QPointer<VKMPreferencesForModules> vkmPreferencesDefault_;
 };

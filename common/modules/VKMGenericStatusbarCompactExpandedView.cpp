@@ -20,3 +20,8 @@ void VKMGenericStatusbarCompactExpandedView::removeFromSuperview() {
   }
   clearView();
 }
+
+void VKMGenericStatusbarCompactExpandedView::showEvent(QShowEvent* event) {
+  tv::View::showEvent(event);
+  Q_EMIT didShow();
+}

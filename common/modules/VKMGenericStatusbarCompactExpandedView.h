@@ -28,6 +28,13 @@ class VKMGenericStatusbarCompactExpandedView : public tv::View {
   QVariantMap modelData() const { return modelData_.get(); }
   virtual void setModelData(const QVariantMap& modelData) { modelData_.set(modelData); }
 
+ Q_SIGNALS:
+  // The view came on screen: its window opened, or it joined an open one.
+  void didShow();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QPointer<QObject> delegate_;
   VKMModelDataSlot modelData_;

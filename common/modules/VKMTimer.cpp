@@ -48,6 +48,14 @@ struct VKMTimer::Table {
 namespace {
 constexpr float kDefaultInterval = 2.0f;
 
+// A value that is no number counts as no value.
+float usableInterval(float seconds) { return seconds > 0 && std::isfinite(seconds) ? seconds : kDefaultInterval; }
+
+float storedInterval() {
+  const QVariant stored = VKMUserDefaults::appUserDefaults().object(vkm::kSlideIntervalKey);
+  return stored.isValid() ? stored.toFloat() : -1.0f;
+}
+
 // Runs `fn` on the main thread: the id list and the clock are touched only there.
 void onMain(QObject* guard, std::function<void()> fn) {
   if (tv::dispatch::isMainThread()) {
@@ -76,9 +84,10 @@ VKMTimer::~VKMTimer() {
   modules_->clearAndWait();
 }
 
+double vkm::refreshPeriod() { return timerPeriod(usableInterval(storedInterval())); }
+
 void VKMTimer::timerChanged() {
-  const QVariant stored = VKMUserDefaults::appUserDefaults().object(vkm::kSlideIntervalKey);
-  const float wanted = stored.isValid() ? stored.toFloat() : -1.0f;
+  const float wanted = storedInterval();
   if (vkmTimer_ && wanted == timerInterval_) return;
   setTimerInterval(wanted);
 }
@@ -91,8 +100,7 @@ void VKMTimer::setTimerInterval(float seconds) {
 
 void VKMTimer::startTimer() {
   if (vkmTimer_) return;
-  // A value that is no number counts as no value.
-  if (!(timerInterval_ > 0) || !std::isfinite(timerInterval_)) timerInterval_ = kDefaultInterval;
+  timerInterval_ = usableInterval(timerInterval_);
   updateModuleFromTimer();
   QPointer<VKMTimer> self(this);
   vkmTimer_ = tv::Clock::current().startTimer(vkm::timerPeriod(timerInterval_), true, [self] {

@@ -26,6 +26,9 @@ inline const QString kSlideIntervalKey = QStringLiteral("vkmSlideInterval");
 // preferences offer (a tiny stored value would cost whole cores), never past
 // what the clock counts (milliseconds in an int).
 inline double timerPeriod(float seconds) { return std::clamp<double>(seconds, 0.5, 2'000'000.0); }
+// The seconds between two refreshes, as the timer runs them: the stored
+// interval (2 where none or no number is stored). Read on the main thread.
+double refreshPeriod();
 }  // namespace vkm
 
 class VKMTimer : public QObject {

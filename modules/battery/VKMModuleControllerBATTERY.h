@@ -3,17 +3,15 @@
 // seconds (the views still refresh on every tick) and asks for the top energy
 // users only while a window shows the module, or always in a widget. The
 // main-queue block at the end of each cycle decides that for the next cycle,
-// through an atomic flag the refresh queue reads.
+// through the base's flag the refresh queue reads; a panel coming on screen
+// raises it at once.
 #include "common/modules/VKMGenericModuleController.h"
-
-#include <atomic>
 
 class VKMModuleModelBATTERY;
 class VKMViewsControllerBATTERY;
 
 class VKMModuleControllerBATTERY : public VKMGenericModuleController {
   Q_OBJECT
-  Q_PROPERTY(bool isProcessingExtra READ isProcessingExtra WRITE setIsProcessingExtra)
  public:
   VKMModuleControllerBATTERY();
 
@@ -27,9 +25,6 @@ class VKMModuleControllerBATTERY : public VKMGenericModuleController {
   // Publishes what the next model refresh needs (see the base's updateViews).
   void willUpdateViews() override;
 
-  bool isProcessingExtra() const { return isProcessingExtra_.load(); }
-  void setIsProcessingExtra(bool v) { isProcessingExtra_.store(v); }
-
   VKMModuleModelBATTERY* model() const;
   VKMViewsControllerBATTERY* viewsController() const;
 
@@ -37,6 +32,5 @@ class VKMModuleControllerBATTERY : public VKMGenericModuleController {
   static constexpr double kModelInterval = 5.0;
 
  private:
-  std::atomic<bool> isProcessingExtra_{false};
   double lastModelRun_ = -1;  // monotonic seconds; below 0: never
 };

@@ -77,7 +77,10 @@ void VKMModuleModelBATTERY::setProfilerModuleHealth(std::unique_ptr<VKMModuleHea
   profilerModuleHealth_ = std::move(health);
 }
 
-void VKMModuleModelBATTERY::updateModel() { updateBattery(); }
+void VKMModuleModelBATTERY::updateModel() {
+  updateBattery();
+  listSteps_.step();
+}
 
 void VKMModuleModelBATTERY::updateBattery() {
   if (!isBatteryInstalled_.load()) return;
@@ -190,6 +193,10 @@ void VKMModuleModelBATTERY::addProfilerHealthIfNeeded() {
 void VKMModuleModelBATTERY::updateTopProcess() {
   if (isDataUpdating_.exchange(true)) return;
   QVariantMap data = modelData();
+  if (!listSteps_.rank()) {
+    oldProcInfos_.clear();
+    lastDate_ = -1;
+  }
   data.insert(bat::kTopEnergyProcess, top5EnergyProcesses());
   setModelData(data);
   isDataUpdating_.store(false);

@@ -7,6 +7,7 @@
 // previous list ("topEnergyProcess").
 #include "common/kit/YRFormat.h"
 #include "common/modules/VKMGenericModuleModel.h"
+#include "common/modules/VKMRankingSteps.h"
 #include "common/services/YRPowerSupply.h"
 
 #include <QHash>
@@ -62,6 +63,7 @@ class VKMModuleModelBATTERY : public VKMGenericModuleModel {
   std::atomic<bool> isDataUpdating_{false};
   std::unique_ptr<VKMModuleHealthModelBATTERY> profilerModuleHealth_;
   double wakeupWeight_ = 500;
+  VKMRankingSteps listSteps_;
   QHash<int, double> oldProcInfos_;
   double lastDate_ = -1;                   // monotonic seconds of the previous top sample; below 0: none
   std::optional<double> lastDatePlugged_;  // seconds since 1970 of the last update on the adapter

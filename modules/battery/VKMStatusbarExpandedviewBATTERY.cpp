@@ -71,9 +71,10 @@ void VKMStatusbarExpandedviewBATTERY::updateFields() {
 }
 
 void VKMStatusbarExpandedviewBATTERY::clearView() {
-  for (tv::TextField* label : {ageLabel, cycleCountLabel, powerLabel, healthValueLabel, healthLabel, batteryValueLabel,
-                               batteryLabel, temperatureValueLabel, originalMaxValueLabel, currentMaxValueLabel,
-                               currentChargeValueLabel, lastChargeTimeValueLabel})
+  VKMStatusbarPanelBATTERY::clearView();
+  for (tv::TextField* label : {originalMaxValueLabel, currentMaxValueLabel, currentChargeValueLabel})
     if (label) label->setStringValue(QStringLiteral("-"));
   VKMProcessRow::clear(procRows, modelData().value(bat::kTopEnergyProcess).toList().size());
 }
+
+void VKMStatusbarExpandedviewBATTERY::clearKeptReadings() { VKMProcessRow::clear(procRows, procRows.size()); }

@@ -17,6 +17,8 @@ class VKMStatusbarExpandedviewBATTERY : public VKMStatusbarPanelBATTERY {
   void updateFields() override;
   // Blanks the figures and the rows of the current list.
   void clearView() override;
+  // Every process row.
+  void clearKeptReadings() override;
 
   // The capacities: their figure (0 when missing) and their text ("-" when missing).
   double designCapa() const;

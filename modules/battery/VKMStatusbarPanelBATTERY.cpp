@@ -2,6 +2,7 @@
 
 #include "common/kit/VKMPanelLabels.h"
 #include "modules/battery/VKMBATTERYKeys.h"
+#include "modules/battery/VKMModuleControllerBATTERY.h"
 #include "modules/battery/VKMModuleHealthModelBATTERY.h"
 #include "platform/bundle/Binding.h"
 #include "platform/core/Clock.h"
@@ -135,6 +136,17 @@ void VKMStatusbarPanelBATTERY::writeFieldsButLastCharge(const QVariantMap& data)
   setLabelText(batteryValueLabel, batteryValueString());
   setLabelText(batteryLabel, batteryString());
   setLabelText(temperatureValueLabel, stringTemperature());
+}
+
+void VKMStatusbarPanelBATTERY::clearView() {
+  for (tv::TextField* label : {ageLabel, cycleCountLabel, powerLabel, healthValueLabel, healthLabel, batteryValueLabel,
+                               batteryLabel, temperatureValueLabel, lastChargeTimeValueLabel})
+    if (label) label->setStringValue(QStringLiteral("-"));
+}
+
+double VKMStatusbarPanelBATTERY::sampleSpacing() const {
+  const double tick = VKMBlockPanel::sampleSpacing();
+  return std::ceil(VKMModuleControllerBATTERY::kModelInterval / tick) * tick;
 }
 
 void VKMStatusbarPanelBATTERY::updateFields() {

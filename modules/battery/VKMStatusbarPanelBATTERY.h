@@ -32,6 +32,10 @@ class VKMStatusbarPanelBATTERY : public VKMBlockPanel {
   void showBATGraphDidChanged(const tv::Notification& n);
   // Writes every field from modelData.
   void updateFields() override;
+  // The shared fields show "-".
+  void clearView() override;
+  // The model reads the battery at most every kModelInterval seconds, on ticks.
+  double sampleSpacing() const override;
 
   // The field texts, from the current modelData.
   QString stringTemperature() const;

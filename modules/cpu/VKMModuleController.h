@@ -16,7 +16,6 @@ class VKMViewsController;
 
 class VKMModuleController : public VKMGenericModuleController {
   Q_OBJECT
-  Q_PROPERTY(bool isProcessingExtra READ isProcessingExtra WRITE setIsProcessingExtra)
   Q_PROPERTY(bool isPrefViewActivated READ isPrefViewActivated WRITE setIsPrefViewActivated)
  public:
   VKMModuleController();
@@ -39,8 +38,6 @@ class VKMModuleController : public VKMGenericModuleController {
   // YES at most once every 10 seconds; answering YES stamps the time.
   bool isRefreshTimeOk();
 
-  bool isProcessingExtra() const { return isProcessingExtra_.load(); }
-  void setIsProcessingExtra(bool v) { isProcessingExtra_.store(v); }
   bool isPrefViewActivated() const { return isPrefViewActivated_.load(); }
   void setIsPrefViewActivated(bool v) { isPrefViewActivated_.store(v); }
 
@@ -50,7 +47,6 @@ class VKMModuleController : public VKMGenericModuleController {
  private:
   void thresholdFillIn();
 
-  std::atomic<bool> isProcessingExtra_{false};
   std::atomic<bool> isPrefViewActivated_{false};
   // The alerts pane's selected threshold, as the last cycle saw it.
   std::atomic<float> paneThreshold_{0};

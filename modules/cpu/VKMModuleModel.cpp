@@ -107,16 +107,22 @@ void VKMModuleModel::updateModel() {
   // An empty sample (the core layout changed) loses the carried list too.
   if (kept.isValid() && !sample.isEmpty()) sample.insert(cpu::kProcessesForNotification, kept);
   setModelData(sample);
+  listSteps_.step();
 }
 
 void VKMModuleModel::updateTopProcess() {
   UpdateGuard guard(isDataUpdating_);
   if (!guard) return;
   const qint64 type = top5processesType_.load();
-  if (type == 1)
+  const bool ratesCurrent = listSteps_.rank();
+  if (type == 1) {
+    // The alerts' rankings, 10 s apart while no panel shows, are no base for
+    // a current rate either.
+    if (!ratesCurrent) rankingResetPending_.store(true);
     publishWith(cpu::kTopMemProcess, top5CPUProcesses());
-  else if (type == 0)
+  } else if (type == 0) {
     publishWith(cpu::kTopMemProcess, top5CPUProcessesAvg());
+  }
 }
 
 void VKMModuleModel::updateTopProcessExtraNotif() {

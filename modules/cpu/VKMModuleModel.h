@@ -8,6 +8,7 @@
 // for the ranking state to be reset, which the refresh queue does itself at
 // its next ranking, so the state is never touched from two threads.
 #include "common/modules/VKMGenericModuleModel.h"
+#include "common/modules/VKMRankingSteps.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QHash>
@@ -74,6 +75,7 @@ class VKMModuleModel : public VKMGenericModuleModel {
   std::atomic<bool> countsTasks_{true};
 
   // Ranking state, refresh queue only.
+  VKMRankingSteps listSteps_;  // the panel's rate list
   QHash<int, double> oldProcInfos_;
   double lastDate_ = 0;  // 0: none yet
   QVariantList lastTop5ToUsesForNotif_;

@@ -39,8 +39,13 @@ void VKMStatusbarExpandedview::updateMoreFields(const QVariantMap& data) {
 }
 
 void VKMStatusbarExpandedview::clearView() {
-  for (tv::TextField* label : {userCPULabel, systemCPULabel, idleCPULabel, uptimeCPULabel, threadsLabel, tasksLabel,
-                               loadAvgLabel, loadAvgLabel2, loadAvgLabel3})
+  VKMStatusbarPanelCPU::clearView();
+  for (tv::TextField* label : {threadsLabel, tasksLabel, loadAvgLabel, loadAvgLabel2, loadAvgLabel3})
     if (label) label->setStringValue(QStringLiteral("-"));
   cpu::clearProcessRows(procRows, modelData().value(cpu::kTopMemProcess).toList().size());
+}
+
+void VKMStatusbarExpandedview::clearKeptReadings() {
+  if (tasksLabel) tasksLabel->setStringValue(QStringLiteral("-"));
+  cpu::clearProcessRows(procRows, procRows.size());
 }

@@ -15,6 +15,8 @@ class VKMStatusbarExpandedview : public VKMStatusbarPanelCPU {
   // Makes the labels, rows and graph the nib gives this panel.
   void buildContent(VKMColor* colors, VKMGraphArraysMultiple* graphs);
   void clearView() override;
+  // The task count and every process row.
+  void clearKeptReadings() override;
 
   // Outlets.
   tv::TextField *threadsLabel = nullptr, *tasksLabel = nullptr, *loadAvgLabel = nullptr, *loadAvgLabel2 = nullptr,

@@ -90,6 +90,11 @@ QString VKMStatusbarPanelCPU::componentToTimeString(const QVariant& c) const {
   return cpu::upTimeText(c, [this](const QString& key) { return VKMLoc(key); });
 }
 
+void VKMStatusbarPanelCPU::clearView() {
+  for (tv::TextField* label : {userCPULabel, systemCPULabel, idleCPULabel, uptimeCPULabel})
+    if (label) label->setStringValue(QStringLiteral("-"));
+}
+
 void VKMStatusbarPanelCPU::updateFields() {
   if (!tv::dispatch::isMainThread()) {
     QPointer<VKMStatusbarPanelCPU> self(this);

@@ -27,6 +27,8 @@ class VKMStatusbarPanelCPU : public VKMBlockPanel {
   void updateCoresDisplayed();
   // Fills the labels from modelData, on the main thread.
   void updateFields() override;
+  // The four shared figures show "-".
+  void clearView() override;
   QString floatToPercentageString(float fraction) const;
   QString componentToTimeString(const QVariant& components) const;
 

@@ -2,17 +2,15 @@
 // The memory module's principal class. It paces the model: the top-five list
 // is built only while a panel of the module is on screen, and always in a
 // widget. The main-queue block at the end of each cycle decides for the next
-// cycle, through an atomic flag the refresh queue reads.
+// cycle, through the base's flag the refresh queue reads; a panel coming on
+// screen raises it at once.
 #include "common/modules/VKMGenericModuleController.h"
-
-#include <atomic>
 
 class VKMModuleModelMEM;
 class VKMViewsControllerMEM;
 
 class VKMModuleControllerMEM : public VKMGenericModuleController {
   Q_OBJECT
-  Q_PROPERTY(bool isProcessingExtra READ isProcessingExtra WRITE setIsProcessingExtra)
  public:
   VKMModuleControllerMEM();
 
@@ -28,12 +26,6 @@ class VKMModuleControllerMEM : public VKMGenericModuleController {
   // Publishes what the next model refresh needs (see the base's updateViews).
   void willUpdateViews() override;
 
-  bool isProcessingExtra() const { return isProcessingExtra_.load(); }
-  void setIsProcessingExtra(bool v) { isProcessingExtra_.store(v); }
-
   VKMModuleModelMEM* model() const;
   VKMViewsControllerMEM* viewsController() const;
-
- private:
-  std::atomic<bool> isProcessingExtra_{false};
 };

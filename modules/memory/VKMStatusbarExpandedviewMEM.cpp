@@ -63,8 +63,11 @@ void VKMStatusbarExpandedviewMEM::updateMoreFields(const QVariantMap& data) {
 }
 
 void VKMStatusbarExpandedviewMEM::clearView() {
-  for (tv::TextField* label : {pressureMemLabel, appMemLabel, wiredLabel, compressedMemLabel, pageInsMemLabel,
-                               pageOutMemLabel, swapMemLabel, cacheMemLabel, usedMemLabel, totalMemLabel})
+  VKMStatusbarPanelMEM::clearView();
+  for (tv::TextField* label :
+       {pageInsMemLabel, pageOutMemLabel, swapMemLabel, cacheMemLabel, usedMemLabel, totalMemLabel})
     if (label) label->setStringValue(QStringLiteral("-"));
   VKMProcessRow::clear(procRows, modelData().value(mem::kTopMemProcess).toList().size());
 }
+
+void VKMStatusbarExpandedviewMEM::clearKeptReadings() { VKMProcessRow::clear(procRows, procRows.size()); }

@@ -17,6 +17,8 @@ class VKMStatusbarExpandedviewMEM : public VKMStatusbarPanelMEM {
   void buildContent(VKMColor* colors, VKMGraphDataSource* history);
   // Blanks the figures and the rows of the current list.
   void clearView() override;
+  // Every process row.
+  void clearKeptReadings() override;
   // The tooltip of a process row: a heading, then one line per child.
   static QString labelFrom(const QVariantList& lines);
 

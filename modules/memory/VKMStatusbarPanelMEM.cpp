@@ -77,6 +77,11 @@ void VKMStatusbarPanelMEM::updateLabelTitles() {
   for (const auto& [label, key] : titles) VKMPanelLabels::setLabelText(label, VKMLoc(QString::fromLatin1(key)));
 }
 
+void VKMStatusbarPanelMEM::clearView() {
+  for (tv::TextField* label : {pressureMemLabel, appMemLabel, wiredLabel, compressedMemLabel})
+    if (label) label->setStringValue(QStringLiteral("-"));
+}
+
 void VKMStatusbarPanelMEM::updateFields() {
   const QVariantMap data = modelData();
   auto amount = [&](const QString& key) { return YRFormat::doubleCapacityToString(mem::figure(data, key)); };

@@ -24,6 +24,8 @@ class VKMStatusbarPanelMEM : public VKMBlockPanel {
   void updateLabelTitles();
   // Fills the value labels from modelData.
   void updateFields() override;
+  // The four shared figures show "-".
+  void clearView() override;
 
   bool isCPUGraphShown() const { return isGraphShown(); }
   bool isOldSchool() const { return isOldSchool_; }

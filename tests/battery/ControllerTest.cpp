@@ -98,14 +98,17 @@ TEST_F(BatteryController, TheModelRunsAtMostEveryFiveSecondsTheViewsEveryTick) {
   delete menuBar;
 }
 
-TEST_F(BatteryController, TopEnergyFollowsTheWindowsOneRefreshLate) {
+TEST_F(BatteryController, TopEnergyFollowsTheWindows) {
   Module m;
   QWidget window;
   m.controller->statusbarStandAloneView()->setParent(&window);
   window.show();
   const auto hasList = [&] { return m.model()->modelData().contains(bat::kTopEnergyProcess); };
+  // The refresh the opening asks for ranks at once; a first ranking has no
+  // rates yet, so its list is empty.
   tick(m);
-  EXPECT_FALSE(hasList());  // never on the first update
+  EXPECT_TRUE(hasList());
+  EXPECT_TRUE(m.model()->modelData().value(bat::kTopEnergyProcess).toList().isEmpty());
   EXPECT_TRUE(m.controller->isProcessingExtra());
   clock.advance(5);
   tick(m);

@@ -254,6 +254,39 @@ TEST(BatteryModel, TopEnergyFromTheProcessTable) {
   tv::Clock::setCurrent(nullptr);
 }
 
+// The list ranks only while a panel shows. Reopened after model steps without
+// a ranking, its first ranking has no rates (not averages over the pause, which
+// leave out what started in it); the next step's has current ones.
+TEST(BatteryModel, ARankingAfterStepsWithoutOneStartsAfresh) {
+  tv::ManualClock clock;
+  tv::Clock::setCurrent(&clock);
+  battest::FakeProc proc;
+  proc.process(2001, 1, "editor", 100);
+  proc.wakeups(2001, 1000);
+  auto model = makeModel();
+  const auto step = [&](bool ranks) {
+    clock.advance(5);
+    model->updateModel();
+    if (ranks) model->updateTopProcess();
+    QStringList out;
+    for (const QVariant& e : model->modelData().value(bat::kTopEnergyProcess).toList())
+      out << e.toMap().value(bat::kEntryName).toString() + ' ' + e.toMap().value(bat::kEntryAvgPowerTime).toString();
+    return out;
+  };
+  step(true);
+  proc.wakeups(2001, 1000 + 300);  // 60 a second
+  EXPECT_EQ(step(true), QStringList{"editor 100.0"});
+  proc.wakeups(2001, 1000 + 900);  // busy while no panel shows, then idle
+  step(false);
+  step(false);
+  proc.process(2002, 1, "player", 100);
+  proc.wakeups(2002, 10);
+  EXPECT_EQ(step(true), QStringList());
+  proc.wakeups(2002, 10 + 300);
+  EXPECT_EQ(step(true), QStringList({"player 100.0", "editor 0.0"}));
+  tv::Clock::setCurrent(nullptr);
+}
+
 TEST(BatteryModel, WakeUpsPutTheEnergyFiguresOnTheirScale) {
   // Each wake-up weighs 500 CPU seconds: a process waking 60 times a second
   // shows 100.0, one that only computes next to nothing.

@@ -19,6 +19,13 @@ namespace {
 class Controller : public tvtest::HomeTest {
  protected:
   cputest::FakeMachine machine;
+
+  // One refresh as the timer runs it.
+  static void cycle(VKMModuleController& module) {
+    module.updateModel();
+    module.updateViews();
+    cputest::drain();
+  }
 };
 
 TEST_F(Controller, ChecksTheThresholdAtMostEveryTenSeconds) {
@@ -42,11 +49,7 @@ TEST_F(Controller, RefreshesTheTopListAndTheTaskCountOnlyWhileAPanelIsShown) {
   ASSERT_TRUE(pane && pane->btnNotifyMoreThan);
   tv::NotificationCenter::defaultCenter().post(cpu::kTop5Type, QVariant(qint64(0)));
   machine.process(6000, 1, "hog", 50, 100);
-  auto cycle = [&] {
-    module->updateModel();
-    module->updateViews();
-    cputest::drain();
-  };
+  auto cycle = [&] { Controller::cycle(*module); };
   // The first cycle after loading runs with both flags off.
   cycle();
   EXPECT_FALSE(model->modelData().contains(cpu::kTopMemProcess));
@@ -88,6 +91,76 @@ TEST_F(Controller, RefreshesTheTopListAndTheTaskCountOnlyWhileAPanelIsShown) {
   cycle();
   EXPECT_FALSE(module->isProcessingExtra());
   EXPECT_FALSE(module->isPrefViewActivated());
+  panel->setParent(holder);
+}
+
+// Opening a panel asks for a refresh at once (the window's opening does); that
+// refresh already ranks and counts, so the list is there within a refresh.
+TEST_F(Controller, TheRefreshAPanelsOpeningAsksForTakesTheListAndTheCount) {
+  auto module = cputest::startModule();
+  VKMModuleModel* model = module->model();
+  tv::NotificationCenter::defaultCenter().post(cpu::kTop5Type, QVariant(qint64(0)));
+  machine.process(6000, 1, "hog", 50, 100);
+  auto cycle = [&] { Controller::cycle(*module); };
+  QWidget window;
+  for (QWidget* panel : {module->statusbarStandAloneView(), module->statusbarCombinedView()}) {
+    ASSERT_NE(panel, nullptr);
+    QWidget* holder = panel->parentWidget();
+    cycle();  // closed: no list, no count
+    EXPECT_FALSE(model->modelData().contains(cpu::kTopMemProcess));
+    panel->setParent(&window);
+    window.show();
+    module->updateModel();
+    EXPECT_EQ(model->modelData().value(cpu::kTopMemProcess).toList().size(), 1);
+    EXPECT_EQ(model->modelData().value(QStringLiteral("tasksCount")).toInt(), 1);
+    module->updateViews();
+    cputest::drain();
+    window.hide();
+    panel->setParent(holder);
+    cycle();
+  }
+}
+
+// A current rate is the change since the previous refresh: after a pause the
+// first ranking of the reopened panel has no rates (not averages over the
+// pause that leave out what started in it), and the next refresh has them.
+TEST_F(Controller, RatesAfterAPanelsPauseComeFromTheRefreshesSinceItOpened) {
+  auto module = cputest::startModule();
+  VKMModuleModel* model = module->model();
+  tv::NotificationCenter::defaultCenter().post(cpu::kTop5Type, QVariant(qint64(1)));
+  const auto names = [&] {
+    QStringList out;
+    for (const QVariant& e : model->modelData().value(cpu::kTopMemProcess).toList())
+      out << e.toMap().value(cpu::kEntryName).toString() + ' ' + e.toMap().value(cpu::kEntryAvgCpuTime).toString();
+    return out;
+  };
+  machine.process(6000, 1, "hog", 50, 100);
+  QWidget window;
+  QWidget* panel = module->statusbarStandAloneView();
+  QWidget* holder = panel->parentWidget();
+  panel->setParent(&window);
+  window.show();
+  cycle(*module);
+  machine.clock().advance(2);
+  machine.process(6000, 1, "hog", 52, 100);
+  cycle(*module);
+  EXPECT_EQ(names(), QStringList{"hog 100.0%"});
+  window.hide();
+  for (int i = 0; i < 20; ++i) {  // 40 s closed: the hog stops, "late" starts and spins
+    machine.clock().advance(2);
+    if (i == 0) machine.process(6000, 1, "hog", 54, 100);
+    if (i == 17) machine.process(6100, 1, "late", 0, 10000 + 36);
+    cycle(*module);
+  }
+  machine.process(6100, 1, "late", 4, 10000 + 36);
+  window.show();
+  cycle(*module);
+  EXPECT_EQ(names(), QStringList());
+  machine.clock().advance(2);
+  machine.process(6100, 1, "late", 6, 10000 + 36);
+  cycle(*module);
+  EXPECT_EQ(names(), QStringList({"late 100.0%", "hog 0.0%"}));
+  window.hide();
   panel->setParent(holder);
 }
 

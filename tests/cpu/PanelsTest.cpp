@@ -11,6 +11,8 @@
 #include "platform/gui/View.h"
 #include "tests/cpu/CpuSupport.h"
 
+#include <QLabel>
+
 namespace {
 
 class Panels : public tvtest::HomeTest {
@@ -108,6 +110,64 @@ TEST_F(Panels, FillAndClearOnlyTheListedRows) {
   EXPECT_EQ(rows(), QStringList({"-=-", "-=-", "p=1.0%", "p=1.0%", "p=1.0%"}));
   EXPECT_EQ(expanded->userCPULabel->stringValue(), "-");
   EXPECT_TRUE(expanded->procRows.at(0).image->pixmap().isNull());
+}
+
+// The icon square of a row as the panel draws it: one colour when no icon is drawn.
+bool drawsAnIcon(QWidget* panel, const cpu::ProcessRow& row) {
+  const QImage image = panel->grab().toImage();
+  const QRect square(row.image->mapTo(panel, QPoint(0, 0)), row.image->size());
+  const QRgb background = image.pixel(square.topLeft());
+  for (int y = square.top(); y <= square.bottom(); ++y)
+    for (int x = square.left(); x <= square.right(); ++x)
+      if (image.pixel(x, y) != background) return true;
+  return false;
+}
+
+// A panel opened again shows nothing of an earlier showing as current: the
+// rows and the task count it kept go before it is first drawn, and the figures
+// are those of the current sample, or none where that sample is older than a
+// refresh (2 s by default).
+TEST_F(Panels, OpenAgainWithoutTheRowsAndCountsOfTheirLastShowing) {
+  QWidget window;
+  expanded->setParent(&window);
+  window.resize(300, 400);
+  window.show();
+  const QVariantMap current{{"userCPU", 0.5f}, {"loadAverage0", 0.25f}, {"threadsCount", 900.0f}};
+  QVariantMap last{{"userCPU", 1.0f}, {"tasksCount", 178.0f}, {"loadAverage0", 3.0f}, {"threadsCount", 400.0f}};
+  last.insert(cpu::kTopMemProcess, QVariantList{entry("spinner", 7, "100.0%"), entry("bash", 8, "1.0%")});
+  const struct {
+    const char* name;
+    double hidden;       // seconds the panel was closed
+    QVariantMap sample;  // what a refresh brought while it was closed, 1 s before it opened
+    QStringList rows;
+    const char* tasks;
+    const char* user;
+    const char* load;
+  } cases[] = {
+      {"refreshed while closed", 45, current, {"-=-", "-=-"}, "-", "50.0%", "0.25"},
+      {"no refresh since", 45, {}, {"-=-", "-=-"}, "-", "-", "-"},
+      {"opened again within a refresh", 1.5, last, {"spinner=100.0%", "bash=1.0%"}, "178", "100.0%", "3.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expanded->setModelData(last);
+    expanded->updateView();
+    ASSERT_EQ(rows().first(), "spinner=100.0%");
+    ASSERT_TRUE(drawsAnIcon(expanded, expanded->procRows.first()));
+    window.hide();
+    machine.clock().advance(c.hidden - 1);
+    if (!c.sample.isEmpty()) expanded->setModelData(c.sample);
+    machine.clock().advance(1);
+    window.show();
+    // Its first drawing: nothing has run since it was shown.
+    EXPECT_EQ(rows().mid(0, 2), c.rows);
+    EXPECT_EQ(rows().at(2), "-=-");
+    EXPECT_EQ(drawsAnIcon(expanded, expanded->procRows.first()), c.rows.first() != "-=-");
+    EXPECT_EQ(expanded->tasksLabel->stringValue(), c.tasks);
+    EXPECT_EQ(expanded->userCPULabel->stringValue(), c.user);
+    EXPECT_EQ(expanded->loadAvgLabel->stringValue(), c.load);
+  }
+  expanded->setParent(nullptr);
 }
 
 TEST_F(Panels, OverviewTileTurnsRedOnTheLastCoreExamined) {

@@ -50,7 +50,7 @@ void cycle(VKMModuleControllerMEM& module) {
   memtest::drain();
 }
 
-TEST_F(MemoryController, BuildsTheListFromTheRefreshAfterAPanelShowsToTheOneAfterBothClose) {
+TEST_F(MemoryController, BuildsTheListFromTheRefreshAPanelShowsForToTheOneAfterBothClose) {
   auto module = memtest::startModule();
   QWidget window;
   window.resize(300, 400);
@@ -58,9 +58,9 @@ TEST_F(MemoryController, BuildsTheListFromTheRefreshAfterAPanelShowsToTheOneAfte
   EXPECT_FALSE(hasList(*module));
   module->statusbarStandAloneView()->setParent(&window);
   window.show();
-  // The refresh on which the panel shows decides only for the next one.
+  // The refresh its opening asks for at once already builds it.
   cycle(*module);
-  EXPECT_FALSE(hasList(*module));
+  EXPECT_TRUE(hasList(*module));
   cycle(*module);
   EXPECT_TRUE(hasList(*module));
   // The combined panel alone keeps it going.

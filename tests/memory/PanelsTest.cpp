@@ -4,6 +4,7 @@
 #include "modules/memory/VKMModuleControllerMEM.h"
 #include "modules/memory/VKMStatusbarCompactviewMEM.h"
 #include "modules/memory/VKMStatusbarExpandedviewMEM.h"
+#include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/View.h"
 #include "tests/memory/MemSupport.h"
@@ -153,6 +154,39 @@ TEST_F(Panels, FillListedRowsKeepTheRestAndClear) {
   expanded->updateView();
   EXPECT_EQ(rows().first(), "f=6 MB");
   EXPECT_FALSE(first.image->pixmap().isNull());
+}
+
+// Opened again, the panel lists nothing of its last showing: the rows (and
+// the children their tool tips named) go before it is first drawn, and the
+// figures are the current sample's, or none where that sample is older than a
+// refresh (2 s by default). The module's next refresh brings the list.
+TEST_F(Panels, OpenAgainWithoutTheRowsOfTheirLastShowing) {
+  tv::ManualClock clock;
+  tv::Clock::setCurrent(&clock);
+  openExpanded();
+  QVariantMap current = memtest::sample();
+  current.insert(mem::kTotal, 32 * memtest::kGiB);
+  const struct {
+    const char* name;
+    QVariantMap sample;  // what a refresh brought while it was closed, 1 s before it opened
+    const char* total;
+  } cases[] = {{"refreshed while closed", current, "32.0 GB"}, {"no refresh since", {}, "-"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expanded->setModelData(withList({entry("bash", 1, "803 MB", QVariantList{"child - (2)"}), entry("b", 3, "2 MB")}));
+    expanded->updateView();
+    ASSERT_EQ(rows().first(), "bash=803 MB");
+    window.hide();
+    clock.advance(29);
+    if (!c.sample.isEmpty()) expanded->setModelData(c.sample);
+    clock.advance(1);
+    window.show();
+    EXPECT_EQ(rows(), QStringList(5, "-=-"));
+    EXPECT_EQ(expanded->procRows.first().label->toolTip(), "");
+    EXPECT_TRUE(expanded->procRows.first().image->pixmap().isNull());
+    EXPECT_EQ(expanded->totalMemLabel->stringValue(), c.total);
+  }
+  tv::Clock::setCurrent(nullptr);
 }
 
 TEST_F(Panels, LabelFromJoinsTheChildLines) {
