@@ -106,11 +106,17 @@ bool isCompleteSharedObject(int fd, quint64 size, QString* why, quint64* end) {
     return refuse(why, QStringLiteral("cannot read its program headers"));
   quint64 last = eh.e_phoff + static_cast<quint64>(eh.e_phnum) * sizeof(Elf64_Phdr);
   for (const Elf64_Phdr& ph : headers) {
-    const bool within = ph.p_offset <= size && ph.p_filesz <= size - ph.p_offset;
-    if (within) last = std::max<quint64>(last, ph.p_offset + ph.p_filesz);
-    if ((ph.p_type == PT_LOAD || ph.p_type == PT_DYNAMIC) && !within)
+    // Only these are mapped from the file; the others (the stack's, notes)
+    // may say anything about it.
+    if (ph.p_type != PT_LOAD && ph.p_type != PT_DYNAMIC) continue;
+    if (ph.p_offset > size || ph.p_filesz > size - ph.p_offset)
       return refuse(why, QStringLiteral("a segment reaches past the end of the file (%1 bytes; cut short?)").arg(size));
+    last = std::max<quint64>(last, ph.p_offset + ph.p_filesz);
   }
+  if (last > kMaxLoadedBytes)
+    return refuse(why, QStringLiteral("its code takes %1 MiB, more than any module needs (at most %2 MiB)")
+                           .arg(last >> 20)
+                           .arg(kMaxLoadedBytes >> 20));
   if (end) *end = std::max<quint64>(last, sizeof eh);
   return true;
 }

@@ -1,0 +1,124 @@
+// The loader's copy of a bundle's code: only what the loader maps, within a
+// module's size, made where executable memory is refused, and never half one
+// build and half another.
+#include "platform/bundle/LoadableCode.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr int kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr int kMachine = EM_AARCH64;
+#endif
+
+struct Segment {
+  quint32 type;
+  quint64 offset;
+  quint64 size;
+};
+
+// A small ELF shared object of this machine: its headers, then `fill` up to
+// `written` bytes, and a file `size` long (sparse past what is written).
+QString craftElf(const QString& path, const std::vector<Segment>& segments, quint64 written, quint64 size,
+                 char fill = 'A') {
+  QByteArray bytes(static_cast<qsizetype>(written), fill);
+  Elf64_Ehdr eh{};
+  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+  eh.e_ident[EI_CLASS] = ELFCLASS64;
+  eh.e_ident[EI_DATA] = ELFDATA2LSB;
+  eh.e_ident[EI_VERSION] = EV_CURRENT;
+  eh.e_type = ET_DYN;
+  eh.e_machine = kMachine;
+  eh.e_version = EV_CURRENT;
+  eh.e_phoff = sizeof eh;
+  eh.e_ehsize = sizeof eh;
+  eh.e_phentsize = sizeof(Elf64_Phdr);
+  eh.e_phnum = static_cast<Elf64_Half>(segments.size());
+  std::memcpy(bytes.data(), &eh, sizeof eh);
+  for (size_t i = 0; i < segments.size(); ++i) {
+    Elf64_Phdr ph{};
+    ph.p_type = segments[i].type;
+    ph.p_offset = segments[i].offset;
+    ph.p_filesz = ph.p_memsz = segments[i].size;
+    ph.p_align = 4096;
+    std::memcpy(bytes.data() + sizeof eh + i * sizeof ph, &ph, sizeof ph);
+  }
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+  EXPECT_TRUE(f.resize(static_cast<qint64>(size)));
+  f.close();
+  // Times from long ago: any write now changes them, however coarse the clock.
+  const struct timespec past[2] = {{946684800, 0}, {946684800, 0}};
+  ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), past, 0);
+  return path;
+}
+
+class LoadableCodeTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+
+  void TearDown() override {
+    tv::loadable::setMemfdHook({});
+    tv::loadable::setCopyingHook({});
+  }
+
+  int open(const QString& path) { return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC); }
+};
+
+constexpr quint64 kMiB = 1024 * 1024;
+
+// A stack header claiming gigabytes made the copy that large: shared memory
+// the process kept for its whole life. Only what the loader maps is copied,
+// and code claiming more than any module needs is refused before any copy.
+TEST_F(LoadableCodeTest, CopiesOnlyWhatTheLoaderMapsWithinAModulesSize) {
+  const quint64 cap = tv::loadable::kMaxLoadedBytes;
+  struct Case {
+    const char* name;
+    std::vector<Segment> segments;
+    quint64 size;
+    qint64 copied;  // -1: refused
+  };
+  const Case cases[] = {
+      {"debugging data after the code", {{PT_LOAD, 0, 8192}, {PT_DYNAMIC, 4096, 512}}, kMiB, 8192},
+      {"a stack header claiming the whole file", {{PT_LOAD, 0, 8192}, {PT_GNU_STACK, 0, 16 * kMiB}}, 16 * kMiB, 8192},
+      {"a note past the code", {{PT_LOAD, 0, 8192}, {PT_NOTE, 12 * kMiB, 4 * kMiB}}, 16 * kMiB, 8192},
+      {"a dynamic segment past the load", {{PT_LOAD, 0, 8192}, {PT_DYNAMIC, 65536, 512}}, kMiB, 65536 + 512},
+      {"code larger than any module", {{PT_LOAD, 0, cap + 4096}}, cap + 4096, -1},
+      {"a dynamic segment beyond any module", {{PT_LOAD, 0, 8192}, {PT_DYNAMIC, 1024 * kMiB, 512}}, 1025 * kMiB, -1},
+  };
+  for (const Case& c : cases) {
+    const QString path = craftElf(dir.filePath(c.name), c.segments, 8192, c.size);
+    const int fd = open(path);
+    ASSERT_GE(fd, 0) << c.name;
+    QString why;
+    QElapsedTimer clock;
+    clock.start();
+    const int copy = tv::loadable::copyToLoad(fd, QStringLiteral("crafted"), &why);
+    if (c.copied < 0) {
+      EXPECT_LT(copy, 0) << c.name;
+      EXPECT_TRUE(why.contains(QStringLiteral("more than"))) << c.name << ": " << why.toStdString();
+      EXPECT_LT(clock.elapsed(), 1000) << c.name << ": refused without copying";
+    } else {
+      ASSERT_GE(copy, 0) << c.name << ": " << why.toStdString();
+      struct stat st {};
+      ASSERT_EQ(::fstat(copy, &st), 0);
+      EXPECT_EQ(st.st_size, c.copied) << c.name;
+      ::close(copy);
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace
