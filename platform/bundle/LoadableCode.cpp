@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -60,34 +61,93 @@ int makeMemfd(const char* name, unsigned flags) {
 #define MFD_EXEC 0x0010U  // newer kernels: a memfd that may be mapped executable
 #endif
 
-// A private copy of the first `length` bytes of the open file, sealed so
-// that it can neither shrink, grow nor change. The loader maps the file it is
-// given: the file itself, rewritten in place while it loads (truncated first,
-// as cp does), would take mapped pages away and end the process with SIGBUS.
-int sealedCopy(int fd, quint64 length, const QString& name, QString* why) {
+int fail(QString* why, int error) {
+  refuse(why, QStringLiteral("cannot copy it to load: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+  return -1;
+}
+
+// Where the copy goes: a memfd.
+int makeDestination(const QString& name, Source* source, QString* why) {
   const QByteArray label = QFile::encodeName(name);
   int copy = makeMemfd(label.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
+  // Kernels before MFD_EXEC refuse the flag; their memfds are all executable.
   if (copy < 0 && errno == EINVAL) copy = makeMemfd(label.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  const auto fail = [&] {
-    refuse(why, QStringLiteral("cannot copy it to load: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    if (copy >= 0) ::close(copy);
-    return -1;
-  };
-  if (copy < 0) return fail();
-  // A file cut short meanwhile gives a shorter copy, which the checks of the
-  // copy then refuse.
+  if (copy >= 0) {
+    *source = Source::SealedMemory;
+    return copy;
+  }
+  return fail(why, errno);
+}
+
+// Copies the first `length` bytes of `fd` to `copy`. A file cut short
+// meanwhile gives a shorter copy, which the checks of the copy then refuse.
+bool copyBytes(int fd, int copy, quint64 length, QString* why) {
   off_t offset = 0;
   bool first = true;
   while (static_cast<quint64>(offset) < length) {
-    const ssize_t n = ::sendfile(copy, fd, &offset, std::min<size_t>(kPiece, length - static_cast<quint64>(offset)));
+    const ssize_t n = ::sendfile(copy, fd, &offset, std::min<quint64>(kPiece, length - static_cast<quint64>(offset)));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail();
+    if (n < 0) {
+      fail(why, errno);
+      return false;
+    }
     if (n == 0) break;
     if (first && copyingHook()) copyingHook()();
     first = false;
   }
-  if (::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return fail();
-  return copy;
+  return true;
+}
+
+// The copy made unchangeable: a memfd sealed against shrinking, growing and
+// writing.
+int finish(int copy, Source, QString* why) {
+  if (::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0) return copy;
+  const int error = errno;
+  ::close(copy);
+  return fail(why, error);
+}
+
+// Whether the copy holds the file's first `length` bytes as they are now
+// (where writers cannot be told, a write under way when the copy began leaves
+// the times as they were).
+bool sameBytes(int fd, int copy, quint64 length) {
+  std::vector<char> file(kPiece), copied(kPiece);
+  for (quint64 at = 0; at < length; at += kPiece) {
+    const size_t n = static_cast<size_t>(std::min<quint64>(kPiece, length - at));
+    if (!readAt(fd, file.data(), n, at) || !readAt(copy, copied.data(), n, at) ||
+        std::memcmp(file.data(), copied.data(), n) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Whether nothing wrote to the file between the two looks at it.
+bool unchanged(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// How many copies in turn a file rewritten meanwhile gets.
+constexpr int kCopies = 4;
+// How long a file another program has open for writing is waited for.
+constexpr int kWriterWaits = 20;
+constexpr useconds_t kWriterWaitUs = 5000;
+
+// Whether another program has the file open for writing: a read lease is
+// refused (EAGAIN) exactly then. Taken and given back at once, so no writer
+// waits on it. A writer opening the file in between breaks it, which signals
+// the lease's owner: SIGURG, which nothing here handles and which by default
+// is ignored (SIGIO, the default, would end the process). Unknown where the
+// lease is not ours to take (another owner's file) or the file system has
+// none.
+enum class Writers { None, Some, Unknown };
+Writers writersOf(int fd) {
+  if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return Writers::Unknown;
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return Writers::None;
+  }
+  return errno == EAGAIN ? Writers::Some : Writers::Unknown;
 }
 
 }  // namespace
@@ -121,23 +181,65 @@ bool isCompleteSharedObject(int fd, quint64 size, QString* why, quint64* end) {
   return true;
 }
 
+// The loader maps the file it is given: the file itself, rewritten in place
+// while it loads (truncated first, as cp does), would take mapped pages away
+// and end the process with SIGBUS; one rewritten without truncation
+// (rsync --inplace) while it is copied would give a copy half one build and
+// half another. So what the loader maps is copied from the checked file, made
+// again while the file's size or times change under the copy or the copy
+// differs from it, and checked whole again. A file another program has open
+// for writing is waited for a while, then refused.
 int copyToLoad(int fd, const QString& name, QString* why, Source* source) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    refuse(why, QString::fromLocal8Bit(std::strerror(errno)));
-    return -1;
+  int waits = 0;
+  for (int attempt = 0; attempt < kCopies; ++attempt) {
+    struct stat before {}, after {};
+    quint64 length = 0;
+    if (::fstat(fd, &before) != 0) return fail(why, errno);
+    if (!isCompleteSharedObject(fd, static_cast<quint64>(before.st_size), why, &length)) return -1;
+    // A write sets the times when it begins: one under way since before the
+    // first look would change the copy unseen. Without a writer now, any
+    // write into the copy begins after that look and changes the times.
+    if (writersOf(fd) == Writers::Some) {
+      if (++waits > kWriterWaits) {
+        refuse(why, QStringLiteral("another program keeps it open for writing"));
+        return -1;
+      }
+      ::usleep(kWriterWaitUs);
+      --attempt;
+      continue;
+    }
+    Source where = Source::SealedMemory;
+    int copy = makeDestination(name, &where, why);
+    if (where == Source::CheckedFile) {
+      if (source) *source = where;
+      copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+      return copy >= 0 ? copy : fail(why, errno);
+    }
+    if (copy < 0) return -1;
+    if (!copyBytes(fd, copy, length, why)) {
+      ::close(copy);
+      return -1;
+    }
+    if (::fstat(fd, &after) != 0) {
+      const int error = errno;
+      ::close(copy);
+      return fail(why, error);
+    }
+    if (!unchanged(before, after) || !sameBytes(fd, copy, length)) {
+      ::close(copy);
+      continue;
+    }
+    if ((copy = finish(copy, where, why)) < 0) return -1;
+    struct stat copied {};
+    if (::fstat(copy, &copied) != 0 || !isCompleteSharedObject(copy, static_cast<quint64>(copied.st_size), why)) {
+      ::close(copy);
+      return -1;
+    }
+    if (source) *source = where;
+    return copy;
   }
-  quint64 length = 0;
-  if (!isCompleteSharedObject(fd, static_cast<quint64>(st.st_size), why, &length)) return -1;
-  const int copy = sealedCopy(fd, length, name, why);
-  if (copy < 0) return -1;
-  struct stat copied {};
-  if (::fstat(copy, &copied) != 0 || !isCompleteSharedObject(copy, static_cast<quint64>(copied.st_size), why)) {
-    ::close(copy);
-    return -1;
-  }
-  if (source) *source = Source::SealedMemory;
-  return copy;
+  refuse(why, QStringLiteral("it changed while it was copied, %1 times in turn").arg(kCopies));
+  return -1;
 }
 
 void setMemfdHook(std::function<int(const char* name, unsigned flags)> hook) { memfdHook() = std::move(hook); }

@@ -65,6 +65,14 @@ QString craftElf(const QString& path, const std::vector<Segment>& segments, quin
   return path;
 }
 
+QByteArray contents(int fd) {
+  struct stat st {};
+  EXPECT_EQ(::fstat(fd, &st), 0);
+  QByteArray bytes(static_cast<qsizetype>(st.st_size), '\0');
+  EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), bytes.size());
+  return bytes;
+}
+
 class LoadableCodeTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
@@ -119,6 +127,73 @@ TEST_F(LoadableCodeTest, CopiesOnlyWhatTheLoaderMapsWithinAModulesSize) {
     }
     ::close(fd);
   }
+}
+
+// Rewritten in place (no truncation: rsync --inplace, dd conv=notrunc) while
+// it was copied, the copy was half one build and half another with headers
+// that check out. A copy the file changed under is made again.
+TEST_F(LoadableCodeTest, ACopyTheFileChangedUnderIsMadeAgain) {
+  const quint64 length = 4 * 65536;
+  const std::vector<Segment> segments{{PT_LOAD, 0, length}};
+  const QString path = craftElf(dir.filePath("module"), segments, length, length, 'A');
+  const QString other = craftElf(dir.filePath("other"), segments, length, length, 'B');
+  const QByteArray build[2] = {tvtest::readFile(path), tvtest::readFile(other)};
+  ASSERT_NE(build[0], build[1]);
+  struct Case {
+    const char* name;
+    int rewrites;  // how many copies in turn the file is rewritten under
+    bool copied;
+  };
+  for (const Case& c : {Case{"once", 1, true}, Case{"twice", 2, true}, Case{"without end", 1000, false}}) {
+    tvtest::writeFile(path, build[0]);
+    int copies = 0;
+    tv::loadable::setCopyingHook([&] {
+      if (copies++ >= c.rewrites) return;
+      // The next build, written in place over the one being copied.
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      f.write(build[copies % 2]);
+    });
+    const int fd = open(path);
+    ASSERT_GE(fd, 0);
+    QString why;
+    const int copy = tv::loadable::copyToLoad(fd, QStringLiteral("module"), &why);
+    tv::loadable::setCopyingHook({});
+    if (c.copied) {
+      ASSERT_GE(copy, 0) << c.name << ": " << why.toStdString();
+      EXPECT_EQ(copies, c.rewrites + 1) << c.name;
+      EXPECT_TRUE(contents(copy) == tvtest::readFile(path)) << c.name << ": a torn copy";
+      ::close(copy);
+    } else {
+      EXPECT_LT(copy, 0) << c.name;
+      EXPECT_LE(copies, 5) << c.name << ": copies again a few times at most";
+      EXPECT_TRUE(why.contains(QStringLiteral("changed"))) << why.toStdString();
+    }
+    ::close(fd);
+  }
+}
+
+// A program that keeps the file open for writing may be in the middle of a
+// write, which changed the times before the copy began: the load waits a
+// little for it, then gives up.
+TEST_F(LoadableCodeTest, CodeOpenForWritingIsWaitedForThenRefused) {
+  const QString path = craftElf(dir.filePath("module"), {{PT_LOAD, 0, 65536}}, 65536, 65536);
+  const int fd = open(path);
+  ASSERT_GE(fd, 0);
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) GTEST_SKIP() << "no leases on this file system";
+  ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  QString why;
+  {
+    QFile writer(path);
+    ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+    EXPECT_LT(tv::loadable::copyToLoad(fd, QStringLiteral("module"), &why), 0);
+    EXPECT_TRUE(why.contains(QStringLiteral("open for writing"))) << why.toStdString();
+  }
+  // Once the writer is gone, it loads.
+  const int copy = tv::loadable::copyToLoad(fd, QStringLiteral("module"), &why);
+  EXPECT_GE(copy, 0) << why.toStdString();
+  if (copy >= 0) ::close(copy);
+  ::close(fd);
 }
 
 }  // namespace
