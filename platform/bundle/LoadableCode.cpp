@@ -1,16 +1,21 @@
 #include "platform/bundle/LoadableCode.h"
 
-#include <QFile>
+#include "platform/core/Log.h"
+#include "platform/desktop/SingleInstance.h"
+
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tv::loadable {
@@ -66,7 +71,20 @@ int fail(QString* why, int error) {
   return -1;
 }
 
-// Where the copy goes: a memfd.
+// Says where the copies go, once, and again when that changes.
+void sayWhere(const QString& line) {
+  static std::mutex mutex;
+  static QString said;
+  std::lock_guard lock(mutex);
+  if (said == line) return;
+  said = line;
+  tv::log(line);
+}
+
+// Where the copy goes: a memfd, else (executable memfds refused, as
+// vm.memfd_noexec=2 does) an unlinked file in the user's runtime folder where
+// that may hold code, else nowhere (-1 with `source` CheckedFile: the file
+// itself is loaded).
 int makeDestination(const QString& name, Source* source, QString* why) {
   const QByteArray label = QFile::encodeName(name);
   int copy = makeMemfd(label.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
@@ -76,7 +94,28 @@ int makeDestination(const QString& name, Source* source, QString* why) {
     *source = Source::SealedMemory;
     return copy;
   }
-  return fail(why, errno);
+  if (errno != EACCES) return fail(why, errno);
+  QString reason;
+  const QString folder = SingleInstance::runtimeFolder(&reason);
+  if (!folder.isEmpty()) {
+    copy = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0700);
+    struct statvfs fs {};
+    if (copy >= 0 && ::fstatvfs(copy, &fs) == 0 && !(fs.f_flag & ST_NOEXEC)) {
+      sayWhere(QStringLiteral("Executable memory is refused (vm.memfd_noexec): bundles' code loads from "
+                              "unlinked copies in %1")
+                   .arg(folder));
+      *source = Source::UnlinkedFile;
+      return copy;
+    }
+    reason = copy < 0 ? QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)))
+                      : QStringLiteral("%1 is mounted noexec").arg(folder);
+    if (copy >= 0) ::close(copy);
+  }
+  sayWhere(QStringLiteral("Executable memory is refused (vm.memfd_noexec) and no copy can hold code "
+                          "(%1): bundles' code loads from its files themselves")
+               .arg(reason));
+  *source = Source::CheckedFile;
+  return -1;
 }
 
 // Copies the first `length` bytes of `fd` to `copy`. A file cut short
@@ -99,9 +138,19 @@ bool copyBytes(int fd, int copy, quint64 length, QString* why) {
 }
 
 // The copy made unchangeable: a memfd sealed against shrinking, growing and
-// writing.
-int finish(int copy, Source, QString* why) {
-  if (::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0) return copy;
+// writing; an unlinked file open only for reading (nobody else has it).
+int finish(int copy, Source source, QString* why) {
+  if (source == Source::SealedMemory) {
+    if (::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0) return copy;
+  } else {
+    ::fchmod(copy, 0500);
+    const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(copy);
+    const int readOnly = ::open(self.constData(), O_RDONLY | O_CLOEXEC);
+    if (readOnly >= 0) {
+      ::close(copy);
+      return readOnly;
+    }
+  }
   const int error = errno;
   ::close(copy);
   return fail(why, error);
@@ -192,7 +241,8 @@ bool isCompleteSharedObject(int fd, quint64 size, QString* why, quint64* end) {
 int copyToLoad(int fd, const QString& name, QString* why, Source* source) {
   int waits = 0;
   for (int attempt = 0; attempt < kCopies; ++attempt) {
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     quint64 length = 0;
     if (::fstat(fd, &before) != 0) return fail(why, errno);
     if (!isCompleteSharedObject(fd, static_cast<quint64>(before.st_size), why, &length)) return -1;

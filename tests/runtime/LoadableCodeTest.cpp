@@ -4,9 +4,10 @@
 #include "platform/bundle/LoadableCode.h"
 #include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QElapsedTimer>
@@ -194,6 +195,51 @@ TEST_F(LoadableCodeTest, CodeOpenForWritingIsWaitedForThenRefused) {
   EXPECT_GE(copy, 0) << why.toStdString();
   if (copy >= 0) ::close(copy);
   ::close(fd);
+}
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
+// With vm.memfd_noexec=2 the kernel refuses executable memfds (EACCES) and
+// no module loaded. The copy goes to an unlinked file of the user's runtime
+// folder instead, open read-only, and the log says so once.
+TEST_F(LoadableCodeTest, CopiesToAnUnlinkedFileWhereExecutableMemoryIsRefused) {
+  QTemporaryDir runtime;
+  ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+  tvtest::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+  int refused = 0;
+  tv::loadable::setMemfdHook([&](const char*, unsigned flags) {
+    ++refused;
+    EXPECT_TRUE(flags & MFD_EXEC) << "a memfd the kernel makes non-executable";
+    errno = EACCES;
+    return -1;
+  });
+  const QString path = craftElf(dir.filePath("module"), {{PT_LOAD, 0, 3 * 65536}}, 3 * 65536, kMiB);
+  tvtest::LogCapture log;
+  for (int i = 0; i < 2; ++i) {
+    const int fd = open(path);
+    QString why;
+    tv::loadable::Source source{};
+    const int copy = tv::loadable::copyToLoad(fd, QStringLiteral("module"), &why, &source);
+    ::close(fd);
+    ASSERT_GE(copy, 0) << why.toStdString();
+    EXPECT_EQ(source, tv::loadable::Source::UnlinkedFile);
+    EXPECT_TRUE(contents(copy) == tvtest::readFile(path).left(3 * 65536));
+    EXPECT_EQ(::fcntl(copy, F_GETFL) & O_ACCMODE, O_RDONLY);
+    const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(copy));
+    EXPECT_TRUE(target.startsWith(runtime.path() + u'/')) << target.toStdString();
+    EXPECT_TRUE(target.endsWith(QStringLiteral(" (deleted)"))) << target.toStdString();
+    // The copy is mapped as the loader maps code.
+    void* mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, copy, 0);
+    EXPECT_NE(mapped, MAP_FAILED) << std::strerror(errno);
+    if (mapped != MAP_FAILED) ::munmap(mapped, 4096);
+    ::close(copy);
+  }
+  EXPECT_GE(refused, 2);
+  int said = 0;
+  for (const QString& line : log.lines()) said += line.contains(QStringLiteral("memfd_noexec"));
+  EXPECT_EQ(said, 1) << log.lines().join(u'\n').toStdString();
 }
 
 }  // namespace
