@@ -410,10 +410,10 @@ bool Bundle::load() {
     why = QStringLiteral("no executable");
   } else {
     // The file is opened once and its owner and mode checked; what is loaded
-    // is a sealed copy of what the loader reads of it (not the debugging
-    // sections after it), read from that open file and checked whole itself:
-    // neither a file swapped in the folder nor one rewritten in place
-    // meanwhile changes what is loaded.
+    // is a private copy of what the loader maps of it (loadable::copyToLoad),
+    // read from that open file and checked whole itself: neither a file
+    // swapped in the folder nor one rewritten in place meanwhile changes what
+    // is loaded.
     RegularFile code(exe, O_NOFOLLOW);
     int copy = -1;
     if (openCode(code, &why) && isTrustedCode(code.info(), &why) &&
