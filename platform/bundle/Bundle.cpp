@@ -1,6 +1,7 @@
 #include "platform/bundle/Bundle.h"
 
 #include "platform/bundle/ClassRegistry.h"
+#include "platform/bundle/LoadableCode.h"
 #include "platform/bundle/StringsFile.h"
 #include "platform/core/Process.h"
 #include "platform/core/RegularFile.h"
@@ -8,11 +9,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <elf.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/mman.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
@@ -31,14 +29,6 @@
 
 namespace tv {
 namespace {
-
-#if defined(__x86_64__)
-constexpr int EM_HOST = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr int EM_HOST = EM_AARCH64;
-#else
-#error "name this machine's ELF e_machine"
-#endif
 
 struct Globals {
   std::recursive_mutex mutex;
@@ -379,79 +369,11 @@ bool isTrustedCode(const struct stat& st, QString* why) {
   return true;
 }
 
-bool readAt(int fd, void* into, size_t bytes, quint64 offset) {
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t n = ::pread(fd, static_cast<char*>(into) + done, bytes - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Whether the open file is a whole ELF shared object of this machine. `end`:
-// where the last of what the loader reads ends (headers and segments; what
-// follows, such as debugging sections, is never loaded).
-bool isCompleteSharedObject(int fd, quint64 size, QString* why, quint64* end = nullptr) {
-  Elf64_Ehdr eh{};
-  if (!readAt(fd, &eh, sizeof eh, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
-    return refuse(why, QStringLiteral("not an ELF file, or cut short"));
-  if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_machine != EM_HOST || eh.e_type != ET_DYN)
-    return refuse(why, QStringLiteral("not a shared library for this machine"));
-  if (eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum == 0 || eh.e_phoff > size ||
-      static_cast<quint64>(eh.e_phnum) * sizeof(Elf64_Phdr) > size - eh.e_phoff)
-    return refuse(why, QStringLiteral("its program headers lie outside the file (cut short?)"));
-  std::vector<Elf64_Phdr> headers(eh.e_phnum);
-  if (!readAt(fd, headers.data(), headers.size() * sizeof(Elf64_Phdr), eh.e_phoff))
-    return refuse(why, QStringLiteral("cannot read its program headers"));
-  quint64 last = eh.e_phoff + static_cast<quint64>(eh.e_phnum) * sizeof(Elf64_Phdr);
-  for (const Elf64_Phdr& ph : headers) {
-    const bool within = ph.p_offset <= size && ph.p_filesz <= size - ph.p_offset;
-    if (within) last = std::max<quint64>(last, ph.p_offset + ph.p_filesz);
-    if ((ph.p_type == PT_LOAD || ph.p_type == PT_DYNAMIC) && !within)
-      return refuse(why, QStringLiteral("a segment reaches past the end of the file (%1 bytes; cut short?)").arg(size));
-  }
-  if (end) *end = std::max<quint64>(last, sizeof eh);
-  return true;
-}
-
 // Opens code to check and load: never through a link in the file's place,
 // never waiting on a FIFO there.
 bool openCode(const RegularFile& file, QString* why) {
   if (file.isOpen()) return true;
   return refuse(why, file.status() == RegularFile::Status::Missing ? QStringLiteral("no such file") : file.error());
-}
-
-#ifndef MFD_EXEC
-#define MFD_EXEC 0x0010U  // newer kernels: a memfd that may be mapped executable
-#endif
-
-// A private copy of the first `length` bytes of the open file, sealed so
-// that it can neither shrink, grow nor change. The loader maps the file it is
-// given: the file itself, rewritten in place while it loads (truncated first,
-// as cp does), would take mapped pages away and end the process with SIGBUS.
-int sealedCopy(int fd, quint64 length, const QString& name, QString* why) {
-  const QByteArray label = QFile::encodeName(name);
-  int copy = ::memfd_create(label.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
-  if (copy < 0 && errno == EINVAL) copy = ::memfd_create(label.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  const auto fail = [&] {
-    refuse(why, QStringLiteral("cannot copy it to load: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    if (copy >= 0) ::close(copy);
-    return -1;
-  };
-  if (copy < 0) return fail();
-  // A file cut short meanwhile gives a shorter copy, which the checks of the
-  // copy then refuse.
-  off_t offset = 0;
-  while (static_cast<quint64>(offset) < length) {
-    const ssize_t n = ::sendfile(copy, fd, &offset, static_cast<size_t>(length - static_cast<quint64>(offset)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail();
-    if (n == 0) break;
-  }
-  if (::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return fail();
-  return copy;
 }
 
 }  // namespace
@@ -471,7 +393,7 @@ int Bundle::openTrustedCodeFile(const QString& path, QString* why) {
 bool Bundle::isCompleteSharedObject(const QString& path, QString* why) {
   RegularFile file(path);
   return openCode(file, why) &&
-         tv::isCompleteSharedObject(file.descriptor(), static_cast<quint64>(file.info().st_size), why);
+         loadable::isCompleteSharedObject(file.descriptor(), static_cast<quint64>(file.info().st_size), why);
 }
 
 void Bundle::setCheckedHook(std::function<void(const QString& executable)> hook) { checkedHook() = std::move(hook); }
@@ -488,19 +410,14 @@ bool Bundle::load() {
     why = QStringLiteral("no executable");
   } else {
     // The file is opened once and its owner and mode checked; what is loaded
-    // is a sealed copy of what the loader reads of it (not the debugging
-    // sections after it), read from that open file and checked whole itself:
-    // neither a file swapped in the folder nor one rewritten in place
-    // meanwhile changes what is loaded.
+    // is a private copy of what the loader maps of it (loadable::copyToLoad),
+    // read from that open file and checked whole itself: neither a file
+    // swapped in the folder nor one rewritten in place meanwhile changes what
+    // is loaded.
     RegularFile code(exe, O_NOFOLLOW);
-    quint64 length = 0;
     int copy = -1;
-    struct stat copied {};
     if (openCode(code, &why) && isTrustedCode(code.info(), &why) &&
-        tv::isCompleteSharedObject(code.descriptor(), static_cast<quint64>(code.info().st_size), &why, &length) &&
-        (copy = sealedCopy(code.descriptor(), length, QFileInfo(exe).fileName(), &why)) >= 0 &&
-        ::fstat(copy, &copied) == 0 &&
-        tv::isCompleteSharedObject(copy, static_cast<quint64>(copied.st_size), &why)) {
+        (copy = loadable::copyToLoad(code.descriptor(), QFileInfo(exe).fileName(), &why)) >= 0) {
       // The name the file had when it was opened.
       const QString opened =
           QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(code.descriptor())).symLinkTarget();

@@ -51,7 +51,8 @@ class Bundle : public QObject {
   // it is the file checked, whatever the path names by then.
   static int openTrustedCodeFile(const QString& path, QString* why = nullptr);
   // Whether the file is a whole ELF shared object of this machine: headers in
-  // the file and every loadable segment within its size. A truncated copy
+  // the file, every loadable segment within its size, and what the loader
+  // maps within a module's size (loadable::kMaxLoadedBytes). A truncated copy
   // would otherwise fault inside the dynamic loader.
   static bool isCompleteSharedObject(const QString& path, QString* why = nullptr);
   // Tests: called with the executable's path once its open file passed the

@@ -2,6 +2,7 @@
 // localisation.
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/ClassRegistry.h"
+#include "platform/bundle/LoadableCode.h"
 #include "platform/core/PropertyList.h"
 #include "pluginsloader/VKMPluginsLoader.h"
 #include "tests/runtime/RuntimeSupport.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cerrno>
 
 namespace {
 
@@ -183,6 +185,27 @@ TEST_F(BundleTest, CodeRewrittenInPlaceWhileItLoadsEndsNothing) {
   ASSERT_TRUE(principal);
   EXPECT_EQ(tv::Bundle::bundleForClass(principal), b);
   EXPECT_EQ(b->executablePath(), exe);
+}
+
+// Where the kernel refuses executable memfds (vm.memfd_noexec=2), no module
+// loaded; the code now loads from an unlinked copy in the runtime folder.
+TEST_F(BundleTest, LoadsWhereExecutableMemoryIsRefused) {
+  QTemporaryDir runtime;
+  ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+  tvtest::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+  tv::loadable::setMemfdHook([](const char*, unsigned) {
+    errno = EACCES;
+    return -1;
+  });
+  const QString path = rt::copyDemoBundle(dir.path(), "noexec", {{"CFBundleIdentifier", "com.x.noexec"}});
+  tv::Bundle* b = tv::Bundle::bundleWithPath(path);
+  const bool loaded = b->load();
+  tv::loadable::setMemfdHook({});
+  ASSERT_TRUE(loaded) << b->loadError().toStdString();
+  const QMetaObject* principal = b->principalClass();
+  ASSERT_TRUE(principal);
+  EXPECT_EQ(tv::Bundle::bundleForClass(principal), b);
+  EXPECT_EQ(b->executablePath(), path + "/Contents/MacOS/vkmDemo");
 }
 
 TEST_F(BundleTest, FindsTheBundleThatHoldsAClass) {

@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +101,35 @@ TEST_F(ModuleHost, ABundleThatFailsToLoadLeavesTheOthers) {
   EXPECT_TRUE(out.contains("skipped " + bad + ": ")) << out.toStdString();
   EXPECT_TRUE(out.contains("tvFixtureFunctionThatDoesNotExist")) << out.toStdString();
   EXPECT_TRUE(out.contains("loaded com.x.good")) << out.toStdString();
+}
+
+// With vm.memfd_noexec=2 (in a pid namespace of the host's own, so the
+// machine's setting stays) the kernel refuses executable memfds, and every
+// module was skipped. Root and a kernel with the setting only.
+TEST_F(ModuleHost, LoadsModulesWhereExecutableMemoryIsRefused) {
+  const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+  if (::getuid() != 0 || unshare.isEmpty() || !QFileInfo::exists(QStringLiteral("/proc/sys/vm/memfd_noexec")))
+    GTEST_SKIP() << "needs root, unshare and a kernel with vm.memfd_noexec";
+  QTemporaryDir runtime;
+  ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  QProcess p;
+  p.setProcessEnvironment(env);
+  // The host is the namespace's first process: all it starts ends with it,
+  // and it ends with unshare.
+  p.start(unshare, {"--pid", "--fork", "--kill-child", "sh", "-c",
+                    "echo 2 > /proc/sys/vm/memfd_noexec && echo refused >&2 && exec \"$0\" \"$@\"",
+                    rt::moduleHostPath(), "--bundle", rt::demoBundlePath(), "--ticks", "1"});
+  ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs)) << "the host did not finish";
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  if (!err.contains(QStringLiteral("refused\n")))
+    GTEST_SKIP() << "no pid namespace of its own here: " << err.toStdString();
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << err.toStdString();
+  EXPECT_TRUE(out.contains("loaded com.brantholm.vkmDemo")) << out.toStdString() << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("bundles' code loads from unlinked copies in %1/").arg(runtime.path())))
+      << err.toStdString();
 }
 
 }  // namespace
