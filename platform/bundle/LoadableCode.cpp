@@ -22,11 +22,9 @@ namespace tv::loadable {
 namespace {
 
 #if defined(__x86_64__)
-constexpr int EM_HOST = EM_X86_64;
+static_assert(kHostMachine == EM_X86_64);
 #elif defined(__aarch64__)
-constexpr int EM_HOST = EM_AARCH64;
-#else
-#error "name this machine's ELF e_machine"
+static_assert(kHostMachine == EM_AARCH64);
 #endif
 
 // The copy goes in pieces of this size; the first holds the headers.
@@ -205,7 +203,7 @@ bool isCompleteSharedObject(int fd, quint64 size, QString* why, quint64* end) {
   Elf64_Ehdr eh{};
   if (!readAt(fd, &eh, sizeof eh, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
     return refuse(why, QStringLiteral("not an ELF file, or cut short"));
-  if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_machine != EM_HOST || eh.e_type != ET_DYN)
+  if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_machine != kHostMachine || eh.e_type != ET_DYN)
     return refuse(why, QStringLiteral("not a shared library for this machine"));
   if (eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum == 0 || eh.e_phoff > size ||
       static_cast<quint64>(eh.e_phnum) * sizeof(Elf64_Phdr) > size - eh.e_phoff)

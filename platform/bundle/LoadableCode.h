@@ -13,6 +13,15 @@ namespace tv::loadable {
 // part (under 1 MiB), far below what a claim of gigabytes would cost.
 constexpr quint64 kMaxLoadedBytes = quint64(64) << 20;
 
+// The ELF machine (e_machine) of the code this build can load.
+#if defined(__x86_64__)
+constexpr int kHostMachine = 62;  // EM_X86_64
+#elif defined(__aarch64__)
+constexpr int kHostMachine = 183;  // EM_AARCH64
+#else
+#error "name this machine's ELF e_machine"
+#endif
+
 // Whether the open file is a whole ELF shared object of this machine: the ELF
 // and program headers inside the file and every loadable or dynamic segment
 // within its `size`. `end`: where the last of what the loader maps ends (the

@@ -17,11 +17,7 @@
 
 namespace {
 
-#if defined(__x86_64__)
-constexpr int kMachine = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr int kMachine = EM_AARCH64;
-#endif
+constexpr int kMachine = tv::loadable::kHostMachine;
 
 struct Segment {
   quint32 type;
