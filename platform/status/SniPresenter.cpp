@@ -33,10 +33,9 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
       const bool samePanel = host.process == host_.process;
       host_ = host;
       if (!samePanel) followPanel();
-      // In the items' own order: trays that keep the order of registration
-      // show them as before.
-      for (StatusItem* item : items())
-        for (StatusNotifierItem* entry : entries_.value(item)) announce(entry);
+      // In the order they register in: the tray shows them as before.
+      for (StatusNotifierItem* entry : registrationOrder()) enqueue(entry);
+      announceNext();
     }
     emit watcherAvailableChanged(true);
   });
@@ -128,37 +127,63 @@ void SniPresenter::sync(StatusItem* item) {
     qDeleteAll(list);
     list.clear();
   }
-  // A part whose id the tray read shows something else now: it and the parts
-  // after it are made anew, in order, so trays that keep the order of
-  // registration keep the parts' order.
+  while (list.size() > wanted) delete list.takeLast();
+  // A part whose id the tray read shows something else now: it is made anew
+  // under its new id (trays keep a user's choices by id).
+  QList<StatusNotifierItem*> made;
   for (qsizetype i = 0; i < list.size(); ++i) {
     if (!list[i]->isIdStale()) continue;
-    while (list.size() > i) delete list.takeLast();
+    const int part = list[i]->part();
+    delete list[i];
+    list[i] = new StatusNotifierItem(item, this, part, host_.showsLabels);
+    made.append(list[i]);
   }
-  while (list.size() > wanted) delete list.takeLast();
   while (list.size() < wanted) {
-    auto* entry = new StatusNotifierItem(item, this, wide ? -1 : int(list.size()), host_.showsLabels);
-    list.append(entry);
-    announce(entry);
+    list.append(new StatusNotifierItem(item, this, wide ? -1 : int(list.size()), host_.showsLabels));
+    made.append(list.last());
   }
+  if (made.isEmpty()) return;
+  for (StatusNotifierItem* entry : std::as_const(made)) enqueue(entry);
+  // The tray puts the new ones where it puts new items: those it holds that
+  // belong after them follow them anew.
+  const QList<StatusNotifierItem*> order = registrationOrder();
+  for (StatusNotifierItem* entry : order) {
+    if (!made.contains(entry)) continue;
+    registerAgainAfter(entry);
+    break;
+  }
+  announceNext();
 }
 
-void SniPresenter::announce(StatusNotifierItem* entry) {
+QList<StatusNotifierItem*> SniPresenter::registrationOrder() const {
+  QList<StatusNotifierItem*> order;
+  for (StatusItem* item : items()) {
+    const QList<StatusNotifierItem*> list = entries_.value(item);
+    if (host_.newItemsFirst)
+      order.append(QList<StatusNotifierItem*>(list.crbegin(), list.crend()));
+    else
+      order.append(list);
+  }
+  return order;
+}
+
+void SniPresenter::enqueue(StatusNotifierItem* entry) {
   if (!toAnnounce_.contains(entry)) toAnnounce_.append(entry);
   connect(entry, &StatusNotifierItem::settled, this, &SniPresenter::settled, Qt::UniqueConnection);
   connect(entry, &QObject::destroyed, this, &SniPresenter::entryGone, Qt::UniqueConnection);
-  announceNext();
 }
 
 void SniPresenter::announceNext() {
   if (announceTimer_->isActive()) return;
-  while (!toAnnounce_.isEmpty()) {
-    StatusNotifierItem* entry = toAnnounce_.takeFirst();
-    if (!entry || !entry->registerWithWatcher()) continue;
+  toAnnounce_.removeAll(nullptr);
+  // In the order they register in, whenever each was queued.
+  for (StatusNotifierItem* entry : registrationOrder()) {
+    if (!toAnnounce_.removeAll(entry) || !entry->registerWithWatcher()) continue;
     announcing_ = entry;
     announceTimer_->start(AnnounceLimitMs);
     return;
   }
+  toAnnounce_.clear();
 }
 
 void SniPresenter::itemDropped(const QString& service) {
@@ -178,32 +203,29 @@ void SniPresenter::itemDropped(const QString& service) {
   }
 }
 
-void SniPresenter::registerAgain(StatusNotifierItem* entry) {
+void SniPresenter::registerAgainAfter(const StatusNotifierItem* entry) {
   // A tray places an item where it puts new ones (GNOME's at the left end,
-  // others at the right): the items registered after this one are made anew
-  // and announced after it, so the tray shows them all in their order again.
-  // Those before it stay as they are.
-  QList<StatusItem*> remade;
-  bool after = false;
-  for (StatusItem* item : items()) {
-    QList<StatusNotifierItem*>& list = entries_[item];
-    for (qsizetype i = 0; i < list.size(); ++i) {
-      if (!after) {
-        after = list[i] == entry;
-        continue;
-      }
-      while (list.size() > i) delete list.takeLast();
-      remade.append(item);
-    }
+  // others at the right). Those that register before it stay as they are;
+  // those waiting in line register after it anyway.
+  const QList<StatusNotifierItem*> order = registrationOrder();
+  for (qsizetype i = order.indexOf(entry) + 1; i > 0 && i < order.size(); ++i) {
+    StatusNotifierItem* old = order[i];
+    if (toAnnounce_.contains(old)) continue;
+    QList<StatusNotifierItem*>& list = entries_[old->statusItem()];
+    const qsizetype at = list.indexOf(old);
+    list[at] = new StatusNotifierItem(old->statusItem(), this, old->part(), host_.showsLabels);
+    delete old;
+    enqueue(list[at]);
   }
-  // First in line, after a pause in which nothing else is announced.
-  toAnnounce_.removeAll(entry);
-  toAnnounce_.prepend(entry);
-  connect(entry, &StatusNotifierItem::settled, this, &SniPresenter::settled, Qt::UniqueConnection);
-  connect(entry, &QObject::destroyed, this, &SniPresenter::entryGone, Qt::UniqueConnection);
+}
+
+void SniPresenter::registerAgain(StatusNotifierItem* entry) {
+  registerAgainAfter(entry);
+  // First in line (nothing registers before it), after a pause in which
+  // nothing else is announced.
+  enqueue(entry);
   announcing_ = nullptr;
   announceTimer_->start(RegisterAgainMs);
-  for (StatusItem* item : std::as_const(remade)) sync(item);
 }
 
 void SniPresenter::entryGone(QObject* entry) {

@@ -62,13 +62,23 @@ class SniPresenter : public StatusPresenter {
   void applyHost(const TrayHost& host);
   // Follows the host's panel: its colour decides what the items draw for.
   void followPanel();
-  // Announces items to the watcher one at a time: the next once the tray has
-  // read the last one, and a moment after. Xfce's tray writes its list of known
-  // items for each new item, and when a write overlaps the one before it puts
-  // the old list back, so of items taken in one burst only the first shows.
+  // Announces items to the watcher one at a time, in the order they register
+  // (below): the next once the tray has read the last one, and a moment after.
+  // Xfce's tray writes its list of known items for each new item, and when a
+  // write overlaps the one before it puts the old list back, so of items taken
+  // in one burst only the first shows.
   void announce(StatusNotifierItem* entry);
+  void enqueue(StatusNotifierItem* entry);
   void announceNext();
   void settled(StatusNotifierItem* entry);
+  // The order the entries register in, so that a tray shows each item's parts
+  // in the item's order: items in their order, each item's parts in theirs,
+  // reversed on a host that puts new items first.
+  QList<StatusNotifierItem*> registrationOrder() const;
+  // A tray places an item where it puts new ones: the entries it holds that
+  // register after `entry` are made anew (new bus names, the same ids) and
+  // announced after it, in order, so the tray shows them all in their places.
+  void registerAgainAfter(const StatusNotifierItem* entry);
   // Registers again an item the tray dropped, in its place among the others.
   void registerAgain(StatusNotifierItem* entry);
   // An item removed while the tray was to read it will never be read.

@@ -16,6 +16,7 @@ struct Row {
   bool keepsWidth;
   bool showsLabels;
   bool clickOpensMenu = false;
+  bool newItemsFirst = false;
 };
 // Found out under Xvfb with each host (docs/architecture.md, "Tray hosts").
 constexpr Row kHosts[] = {
@@ -25,7 +26,9 @@ constexpr Row kHosts[] = {
     {"plasmashell", false, false},
     {"kded5", false, false},  // Plasma's watcher lives in kded
     {"kded6", false, false},
-    {"gnome-shell", false, true, true},  // the AppIndicator extension shows labels, a click the menu
+    // The AppIndicator extension shows labels, opens the menu on a click and
+    // puts each new item at the left end of the status area.
+    {"gnome-shell", false, true, true, true},
     {"budgie-panel", false, true},
     {"waybar", false, false},
 };
@@ -43,6 +46,7 @@ TrayHost TrayHost::forProcess(const QString& process) {
     host.keepsWidth = row.keepsWidth;
     host.showsLabels = row.showsLabels;
     host.clickOpensMenu = row.clickOpensMenu;
+    host.newItemsFirst = row.newItemsFirst;
   }
   return host;
 }

@@ -19,6 +19,9 @@ struct TrayHost {
   // A left click opens the item's menu (its first entry then opens the panel)
   // instead of calling Activate, which only a double click does.
   bool clickOpensMenu = false;
+  // The host puts a new item before those it shows (at the left end), not
+  // after them: an item's squares register last first there.
+  bool newItemsFirst = false;
 
   // The row of the table for a process name; an unknown host counts as one
   // that squeezes and shows no labels (a square reads on every tray).

@@ -564,6 +564,78 @@ TEST_F(SniTest, AnItemTheTrayDroppedComesBackInItsPlace) {
   presenter->removeItem(&last);
 }
 
+// A tray places each item as it registers: one that puts new items first
+// (GNOME's) at the left end, others at the right. On either, an item's squares
+// read in the item's order, from the start, as squares come, go and move, and
+// when the tray dropped one; items among themselves go where the tray puts new
+// ones (on the first kind the newest on the left, as on the strip).
+class SniOrderTest : public SniTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SniOrderTest, AnItemsSquaresReadInItsOrder) {
+  const bool newFirst = GetParam();
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, newFirst});
+  QStringList keys{"cpu"};
+  tv::StatusItem squares(60), other(30);
+  squares.setIdentifier(QStringLiteral("combined"));
+  other.setIdentifier(QStringLiteral("battery"));
+  squares.setCompactForm({[&] { return int(keys.size()); },
+                          [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
+                          {},
+                          {},
+                          {},
+                          {},
+                          [&](int part) { return keys.value(part); }});
+  // The tray's items by their ids, whatever bus names they have now.
+  auto shown = [&] {
+    QStringList out;
+    for (const QString& service : watcher->shown(newFirst))
+      for (tv::StatusItem* item : {&squares, &other})
+        for (tv::StatusNotifierItem* sni : presenter->notifierItems(item))
+          if (sni->serviceName() == service) out << sni->id();
+    return out;
+  };
+  auto expected = [&] {
+    QStringList out;
+    for (const QString& key : std::as_const(keys)) out << "combined-" + key;
+    if (newFirst)
+      out.prepend(QStringLiteral("battery"));
+    else
+      out.append(QStringLiteral("battery"));
+    return out;
+  };
+  auto reads = [&] { return tvtest::waitFor([&] { return shown() == expected(); }); };
+
+  // As the application starts: the first module's square alone, the others
+  // a moment later, once the tray holds the first.
+  presenter->addItem(&squares);
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 1; }));
+  keys = QStringList{"cpu", "disk", "net"};
+  squares.refresh();
+  presenter->addItem(&other);
+  EXPECT_TRUE(reads()) << shown().join(u' ').toStdString();
+
+  // A square comes in the middle, one goes, the order changes.
+  for (const QStringList& now : {QStringList{"cpu", "mem", "disk", "net"}, QStringList{"cpu", "disk", "net"},
+                                 QStringList{"net", "cpu", "disk"}}) {
+    SCOPED_TRACE(now.join(u' ').toStdString());
+    keys = now;
+    squares.refresh();
+    EXPECT_TRUE(reads()) << shown().join(u' ').toStdString();
+  }
+
+  // The middle square is dropped and comes back in its place.
+  const QString middle = presenter->notifierItems(&squares).value(1)->serviceName();
+  watcher->drop(middle);
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.count(middle) == 2; }));
+  EXPECT_TRUE(reads()) << shown().join(u' ').toStdString();
+  presenter->removeItem(&other);
+  presenter->removeItem(&squares);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trays, SniOrderTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "NewItemsFirst" : "NewItemsLast");
+});
+
 TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
   tv::StatusItem item(40), b(30), c(30), d(30);
   const QString service = present(&item);

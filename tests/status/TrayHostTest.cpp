@@ -87,10 +87,11 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     bool keepsWidth;
     bool showsLabels;
     bool clickOpensMenu;
-  } cases[] = {{"lxqt-panel", false, false, false}, {"xfce4-panel", false, false, false},
-               {"panel-1-systray", false, false, false}, {"kded5", false, false, false},
-               {"plasmashell", false, false, false}, {"gnome-shell", false, true, true},
-               {"somebar", false, false, false}};
+    bool newItemsFirst;
+  } cases[] = {{"lxqt-panel", false, false, false, false}, {"xfce4-panel", false, false, false, false},
+               {"panel-1-systray", false, false, false, false}, {"kded5", false, false, false, false},
+               {"plasmashell", false, false, false, false}, {"gnome-shell", false, true, true, true},
+               {"somebar", false, false, false, false}};
   EXPECT_EQ(tv::TrayHost::current().process, "");  // no watcher yet
   for (const auto& c : cases) {
     const QString path = dir.filePath(QString::fromLatin1(c.process));
@@ -103,6 +104,7 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     EXPECT_EQ(host.keepsWidth, c.keepsWidth) << c.process;
     EXPECT_EQ(host.showsLabels, c.showsLabels) << c.process;
     EXPECT_EQ(host.clickOpensMenu, c.clickOpensMenu) << c.process;
+    EXPECT_EQ(host.newItemsFirst, c.newItemsFirst) << c.process;
     owner.kill();
     owner.waitForFinished();
     ASSERT_TRUE(tvtest::waitFor([] { return tv::TrayHost::processOwning(kWatcher).isEmpty(); }));
