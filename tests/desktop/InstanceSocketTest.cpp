@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -235,17 +236,29 @@ TEST(InstanceSocket, AServerOfAnotherUserGetsNothing) {
   ::unlink(path.constData());
 }
 
-// How many sockets this process holds open.
-static int openSockets() {
-  int n = 0;
+// The inodes of the sockets this process holds open.
+static QSet<QByteArray> openSockets() {
+  QSet<QByteArray> out;
   const QDir fds(QStringLiteral("/proc/self/fd"));
   for (const QString& name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
     char target[64] = {};
     const QByteArray path = QFile::encodeName(fds.filePath(name));
     const ssize_t len = ::readlink(path.constData(), target, sizeof target - 1);
-    if (len > 0 && std::strncmp(target, "socket:", 7) == 0) ++n;
+    if (len > 8 && std::strncmp(target, "socket:[", 8) == 0) out.insert(QByteArray(target + 8, int(len) - 9));
   }
-  return n;
+  return out;
+}
+
+// Whether the local socket of that inode is connected (state 3 in /proc/net/unix):
+// a client's connection waits in the listener's backlog from then on.
+static bool isConnectedSocket(const QByteArray& inode) {
+  QFile table(QStringLiteral("/proc/net/unix"));
+  if (!table.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : table.readAll().split('\n')) {
+    const QList<QByteArray> f = line.simplified().split(' ');
+    if (f.size() >= 7 && f[6] == inode) return f[5] == "03";
+  }
+  return false;
 }
 
 // Held connections, no descriptors left and long hand-overs: the listener stays,
@@ -295,14 +308,18 @@ TEST(InstanceSocket, TheListenerOutlastsHeldConnectionsAndMissingDescriptors) {
   // No descriptors for a while: one log line, and the waiting start is heard after.
   tvtest::LogCapture log;
   std::atomic<int> result{-1};
-  const int socketsBefore = openSockets();
+  const QSet<QByteArray> socketsBefore = openSockets();
   std::thread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://late"}, tvtest::kPatienceMs)); });
-  // Wait for the start's socket without running the event loop, so nothing
-  // accepts it: it waits in the backlog while the descriptors are gone. A
-  // fixed pause was too short for a thread that started late.
-  for (int i = 0; i < 2000 && openSockets() <= socketsBefore; ++i) ::usleep(5000);
-  ASSERT_GT(openSockets(), socketsBefore) << "the waiting start never made its socket";
-  ::usleep(100000);  // from its socket to its connection and message
+  // Wait for the start's connection without running the event loop, so
+  // nothing accepts it: it waits in the backlog while the descriptors are
+  // gone. Fixed pauses were too short for a thread that ran late.
+  auto connectedStart = [&] {
+    for (const QByteArray& inode : openSockets() - socketsBefore)
+      if (isConnectedSocket(inode)) return true;
+    return false;
+  };
+  for (int i = 0; i < tvtest::kPatienceMs / 5 && !connectedStart(); ++i) ::usleep(5000);
+  ASSERT_TRUE(connectedStart()) << "the waiting start never connected";
   {
     tvtest::NoFreeDescriptors exhausted;
     tvtest::spin(400);
