@@ -21,8 +21,9 @@ struct Row {
 // Found out under Xvfb with each host (docs/architecture.md, "Tray hosts").
 constexpr Row kHosts[] = {
     {"lxqt-panel", false, false},
-    {"xfce4-panel", false, false},
-    {"wrapper-2.0", false, false},  // an Xfce panel plug-in run out of process...
+    // Xfce's status tray puts each new item at the left end too.
+    {"xfce4-panel", false, false, false, true},
+    {"wrapper-2.0", false, false, false, true},  // an Xfce panel plug-in run out of process...
     {"plasmashell", false, false},
     {"kded5", false, false},  // Plasma's watcher lives in kded
     {"kded6", false, false},

@@ -88,8 +88,8 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     bool showsLabels;
     bool clickOpensMenu;
     bool newItemsFirst;
-  } cases[] = {{"lxqt-panel", false, false, false, false}, {"xfce4-panel", false, false, false, false},
-               {"panel-1-systray", false, false, false, false}, {"kded5", false, false, false, false},
+  } cases[] = {{"lxqt-panel", false, false, false, false}, {"xfce4-panel", false, false, false, true},
+               {"panel-1-systray", false, false, false, true}, {"kded5", false, false, false, false},
                {"plasmashell", false, false, false, false}, {"gnome-shell", false, true, true, true},
                {"somebar", false, false, false, false}};
   EXPECT_EQ(tv::TrayHost::current().process, "");  // no watcher yet
