@@ -64,6 +64,8 @@ const char* find(const char* p, const char* end, const char* word) {
   return at == end ? nullptr : at;
 }
 
+QString nestedTooDeep() { return QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth); }
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // XML property lists, read in one pass with a stack of open containers (its
@@ -386,7 +388,7 @@ bool xmlWithinDepth(const QByteArray& bytes) {
 }
 
 QString xmlOutOfBounds(const QByteArray& bytes) {
-  return xmlWithinDepth(bytes) ? QString() : QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
+  return xmlWithinDepth(bytes) ? QString() : nestedTooDeep();
 }
 
 // The binary format's object graph, walked once without recursion and read
@@ -417,7 +419,7 @@ QString readBinary(const QByteArray& bytes, QVariant* out) {
   // Objects lie between the header and the offset table, the table before the trailer.
   if (table < 8 || table > size - 32 || count == 0 || count > (size - 32 - table) / offsetSize || top >= count)
     return malformed(QStringLiteral("a trailer that does not fit the file"));
-  const QString tooDeep = QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
+  const QString tooDeep = nestedTooDeep();
   const QString tooMany = QStringLiteral("expands to more than %1 objects").arg(kMaxObjects);
   const QString tooLarge = QStringLiteral("expands to more than %1 bytes of XML").arg(kMaxFileBytes);
   // Every object is at least one; a table this long also keeps the
@@ -704,18 +706,22 @@ QString readBinary(const QByteArray& bytes, QVariant* out) {
 // The XML a write makes: a tab a level, `<dict/>` and `<array/>` when empty,
 // only &, < and > escaped, data in base64 lines of at most 76 columns
 // (indented at most 8 levels), reals to 17 digits, dates in whole seconds.
-// `ok` false: the value holds what is no property-list value.
+// `ok` false: the value holds what is no property-list value. `levels`: how
+// deep its containers nest, as a read of the XML counts them (empty ones
+// aside).
 class XmlWriter {
  public:
-  QByteArray write(const QVariant& value, bool* ok) {
+  QByteArray write(const QVariant& value, bool* ok, int* levels = nullptr) {
     out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n";
     ok_ = true;
+    levels_ = 0;
     element(value, 0);
     out_ += "</plist>\n";
     *ok = ok_;
+    if (levels) *levels = levels_;
     return std::move(out_);
   }
 
@@ -824,6 +830,7 @@ class XmlWriter {
           return;
         }
         out_ += "<array>\n";
+        levels_ = std::max(levels_, depth + 1);
         for (const QVariant& item : list) element(item, depth + 1);
         indent(depth);
         out_ += "</array>\n";
@@ -837,6 +844,7 @@ class XmlWriter {
           return;
         }
         out_ += "<dict>\n";
+        levels_ = std::max(levels_, depth + 1);
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
           text("key", it.key(), depth + 1);
           element(it.value(), depth + 1);
@@ -853,18 +861,23 @@ class XmlWriter {
 
   QByteArray out_;
   bool ok_ = true;
+  int levels_ = 0;
 };
 
-QByteArray encode(const QVariant& value, bool* ok) { return XmlWriter().write(value, ok); }
+QByteArray encode(const QVariant& value, bool* ok, int* levels = nullptr) {
+  return XmlWriter().write(value, ok, levels);
+}
 
 // Why `value` cannot be written (empty when it can), with the XML it makes:
 // nothing is written that a read would refuse. `isList` false: it holds a
 // value that is no property-list value.
 QString whyNotWritable(const QVariant& value, QByteArray* xml, bool* isList) {
-  *xml = encode(value, isList);
+  int levels = 0;
+  *xml = encode(value, isList, &levels);
   if (!*isList) return QStringLiteral("holding a value that is not a property-list value");
   if (xml->size() > kMaxFileBytes) return QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
-  return xmlOutOfBounds(*xml);
+  // The writer counts the levels as a read of its XML would.
+  return levels > kMaxDepth ? nestedTooDeep() : QString();
 }
 
 // The writer's temporary files are "<file>.writing-" and twelve letters or
