@@ -332,12 +332,12 @@ std::optional<QList<QByteArray>> namesBelow(const TemporaryFolder& folder, const
   return names;
 }
 
-// Walks from the kept folder through `names` (all but the last, which is
-// left in `names`), making what is missing when `make`: the folder reached,
+// Walks from the kept folder through `names` but the last `leave` of them
+// (left in `names`), making what is missing when `make`: the folder reached,
 // or -1. A link on the way is never followed.
-int reachFolder(const TemporaryFolder& folder, QList<QByteArray>* names, bool make) {
+int reachFolder(const TemporaryFolder& folder, QList<QByteArray>* names, qsizetype leave, bool make) {
   int at = ::fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
-  while (at >= 0 && names->size() > 1) {
+  while (at >= 0 && names->size() > leave) {
     const QByteArray name = names->takeFirst();
     if (make && ::mkdirat(at, name.constData(), 0700) != 0 && errno != EEXIST) {
       ::close(at);
@@ -362,9 +362,7 @@ bool makeTemporaryFolder(const QString& path) {
   std::lock_guard lock(folder.mutex);
   std::optional<QList<QByteArray>> names = namesBelow(folder, path);
   if (!names) return false;
-  // The last name is a folder to make too.
-  names->append(QByteArray("."));
-  const Descriptor made(reachFolder(folder, &*names, true));
+  const Descriptor made(reachFolder(folder, &*names, 0, true));
   return made.fd >= 0;
 }
 
@@ -381,7 +379,7 @@ bool openTemporaryFile(QFile& file, const QString& path, QIODevice::OpenMode mod
       errno = ENOENT;
       return false;
     }
-    const Descriptor parent(reachFolder(folder, &*names, false));
+    const Descriptor parent(reachFolder(folder, &*names, 1, false));
     if (parent.fd < 0) return false;
     fd = ::openat(parent.fd, names->first().constData(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
