@@ -1,9 +1,12 @@
 #pragma once
 // Property-list values as Qt values, and property-list files.
 //
-// dictionary = QVariantMap, array = QVariantList, bool, qint64, double, QString,
-// QByteArray (data), QDateTime (date). A bool is never a number; an integer and a
-// real are both numbers and compare by value.
+// dictionary = QVariantMap, array = QVariantList, bool, qint64 (quint64 from
+// 2^63 to 2^64-1), double, QString, QByteArray (data), QDateTime (date, UTC,
+// the years 1 to 9999). A bool is never a number; an integer and a real are
+// both numbers and compare by value. Strings hold only what XML 1.0 can carry:
+// no U+0000 to U+001F but tab, line feed and carriage return, no U+FFFE or
+// U+FFFF, no surrogate without its other half.
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -12,7 +15,7 @@ namespace tv::plist {
 
 // What is read from files and sockets is bounded: deeper or larger input reads
 // as malformed, so neither a hostile nor a damaged file can exhaust the stack
-// or the memory.
+// or the memory. Depth counts containers, empty ones too: the top one is at 1.
 constexpr int kMaxDepth = 256;
 constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 // A binary list may refer to one object many times and is read as if every
@@ -30,8 +33,11 @@ bool isPropertyList(const QVariant& value);  // deep check
 bool equal(const QVariant& a, const QVariant& b);
 
 // Parses XML or binary property-list bytes. Invalid QVariant and an error text
-// on failure (also for input past the bounds above, which is logged).
+// on failure, which is logged in one line. Only what a write could keep is
+// read (writeFile's limits, the strings and dates above).
 QVariant parse(const QByteArray& bytes, QString* error = nullptr);
+// The XML of `value`, of any size; empty (and `ok` false) for a value no
+// XML property list can hold.
 QByteArray toXml(const QVariant& value, bool* ok = nullptr);
 
 enum class ReadStatus { Ok, Missing, Unreadable, Malformed };
@@ -46,8 +52,8 @@ struct ReadResult {
 ReadResult readFile(const QString& path);
 // Writes an XML property list to a temporary file that then replaces `path`
 // (through a link, the file it names). Refuses (false, `path` untouched) a
-// value whose file a read would refuse: larger than kMaxFileBytes or nested
-// deeper than kMaxDepth.
+// value whose file a read would refuse: larger than kMaxFileBytes, nested
+// deeper than kMaxDepth, or holding what no property list holds.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
 // The XML writeFile would write for `value`; empty, with the reason, for a
 // value it refuses.

@@ -113,9 +113,10 @@ TEST_F(PropertyListFiles, AWriteThatAReadWouldRefuseLeavesTheFileAlone) {
     EXPECT_TRUE(error.startsWith("the property list would be")) << error.toStdString();
     EXPECT_EQ(tvtest::readFile(path), before);
   }
-  // Just within both limits: written, and read back.
+  // Just within both limits: written, and read back. The dictionary at the
+  // top is the first level, the empty array the last.
   QVariant atLimit = QVariantList{};
-  for (int i = 1; i < tv::plist::kMaxDepth; ++i) atLimit = QVariantList{atLimit};
+  for (int i = 2; i < tv::plist::kMaxDepth; ++i) atLimit = QVariantList{atLimit};
   const QVariantMap large{{"s", QString(7 * 1024 * 1024, QLatin1Char('a'))}, {"d", atLimit}};
   ASSERT_TRUE(tv::plist::writeFile(path, large));
   const auto r = tv::plist::readFile(path);
@@ -286,38 +287,166 @@ TEST(PropertyList, WhatTheWalkCannotReadWholeIsRefused) {
     expectParsed({{h.name, h.bytes, *h.why == '\0'}}, h.why);
 }
 
-// libplist aborted the process on a NUL in a string (U+0000 in the binary
-// format, a raw NUL byte in XML), and cut a binary ASCII string or an XML key
-// short at one: every reader of outside files died at every start.
-TEST(PropertyList, AStringHoldingANulIsMalformed) {
-  using tvtest::BinaryPlist;
-  const auto holding = [](const QByteArray& value) { return bin.build({dictOf({1}, {2}), ascii("k"), value}); };
-  const auto utf16 = [](const QByteArray& units) { return BinaryPlist::marker(0x6, quint64(units.size() / 2)) + units; };
-  const QByteArray nul(1, '\0');
-  const auto xml = [](const QByteArray& inner) {
-    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + inner + "</dict></plist>";
-  };
-  const std::vector<ParseCase> cases{
-      {"U+0000 in a UTF-16 string", holding(utf16(QByteArray("\0v\0\0", 4))), false},
-      {"U+0000 alone", bin.build({utf16(QByteArray(2, '\0'))}), false},
-      {"a NUL in an ASCII string", holding(ascii("v" + nul + "w")), false},
-      {"a NUL in an ASCII key", bin.build({dictOf({1}, {2}), ascii("k" + nul), ascii("v")}), false},
-      {"U+0000 in a string shared 1,000 times", bin.fan(1, 1000, utf16(QByteArray("\0a\0\0", 4))), false},
-      {"a raw NUL in an XML string", xml("<key>k</key><string>a" + nul + "b</string>"), false},
-      {"in CDATA", xml("<key>k</key><string><![CDATA[a" + nul + "b]]></string>"), false},
-      {"in an XML key", xml("<key>k" + nul + "x</key><string>v</string>"), false},
-      {"in a comment", xml("<!-- " + nul + " --><key>k</key><string>v</string>"), false},
-      // Zero bytes that are no U+0000: U+0100 then U+0001.
-      {"zero bytes across UTF-16 units", holding(utf16(QByteArray("\1\0\0\1", 4))), true},
-      {"an XML string of UTF-8", xml("<key>k\xc3\xbc</key><string>Tally Vane \xc3\xbc</string>"), true},
-      {"NULs after the XML", xml("<key>k</key><string>v</string>") + QByteArray(3, '\0'), true},
-  };
-  expectParsed(cases, "NUL character");
-  EXPECT_EQ(tv::plist::parse(cases[9].bytes).toMap().value("k"), QVariant(QString::fromUtf16(u"\u0100\u0001")));
-  EXPECT_EQ(tv::plist::parse(cases[10].bytes).toMap().value(QString::fromUtf8("k\xc3\xbc")),
-            QVariant(QString::fromUtf8("Tally Vane \xc3\xbc")));
+namespace {
+
+// {"k": `value`} in the binary format.
+QByteArray holding(const QByteArray& value) { return bin.build({dictOf({1}, {2}), ascii("k"), value}); }
+QByteArray utf16(const QByteArray& units) {
+  return tvtest::BinaryPlist::marker(0x6, quint64(units.size() / 2)) + units;
+}
+QByteArray xmlDict(const QByteArray& inner) {
+  return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + inner + "</dict></plist>";
+}
+// `text` as UTF-16, little-endian, after a byte-order mark unless told not to.
+QByteArray utf16Document(const QString& text, bool bigEndian = false, bool mark = true) {
+  QByteArray out = mark ? (bigEndian ? QByteArray("\xfe\xff") : QByteArray("\xff\xfe")) : QByteArray();
+  for (const QChar c : text) {
+    const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+    out += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+  }
+  return out;
 }
 
+struct Refused {
+  const char* name;
+  QByteArray bytes;
+  const char* why;
+};
+
+// Each is refused at once with one log line whose reason holds `why`.
+void expectRefused(const std::vector<Refused>& cases) {
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.name);
+    tvtest::LogCapture log;
+    QString error;
+    const QVariant v = tv::plist::parse(c.bytes, &error);
+    EXPECT_FALSE(v.isValid()) << tv::plist::toXml(v).toStdString();
+    EXPECT_TRUE(error.contains(c.why)) << error.toStdString();
+    EXPECT_EQ(log.lines().filter("Refused a property list").size(), 1) << log.lines().join('\n').toStdString();
+  }
+}
+
+struct Read {
+  const char* name;
+  QByteArray bytes;
+  QVariant value;
+};
+
+void expectRead(const std::vector<Read>& cases) {
+  for (const Read& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString error;
+    const QVariant v = tv::plist::parse(c.bytes, &error);
+    ASSERT_TRUE(v.isValid()) << error.toStdString();
+    EXPECT_TRUE(tv::plist::equal(v, c.value)) << tv::plist::toXml(v).toStdString();
+  }
+}
+
+QVariantMap keyed(const QString& key, const QVariant& value) { return {{key, value}}; }
+
+}  // namespace
+
+// A string is read with every character it holds, or refused: libplist
+// aborted on U+0000; a leading U+FEFF was dropped, so "\uFEFFa" and "a" read
+// as one key and a value was lost; two lone surrogates, or two runs of
+// invalid UTF-8, read as the same U+FFFD; control characters were read,
+// though no XML could hold them.
+TEST(PropertyList, TextIsReadWithEveryCharacterOrRefused) {
+  const QByteArray nul(1, '\0');
+  expectRefused({
+      {"U+0000 in a UTF-16 string", holding(utf16(QByteArray("\0v\0\0", 4))), "U+0000"},
+      {"U+0000 alone", bin.build({utf16(QByteArray(2, '\0'))}), "U+0000"},
+      {"a NUL in an ASCII string", holding(ascii("v" + nul + "w")), "U+0000"},
+      {"a NUL in an ASCII key", bin.build({dictOf({1}, {2}), ascii("k" + nul), ascii("v")}), "U+0000"},
+      {"U+0000 in a string shared 1,000 times", bin.fan(1, 1000, utf16(QByteArray("\0a\0\0", 4))), "U+0000"},
+      {"U+0001 in UTF-16", holding(utf16(QByteArray("\0a\0\1", 4))), "U+0001, which XML cannot carry"},
+      {"U+001F in ASCII", holding(ascii("a\x1f")), "U+001F, which XML cannot carry"},
+      {"U+FFFE", holding(utf16(QByteArray("\xff\xfe", 2))), "U+FFFE"},
+      {"U+FFFF in a key", bin.build({dictOf({1}, {2}), utf16(QByteArray("\xff\xff", 2)), ascii("v")}), "U+FFFF"},
+      {"a low half alone", holding(utf16(QByteArray("\xdc\x00\0b", 4))), "U+DC00 without its other half"},
+      {"a high half at the end", holding(utf16(QByteArray("\0b\xdb\xff", 4))), "U+DBFF without its other half"},
+      {"halves the wrong way round", holding(utf16(QByteArray("\xdc\x00\xd8\x00", 4))), "U+DC00 without"},
+      {"a byte past ASCII in an ASCII string", holding(ascii("caf\xe9")), "the byte 0xe9"},
+      {"a raw NUL in an XML string", xmlDict("<key>k</key><string>a" + nul + "b</string>"), "malformed XML"},
+      {"in CDATA", xmlDict("<key>k</key><string><![CDATA[a" + nul + "b]]></string>"), "malformed XML"},
+      {"in an XML key", xmlDict("<key>k" + nul + "x</key><string>v</string>"), "malformed XML"},
+      {"in a comment", xmlDict("<!-- " + nul + " --><key>k</key><string>v</string>"), "malformed XML"},
+      {"U+0001 raw in XML", xmlDict("<key>k</key><string>a\x01</string>"), "malformed XML"},
+      {"U+0001 by reference", xmlDict("<key>k</key><string>&#1;</string>"), "malformed XML"},
+      {"U+FFFE by reference", xmlDict("<key>k</key><string>&#xFFFE;</string>"), "malformed XML"},
+      {"a surrogate by reference", xmlDict("<key>k</key><string>&#xD800;</string>"), "malformed XML"},
+      {"invalid UTF-8", xmlDict("<key>a\xff</key><string>v</string>"), "no text in UTF-8"},
+      {"other invalid UTF-8", xmlDict("<key>a\xfe</key><string>v</string>"), "no text in UTF-8"},
+      {"an overlong form", xmlDict("<key>\xc0\xaf</key><string>v</string>"), "no text in UTF-8"},
+      {"a surrogate in UTF-8", xmlDict("<key>\xed\xa0\x80</key><string>v</string>"), "no text in UTF-8"},
+      {"a lone surrogate in UTF-16 XML",
+       utf16Document(QStringLiteral("<plist><string>a") + QChar(0xD800) + QStringLiteral("</string></plist>")),
+       "U+D800 without its other half"},
+  });
+  const QString feffA = QString(QChar(0xFEFF)) + u'a';
+  expectRead({
+      // Zero bytes that are no U+0000: U+0100 then U+0101.
+      {"zero bytes across UTF-16 units", holding(utf16(QByteArray("\1\0\1\1", 4))),
+       keyed("k", QString::fromUtf16(u"\u0100\u0101"))},
+      {"a surrogate pair", holding(utf16(QByteArray("\xd8\x3d\xde\x00", 4))), keyed("k", QString::fromUtf16(u"\U0001F600"))},
+      {"UTF-8 XML", xmlDict("<key>k\xc3\xbc</key><string>Tally Vane \xc3\xbc</string>"),
+       keyed(QString::fromUtf8("k\xc3\xbc"), QString::fromUtf8("Tally Vane \xc3\xbc"))},
+      {"NULs after the XML", xmlDict("<key>k</key><string>v</string>") + QByteArray(3, '\0'), keyed("k", "v")},
+      {"a leading U+FEFF by reference keeps its key apart",
+       xmlDict("<key>&#xFEFF;a</key><string>1</string><key>a</key><string>2</string>"),
+       QVariantMap{{feffA, "1"}, {"a", "2"}}},
+      {"a raw leading U+FEFF", xmlDict("<key>\xef\xbb\xbf" "a</key><string>1</string><key>a</key><string>2</string>"),
+       QVariantMap{{feffA, "1"}, {"a", "2"}}},
+      {"a leading U+FEFF in a string", xmlDict("<key>k</key><string>&#xFEFF;a</string>"), keyed("k", feffA)},
+      {"in a binary key", bin.build({dictOf({1, 2}, {3, 3}), utf16(QByteArray("\xfe\xff\0a", 4)), ascii("a"), ascii("v")}),
+       QVariantMap{{feffA, "v"}, {"a", "v"}}},
+      {"a carriage return by reference; a raw CR LF is a line feed", xmlDict("<key>k</key><string>a&#13;b\r\nc\rd</string>"),
+       keyed("k", "a\rb\nc\nd")},
+      {"a tab and astral characters", xmlDict("<key>k</key><string>\t&#x1F600;\xf0\x9f\x98\x80</string>"),
+       keyed("k", QString::fromUtf16(u"\t\U0001F600\U0001F600"))},
+  });
+}
+
+// The writer wrote control characters raw, which no XML reader takes, and a
+// carriage return raw, which every conforming one reads as a line feed; it
+// cut a string at U+0000. What XML cannot carry is now refused, and the file
+// stays as it was.
+TEST_F(PropertyListFiles, WhatXmlCannotCarryIsNeverWritten) {
+  const QString path = home.path() + "/suite.plist";
+  ASSERT_TRUE(tv::plist::writeFile(path, sample()));
+  const QByteArray before = tvtest::readFile(path);
+  struct Case {
+    const char* name;
+    QVariant value;
+    const char* why;
+  } refused[] = {
+      {"U+0000", keyed("s", QString::fromUtf16(u"a\u0000b", 3)), "U+0000, which XML cannot carry"},
+      {"U+0001 in an array", QVariantMap{{"l", QVariantList{QString(QChar(1))}}}, "U+0001"},
+      {"U+0008 in a key", keyed(QString(QChar(8)), 1), "U+0008"},
+      {"U+FFFF", keyed("s", QString(QChar(0xFFFF))), "U+FFFF"},
+      {"a lone surrogate", keyed("s", QString(QChar(0xDC00))), "U+DC00 without its other half"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    QString error;
+    EXPECT_FALSE(tv::plist::writeFile(path, c.value, &error));
+    EXPECT_TRUE(error.contains(c.why)) << error.toStdString();
+    EXPECT_EQ(tvtest::readFile(path), before);
+    bool ok = true;
+    EXPECT_TRUE(tv::plist::toXml(c.value, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+  }
+  const QVariantMap kept{{"cr", "a\rb\r\nc"},
+                         {QString(QChar(0xFEFF)) + u'x', "leading U+FEFF"},
+                         {"markup", "]]> & <a b=\"c\"> '"},
+                         {"astral", QString::fromUtf16(u"\U0001F600\U0010FFFF")},
+                         {"tab and line feed", "\t\n"}};
+  ASSERT_TRUE(tv::plist::writeFile(path, kept));
+  const QByteArray xml = tvtest::readFile(path);
+  EXPECT_FALSE(xml.contains('\r'));
+  EXPECT_TRUE(xml.contains("a&#13;b&#13;\nc"));
+  EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(path).value, kept));
+}
 // libplist kept no index of an array it read from the binary format, and
 // each item was looked up from the array's start: 200,000 items took minutes.
 TEST(PropertyList, LongArraysAndDictionariesReadInOnePass) {
@@ -402,33 +531,6 @@ TEST_F(PropertyListFiles, CollidingKeysReadAndWriteInLinearTime) {
   ASSERT_TRUE(fromBinary.isValid()) << error.toStdString();
   EXPECT_EQ(fromBinary.toMap().size(), n);
   EXPECT_EQ(fromBinary.toMap().value(keys.back()), QVariant(true));
-}
-
-// A lone surrogate in a UTF-16 string was dropped: "a\uD800" and "a" read as
-// one key, and one value was lost.
-TEST(PropertyList, ALoneSurrogateReadsAsTheReplacementCharacter) {
-  using tvtest::BinaryPlist;
-  const auto utf16 = [](const QByteArray& units) { return BinaryPlist::marker(0x6, quint64(units.size() / 2)) + units; };
-  const QByteArray lone = bin.build(
-      {dictOf({1, 2}, {3, 4}), utf16(QByteArray("\0a\xd8\x00", 4)), ascii("a"), ascii("x"), ascii("y")});
-  const QVariantMap read = tv::plist::parse(lone).toMap();
-  EXPECT_EQ(read.size(), 2);
-  EXPECT_EQ(read.value(QString::fromUtf16(u"a\uFFFD")), QVariant(QStringLiteral("x")));
-  EXPECT_EQ(read.value("a"), QVariant(QStringLiteral("y")));
-  struct Case {
-    const char* name;
-    QByteArray units;
-    QString read;
-  } cases[] = {
-      {"a low half alone", QByteArray("\xdc\x00\0b", 4), QString::fromUtf16(u"\uFFFDb")},
-      {"a high half at the end", QByteArray("\0b\xdb\xff", 4), QString::fromUtf16(u"b\uFFFD")},
-      {"halves the wrong way round", QByteArray("\xdc\x00\xd8\x00", 4), QString::fromUtf16(u"\uFFFD\uFFFD")},
-      {"a pair", QByteArray("\xd8\x3d\xde\x00", 4), QString::fromUtf16(u"\U0001F600")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(tv::plist::parse(bin.build({utf16(c.units)})), QVariant(c.read));
-  }
 }
 
 // A suite holding what no write could keep was read; every write after it

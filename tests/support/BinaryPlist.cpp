@@ -92,6 +92,16 @@ QList<HostileList> hostilePropertyLists() {
     xmlKeys += "<key>" + colliding[i].toLatin1() + "</key><true/>";
   }
   const quint64 yes = quint64(2 + colliding.size());
+  // 50,000 levels an XML reader must count itself: what a count of tags takes
+  // for an empty element or a closing tag is inside a quoted value or a
+  // processing instruction.
+  const QByteArray xmlHead = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  const auto hidden = [&](const QByteArray& open) {
+    return xmlHead + open.repeated(50000) + QByteArray("</array>").repeated(50000) + "</plist>";
+  };
+  QByteArray attributes = xmlHead + "<dict";
+  for (int i = 0; i < 200000; ++i) attributes += " a" + QByteArray::number(i) + "=\"\"";
+  attributes += "/></plist>";
   // Six levels of 40 references: 4 billion copies of one boolean.
   return {
       {"offset size 16", BinaryPlist(16, 1).fan(6, 40), "offset size 16"},
@@ -107,14 +117,14 @@ QList<HostileList> hostilePropertyLists() {
        "expands to more than"},
       // libplist aborted the process on each.
       {"U+0000 in a UTF-16 string", holding(BinaryPlist::marker(0x6, 2) + QByteArray("\0v\0\0", 4)),
-       "a string holding a NUL character"},
+       "a string holding U+0000"},
       {"U+0000 in a UTF-16 key",
        bin.build({bin.dictOf({1}, {2}), BinaryPlist::marker(0x6, 2) + QByteArray("\0k\0\0", 4), BinaryPlist::ascii("v")}),
-       "a string holding a NUL character"},
+       "a string holding U+0000"},
       {"a NUL in an XML string",
        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>a" + QByteArray(1, '\0') +
            "b</string></dict></plist>",
-       "a NUL character in XML"},
+       "malformed XML"},
       // Read an item at a time from its start: minutes.
       {"an array of 200,000 items", narrow.build({narrow.arrayOf(QList<quint64>(200000, 1)), BinaryPlist::boolean(true)})},
       // Read and checked, each took half a minute.
@@ -123,6 +133,12 @@ QList<HostileList> hostilePropertyLists() {
                  keyObjects + QList<QByteArray>{BinaryPlist::boolean(true)})},
       {"40,000 colliding keys in XML",
        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><dict>" + xmlKeys + "</dict></array></plist>"},
+      // Read whole, each ended the process with SIGSEGV.
+      {"50,000 levels that look empty", hidden("<array a=\"/>\">"), "nested deeper than"},
+      {"50,000 levels behind closings in processing instructions", hidden("<array><?p </array></array>?>"),
+       "nested deeper than"},
+      // Qt's reader compares every attribute with every earlier one: minutes.
+      {"200,000 attributes of one element", attributes, "attributes"},
   };
 }
 

@@ -1,0 +1,489 @@
+// XML property lists: read with Qt's XML stream reader, written by hand in
+// the form files have always had.
+#include "platform/core/PropertyListRules.h"
+
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace tv::plist::detail {
+namespace {
+
+QString malformed(const QString& what) { return QStringLiteral("malformed: %1").arg(what); }
+
+// What a refusal quotes of the text it refused.
+QString quoted(QStringView text) {
+  return QStringLiteral("\"%1\"").arg(text.size() > 40 ? text.first(40).toString() + QStringLiteral("...")
+                                                       : text.toString());
+}
+
+// The text of the document: the encoding its byte-order mark or its first
+// bytes show (UTF-16, UTF-32), else the one its declaration names, else
+// UTF-8. Bytes that are no text in that encoding are refused, never read as
+// replacement characters.
+QString decode(const QByteArray& bytes, QString* text) {
+  QByteArrayView data(bytes);
+  std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(data, u'<');
+  QString name;
+  if (!encoding || *encoding == QStringConverter::Utf8) {
+    // NULs after a byte-wide text: a C string's end written with it.
+    while (!data.isEmpty() && data.back() == '\0') data.chop(1);
+  }
+  if (!encoding) {
+    QXmlStreamReader declaration(QByteArray::fromRawData(data.data(), data.size()));
+    if (declaration.readNext() != QXmlStreamReader::StartDocument)
+      return QStringLiteral("malformed XML: %1").arg(declaration.errorString());
+    name = declaration.documentEncoding().toString();
+  }
+  QStringDecoder decoder = encoding            ? QStringDecoder(*encoding)
+                           : name.isEmpty()    ? QStringDecoder(QStringConverter::Utf8)
+                                               : QStringDecoder(name.toLatin1().constData());
+  if (!decoder.isValid()) return malformed(QStringLiteral("an encoding it cannot read, %1").arg(name));
+  *text = decoder.decode(data);
+  if (decoder.hasError())
+    return malformed(QStringLiteral("bytes that are no text in %1")
+                         .arg(name.isEmpty() ? QString::fromLatin1(decoder.name()) : name));
+  // UTF-16 decodes a surrogate without its other half as it is, and the
+  // reader would take it as '?'.
+  const QChar* c = text->constData();
+  for (qsizetype i = 0, n = text->size(); i < n; ++i) {
+    if (!c[i].isSurrogate()) continue;
+    if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate()) {
+      ++i;
+      continue;
+    }
+    return malformed(QStringLiteral("text holding %1").arg(whyNotXmlText(QStringView(c + i, 1))));
+  }
+  return {};
+}
+
+// The XML stream reader of Qt 6.4 compares each attribute of an element with
+// every earlier one, and each attribute a document type declares likewise:
+// 40,000 attributes of one element take 4 s, and an 8 MiB file holds far
+// more. So before it reads, a document is refused whose element carries more
+// attributes than any list needs, or whose document type declares anything
+// of its own (no property list does; that also leaves no entity to expand).
+// Comments, CDATA sections and processing instructions end where XML says
+// they end; a tag holds no '<', not even in a quoted value.
+constexpr int kMaxAttributes = 64;
+
+QString whyNotShapedLikeAList(QStringView text) {
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  const auto skipPast = [&](QStringView close, qsizetype from) {
+    const qsizetype at = text.indexOf(close, from);
+    i = at < 0 ? n : at + close.size();
+  };
+  while ((i = text.indexOf(u'<', i)) >= 0) {
+    const QStringView at = text.sliced(i);
+    if (at.startsWith(u"<!--")) {
+      skipPast(u"-->", i + 4);
+    } else if (at.startsWith(u"<![CDATA[")) {
+      skipPast(u"]]>", i + 9);
+    } else if (at.startsWith(u"<?")) {
+      skipPast(u"?>", i + 2);
+    } else if (at.startsWith(u"<!DOCTYPE")) {
+      // Its literals are quoted; a '[' outside them opens declarations.
+      for (i += 9; i < n && text[i] != u'>' && text[i] != u'<'; ++i) {
+        if (text[i] == u'[') return malformed(QStringLiteral("a document type with declarations of its own"));
+        if (text[i] == u'"' || text[i] == u'\'') {
+          const qsizetype close = text.indexOf(text[i], i + 1);
+          if (close < 0) return {};  // the reader refuses it
+          i = close;
+        }
+      }
+    } else if (at.startsWith(u"</") || at.startsWith(u"<!")) {
+      i += 2;
+    } else {
+      // A start tag: one '=' for each attribute, outside its quoted values.
+      int attributes = 0;
+      for (++i; i < n && text[i] != u'>' && text[i] != u'<'; ++i) {
+        if (text[i] == u'"' || text[i] == u'\'') {
+          const qsizetype close = text.indexOf(text[i], i + 1);
+          if (close < 0) return {};
+          i = close;
+        } else if (text[i] == u'=' && ++attributes > kMaxAttributes) {
+          return malformed(QStringLiteral("an element with more than %1 attributes").arg(kMaxAttributes));
+        }
+      }
+    }
+  }
+  return {};
+}
+
+// One pass of the stream reader with a stack of open containers, each
+// counted as it opens: nothing it reads, in whatever form XML allows, is
+// nested deeper than kMaxDepth. A dictionary's keys go straight into its map.
+// Leniency kept from the files written so far: the <plist> element is
+// optional, a key with no value before its dictionary closes is dropped, and
+// a second key in a row is the first one's value.
+class XmlReader {
+ public:
+  explicit XmlReader(const QString& text) : xml_(text) { xml_.setNamespaceProcessing(false); }
+
+  QString read(QVariant* out) {
+    while (!xml_.atEnd()) {
+      switch (xml_.readNext()) {
+        case QXmlStreamReader::StartElement:
+          if (const QString why = startElement(); !why.isEmpty()) return why;
+          break;
+        case QXmlStreamReader::EndElement:
+          if (const QString why = endElement(); !why.isEmpty()) return why;
+          break;
+        case QXmlStreamReader::Characters:
+          if (!xml_.isWhitespace()) return malformed(QStringLiteral("text outside a value, %1").arg(quoted(xml_.text())));
+          break;
+        case QXmlStreamReader::EntityReference:
+          return unknownEntity();
+        case QXmlStreamReader::Invalid:
+          return xmlError();
+        default:  // the declaration, the document type, comments, processing instructions
+          break;
+      }
+    }
+    if (xml_.hasError()) return xmlError();
+    if (!root_.isValid()) return malformed(QStringLiteral("no value"));
+    *out = std::move(root_);
+    return {};
+  }
+
+ private:
+  struct Open {
+    bool dictionary;
+    QVariantMap map;
+    QVariantList list;
+    QString key;
+    bool hasKey = false;
+  };
+
+  QString xmlError() const {
+    // It may quote the character it stopped at, a control character too.
+    QString what = xml_.errorString();
+    for (QChar& c : what)
+      if (c.unicode() < 0x20) c = QChar::ReplacementCharacter;
+    return QStringLiteral("malformed XML: %1 (line %2, column %3)")
+        .arg(what)
+        .arg(xml_.lineNumber())
+        .arg(xml_.columnNumber());
+  }
+
+  QString unknownEntity() const {
+    return malformed(QStringLiteral("an entity it does not know, &%1;").arg(xml_.name().toString()));
+  }
+
+  // Adds a finished value where it belongs.
+  QString place(QVariant value) {
+    if (open_.empty()) {
+      if (root_.isValid()) return malformed(QStringLiteral("a second value at the top"));
+      root_ = std::move(value);
+      return {};
+    }
+    Open& o = open_.back();
+    if (!o.dictionary) {
+      o.list.append(std::move(value));
+      return {};
+    }
+    if (!o.hasKey) return malformed(QStringLiteral("a value without a key"));
+    o.map.insert(o.key, std::move(value));
+    o.hasKey = false;
+    return {};
+  }
+
+  QString startElement() {
+    const QStringView tag = xml_.qualifiedName();
+    if (tag == u"plist") {
+      if (!open_.empty() || root_.isValid() || inPlist_) return malformed(QStringLiteral("a <plist> inside a value"));
+      inPlist_ = true;
+      return {};
+    }
+    if (tag == u"dict" || tag == u"array") {
+      if (open_.size() >= size_t(kMaxDepth)) return nestedTooDeep();
+      open_.push_back({tag == u"dict", {}, {}, {}, false});
+      return {};
+    }
+    const QString name = tag.toString();
+    QString text;
+    if (const QString why = elementText(name, &text); !why.isEmpty()) return why;
+    QVariant value;
+    if (name == u"key" || name == u"string") {
+      if (const QString why = whyNotXmlText(text); !why.isEmpty())
+        return malformed(QStringLiteral("a string holding %1").arg(why));
+      if (name == u"key" && !open_.empty() && open_.back().dictionary && !open_.back().hasKey) {
+        open_.back().key = std::move(text);
+        open_.back().hasKey = true;
+        return {};
+      }
+      value = std::move(text);
+    } else if (name == u"true" || name == u"false") {
+      if (!QStringView(text).trimmed().isEmpty())
+        return malformed(QStringLiteral("text inside <%1/>, %2").arg(name, quoted(text)));
+      value = name == u"true";
+    } else if (name == u"integer") {
+      value = integerFromText(text);
+      if (!value.isValid())
+        return malformed(QStringLiteral("an integer that is none from -2^63 to 2^64-1, %1").arg(quoted(text)));
+    } else if (name == u"real") {
+      const std::optional<double> real = realFromText(text);
+      if (!real) return malformed(QStringLiteral("a real that is no number, %1").arg(quoted(text)));
+      value = *real;
+    } else if (name == u"date") {
+      value = dateFromText(text);
+      if (!value.toDateTime().isValid())
+        return malformed(QStringLiteral("a date that is no YYYY-MM-DDThh:mm:ssZ of the years 1 to 9999, %1")
+                             .arg(quoted(text)));
+    } else if (name == u"data") {
+      value = data(text);
+      if (!value.isValid()) return malformed(QStringLiteral("data that is no base64"));
+    } else {
+      return malformed(QStringLiteral("an element it does not know, <%1>").arg(name));
+    }
+    return place(std::move(value));
+  }
+
+  QString endElement() {
+    const QStringView tag = xml_.qualifiedName();
+    if (tag == u"plist") {
+      if (!root_.isValid()) return malformed(QStringLiteral("a <plist> without a value"));
+      inPlist_ = false;
+      return {};
+    }
+    // The reader pairs tags: this one closes the innermost container.
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    return place(done.dictionary ? QVariant(std::move(done.map)) : QVariant(std::move(done.list)));
+  }
+
+  // The text of the element just opened, up to its end: text and CDATA
+  // sections joined, comments and processing instructions left out, no
+  // element inside.
+  QString elementText(const QString& name, QString* text) {
+    for (;;) {
+      switch (xml_.readNext()) {
+        case QXmlStreamReader::Characters:
+          text->append(xml_.text());
+          break;
+        case QXmlStreamReader::EndElement:
+          return {};
+        case QXmlStreamReader::StartElement:
+          return malformed(QStringLiteral("an element inside <%1>").arg(name));
+        case QXmlStreamReader::EntityReference:
+          return unknownEntity();
+        case QXmlStreamReader::Invalid:
+          return xmlError();
+        default:
+          break;
+      }
+    }
+  }
+
+  // Base64, white space between: the whole of it, with the padding it needs.
+  static QVariant data(const QString& text) {
+    QByteArray base64;
+    base64.reserve(text.size());
+    for (const QChar c : text) {
+      if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') continue;
+      if (c.unicode() >= 0x80) return {};
+      base64 += char(c.unicode());
+    }
+    qsizetype digits = base64.size();
+    while (digits > 0 && base64[digits - 1] == '=') --digits;
+    if (digits % 4 == 1) return {};  // six bits short of a byte
+    auto decoded =
+        QByteArray::fromBase64Encoding(base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return {};
+    return std::move(decoded.decoded);
+  }
+
+  QXmlStreamReader xml_;
+  std::vector<Open> open_;
+  QVariant root_;
+  bool inPlist_ = false;
+};
+
+// The XML a write makes: a tab a level, `<dict/>` and `<array/>` when empty,
+// `&`, `<`, `>` and a carriage return escaped, data in base64 lines of at most
+// 76 columns (indented at most 8 levels), reals to 17 digits, dates in whole
+// seconds. Counting only (no `out`), it makes nothing.
+class XmlWriter {
+ public:
+  XmlWriter(QByteArray* out, bool limit) : out_(out), limit_(limit) {}
+
+  XmlWrite write(const QVariant& value) {
+    put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n");
+    element(value, 0);
+    put("</plist>\n");
+    result_.size = size_;
+    if (!result_.why.isEmpty() && out_) out_->clear();
+    return result_;
+  }
+
+ private:
+  bool stopped() const { return !result_.why.isEmpty(); }
+
+  void stop(const QString& why) {
+    if (!stopped()) result_.why = why;
+  }
+
+  // Counted first: past the limit nothing more is made.
+  bool grow(qsizetype n) {
+    if (stopped()) return false;
+    size_ += n;
+    if (limit_ && size_ > kMaxFileBytes) stop(largerThanALimit());
+    return !stopped() && out_;
+  }
+
+  void put(const char* s, qsizetype n) {
+    if (grow(n)) out_->append(s, n);
+  }
+  void put(const char* s) { put(s, qsizetype(std::strlen(s))); }
+  void put(const QByteArray& s) { put(s.constData(), s.size()); }
+
+  void indent(int depth) {
+    if (grow(depth)) out_->append(depth, '\t');
+  }
+
+  void simple(const char* tag, const QByteArray& body, int depth) {
+    indent(depth);
+    put("<");
+    put(tag);
+    put(">");
+    put(body);
+    put("</");
+    put(tag);
+    put(">\n");
+  }
+
+  // The text of a string or key, its characters checked first.
+  void text(const char* tag, const QString& s, int depth) {
+    if (const QString why = whyNotXmlText(s); !why.isEmpty()) return stop(QStringLiteral("holding %1").arg(why));
+    indent(depth);
+    put("<");
+    put(tag);
+    put(">");
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+      const char16_t c = s[i].unicode();
+      n += c == u'&' ? 5 : c == u'<' || c == u'>' ? 4 : c == u'\r' ? 5 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+      if (QChar::isHighSurrogate(c)) ++i, ++n;  // a pair: four bytes
+    }
+    if (grow(n)) {
+      const QByteArray utf8 = s.toUtf8();
+      const char* p = utf8.constData();
+      const char* end = p + utf8.size();
+      const char* run = p;
+      for (; p < end; ++p) {
+        const char* entity = *p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : *p == '\r' ? "&#13;"
+                                                                                                       : nullptr;
+        if (!entity) continue;
+        out_->append(run, p - run);
+        out_->append(entity);
+        run = p + 1;
+      }
+      out_->append(run, end - run);
+    }
+    put("</");
+    put(tag);
+    put(">\n");
+  }
+
+  void data(const QByteArray& bytes, int depth) {
+    indent(depth);
+    put("<data>\n");
+    const int lineIndent = std::min(depth, 8);
+    const qsizetype perLine = ((76 - lineIndent * 8) / 4) * 3;
+    for (qsizetype at = 0; at < bytes.size() && !stopped(); at += perLine) {
+      const qsizetype chunk = std::min(perLine, bytes.size() - at);
+      indent(lineIndent);
+      if (grow((chunk + 2) / 3 * 4 + 1)) {
+        out_->append(QByteArray::fromRawData(bytes.constData() + at, chunk).toBase64());
+        out_->append('\n');
+      }
+    }
+    indent(depth);
+    put("</data>\n");
+  }
+
+  // `depth`: the containers around `v`; a container past kMaxDepth of them
+  // is refused before it is walked, so the walk goes no deeper.
+  void element(const QVariant& v, int depth) {
+    if (stopped()) return;
+    switch (kindOf(v)) {
+      case Kind::Bool:
+        indent(depth);
+        put(v.toBool() ? "<true/>\n" : "<false/>\n");
+        return;
+      case Kind::Number:
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+          simple("real", realText(v.toDouble()), depth);
+        else
+          simple("integer", integerText(v), depth);
+        return;
+      case Kind::String:
+        text("string", v.toString(), depth);
+        return;
+      case Kind::Data:
+        data(v.toByteArray(), depth);
+        return;
+      case Kind::Date: {
+        const QDateTime when = v.toDateTime();
+        if (!isDateInRange(when)) return stop(QStringLiteral("holding a date outside the years 1 to 9999"));
+        simple("date", dateText(when), depth);
+        return;
+      }
+      case Kind::Array: {
+        if (depth >= kMaxDepth) return stop(nestedTooDeep());
+        const QVariantList list = v.toList();
+        indent(depth);
+        if (list.isEmpty()) return put("<array/>\n");
+        put("<array>\n");
+        for (const QVariant& item : list) element(item, depth + 1);
+        indent(depth);
+        put("</array>\n");
+        return;
+      }
+      case Kind::Dictionary: {
+        if (depth >= kMaxDepth) return stop(nestedTooDeep());
+        const QVariantMap map = v.toMap();
+        indent(depth);
+        if (map.isEmpty()) return put("<dict/>\n");
+        put("<dict>\n");
+        for (auto it = map.cbegin(); it != map.cend() && !stopped(); ++it) {
+          text("key", it.key(), depth + 1);
+          element(it.value(), depth + 1);
+        }
+        indent(depth);
+        put("</dict>\n");
+        return;
+      }
+      case Kind::Invalid:
+        break;
+    }
+    result_.notAList = true;
+    stop(QStringLiteral("holding a value that is not a property-list value"));
+  }
+
+  QByteArray* out_;
+  bool limit_;
+  qint64 size_ = 0;
+  XmlWrite result_;
+};
+
+}  // namespace
+
+QString readXml(const QByteArray& bytes, QVariant* out) {
+  QString text;
+  if (const QString why = decode(bytes, &text); !why.isEmpty()) return why;
+  if (const QString why = whyNotShapedLikeAList(text); !why.isEmpty()) return why;
+  return XmlReader(text).read(out);
+}
+
+XmlWrite writeXml(const QVariant& value, QByteArray* out, bool limit) { return XmlWriter(out, limit).write(value); }
+
+}  // namespace tv::plist::detail
