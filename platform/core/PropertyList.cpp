@@ -163,12 +163,12 @@ QByteArray realText(double d) {
 
 QDateTime dateFromReferenceSeconds(double seconds) {
   if (!std::isfinite(seconds) || std::fabs(seconds) > 1e12) return {};
-  const double whole = std::floor(seconds);
-  const qint64 second = (kEpoch2001 + qint64(whole)) * 1000;
+  const qint64 second = (kEpoch2001 + qint64(std::floor(seconds))) * 1000;
   if (second < kFirstMs || second > kLastMs) return {};
-  // The last moments of 9999 stay in it.
-  const qint64 ms = std::min(second + std::llround((seconds - whole) * 1000.0), kLastMs);
-  return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+  // A double times 1000 is exact in a long double, so the rounding is the
+  // nearest millisecond's; the last moments of 9999 stay in it.
+  const qint64 ms = kEpoch2001 * 1000 + std::llround(static_cast<long double>(seconds) * 1000.0L);
+  return QDateTime::fromMSecsSinceEpoch(std::min(ms, kLastMs), QTimeZone::utc());
 }
 
 QDateTime dateFromText(QStringView text) {

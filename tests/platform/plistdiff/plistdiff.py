@@ -24,7 +24,8 @@ apart and not given to the project.
 
 A value holding a character XML 1.0 cannot carry (U+0000-U+0008, U+000B,
 U+000C, U+000E-U+001F, U+FFFE, U+FFFF) or an integer outside -2^63..2^64-1
-must be refused, whichever way it goes: refusing it is an expected refusal,
+must be refused, whichever way it goes, and so must a binary date whose
+seconds since 2001 round into the year 10000: refusing it is an expected refusal,
 accepting it a difference. Any other refusal is unexpected.
 
 The run is fixed by its seed; each way takes --count values (edge cases
@@ -94,9 +95,18 @@ def real_from_bits(bits):
     return float("nan") if bits == "nan" else struct.unpack(">d", struct.pack(">Q", bits))[0]
 
 
-def must_refuse(value):
-    """Why the project must refuse `value` whichever way it goes, or None."""
+def must_refuse(value, binary=False):
+    """Why the project must refuse `value` whichever way it goes, or None.
+    `binary`: as plistlib's binary writer stores it, whose seconds since 2001
+    may round the last moments of 9999 into the year 10000."""
     if isinstance(value, bool):
+        return None
+    if binary and isinstance(value, (datetime.datetime, Seconds2001)):
+        seconds = value.seconds if isinstance(value, Seconds2001) else (value - EPOCH_2001).total_seconds()
+        try:
+            EPOCH_2001 + datetime.timedelta(seconds=seconds)
+        except OverflowError:
+            return "a date past 9999 once stored as seconds since 2001"
         return None
     if isinstance(value, int):
         return None if -2**63 <= value < 2**64 else "an integer outside -2^63..2^64-1"
@@ -104,12 +114,12 @@ def must_refuse(value):
         return "a character XML 1.0 cannot carry" if UNCARRIABLE_RE.search(value) else None
     if isinstance(value, dict):
         for k, v in value.items():
-            why = must_refuse(k) or must_refuse(v)
+            why = must_refuse(k, binary) or must_refuse(v, binary)
             if why:
                 return why
     if isinstance(value, list):
         for v in value:
-            why = must_refuse(v)
+            why = must_refuse(v, binary)
             if why:
                 return why
     return None
@@ -715,7 +725,7 @@ class PlistlibInPlace:
                     value = plistlib.loads(data)
                 finally:
                     plistlib.datetime = saved
-                why = must_refuse(value)
+                why = must_refuse(value, data.startswith(b"bplist00"))
                 if why:
                     raise ValueError(why)
                 text, suffix = canon(value), ".canon"
@@ -862,7 +872,7 @@ def plistlib_writes_project_reads(values, fmt, tool, folder, tally):
     for name, (i, v, exp) in expected.items():
         tally.given += 1
         read, body = outcome(folder, name, ".canon")
-        why = must_refuse(v)
+        why = must_refuse(v, fmt == plistlib.FMT_BINARY)
         if not read:
             tally.refused(i, v, body, why)
             continue
