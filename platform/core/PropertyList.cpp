@@ -3,7 +3,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/PropertyListRules.h"
 
-#include <QTimeZone>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -18,6 +17,8 @@
 namespace tv::plist {
 namespace detail {
 namespace {
+
+// Dates are kept as Qt::UTC, which needs no time zone behind each one.
 
 // Seconds between 1970-01-01 and the property-list epoch 2001-01-01.
 constexpr qint64 kEpoch2001 = 978307200;
@@ -37,7 +38,7 @@ Wide wide(const QVariant& v) { return isUnsignedInteger(v) ? Wide(v.toULongLong(
 bool isReal(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
 
 qint64 utcMs(int year, int month, int day, int ms) {
-  return QDateTime(QDate(year, month, day), QTime(0, 0).addMSecs(ms), QTimeZone::utc()).toMSecsSinceEpoch();
+  return QDateTime(QDate(year, month, day), QTime(0, 0).addMSecs(ms), Qt::UTC).toMSecsSinceEpoch();
 }
 
 const qint64 kFirstMs = utcMs(1, 1, 1, 0);
@@ -168,7 +169,7 @@ QDateTime dateFromReferenceSeconds(double seconds) {
   // A double times 1000 is exact in a long double, so the rounding is the
   // nearest millisecond's; the last moments of 9999 stay in it.
   const qint64 ms = kEpoch2001 * 1000 + std::llround(static_cast<long double>(seconds) * 1000.0L);
-  return QDateTime::fromMSecsSinceEpoch(std::min(ms, kLastMs), QTimeZone::utc());
+  return QDateTime::fromMSecsSinceEpoch(std::min(ms, kLastMs), Qt::UTC);
 }
 
 QDateTime dateFromText(QStringView text) {
@@ -180,7 +181,7 @@ QDateTime dateFromText(QStringView text) {
   const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
   const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
   if (year < 1 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second)) return {};
-  return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc());
+  return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
 bool isDateInRange(const QDateTime& d) {
@@ -192,7 +193,7 @@ bool isDateInRange(const QDateTime& d) {
 QByteArray dateText(const QDateTime& d) {
   const qint64 ms = d.toMSecsSinceEpoch();
   const qint64 seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
-  const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+  const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
   const QDate day = at.date();
   const QTime time = at.time();
   char buffer[32];

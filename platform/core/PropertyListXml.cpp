@@ -205,41 +205,56 @@ class XmlReader {
       open_.push_back({tag == u"dict", {}, {}, {}, false});
       return {};
     }
-    const QString name = tag.toString();
+    enum Scalar { Key, String, True, False, Integer, Real, Date, Data };
+    static const std::pair<QStringView, Scalar> kScalars[] = {
+        {u"key", Key},         {u"string", String}, {u"true", True}, {u"false", False},
+        {u"integer", Integer}, {u"real", Real},     {u"date", Date}, {u"data", Data}};
+    const auto known = std::find_if(std::begin(kScalars), std::end(kScalars), [&](const auto& s) { return s.first == tag; });
+    if (known == std::end(kScalars))
+      return malformed(QStringLiteral("an element it does not know, <%1>").arg(tag.toString()));
+    const QStringView name = known->first;
     QString text;
     if (const QString why = elementText(name, &text); !why.isEmpty()) return why;
     QVariant value;
-    if (name == u"key" || name == u"string") {
-      if (const QString why = whyNotXmlText(text); !why.isEmpty())
-        return malformed(QStringLiteral("a string holding %1").arg(why));
-      if (name == u"key" && !open_.empty() && open_.back().dictionary && !open_.back().hasKey) {
-        open_.back().key = std::move(text);
-        open_.back().hasKey = true;
-        return {};
+    switch (known->second) {
+      case Key:
+      case String:
+        if (const QString why = whyNotXmlText(text); !why.isEmpty())
+          return malformed(QStringLiteral("a string holding %1").arg(why));
+        if (known->second == Key && !open_.empty() && open_.back().dictionary && !open_.back().hasKey) {
+          open_.back().key = std::move(text);
+          open_.back().hasKey = true;
+          return {};
+        }
+        value = std::move(text);
+        break;
+      case True:
+      case False:
+        if (!QStringView(text).trimmed().isEmpty())
+          return malformed(QStringLiteral("text inside <%1/>, %2").arg(name, quoted(text)));
+        value = known->second == True;
+        break;
+      case Integer:
+        value = integerFromText(text);
+        if (!value.isValid())
+          return malformed(QStringLiteral("an integer that is none from -2^63 to 2^64-1, %1").arg(quoted(text)));
+        break;
+      case Real: {
+        const std::optional<double> real = realFromText(text);
+        if (!real) return malformed(QStringLiteral("a real that is no number, %1").arg(quoted(text)));
+        value = *real;
+        break;
       }
-      value = std::move(text);
-    } else if (name == u"true" || name == u"false") {
-      if (!QStringView(text).trimmed().isEmpty())
-        return malformed(QStringLiteral("text inside <%1/>, %2").arg(name, quoted(text)));
-      value = name == u"true";
-    } else if (name == u"integer") {
-      value = integerFromText(text);
-      if (!value.isValid())
-        return malformed(QStringLiteral("an integer that is none from -2^63 to 2^64-1, %1").arg(quoted(text)));
-    } else if (name == u"real") {
-      const std::optional<double> real = realFromText(text);
-      if (!real) return malformed(QStringLiteral("a real that is no number, %1").arg(quoted(text)));
-      value = *real;
-    } else if (name == u"date") {
-      value = dateFromText(text);
-      if (!value.toDateTime().isValid())
-        return malformed(QStringLiteral("a date that is no YYYY-MM-DDThh:mm:ssZ of the years 1 to 9999, %1")
-                             .arg(quoted(text)));
-    } else if (name == u"data") {
-      value = data(text);
-      if (!value.isValid()) return malformed(QStringLiteral("data that is no base64"));
-    } else {
-      return malformed(QStringLiteral("an element it does not know, <%1>").arg(name));
+      case Date:
+        value = dateFromText(text);
+        if (!value.toDateTime().isValid())
+          return malformed(QStringLiteral("a date that is no YYYY-MM-DDThh:mm:ssZ of the years 1 to 9999, %1")
+                               .arg(quoted(text)));
+        break;
+      case Data:
+        value = data(text);
+        if (!value.isValid()) return malformed(QStringLiteral("data that is no base64"));
+        break;
     }
     return place(std::move(value));
   }
@@ -260,7 +275,7 @@ class XmlReader {
   // The text of the element just opened, up to its end: text and CDATA
   // sections joined, comments and processing instructions left out, no
   // element inside.
-  QString elementText(const QString& name, QString* text) {
+  QString elementText(QStringView name, QString* text) {
     for (;;) {
       switch (xml_.readNext()) {
         case QXmlStreamReader::Characters:
@@ -434,7 +449,10 @@ class XmlWriter {
       case Kind::Date: {
         const QDateTime when = v.toDateTime();
         if (!isDateInRange(when)) return stop(QStringLiteral("holding a date outside the years 1 to 9999"));
-        simple("date", dateText(when), depth);
+        if (out_)
+          simple("date", dateText(when), depth);
+        else
+          grow(depth + 34);  // <date>YYYY-MM-DDThh:mm:ssZ</date>\n
         return;
       }
       case Kind::Array: {
@@ -481,7 +499,10 @@ QString readXml(const QByteArray& bytes, QVariant* out) {
   QString text;
   if (const QString why = decode(bytes, &text); !why.isEmpty()) return why;
   if (const QString why = whyNotShapedLikeAList(text); !why.isEmpty()) return why;
-  return XmlReader(text).read(out);
+  // The reader keeps a copy of its own: this one goes before the values grow.
+  XmlReader reader(text);
+  text = QString();
+  return reader.read(out);
 }
 
 XmlWrite writeXml(const QVariant& value, QByteArray* out, bool limit) { return XmlWriter(out, limit).write(value); }

@@ -7,6 +7,12 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -194,28 +200,82 @@ void expectParsed(const std::vector<ParseCase>& cases, const char* why) {
 }  // namespace
 
 // libplist built its trees recursively: input nested far enough overflowed the
-// stack (or, in the binary format, took minutes) at every start.
+// stack (or, in the binary format, took minutes) at every start. Then a count
+// of tags before the reader missed levels: a closing tag in a quoted value or
+// a processing instruction, a quoted "/>"; 50,000 such levels (1.8 MB) ended
+// every reader with SIGSEGV. The reader counts what it opens, whatever the
+// form, and empty containers count like any other.
 TEST(PropertyList, NestingIsBounded) {
   const int deep = 50000;
+  const int limit = tv::plist::kMaxDepth;
   const ParseCase cases[] = {
-      {"arrays at the limit", xmlNest(tv::plist::kMaxDepth, "<array>", "</array>"), true},
-      {"empty containers do not nest", xmlNest(1, "<array>", "</array>", QByteArray("<dict/><array/>").repeated(deep)), true},
+      {"arrays at the limit", xmlNest(limit, "<array>", "</array>"), true},
+      {"at the limit, the last one empty", xmlNest(limit - 1, "<array>", "</array>", "<array/>"), true},
+      {"at the limit, with attributes, comments and instructions",
+       xmlNest(limit, "<array a=\"/>\"><!-- </array> --><?p </array>?>", "</array>"), true},
+      {"empty containers side by side", xmlNest(1, "<array>", "</array>", QByteArray("<dict/><array/>").repeated(deep)),
+       true},
       {"deep arrays", xmlNest(deep, "<array>", "</array>"), false},
       {"deep dictionaries", xmlNest(deep, "<dict><key>k</key>", "</dict>"), false},
-      {"one past the limit", xmlNest(tv::plist::kMaxDepth + 1, "<array>", "</array>"), false},
+      {"one past the limit", xmlNest(limit + 1, "<array>", "</array>"), false},
+      {"one past the limit, the last one empty", xmlNest(limit, "<array>", "</array>", "<dict/>"), false},
       {"closings hidden in text count for nothing",
        xmlNest(deep, "<array>", "</array>", "<string><![CDATA[" + QByteArray("</array>").repeated(deep) + "]]></string>"),
        false},
-      {"binary chain at the limit", bin.chain(tv::plist::kMaxDepth), true},
+      {"levels that look empty", xmlNest(deep, "<array a=\"/>\">", "</array>"), false},
+      {"closings in quoted values", xmlNest(deep, "<array a='&lt;/array>'>", "</array>"), false},
+      {"closings in processing instructions", xmlNest(deep, "<array><?p </array></array>?>", "</array>"), false},
+      {"closings in comments", xmlNest(deep, "<array><!-- </array> -->", "</array>"), false},
+      {"entities that open levels",
+       "<!DOCTYPE plist [<!ENTITY a \"<array>\"><!ENTITY b \"</array>\">]><plist>" + QByteArray("&a;").repeated(deep) +
+           QByteArray("&b;").repeated(deep) + "</plist>",
+       false},
+      {"binary chain at the limit", bin.chain(limit), true},
+      {"binary chain one past it", bin.chain(limit + 1), false},
       {"deep binary chain", bin.chain(200000), false},
       {"binary cycle", bin.chain(3, true), false},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
+    QElapsedTimer t;
+    t.start();
     QString error;
     const QVariant v = tv::plist::parse(c.bytes, &error);
     EXPECT_EQ(v.isValid(), c.ok) << error.toStdString();
+    EXPECT_LT(t.elapsed(), 2000);
   }
+}
+
+// Values built in code can nest deeper than any read: writing, comparing or
+// checking them recursed once a level, and overflowed a thread's stack.
+TEST(PropertyList, WalksOfDeepValuesKeepTheStackShallow) {
+  const auto nested = [](int depth) {
+    QVariant v = QVariantMap{{"leaf", true}};
+    for (int i = 0; i < depth; ++i) v = QVariantList{v};
+    return v;
+  };
+  const QVariant a = nested(20000), b = nested(20000), c = nested(19999);
+  QString error;
+  QByteArray written, unchecked;
+  bool same = false, different = true, isList = false;
+  // 128 KiB of stack: a walk a frame a level needs megabytes.
+  QThread* walker = QThread::create([&] {
+    written = tv::plist::toWritableXml(a, &error);
+    unchecked = tv::plist::toXml(a);
+    same = tv::plist::equal(a, b);
+    different = tv::plist::equal(a, c);
+    isList = tv::plist::isPropertyList(a);
+  });
+  walker->setStackSize(128 * 1024);
+  walker->start();
+  ASSERT_TRUE(walker->wait(tvtest::kPatienceMs));
+  delete walker;
+  EXPECT_TRUE(written.isEmpty());
+  EXPECT_TRUE(unchecked.isEmpty());
+  EXPECT_TRUE(error.contains("nested deeper than 256 levels")) << error.toStdString();
+  EXPECT_TRUE(same);
+  EXPECT_FALSE(different);
+  EXPECT_TRUE(isList);
 }
 
 // libplist copies an object for every reference to it: a few kilobytes of
@@ -447,6 +507,213 @@ TEST_F(PropertyListFiles, WhatXmlCannotCarryIsNeverWritten) {
   EXPECT_TRUE(xml.contains("a&#13;b&#13;\nc"));
   EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(path).value, kept));
 }
+// Integers went through strtoull and a cast: 2^64-1 read as -1, 2^63 as
+// -2^63, a leading zero made octal (010 read 8), junk after digits was
+// dropped (12abc read 12), and a binary integer of 16 bytes kept its low 8.
+TEST(PropertyList, NumbersReadExactlyOrNotAtAll) {
+  const auto integer = [](const QByteArray& text) { return xmlDict("<key>n</key><integer>" + text + "</integer>"); };
+  const auto real = [](const QByteArray& text) { return xmlDict("<key>n</key><real>" + text + "</real>"); };
+  // A 16-byte binary integer, high half then low half.
+  const auto wide = [](quint64 high, quint64 low) {
+    QByteArray bytes(1, char(0x14));
+    for (quint64 half : {high, low})
+      for (int b = 7; b >= 0; --b) bytes += char(half >> (8 * b));
+    return holding(bytes);
+  };
+  const quint64 top = std::numeric_limits<quint64>::max();
+  const qint64 least = std::numeric_limits<qint64>::min();
+  expectRead({
+      {"2^64-1", integer("18446744073709551615"), keyed("n", top)},
+      {"2^63", integer("9223372036854775808"), keyed("n", quint64(1) << 63)},
+      {"2^63-1", integer("9223372036854775807"), keyed("n", std::numeric_limits<qint64>::max())},
+      {"-2^63", integer("-9223372036854775808"), keyed("n", least)},
+      {"leading zeros are decimal", integer("010"), keyed("n", qint64(10))},
+      {"0777", integer("0777"), keyed("n", qint64(777))},
+      {"09", integer("09"), keyed("n", qint64(9))},
+      {"white space around", integer(" \n42\t"), keyed("n", qint64(42))},
+      {"a plus sign", integer("+5"), keyed("n", qint64(5))},
+      {"hexadecimal", integer("0x1F"), keyed("n", qint64(31))},
+      {"negative hexadecimal", integer("-0x10"), keyed("n", qint64(-16))},
+      {"-0", integer("-0"), keyed("n", qint64(0))},
+      {"binary 16 bytes, 2^64-1", wide(0, top), keyed("k", top)},
+      {"binary 16 bytes, -5", wide(top, quint64(-5)), keyed("k", qint64(-5))},
+      {"binary 16 bytes, 1", wide(0, 1), keyed("k", qint64(1))},
+      {"binary 8 bytes, -1", holding(QByteArray("\x13\xff\xff\xff\xff\xff\xff\xff\xff", 9)), keyed("k", qint64(-1))},
+      {"binary 4 bytes, unsigned", holding(QByteArray("\x12\xff\xff\xff\xff", 5)), keyed("k", qint64(4294967295))},
+      {"-0.0", real("-0.0"), keyed("n", -0.0)},
+      {"an exponent", real("1e-320"), keyed("n", 1e-320)},
+      {"infinity", real("+infinity"), keyed("n", std::numeric_limits<double>::infinity())},
+  });
+  expectRefused({
+      {"2^64", integer("18446744073709551616"), "an integer that is none"},
+      {"-2^63-1", integer("-9223372036854775809"), "an integer that is none"},
+      {"past 64 bits", integer("123456789012345678901234567890"), "an integer that is none"},
+      {"junk after digits", integer("12abc"), "an integer that is none"},
+      {"no digits", integer("abc"), "an integer that is none"},
+      {"a real", integer("1.9"), "an integer that is none"},
+      {"empty", integer(""), "an integer that is none"},
+      {"a sign alone", integer("-"), "an integer that is none"},
+      {"0x alone", integer("0x"), "an integer that is none"},
+      {"binary 16 bytes past 64 bits", wide(1, 0), "an integer past 64 bits"},
+      {"binary 16 bytes below -2^63", wide(top, 5), "an integer past 64 bits"},
+      {"junk in a real", real("1.5junk"), "a real that is no number"},
+      {"an empty real", real(""), "a real that is no number"},
+      {"a decimal comma", real("1,5"), "a real that is no number"},
+  });
+  // Read as they came: the right type, and written back the same.
+  const QVariantMap values = tv::plist::parse(integer("18446744073709551615")).toMap();
+  EXPECT_EQ(values.value("n").typeId(), QMetaType::ULongLong);
+  EXPECT_FALSE(tv::plist::equal(QVariant(top), QVariant(qint64(-1))));
+  EXPECT_TRUE(tv::plist::equal(QVariant(quint64(5)), QVariant(qint64(5))));
+  const QByteArray written = tv::plist::toXml(QVariantMap{{"u", top}, {"z", -0.0}, {"l", least}});
+  EXPECT_TRUE(written.contains("<integer>18446744073709551615</integer>")) << written.toStdString();
+  EXPECT_TRUE(written.contains("<integer>-9223372036854775808</integer>"));
+  EXPECT_TRUE(written.contains("<real>-0.0</real>"));
+  EXPECT_TRUE(std::signbit(tv::plist::parse(written).toMap().value("z").toDouble()));
+}
+
+// Dates that are no dates read as assorted others (2020-13-45 as 2019-12-31,
+// 23:59:60 as the next second, an offset ignored); the writer wrote years
+// before 1000 or after 9999 in three or five digits, which no reader takes
+// back; binary dates were cut toward 2001 at the millisecond, and written
+// whole seconds toward 2001 too.
+TEST(PropertyList, DatesAreOfTheYearsOneTo9999ReadAndWrittenExactly) {
+  const auto date = [](const QByteArray& text) { return xmlDict("<key>d</key><date>" + text + "</date>"); };
+  const auto utc = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+    return QVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc()));
+  };
+  // A binary date: seconds since 2001 as a double.
+  const auto binaryDate = [](double seconds) {
+    quint64 bits;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    QByteArray bytes(1, char(0x33));
+    for (int b = 7; b >= 0; --b) bytes += char(bits >> (8 * b));
+    return holding(bytes);
+  };
+  expectRead({
+      {"the first second", date("0001-01-01T00:00:00Z"), keyed("d", utc(1, 1, 1))},
+      {"the last second", date("9999-12-31T23:59:59Z"), keyed("d", utc(9999, 12, 31, 23, 59, 59))},
+      {"a leap day", date("2024-02-29T12:00:00Z"), keyed("d", utc(2024, 2, 29, 12))},
+      {"white space around", date("\n\t2020-01-02T03:04:05Z\n"), keyed("d", utc(2020, 1, 2, 3, 4, 5))},
+      // 1.9999 s after 2001 is 2 s to the nearest millisecond; cut, 1.999.
+      {"binary, to the nearest millisecond", binaryDate(1.9999), keyed("k", utc(2001, 1, 1, 0, 0, 2))},
+      {"binary, before 2001", binaryDate(-1.9999), keyed("k", utc(2000, 12, 31, 23, 59, 58))},
+      {"binary, the last moment of 9999", binaryDate(252423993599.9996), keyed("k", utc(9999, 12, 31, 23, 59, 59, 999))},
+  });
+  expectRefused({
+      {"month 13", date("2020-13-45T00:00:00Z"), "a date that is no"},
+      {"February 30th", date("2021-02-30T00:00:00Z"), "a date that is no"},
+      {"a leap second", date("2016-12-31T23:59:60Z"), "a date that is no"},
+      {"an offset", date("2020-01-01T00:00:00+02:00"), "a date that is no"},
+      {"no Z", date("2020-01-01T00:00:00"), "a date that is no"},
+      {"the year 0", date("0000-12-31T00:00:00Z"), "a date that is no"},
+      {"five digits", date("10000-01-01T00:00:00Z"), "a date that is no"},
+      {"three digits", date("999-01-01T00:00:00Z"), "a date that is no"},
+      {"signs in a field", date("2020-+1-01T00:00:00Z"), "a date that is no"},
+      {"empty", date(""), "a date that is no"},
+      {"binary, the year 10000", binaryDate(252423993600.0), "a date outside the years 1 to 9999"},
+      {"binary, before the year 1", binaryDate(-63113904001.0), "a date outside the years 1 to 9999"},
+      {"binary, not a number", binaryDate(std::numeric_limits<double>::quiet_NaN()), "a date outside"},
+  });
+  // Written in four digits, the second each falls in.
+  struct Written {
+    QVariant date;
+    const char* text;
+  } written[] = {
+      {utc(1, 1, 1), "<date>0001-01-01T00:00:00Z</date>"},
+      {utc(999, 12, 31, 23, 59, 59), "<date>0999-12-31T23:59:59Z</date>"},
+      {utc(2000, 12, 31, 23, 59, 59, 500), "<date>2000-12-31T23:59:59Z</date>"},
+      {utc(1969, 12, 31, 23, 59, 59, 999), "<date>1969-12-31T23:59:59Z</date>"},
+      {utc(9999, 12, 31, 23, 59, 59, 999), "<date>9999-12-31T23:59:59Z</date>"},
+  };
+  for (const Written& w : written) {
+    const QByteArray xml = tv::plist::toXml(w.date);
+    EXPECT_TRUE(xml.contains(w.text)) << xml.toStdString();
+  }
+  QString error;
+  EXPECT_TRUE(tv::plist::toWritableXml(keyed("d", utc(10000, 1, 1)), &error).isEmpty());
+  EXPECT_TRUE(error.contains("a date outside the years 1 to 9999")) << error.toStdString();
+}
+
+// A file written by another editor or writer was refused (a UTF-8
+// byte-order mark, UTF-16) or misread (a declared Latin-1 read "caf\uFFFD").
+TEST(PropertyList, FilesInEveryEncodingXmlAllowsReadAsMeant) {
+  const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist version=\"1.0\"><dict>"
+                                      "<key>caf\u00e9</key><string>\u00e9t\u00e9 \U0001F600</string></dict></plist>");
+  const QVariantMap meant{{QStringLiteral("caf\u00e9"), QStringLiteral("\u00e9t\u00e9 \U0001F600")}};
+  const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist version=\"1.0\"><dict>"
+                            "<key>caf\xe9</key><string>\xe9t\xe9</string></dict></plist>";
+  expectRead({
+      {"a UTF-8 byte-order mark", "\xef\xbb\xbf" + xmlDict("<key>caf\xc3\xa9</key><string>v</string>"),
+       keyed(QStringLiteral("caf\u00e9"), "v")},
+      {"UTF-16, little-endian", utf16Document(text), meant},
+      {"UTF-16, big-endian", utf16Document(text, true), meant},
+      {"UTF-16 without a mark", utf16Document(text, false, false), meant},
+      {"a declared Latin-1", latin1, QVariantMap{{QStringLiteral("caf\u00e9"), QStringLiteral("\u00e9t\u00e9")}}},
+      {"a declared windows-1252", QByteArray(latin1).replace("ISO-8859-1", "windows-1252").replace("\xe9t\xe9", "\x80"),
+       QVariantMap{{QStringLiteral("caf\u00e9"), QStringLiteral("\u20ac")}}},
+  });
+  expectRefused({
+      {"an encoding no decoder knows", QByteArray(latin1).replace("ISO-8859-1", "x-unknown-8"), "x-unknown-8"},
+      {"a declared UTF-8 that is not", QByteArray(latin1).replace("ISO-8859-1", "UTF-8"), "no text in UTF-8"},
+  });
+}
+
+// Before it was refused, an 8 MiB file nested 255 deep took 4.7 s and 363 MB
+// (the whole value written once more to prove it could be), 30,000 hidden
+// levels 6.9 s and 900 MB, and Qt's reader compares every attribute of an
+// element with every earlier one. Whatever lies within the bounds costs
+// little, read or refused.
+TEST(PropertyList, NoListWithinTheBoundsCostsMuch) {
+  const qsizetype cap = tv::plist::kMaxFileBytes - 1024;
+  const auto upTo = [&](const QByteArray& head, const QByteArray& unit, const QByteArray& tail) {
+    QByteArray body = unit.repeated((cap - head.size() - tail.size()) / unit.size());
+    return head + body + tail;
+  };
+  const QByteArray plist = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  QByteArray manyAttributes;
+  for (int i = 0; i < 64; ++i) manyAttributes += " a" + QByteArray::number(i) + "=\"\"";
+  QString wide;
+  for (int i = 0; i < 160000; ++i) wide += QStringLiteral("<string>\u00e9t\u00e9</string>");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool ok;
+  } cases[] = {
+      {"8 MiB at depth 255, a tab a level once written",
+       upTo(plist + QByteArray("<array>").repeated(255), "<true/>", QByteArray("</array>").repeated(255) + "</plist>"),
+       false},
+      {"8 MiB of levels behind quoted values", upTo(plist, "<array a=\"/>\">", "</plist>"), false},
+      {"8 MiB of elements with 64 attributes each", upTo(plist + "<array>", "<true" + manyAttributes + "/>", "</array></plist>"),
+       true},
+      {"8 MiB of empty dictionaries, a line each once written", upTo(plist + "<array>", "<dict/>", "</array></plist>"),
+       false},
+      {"8 MiB of entity references", upTo(plist + "<string>", "&amp;", "</string></plist>"), true},
+      {"8 MiB of character references", upTo(plist + "<string>", "&#x1F600;", "</string></plist>"), true},
+      {"8 MiB of CDATA", upTo(plist + "<string><![CDATA[", "abcdefgh", "]]></string></plist>"), true},
+      {"8 MiB of comments", upTo(plist + "<array>", "<!-- a -->", "</array></plist>"), true},
+      {"8 MiB of processing instructions", upTo(plist + "<array>", "<?a b?>", "</array></plist>"), true},
+      {"8 MiB of data, in lines once written", upTo(plist + "<data>", "QUJD", "</data></plist>"), false},
+      {"8 MiB of UTF-16", utf16Document(QStringLiteral("<plist><array>") + wide + QStringLiteral("</array></plist>")),
+       true},
+  };
+  const auto cpuMs = [] {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  };
+  tvtest::MemoryCeiling ceiling(quint64(600) << 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.bytes.size(), tv::plist::kMaxFileBytes);
+    const qint64 start = cpuMs();
+    QString error;
+    EXPECT_EQ(tv::plist::parse(c.bytes, &error).isValid(), c.ok) << error.toStdString();
+    // The time this thread computed: a busy machine does not make it fail.
+    EXPECT_LT(cpuMs() - start, 3000);
+  }
+}
+
 // libplist kept no index of an array it read from the binary format, and
 // each item was looked up from the array's start: 200,000 items took minutes.
 TEST(PropertyList, LongArraysAndDictionariesReadInOnePass) {
