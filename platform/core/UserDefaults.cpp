@@ -34,7 +34,7 @@ struct UserDefaults::Store {
     bool operator==(const Signature&) const = default;
   } signature;
   bool loaded = false;
-  bool corrupt = false;     // the file on disk could not be parsed
+  bool corrupt = false;     // the file on disk could not be parsed; `values` are the last good ones
   bool readFailed = false;  // the last read failed; `values` are the last good ones
   bool lastWriteFailed = false;
   QString lastWriteError;
@@ -88,9 +88,12 @@ struct UserDefaults::Store {
       values = r.value.toMap();
       return;
     }
-    values.clear();
+    // What was read before stands: an editor's save or a damaged copy must
+    // not empty the settings this process holds, and the next write, which
+    // sets the file aside, keeps them.
     corrupt = true;
-    log(QStringLiteral("Cannot read the settings file %1 (%2); it is left as it is")
+    log(QStringLiteral("Cannot read the settings file %1 (%2); it is left as it is, and the settings read before "
+                       "stand")
             .arg(path, r.error.isEmpty() ? QStringLiteral("not a dictionary") : r.error));
   }
 };

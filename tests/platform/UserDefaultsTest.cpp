@@ -108,7 +108,9 @@ TEST_F(UserDefaultsTest, EveryUnreadableFileIsKeptUnderANameOfItsOwn) {
   for (int round = 0; round < 2; ++round) {
     const QByteArray bad = "not a plist " + QByteArray::number(round);
     tvtest::writeFile(path(), bad);
-    ASSERT_FALSE(d.object("k").isValid()) << round;
+    ASSERT_FALSE(d.synchronize()) << round;
+    // What was read before stands.
+    EXPECT_EQ(d.object("k"), round == 0 ? QVariant() : QVariant(qint64(round - 1)));
     ASSERT_TRUE(d.setObject("k", qint64(round))) << round;
     EXPECT_EQ(tv::UserDefaults(path()).object("k"), QVariant(qint64(round)));
     QStringList holding;
@@ -177,6 +179,30 @@ TEST_F(UserDefaultsTest, AFailedReadKeepsTheLastValuesAndRefusesWrites) {
   EXPECT_EQ(stored.keys(), (QStringList{"a", "b", "c", "x"}));
 }
 
+// A suite replaced by one that cannot be read (a damaged copy, an editor's
+// save in a form no reader takes) emptied the settings the running
+// application held, and its next write stored only the one value it changed.
+TEST_F(UserDefaultsTest, AnUnreadableSuiteNeverEmptiesTheSettingsHeld) {
+  tv::UserDefaults d(path());
+  ASSERT_TRUE(d.setObject("a", qint64(1)));
+  ASSERT_TRUE(d.setObject("b", QStringLiteral("x")));
+  const QByteArray bad = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>2</integer>";
+  tvtest::writeFile(path(), bad);
+  tvtest::LogCapture log;
+  EXPECT_EQ(d.object("a"), QVariant(qint64(1)));
+  EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{"a", qint64(1)}, {"b", QStringLiteral("x")}}));
+  EXPECT_FALSE(d.synchronize());
+  EXPECT_TRUE(log.contains("Cannot read the settings file"));
+  EXPECT_EQ(tvtest::readFile(path()), bad);
+  ASSERT_TRUE(d.setObject("c", qint64(3)));
+  EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(path()).value,
+                               QVariantMap{{"a", qint64(1)}, {"b", QStringLiteral("x")}, {"c", qint64(3)}}));
+  const QString folder = QFileInfo(path()).path();
+  const QStringList kept = QDir(folder).entryList({"*.corrupt-*"});
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(tvtest::readFile(folder + "/" + kept[0]), bad);
+}
+
 // Binary suites the reader could not read whole took gigabytes or crashed
 // every start; suites no write could keep made every later change fail.
 // Both are unreadable now: set aside at the next write, which is kept.
@@ -188,12 +214,15 @@ TEST_F(UserDefaultsTest, ASuiteThatCannotBeReadWholeOrKeptIsSetAside) {
   for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) cases.push_back(h);
   const QString folder = QFileInfo(path()).path();
   tvtest::MemoryCeiling ceiling;
+  int index = 0;
   for (const tvtest::HostileList& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(home.path()).removeRecursively();
-    tvtest::writeFile(path(), c.bytes);
+    // A suite of its own each: this process holds what it read of the others.
+    const QString suite = folder + "/case-" + QString::number(index++) + ".plist";
+    tvtest::writeFile(suite, c.bytes);
     tvtest::LogCapture log;
-    tv::UserDefaults d(path());
+    tv::UserDefaults d(suite);
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(d.object("k").isValid());
@@ -205,7 +234,7 @@ TEST_F(UserDefaultsTest, ASuiteThatCannotBeReadWholeOrKeptIsSetAside) {
     const QStringList kept = QDir(folder).entryList({"*.corrupt-*"});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(tvtest::readFile(folder + "/" + kept[0]), c.bytes);
-    EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(path()).value, QVariantMap{{"k", true}, {"later", qint64(2)}}));
+    EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value, QVariantMap{{"k", true}, {"later", qint64(2)}}));
   }
 }
 
