@@ -65,12 +65,20 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
 }
 
 // A settings suite holding a NUL in a string ended every start (libplist
-// aborted), and one holding a long array (or 40,000 dictionary keys of one
-// hash bucket) kept the start busy for a minute or more:
+// aborted), one nested 50,000 levels deep where a count of tags missed them
+// crashed it, and one holding a long array (or 40,000 dictionary keys of one
+// hash bucket, or an element of 200,000 attributes) kept the start busy for a
+// minute or more:
 // the start runs on, sets the suite aside, and hands a second start over.
 TEST(Instance, ACraftedSuiteIsSetAsideAndTheStartRunsOn) {
-  const QList<QByteArray> crafted{"a NUL in an XML string", "U+0000 in a UTF-16 string", "an array of 200,000 items",
-                                  "40,000 colliding keys", "40,000 colliding keys in XML"};
+  const QList<QByteArray> crafted{"a NUL in an XML string",
+                                  "U+0000 in a UTF-16 string",
+                                  "an array of 200,000 items",
+                                  "40,000 colliding keys",
+                                  "40,000 colliding keys in XML",
+                                  "50,000 levels that look empty",
+                                  "50,000 levels behind closings in processing instructions",
+                                  "200,000 attributes of one element"};
   for (const tvtest::HostileList& h : tvtest::hostilePropertyLists()) {
     if (!crafted.contains(h.name)) continue;
     SCOPED_TRACE(h.name);
