@@ -119,7 +119,7 @@ TEST(PreferencesStatus, ShowsWhatTheHostDecides) {
   for (const Case& c : cases) {
     const VKMPreferences::StatusDisplay d = VKMPreferences::statusDisplay(c.id, c.status, off, offWithoutStatus);
     EXPECT_EQ(d.tag, c.want.tag) << c.what;
-    EXPECT_EQ(d.showInMenuBar, c.want.showInMenuBar) << c.what;
+    EXPECT_EQ(d.inCombinedItem, c.want.inCombinedItem) << c.what;
     EXPECT_EQ(d.moduleOff, c.want.moduleOff) << c.what;
     EXPECT_EQ(d.menuBarChoice, c.want.menuBarChoice) << c.what;
     // The host runs exactly the modules the window does not show as off.
