@@ -7,12 +7,16 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Clock.h"
 
+#include <cmath>
+
 TV_REGISTER_CLASS(VKMModuleControllerBATTERY)
 
 VKMModuleControllerBATTERY::VKMModuleControllerBATTERY() {
   setModuleClasses<VKMViewsControllerBATTERY, VKMNCViewsControllerBATTERY, VKMModuleModelBATTERY,
                    VKMNotificationBATTERY>();
 }
+
+double VKMModuleControllerBATTERY::modelSpacing(double period) { return std::ceil(kModelInterval / period) * period; }
 
 VKMModuleModelBATTERY* VKMModuleControllerBATTERY::model() const {
   return qobject_cast<VKMModuleModelBATTERY*>(modulemodelobj.get());
@@ -36,7 +40,7 @@ void VKMModuleControllerBATTERY::updateModel() {
   if (isProcessing()) return;
   // At most one battery reading per 5 seconds, whatever the refresh interval.
   const double now = tv::Clock::current().monotonic();
-  if (lastModelRun_ >= 0 && now - lastModelRun_ < kModelInterval) return;
+  if (lastModelRun_ >= 0 && !isModelDue(now - lastModelRun_)) return;
   const auto claim = beginProcessing();
   if (!claim) return;  // the previous cycle's view update has not run yet
   lastModelRun_ = now;

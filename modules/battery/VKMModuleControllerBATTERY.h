@@ -30,6 +30,12 @@ class VKMModuleControllerBATTERY : public VKMGenericModuleController {
 
   // The shortest spacing of two model updates.
   static constexpr double kModelInterval = 5.0;
+  // Whether a refresh `elapsed` seconds after the last model run runs the model.
+  static bool isModelDue(double elapsed) { return elapsed >= kModelInterval; }
+  // How far apart the model runs are with refreshes `period` seconds apart:
+  // on the first refresh it is due, so the interval rounded up to whole
+  // refreshes. The panels' samples are this far apart.
+  static double modelSpacing(double period);
 
  private:
   double lastModelRun_ = -1;  // monotonic seconds; below 0: never
