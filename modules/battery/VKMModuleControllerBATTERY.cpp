@@ -16,7 +16,9 @@ VKMModuleControllerBATTERY::VKMModuleControllerBATTERY() {
                    VKMNotificationBATTERY>();
 }
 
-double VKMModuleControllerBATTERY::modelSpacing(double period) { return std::ceil(kModelInterval / period) * period; }
+double VKMModuleControllerBATTERY::modelSpacing(double period) {
+  return std::ceil((kModelInterval - kLeeway) / period) * period;
+}
 
 VKMModuleModelBATTERY* VKMModuleControllerBATTERY::model() const {
   return qobject_cast<VKMModuleModelBATTERY*>(modulemodelobj.get());
@@ -38,7 +40,8 @@ QObject* VKMModuleControllerBATTERY::moduleMenuPref() {
 
 void VKMModuleControllerBATTERY::updateModel() {
   if (isProcessing()) return;
-  // At most one battery reading per 5 seconds, whatever the refresh interval.
+  // One battery reading per 5 seconds at most, whatever the refresh interval,
+  // on the refresh it falls due on even when this module's turn reads early.
   const double now = tv::Clock::current().monotonic();
   if (lastModelRun_ >= 0 && !isModelDue(now - lastModelRun_)) return;
   const auto claim = beginProcessing();
