@@ -495,7 +495,7 @@ TEST_F(Preferences, EachControlWritesItsKeyAndAnnouncesIt) {
 TEST_F(Preferences, SameAsSystemAppearanceFollowsTheThemeAfterAMoment) {
   makeAppBundle();
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   auto app = launch();
   VKMPreferences* p = app->preferences();
   p->windowColorAsMenubar()->click();
@@ -525,7 +525,6 @@ TEST_F(Preferences, SameAsSystemAppearanceFollowsTheThemeAfterAMoment) {
   clock.advance(1);
   EXPECT_EQ(posts.seen.size(), 1);
   app.reset();
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST_F(Preferences, ReadsTheSettingsBackAtStart) {
