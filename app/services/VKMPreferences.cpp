@@ -299,7 +299,7 @@ VKMPreferences::StatusDisplay VKMPreferences::statusDisplay(const QString& bundl
   d.tag = fields.value(vkmhost::kModuleStatusEntry).toLongLong();
   d.menuBarChoice = fields.contains(kShowInMenuBar) ? fields.value(kShowInMenuBar).toLongLong() != 0 : true;
   // A module on its own item or off is in no combined item, whatever it chose.
-  d.showInMenuBar = d.tag == Combined && d.menuBarChoice;
+  d.inCombinedItem = d.tag == Combined && d.menuBarChoice;
   d.moduleOff = d.tag == Off;
   return d;
 }
@@ -316,7 +316,7 @@ void VKMPreferences::showModulePane(int row) {
                                               defaultOffModules(), defaultOffModules2());
   const int index = buttonModuleStatus_->findData(display.tag);
   buttonModuleStatus_->setCurrentIndex(index < 0 ? 0 : index);
-  buttonShowInStatusbar_->setState(display.showInMenuBar ? 1 : 0);
+  buttonShowInStatusbar_->setState(display.inCombinedItem ? 1 : 0);
 
   const bool helperMissing = isSensorModule(id) && !VKMHelperObject::isHelperDownloaded();
   helperMissingNew2021_->setVisible(helperMissing);

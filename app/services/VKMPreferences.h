@@ -74,14 +74,14 @@ class VKMPreferences : public QObject {
   // area at its top left). Linux reports no such area.
   static QStringList defaultOffModules2(bool screenHasCameraHousing);
 
-  // What the module pane shows for a module: the pop-up's tag, the checkbox
-  // (whether the module is in the combined item now: combined and chosen to
+  // What the module pane shows for a module: the pop-up's tag, whether the
+  // module is in the combined item now (the checkbox: combined and chosen to
   // show there), whether the module is off (its placeholder says so), and the
   // stored choice to show in the combined item (shown unless stored
   // otherwise), which a module keeps while it is elsewhere.
   struct StatusDisplay {
     qint64 tag = Combined;
-    bool showInMenuBar = true;
+    bool inCombinedItem = true;
     bool moduleOff = false;
     bool menuBarChoice = true;
   };

@@ -7,11 +7,17 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Clock.h"
 
+#include <cmath>
+
 TV_REGISTER_CLASS(VKMModuleControllerBATTERY)
 
 VKMModuleControllerBATTERY::VKMModuleControllerBATTERY() {
   setModuleClasses<VKMViewsControllerBATTERY, VKMNCViewsControllerBATTERY, VKMModuleModelBATTERY,
                    VKMNotificationBATTERY>();
+}
+
+double VKMModuleControllerBATTERY::modelSpacing(double period) {
+  return std::ceil((kModelInterval - kLeeway) / period) * period;
 }
 
 VKMModuleModelBATTERY* VKMModuleControllerBATTERY::model() const {
@@ -34,9 +40,10 @@ QObject* VKMModuleControllerBATTERY::moduleMenuPref() {
 
 void VKMModuleControllerBATTERY::updateModel() {
   if (isProcessing()) return;
-  // At most one battery reading per 5 seconds, whatever the refresh interval.
+  // One battery reading per 5 seconds at most, whatever the refresh interval,
+  // on the refresh it falls due on even when this module's turn reads early.
   const double now = tv::Clock::current().monotonic();
-  if (lastModelRun_ >= 0 && now - lastModelRun_ < kModelInterval) return;
+  if (lastModelRun_ >= 0 && !isModelDue(now - lastModelRun_)) return;
   const auto claim = beginProcessing();
   if (!claim) return;  // the previous cycle's view update has not run yet
   lastModelRun_ = now;

@@ -145,8 +145,7 @@ void VKMStatusbarPanelBATTERY::clearView() {
 }
 
 double VKMStatusbarPanelBATTERY::sampleSpacing() const {
-  const double tick = VKMBlockPanel::sampleSpacing();
-  return std::ceil(VKMModuleControllerBATTERY::kModelInterval / tick) * tick;
+  return VKMModuleControllerBATTERY::modelSpacing(VKMBlockPanel::sampleSpacing());
 }
 
 void VKMStatusbarPanelBATTERY::updateFields() {

@@ -34,7 +34,7 @@ class VKMStatusbarPanelBATTERY : public VKMBlockPanel {
   void updateFields() override;
   // The shared fields show "-".
   void clearView() override;
-  // The model reads the battery at most every kModelInterval seconds, on ticks.
+  // The spacing of the model's runs, as its controller paces them.
   double sampleSpacing() const override;
 
   // The field texts, from the current modelData.

@@ -74,7 +74,7 @@ Clock& Clock::current() {
   return system;
 }
 
-void Clock::setCurrent(Clock* clock) { gOverride.store(clock); }
+Clock* Clock::setCurrent(Clock* clock) { return gOverride.exchange(clock); }
 
 double ManualClock::now() const {
   std::lock_guard lock(mutex_);

@@ -23,7 +23,8 @@ class Clock {
 
   static Clock& current();
   // Installs a clock for the process (tests); nullptr restores the system clock.
-  static void setCurrent(Clock* clock);
+  // Returns the clock installed before (nullptr: none).
+  static Clock* setCurrent(Clock* clock);
 };
 
 // A clock that moves only when told to. advance() moves the wall clock and the

@@ -67,7 +67,6 @@ class SniPresenter : public StatusPresenter {
   // Xfce's tray writes its list of known items for each new item, and when a
   // write overlaps the one before it puts the old list back, so of items taken
   // in one burst only the first shows.
-  void announce(StatusNotifierItem* entry);
   void enqueue(StatusNotifierItem* entry);
   void announceNext();
   void settled(StatusNotifierItem* entry);

@@ -229,10 +229,6 @@ class StorageService : public BackupFixture {
     pane->changeBackupType(pane->btnBackupDropbox());
     dropbox.setUiDelegate(&*pane);
   }
-  void TearDown() override {
-    tv::Clock::setCurrent(nullptr);
-    BackupFixture::TearDown();
-  }
   static void setWebRoot(const QString& root) { tv::UserDefaults::standard().setObject(YRDropbox2Object::kWebRootKey, root); }
   std::optional<bool> check() {
     std::optional<bool> answer;
@@ -276,7 +272,7 @@ TEST_F(StorageService, OnlyAnAnswerWithStatus200WithinTheTimeOutIsReachable) {
   {
     SCOPED_TRACE("silent past the time-out");
     tv::ManualClock clock;
-    tv::Clock::setCurrent(&clock);
+    tvtest::ScopedClock useClock(clock);
     Server silent({});
     setWebRoot(silent.root());
     std::optional<bool> answer;
@@ -288,7 +284,6 @@ TEST_F(StorageService, OnlyAnAnswerWithStatus200WithinTheTimeOutIsReachable) {
     clock.advance(0.2);
     ASSERT_TRUE(tvtest::waitFor([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);
-    tv::Clock::setCurrent(nullptr);
   }
 }
 

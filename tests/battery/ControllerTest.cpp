@@ -7,6 +7,8 @@
 #include "common/modules/VKMGenericViewController.h"
 #include "common/modules/VKMIsLaptop.h"
 #include "common/modules/VKMPreferencesForModules.h"
+#include "common/modules/VKMTimer.h"
+#include "common/modules/VKMUserDefaults.h"
 #include "modules/battery/VKMBATTERYKeys.h"
 #include "modules/battery/VKMModuleControllerBATTERY.h"
 #include "modules/battery/VKMModuleHealthModelBATTERY.h"
@@ -96,6 +98,39 @@ TEST_F(BatteryController, TheModelRunsAtMostEveryFiveSecondsTheViewsEveryTick) {
   tick(m);
   EXPECT_EQ(models.count(), 5);
   delete menuBar;
+}
+
+// The model's turn on a refresh comes after the models before it, which take
+// varying time, so a run reads the clock a little late now and then: the
+// refresh a run falls due on still runs it. The panels take the spacing of
+// their samples from that pacing.
+TEST_F(BatteryController, TheModelRunsOnTheRefreshItIsDueOnThoughItsTurnComesLate) {
+  const struct {
+    qint64 period;   // seconds between refreshes
+    double spacing;  // seconds between model runs
+  } cases[] = {{1, 5}, {2, 6}, {3, 6}, {5, 5}};
+  const double late[] = {0.1, 0.0, 0.05};  // how late the model's turn comes, refresh after refresh
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.period);
+    VKMUserDefaults::updateThePrefDicoWithObject(c.period, vkm::kSlideIntervalKey);
+    Module m;
+    QList<double> runs;  // when the refreshes that ran the model were due
+    double due = 0;
+    QObject anchor;
+    QObject::connect(m.model(), &VKMGenericModuleModel::modelDataChanged, &anchor, [&] { runs << due; });
+    const double start = clock.monotonic();
+    for (qint64 k = 0; k * c.period <= 30; ++k) {
+      due = double(k * c.period);
+      clock.advance(start + due + late[k % 3] - clock.monotonic());
+      tick(m);
+    }
+    ASSERT_GE(runs.size(), 2);
+    for (qsizetype i = 1; i < runs.size(); ++i) EXPECT_EQ(runs[i] - runs[i - 1], c.spacing) << "run " << i;
+    auto* panel = qobject_cast<VKMStatusbarPanelBATTERY*>(m.views()->statusbarcompactview());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->sampleSpacing(), c.spacing);
+  }
+  VKMUserDefaults::appUserDefaults().removeObject(vkm::kSlideIntervalKey);
 }
 
 TEST_F(BatteryController, TopEnergyFollowsTheWindows) {

@@ -96,7 +96,7 @@ TEST(BatteryHealth, AToolThatCannotStartLeavesTheValue) {
 
 TEST(BatteryHealth, TheModelLaunchesAtMostOnceAnHour) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   QTemporaryDir dir;
   ProgramScope program(fakeTool(dir, report("88%")));
   battest::FakeSys sys;
@@ -118,7 +118,6 @@ TEST(BatteryHealth, TheModelLaunchesAtMostOnceAnHour) {
   model.updateModel();
   tvtest::waitFor([&] { return health->launchCount() == 2; });
   EXPECT_EQ(health->launchCount(), 2);
-  tv::Clock::setCurrent(nullptr);
 }
 
 }  // namespace

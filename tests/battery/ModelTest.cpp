@@ -18,11 +18,9 @@ using battest::FakeSys;
 // A clock at noon (local time) of a day.
 struct ClockAt {
   explicit ClockAt(int y, int m, int d)
-      : clock(static_cast<double>(QDateTime(QDate(y, m, d), QTime(12, 0)).toSecsSinceEpoch())) {
-    tv::Clock::setCurrent(&clock);
-  }
-  ~ClockAt() { tv::Clock::setCurrent(nullptr); }
+      : clock(static_cast<double>(QDateTime(QDate(y, m, d), QTime(12, 0)).toSecsSinceEpoch())) {}
   tv::ManualClock clock;
+  tvtest::ScopedClock scope{clock};
 };
 
 std::unique_ptr<VKMModuleModelBATTERY> makeModel() {
@@ -186,7 +184,7 @@ QHash<int, double> scores(std::initializer_list<std::pair<int, double>> list) {
 
 TEST(BatteryModel, TopFiveRatesFromTwoSamples) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   battest::FakeProc proc;  // none of these processes exists
   VKMModuleModelBATTERY model;
   model.init();
@@ -222,12 +220,11 @@ TEST(BatteryModel, TopFiveRatesFromTwoSamples) {
   const QVariantList five = model.getTop5WithOldProcInfos(many);
   ASSERT_EQ(five.size(), 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(five[i].toMap().value(bat::kEntryPid).toLongLong(), 8 - i);
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST(BatteryModel, TopEnergyFromTheProcessTable) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   battest::FakeProc proc;
   proc.process(2001, 1, "editor", 100);
   proc.process(2002, 1, "player", 100);
@@ -251,7 +248,6 @@ TEST(BatteryModel, TopEnergyFromTheProcessTable) {
   // A child born without wake-up figures (-1) does not move its parent's score.
   EXPECT_EQ(list[2].toMap().value(bat::kEntryName).toString(), "idle");
   EXPECT_EQ(list[2].toMap().value(bat::kEntryAvgPowerTime).toString(), "0.0");
-  tv::Clock::setCurrent(nullptr);
 }
 
 // The list ranks only while a panel shows. Reopened after model steps without
@@ -259,7 +255,7 @@ TEST(BatteryModel, TopEnergyFromTheProcessTable) {
 // leave out what started in it); the next step's has current ones.
 TEST(BatteryModel, ARankingAfterStepsWithoutOneStartsAfresh) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   battest::FakeProc proc;
   proc.process(2001, 1, "editor", 100);
   proc.wakeups(2001, 1000);
@@ -284,14 +280,13 @@ TEST(BatteryModel, ARankingAfterStepsWithoutOneStartsAfresh) {
   EXPECT_EQ(step(true), QStringList());
   proc.wakeups(2002, 10 + 300);
   EXPECT_EQ(step(true), QStringList({"player 100.0", "editor 0.0"}));
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST(BatteryModel, WakeUpsPutTheEnergyFiguresOnTheirScale) {
   // Each wake-up weighs 500 CPU seconds: a process waking 60 times a second
   // shows 100.0, one that only computes next to nothing.
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   battest::FakeProc proc;
   proc.process(2001, 1, "editor", 100);
   proc.wakeups(2001, 1000);
@@ -315,7 +310,6 @@ TEST(BatteryModel, WakeUpsPutTheEnergyFiguresOnTheirScale) {
     EXPECT_EQ(list[i].toMap().value(bat::kEntryName).toString(), QLatin1String(expected[i].first)) << i;
     EXPECT_EQ(list[i].toMap().value(bat::kEntryAvgPowerTime).toString(), QLatin1String(expected[i].second)) << i;
   }
-  tv::Clock::setCurrent(nullptr);
 }
 
 }  // namespace

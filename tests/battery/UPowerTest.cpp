@@ -85,7 +85,7 @@ TEST_F(UPowerTimesTest, FromTheDeviceWithTheSuppliesNameKeptCurrentAndForEachTim
 // while, not never.
 TEST_F(UPowerTimesTest, ALookupThatFoundNothingIsMadeAgainWhenADeviceComesOrAfterAWhile) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   YRUPowerTimes& times = YRUPowerTimes::shared();
   EXPECT_EQ(times.times("BATL0"), (std::pair<qint64, qint64>{0, 0}));  // no device at all
   addBattery("mock_L", "BATL0", 3600);
@@ -101,7 +101,6 @@ TEST_F(UPowerTimesTest, ALookupThatFoundNothingIsMadeAgainWhenADeviceComesOrAfte
   EXPECT_EQ(times.times("BATM0").second, 0);
   clock.advance(YRUPowerTimes::kRetrySeconds + 1);
   EXPECT_EQ(times.times("BATM0").second, 1800);
-  tv::Clock::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -40,9 +40,10 @@ class WidgetRole {
 
 class ClockScope {
  public:
-  ClockScope() { tv::Clock::setCurrent(&clock); }
-  ~ClockScope() { tv::Clock::setCurrent(nullptr); }
   tv::ManualClock clock;
+
+ private:
+  tvtest::ScopedClock scope_{clock};
 };
 
 void writeHid(const QString& root, const QString& name, const QByteArray& capacity, const QByteArray& scope) {

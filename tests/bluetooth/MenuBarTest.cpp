@@ -601,7 +601,7 @@ TEST(BluetoothToggle, BluetoothOffIsSwitchedOnAndTheDeviceCalledASecondLater) {
   ASSERT_TRUE(bluez.pair("11:22:33:44:55:01", 0x002540));
   tv::BlueZClient client(QDBusConnection::systemBus());
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   FakeSwitch extra;
   YRProcessExtraManager::setClassLookup([&extra](const QByteArray& name) -> QObject* {
     return name == "YRProcessExtra" ? &extra : nullptr;
@@ -631,7 +631,6 @@ TEST(BluetoothToggle, BluetoothOffIsSwitchedOnAndTheDeviceCalledASecondLater) {
   EXPECT_TRUE(tvtest::waitFor([&] { return client.device("11-22-33-44-55-01")->connected; }));
   tv::AlertPresenter::setRecording(false);
   YRProcessExtraManager::setClassLookup([](const QByteArray&) -> QObject* { return nullptr; });
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST(BluetoothToggle, WithoutThePrivateModuleTheAdaptersPowerIsTheSwitch) {
@@ -668,7 +667,7 @@ TEST(BluetoothToggle, WithoutThePrivateModuleTheAdaptersPowerIsTheSwitch) {
   ASSERT_TRUE(tvtest::waitFor([&] { return shared->powered() == 0; }));
   ASSERT_TRUE(tvtest::waitFor([&] { return shared->device("11-22-33-44-55-01").has_value(); }));
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   VKMBlueToothDeviceView item;
   item.deviceAddress = "11-22-33-44-55-01";
   item.toggleIOBlueToothDeviceWithAddress(item.deviceAddress);
@@ -678,7 +677,6 @@ TEST(BluetoothToggle, WithoutThePrivateModuleTheAdaptersPowerIsTheSwitch) {
   clock.advance(1.0);
   EXPECT_TRUE(tvtest::waitFor([&] { return shared->device("11-22-33-44-55-01")->connected; }));
   EXPECT_TRUE(tvtest::waitFor([&] { return !item.isBusy(); }));
-  tv::Clock::setCurrent(nullptr);
   YRProcessExtraManager::setClassLookup({});
 }
 

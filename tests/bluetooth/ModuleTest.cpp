@@ -117,7 +117,7 @@ TEST(BluetoothModel, InternalBatteryOnlyOnALaptop) {
 
 TEST(BluetoothModel, PowerChangesAreDebounced) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   {
     VKMModuleModelBT model(VKMModuleModelBT::Sources{});
     Recorder posts({bt::kAvailabilityDidChange});
@@ -129,7 +129,6 @@ TEST(BluetoothModel, PowerChangesAreDebounced) {
     model.bluetoothAvailabilityDidChange();
     EXPECT_EQ(posts.seen.size(), 2);
   }
-  tv::Clock::setCurrent(nullptr);
 }
 
 namespace {
@@ -303,7 +302,7 @@ TEST(BluetoothViewController, StoredMaskSetsTheBoxes) {
 TEST(BluetoothViewController, DeviceEntriesAreSavedWholeUnderTheSelectedAddress) {
   tvtest::TempHome home;
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   {
     Module m;
     m.load();
@@ -365,7 +364,6 @@ TEST(BluetoothViewController, DeviceEntriesAreSavedWholeUnderTheSelectedAddress)
     vc->actionChangeWindowHideDevice(vc->deviceShowInWindow);
     EXPECT_FALSE(vc->devicesModuleSettings().contains("cc-00"));
   }
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST(BluetoothViewController, NotificationEntriesAndTheTestButton) {

@@ -85,7 +85,7 @@ TEST_F(PlistEmulation, HidEntriesComeFirstWithTheirLevelsClamped) {
 
 TEST_F(PlistEmulation, RebuildsEvery50SecondsOnlyWhileTheModuleAsks) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   {
     VKMMacOS12PlistEmulation emulation(nullptr);
     EXPECT_EQ(emulation.rebuildCount(), 1) << "built at creation";
@@ -101,12 +101,11 @@ TEST_F(PlistEmulation, RebuildsEvery50SecondsOnlyWhileTheModuleAsks) {
     clock.advance(0.2);
     EXPECT_FALSE(emulation.checkIfModuleActive());
   }
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST_F(PlistEmulation, ConnectionsAreThrottledAndDisconnectionsRebuildAtOnce) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   {
     QStringList connected, disconnected;
     QObject anchor;
@@ -132,7 +131,6 @@ TEST_F(PlistEmulation, ConnectionsAreThrottledAndDisconnectionsRebuildAtOnce) {
     EXPECT_EQ(emulation.rebuildCount(), start + 2);
     EXPECT_EQ(disconnected, QStringList{kMouse});
   }
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST_F(PlistEmulation, BlueZDevicesJoinAfterTheHidEntries) {

@@ -114,7 +114,7 @@ class Panel : public QWidget {
 TEST(DiskActivitySampler, TimerFollowsTheShapeAndLightsTheArrows) {
   Tree tree;
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   {
     VKMDiscActivityObject sampler;
     VKMMenubarIndicatorsView arrows;
@@ -152,14 +152,13 @@ TEST(DiskActivitySampler, TimerFollowsTheShapeAndLightsTheArrows) {
     EXPECT_EQ(sampler.diskIOMonitor()->activityDataType(), 1);
   }
   EXPECT_EQ(clock.pendingTimers(), 0);
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST(DiskActivitySampler, WithoutCountersTheArrowsStayDarkAndPanelsGetNothing) {
   Tree tree;
   tree.removeDiskStats();
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   {
     VKMDiscActivityObject sampler;
     EXPECT_EQ(sampler.diskIOMonitor(), nullptr);
@@ -178,7 +177,6 @@ TEST(DiskActivitySampler, WithoutCountersTheArrowsStayDarkAndPanelsGetNothing) {
     ASSERT_EQ(shown.given.size(), 1);
     EXPECT_FALSE(shown.given.first().isValid());
   }
-  tv::Clock::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class DiskController : public tvtest::HomeTest {
 
 TEST_F(DiskController, ATickWhileBusyLeavesTheModelAlone) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   {
     Module m(stat, tree);
     m.controller->updateModel();
@@ -50,7 +50,6 @@ TEST_F(DiskController, ATickWhileBusyLeavesTheModelAlone) {
     m.controller->updateModel();
     EXPECT_GT(stat.calls, scans);
   }
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST_F(DiskController, AForcedUpdateRunsOffTheMainThreadAndEndsAFinishedRefresh) {

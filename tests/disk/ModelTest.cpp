@@ -380,7 +380,7 @@ TEST(DiskModel, RefreshGate) {
   stat.spaces["/"] = Space{4096, 1000, 400};
   tree.setMountInfo("28 1 8:2 / / rw - ext4 /dev/sda2 rw\n");
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   auto model = disktest::makeModel(stat, tree);
 
   model->updateModel();
@@ -438,5 +438,4 @@ TEST(DiskModel, RefreshGate) {
   EXPECT_EQ(forced, 3);
 
   model.reset();
-  tv::Clock::setCurrent(nullptr);
 }

@@ -119,7 +119,7 @@ TEST(PreferencesStatus, ShowsWhatTheHostDecides) {
   for (const Case& c : cases) {
     const VKMPreferences::StatusDisplay d = VKMPreferences::statusDisplay(c.id, c.status, off, offWithoutStatus);
     EXPECT_EQ(d.tag, c.want.tag) << c.what;
-    EXPECT_EQ(d.showInMenuBar, c.want.showInMenuBar) << c.what;
+    EXPECT_EQ(d.inCombinedItem, c.want.inCombinedItem) << c.what;
     EXPECT_EQ(d.moduleOff, c.want.moduleOff) << c.what;
     EXPECT_EQ(d.menuBarChoice, c.want.menuBarChoice) << c.what;
     // The host runs exactly the modules the window does not show as off.
@@ -495,7 +495,7 @@ TEST_F(Preferences, EachControlWritesItsKeyAndAnnouncesIt) {
 TEST_F(Preferences, SameAsSystemAppearanceFollowsTheThemeAfterAMoment) {
   makeAppBundle();
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   auto app = launch();
   VKMPreferences* p = app->preferences();
   p->windowColorAsMenubar()->click();
@@ -525,7 +525,6 @@ TEST_F(Preferences, SameAsSystemAppearanceFollowsTheThemeAfterAMoment) {
   clock.advance(1);
   EXPECT_EQ(posts.seen.size(), 1);
   app.reset();
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST_F(Preferences, ReadsTheSettingsBackAtStart) {

@@ -75,7 +75,7 @@ TEST_F(Startup, KeepsTheLaunchDateAndTheHighestVersion) {
       {"a version that is no number counts as 0", 1.6e9, QStringLiteral("junk"), false, 30000},
   };
   tv::ManualClock clock(1'750'000'000.0);
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   for (const Case& c : cases) {
     tvtest::TempHome caseHome;
     makeAppBundle("30000");
@@ -94,7 +94,6 @@ TEST_F(Startup, KeepsTheLaunchDateAndTheHighestVersion) {
     EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(vkmhost::kCurrentReleaseVersion).toLongLong(), c.versionAfter)
         << c.what;
   }
-  tv::Clock::setCurrent(nullptr);
 }
 
 // Desktops show the application's name and icon, not the executable's: the

@@ -162,7 +162,7 @@ TEST_F(Panels, FillListedRowsKeepTheRestAndClear) {
 // refresh (2 s by default). The module's next refresh brings the list.
 TEST_F(Panels, OpenAgainWithoutTheRowsOfTheirLastShowing) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   openExpanded();
   QVariantMap current = memtest::sample();
   current.insert(mem::kTotal, 32 * memtest::kGiB);
@@ -186,7 +186,6 @@ TEST_F(Panels, OpenAgainWithoutTheRowsOfTheirLastShowing) {
     EXPECT_TRUE(expanded->procRows.first().image->pixmap().isNull());
     EXPECT_EQ(expanded->totalMemLabel->stringValue(), c.total);
   }
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST_F(Panels, LabelFromJoinsTheChildLines) {

@@ -8,8 +8,7 @@
 namespace {
 struct ClockGuard {
   tv::ManualClock clock;
-  ClockGuard() { tv::Clock::setCurrent(&clock); }
-  ~ClockGuard() { tv::Clock::setCurrent(nullptr); }
+  tvtest::ScopedClock scope{clock};
 };
 }  // namespace
 
@@ -53,6 +52,22 @@ TEST(SystemClock, MonotonicReadingMovesForward) {
   const double b = tv::Clock::current().monotonic();
   EXPECT_GT(a, 0.0);
   EXPECT_GE(b - a, 0.015);
+}
+
+// A guard inside a test whose fixture installed a clock hands the fixture's
+// clock back, not the system's.
+TEST(ScopedClock, PutsBackTheClockBeforeIt) {
+  tv::Clock* const system = &tv::Clock::current();
+  tv::ManualClock outer, inner;
+  {
+    tvtest::ScopedClock useOuter(outer);
+    {
+      tvtest::ScopedClock useInner(inner);
+      EXPECT_EQ(&tv::Clock::current(), &inner);
+    }
+    EXPECT_EQ(&tv::Clock::current(), &outer);
+  }
+  EXPECT_EQ(&tv::Clock::current(), system);
 }
 
 TEST(Dispatch, AfterGoesThroughTheCurrentClock) {

@@ -35,7 +35,6 @@ class SystemInfoTest : public tvtest::HomeTest {
     sysEnv = std::make_unique<readings::ScopedEnv>("TALLYVANE_SYS_ROOT", tree.path(QStringLiteral("sys")));
   }
   void stat(const std::map<int, Counters>& cpus) { tree.write(QStringLiteral("proc/stat"), statText(cpus)); }
-  void TearDown() override { tv::Clock::setCurrent(nullptr); }
 
   readings::Tree tree;
   std::unique_ptr<readings::ScopedEnv> procEnv, sysEnv;
@@ -168,7 +167,7 @@ TEST_F(SystemInfoTest, LoadTasksThreadsAndUptime) {
   for (const char* pid : {"1", "42", "977"}) tree.write(QStringLiteral("proc/%1/stat").arg(QLatin1String(pid)), "x");
   stat({{0, {1, 0, 1, 1}}});
   tv::ManualClock clock(1700000000.0);
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   QVariantMap d;
   YRSystemInfo::updateLoadInfo(d);
   YRSystemInfo::updateUpTime(d);

@@ -308,7 +308,7 @@ TEST_F(WindowTest, AnApplicationWindowShowsTheMainMenuBar) {
 
 TEST_F(WindowTest, OnlyTheUsersMovesAreRememberedForTheScreens) {
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   const QString key = QStringLiteral("mhExtraWindowFrame-com.x.a");
   const QRectF primary = VKMWindow::primaryQtGeometry();
   const Screen first{VKMWindowPlacement::designRect(primary, primary), VKMWindowPlacement::designRect(primary, primary)};
@@ -339,7 +339,6 @@ TEST_F(WindowTest, OnlyTheUsersMovesAreRememberedForTheScreens) {
   window->closeWindow();
   controller->cleanHouse();
   controller.reset();
-  tv::Clock::setCurrent(nullptr);
 }
 
 }  // namespace

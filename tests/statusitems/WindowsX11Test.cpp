@@ -291,7 +291,7 @@ TEST_F(WindowsX11, ThePressThatOpenedThePanelDoesNotCloseIt) {
   if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
   if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
   tv::ManualClock clock;
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
   auto* presenter = new tv::HeadlessPresenter;
   tv::StatusBar::systemStatusBar()->setPresenter(presenter);
   // The views outlive the item, which hands them back as it goes.
@@ -330,7 +330,6 @@ TEST_F(WindowsX11, ThePressThatOpenedThePanelDoesNotCloseIt) {
     EXPECT_FALSE(item.window() && item.window()->isVisible()) << "a press elsewhere";
   }
   tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
-  tv::Clock::setCurrent(nullptr);
 }
 
 }  // namespace

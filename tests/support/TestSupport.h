@@ -1,6 +1,8 @@
 #pragma once
 // Helpers every test executable shares: a temporary emulated home, fixture
 // paths, waiting on the event loop, and a private D-Bus started by main().
+#include "platform/core/Clock.h"
+
 #include <gtest/gtest.h>
 #include <QString>
 #include <QVariantMap>
@@ -90,6 +92,20 @@ class ScopedEnv {
   const char* name_;
   QByteArray previous_;
   bool had_;
+};
+
+// Installs `clock` as the process's clock for the scope's life and puts back
+// the one before it on every way out, a failed ASSERT's early return too, so
+// no later test reads a clock that is gone.
+class ScopedClock {
+ public:
+  explicit ScopedClock(tv::Clock& clock) : previous_(tv::Clock::setCurrent(&clock)) {}
+  ~ScopedClock() { tv::Clock::setCurrent(previous_); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+
+ private:
+  tv::Clock* previous_;
 };
 
 // While alive, the soft descriptor limit sits at the lowest free descriptor:

@@ -74,9 +74,10 @@ class WidgetTimeline : public tvtest::HomeTest {
 
 TEST_F(WidgetTimeline, BuilderReadsTheClockTwice) {
   TickingClock clock{T};
-  tv::Clock::setCurrent(&clock);
-  const YRTimeLineDefinition d = YRTimeLineBuilder::buildDefinition();
-  tv::Clock::setCurrent(nullptr);
+  const YRTimeLineDefinition d = [&] {
+    tvtest::ScopedClock useClock(clock);
+    return YRTimeLineBuilder::buildDefinition();
+  }();
   EXPECT_EQ(d.nextReload, T + 60);
   EXPECT_EQ(d.timeLineDates, (std::vector<double>{T + 0.25, T + 20.25, T + 40.25}));
 }
@@ -86,7 +87,7 @@ TEST_F(WidgetTimeline, TimelineSnapshotsAndPlaceholderRefreshAsTheyShould) {
   auto m = model();
   Provider provider(m.get());
   tv::ManualClock clock{T};
-  tv::Clock::setCurrent(&clock);
+  tvtest::ScopedClock useClock(clock);
 
   // A placeholder shows what the model holds and asks the module nothing.
   const SimpleEntry placeholder = provider.placeholder({});
@@ -130,7 +131,6 @@ TEST_F(WidgetTimeline, TimelineSnapshotsAndPlaceholderRefreshAsTheyShould) {
   tv::WidgetHost::drainMainQueue();
   provider.getSnapshot({}, [](SimpleEntry) {});
   EXPECT_EQ(m->kept.value("memWired").toDouble(), 2.0);
-  tv::Clock::setCurrent(nullptr);
 }
 
 TEST_F(WidgetTimeline, IntentEntriesCarryTheirIntent) {

@@ -233,7 +233,7 @@ TEST_F(WidgetKit, ReloadPoliciesSetTheNextRequest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tv::ManualClock local{T};
-    tv::Clock::setCurrent(&local);
+    tvtest::ScopedClock useLocal(local);
     Provider p;
     p.probe = std::make_shared<Probe>();
     p.policyAt = c.policy;
@@ -242,8 +242,6 @@ TEST_F(WidgetKit, ReloadPoliciesSetTheNextRequest) {
     EXPECT_EQ(h->surfaces()[0]->reloadDate(), c.reload);
     local.advance(40);
     EXPECT_EQ(h->timelineRequests(), c.requestsBy40);
-    h.reset();
-    tv::Clock::setCurrent(&clock);
   }
 }
 

@@ -21,8 +21,7 @@ TEST(BatteryRuns, TheModulesFiguresReachEveryText) {
   // The fixture's serial dates the battery from its week code, counted to today.
   struct FixedClock {
     tv::ManualClock clock{double(QDateTime(QDate(2026, 12, 14), QTime(12, 0)).toSecsSinceEpoch())};
-    FixedClock() { tv::Clock::setCurrent(&clock); }
-    ~FixedClock() { tv::Clock::setCurrent(nullptr); }
+    tvtest::ScopedClock scope{clock};
   };
   auto fixed = std::make_unique<FixedClock>();
   tvtest::ScopedEnv root("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("readings/sys-battery")));
