@@ -10,7 +10,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <vector>
@@ -103,20 +102,23 @@ TEST_F(LoadableCodeTest, CopiesOnlyWhatTheLoaderMapsWithinAModulesSize) {
       {"code larger than any module", {{PT_LOAD, 0, cap + 4096}}, cap + 4096, -1},
       {"a dynamic segment beyond any module", {{PT_LOAD, 0, 8192}, {PT_DYNAMIC, 1024 * kMiB, 512}}, 1025 * kMiB, -1},
   };
+  // Copies begun: each calls the hook once its first bytes are copied.
+  int copies = 0;
+  tv::loadable::setCopyingHook([&] { ++copies; });
   for (const Case& c : cases) {
     const QString path = craftElf(dir.filePath(c.name), c.segments, 8192, c.size);
     const int fd = open(path);
     ASSERT_GE(fd, 0) << c.name;
     QString why;
-    QElapsedTimer clock;
-    clock.start();
+    copies = 0;
     const int copy = tv::loadable::copyToLoad(fd, QStringLiteral("crafted"), &why);
     if (c.copied < 0) {
       EXPECT_LT(copy, 0) << c.name;
       EXPECT_TRUE(why.contains(QStringLiteral("more than"))) << c.name << ": " << why.toStdString();
-      EXPECT_LT(clock.elapsed(), 1000) << c.name << ": refused without copying";
+      EXPECT_EQ(copies, 0) << c.name << ": copied before it was refused";
     } else {
       ASSERT_GE(copy, 0) << c.name << ": " << why.toStdString();
+      EXPECT_EQ(copies, 1) << c.name;
       struct stat st {};
       ASSERT_EQ(::fstat(copy, &st), 0);
       EXPECT_EQ(st.st_size, c.copied) << c.name;
