@@ -1,6 +1,7 @@
 #include "platform/bundle/LoadableCode.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/desktop/SingleInstance.h"
 
 #include <elf.h>
@@ -10,7 +11,9 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -32,6 +35,11 @@ constexpr size_t kPiece = 64 * 1024;
 
 std::function<int(const char*, unsigned)>& memfdHook() {
   static std::function<int(const char*, unsigned)> hook;
+  return hook;
+}
+
+std::function<void(const QString&, FileSystem*)>& fileSystemHook() {
+  static std::function<void(const QString&, FileSystem*)> hook;
   return hook;
 }
 
@@ -64,8 +72,10 @@ int makeMemfd(const char* name, unsigned flags) {
 #define MFD_EXEC 0x0010U  // newer kernels: a memfd that may be mapped executable
 #endif
 
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 int fail(QString* why, int error) {
-  refuse(why, QStringLiteral("cannot copy it to load: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+  refuse(why, QStringLiteral("cannot copy it to load: %1").arg(errnoText(error)));
   return -1;
 }
 
@@ -79,10 +89,82 @@ void sayWhere(const QString& line) {
   tv::log(line);
 }
 
+// A folder of the user's cache home for copies, made when missing.
+QString cacheFolder(QString* why) {
+  const QString cache = paths::cacheHome();
+  const QString folder = cache + QStringLiteral("/tallyvane-code");
+  if (!QDir().mkpath(cache)) {
+    *why = QStringLiteral("cannot make %1").arg(cache);
+    return {};
+  }
+  if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+    *why = QStringLiteral("cannot make %1: %2").arg(folder, errnoText(errno));
+    return {};
+  }
+  return folder;
+}
+
+// The folder `path` open, when a copy may go in it: a real folder (not a
+// link) of the user's, reachable by nobody else (made so), whose file system
+// lets files be mapped executable. Else -1 and `why`.
+int openPlace(const QString& path, FileSystem* seen, QString* why) {
+  const int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) {
+    const int error = errno;
+    struct stat st {};
+    *why = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)
+               ? QStringLiteral("%1 is a link").arg(path)
+               : QStringLiteral("%1: %2").arg(path, errnoText(error));
+    return -1;
+  }
+  struct stat st {};
+  struct statvfs fs {};
+  if (::fstat(folder, &st) != 0 || ::fstatvfs(folder, &fs) != 0) {
+    *why = QStringLiteral("%1: %2").arg(path, errnoText(errno));
+  } else if (st.st_uid != ::getuid()) {
+    *why = QStringLiteral("%1 belongs to another user").arg(path);
+  } else if ((st.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0) {
+    *why = QStringLiteral("cannot make %1 private: %2").arg(path, errnoText(errno));
+  } else {
+    *seen = FileSystem{(fs.f_flag & ST_NOEXEC) != 0, true};
+    if (fileSystemHook()) fileSystemHook()(path, seen);
+    if (!seen->noexec) return folder;
+    *why = QStringLiteral("%1 is mounted noexec").arg(path);
+  }
+  ::close(folder);
+  return -1;
+}
+
+// An unlinked file in the private folder open as `folder`: made without a
+// name (O_TMPFILE) where the file system can, else made under a name nobody
+// else can reach there and unlinked at once.
+int unlinkedFileIn(int folder, const FileSystem& seen) {
+  if (seen.unlinkedFiles) {
+    const int file = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0700);
+    // EOPNOTSUPP: a file system without it (NFS); EISDIR: a kernel without it.
+    if (file >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return file;
+  }
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const QByteArray name =
+        QByteArrayLiteral(".code-") + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    const int file = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (file < 0 && errno == EEXIST) continue;
+    if (file < 0 || ::unlinkat(folder, name.constData(), 0) == 0) return file;
+    const int error = errno;
+    ::close(file);
+    errno = error;
+    return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // Where the copy goes: a memfd, else (executable memfds refused, as
-// vm.memfd_noexec=2 does) an unlinked file in the user's runtime folder where
-// that may hold code, else nowhere (-1 with `source` CheckedFile: the file
-// itself is loaded).
+// vm.memfd_noexec=2 does) an unlinked file in the first of the user's private
+// folders that can hold code: the runtime folder, the process's own
+// temporary folder, a folder of the cache home (a noexec /run or /tmp
+// leaves the disk the user's files are on). Else nowhere (-1 with `source`
+// CheckedFile: the file itself is loaded).
 int makeDestination(const QString& name, Source* source, QString* why) {
   const QByteArray label = QFile::encodeName(name);
   int copy = makeMemfd(label.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
@@ -93,25 +175,38 @@ int makeDestination(const QString& name, Source* source, QString* why) {
     return copy;
   }
   if (errno != EACCES) return fail(why, errno);
-  QString reason;
-  const QString folder = SingleInstance::runtimeFolder(&reason);
-  if (!folder.isEmpty()) {
-    copy = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0700);
-    struct statvfs fs {};
-    if (copy >= 0 && ::fstatvfs(copy, &fs) == 0 && !(fs.f_flag & ST_NOEXEC)) {
+  const std::function<QString(QString*)> places[] = {
+      [](QString* reason) { return SingleInstance::runtimeFolder(reason); },
+      [](QString* reason) {
+        const QString folder = paths::temporaryDirectory();
+        if (folder.isEmpty()) *reason = QStringLiteral("no temporary folder of our own");
+        return folder;
+      },
+      cacheFolder,
+  };
+  QStringList passed;
+  for (const auto& place : places) {
+    QString reason;
+    const QString folder = place(&reason);
+    FileSystem seen;
+    const int opened = folder.isEmpty() ? -1 : openPlace(folder, &seen, &reason);
+    if (opened >= 0) {
+      copy = unlinkedFileIn(opened, seen);
+      if (copy < 0) reason = QStringLiteral("%1: %2").arg(folder, errnoText(errno));
+      ::close(opened);
+    }
+    if (copy >= 0) {
       sayWhere(QStringLiteral("Executable memory is refused (vm.memfd_noexec): bundles' code loads from "
-                              "unlinked copies in %1")
-                   .arg(folder));
+                              "unlinked copies in %1%2")
+                   .arg(folder, passed.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(passed.join(u"; "))));
       *source = Source::UnlinkedFile;
       return copy;
     }
-    reason = copy < 0 ? QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)))
-                      : QStringLiteral("%1 is mounted noexec").arg(folder);
-    if (copy >= 0) ::close(copy);
+    passed << reason;
   }
-  sayWhere(QStringLiteral("Executable memory is refused (vm.memfd_noexec) and no copy can hold code "
+  sayWhere(QStringLiteral("Executable memory is refused (vm.memfd_noexec) and no private folder can hold code "
                           "(%1): bundles' code loads from its files themselves")
-               .arg(reason));
+               .arg(passed.join(u"; ")));
   *source = Source::CheckedFile;
   return -1;
 }
@@ -293,5 +388,9 @@ int copyToLoad(int fd, const QString& name, QString* why, Source* source) {
 void setMemfdHook(std::function<int(const char* name, unsigned flags)> hook) { memfdHook() = std::move(hook); }
 
 void setCopyingHook(std::function<void()> hook) { copyingHook() = std::move(hook); }
+
+void setFileSystemHook(std::function<void(const QString& folder, FileSystem* seen)> hook) {
+  fileSystemHook() = std::move(hook);
+}
 
 }  // namespace tv::loadable

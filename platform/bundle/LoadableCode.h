@@ -32,7 +32,7 @@ bool isCompleteSharedObject(int fd, quint64 size, QString* why, quint64* end = n
 // Where the loader's copy of the code is.
 enum class Source {
   SealedMemory,  // a memfd sealed against shrinking, growing and writing
-  UnlinkedFile,  // an unlinked file in the user's runtime folder, open read-only
+  UnlinkedFile,  // an unlinked file in a private folder of the user's, open read-only
   CheckedFile,   // the checked file itself (no executable copy could be made)
 };
 
@@ -46,5 +46,14 @@ void setMemfdHook(std::function<int(const char* name, unsigned flags)> hook);
 // Tests: called in each copy once its first part (the headers) is copied and
 // before the rest is.
 void setCopyingHook(std::function<void()> hook);
+
+// How the file system of a folder a copy may go in is seen: mounted noexec
+// (statvfs's ST_NOEXEC), and whether it makes unlinked files (O_TMPFILE).
+struct FileSystem {
+  bool noexec = false;
+  bool unlinkedFiles = true;
+};
+// Tests: changes how the file system of each such folder is seen.
+void setFileSystemHook(std::function<void(const QString& folder, FileSystem* seen)> hook);
 
 }  // namespace tv::loadable

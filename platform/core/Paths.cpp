@@ -40,6 +40,7 @@ QStringList xdgDirs(const char* name, const QStringList& fallback) {
 QString configHome() { return xdgHome("XDG_CONFIG_HOME", QStringLiteral("/.config")); }
 QStringList configDirs() { return xdgDirs("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")}); }
 QString dataHome() { return xdgHome("XDG_DATA_HOME", QStringLiteral("/.local/share")); }
+QString cacheHome() { return xdgHome("XDG_CACHE_HOME", QStringLiteral("/.cache")); }
 QStringList dataDirs() {
   return xdgDirs("XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
 }

@@ -62,6 +62,7 @@ QString configHome();      // $XDG_CONFIG_HOME or ~/.config
 QStringList configDirs();  // $XDG_CONFIG_DIRS or /etc/xdg
 QString dataHome();        // $XDG_DATA_HOME or ~/.local/share
 QStringList dataDirs();    // $XDG_DATA_DIRS or /usr/local/share:/usr/share
+QString cacheHome();       // $XDG_CACHE_HOME or ~/.cache
 
 QString procRoot();  // $TALLYVANE_PROC_ROOT or /proc
 QString sysRoot();   // $TALLYVANE_SYS_ROOT or /sys

@@ -3,6 +3,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/bundle/LoadableCode.h"
+#include "platform/core/Paths.h"
 #include "platform/core/PropertyList.h"
 #include "pluginsloader/VKMPluginsLoader.h"
 #include "tests/runtime/RuntimeSupport.h"
@@ -32,6 +33,14 @@ class BundleTest : public ::testing::Test {
     if (!info.isNull()) tvtest::writeFile(path + QStringLiteral("/Contents/Info.plist"), info);
     if (!executable.isEmpty()) QFile::copy(executable, path + QStringLiteral("/Contents/MacOS/") + name);
     return path;
+  }
+
+  // As vm.memfd_noexec=2 does: executable memfds are refused.
+  static void refuseExecutableMemory() {
+    tv::loadable::setMemfdHook([](const char*, unsigned) {
+      errno = EACCES;
+      return -1;
+    });
   }
 
   static QByteArray info(const QString& id, const QString& exe, const QString& principal = QStringLiteral("X")) {
@@ -193,10 +202,7 @@ TEST_F(BundleTest, LoadsWhereExecutableMemoryIsRefused) {
   QTemporaryDir runtime;
   ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
   tvtest::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
-  tv::loadable::setMemfdHook([](const char*, unsigned) {
-    errno = EACCES;
-    return -1;
-  });
+  refuseExecutableMemory();
   const QString path = rt::copyDemoBundle(dir.path(), "noexec", {{"CFBundleIdentifier", "com.x.noexec"}});
   tv::Bundle* b = tv::Bundle::bundleWithPath(path);
   const bool loaded = b->load();
@@ -205,6 +211,37 @@ TEST_F(BundleTest, LoadsWhereExecutableMemoryIsRefused) {
   const QMetaObject* principal = b->principalClass();
   ASSERT_TRUE(principal);
   EXPECT_EQ(tv::Bundle::bundleForClass(principal), b);
+  EXPECT_EQ(b->executablePath(), path + "/Contents/MacOS/vkmDemo");
+}
+
+// Where the runtime folder cannot hold code either (mounted noexec), the
+// checked file itself was mapped, open to a rewrite in place while it loads.
+// The code loads from an unlinked copy in the next private place.
+TEST_F(BundleTest, LoadsFromTheNextPrivatePlaceWhereTheRuntimeFolderCannotHoldCode) {
+  QTemporaryDir runtime;
+  ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+  tvtest::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+  refuseExecutableMemory();
+  tv::loadable::setFileSystemHook([&](const QString& folder, tv::loadable::FileSystem* seen) {
+    if (folder.startsWith(runtime.path() + u'/')) seen->noexec = true;
+  });
+  const QString temporary = tv::paths::temporaryDirectory();
+  const auto mappedFrom = [](const QString& part) {
+    int lines = 0;
+    for (const QByteArray& line : tvtest::readFile(QStringLiteral("/proc/self/maps")).split('\n'))
+      lines += QFile::decodeName(line).contains(part);
+    return lines;
+  };
+  const int copiesBefore = mappedFrom(temporary + u'/');
+  const QString path = rt::copyDemoBundle(dir.path(), "noexecRuntime", {{"CFBundleIdentifier", "com.x.noexecRuntime"}});
+  tv::Bundle* b = tv::Bundle::bundleWithPath(path);
+  const bool loaded = b->load();
+  tv::loadable::setMemfdHook({});
+  tv::loadable::setFileSystemHook({});
+  ASSERT_TRUE(loaded) << b->loadError().toStdString();
+  ASSERT_TRUE(b->principalClass());
+  EXPECT_EQ(mappedFrom(path + "/Contents/MacOS/vkmDemo"), 0) << "the checked file itself is mapped";
+  EXPECT_GT(mappedFrom(temporary + u'/'), copiesBefore);
   EXPECT_EQ(b->executablePath(), path + "/Contents/MacOS/vkmDemo");
 }
 

@@ -2,6 +2,8 @@
 // module's size, made where executable memory is refused, and never half one
 // build and half another.
 #include "platform/bundle/LoadableCode.h"
+#include "platform/core/Paths.h"
+#include "platform/desktop/SingleInstance.h"
 #include "tests/support/TestSupport.h"
 
 #include <elf.h>
@@ -10,7 +12,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <vector>
@@ -70,6 +72,14 @@ QByteArray contents(int fd) {
   return bytes;
 }
 
+// Whether the copy maps as the loader maps code (errno says why not).
+bool mapsAsCode(int fd) {
+  void* mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
+  if (mapped == MAP_FAILED) return false;
+  ::munmap(mapped, 4096);
+  return true;
+}
+
 class LoadableCodeTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
@@ -77,9 +87,18 @@ class LoadableCodeTest : public ::testing::Test {
   void TearDown() override {
     tv::loadable::setMemfdHook({});
     tv::loadable::setCopyingHook({});
+    tv::loadable::setFileSystemHook({});
   }
 
   int open(const QString& path) { return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC); }
+
+  // The copy copyToLoad makes of the file at `path`.
+  int copyOf(const QString& path, QString* why, tv::loadable::Source* source) {
+    const int fd = open(path);
+    const int copy = tv::loadable::copyToLoad(fd, QStringLiteral("module"), why, source);
+    ::close(fd);
+    return copy;
+  }
 };
 
 constexpr quint64 kMiB = 1024 * 1024;
@@ -103,20 +122,23 @@ TEST_F(LoadableCodeTest, CopiesOnlyWhatTheLoaderMapsWithinAModulesSize) {
       {"code larger than any module", {{PT_LOAD, 0, cap + 4096}}, cap + 4096, -1},
       {"a dynamic segment beyond any module", {{PT_LOAD, 0, 8192}, {PT_DYNAMIC, 1024 * kMiB, 512}}, 1025 * kMiB, -1},
   };
+  // Copies begun: each calls the hook once its first bytes are copied.
+  int copies = 0;
+  tv::loadable::setCopyingHook([&] { ++copies; });
   for (const Case& c : cases) {
     const QString path = craftElf(dir.filePath(c.name), c.segments, 8192, c.size);
     const int fd = open(path);
     ASSERT_GE(fd, 0) << c.name;
     QString why;
-    QElapsedTimer clock;
-    clock.start();
+    copies = 0;
     const int copy = tv::loadable::copyToLoad(fd, QStringLiteral("crafted"), &why);
     if (c.copied < 0) {
       EXPECT_LT(copy, 0) << c.name;
       EXPECT_TRUE(why.contains(QStringLiteral("more than"))) << c.name << ": " << why.toStdString();
-      EXPECT_LT(clock.elapsed(), 1000) << c.name << ": refused without copying";
+      EXPECT_EQ(copies, 0) << c.name << ": copied before it was refused";
     } else {
       ASSERT_GE(copy, 0) << c.name << ": " << why.toStdString();
+      EXPECT_EQ(copies, 1) << c.name;
       struct stat st {};
       ASSERT_EQ(::fstat(copy, &st), 0);
       EXPECT_EQ(st.st_size, c.copied) << c.name;
@@ -214,11 +236,9 @@ TEST_F(LoadableCodeTest, CopiesToAnUnlinkedFileWhereExecutableMemoryIsRefused) {
   const QString path = craftElf(dir.filePath("module"), {{PT_LOAD, 0, 3 * 65536}}, 3 * 65536, kMiB);
   tvtest::LogCapture log;
   for (int i = 0; i < 2; ++i) {
-    const int fd = open(path);
     QString why;
     tv::loadable::Source source{};
-    const int copy = tv::loadable::copyToLoad(fd, QStringLiteral("module"), &why, &source);
-    ::close(fd);
+    const int copy = copyOf(path, &why, &source);
     ASSERT_GE(copy, 0) << why.toStdString();
     EXPECT_EQ(source, tv::loadable::Source::UnlinkedFile);
     EXPECT_TRUE(contents(copy) == tvtest::readFile(path).left(3 * 65536));
@@ -226,16 +246,125 @@ TEST_F(LoadableCodeTest, CopiesToAnUnlinkedFileWhereExecutableMemoryIsRefused) {
     const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(copy));
     EXPECT_TRUE(target.startsWith(runtime.path() + u'/')) << target.toStdString();
     EXPECT_TRUE(target.endsWith(QStringLiteral(" (deleted)"))) << target.toStdString();
-    // The copy is mapped as the loader maps code.
-    void* mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, copy, 0);
-    EXPECT_NE(mapped, MAP_FAILED) << std::strerror(errno);
-    if (mapped != MAP_FAILED) ::munmap(mapped, 4096);
+    EXPECT_TRUE(mapsAsCode(copy)) << std::strerror(errno);
     ::close(copy);
   }
   EXPECT_GE(refused, 2);
   int said = 0;
   for (const QString& line : log.lines()) said += line.contains(QStringLiteral("memfd_noexec"));
   EXPECT_EQ(said, 1) << log.lines().join(u'\n').toStdString();
+}
+
+// Where executable memfds were refused and the runtime folder was mounted
+// noexec, the checked file itself was loaded, and a rewrite of it in place
+// crashed loads under way. The copy goes to the next private place that can
+// hold code (the process's own temporary folder, then a folder of the user's
+// cache home), unlinked; the checked file itself only where none can.
+TEST_F(LoadableCodeTest, CopiesToTheNextPrivatePlaceWhereTheRuntimeFolderCannotHoldCode) {
+  QTemporaryDir runtime, cache;
+  ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+  tvtest::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
+  tvtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.path());
+  tv::loadable::setMemfdHook([](const char*, unsigned) {
+    errno = EACCES;
+    return -1;
+  });
+  const QString runtimeFolder = tv::SingleInstance::runtimeFolder();
+  const QString temporary = tv::paths::temporaryDirectory();
+  const QString cached = cache.path() + QStringLiteral("/tallyvane-code");
+  ASSERT_FALSE(runtimeFolder.isEmpty());
+  ASSERT_FALSE(temporary.isEmpty());
+  const QString path = craftElf(dir.filePath("module"), {{PT_LOAD, 0, 3 * 65536}}, 3 * 65536, kMiB);
+  struct stat checked {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &checked), 0);
+  QTemporaryDir elsewhere;
+  ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700), 0);
+  const QByteArray cachedName = QFile::encodeName(cached);
+  struct Case {
+    const char* name;
+    QStringList noexec;             // folders mounted noexec
+    QStringList noUnlinked;         // folders whose file system has no O_TMPFILE
+    std::function<void()> prepare;  // what is in the cache folder's place
+    QString folder;                 // where the copy goes; empty: the checked file
+    bool needsRoot;
+  };
+  // The log says a place again only when it changes: no two cases in a row
+  // give the same line.
+  const Case cases[] = {
+      {"the runtime folder noexec", {runtimeFolder}, {}, {}, temporary, false},
+      {"the temporary folder noexec too", {runtimeFolder, temporary}, {}, {}, cached, false},
+      {"no unlinked files in the temporary folder", {runtimeFolder}, {temporary}, {}, temporary, false},
+      {"no unlinked files in the cache folder", {runtimeFolder, temporary}, {cached}, {}, cached, false},
+      {"the cache folder a link to a private folder",
+       {runtimeFolder, temporary},
+       {},
+       [&] { QFile::link(elsewhere.path(), cached); },
+       QString(),
+       false},
+      {"the cache folder open to others",
+       {runtimeFolder, temporary},
+       {},
+       [&] { ::mkdir(cachedName.constData(), 0777), ::chmod(cachedName.constData(), 0777); },
+       cached,
+       false},
+      {"the cache folder another user's",
+       {runtimeFolder, temporary},
+       {},
+       [&] {
+         ::mkdir(cachedName.constData(), 0700);
+         (void)::chown(cachedName.constData(), 65534, 65534);
+       },
+       QString(),
+       true},
+      {"no folder can hold code", {runtimeFolder, temporary, cached}, {}, {}, QString(), false},
+  };
+  const auto names = [](const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    QFile::remove(cached);
+    QDir(cached).removeRecursively();
+    if (c.prepare) c.prepare();
+    tv::loadable::setFileSystemHook([&](const QString& folder, tv::loadable::FileSystem* seen) {
+      if (c.noexec.contains(folder)) seen->noexec = true;
+      if (c.noUnlinked.contains(folder)) seen->unlinkedFiles = false;
+    });
+    const QStringList before = c.folder.isEmpty() ? QStringList() : names(c.folder);
+    tvtest::LogCapture log;
+    QString why;
+    tv::loadable::Source source{};
+    const int copy = copyOf(path, &why, &source);
+    ASSERT_GE(copy, 0) << why.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::fstat(copy, &st), 0);
+    const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(copy));
+    QStringList said;
+    for (const QString& line : log.lines())
+      if (line.contains(QStringLiteral("memfd_noexec"))) said << line;
+    ASSERT_EQ(said.size(), 1) << log.lines().join(u'\n').toStdString();
+    if (c.folder.isEmpty()) {
+      EXPECT_EQ(source, tv::loadable::Source::CheckedFile);
+      EXPECT_TRUE(st.st_dev == checked.st_dev && st.st_ino == checked.st_ino);
+      EXPECT_TRUE(said.first().contains(QStringLiteral("files themselves"))) << said.first().toStdString();
+    } else {
+      EXPECT_EQ(source, tv::loadable::Source::UnlinkedFile);
+      EXPECT_FALSE(st.st_dev == checked.st_dev && st.st_ino == checked.st_ino) << "the checked file itself";
+      EXPECT_TRUE(target.startsWith(c.folder + u'/')) << target.toStdString();
+      EXPECT_TRUE(target.endsWith(QStringLiteral(" (deleted)"))) << target.toStdString();
+      EXPECT_EQ(names(c.folder), before) << "no name left behind";
+      EXPECT_EQ(st.st_mode & 07777, 0500u);
+      EXPECT_EQ(::fcntl(copy, F_GETFL) & O_ACCMODE, O_RDONLY);
+      EXPECT_TRUE(contents(copy) == tvtest::readFile(path).left(3 * 65536));
+      EXPECT_TRUE(said.first().contains(c.folder)) << said.first().toStdString();
+      struct stat folder {};
+      ASSERT_EQ(::lstat(QFile::encodeName(c.folder).constData(), &folder), 0);
+      EXPECT_TRUE(S_ISDIR(folder.st_mode) && (folder.st_mode & 07777) == 0700 && folder.st_uid == ::getuid());
+      EXPECT_TRUE(mapsAsCode(copy)) << std::strerror(errno);
+    }
+    ::close(copy);
+  }
 }
 
 }  // namespace
