@@ -34,7 +34,10 @@ QString decode(const QByteArray& bytes, QString* text) {
     while (!data.isEmpty() && data.back() == '\0') data.chop(1);
   }
   if (!encoding) {
-    QXmlStreamReader declaration(QByteArray::fromRawData(data.data(), data.size()));
+    QByteArrayView head = data;
+    while (!head.isEmpty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\n' || head.front() == '\r'))
+      head = head.sliced(1);
+    QXmlStreamReader declaration(QByteArray::fromRawData(head.data(), head.size()));
     if (declaration.readNext() != QXmlStreamReader::StartDocument)
       return QStringLiteral("malformed XML: %1").arg(declaration.errorString());
     name = declaration.documentEncoding().toString();
@@ -498,6 +501,13 @@ class XmlWriter {
 QString readXml(const QByteArray& bytes, QVariant* out) {
   QString text;
   if (const QString why = decode(bytes, &text); !why.isEmpty()) return why;
+  // A blank line before the declaration, as hand-edited files have: XML
+  // wants none, and nothing is read otherwise for it.
+  qsizetype blank = 0;
+  while (blank < text.size() && (text[blank] == u' ' || text[blank] == u'\t' || text[blank] == u'\n' ||
+                                 text[blank] == u'\r'))
+    ++blank;
+  if (blank > 0) text.remove(0, blank);
   if (const QString why = whyNotShapedLikeAList(text); !why.isEmpty()) return why;
   // The reader keeps a copy of its own: this one goes before the values grow.
   XmlReader reader(text);

@@ -646,6 +646,7 @@ TEST(PropertyList, FilesInEveryEncodingXmlAllowsReadAsMeant) {
   expectRead({
       {"a UTF-8 byte-order mark", "\xef\xbb\xbf" + xmlDict("<key>caf\xc3\xa9</key><string>v</string>"),
        keyed(QStringLiteral("caf\u00e9"), "v")},
+      {"a blank line before the declaration", "\n\t\r\n" + xmlDict("<key>k</key><string>v</string>"), keyed("k", "v")},
       {"UTF-16, little-endian", utf16Document(text), meant},
       {"UTF-16, big-endian", utf16Document(text, true), meant},
       {"UTF-16 without a mark", utf16Document(text, false, false), meant},
@@ -702,7 +703,8 @@ TEST(PropertyList, NoListWithinTheBoundsCostsMuch) {
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   };
-  tvtest::MemoryCeiling ceiling(quint64(600) << 20);
+  // The old check wrote the deep one whole once more: over 300 MB.
+  tvtest::MemoryCeiling ceiling(quint64(256) << 20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_LE(c.bytes.size(), tv::plist::kMaxFileBytes);
