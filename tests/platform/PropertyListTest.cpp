@@ -37,6 +37,14 @@ QVariantMap sample() {
 
 using PropertyListFiles = tvtest::HomeTest;
 
+// The time this thread computed, not the wall clock: a busy machine does not
+// make a bound on it fail.
+qint64 threadCpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 }  // namespace
 
 TEST(PropertyList, ReadsXmlAndBinaryFilesAlike) {
@@ -698,21 +706,15 @@ TEST(PropertyList, NoListWithinTheBoundsCostsMuch) {
       {"8 MiB of UTF-16", utf16Document(QStringLiteral("<plist><array>") + wide + QStringLiteral("</array></plist>")),
        true},
   };
-  const auto cpuMs = [] {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-  };
   // The old check wrote the deep one whole once more: over 300 MB.
   tvtest::MemoryCeiling ceiling(quint64(256) << 20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_LE(c.bytes.size(), tv::plist::kMaxFileBytes);
-    const qint64 start = cpuMs();
+    const qint64 start = threadCpuMs();
     QString error;
     EXPECT_EQ(tv::plist::parse(c.bytes, &error).isValid(), c.ok) << error.toStdString();
-    // The time this thread computed: a busy machine does not make it fail.
-    EXPECT_LT(cpuMs() - start, 3000);
+    EXPECT_LT(threadCpuMs() - start, 3000);
   }
 }
 
@@ -744,19 +746,13 @@ TEST(PropertyList, LongArraysAndDictionariesReadInOnePass) {
        n / 2},
       {"an XML dictionary", head + "<dict>" + xmlDict + "</dict></plist>", n / 2},
   };
-  // The time this thread computed, not the wall clock: a busy machine does
-  // not make it fail; the quadratic read took a minute.
-  const auto cpuMs = [] {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-  };
+  // The quadratic read took a minute.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const qint64 start = cpuMs();
+    const qint64 start = threadCpuMs();
     QString error;
     const QVariant v = tv::plist::parse(c.bytes, &error);
-    EXPECT_LT(cpuMs() - start, 5000);
+    EXPECT_LT(threadCpuMs() - start, 5000);
     ASSERT_TRUE(v.isValid()) << error.toStdString();
     EXPECT_EQ(v.typeId() == QMetaType::QVariantList ? v.toList().size() : v.toMap().size(), c.size);
   }
@@ -783,18 +779,13 @@ TEST_F(PropertyListFiles, CollidingKeysReadAndWriteInLinearTime) {
       QList<QByteArray>{dictOf(refs, QList<quint64>(n, quint64(1 + n)))} + keyObjects +
       QList<QByteArray>{tvtest::BinaryPlist::boolean(true)});
   const QString path = home.path() + "/colliding.plist";
-  // The time this thread computed: the old reading and writing took 45 s.
-  const auto cpuMs = [] {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-  };
-  const qint64 start = cpuMs();
+  // The old reading and writing took 45 s.
+  const qint64 start = threadCpuMs();
   ASSERT_TRUE(tv::plist::writeFile(path, colliding));
   const auto xml = tv::plist::readFile(path);
   QString error;
   const QVariant fromBinary = tv::plist::parse(binary, &error);
-  EXPECT_LT(cpuMs() - start, 4000);
+  EXPECT_LT(threadCpuMs() - start, 4000);
   ASSERT_EQ(xml.status, tv::plist::ReadStatus::Ok) << xml.error.toStdString();
   EXPECT_TRUE(tv::plist::equal(xml.value, colliding));
   ASSERT_TRUE(fromBinary.isValid()) << error.toStdString();
