@@ -176,6 +176,22 @@ TEST(SettingsTool, TwoProcessesTalkThroughTheGroupContainer) {
   watcher.waitForFinished();
 }
 
+// Qt decodes a program's arguments without a leading U+FEFF: "\uFEFFk" set
+// "k", and the value "k" held was lost.
+TEST(SettingsTool, AKeyThatBeginsWithAByteOrderMarkIsAKeyOfItsOwn) {
+  tvtest::TempHome home;
+  auto* store = VKMPreferencesForModules::standardUserDefaults();
+  ASSERT_TRUE(store->setObject(qint64(2), "k", kModule));
+  const QString marked = QString(QChar(0xFEFF)) + u'k';
+  QProcess writer;
+  writer.start(tvtest::binDir() + "/tvsettings", {"set", kModule, marked, "1"});
+  ASSERT_TRUE(writer.waitForFinished(tvtest::kPatienceMs));
+  EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().constData();
+  const QVariantMap module =
+      tv::plist::readFile(VKMUserDefaults::appUserDefaults().filePath()).value.toMap().value(kModule).toMap();
+  EXPECT_EQ(module, (QVariantMap{{"k", qint64(2)}, {marked, qint64(1)}}));
+}
+
 // Whether another user can reach `path`: every folder down to it lets others pass.
 bool othersCanReach(const QString& path) {
   for (QString p = QFileInfo(path).absoluteFilePath(); p != "/"; p = QFileInfo(p).path()) {

@@ -15,6 +15,7 @@
 #include "widgetcommon/YRGroupWidgetCenter.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -109,11 +110,23 @@ class Watcher : public QObject {
   QVariantMap last_;
 };
 
+// The arguments as typed: Qt's own decoding drops a leading U+FEFF, and a key
+// that begins with one would name another key.
+QStringList argumentsOf(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) {
+    QStringDecoder decode(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+    args << QString(decode(QByteArrayView(argv[i])));
+  }
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments().mid(1);
+  // What Qt's options leave.
+  const QStringList args = argumentsOf(argc, argv);
   if (args.isEmpty()) return usage();
   const QString command = args[0];
   auto* store = VKMPreferencesForModules::standardUserDefaults();
