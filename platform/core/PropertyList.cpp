@@ -18,16 +18,12 @@ namespace tv::plist {
 namespace detail {
 namespace {
 
-// Dates are kept as Qt::UTC, which needs no time zone behind each one.
-
 // Seconds between 1970-01-01 and the property-list epoch 2001-01-01.
 constexpr qint64 kEpoch2001 = 978307200;
 
-bool isXmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-
 QStringView trimmedXmlSpace(QStringView text) {
-  while (!text.isEmpty() && isXmlSpace(text.front())) text = text.sliced(1);
-  while (!text.isEmpty() && isXmlSpace(text.back())) text.chop(1);
+  while (!text.isEmpty() && isXmlSpace(text.front().unicode())) text = text.sliced(1);
+  while (!text.isEmpty() && isXmlSpace(text.back().unicode())) text.chop(1);
   return text;
 }
 
@@ -162,6 +158,7 @@ QByteArray realText(double d) {
   return QByteArray(buffer, r.ptr - buffer);
 }
 
+// Dates are made Qt::UTC, which needs no time zone object behind each one.
 QDateTime dateFromReferenceSeconds(double seconds) {
   if (!std::isfinite(seconds) || std::fabs(seconds) > 1e12) return {};
   const qint64 second = (kEpoch2001 + qint64(std::floor(seconds))) * 1000;

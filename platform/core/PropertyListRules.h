@@ -17,6 +17,9 @@ namespace tv::plist::detail {
 QString nestedTooDeep();  // why a value nested past kMaxDepth is refused
 QString largerThanALimit();
 
+// XML's white space: space, tab, line feed, carriage return.
+constexpr bool isXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
 // Text: every character XML 1.0 can carry (tab, line feed, carriage return,
 // U+0020 to U+D7FF, U+E000 to U+FFFD, and U+10000 on as a surrogate pair).
 // A string holding any other cannot be written, so no reader takes one:

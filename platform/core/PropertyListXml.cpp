@@ -2,6 +2,8 @@
 // the form files have always had.
 #include "platform/core/PropertyListRules.h"
 
+#include "platform/core/Log.h"
+
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -15,11 +17,8 @@ namespace {
 
 QString malformed(const QString& what) { return QStringLiteral("malformed: %1").arg(what); }
 
-// What a refusal quotes of the text it refused.
-QString quoted(QStringView text) {
-  return QStringLiteral("\"%1\"").arg(text.size() > 40 ? text.first(40).toString() + QStringLiteral("...")
-                                                       : text.toString());
-}
+// What a refusal, which is logged, quotes of the document.
+QString quoted(QStringView text) { return QStringLiteral("\"%1\"").arg(forLog(text.toString())); }
 
 // The text of the document: the encoding its byte-order mark or its first
 // bytes show (UTF-16, UTF-32), else the one its declaration names, else
@@ -35,8 +34,7 @@ QString decode(const QByteArray& bytes, QString* text) {
   }
   if (!encoding) {
     QByteArrayView head = data;
-    while (!head.isEmpty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\n' || head.front() == '\r'))
-      head = head.sliced(1);
+    while (!head.isEmpty() && isXmlSpace(char16_t(head.front()))) head = head.sliced(1);
     QXmlStreamReader declaration(QByteArray::fromRawData(head.data(), head.size()));
     if (declaration.readNext() != QXmlStreamReader::StartDocument)
       return QStringLiteral("malformed XML: %1").arg(declaration.errorString());
@@ -45,11 +43,11 @@ QString decode(const QByteArray& bytes, QString* text) {
   QStringDecoder decoder = encoding            ? QStringDecoder(*encoding)
                            : name.isEmpty()    ? QStringDecoder(QStringConverter::Utf8)
                                                : QStringDecoder(name.toLatin1().constData());
-  if (!decoder.isValid()) return malformed(QStringLiteral("an encoding it cannot read, %1").arg(name));
+  if (!decoder.isValid()) return malformed(QStringLiteral("an encoding it cannot read, %1").arg(forLog(name)));
   *text = decoder.decode(data);
   if (decoder.hasError())
     return malformed(QStringLiteral("bytes that are no text in %1")
-                         .arg(name.isEmpty() ? QString::fromLatin1(decoder.name()) : name));
+                         .arg(name.isEmpty() ? QString::fromLatin1(decoder.name()) : forLog(name)));
   // UTF-16 decodes a surrogate without its other half as it is, and the
   // reader would take it as '?'.
   const QChar* c = text->constData();
@@ -164,18 +162,15 @@ class XmlReader {
   };
 
   QString xmlError() const {
-    // It may quote the character it stopped at, a control character too.
-    QString what = xml_.errorString();
-    for (QChar& c : what)
-      if (c.unicode() < 0x20) c = QChar::ReplacementCharacter;
+    // It may quote what it stopped at, a control character too.
     return QStringLiteral("malformed XML: %1 (line %2, column %3)")
-        .arg(what)
+        .arg(forLog(xml_.errorString()))
         .arg(xml_.lineNumber())
         .arg(xml_.columnNumber());
   }
 
   QString unknownEntity() const {
-    return malformed(QStringLiteral("an entity it does not know, &%1;").arg(xml_.name().toString()));
+    return malformed(QStringLiteral("an entity it does not know, &%1;").arg(forLog(xml_.name().toString())));
   }
 
   // Adds a finished value where it belongs.
@@ -214,7 +209,7 @@ class XmlReader {
         {u"integer", Integer}, {u"real", Real},     {u"date", Date}, {u"data", Data}};
     const auto known = std::find_if(std::begin(kScalars), std::end(kScalars), [&](const auto& s) { return s.first == tag; });
     if (known == std::end(kScalars))
-      return malformed(QStringLiteral("an element it does not know, <%1>").arg(tag.toString()));
+      return malformed(QStringLiteral("an element it does not know, <%1>").arg(forLog(tag.toString())));
     const QStringView name = known->first;
     QString text;
     if (const QString why = elementText(name, &text); !why.isEmpty()) return why;
@@ -222,8 +217,8 @@ class XmlReader {
     switch (known->second) {
       case Key:
       case String:
-        if (const QString why = whyNotXmlText(text); !why.isEmpty())
-          return malformed(QStringLiteral("a string holding %1").arg(why));
+        // What XML cannot carry never gets here (the decoding and the stream
+        // reader refuse it), and parse's write check would refuse it too.
         if (known->second == Key && !open_.empty() && open_.back().dictionary && !open_.back().hasKey) {
           open_.back().key = std::move(text);
           open_.back().hasKey = true;
@@ -303,7 +298,7 @@ class XmlReader {
     QByteArray base64;
     base64.reserve(text.size());
     for (const QChar c : text) {
-      if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') continue;
+      if (isXmlSpace(c.unicode())) continue;
       if (c.unicode() >= 0x80) return {};
       base64 += char(c.unicode());
     }
@@ -504,9 +499,7 @@ QString readXml(const QByteArray& bytes, QVariant* out) {
   // A blank line before the declaration, as hand-edited files have: XML
   // wants none, and nothing is read otherwise for it.
   qsizetype blank = 0;
-  while (blank < text.size() && (text[blank] == u' ' || text[blank] == u'\t' || text[blank] == u'\n' ||
-                                 text[blank] == u'\r'))
-    ++blank;
+  while (blank < text.size() && isXmlSpace(text[blank].unicode())) ++blank;
   if (blank > 0) text.remove(0, blank);
   if (const QString why = whyNotShapedLikeAList(text); !why.isEmpty()) return why;
   // The reader keeps a copy of its own: this one goes before the values grow.
