@@ -34,7 +34,6 @@
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -319,7 +318,7 @@ bool BVPrefBackupRestore::replaceFile(const QString& builtPath, const QString& t
   QString why;
   if (tv::paths::isInTemporaryDirectory(builtPath)) {
     if (!tv::paths::openTemporaryFile(built, builtPath, QIODevice::ReadOnly))
-      why = QString::fromLocal8Bit(std::strerror(errno));
+      why = tv::errorText(errno);
   } else {
     built.setFileName(builtPath);
     if (!built.open(QIODevice::ReadOnly)) why = built.errorString();

@@ -72,10 +72,8 @@ int makeMemfd(const char* name, unsigned flags) {
 #define MFD_EXEC 0x0010U  // newer kernels: a memfd that may be mapped executable
 #endif
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 int fail(QString* why, int error) {
-  refuse(why, QStringLiteral("cannot copy it to load: %1").arg(errnoText(error)));
+  refuse(why, QStringLiteral("cannot copy it to load: %1").arg(errorText(error)));
   return -1;
 }
 
@@ -98,7 +96,7 @@ QString cacheFolder(QString* why) {
     return {};
   }
   if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-    *why = QStringLiteral("cannot make %1: %2").arg(folder, errnoText(errno));
+    *why = QStringLiteral("cannot make %1: %2").arg(folder, errorText(errno));
     return {};
   }
   return folder;
@@ -114,17 +112,17 @@ int openPlace(const QString& path, FileSystem* seen, QString* why) {
     struct stat st {};
     *why = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)
                ? QStringLiteral("%1 is a link").arg(path)
-               : QStringLiteral("%1: %2").arg(path, errnoText(error));
+               : QStringLiteral("%1: %2").arg(path, errorText(error));
     return -1;
   }
   struct stat st {};
   struct statvfs fs {};
   if (::fstat(folder, &st) != 0 || ::fstatvfs(folder, &fs) != 0) {
-    *why = QStringLiteral("%1: %2").arg(path, errnoText(errno));
+    *why = QStringLiteral("%1: %2").arg(path, errorText(errno));
   } else if (st.st_uid != ::getuid()) {
     *why = QStringLiteral("%1 belongs to another user").arg(path);
   } else if ((st.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0) {
-    *why = QStringLiteral("cannot make %1 private: %2").arg(path, errnoText(errno));
+    *why = QStringLiteral("cannot make %1 private: %2").arg(path, errorText(errno));
   } else {
     *seen = FileSystem{(fs.f_flag & ST_NOEXEC) != 0, true};
     if (fileSystemHook()) fileSystemHook()(path, seen);
@@ -192,7 +190,7 @@ int makeDestination(const QString& name, Source* source, QString* why) {
     const int opened = folder.isEmpty() ? -1 : openPlace(folder, &seen, &reason);
     if (opened >= 0) {
       copy = unlinkedFileIn(opened, seen);
-      if (copy < 0) reason = QStringLiteral("%1: %2").arg(folder, errnoText(errno));
+      if (copy < 0) reason = QStringLiteral("%1: %2").arg(folder, errorText(errno));
       ::close(opened);
     }
     if (copy >= 0) {

@@ -2,8 +2,12 @@
 
 #include <QDebug>
 
+#include <cstring>
+
 namespace tv {
 void log(const QString& line) { qInfo().noquote() << line; }
+
+QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString forLog(const QString& input) {
   qsizetype keep = std::min(input.size(), kMaxLoggedInput);

@@ -13,4 +13,6 @@ constexpr qsizetype kMaxLoggedInput = 200;
 // characters written as escapes, so it can neither flood the log nor start a
 // line of its own.
 QString forLog(const QString& input);
+// The system's words for an errno value.
+QString errorText(int error);
 }

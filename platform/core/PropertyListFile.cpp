@@ -11,7 +11,6 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -76,7 +75,7 @@ bool writeAll(int fd, const QByteArray& bytes) {
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
   const QByteArray target = QFile::encodeName(writeTarget(path));
   const auto fail = [&](const QString& what) {
-    if (error) *error = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
+    if (error) *error = QStringLiteral("%1: %2").arg(what, errorText(errno));
     return false;
   };
   struct stat existing {};
@@ -130,7 +129,7 @@ ReadResult readFile(const QString& path) {
     const ssize_t n = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
     if (n == 0) break;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(ReadStatus::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+    if (n < 0) return fail(ReadStatus::Unreadable, errorText(errno));
     done += n;
     if (done == bytes.size() && done <= kMaxFileBytes) bytes.resize(std::min<qsizetype>(done * 2, kMaxFileBytes + 1));
   }

@@ -1,9 +1,10 @@
 #include "platform/core/RegularFile.h"
 
+#include "platform/core/Log.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,12 +37,12 @@ void RegularFile::open(int folder, const QByteArray& name, int flags) {
     } else {
       status_ = Status::Unreadable;
     }
-    error_ = QString::fromLocal8Bit(std::strerror(error));
+    error_ = errorText(error);
     return;
   }
   if (::fstat(fd, &info_) != 0) {
     status_ = Status::Unreadable;
-    error_ = QString::fromLocal8Bit(std::strerror(errno));
+    error_ = errorText(errno);
     ::close(fd);
     return;
   }

@@ -27,19 +27,18 @@
 namespace tv {
 namespace {
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // A folder that is the user's alone: made 0700 when missing; an existing one
 // must be a real folder (not a link) owned by the user, and is made 0700.
 bool privateFolder(const QString& path, QString* why) {
   const QByteArray p = QFile::encodeName(path);
   if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
-    *why = QStringLiteral("cannot make %1: %2").arg(path, errnoText());
+    *why = QStringLiteral("cannot make %1: %2").arg(path, errorText(errno));
     return false;
   }
   struct stat st {};
   if (::lstat(p.constData(), &st) != 0) {
-    *why = QStringLiteral("cannot use %1: %2").arg(path, errnoText());
+    *why = QStringLiteral("cannot use %1: %2").arg(path, errorText(errno));
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
@@ -51,7 +50,7 @@ bool privateFolder(const QString& path, QString* why) {
     return false;
   }
   if ((st.st_mode & 077) != 0 && ::chmod(p.constData(), 0700) != 0) {
-    *why = QStringLiteral("cannot make %1 private: %2").arg(path, errnoText());
+    *why = QStringLiteral("cannot make %1 private: %2").arg(path, errorText(errno));
     return false;
   }
   return true;
@@ -100,7 +99,7 @@ bool removeNonRegular(const QString& path, QString* why) {
   const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0 || ::flock(folder, LOCK_EX) != 0) {
-    *why = QStringLiteral("cannot use the folder of %1: %2").arg(path, errnoText());
+    *why = QStringLiteral("cannot use the folder of %1: %2").arg(path, errorText(errno));
     if (folder >= 0) ::close(folder);
     return false;
   }
@@ -111,7 +110,7 @@ bool removeNonRegular(const QString& path, QString* why) {
     if (removed)
       log(QStringLiteral("Replaced %1: it was not a regular file").arg(path));
     else
-      *why = QStringLiteral("%1 is not a regular file and cannot be replaced (%2); remove it").arg(path, errnoText());
+      *why = QStringLiteral("%1 is not a regular file and cannot be replaced (%2); remove it").arg(path, errorText(errno));
   }
   ::close(folder);
   return removed;
@@ -268,7 +267,7 @@ bool SingleInstance::listen() {
   server->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (server->fd < 0 || ::bind(server->fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
       ::chmod(encoded.constData(), 0600) != 0 || ::listen(server->fd, 64) != 0) {
-    error_ = errnoText();
+    error_ = errorText(errno);
     log(QStringLiteral("Cannot listen on %1: %2").arg(socketPath_, error_));
     if (server->fd >= 0) ::close(server->fd);
     server->fd = -1;

@@ -64,7 +64,7 @@ bool makeAddress(const QString& path, Address& out, QString* error) {
     const QFileInfo info(path);
     out.dirfd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (out.dirfd < 0) {
-      if (error) *error = QStringLiteral("cannot open %1: %2").arg(info.absolutePath(), QString::fromLocal8Bit(std::strerror(errno)));
+      if (error) *error = QStringLiteral("cannot open %1: %2").arg(info.absolutePath(), errorText(errno));
       return false;
     }
     bytes = "/proc/self/fd/" + QByteArray::number(out.dirfd) + "/" + QFile::encodeName(info.fileName());
@@ -83,7 +83,7 @@ bool peerCredentials(int fd, ucred* cred) {
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, cred, &len) == 0 && len == sizeof(*cred);
 }
 
-QString errnoText(const char* what) { return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))); }
+QString errnoText(const char* what) { return QStringLiteral("%1: %2").arg(QLatin1String(what), errorText(errno)); }
 
 QVariantMap decode(const QByteArray& payload, bool* ok) {
   const QVariant v = plist::parse(payload);
