@@ -1,10 +1,10 @@
 #pragma once
 // The battery module's principal class. It runs the model on the first tick
-// 5 seconds after its last run (the views still refresh on every tick) and asks for the top energy
-// users only while a window shows the module, or always in a widget. The
-// main-queue block at the end of each cycle decides that for the next cycle,
-// through the base's flag the refresh queue reads; a panel coming on screen
-// raises it at once.
+// 5 seconds after its last run (the views still refresh on every tick) and
+// asks for the top energy users only while a window shows the module, or
+// always in a widget. The main-queue block at the end of each cycle decides
+// that for the next cycle, through the base's flag the refresh queue reads; a
+// panel coming on screen raises it at once.
 #include "common/modules/VKMGenericModuleController.h"
 
 class VKMModuleModelBATTERY;
