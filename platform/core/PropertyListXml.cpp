@@ -130,23 +130,24 @@ class XmlReader {
     while (!xml_.atEnd()) {
       switch (xml_.readNext()) {
         case QXmlStreamReader::StartElement:
-          if (const QString why = startElement(); !why.isEmpty()) return why;
+          if (const QString why = startElement(); !why.isEmpty()) return where(why);
           break;
         case QXmlStreamReader::EndElement:
-          if (const QString why = endElement(); !why.isEmpty()) return why;
+          if (const QString why = endElement(); !why.isEmpty()) return where(why);
           break;
         case QXmlStreamReader::Characters:
-          if (!xml_.isWhitespace()) return malformed(QStringLiteral("text outside a value, %1").arg(quoted(xml_.text())));
+          if (!xml_.isWhitespace())
+            return where(malformed(QStringLiteral("text outside a value, %1").arg(quoted(xml_.text()))));
           break;
         case QXmlStreamReader::EntityReference:
-          return unknownEntity();
+          return where(unknownEntity());
         case QXmlStreamReader::Invalid:
-          return xmlError();
+          return where(xmlError());
         default:  // the declaration, the document type, comments, processing instructions
           break;
       }
     }
-    if (xml_.hasError()) return xmlError();
+    if (xml_.hasError()) return where(xmlError());
     if (!root_.isValid()) return malformed(QStringLiteral("no value"));
     *out = std::move(root_);
     return {};
@@ -161,12 +162,14 @@ class XmlReader {
     bool hasKey = false;
   };
 
+  // Where the reader stopped, for a person mending the file by hand.
+  QString where(const QString& why) const {
+    return QStringLiteral("%1 (line %2, column %3)").arg(why).arg(xml_.lineNumber()).arg(xml_.columnNumber());
+  }
+
   QString xmlError() const {
     // It may quote what it stopped at, a control character too.
-    return QStringLiteral("malformed XML: %1 (line %2, column %3)")
-        .arg(forLog(xml_.errorString()))
-        .arg(xml_.lineNumber())
-        .arg(xml_.columnNumber());
+    return QStringLiteral("malformed XML: %1").arg(forLog(xml_.errorString()));
   }
 
   QString unknownEntity() const {
