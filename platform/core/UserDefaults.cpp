@@ -36,6 +36,9 @@ struct UserDefaults::Store {
   bool loaded = false;
   bool corrupt = false;     // the file on disk could not be parsed; `values` are the last good ones
   bool readFailed = false;  // the last read failed; `values` are the last good ones
+  QString readError;        // why, while either holds
+  bool keepMalformedAside = false;
+  QString lastKept, lastKeptWhy;
   bool lastWriteFailed = false;
   QString lastWriteError;
   // Whether this process removed the temporary files killed writes left,
@@ -65,6 +68,7 @@ struct UserDefaults::Store {
       signature = now;
       loaded = true;
       corrupt = readFailed = false;
+      readError.clear();
       values.clear();
       return;
     }
@@ -72,29 +76,32 @@ struct UserDefaults::Store {
     if (r.status == plist::ReadStatus::Unreadable || r.status == plist::ReadStatus::Missing) {
       // Not the file's fault (access, descriptors, a file replaced meanwhile):
       // the last good values stand, writes refuse, the next read tries again.
+      const QString why = r.error.isEmpty() ? QStringLiteral("it went away while read") : r.error;
       if (!readFailed)
         log(QStringLiteral("Cannot read the settings file %1 (%2); keeping the last values read, and writing "
                            "nothing until it can be read")
-                .arg(path, r.error.isEmpty() ? QStringLiteral("it went away while read") : r.error));
+                .arg(path, why));
       readFailed = true;
+      readError = why;
       return;
     }
-    if (readFailed) log(QStringLiteral("The settings file %1 can be read again").arg(path));
+    const bool wasUnusable = readFailed || corrupt;
     signature = now;
     loaded = true;
     readFailed = false;
-    corrupt = false;
     if (r.status == plist::ReadStatus::Ok && r.value.typeId() == QMetaType::QVariantMap) {
+      if (wasUnusable) log(QStringLiteral("The settings file %1 can be read again").arg(path));
+      corrupt = false;
+      readError.clear();
       values = r.value.toMap();
       return;
     }
     // What was read before stands: an editor's save or a damaged copy must
-    // not empty the settings this process holds, and the next write, which
-    // sets the file aside, keeps them.
+    // not empty the settings this process holds. What a write then does is
+    // the write's to say.
     corrupt = true;
-    log(QStringLiteral("Cannot read the settings file %1 (%2); it is left as it is, and the settings read before "
-                       "stand")
-            .arg(path, r.error.isEmpty() ? QStringLiteral("not a dictionary") : r.error));
+    readError = r.error.isEmpty() ? QStringLiteral("not a dictionary") : r.error;
+    log(QStringLiteral("Cannot read the settings file %1: %2").arg(path, readError));
   }
 };
 
@@ -144,11 +151,43 @@ class FileLock {
   bool held_ = false;
 };
 
-// Renames an unreadable file to `<file>.corrupt-<seconds>`, or `-<seconds>-<n>`
-// when that name is taken (two in one second): never over an earlier one.
-// Callers hold the file lock, so no other writer picks the same name. The new
-// name, or empty when the file cannot be moved.
-QString setAside(const QString& path) {
+// Copies the bytes of `from` to the new file `to` (0600), all or nothing.
+bool copyFile(const QByteArray& from, const QByteArray& to) {
+  const int in = ::open(from.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool ok = out >= 0;
+  char buffer[64 * 1024];
+  while (ok) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += w;
+    }
+  }
+  ok = ok && ::fsync(out) == 0;
+  const int saved = errno;
+  if (out >= 0) ::close(out);
+  ::close(in);
+  if (!ok && out >= 0) ::unlink(to.constData());
+  errno = saved;
+  return ok;
+}
+
+// Keeps the file (what a link names) under `<file>.corrupt-<seconds>`, or
+// `-<seconds>-<n>` when that name is taken (two in one second): never over
+// an earlier one. A second name of the file itself where the file system
+// allows one, else a copy; the file stays in its place either way, so a
+// write that then fails changes nothing. Callers hold the file lock, so no
+// other writer picks the same name. The new name, or empty and `why`.
+QString keepAside(const QString& path, QString* why) {
   const QString base = path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentSecsSinceEpoch());
   const QByteArray from = QFile::encodeName(path);
   for (int n = 1; n <= 1000; ++n) {
@@ -156,9 +195,16 @@ QString setAside(const QString& path) {
     const QByteArray to = QFile::encodeName(kept);
     struct ::stat st {};
     if (::lstat(to.constData(), &st) == 0) continue;
-    if (errno != ENOENT) return {};
-    return ::rename(from.constData(), to.constData()) == 0 ? kept : QString();
+    if (errno != ENOENT) break;
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) return kept;
+    if (errno == EEXIST) continue;
+    // Across file systems (a link to elsewhere), or where there are no
+    // second names.
+    if (copyFile(from, to)) return kept;
+    if (errno == EEXIST) continue;
+    break;
   }
+  *why = errorText(errno);
   return {};
 }
 
@@ -230,27 +276,44 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
   if (s.readFailed) {
     // Writing now would replace every setting that could not be read.
     log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(s.path));
-    return fail(QStringLiteral("the settings file cannot be read"));
+    return fail(QStringLiteral("the settings file cannot be read (%1)").arg(s.readError));
+  }
+  if (s.corrupt && !s.keepMalformedAside) {
+    log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it is left as it is").arg(s.path));
+    return fail(QStringLiteral("the settings file cannot be read: %1").arg(s.readError));
   }
   QVariantMap next = s.values;
   change(next);
+  QString kept;
   if (s.corrupt) {
-    // Keep what could not be read instead of replacing it.
-    const QString kept = setAside(s.path);
+    // What could not be read is kept, under a name of its own, before its
+    // place is written; it leaves that place only with the rename of a new
+    // file written whole.
+    QString why;
+    kept = keepAside(s.path, &why);
     if (kept.isEmpty()) {
-      log(QStringLiteral("Cannot set the unreadable settings file %1 aside; nothing written").arg(s.path));
-      return fail(QStringLiteral("the unreadable settings file cannot be set aside"));
+      log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it cannot be kept under another "
+                         "name (%2)")
+              .arg(s.path, why));
+      return fail(QStringLiteral("the unreadable settings file cannot be kept under another name (%1)").arg(why));
     }
-    log(QStringLiteral("Unreadable settings file kept as %1").arg(kept));
   }
   QString error;
   if (!plist::writeFile(s.path, next, &error)) {
-    log(QStringLiteral("Cannot write the settings file %1: %2").arg(s.path, error));
+    if (!kept.isEmpty()) ::unlink(QFile::encodeName(kept).constData());
+    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(s.path, error));
     return fail(error);
+  }
+  if (!kept.isEmpty()) {
+    log(QStringLiteral("Kept the unreadable settings file %1 as %2; the settings held are written in its place")
+            .arg(s.path, QFileInfo(kept).fileName()));
+    s.lastKept = kept;
+    s.lastKeptWhy = s.readError;
   }
   s.values = next;
   s.signature = s.stat();
   s.corrupt = false;
+  s.readError.clear();
   s.lastWriteFailed = false;
   s.lastWriteError.clear();
   return true;
@@ -259,6 +322,30 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
 QString UserDefaults::lastWriteError() const {
   QMutexLocker lock(&store_->mutex);
   return store_->lastWriteError;
+}
+
+UserDefaults::FileStatus UserDefaults::fileStatus(QString* why) const {
+  QMutexLocker lock(&store_->mutex);
+  store_->refresh();
+  if (why) *why = store_->readError;
+  if (store_->readFailed) return FileStatus::Unreadable;
+  return store_->corrupt ? FileStatus::Malformed : FileStatus::Ok;
+}
+
+void UserDefaults::setKeepsMalformedFileAside(bool keep) {
+  QMutexLocker lock(&store_->mutex);
+  store_->keepMalformedAside = keep;
+}
+
+bool UserDefaults::keepsMalformedFileAside() const {
+  QMutexLocker lock(&store_->mutex);
+  return store_->keepMalformedAside;
+}
+
+QString UserDefaults::lastKeptFile(QString* why) const {
+  QMutexLocker lock(&store_->mutex);
+  if (why) *why = store_->lastKeptWhy;
+  return store_->lastKept;
 }
 
 bool UserDefaults::synchronize() {

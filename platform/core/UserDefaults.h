@@ -33,6 +33,24 @@ class UserDefaults {
   // Why the last write of this file failed (empty after a write that worked).
   QString lastWriteError() const;
 
+  // Whether the file can be used, read again when it changed: Ok (read, or
+  // missing: an empty suite), Malformed (no property list a read takes: a
+  // typo, a damaged copy) or Unreadable (no access now). `why` says what is
+  // wrong, with the line and column where the file shows it.
+  enum class FileStatus { Ok, Malformed, Unreadable };
+  FileStatus fileStatus(QString* why = nullptr) const;
+  // What a write does while the file is Malformed. By default it is refused
+  // and the file is left as it is: a process that has not told its user
+  // must not replace settings it could not read. Once set, a write keeps the
+  // file under `<file>.corrupt-<seconds>` and writes the settings this
+  // process holds with its change; the file leaves its place only once the
+  // new one is written whole. Shared by every handle of the file.
+  void setKeepsMalformedFileAside(bool keep);
+  bool keepsMalformedFileAside() const;
+  // Where a write of this process last kept a Malformed file, and why it
+  // could not be read; empty when none did.
+  QString lastKeptFile(QString* why = nullptr) const;
+
   QString filePath() const;
 
   struct Store;

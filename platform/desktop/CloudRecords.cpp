@@ -15,6 +15,14 @@ namespace {
 const QString kRecords = QStringLiteral("records");
 const QString kSubscriptions = QStringLiteral("subscriptions");
 
+// The records are this process's own copy, kept for the service: one that
+// cannot be read is kept beside at the next write, not left to fail every one.
+UserDefaults openRecords(const QString& path) {
+  UserDefaults file(path);
+  file.setKeepsMalformedFileAside(true);
+  return file;
+}
+
 bool inZone(const QVariantMap& r, const ZoneID& zone) {
   return r.value(QStringLiteral("zoneName")).toString() == zone.zoneName &&
          r.value(QStringLiteral("ownerName")).toString() == zone.ownerName;
@@ -36,7 +44,7 @@ class LocalRecordStore : public RecordStore {
   void query(const QString& recordType, const ZoneID& zone, QueryCompletion done) override {
     const QString path = path_;
     queue_.async([path, recordType, zone, done = std::move(done)] {
-      UserDefaults file(path);
+      UserDefaults file = openRecords(path);
       const QVariant stored = file.object(kRecords);
       if (!file.synchronize()) {
         if (done) done({}, QStringLiteral("the record store cannot be read"));
@@ -54,7 +62,7 @@ class LocalRecordStore : public RecordStore {
   void modify(const ZoneID& zone, const QList<Record>& save, const QStringList& deleteIDs, Completion done) override {
     const QString path = path_;
     queue_.async([path, zone, save, deleteIDs, done = std::move(done)] {
-      UserDefaults file(path);
+      UserDefaults file = openRecords(path);
       const double now = Clock::current().now();
       const QSet<QString> gone(deleteIDs.cbegin(), deleteIDs.cend());
       const bool written = file.update([&](QVariantMap& all) {
@@ -84,7 +92,7 @@ class LocalRecordStore : public RecordStore {
   void saveSubscription(const Subscription& subscription, Completion done) override {
     const QString path = path_;
     queue_.async([path, subscription, done = std::move(done)] {
-      UserDefaults file(path);
+      UserDefaults file = openRecords(path);
       const bool written = file.update([&](QVariantMap& all) {
         QVariantMap subscriptions = all.value(kSubscriptions).toMap();
         subscriptions.insert(subscription.subscriptionID,

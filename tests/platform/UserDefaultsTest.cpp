@@ -75,24 +75,95 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
   EXPECT_EQ(d.object("n").toLongLong(), 100 + 75);
 }
 
-TEST_F(UserDefaultsTest, CorruptFileIsReportedAndNeverReplacedByAnEmptyOne) {
-  for (const QByteArray& bad :
-       {tvtest::readFile(tvtest::fixture("platform/truncated.plist")), QByteArray("not a plist")}) {
+// A process that had told nobody set an unreadable suite aside at its first
+// write and stored its one key: every other setting seemed gone. A write is
+// refused unless the process keeps such files aside, and then it keeps it.
+TEST_F(UserDefaultsTest, AnUnreadableFileIsRefusedOrKeptNeverReplaced) {
+  const QByteArray typo =
+      "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>a</key\n\t<integer>1</integer>\n</dict>\n</plist>\n";
+  for (const QByteArray& bad : {tvtest::readFile(tvtest::fixture("platform/truncated.plist")), typo}) {
     QDir(home.path()).removeRecursively();
     tvtest::writeFile(path(), bad);
     tvtest::LogCapture log;
     tv::UserDefaults d(path());
     EXPECT_FALSE(d.object("vkmSlideInterval").isValid());
     EXPECT_FALSE(d.synchronize());
+    QString why;
+    EXPECT_EQ(d.fileStatus(&why), tv::UserDefaults::FileStatus::Malformed);
     EXPECT_TRUE(log.contains("Cannot read the settings file"));
     EXPECT_EQ(tvtest::readFile(path()), bad) << "a read must leave the file alone";
 
-    // A write keeps the unreadable file aside and stores the new value.
+    // Refused, and the reason says where.
+    EXPECT_FALSE(d.setObject("k", true));
+    EXPECT_TRUE(d.lastWriteError().contains(why)) << d.lastWriteError().toStdString();
+    EXPECT_TRUE(log.contains("it is left as it is"));
+    EXPECT_EQ(tvtest::readFile(path()), bad);
+    EXPECT_TRUE(QDir(QFileInfo(path()).path()).entryList({"*.corrupt-*"}).isEmpty());
+
+    // Kept aside once this process may: the new value stored.
+    d.setKeepsMalformedFileAside(true);
     ASSERT_TRUE(d.setObject("k", true));
     const QStringList kept = QDir(QFileInfo(path()).path()).entryList({"*.corrupt-*"});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(tvtest::readFile(QFileInfo(path()).path() + "/" + kept[0]), bad);
     EXPECT_TRUE(tv::UserDefaults(path()).object("k").toBool());
+    EXPECT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Ok);
+    d.setKeepsMalformedFileAside(false);
+  }
+  // The typo's place is named.
+  tvtest::writeFile(path(), typo);
+  QString why;
+  ASSERT_EQ(tv::UserDefaults(path()).fileStatus(&why), tv::UserDefaults::FileStatus::Malformed);
+  EXPECT_TRUE(why.contains("line 5")) << why.toStdString();
+}
+
+// A write that failed after the unreadable file had been set aside left no
+// suite at all: the next read emptied the settings held and the next good
+// write stored its own key alone. A failed write changes nothing: the file,
+// its name and the values held stay as they were.
+TEST_F(UserDefaultsTest, AWriteThatFailsOverAnUnreadableFileChangesNothing) {
+  const QString folder = QFileInfo(path()).path();
+  struct Case {
+    const char* name;
+    QVariant value;
+    qint64 fileSizeLimit;  // 0: none
+  };
+  const Case cases[] = {
+      {"a character XML cannot carry", QString(QChar(0x0001)), 0},
+      {"a value past what a read takes", QString(9 * 1024 * 1024, QLatin1Char('x')), 0},
+      {"a file the system will not let grow", QString(64 * 1024, QLatin1Char('x')), 16 * 1024},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString suite = folder + "/case-" + QString::number(index++) + ".plist";
+    tv::UserDefaults d(suite);
+    d.setKeepsMalformedFileAside(true);
+    ASSERT_TRUE(d.setObject("a", qint64(1)));
+    ASSERT_TRUE(d.setObject("b", QStringLiteral("x")));
+    const QByteArray bad = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>2</integer>";
+    tvtest::writeFile(suite, bad);
+    ASSERT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    bool written = false;
+    {
+      tvtest::FileSizeLimit limit(c.fileSizeLimit);
+      written = d.setObject("c", c.value);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(d.lastWriteError().isEmpty());
+    EXPECT_EQ(tvtest::readFile(suite), bad);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before) << "nothing kept, nothing left";
+    EXPECT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+    EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{"a", qint64(1)}, {"b", QStringLiteral("x")}}));
+    // The next write that can be made keeps the file and stores them all.
+    ASSERT_TRUE(d.setObject("c", qint64(3))) << d.lastWriteError().toStdString();
+    EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value,
+                                 QVariantMap{{"a", qint64(1)}, {"b", QStringLiteral("x")}, {"c", qint64(3)}}));
+    QStringList holding;
+    for (const QString& name : QDir(folder).entryList({QFileInfo(suite).fileName() + ".corrupt-*"}))
+      if (tvtest::readFile(folder + "/" + name) == bad) holding << name;
+    EXPECT_EQ(holding.size(), 1);
   }
 }
 
@@ -105,6 +176,7 @@ TEST_F(UserDefaultsTest, EveryUnreadableFileIsKeptUnderANameOfItsOwn) {
   const qint64 now = QDateTime::currentSecsSinceEpoch();
   for (qint64 s = now - 1; s <= now + 5; ++s) tvtest::writeFile(path() + ".corrupt-" + QString::number(s), "earlier");
   tv::UserDefaults d(path());
+  d.setKeepsMalformedFileAside(true);
   for (int round = 0; round < 2; ++round) {
     const QByteArray bad = "not a plist " + QByteArray::number(round);
     tvtest::writeFile(path(), bad);
@@ -189,6 +261,7 @@ TEST_F(UserDefaultsTest, AnUnreadableSuiteNeverEmptiesTheSettingsHeld) {
   const QByteArray bad = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>2</integer>";
   tvtest::writeFile(path(), bad);
   tvtest::LogCapture log;
+  d.setKeepsMalformedFileAside(true);
   EXPECT_EQ(d.object("a"), QVariant(qint64(1)));
   EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{"a", qint64(1)}, {"b", QStringLiteral("x")}}));
   EXPECT_FALSE(d.synchronize());
@@ -223,6 +296,7 @@ TEST_F(UserDefaultsTest, ASuiteThatCannotBeReadWholeOrKeptIsSetAside) {
     tvtest::writeFile(suite, c.bytes);
     tvtest::LogCapture log;
     tv::UserDefaults d(suite);
+    d.setKeepsMalformedFileAside(true);
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(d.object("k").isValid());

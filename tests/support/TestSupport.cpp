@@ -18,6 +18,7 @@
 #include <memory>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 #include <fcntl.h>
@@ -188,6 +189,26 @@ NoFreeDescriptors::~NoFreeDescriptors() {
   ::getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = static_cast<rlim_t>(previous_);
   ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
+  if (bytes <= 0) return;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  previous_ = limit.rlim_cur;
+  previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  EXPECT_TRUE(set_);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  if (!set_) return;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(previous_);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, previousHandler_);
 }
 
 struct StuckFifo::Watch {

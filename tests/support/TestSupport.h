@@ -121,6 +121,22 @@ class NoFreeDescriptors {
   unsigned long long previous_ = 0;
 };
 
+// While alive, no file of the process may grow past `bytes` (RLIMIT_FSIZE,
+// its signal ignored): a write past it fails with EFBIG, as on a full disk.
+// 0 leaves the limit as it is.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(qint64 bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  bool set_ = false;
+  unsigned long long previous_ = 0;
+  void (*previousHandler_)(int) = nullptr;
+};
+
 // A FIFO at `path` that no reader may wait on. A reader still holding it
 // open once `patienceMs` have passed would wait for a writer for good: the
 // FIFO then opens and closes a writer once (the reader gets end of file and
