@@ -404,7 +404,9 @@ void BVPrefBackupRestore::replaceCurrentUserDefaultsAndRestart(const QVariantMap
 
   tv::AlertPresenter::runModal({bundle->localizedString(QStringLiteral("Tally Vane will restart"), {}, table),
                                 bundle->localizedString(QStringLiteral("Tally Vane will now restart with the new configuration."), {}, table),
-                                {}});
+                                {},
+                                -1,
+                                tv::Alert::Icon::Application});
   relaunch();
 }
 

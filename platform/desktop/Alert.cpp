@@ -3,6 +3,7 @@
 #include "platform/gui/CloseKey.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,32 +42,58 @@ class EscapeDismisses : public QObject {
 
 }  // namespace
 
-int AlertPresenter::runModal(const Alert& alert) {
-  {
-    Record& r = record();
-    std::lock_guard lock(r.mutex);
-    if (r.recording) {
-      r.alerts.append(alert);
-      return r.answer;
-    }
-  }
-  QMessageBox box;
+namespace {
+
+// Records the alert when recording; the answer then, else -1.
+int recordedAnswer(const Alert& alert) {
+  Record& r = record();
+  std::lock_guard lock(r.mutex);
+  if (!r.recording) return -1;
+  r.alerts.append(alert);
+  return r.answer;
+}
+
+// The box of `alert`, its buttons in order.
+void build(QMessageBox& box, const Alert& alert, QList<QAbstractButton*>* buttons) {
   // The window manager's title bar names the application, not the executable.
   box.setWindowTitle(QGuiApplication::applicationDisplayName());
-  box.setIcon(QMessageBox::Warning);
+  const QIcon icon = QGuiApplication::windowIcon();
+  if (alert.icon == Alert::Icon::Application && !icon.isNull())
+    box.setIconPixmap(icon.pixmap(64, 64));
+  else
+    box.setIcon(alert.icon == Alert::Icon::Application ? QMessageBox::Information : QMessageBox::Warning);
   box.setText(alert.messageText);
   box.setInformativeText(alert.informativeText);
   const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
-  QList<QAbstractButton*> buttons;
-  for (const QString& title : titles) buttons << box.addButton(title, QMessageBox::AcceptRole);
-  box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
-  const bool hasCancel = alert.cancelButton >= 0 && alert.cancelButton < buttons.size();
-  if (hasCancel) box.setEscapeButton(buttons.at(alert.cancelButton));
+  for (const QString& title : titles) *buttons << box.addButton(title, QMessageBox::AcceptRole);
+  box.setDefaultButton(qobject_cast<QPushButton*>(buttons->first()));
+  if (alert.cancelButton >= 0 && alert.cancelButton < buttons->size()) box.setEscapeButton(buttons->at(alert.cancelButton));
   new EscapeDismisses(&box);
+}
+
+}  // namespace
+
+int AlertPresenter::runModal(const Alert& alert) {
+  if (const int answer = recordedAnswer(alert); answer >= 0) return answer;
+  QMessageBox box;
+  QList<QAbstractButton*> buttons;
+  build(box, alert, &buttons);
   box.exec();
   const int index = int(buttons.indexOf(box.clickedButton()));
   if (index >= 0) return index;
-  return hasCancel ? alert.cancelButton : 0;
+  return alert.cancelButton >= 0 && alert.cancelButton < buttons.size() ? alert.cancelButton : 0;
+}
+
+void AlertPresenter::show(const Alert& alert) {
+  if (recordedAnswer(alert) >= 0) return;
+  auto* box = new QMessageBox;
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  QList<QAbstractButton*> buttons;
+  build(*box, alert, &buttons);
+  box->show();
+  box->raise();
+  box->activateWindow();
 }
 
 void AlertPresenter::setRecording(bool recording) {

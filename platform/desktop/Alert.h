@@ -16,12 +16,18 @@ struct Alert {
   // The answer when the alert is dismissed without a button (Escape, the
   // window's close button); -1: the first button.
   int cancelButton = -1;
+  // A warning, or news of the application's own, with its icon.
+  enum class Icon { Warning, Application };
+  Icon icon = Icon::Warning;
 };
 
 class AlertPresenter {
  public:
   // Runs the alert modally; returns the index of the button pressed (0 is the first).
   static int runModal(const Alert& alert);
+  // Shows the alert and returns at once; the application goes on meanwhile.
+  // A recording presenter keeps it as it keeps a modal one.
+  static void show(const Alert& alert);
 
   // Recording instead of showing (tests); turning it on clears the record.
   static void setRecording(bool recording);

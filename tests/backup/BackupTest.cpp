@@ -204,6 +204,7 @@ TEST_F(Backup, RestoreReplacesTheListedKeysSetsTheLoginItemAndRelaunches) {
   ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
   EXPECT_EQ(tv::AlertPresenter::recorded()[0].messageText, "Tally Vane will restart");
   EXPECT_EQ(tv::AlertPresenter::recorded()[0].informativeText, "Tally Vane will now restart with the new configuration.");
+  EXPECT_EQ(tv::AlertPresenter::recorded()[0].icon, tv::Alert::Icon::Application);
   ASSERT_EQ(relaunches.size(), 1);
   EXPECT_EQ(relaunches[0][0].toDouble(), 1.0);
   EXPECT_EQ(relaunches[0][1].toString(), root.path() + "/Tally Vane.app/Contents/MacOS/tallyvane");

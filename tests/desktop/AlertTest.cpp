@@ -1,0 +1,66 @@
+// Alerts as a user sees them: the application's news carries its icon, a
+// warning the warning sign; an alert shown without waiting leaves the
+// application running and goes when answered.
+#include "platform/desktop/Alert.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox* shownBox() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+// How many pixels of the box are the icon's pure red.
+int redPixels(QWidget* box) {
+  const QImage image = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(255, 0, 0);
+  return count;
+}
+
+}  // namespace
+
+TEST(Alerts, TheApplicationsNewsCarriesItsIconAndAWarningDoesNot) {
+  tv::AlertPresenter::setRecording(false);
+  const QIcon before = QGuiApplication::windowIcon();
+  QPixmap red(64, 64);
+  red.fill(Qt::red);
+  QGuiApplication::setWindowIcon(QIcon(red));
+  for (const auto icon : {tv::Alert::Icon::Application, tv::Alert::Icon::Warning}) {
+    const bool application = icon == tv::Alert::Icon::Application;
+    SCOPED_TRACE(application ? "application" : "warning");
+    tv::Alert alert{"Tally Vane will restart", "With the new configuration.", {"OK", "Later"}, 1, icon};
+    tv::AlertPresenter::show(alert);
+    QPointer<QMessageBox> box = shownBox();
+    ASSERT_TRUE(box) << "shown without waiting for an answer";
+    if (application)
+      EXPECT_GT(redPixels(box), 32 * 32);
+    else
+      EXPECT_EQ(redPixels(box), 0);
+    // Answered: it goes.
+    box->buttons().first()->click();
+    ASSERT_TRUE(tvtest::waitFor([&] { return box.isNull(); }));
+  }
+  QGuiApplication::setWindowIcon(before);
+}
+
+TEST(Alerts, ARecordingPresenterKeepsAlertsShownWithoutWaiting) {
+  tv::AlertPresenter::setRecording(true);
+  tv::AlertPresenter::show({"One", "", {}, -1, tv::Alert::Icon::Application});
+  EXPECT_EQ(shownBox(), nullptr);
+  ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  EXPECT_EQ(tv::AlertPresenter::recorded()[0].icon, tv::Alert::Icon::Application);
+  tv::AlertPresenter::setRecording(false);
+}
