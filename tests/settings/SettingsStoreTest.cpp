@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <limits>
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,7 +270,7 @@ TEST(SettingsTool, AnUnreadableSuiteFailsReadsAndWritesAndKeepsTheSettings) {
     const char* says;
   };
   const Case cases[] = {
-      {{"set", kModule, "c", "3"}, "cannot write"},
+      {{"set", kModule, "c", "3"}, "Permission denied"},
       {{"get", kModule}, "Permission denied"},
       {{"get", kModule, "a"}, "Permission denied"},
   };
@@ -293,4 +297,119 @@ TEST(SettingsTool, AnUnreadableSuiteFailsReadsAndWritesAndKeepsTheSettings) {
   ::chmod(QFile::encodeName(suite).constData(), 0600);
   const QVariantMap module = tv::plist::readFile(suite).value.toMap().value(kModule).toMap();
   EXPECT_EQ(module.keys(), (QStringList{"a", "b"}));
+}
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  QByteArray out, errors;
+};
+
+// Runs the settings tools given together and waits for them all: a write
+// that changes a value stays for its widget reload, five seconds, and the
+// runs share that wait.
+std::vector<ToolRun> runTools(const std::vector<QStringList>& runs) {
+  std::vector<std::unique_ptr<QProcess>> processes;
+  for (const QStringList& arguments : runs) {
+    processes.push_back(std::make_unique<QProcess>());
+    processes.back()->start(tvtest::binDir() + "/tvsettings", arguments);
+  }
+  std::vector<ToolRun> results;
+  for (auto& p : processes) {
+    EXPECT_TRUE(p->waitForFinished(tvtest::kPatienceMs));
+    results.push_back({p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1, p->readAllStandardOutput(),
+                       p->readAllStandardError()});
+  }
+  return results;
+}
+
+ToolRun runTool(const QStringList& arguments) { return runTools({arguments}).front(); }
+
+}  // namespace
+
+// `set` over a suite with a typo set it aside, stored its one key and said
+// the application's words: every other setting seemed gone. It is refused
+// like `get`, in the tool's own words, and the file stays as it was.
+TEST(SettingsTool, ASuiteWithATypoIsRefusedAndLeftAsItIs) {
+  tvtest::TempHome home;
+  auto* store = VKMPreferencesForModules::standardUserDefaults();
+  ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));
+  const QString suite = VKMUserDefaults::appUserDefaults().filePath();
+  QByteArray typo = tvtest::readFile(suite);
+  const qsizetype at = typo.indexOf("</key>");
+  ASSERT_GT(at, 0);
+  typo.remove(at + 5, 1);  // a '>' deleted in a text editor
+  tvtest::writeFile(suite, typo);
+  const QString folder = QFileInfo(suite).path();
+  const QStringList before = QDir(folder).entryList(QDir::Files);
+
+  for (const QStringList& arguments : {QStringList{"set", kModule, "c", "3"}, QStringList{"get", kModule},
+                                       QStringList{"get", kModule, "a"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const ToolRun run = runTool(arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.errors.constData();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
+    for (const QByteArray& says : {QFile::encodeName(suite), QByteArray("line "), QByteArray("column "),
+                                   QByteArray("Mend it in a text editor")})
+      EXPECT_TRUE(run.errors.contains(says)) << says.constData() << " in " << run.errors.constData();
+    EXPECT_FALSE(run.errors.contains("Cannot read the settings file")) << "the tool's words only";
+    EXPECT_EQ(tvtest::readFile(suite), typo);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+  }
+}
+
+// Integers past qint64 became rounded reals (2^64 - 1 was stored as 2^64),
+// and a string holding quotes or backslashes printed as no script could read
+// back. Integers are stored exactly or refused; strings print as JSON does.
+TEST(SettingsTool, IntegersAreStoredExactlyAndValuesPrintUnambiguously) {
+  tvtest::TempHome home;
+  struct Case {
+    const char* typed;
+    QVariant stored;  // invalid: refused
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"18446744073709551615", QVariant(quint64(18446744073709551615ULL)), "18446744073709551615"},
+      {"9223372036854775808", QVariant(quint64(9223372036854775808ULL)), "9223372036854775808"},
+      {"-9223372036854775808", QVariant(std::numeric_limits<qint64>::min()), "-9223372036854775808"},
+      {"+7", QVariant(qint64(7)), "7"},
+      {"18446744073709551616", QVariant(), nullptr},
+      {"-9223372036854775809", QVariant(), nullptr},
+      {"3.0", QVariant(3.0), "3.0"},
+      {"1.5e300", QVariant(1.5e300), "1.5e+300"},
+  };
+  std::vector<QStringList> sets;
+  for (int i = 0; i < int(std::size(cases)); ++i) sets.push_back({"set", kModule, QStringLiteral("k%1").arg(i), cases[i].typed});
+  const QString text = QStringLiteral("say \"hi\" \\ back\nand\ttab");
+  sets.push_back({"set", kModule, "s", text, "--string"});
+  const std::vector<ToolRun> ran = runTools(sets);
+
+  const QVariantMap module =
+      tv::plist::readFile(VKMUserDefaults::appUserDefaults().filePath()).value.toMap().value(kModule).toMap();
+  std::vector<QStringList> gets;
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.typed);
+    const QString key = QStringLiteral("k%1").arg(i);
+    if (!c.stored.isValid()) {
+      EXPECT_EQ(ran[i].exitCode, 1);
+      EXPECT_TRUE(ran[i].errors.contains("past 64 bits")) << ran[i].errors.constData();
+      EXPECT_FALSE(module.contains(key));
+      continue;
+    }
+    EXPECT_EQ(ran[i].exitCode, 0) << ran[i].errors.constData();
+    EXPECT_EQ(module.value(key).typeId(), c.stored.typeId());
+    EXPECT_TRUE(tv::plist::equal(module.value(key), c.stored)) << module.value(key).toString().toStdString();
+    gets.push_back({"get", kModule, key});
+  }
+  EXPECT_EQ(module.value("s").toString(), text);
+  gets.push_back({"get", kModule, "s"});
+  const std::vector<ToolRun> got = runTools(gets);
+  int g = 0;
+  for (const Case& c : cases) {
+    if (!c.stored.isValid()) continue;
+    EXPECT_EQ(got[g++].out.trimmed(), QByteArray(c.printed)) << c.typed;
+  }
+  EXPECT_EQ(got[g].out.trimmed(), QByteArray(R"("say \"hi\" \\ back\nand\ttab")"));
 }

@@ -8,6 +8,7 @@
 #include "common/modules/VKMUserDefaults.h"
 #include "common/services/YRGroupNotificationCenter.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
@@ -15,12 +16,15 @@
 #include "widgetcommon/YRGroupWidgetCenter.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 #include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -29,6 +33,16 @@ QTextStream& out() {
   return s;
 }
 
+// A string as a JSON string: quotes, backslashes and control characters
+// escaped, so a script reads back exactly what is stored.
+QString quoted(const QString& text) {
+  const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+// A value as one line a script can read back: strings quoted, integers as
+// they are held, a real always with its point or exponent (so 3.0 is no 3),
+// arrays and dictionaries in JSON's form around these.
 QString describe(const QVariant& v) {
   switch (tv::plist::kindOf(v)) {
     case tv::plist::Kind::Invalid:
@@ -36,30 +50,52 @@ QString describe(const QVariant& v) {
     case tv::plist::Kind::Bool:
       return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case tv::plist::Kind::String:
-      return QLatin1Char('"') + v.toString() + QLatin1Char('"');
+      return quoted(v.toString());
     case tv::plist::Kind::Data:
       return QStringLiteral("<%1>").arg(QString::fromLatin1(v.toByteArray().toHex()));
     case tv::plist::Kind::Date:
       return v.toDateTime().toString(Qt::ISODate);
-    case tv::plist::Kind::Array:
-    case tv::plist::Kind::Dictionary:
-      return QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact));
-    case tv::plist::Kind::Number:
-      return v.toString();
+    case tv::plist::Kind::Array: {
+      QStringList items;
+      for (const QVariant& item : v.toList()) items << describe(item);
+      return QLatin1Char('[') + items.join(QLatin1String(", ")) + QLatin1Char(']');
+    }
+    case tv::plist::Kind::Dictionary: {
+      QStringList items;
+      const QVariantMap map = v.toMap();
+      for (auto it = map.cbegin(); it != map.cend(); ++it) items << quoted(it.key()) + QLatin1String(": ") + describe(it.value());
+      return QLatin1Char('{') + items.join(QLatin1String(", ")) + QLatin1Char('}');
+    }
+    case tv::plist::Kind::Number: {
+      QString text = v.toString();
+      if (v.typeId() == QMetaType::Double && !text.contains(QRegularExpression(QStringLiteral("[.eEni]"))))
+        text += QLatin1String(".0");
+      return text;
+    }
   }
   return {};
 }
 
-QVariant parseValue(const QString& text, bool forceString) {
-  if (forceString) return text;
-  if (text == QLatin1String("true")) return true;
-  if (text == QLatin1String("false")) return false;
+// What `set` stores for a typed value: true and false; an integer of
+// -2^63 to 2^64-1 exactly; a real as a real; anything else (or with
+// --string) a string. An integer past 64 bits is refused: stored as a real,
+// it would be another number.
+std::optional<QVariant> parseValue(const QString& text, bool forceString) {
+  if (forceString) return QVariant(text);
+  if (text == QLatin1String("true")) return QVariant(true);
+  if (text == QLatin1String("false")) return QVariant(false);
+  static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+  if (integer.match(text).hasMatch()) {
+    bool ok = false;
+    if (const qint64 i = text.toLongLong(&ok); ok) return QVariant(i);
+    if (!text.startsWith(u'-'))
+      if (const quint64 u = text.toULongLong(&ok); ok) return QVariant(u);
+    return std::nullopt;
+  }
   bool ok = false;
-  const qint64 i = text.toLongLong(&ok);
-  if (ok) return i;
   const double d = text.toDouble(&ok);
-  if (ok) return d;
-  return text;
+  if (ok) return QVariant(d);
+  return QVariant(text);
 }
 
 void log(const QString& line) {
@@ -76,6 +112,23 @@ QVariantMap moduleSettings(const QString& only) {
       result.insert(it.key(), it.value());
   }
   return result;
+}
+
+// Why the suite cannot be used now, and what to do about it; empty when it
+// can. The tool says it in its own words, so the settings layer's log line
+// is left out.
+QString suiteProblem(QString* advice) {
+  tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+  QString why;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  const tv::UserDefaults::FileStatus status = suite.fileStatus(&why);
+  qInstallMessageHandler(previous);
+  if (status == tv::UserDefaults::FileStatus::Ok) return {};
+  *advice = status == tv::UserDefaults::FileStatus::Malformed
+                ? QStringLiteral("Mend it in a text editor where the line and column say, or move it away to start from "
+                                 "no settings.")
+                : QStringLiteral("Let your user read and write it, then try again.");
+  return QStringLiteral("the settings file %1 cannot be read: %2").arg(suite.filePath(), why);
 }
 
 int usage() {
@@ -133,12 +186,9 @@ int main(int argc, char** argv) {
 
   if (command == QLatin1String("get") && (args.size() == 2 || args.size() == 3)) {
     // An unreadable suite is not an empty one: say so instead of printing nothing.
-    tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
-    if (!suite.synchronize()) {
-      QFile file(suite.filePath());
-      const QString why = file.open(QIODevice::ReadOnly) ? QStringLiteral("it is not a valid settings file")
-                                                         : file.errorString();
-      fprintf(stderr, "tvsettings: cannot read %s: %s\n", qPrintable(suite.filePath()), qPrintable(why));
+    QString advice;
+    if (const QString problem = suiteProblem(&advice); !problem.isEmpty()) {
+      fprintf(stderr, "tvsettings: %s.\nIt is left as it is. %s\n", qPrintable(problem), qPrintable(advice));
       return 1;
     }
     if (args.size() == 3) {
@@ -153,7 +203,22 @@ int main(int argc, char** argv) {
 
   if (command == QLatin1String("set") &&
       (args.size() == 4 || (args.size() == 5 && args[4] == QLatin1String("--string")))) {
-    const QVariant value = parseValue(args[3], args.size() == 5);
+    const std::optional<QVariant> value = parseValue(args[3], args.size() == 5);
+    if (!value) {
+      fprintf(stderr,
+              "tvsettings: %s is an integer past 64 bits, which settings cannot hold; nothing was written\n"
+              "(integers go from -9223372036854775808 to 18446744073709551615; add --string to store the text)\n",
+              qPrintable(tv::forLog(args[3])));
+      return 1;
+    }
+    // Writing over a suite that cannot be read would leave only this key:
+    // the other settings are in the file that could not be read.
+    QString advice;
+    if (const QString problem = suiteProblem(&advice); !problem.isEmpty()) {
+      fprintf(stderr, "tvsettings: cannot set %s: %s.\nNothing was written, and the file is left as it is. %s\n",
+              qPrintable(tv::forLog(args[2])), qPrintable(problem), qPrintable(advice));
+      return 1;
+    }
     // Stay until the widget-reload request the store schedules 5 seconds after a
     // change, and pass it on to the widgets as the application does.
     tv::WidgetCenter::setShared(&YRGroupWidgetCenter::shared());
@@ -165,12 +230,13 @@ int main(int argc, char** argv) {
           tv::dispatch::mainAsync([] { QCoreApplication::exit(0); });
         });
     const QVariant before = store->objectForKey(args[2], args[1]);
-    if (!store->setObject(value, args[2], args[1])) {
-      fprintf(stderr, "tvsettings: cannot write %s: the settings file cannot be read or written\n",
-              qPrintable(VKMUserDefaults::appUserDefaults().filePath()));
+    if (!store->setObject(*value, args[2], args[1])) {
+      const tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+      fprintf(stderr, "tvsettings: cannot write %s: %s; nothing was written\n", qPrintable(suite.filePath()),
+              qPrintable(suite.lastWriteError()));
       return 1;
     }
-    log(QStringLiteral("%1 %2 set to %3").arg(args[1], args[2], describe(value)));
+    log(QStringLiteral("%1 %2 set to %3").arg(args[1], args[2], describe(*value)));
     // The store announces and reloads only real changes; an unchanged value ends here.
     if (VKMPreferencesForModules::isBefore(before, store->objectForKey(args[2], args[1]))) {
       log(QStringLiteral("value unchanged, no reload requested"));
