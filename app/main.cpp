@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
   running = &host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
                    [&host](const QStringList& handed) { host.handleInstanceMessage(handed); });
-  host.start(arguments);
+  // The user may choose to quit before anything starts (a settings file
+  // that cannot be read).
+  if (!host.start(arguments)) return 0;
   return app.exec();
 }

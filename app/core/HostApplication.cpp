@@ -100,10 +100,17 @@ HostApplication::~HostApplication() {
   // The main controller first: it holds the modules the others may show.
   delete mainController_.data();
   for (const QPointer<QObject>& o : topLevel_) delete o.data();
+  // After the last writes of what went: the settings in use reach a
+  // readable file.
+  if (settingsGuard_) settingsGuard_->writeBackIfUnreadable();
 }
 
-void HostApplication::start(const QStringList& arguments) {
+bool HostApplication::start(const QStringList& arguments) {
   host::applyApplicationIdentity();
+  // Before anything writes a setting: a file that cannot be read is the
+  // user's to decide about.
+  settingsGuard_ = std::make_unique<SettingsFileGuard>();
+  if (!settingsGuard_->checkAtStart()) return false;
   // Sleep and wake reach every module from launch on, not only once a group
   // notification centre exists.
   tv::startSleepMonitor();
@@ -112,7 +119,7 @@ void HostApplication::start(const QStringList& arguments) {
   QList<QPointer<QObject>> objects;
   if (!tv::Nib::load(QLatin1String(kMainNib), nullptr, this, &objects)) {
     tv::log(QStringLiteral("The main nib is missing"));
-    return;
+    return true;
   }
   topLevel_ = objects;
   for (const QPointer<QObject>& o : objects) {
@@ -126,10 +133,12 @@ void HostApplication::start(const QStringList& arguments) {
   }
   if (mainController_) mainMenu_ = mainController_->mainMenu();
   VKMWindowController::setMainMenu(mainMenu_);
-  if (!delegate_) return;
+  if (!delegate_) return true;
+  delegate_->setFoundSettingsItCouldNotRead(settingsGuard_->foundSettingsItCouldNotRead());
   delegate_->applicationDidFinishLaunching();
   if (delegate_->applicationShouldOpenUntitledFile()) delegate_->applicationOpenUntitledFile();
   handleArguments(arguments, false);
+  return true;
 }
 
 bool HostApplication::isModuleArgument(const QString& argument) {

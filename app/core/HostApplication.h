@@ -6,12 +6,14 @@
 // application's scheme, or a reopen.
 #include "app/core/AppDelegate.h"
 #include "app/core/OVAUpdater.h"
+#include "app/core/SettingsFileGuard.h"
 #include "app/core/VKMMainController.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 
 
 class HostApplication : public QObject {
@@ -20,10 +22,11 @@ class HostApplication : public QObject {
   HostApplication();
   ~HostApplication() override;
 
-  // Loads the main nib (the modules load while it does), finishes launching,
-  // answers the launch's open question, then handles the arguments the
-  // process was started with.
-  void start(const QStringList& arguments);
+  // Looks at the settings file first (SettingsFileGuard: false when the user
+  // chose to quit over one that cannot be read), loads the main nib (the
+  // modules load while it does), finishes launching, answers the launch's
+  // open question, then handles the arguments the process was started with.
+  bool start(const QStringList& arguments);
   // Arguments of this process or of a later start: every URL of the
   // application's scheme reaches the URL handler; without one, a later start
   // is a reopen. Other arguments are ignored with one log line.
@@ -43,6 +46,7 @@ class HostApplication : public QObject {
   VKMPreferences* preferences() const { return preferences_; }
   VKMShortcutsRecorder* shortcutsRecorder() const { return recorder_; }
   YRWhatNewControl* whatsNew() const { return whatsNew_; }
+  SettingsFileGuard* settingsGuard() const { return settingsGuard_.get(); }
   OVAUpdater* updater() const { return updater_; }
   tv::Menu* mainMenu() const { return mainMenu_; }
 
@@ -60,4 +64,5 @@ class HostApplication : public QObject {
   QPointer<YRWhatNewControl> whatsNew_;
   QPointer<OVAUpdater> updater_;
   QPointer<tv::Menu> mainMenu_;
+  std::unique_ptr<SettingsFileGuard> settingsGuard_;
 };

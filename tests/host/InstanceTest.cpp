@@ -1,6 +1,7 @@
 // The application as a process: one instance per user; a second start hands
 // its arguments over and exits.
 #include "common/modules/VKMConstants.h"
+#include "platform/core/PropertyList.h"
 #include "tests/support/ApplicationRun.h"
 #include "tests/support/BinaryPlist.h"
 #include "tests/support/TestSupport.h"
@@ -13,7 +14,10 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +105,51 @@ TEST(Instance, ACraftedSuiteIsSetAsideAndTheStartRunsOn) {
     first.terminate();
     first.waitForFinished(10000);
   }
+}
+
+// A suite saved with a typo while the application ran: another process's
+// write set it aside and stored its own key alone, and the application then
+// took that for its settings. Now nothing else writes over it, and the
+// settings the application held take its place when it quits.
+TEST(Instance, SettingsHeldWhenTheSuiteTurnsUnreadableAreWrittenAtQuit) {
+  const tvtest::ApplicationRun run;
+  const QString suite = run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences/" +
+                        vkm::kAppGroupId + ".plist";
+  QProcess app;
+  ASSERT_TRUE(startRunning(app, run));
+  // The launch's own writes are in once the socket answers.
+  QVariantMap held;
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    held = tv::plist::readFile(suite).value.toMap();
+    return held.contains("lastLaunchDate");
+  }));
+  QByteArray typo = tvtest::readFile(suite);
+  held = tv::plist::parse(typo).toMap();
+  typo.remove(typo.indexOf("</key>") + 5, 1);
+  {
+    // Under the suite's lock, as its writers take it: a write of the start
+    // still under way would replace the typo unseen.
+    const int lock = ::open(QFile::encodeName(suite + ".lock").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    tvtest::writeFile(suite, typo);
+    ::close(lock);
+  }
+  // Said at once; or, where a write of its start came after the typo, kept.
+  QByteArray heard;
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    heard += app.readAllStandardError();
+    return heard.contains("can no longer be read") || heard.contains("Kept the unreadable settings file");
+  })) << heard.constData();
+  app.terminate();
+  ASSERT_TRUE(app.waitForFinished(30000));
+  EXPECT_EQ(app.exitCode(), 0);
+  const QVariantMap after = tv::plist::readFile(suite).value.toMap();
+  for (auto it = held.cbegin(); it != held.cend(); ++it)
+    EXPECT_TRUE(tv::plist::equal(after.value(it.key()), it.value())) << it.key().toStdString();
+  const QStringList kept = QDir(QFileInfo(suite).path()).entryList({"*.corrupt-*"});
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(tvtest::readFile(QFileInfo(suite).path() + "/" + kept[0]), typo);
 }
 
 // A FIFO or a folder at the instance lock held nobody, and every start ran

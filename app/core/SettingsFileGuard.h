@@ -1,0 +1,53 @@
+#pragma once
+// The user's settings file, as the application answers for it. Other
+// processes refuse to write over a settings file they cannot read; the
+// application is the one that tells the user, so it decides:
+// - at start, before anything is written, a file it cannot read is the
+//   user's to decide about: quit and mend it by hand (it stays as it is), or
+//   go on with default settings (it is kept beside, under a name of its own);
+// - while it runs, a file that turns unreadable (a typo saved by hand) is
+//   said in a window at once; the settings in use stand, and they reach a
+//   readable file at the latest when the application quits, the unreadable
+//   one kept beside it.
+#include "platform/core/Clock.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+
+class SettingsFileGuard : public QObject {
+  Q_OBJECT
+ public:
+  explicit SettingsFileGuard(QObject* parent = nullptr);
+  ~SettingsFileGuard() override;
+
+  // Before the application writes anything: false when the user chose to
+  // quit. Watches the file from then on.
+  bool checkAtStart();
+  // Whether this start found settings it could not read: the user has
+  // settings, kept beside the file, and is no new user.
+  bool foundSettingsItCouldNotRead() const { return foundUnreadable_; }
+  // At quit: settings in use reach a readable file. Idempotent.
+  void writeBackIfUnreadable();
+
+  // Looks at the file now, as a change of it does (tests).
+  Q_INVOKABLE void check();
+
+ private:
+  bool canAsk() const;
+  void watch();
+  void changed();
+  void cancelPendingCheck();
+  void tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why);
+  void tellKept(const QString& kept, const QString& why);
+
+  tv::UserDefaults suite_;
+  QFileSystemWatcher watcher_;
+  tv::Clock* pendingClock_ = nullptr;
+  long long pendingCheck_ = 0;
+  bool foundUnreadable_ = false;
+  bool told_ = false;      // the present episode of an unreadable file was said
+  QString seenKept_;       // the last kept file the user knows of
+  bool wroteBack_ = false;
+};
