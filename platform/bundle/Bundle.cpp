@@ -136,8 +136,11 @@ Bundle* Bundle::bundleWithIdentifier(const QString& identifier) {
   Bundle* unloaded = nullptr;
   for (Bundle* b : g.order) {
     if (b->bundleIdentifier() != identifier) continue;
+    // Loaded code runs on whatever became of its folder.
     if (b->isLoaded()) return b;
-    if (!unloaded) unloaded = b;
+    // Bundles are never released: one whose folder is gone would never load
+    // and has no resources left, so it does not stand for the identifier.
+    if (!unloaded && QFileInfo(b->bundlePath()).isDir()) unloaded = b;
   }
   return unloaded;
 }

@@ -32,7 +32,8 @@ class Bundle : public QObject {
   // The bundle of the folder at `path`, made once per folder; null when no
   // folder exists there.
   static Bundle* bundleWithPath(const QString& path);
-  // A bundle made in this process with that identifier (loaded ones first).
+  // A bundle made in this process with that identifier: a loaded one first,
+  // else the first made whose folder is still there.
   static Bundle* bundleWithIdentifier(const QString& identifier);
   // The bundle whose code defines the class: a loaded bundle's executable, a
   // framework library `libNAME.so` beside a `NAME.framework` folder, else the

@@ -273,6 +273,32 @@ TEST_F(BundleTest, FindsTheBundleThatHoldsAClass) {
   EXPECT_EQ(tv::ClassRegistry::classNamed("VKMPluginsLoader"), &VKMPluginsLoader::staticMetaObject);
 }
 
+// Bundles are never released, so a bundle made for a folder since removed
+// (a module copy, an old install) stayed and answered for its identifier in
+// place of the one that is there now. Unloaded, such a bundle is no answer;
+// loaded, its code still runs, so it keeps answering.
+TEST_F(BundleTest, AnIdentifierIsAnsweredByABundleThatIsStillThere) {
+  const auto removedCopy = [](const char* name, const char* id, bool load) -> tv::Bundle* {
+    QTemporaryDir gone;
+    tv::Bundle* b = tv::Bundle::bundleWithPath(rt::copyDemoBundle(gone.path(), name, {{"CFBundleIdentifier", id}}));
+    if (b && load) EXPECT_TRUE(b->load()) << b->loadError().toStdString();
+    return b;
+  };
+  ASSERT_TRUE(removedCopy("movedAway", "com.x.movedAway", false));
+  EXPECT_EQ(tv::Bundle::bundleWithIdentifier("com.x.movedAway"), nullptr);
+  tv::Bundle* here = tv::Bundle::bundleWithPath(
+      rt::copyDemoBundle(dir.path(), "movedHere", {{"CFBundleIdentifier", "com.x.movedAway"}}));
+  ASSERT_TRUE(here);
+  EXPECT_EQ(tv::Bundle::bundleWithIdentifier("com.x.movedAway"), here);
+
+  tv::Bundle* loaded = removedCopy("loadedAway", "com.x.loadedAway", true);
+  ASSERT_TRUE(loaded && loaded->isLoaded());
+  ASSERT_TRUE(tv::Bundle::bundleWithPath(
+      rt::copyDemoBundle(dir.path(), "loadedHere", {{"CFBundleIdentifier", "com.x.loadedAway"}})));
+  EXPECT_EQ(tv::Bundle::bundleWithIdentifier("com.x.loadedAway"), loaded);
+  EXPECT_EQ(tv::Bundle::bundleForClass(loaded->principalClass()), loaded);
+}
+
 TEST_F(BundleTest, CreatesObjectsByClassName) {
   EXPECT_EQ(tv::ClassRegistry::create(QStringLiteral("NoSuchClass")), nullptr);
   std::unique_ptr<QObject> loader(tv::ClassRegistry::create(QStringLiteral("VKMPluginsLoader")));

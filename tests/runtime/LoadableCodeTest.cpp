@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -90,10 +92,11 @@ class LoadableCodeTest : public ::testing::Test {
     tv::loadable::setFileSystemHook({});
   }
 
-  int open(const QString& path) { return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC); }
+ public:
+  static int open(const QString& path) { return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC); }
 
   // The copy copyToLoad makes of the file at `path`.
-  int copyOf(const QString& path, QString* why, tv::loadable::Source* source) {
+  static int copyOf(const QString& path, QString* why, tv::loadable::Source* source) {
     const int fd = open(path);
     const int copy = tv::loadable::copyToLoad(fd, QStringLiteral("module"), why, source);
     ::close(fd);
@@ -260,70 +263,48 @@ TEST_F(LoadableCodeTest, CopiesToAnUnlinkedFileWhereExecutableMemoryIsRefused) {
 // crashed loads under way. The copy goes to the next private place that can
 // hold code (the process's own temporary folder, then a folder of the user's
 // cache home), unlinked; the checked file itself only where none can.
-TEST_F(LoadableCodeTest, CopiesToTheNextPrivatePlaceWhereTheRuntimeFolderCannotHoldCode) {
-  QTemporaryDir runtime, cache;
-  ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
-  tvtest::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
-  tvtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.path());
-  tv::loadable::setMemfdHook([](const char*, unsigned) {
-    errno = EACCES;
-    return -1;
-  });
-  const QString runtimeFolder = tv::SingleInstance::runtimeFolder();
-  const QString temporary = tv::paths::temporaryDirectory();
-  const QString cached = cache.path() + QStringLiteral("/tallyvane-code");
-  ASSERT_FALSE(runtimeFolder.isEmpty());
-  ASSERT_FALSE(temporary.isEmpty());
-  const QString path = craftElf(dir.filePath("module"), {{PT_LOAD, 0, 3 * 65536}}, 3 * 65536, kMiB);
-  struct stat checked {};
-  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &checked), 0);
-  QTemporaryDir elsewhere;
-  ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700), 0);
-  const QByteArray cachedName = QFile::encodeName(cached);
+struct CopyPlaces {
   struct Case {
     const char* name;
     QStringList noexec;             // folders mounted noexec
     QStringList noUnlinked;         // folders whose file system has no O_TMPFILE
     std::function<void()> prepare;  // what is in the cache folder's place
     QString folder;                 // where the copy goes; empty: the checked file
-    bool needsRoot;
   };
-  // The log says a place again only when it changes: no two cases in a row
-  // give the same line.
-  const Case cases[] = {
-      {"the runtime folder noexec", {runtimeFolder}, {}, {}, temporary, false},
-      {"the temporary folder noexec too", {runtimeFolder, temporary}, {}, {}, cached, false},
-      {"no unlinked files in the temporary folder", {runtimeFolder}, {temporary}, {}, temporary, false},
-      {"no unlinked files in the cache folder", {runtimeFolder, temporary}, {cached}, {}, cached, false},
-      {"the cache folder a link to a private folder",
-       {runtimeFolder, temporary},
-       {},
-       [&] { QFile::link(elsewhere.path(), cached); },
-       QString(),
-       false},
-      {"the cache folder open to others",
-       {runtimeFolder, temporary},
-       {},
-       [&] { ::mkdir(cachedName.constData(), 0777), ::chmod(cachedName.constData(), 0777); },
-       cached,
-       false},
-      {"the cache folder another user's",
-       {runtimeFolder, temporary},
-       {},
-       [&] {
-         ::mkdir(cachedName.constData(), 0700);
-         (void)::chown(cachedName.constData(), 65534, 65534);
-       },
-       QString(),
-       true},
-      {"no folder can hold code", {runtimeFolder, temporary, cached}, {}, {}, QString(), false},
-  };
-  const auto names = [](const QString& folder) {
+
+  QTemporaryDir runtime, cache, elsewhere;
+  std::optional<tvtest::ScopedEnv> runtimeEnv, cacheEnv;
+  QString runtimeFolder, temporary, cached, path;
+  struct stat checked {};
+
+  // Executable memfds refused, the runtime and cache homes of its own, and a
+  // module in `dir` to copy.
+  void setUp(const QTemporaryDir& dir) {
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700), 0);
+    runtimeEnv.emplace("XDG_RUNTIME_DIR", runtime.path());
+    cacheEnv.emplace("XDG_CACHE_HOME", cache.path());
+    tv::loadable::setMemfdHook([](const char*, unsigned) {
+      errno = EACCES;
+      return -1;
+    });
+    runtimeFolder = tv::SingleInstance::runtimeFolder();
+    temporary = tv::paths::temporaryDirectory();
+    cached = cache.path() + QStringLiteral("/tallyvane-code");
+    ASSERT_FALSE(runtimeFolder.isEmpty());
+    ASSERT_FALSE(temporary.isEmpty());
+    path = craftElf(dir.filePath("module"), {{PT_LOAD, 0, 3 * 65536}}, 3 * 65536, kMiB);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &checked), 0);
+  }
+
+  static QStringList names(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  };
-  for (const Case& c : cases) {
+  }
+
+  // Copies the module with the case's folders and checks where the copy went
+  // and the one line that says so.
+  void expectCopiedAsSaid(const Case& c) {
     SCOPED_TRACE(c.name);
-    if (c.needsRoot && ::geteuid() != 0) continue;
     QFile::remove(cached);
     QDir(cached).removeRecursively();
     if (c.prepare) c.prepare();
@@ -335,7 +316,7 @@ TEST_F(LoadableCodeTest, CopiesToTheNextPrivatePlaceWhereTheRuntimeFolderCannotH
     tvtest::LogCapture log;
     QString why;
     tv::loadable::Source source{};
-    const int copy = copyOf(path, &why, &source);
+    const int copy = LoadableCodeTest::copyOf(path, &why, &source);
     ASSERT_GE(copy, 0) << why.toStdString();
     struct stat st {};
     ASSERT_EQ(::fstat(copy, &st), 0);
@@ -359,12 +340,58 @@ TEST_F(LoadableCodeTest, CopiesToTheNextPrivatePlaceWhereTheRuntimeFolderCannotH
       EXPECT_TRUE(contents(copy) == tvtest::readFile(path).left(3 * 65536));
       EXPECT_TRUE(said.first().contains(c.folder)) << said.first().toStdString();
       struct stat folder {};
-      ASSERT_EQ(::lstat(QFile::encodeName(c.folder).constData(), &folder), 0);
+      EXPECT_EQ(::lstat(QFile::encodeName(c.folder).constData(), &folder), 0);
       EXPECT_TRUE(S_ISDIR(folder.st_mode) && (folder.st_mode & 07777) == 0700 && folder.st_uid == ::getuid());
       EXPECT_TRUE(mapsAsCode(copy)) << std::strerror(errno);
     }
     ::close(copy);
   }
+};
+
+TEST_F(LoadableCodeTest, CopiesToTheNextPrivatePlaceWhereTheRuntimeFolderCannotHoldCode) {
+  CopyPlaces places;
+  ASSERT_NO_FATAL_FAILURE(places.setUp(dir));
+  const QString &runtimeFolder = places.runtimeFolder, &temporary = places.temporary, &cached = places.cached;
+  const QByteArray cachedName = QFile::encodeName(cached);
+  // The log says a place again only when it changes: no two cases in a row
+  // give the same line.
+  const CopyPlaces::Case cases[] = {
+      {"the runtime folder noexec", {runtimeFolder}, {}, {}, temporary},
+      {"the temporary folder noexec too", {runtimeFolder, temporary}, {}, {}, cached},
+      {"no unlinked files in the temporary folder", {runtimeFolder}, {temporary}, {}, temporary},
+      {"no unlinked files in the cache folder", {runtimeFolder, temporary}, {cached}, {}, cached},
+      {"the cache folder a link to a private folder",
+       {runtimeFolder, temporary},
+       {},
+       [&] { QFile::link(places.elsewhere.path(), cached); },
+       QString()},
+      {"the cache folder open to others",
+       {runtimeFolder, temporary},
+       {},
+       [&] { ::mkdir(cachedName.constData(), 0777), ::chmod(cachedName.constData(), 0777); },
+       cached},
+      {"no folder can hold code", {runtimeFolder, temporary, cached}, {}, {}, QString()},
+  };
+  for (const CopyPlaces::Case& c : cases) {
+    places.expectCopiedAsSaid(c);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Only root can give the cache folder to another user.
+TEST_F(LoadableCodeTest, PassesOverACacheFolderOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the cache folder to another user";
+  CopyPlaces places;
+  ASSERT_NO_FATAL_FAILURE(places.setUp(dir));
+  const QByteArray cachedName = QFile::encodeName(places.cached);
+  places.expectCopiedAsSaid({"the cache folder another user's",
+                             {places.runtimeFolder, places.temporary},
+                             {},
+                             [&] {
+                               ::mkdir(cachedName.constData(), 0700);
+                               ASSERT_EQ(::chown(cachedName.constData(), 65534, 65534), 0);
+                             },
+                             QString()});
 }
 
 }  // namespace

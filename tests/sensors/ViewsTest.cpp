@@ -138,9 +138,9 @@ TEST_F(SensorViews, MenuBarTextsWidthsAndTooltips) {
   EXPECT_EQ(fanView->toolTip(), "Fans: 40%\n2400 rpm");
 }
 
-// No reading (the helper away, the chosen sensor or fan missing) is shown as
-// none, whatever the text choice: never as 0 degrees or 0 rpm, never in the
-// alert colour.
+// No reading (the helper away, the chosen sensor or fan missing or listed
+// without its reading) is shown as none, whatever the text choice: never as 0
+// degrees or 0 rpm, never in the alert colour, which a reading of 0 takes.
 TEST_F(SensorViews, WithoutAReadingTheItemsShowNone) {
   TEMPModule temperatures(temp::kModuleId);
   FansModule fanModule(fans::kModuleId);
@@ -149,32 +149,51 @@ TEST_F(SensorViews, WithoutAReadingTheItemsShowNone) {
   ASSERT_TRUE(tempView && fanView);
   tempView->show();
   fanView->show();
-  // The model's own no-reading forms: nothing at all, and a chosen key that is away.
-  temperatures.model()->setSelectedTEMPForMenuBar("TC9Z");
-  temperatures.model()->completeModelDataBuildUpWithDico(QVariantMap{{"TC0P", temperature("Package", 48)}});
-  fanModule.model()->setSelectedFansForMenuBar("gone");
-  fanModule.model()->completeModelDataBuildUpWithDico(QVariantMap{{"f", fan("CPU Fan", 2400, 3000)}});
+  // The models' own forms of the chosen entry, from what the helper replied.
+  const auto chosen = [&](const QString& sensor, const QVariantMap& sensors, const QString& fanKey,
+                          const QVariantMap& fanEntries) {
+    temperatures.model()->setSelectedTEMPForMenuBar(sensor);
+    temperatures.model()->completeModelDataBuildUpWithDico(sensors);
+    fanModule.model()->setSelectedFansForMenuBar(fanKey);
+    fanModule.model()->completeModelDataBuildUpWithDico(fanEntries);
+    return std::pair(temperatures.model()->modelData(), fanModule.model()->modelData());
+  };
+  const auto withoutValue = [](QVariantMap entry) {
+    entry.remove(s::kValue);
+    return entry;
+  };
+  const QVariantMap package{{"TC0P", temperature("Package", 48)}};
+  const auto [awayTemperatures, awayFans] = chosen("TC9Z", package, "gone", {{"f", fan("CPU Fan", 2400, 3000)}});
+  // Listed without a reading: the fan with its maximum, so that a speed of 0
+  // would be a stopped fan, in the alert colour.
+  const auto [unreadTemperatures, unreadFans] =
+      chosen("TA0P", {{"TA0P", withoutValue(temperature("Ambient", 0))}, {"TC0P", temperature("Package", 48)}}, "f",
+             {{"f", withoutValue(fan("CPU Fan", 0, 3000))}});
   const struct {
     const char* name;
     QVariantMap temperatures, fans;
   } data[] = {{"helper away", {}, {}},
-              {"chosen one away", temperatures.model()->modelData(), fanModule.model()->modelData()}};
+              {"chosen one away", awayTemperatures, awayFans},
+              {"chosen one without a reading", unreadTemperatures, unreadFans}};
   const struct {
     qint64 tempText, fanText;
     QString tempShown, fanShown, tempTip, fanTip;
   } choices[] = {{0, fans::kTextPercentage, "-", "-", "", ""},
                  {0, fans::kTextSpeed, "-", "-", "", ""},
                  {1, fans::kTextNone, "", "", "Temperature: -", "Fans: -"}};
+  const auto show = [&](const QVariantMap& temperatureData, const QVariantMap& fanData) {
+    tempView->setModelData(temperatureData);
+    fanView->setModelData(fanData);
+    tempView->updateView();
+    fanView->updateView();
+    tvtest::settle();
+  };
   for (const auto& d : data) {
     for (const auto& c : choices) {
       SCOPED_TRACE(testing::Message() << d.name << ", text " << c.tempText << "/" << c.fanText);
       post(temp::kMenuBarText, c.tempText);
       post(fans::kMenuBarText, c.fanText);
-      tempView->setModelData(d.temperatures);
-      fanView->setModelData(d.fans);
-      tempView->updateView();
-      fanView->updateView();
-      tvtest::settle();
+      show(d.temperatures, d.fans);
       EXPECT_EQ(tempView->percentageLabel()->stringValue(), c.tempShown);
       EXPECT_EQ(fanView->percentageLabel()->stringValue(), c.fanShown);
       EXPECT_EQ(tempView->toolTip(), c.tempTip);
@@ -183,6 +202,12 @@ TEST_F(SensorViews, WithoutAReadingTheItemsShowNone) {
       EXPECT_EQ(fanView->gaugeView()->innerColor(), fanView->colorObject()->statusLabelColor());
     }
   }
+  // The same entries with a reading of 0 do alert.
+  const auto [zeroTemperatures, zeroFans] =
+      chosen("TA0P", {{"TA0P", temperature("Ambient", 0)}}, "f", {{"f", fan("CPU Fan", 0, 3000)}});
+  show(zeroTemperatures, zeroFans);
+  EXPECT_EQ(tempView->gaugeView()->innerColor(), tempView->colorObject()->alertColor());
+  EXPECT_EQ(fanView->gaugeView()->innerColor(), fanView->colorObject()->alertColor());
 }
 
 // A fan whose driver gives no maximum has no percentage: the menu bar shows

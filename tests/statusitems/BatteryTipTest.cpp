@@ -2,13 +2,14 @@
 // battery, loaded by the host. Showing no text (display 2), the charge and the
 // time remaining are only in the tooltip; with its text shown, the item's
 // tooltip still carries the value; while its panel is open the item's texts
-// dim to 0.95 and the glyph is opaque.
+// dim to 0.95 and the glyph, drawn at 0.7 in plain black otherwise, is opaque.
 #include "app/core/HostApplication.h"
 #include "app/core/VKMComboController.h"
 #include "app/core/VKMMainController.h"
 #include "app/core/VKMMenubarItemController.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "app/core/VKMStatusItemView.h"
+#include "platform/gui/Color.h"
 #include "platform/gui/TextField.h"
 #include "platform/status/HeadlessPresenter.h"
 #include "platform/status/StatusBar.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -37,6 +39,7 @@ class BatteryTip : public hosttest::HostTest {
   }
   void TearDown() override {
     app.reset();
+    tv::NamedColors::setMainResourcesResolver({});
     HostTest::TearDown();
   }
   QString toolTipOf(const QString& item) const {
@@ -49,6 +52,7 @@ class BatteryTip : public hosttest::HostTest {
     return nullptr;
   }
   static bool shows(const QString& text) { return fieldShowing(text) != nullptr; }
+  QTemporaryDir resources;  // named colours of a test's own
   std::unique_ptr<HostApplication> app;
 };
 
@@ -80,6 +84,11 @@ TEST_F(BatteryTip, TheTextlessDisplayCarriesItsTipToTheItem) {
 }
 
 TEST_F(BatteryTip, ThePanelOpenHighlightsTheItemsGlyphAndTexts) {
+  // Glyphs in plain black, as on a light bar: the glyph is dimmed until the
+  // panel opens.
+  tvtest::writeFile(resources.filePath("NamedColors.plist"),
+                    "<plist version=\"1.0\"><dict><key>VKLevel1</key><string>rgba 0 0 0 1</string></dict></plist>");
+  tv::NamedColors::setMainResourcesResolver([path = resources.path()] { return path; });
   setModuleStatus({{kBattery, qint64(1)}});
   app = std::make_unique<HostApplication>();
   app->start({});
@@ -101,20 +110,24 @@ TEST_F(BatteryTip, ThePanelOpenHighlightsTheItemsGlyphAndTexts) {
       }
   }
   ASSERT_TRUE(text && glyph);
-  EXPECT_NEAR(text->textColor().alphaF(), 1.0, 0.01);
+  // The texts' and the glyph's alpha, closed and open.
+  const auto drawnAt = [&](double textAlpha, double glyphAlpha) {
+    return tvtest::waitFor([&] {
+      return std::abs(text->textColor().alphaF() - textAlpha) < 0.01 &&
+             std::abs(glyph->alphaValue() - glyphAlpha) < 0.01;
+    });
+  };
+  EXPECT_TRUE(drawnAt(1.0, 0.7)) << text->textColor().alphaF() << " " << glyph->alphaValue();
 
   // The click opens the panel; the item is drawn highlighted, and what its
   // view learns while drawing reaches the glyph and the texts.
   presenter->click(item->menubarStatusItem(), QPoint(400, 22));
   ASSERT_TRUE(item->statusItemView()->statusBarHighlight());
-  EXPECT_TRUE(tvtest::waitFor([&] { return std::abs(text->textColor().alphaF() - 0.95) < 0.01; }))
-      << text->textColor().alphaF();
-  EXPECT_DOUBLE_EQ(glyph->alphaValue(), 1.0);
-  // Closed again: the texts come back to full strength.
+  EXPECT_TRUE(drawnAt(0.95, 1.0)) << text->textColor().alphaF() << " " << glyph->alphaValue();
+  // Closed again: back to full strength, and the glyph dimmed.
   presenter->click(item->menubarStatusItem(), QPoint(400, 22));
   EXPECT_FALSE(item->statusItemView()->statusBarHighlight());
-  EXPECT_TRUE(tvtest::waitFor([&] { return std::abs(text->textColor().alphaF() - 1.0) < 0.01; }))
-      << text->textColor().alphaF();
+  EXPECT_TRUE(drawnAt(1.0, 0.7)) << text->textColor().alphaF() << " " << glyph->alphaValue();
 }
 
 }  // namespace
