@@ -37,7 +37,7 @@ QString decode(const QByteArray& bytes, QString* text) {
     while (!head.isEmpty() && isXmlSpace(char16_t(head.front()))) head = head.sliced(1);
     QXmlStreamReader declaration(QByteArray::fromRawData(head.data(), head.size()));
     if (declaration.readNext() != QXmlStreamReader::StartDocument)
-      return QStringLiteral("malformed XML: %1").arg(declaration.errorString());
+      return QStringLiteral("malformed XML: %1").arg(forLog(declaration.errorString()));  // it quotes the declaration
     name = declaration.documentEncoding().toString();
   }
   QStringDecoder decoder = encoding            ? QStringDecoder(*encoding)
@@ -50,14 +50,12 @@ QString decode(const QByteArray& bytes, QString* text) {
                          .arg(name.isEmpty() ? QString::fromLatin1(decoder.name()) : forLog(name)));
   // UTF-16 decodes a surrogate without its other half as it is, and the
   // reader would take it as '?'.
-  const QChar* c = text->constData();
-  for (qsizetype i = 0, n = text->size(); i < n; ++i) {
-    if (!c[i].isSurrogate()) continue;
-    if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate()) {
+  const QStringView decoded(*text);
+  for (qsizetype i = 0; i < decoded.size(); ++i) {
+    if (isSurrogatePair(decoded, i))
       ++i;
-      continue;
-    }
-    return malformed(QStringLiteral("text holding %1").arg(whyNotXmlText(QStringView(c + i, 1))));
+    else if (decoded[i].isSurrogate())
+      return malformed(QStringLiteral("text holding %1").arg(whyNotXmlText(decoded.sliced(i, 1))));
   }
   return {};
 }
@@ -228,7 +226,7 @@ class XmlReader {
         break;
       case True:
       case False:
-        if (!QStringView(text).trimmed().isEmpty())
+        if (!trimmedXmlSpace(text).isEmpty())
           return malformed(QStringLiteral("text inside <%1/>, %2").arg(name, quoted(text)));
         value = known->second == True;
         break;
@@ -384,7 +382,7 @@ class XmlWriter {
     for (qsizetype i = 0; i < s.size(); ++i) {
       const char16_t c = s[i].unicode();
       n += c == u'&' ? 5 : c == u'<' || c == u'>' ? 4 : c == u'\r' ? 5 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-      if (QChar::isHighSurrogate(c)) ++i, ++n;  // a pair: four bytes
+      if (isSurrogatePair(s, i)) ++i, ++n;  // four bytes
     }
     if (grow(n)) {
       const QByteArray utf8 = s.toUtf8();

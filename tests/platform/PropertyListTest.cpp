@@ -391,6 +391,9 @@ void expectRefused(const std::vector<Refused>& cases) {
     EXPECT_FALSE(v.isValid()) << tv::plist::toXml(v).toStdString();
     EXPECT_TRUE(error.contains(c.why)) << error.toStdString();
     EXPECT_EQ(log.lines().filter("Refused a property list").size(), 1) << log.lines().join('\n').toStdString();
+    // What the document says is quoted, never a line of its own.
+    for (const QString& line : log.lines())
+      EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r') || line.contains(u'\x1b')) << line.toStdString();
   }
 }
 
@@ -580,6 +583,25 @@ TEST(PropertyList, NumbersReadExactlyOrNotAtAll) {
   EXPECT_TRUE(std::signbit(tv::plist::parse(written).toMap().value("z").toDouble()));
 }
 
+// <true/> and <false/> hold nothing but XML white space, as every other
+// scalar reads over it; QString's wider idea of white space read a no-break
+// or ideographic space inside them as nothing.
+TEST(PropertyList, BooleansHoldNothingButXmlWhiteSpace) {
+  const auto holdingTrue = [](const QByteArray& text) { return xmlDict("<key>b</key><true>" + text + "</true>"); };
+  expectRead({
+      {"empty", xmlDict("<key>b</key><true/>"), keyed("b", true)},
+      {"false, empty", xmlDict("<key>b</key><false></false>"), keyed("b", false)},
+      {"XML white space", holdingTrue(" \t\r\n"), keyed("b", true)},
+  });
+  expectRefused({
+      {"a no-break space", holdingTrue("\xc2\xa0"), "text inside <true/>"},
+      {"one by reference", holdingTrue("&#xA0;"), "text inside <true/>"},
+      {"a line separator", xmlDict("<key>b</key><false>\xe2\x80\xa8</false>"), "text inside <false/>"},
+      {"an ideographic space", holdingTrue("\xe3\x80\x80"), "text inside <true/>"},
+      {"a word", holdingTrue("yes"), "text inside <true/>"},
+  });
+}
+
 // Dates that are no dates read as assorted others (2020-13-45 as 2019-12-31,
 // 23:59:60 as the next second, an offset ignored); the writer wrote years
 // before 1000 or after 9999 in three or five digits, which no reader takes
@@ -665,6 +687,10 @@ TEST(PropertyList, FilesInEveryEncodingXmlAllowsReadAsMeant) {
   expectRefused({
       {"an encoding no decoder knows", QByteArray(latin1).replace("ISO-8859-1", "x-unknown-8"), "x-unknown-8"},
       {"a declared UTF-8 that is not", QByteArray(latin1).replace("ISO-8859-1", "UTF-8"), "no text in UTF-8"},
+      {"an encoding name across two lines", QByteArray(latin1).replace("ISO-8859-1", "x\nSECOND LINE"),
+       "x\\nSECOND LINE"},
+      {"an encoding name holding a carriage return", QByteArray(latin1).replace("ISO-8859-1", "x\rSECOND"),
+       "x\\rSECOND"},
   });
 }
 
