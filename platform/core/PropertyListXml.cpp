@@ -291,7 +291,9 @@ class XmlReader {
     }
   }
 
-  // Base64, white space between: the whole of it, with the padding it needs.
+  // Base64 as writers write it: groups of four characters, the last padded
+  // with one or two '=' (none missing, none inside), XML white space
+  // anywhere between.
   static QVariant data(const QString& text) {
     QByteArray base64;
     base64.reserve(text.size());
@@ -300,9 +302,8 @@ class XmlReader {
       if (c.unicode() >= 0x80) return {};
       base64 += char(c.unicode());
     }
-    qsizetype digits = base64.size();
-    while (digits > 0 && base64[digits - 1] == '=') --digits;
-    if (digits % 4 == 1) return {};  // six bits short of a byte
+    if (base64.size() % 4 != 0) return {};
+    // Strict decoding refuses '=' anywhere but in the last two places.
     auto decoded =
         QByteArray::fromBase64Encoding(base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return {};

@@ -583,6 +583,35 @@ TEST(PropertyList, NumbersReadExactlyOrNotAtAll) {
   EXPECT_TRUE(std::signbit(tv::plist::parse(written).toMap().value("z").toDouble()));
 }
 
+// Data is base64 as writers write it: groups of four, the last padded with
+// one or two '=', XML white space anywhere between. Missing padding was read
+// (QUI as "AB"), though the rule and other readers refuse it.
+TEST(PropertyList, DataIsBase64WithItsPadding) {
+  const auto data = [](const QByteArray& text) { return xmlDict("<key>d</key><data>" + text + "</data>"); };
+  expectRead({
+      {"empty", data(""), keyed("d", QByteArray())},
+      {"white space only", data("\n\t "), keyed("d", QByteArray())},
+      {"whole groups", data("QUJD"), keyed("d", QByteArray("ABC"))},
+      {"one '='", data("QUI="), keyed("d", QByteArray("AB"))},
+      {"two '='", data("QQ=="), keyed("d", QByteArray("A"))},
+      {"in lines, indented", data("\n\t\tQUJD\n\t\tQUI=\n\t"), keyed("d", QByteArray("ABCAB"))},
+      {"white space inside a group and its padding", data("Q Q\r\n= ="), keyed("d", QByteArray("A"))},
+  });
+  expectRefused({
+      {"one '=' missing", data("QQ="), "data that is no base64"},
+      {"padding missing", data("QUI"), "data that is no base64"},
+      {"two missing", data("QQ"), "data that is no base64"},
+      {"six bits short of a byte", data("QUJDQ"), "data that is no base64"},
+      {"three '='", data("Q==="), "data that is no base64"},
+      {"padding in the middle", data("QQ==QUJD"), "data that is no base64"},
+      {"padding past a whole group", data("QUJD===="), "data that is no base64"},
+      {"a character of no base64", data("QU*D"), "data that is no base64"},
+      {"the URL alphabet", data("__-_"), "data that is no base64"},
+      {"a character past ASCII", data("QUJ\xc3\x84"), "data that is no base64"},
+      {"white space other than XML's", data("QUJD\xc2\xa0"), "data that is no base64"},
+  });
+}
+
 // <true/> and <false/> hold nothing but XML white space, as every other
 // scalar reads over it; QString's wider idea of white space read a no-break
 // or ideographic space inside them as nothing.
