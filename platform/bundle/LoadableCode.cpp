@@ -87,42 +87,25 @@ void sayWhere(const QString& line) {
   tv::log(line);
 }
 
-// A folder of the user's cache home for copies, made when missing.
+// The folder of the user's cache home for copies (made by openPlace).
 QString cacheFolder(QString* why) {
   const QString cache = paths::cacheHome();
-  const QString folder = cache + QStringLiteral("/tallyvane-code");
   if (!QDir().mkpath(cache)) {
     *why = QStringLiteral("cannot make %1").arg(cache);
     return {};
   }
-  if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-    *why = QStringLiteral("cannot make %1: %2").arg(folder, errorText(errno));
-    return {};
-  }
-  return folder;
+  return cache + QStringLiteral("/tallyvane-code");
 }
 
-// The folder `path` open, when a copy may go in it: a real folder (not a
-// link) of the user's, reachable by nobody else (made so), whose file system
-// lets files be mapped executable. Else -1 and `why`.
+// The folder `path` open, when a copy may go in it: a private folder of the
+// user's (made so) whose file system lets files be mapped executable. Else
+// -1 and `why`.
 int openPlace(const QString& path, FileSystem* seen, QString* why) {
-  const int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder < 0) {
-    const int error = errno;
-    struct stat st {};
-    *why = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)
-               ? QStringLiteral("%1 is a link").arg(path)
-               : QStringLiteral("%1: %2").arg(path, errorText(error));
-    return -1;
-  }
-  struct stat st {};
+  const int folder = paths::openPrivateFolder(path, why);
+  if (folder < 0) return -1;
   struct statvfs fs {};
-  if (::fstat(folder, &st) != 0 || ::fstatvfs(folder, &fs) != 0) {
+  if (::fstatvfs(folder, &fs) != 0) {
     *why = QStringLiteral("%1: %2").arg(path, errorText(errno));
-  } else if (st.st_uid != ::getuid()) {
-    *why = QStringLiteral("%1 belongs to another user").arg(path);
-  } else if ((st.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0) {
-    *why = QStringLiteral("cannot make %1 private: %2").arg(path, errorText(errno));
   } else {
     *seen = FileSystem{(fs.f_flag & ST_NOEXEC) != 0, true};
     if (fileSystemHook()) fileSystemHook()(path, seen);

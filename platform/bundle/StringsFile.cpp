@@ -5,19 +5,30 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace tv::strings {
 namespace {
 
+// The text of an old-style table: UTF-16 in the byte order its mark shows,
+// else UTF-8. The mark is no text.
 QString decode(const QByteArray& bytes) {
-  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-    QStringDecoder d(QStringDecoder::Utf16, QStringDecoder::Flag::ConvertInitialBom);
-    QString s = d.decode(bytes);
-    if (s.startsWith(QChar(0xFEFF))) s.remove(0, 1);
-    return s;
-  }
-  QString s = QString::fromUtf8(bytes);
-  if (s.startsWith(QChar(0xFEFF))) s.remove(0, 1);
-  return s;
+  const QStringConverter::Encoding encoding = bytes.startsWith("\xFF\xFE")   ? QStringConverter::Utf16LE
+                                              : bytes.startsWith("\xFE\xFF") ? QStringConverter::Utf16BE
+                                                                             : QStringConverter::Utf8;
+  return QStringDecoder(encoding).decode(bytes);
+}
+
+// Whether the table is stored as a property list: binary, or XML in any
+// encoding the property-list reader takes (a byte-order mark, UTF-16 without
+// one). No old-style table starts with '<'.
+bool isPropertyList(const QByteArray& bytes) {
+  if (bytes.startsWith("bplist")) return true;
+  const QByteArrayView head = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 256));
+  QStringDecoder decoder(QStringConverter::encodingForData(head, u'<').value_or(QStringConverter::Utf8));
+  const QString text = decoder.decode(head);
+  const auto first = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+  return first != text.cend() && *first == u'<';
 }
 
 int hexValue(QChar c) {
@@ -182,8 +193,7 @@ class Parser {
 }  // namespace
 
 Table parse(const QByteArray& bytes) {
-  const QByteArray head = bytes.left(64).trimmed();
-  if (bytes.startsWith("bplist") || head.startsWith("<?xml") || head.startsWith("<plist")) {
+  if (isPropertyList(bytes)) {
     Table t;
     QString error;
     const QVariant v = plist::parse(bytes, &error);

@@ -2,8 +2,10 @@
 // Localisation tables in the Apple ".strings" format: `"key" = "value";` entries
 // with C comments, backslash escapes (\n, \t, \", \\, \Uxxxx, octal), unquoted
 // keys and values made of letters, digits and _ . $ : / -, and `"key";` for a
-// value equal to its key. UTF-8 or UTF-16 (with a byte-order mark). A table
-// stored as an XML or binary property list (a dictionary of strings) is read too.
+// value equal to its key. UTF-8, or UTF-16 of either byte order with a
+// byte-order mark. A table stored as a property list (a dictionary of
+// strings), binary or XML in any encoding the property-list reader takes, is
+// read as one.
 #include <QByteArray>
 #include <QHash>
 #include <QString>

@@ -97,7 +97,8 @@ TemporaryFolder& temporaryFolder() {
   static TemporaryFolder folder;
   return folder;
 }
-// Still ours: a real folder (not a link), owned by us, reachable by no one else.
+// A private folder: a real folder (not a link), owned by us, reachable by no
+// one else.
 bool isPrivateFolder(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
@@ -388,6 +389,48 @@ bool openTemporaryFile(QFile& file, const QString& path, QIODevice::OpenMode mod
   if (file.open(fd, mode, QFileDevice::AutoCloseHandle)) return true;
   ::close(fd);
   return false;
+}
+
+int openPrivateFolder(const QString& path, QString* why) {
+  const QByteArray name = QFile::encodeName(path);
+  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+    *why = QStringLiteral("cannot make %1: %2").arg(path, errorText(errno));
+    return -1;
+  }
+  // Checked and made private through the descriptor: a name swapped
+  // meanwhile changes nothing else.
+  const int folder = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) {
+    const int error = errno;
+    struct stat st {};
+    const bool link = ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    *why = link               ? QStringLiteral("%1 is not a folder but a link").arg(path)
+           : error == ENOTDIR ? QStringLiteral("%1 is not a folder").arg(path)
+                              : QStringLiteral("cannot use %1: %2").arg(path, errorText(error));
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(folder, &st) != 0) {
+    *why = QStringLiteral("cannot use %1: %2").arg(path, errorText(errno));
+  } else if (st.st_uid != ::getuid()) {
+    *why = QStringLiteral("%1 belongs to another user").arg(path);
+  } else if (!isPrivateFolder(st) && ::fchmod(folder, 0700) != 0) {
+    *why = QStringLiteral("cannot make %1 private: %2").arg(path, errorText(errno));
+  } else {
+    return folder;
+  }
+  ::close(folder);
+  return -1;
+}
+
+bool makePrivateFolder(const QString& path, QString* why) {
+  const Descriptor folder(openPrivateFolder(path, why));
+  return folder.fd >= 0;
+}
+
+bool isPrivateFolder(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && isPrivateFolder(st);
 }
 
 QString procRoot() { return envOr("TALLYVANE_PROC_ROOT", QStringLiteral("/proc")); }

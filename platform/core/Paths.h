@@ -56,6 +56,17 @@ bool makeTemporaryFolder(const QString& path);
 // makes it (mode 0600) or empties it; ReadWrite makes it. False when it
 // cannot (errno says why).
 bool openTemporaryFile(QFile& file, const QString& path, QIODevice::OpenMode mode);
+// A private folder: a real folder (not a link) of this user's that nobody
+// else can reach. Opens `path` as one: made (mode 0700) when missing, made
+// 0700 when it is open to others. The descriptor (a folder, close-on-exec)
+// is the caller's; -1 and `why` when `path` is a link or no folder, is
+// another user's, or cannot be made or made private.
+int openPrivateFolder(const QString& path, QString* why);
+// The same for a caller that goes by the name: whether `path` is now one.
+bool makePrivateFolder(const QString& path, QString* why);
+// Whether `path` is one as it is, nothing made or changed (for a folder
+// another program makes, as the login manager makes /run/user/<uid>).
+bool isPrivateFolder(const QString& path);
 // The XDG base folders: the variable's absolute paths (a relative one is
 // ignored, as the base-directory rules say), else the default.
 QString configHome();      // $XDG_CONFIG_HOME or ~/.config

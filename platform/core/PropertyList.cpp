@@ -21,12 +21,6 @@ namespace {
 // Seconds between 1970-01-01 and the property-list epoch 2001-01-01.
 constexpr qint64 kEpoch2001 = 978307200;
 
-QStringView trimmedXmlSpace(QStringView text) {
-  while (!text.isEmpty() && isXmlSpace(text.front().unicode())) text = text.sliced(1);
-  while (!text.isEmpty() && isXmlSpace(text.back().unicode())) text.chop(1);
-  return text;
-}
-
 __extension__ typedef __int128 Wide;
 
 Wide wide(const QVariant& v) { return isUnsignedInteger(v) ? Wide(v.toULongLong()) : Wide(v.toLongLong()); }
@@ -58,6 +52,12 @@ int digits(QStringView text, qsizetype at, int n) {
 
 }  // namespace
 
+QStringView trimmedXmlSpace(QStringView text) {
+  while (!text.isEmpty() && isXmlSpace(text.front().unicode())) text = text.sliced(1);
+  while (!text.isEmpty() && isXmlSpace(text.back().unicode())) text.chop(1);
+  return text;
+}
+
 QString nestedTooDeep() { return QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth); }
 
 QString largerThanALimit() { return QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes); }
@@ -68,7 +68,7 @@ QString whyNotXmlText(QStringView s) {
     const char16_t c = s[i].unicode();
     if ((c >= 0x20 && c < 0xD800) || c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0xE000 && c <= 0xFFFD))
       continue;
-    if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate()) {
+    if (isSurrogatePair(s, i)) {
       ++i;
       continue;
     }

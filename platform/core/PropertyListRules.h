@@ -17,8 +17,16 @@ namespace tv::plist::detail {
 QString nestedTooDeep();  // why a value nested past kMaxDepth is refused
 QString largerThanALimit();
 
-// XML's white space: space, tab, line feed, carriage return.
+// XML's white space: space, tab, line feed, carriage return. Scalars read
+// over their whole text with it around, and no other.
 constexpr bool isXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+QStringView trimmedXmlSpace(QStringView text);
+
+// A surrogate pair starts at `i`: a high surrogate, then a low one. Any
+// other surrogate stands alone, which no text holds.
+constexpr bool isSurrogatePair(QStringView s, qsizetype i) {
+  return i + 1 < s.size() && s[i].isHighSurrogate() && s[i + 1].isLowSurrogate();
+}
 
 // Text: every character XML 1.0 can carry (tab, line feed, carriage return,
 // U+0020 to U+D7FF, U+E000 to U+FFFD, and U+10000 on as a surrogate pair).

@@ -37,7 +37,7 @@ QString decode(const QByteArray& bytes, QString* text) {
     while (!head.isEmpty() && isXmlSpace(char16_t(head.front()))) head = head.sliced(1);
     QXmlStreamReader declaration(QByteArray::fromRawData(head.data(), head.size()));
     if (declaration.readNext() != QXmlStreamReader::StartDocument)
-      return QStringLiteral("malformed XML: %1").arg(declaration.errorString());
+      return QStringLiteral("malformed XML: %1").arg(forLog(declaration.errorString()));  // it quotes the declaration
     name = declaration.documentEncoding().toString();
   }
   QStringDecoder decoder = encoding            ? QStringDecoder(*encoding)
@@ -50,14 +50,12 @@ QString decode(const QByteArray& bytes, QString* text) {
                          .arg(name.isEmpty() ? QString::fromLatin1(decoder.name()) : forLog(name)));
   // UTF-16 decodes a surrogate without its other half as it is, and the
   // reader would take it as '?'.
-  const QChar* c = text->constData();
-  for (qsizetype i = 0, n = text->size(); i < n; ++i) {
-    if (!c[i].isSurrogate()) continue;
-    if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate()) {
+  const QStringView decoded(*text);
+  for (qsizetype i = 0; i < decoded.size(); ++i) {
+    if (isSurrogatePair(decoded, i))
       ++i;
-      continue;
-    }
-    return malformed(QStringLiteral("text holding %1").arg(whyNotXmlText(QStringView(c + i, 1))));
+    else if (decoded[i].isSurrogate())
+      return malformed(QStringLiteral("text holding %1").arg(whyNotXmlText(decoded.sliced(i, 1))));
   }
   return {};
 }
@@ -231,7 +229,7 @@ class XmlReader {
         break;
       case True:
       case False:
-        if (!QStringView(text).trimmed().isEmpty())
+        if (!trimmedXmlSpace(text).isEmpty())
           return malformed(QStringLiteral("text inside <%1/>, %2").arg(name, quoted(text)));
         value = known->second == True;
         break;
@@ -296,7 +294,9 @@ class XmlReader {
     }
   }
 
-  // Base64, white space between: the whole of it, with the padding it needs.
+  // Base64 as writers write it: groups of four characters, the last padded
+  // with one or two '=' (none missing, none inside), XML white space
+  // anywhere between.
   static QVariant data(const QString& text) {
     QByteArray base64;
     base64.reserve(text.size());
@@ -305,9 +305,8 @@ class XmlReader {
       if (c.unicode() >= 0x80) return {};
       base64 += char(c.unicode());
     }
-    qsizetype digits = base64.size();
-    while (digits > 0 && base64[digits - 1] == '=') --digits;
-    if (digits % 4 == 1) return {};  // six bits short of a byte
+    if (base64.size() % 4 != 0) return {};
+    // Strict decoding refuses '=' anywhere but in the last two places.
     auto decoded =
         QByteArray::fromBase64Encoding(base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return {};
@@ -387,7 +386,7 @@ class XmlWriter {
     for (qsizetype i = 0; i < s.size(); ++i) {
       const char16_t c = s[i].unicode();
       n += c == u'&' ? 5 : c == u'<' || c == u'>' ? 4 : c == u'\r' ? 5 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-      if (QChar::isHighSurrogate(c)) ++i, ++n;  // a pair: four bytes
+      if (isSurrogatePair(s, i)) ++i, ++n;  // four bytes
     }
     if (grow(n)) {
       const QByteArray utf8 = s.toUtf8();

@@ -1,6 +1,7 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 
 #include <QDataStream>
@@ -27,47 +28,15 @@
 namespace tv {
 namespace {
 
-
-// A folder that is the user's alone: made 0700 when missing; an existing one
-// must be a real folder (not a link) owned by the user, and is made 0700.
-bool privateFolder(const QString& path, QString* why) {
-  const QByteArray p = QFile::encodeName(path);
-  if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
-    *why = QStringLiteral("cannot make %1: %2").arg(path, errorText(errno));
-    return false;
-  }
-  struct stat st {};
-  if (::lstat(p.constData(), &st) != 0) {
-    *why = QStringLiteral("cannot use %1: %2").arg(path, errorText(errno));
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    *why = QStringLiteral("%1 is not a folder").arg(path);
-    return false;
-  }
-  if (st.st_uid != ::getuid()) {
-    *why = QStringLiteral("%1 belongs to another user").arg(path);
-    return false;
-  }
-  if ((st.st_mode & 077) != 0 && ::chmod(p.constData(), 0700) != 0) {
-    *why = QStringLiteral("cannot make %1 private: %2").arg(path, errorText(errno));
-    return false;
-  }
-  return true;
-}
-
 // The login manager's runtime folder, for a process started without
 // XDG_RUNTIME_DIR (a command run from cron or over ssh) to find the instance a
-// desktop session started: used only when it is a real folder of the user's
-// with mode 0700, as the login manager makes it.
+// desktop session started: used only when it is a private folder as the
+// login manager makes it (and it is not ours to change).
 QString sessionRuntimeFolder() {
   // TALLYVANE_RUN_ROOT stands in for /run in tests.
   const QString run = qEnvironmentVariable("TALLYVANE_RUN_ROOT", QStringLiteral("/run"));
   const QString path = run + QStringLiteral("/user/%1").arg(::getuid());
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 07777) != 0700) return {};
-  return path;
+  return paths::isPrivateFolder(path) ? path : QString();
 }
 
 bool socketAddress(const QString& path, sockaddr_un* addr) {
@@ -150,17 +119,17 @@ QString SingleInstance::runtimeFolder(QString* why) {
   if (runtime.isEmpty() || !QDir(runtime).exists()) runtime = sessionRuntimeFolder();
   if (!runtime.isEmpty() && QDir(runtime).exists()) {
     const QString folder = runtime + QStringLiteral("/tallyvane");
-    if (privateFolder(folder, &reason)) return folder;
+    if (paths::makePrivateFolder(folder, &reason)) return folder;
     reasons << reason;
   }
   // Another user may have made the shared temporary folder's entry first.
   const QString temp = QDir::tempPath() + QStringLiteral("/tallyvane-%1").arg(::getuid());
-  if (privateFolder(temp, &reason) && privateFolder(temp + QStringLiteral("/tallyvane"), &reason))
+  if (paths::makePrivateFolder(temp, &reason) && paths::makePrivateFolder(temp + QStringLiteral("/tallyvane"), &reason))
     return temp + QStringLiteral("/tallyvane");
   reasons << reason;
   QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
   if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
-  if (QDir().mkpath(cache) && privateFolder(cache + QStringLiteral("/tallyvane-runtime"), &reason))
+  if (QDir().mkpath(cache) && paths::makePrivateFolder(cache + QStringLiteral("/tallyvane-runtime"), &reason))
     return cache + QStringLiteral("/tallyvane-runtime");
   reasons << reason;
   if (why) *why = QStringLiteral("no private folder for the instance socket (%1)").arg(reasons.join(QStringLiteral("; ")));

@@ -55,11 +55,11 @@ class SingleInstance : public QObject {
   QString error() const { return error_; }
   int connectionCount() const;
 
-  // The user's private folder for the socket: `$XDG_RUNTIME_DIR/tallyvane`
-  // (without that variable, `/run/user/<uid>/tallyvane` when that folder is
-  // the user's with mode 0700), else `<temp>/tallyvane-<uid>/tallyvane`, else
-  // the user's cache folder's
-  // `tallyvane-runtime`. Empty (and `why`) when none of them is the user's own.
+  // The user's private folder for the socket (paths::makePrivateFolder):
+  // `$XDG_RUNTIME_DIR/tallyvane` (without that variable,
+  // `/run/user/<uid>/tallyvane` when `/run/user/<uid>` is a private folder),
+  // else `<temp>/tallyvane-<uid>/tallyvane`, else the user's cache folder's
+  // `tallyvane-runtime`. Empty (and `why`) when none of them can be one.
   static QString runtimeFolder(QString* why = nullptr);
 
  signals:

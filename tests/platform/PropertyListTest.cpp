@@ -391,6 +391,9 @@ void expectRefused(const std::vector<Refused>& cases) {
     EXPECT_FALSE(v.isValid()) << tv::plist::toXml(v).toStdString();
     EXPECT_TRUE(error.contains(c.why)) << error.toStdString();
     EXPECT_EQ(log.lines().filter("Refused a property list").size(), 1) << log.lines().join('\n').toStdString();
+    // What the document says is quoted, never a line of its own.
+    for (const QString& line : log.lines())
+      EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r') || line.contains(u'\x1b')) << line.toStdString();
   }
 }
 
@@ -580,6 +583,54 @@ TEST(PropertyList, NumbersReadExactlyOrNotAtAll) {
   EXPECT_TRUE(std::signbit(tv::plist::parse(written).toMap().value("z").toDouble()));
 }
 
+// Data is base64 as writers write it: groups of four, the last padded with
+// one or two '=', XML white space anywhere between. Missing padding was read
+// (QUI as "AB"), though the rule and other readers refuse it.
+TEST(PropertyList, DataIsBase64WithItsPadding) {
+  const auto data = [](const QByteArray& text) { return xmlDict("<key>d</key><data>" + text + "</data>"); };
+  expectRead({
+      {"empty", data(""), keyed("d", QByteArray())},
+      {"white space only", data("\n\t "), keyed("d", QByteArray())},
+      {"whole groups", data("QUJD"), keyed("d", QByteArray("ABC"))},
+      {"one '='", data("QUI="), keyed("d", QByteArray("AB"))},
+      {"two '='", data("QQ=="), keyed("d", QByteArray("A"))},
+      {"in lines, indented", data("\n\t\tQUJD\n\t\tQUI=\n\t"), keyed("d", QByteArray("ABCAB"))},
+      {"white space inside a group and its padding", data("Q Q\r\n= ="), keyed("d", QByteArray("A"))},
+  });
+  expectRefused({
+      {"one '=' missing", data("QQ="), "data that is no base64"},
+      {"padding missing", data("QUI"), "data that is no base64"},
+      {"two missing", data("QQ"), "data that is no base64"},
+      {"six bits short of a byte", data("QUJDQ"), "data that is no base64"},
+      {"three '='", data("Q==="), "data that is no base64"},
+      {"padding in the middle", data("QQ==QUJD"), "data that is no base64"},
+      {"padding past a whole group", data("QUJD===="), "data that is no base64"},
+      {"a character of no base64", data("QU*D"), "data that is no base64"},
+      {"the URL alphabet", data("__-_"), "data that is no base64"},
+      {"a character past ASCII", data("QUJ\xc3\x84"), "data that is no base64"},
+      {"white space other than XML's", data("QUJD\xc2\xa0"), "data that is no base64"},
+  });
+}
+
+// <true/> and <false/> hold nothing but XML white space, as every other
+// scalar reads over it; QString's wider idea of white space read a no-break
+// or ideographic space inside them as nothing.
+TEST(PropertyList, BooleansHoldNothingButXmlWhiteSpace) {
+  const auto holdingTrue = [](const QByteArray& text) { return xmlDict("<key>b</key><true>" + text + "</true>"); };
+  expectRead({
+      {"empty", xmlDict("<key>b</key><true/>"), keyed("b", true)},
+      {"false, empty", xmlDict("<key>b</key><false></false>"), keyed("b", false)},
+      {"XML white space", holdingTrue(" \t\r\n"), keyed("b", true)},
+  });
+  expectRefused({
+      {"a no-break space", holdingTrue("\xc2\xa0"), "text inside <true/>"},
+      {"one by reference", holdingTrue("&#xA0;"), "text inside <true/>"},
+      {"a line separator", xmlDict("<key>b</key><false>\xe2\x80\xa8</false>"), "text inside <false/>"},
+      {"an ideographic space", holdingTrue("\xe3\x80\x80"), "text inside <true/>"},
+      {"a word", holdingTrue("yes"), "text inside <true/>"},
+  });
+}
+
 // Dates that are no dates read as assorted others (2020-13-45 as 2019-12-31,
 // 23:59:60 as the next second, an offset ignored); the writer wrote years
 // before 1000 or after 9999 in three or five digits, which no reader takes
@@ -665,6 +716,10 @@ TEST(PropertyList, FilesInEveryEncodingXmlAllowsReadAsMeant) {
   expectRefused({
       {"an encoding no decoder knows", QByteArray(latin1).replace("ISO-8859-1", "x-unknown-8"), "x-unknown-8"},
       {"a declared UTF-8 that is not", QByteArray(latin1).replace("ISO-8859-1", "UTF-8"), "no text in UTF-8"},
+      {"an encoding name across two lines", QByteArray(latin1).replace("ISO-8859-1", "x\nSECOND LINE"),
+       "x\\nSECOND LINE"},
+      {"an encoding name holding a carriage return", QByteArray(latin1).replace("ISO-8859-1", "x\rSECOND"),
+       "x\\rSECOND"},
   });
 }
 

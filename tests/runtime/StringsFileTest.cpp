@@ -2,6 +2,8 @@
 #include "platform/bundle/StringsFile.h"
 #include "tests/support/TestSupport.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,49 @@ TEST(StringsFile, ReadsUtf16AndPropertyListTables) {
   EXPECT_FALSE(xml.entries.contains("n"));  // only strings make a table
 
   EXPECT_FALSE(tv::strings::readFile("/nonexistent/Localizable.strings").ok);
+}
+
+// `text` in `encoding`, after a byte-order mark or not.
+QByteArray encoded(const QString& text, QStringConverter::Encoding encoding, bool mark) {
+  QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+  return encoder.encode(text);
+}
+
+// A property-list table with a byte-order mark, or in UTF-16, was read as
+// old-style text and refused; only UTF-8 without a mark reached the
+// property-list reader. Old-style text keeps its own reading in UTF-16.
+TEST(StringsFile, EveryEncodingOfAPropertyListTableIsReadAsOne) {
+  const QString xml = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Gr\u00fc\u00df</key>"
+      "<string>Gott \u2603</string></dict></plist>");
+  const QString doctypeFirst = QStringLiteral(
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"
+      "<plist version=\"1.0\"><dict><key>Gr\u00fc\u00df</key><string>Gott \u2603</string></dict></plist>");
+  const QString oldStyle = QStringLiteral("/* a comment */\n\"Gr\u00fc\u00df\" = \"Gott \u2603\";\n");
+  using E = QStringConverter::Encoding;
+  struct Table {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Table tables[] = {
+      {"XML, UTF-8 with a mark", encoded(xml, E::Utf8, true)},
+      {"XML, UTF-16 little-endian with a mark", encoded(xml, E::Utf16LE, true)},
+      {"XML, UTF-16 big-endian with a mark", encoded(xml, E::Utf16BE, true)},
+      {"XML, UTF-16 little-endian without a mark", encoded(xml, E::Utf16LE, false)},
+      {"XML, UTF-16 big-endian without a mark", encoded(xml, E::Utf16BE, false)},
+      {"XML after a blank line, UTF-16 with a mark", encoded(u'\n' + xml, E::Utf16LE, true)},
+      {"XML, its document type first", encoded(doctypeFirst, E::Utf8, false)},
+      {"old-style, UTF-8 with a mark", encoded(oldStyle, E::Utf8, true)},
+      {"old-style, UTF-16 little-endian with a mark", encoded(oldStyle, E::Utf16LE, true)},
+      {"old-style, UTF-16 big-endian with a mark", encoded(oldStyle, E::Utf16BE, true)},
+  };
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.name);
+    const tv::strings::Table read = tv::strings::parse(t.bytes);
+    EXPECT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.entries,
+              (QHash<QString, QString>{{QStringLiteral("Gr\u00fc\u00df"), QStringLiteral("Gott \u2603")}}));
+  }
 }
 
 }  // namespace
