@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 
@@ -29,8 +30,10 @@ SettingsFileGuard::SettingsFileGuard(QObject* parent)
 SettingsFileGuard::~SettingsFileGuard() { cancelPendingCheck(); }
 
 void SettingsFileGuard::cancelPendingCheck() {
-  // On the clock it was started on: a test may have put in another since.
-  if (pendingCheck_) pendingClock_->cancelTimer(pendingCheck_);
+  // Only while the clock it was started on is still the clock: a test may
+  // have put in another since, and ended the first. A check that is not
+  // cancelled finds the guard gone, or looks once more.
+  if (pendingCheck_ && pendingClock_ == &tv::Clock::current()) pendingClock_->cancelTimer(pendingCheck_);
   pendingCheck_ = 0;
 }
 
@@ -101,9 +104,11 @@ void SettingsFileGuard::changed() {
   if (QFileInfo::exists(file) && !watcher_.files().contains(file)) watcher_.addPath(file);
   cancelPendingCheck();
   pendingClock_ = &tv::Clock::current();
-  pendingCheck_ = pendingClock_->startTimer(kSettleSeconds, false, [this] {
-    pendingCheck_ = 0;
-    check();
+  // A cancel reaches the system clock's timer later: the guard may be gone.
+  pendingCheck_ = pendingClock_->startTimer(kSettleSeconds, false, [self = QPointer<SettingsFileGuard>(this)] {
+    if (!self) return;
+    self->pendingCheck_ = 0;
+    self->check();
   });
 }
 

@@ -394,7 +394,14 @@ TEST_F(PortalTest, WidgetsFollowTheColourSchemeOnEveryStyle) {
     window.show();
 
     setScheme(1, true);
-    ASSERT_TRUE(tvtest::waitFor([&] { return appearance.isDark() && dark(); }));
+    // The widgets themselves, not only the application: they take a new
+    // palette as their events come round.
+    const auto widgetsDark = [&] {
+      return tv::Appearance::isDarkColor(window.palette().color(QPalette::Window)) &&
+             tv::Appearance::isDarkColor(field->palette().color(QPalette::Base)) &&
+             tv::Appearance::isDarkColor(menu.palette().color(QPalette::Window));
+    };
+    ASSERT_TRUE(tvtest::waitFor([&] { return appearance.isDark() && dark() && widgetsDark(); }));
     EXPECT_LT(grey(&window, {190, 110}), 80);
     EXPECT_LT(grey(field, {100, field->height() / 2}), 80);
     EXPECT_LT(grey(&menu, {menu.width() - 4, menu.height() / 2}), 80);
@@ -405,7 +412,10 @@ TEST_F(PortalTest, WidgetsFollowTheColourSchemeOnEveryStyle) {
     popUp->hidePopup();
 
     setScheme(2, true);
-    ASSERT_TRUE(tvtest::waitFor([&] { return !appearance.isDark(); }));
+    ASSERT_TRUE(tvtest::waitFor([&] {
+      return !appearance.isDark() && !tv::Appearance::isDarkColor(window.palette().color(QPalette::Window)) &&
+             !tv::Appearance::isDarkColor(field->palette().color(QPalette::Base));
+    }));
     EXPECT_EQ(QGuiApplication::palette(), platform);
     EXPECT_GT(grey(&window, {190, 110}), 180);
     EXPECT_GT(grey(field, {100, field->height() / 2}), 180);
