@@ -100,7 +100,7 @@ void VKMCombinedScrollView::wheelEvent(QWheelEvent* event) {
 
 void VKMCombinedScrollView::setScrollerKnobStyle(qint64 style) {
   // Another value counts as the default knob (the palette's mid colour).
-  scrollerKnobStyle_ = (style == KnobDark || style == KnobLight) ? style : KnobDefault;
+  scrollerKnobStyle_ = (style == KnobDark || style == KnobLight) ? style : qint64(KnobDefault);
   applyScrollerLook();
 }
 
