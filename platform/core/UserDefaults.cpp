@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,43 +153,43 @@ class FileLock {
   bool held_ = false;
 };
 
-// Copies the bytes of `from` to the new file `to` (0600), all or nothing.
-bool copyFile(const QByteArray& from, const QByteArray& to) {
-  const int in = ::open(from.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return false;
+// Copies the first `size` bytes of `from` to the new file `to` (0600), all
+// or nothing; a file cut short meanwhile gives what it holds.
+bool copyInto(int from, qint64 size, const QByteArray& to) {
   const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool ok = out >= 0;
-  char buffer[64 * 1024];
-  while (ok) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
+  if (out < 0) return false;
+  off_t offset = 0;
+  bool ok = true;
+  while (ok && offset < size) {
+    const ssize_t n = ::sendfile(out, from, &offset, static_cast<size_t>(size - offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      if (ok) done += w;
-    }
+    if (n == 0) break;
+    ok = n > 0;
   }
   ok = ok && ::fsync(out) == 0;
   const int saved = errno;
-  if (out >= 0) ::close(out);
-  ::close(in);
-  if (!ok && out >= 0) ::unlink(to.constData());
+  ::close(out);
+  if (!ok) ::unlink(to.constData());
   errno = saved;
   return ok;
 }
 
-// Keeps the file (what a link names) under `<file>.corrupt-<seconds>`, or
+// Keeps what `path` names under `<file>.corrupt-<seconds>`, or
 // `-<seconds>-<n>` when that name is taken (two in one second): never over
-// an earlier one. A second name of the file itself where the file system
-// allows one, else a copy; the file stays in its place either way, so a
-// write that then fails changes nothing. Callers hold the file lock, so no
-// other writer picks the same name. The new name, or empty and `why`.
-QString keepAside(const QString& path, QString* why) {
+// an earlier one. A regular file (a link's too) gets a second name where the
+// file system allows one, else a copy, and stays in its place, so a write
+// that then fails changes nothing. Anything else (a FIFO, a device, a link
+// to one) has no bytes to keep and is nothing to write through: its name is
+// moved (`*moved`), and a write that fails moves it back. Callers hold the
+// file lock, so no other writer picks the same name. The new name, or empty
+// and `why`.
+QString keepAside(const QString& path, bool* moved, QString* why) {
+  const RegularFile file(path);
+  *moved = file.status() == RegularFile::Status::NotRegular;
+  if (!file.isOpen() && !*moved) {
+    *why = file.error();
+    return {};
+  }
   const QString base = path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentSecsSinceEpoch());
   const QByteArray from = QFile::encodeName(path);
   for (int n = 1; n <= 1000; ++n) {
@@ -196,11 +198,15 @@ QString keepAside(const QString& path, QString* why) {
     struct ::stat st {};
     if (::lstat(to.constData(), &st) == 0) continue;
     if (errno != ENOENT) break;
+    if (*moved) {
+      if (::rename(from.constData(), to.constData()) == 0) return kept;
+      break;
+    }
     if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) return kept;
     if (errno == EEXIST) continue;
     // Across file systems (a link to elsewhere), or where there are no
     // second names.
-    if (copyFile(from, to)) return kept;
+    if (copyInto(file.descriptor(), file.info().st_size, to)) return kept;
     if (errno == EEXIST) continue;
     break;
   }
@@ -285,12 +291,13 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
   QVariantMap next = s.values;
   change(next);
   QString kept;
+  bool moved = false;
   if (s.corrupt) {
     // What could not be read is kept, under a name of its own, before its
     // place is written; it leaves that place only with the rename of a new
     // file written whole.
     QString why;
-    kept = keepAside(s.path, &why);
+    kept = keepAside(s.path, &moved, &why);
     if (kept.isEmpty()) {
       log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it cannot be kept under another "
                          "name (%2)")
@@ -300,7 +307,10 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
   }
   QString error;
   if (!plist::writeFile(s.path, next, &error)) {
-    if (!kept.isEmpty()) ::unlink(QFile::encodeName(kept).constData());
+    if (moved)
+      ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(s.path).constData());
+    else if (!kept.isEmpty())
+      ::unlink(QFile::encodeName(kept).constData());
     log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(s.path, error));
     return fail(error);
   }

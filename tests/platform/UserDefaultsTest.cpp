@@ -6,12 +6,15 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <csignal>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +167,62 @@ TEST_F(UserDefaultsTest, AWriteThatFailsOverAnUnreadableFileChangesNothing) {
     for (const QString& name : QDir(folder).entryList({QFileInfo(suite).fileName() + ".corrupt-*"}))
       if (tvtest::readFile(folder + "/" + name) == bad) holding << name;
     EXPECT_EQ(holding.size(), 1);
+  }
+}
+
+// What the suite's name leads to may be no file at all: a FIFO, or a link
+// to a device or to a FIFO elsewhere. Keeping a second name of it copied
+// /dev/zero without end, and the write then went through the link into the
+// other folder. Such a name is moved aside whole, and the suite written anew
+// in its place; what it led to is left as it was.
+TEST_F(UserDefaultsTest, ASuiteThatIsNoRegularFileIsKeptByItsName) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  QTemporaryDir elsewhere;
+  const QString otherFifo = elsewhere.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(otherFifo).constData(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::function<bool(const QByteArray&)> make;
+    mode_t keptType;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }, S_IFIFO},
+      {"a link to /dev/zero", [](const QByteArray& at) { return ::symlink("/dev/zero", at.constData()) == 0; },
+       S_IFLNK},
+      {"a link to a FIFO elsewhere",
+       [&](const QByteArray& at) { return ::symlink(QFile::encodeName(otherFifo).constData(), at.constData()) == 0; },
+       S_IFLNK},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString suite = folder + "/case-" + QString::number(index++) + ".plist";
+    ASSERT_TRUE(c.make(QFile::encodeName(suite)));
+    tv::UserDefaults d(suite);
+    d.setKeepsMalformedFileAside(true);
+    ASSERT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+    const auto typeAt = [](const QString& p) {
+      struct stat st {};
+      return ::lstat(QFile::encodeName(p).constData(), &st) == 0 ? mode_t(st.st_mode & S_IFMT) : mode_t(0);
+    };
+    // A write that fails moves the name back.
+    EXPECT_FALSE(d.setObject("bad", QString(QChar(0x0001))));
+    EXPECT_EQ(typeAt(suite), c.keptType);
+    EXPECT_TRUE(QDir(folder).entryList({QFileInfo(suite).fileName() + ".corrupt-*"}, QDir::System | QDir::Files).isEmpty());
+    bool written = false;
+    {
+      // A copy of a device without end fails here instead of filling the disk.
+      tvtest::FileSizeLimit limit(1024 * 1024);
+      written = d.setObject("k", true);
+    }
+    ASSERT_TRUE(written) << d.lastWriteError().toStdString();
+    EXPECT_TRUE(QFileInfo(suite).isFile() && !QFileInfo(suite).isSymLink());
+    EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value, QVariantMap{{"k", true}}));
+    const QStringList kept = QDir(folder).entryList({QFileInfo(suite).fileName() + ".corrupt-*"}, QDir::System | QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(typeAt(folder + "/" + kept[0]), c.keptType);
+    EXPECT_EQ(typeAt(otherFifo), mode_t(S_IFIFO)) << "what a link led to is left as it was";
   }
 }
 
