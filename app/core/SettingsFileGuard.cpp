@@ -44,48 +44,51 @@ bool SettingsFileGuard::canAsk() const {
          (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"));
 }
 
+QString SettingsFileGuard::explain(tv::UserDefaults::FileStatus status, const QString& why, const char* ifMalformed,
+                                   const char* ifUnreadable) const {
+  const QString file = suite_.filePath();
+  return status == tv::UserDefaults::FileStatus::Malformed
+             ? text(ifMalformed).arg(why, file, QFileInfo(file).fileName())
+             : text(ifUnreadable).arg(why, file);
+}
+
 bool SettingsFileGuard::checkAtStart() {
   // The application's own defaults (window frames, dates of use) are no
   // settings a user keeps: one that cannot be read is kept beside, as ever.
   tv::UserDefaults::standard().setKeepsMalformedFileAside(true);
   QString why;
   const tv::UserDefaults::FileStatus status = suite_.fileStatus(&why);
-  if (status != tv::UserDefaults::FileStatus::Ok) {
-    foundUnreadable_ = true;
-    const bool malformed = status == tv::UserDefaults::FileStatus::Malformed;
-    const QString file = suite_.filePath();
+  foundUnreadable_ = status != tv::UserDefaults::FileStatus::Ok;
+  if (foundUnreadable_) {
     int answer = 0;  // go on
     if (canAsk()) {
       tv::log(QStringLiteral("Asking what to do about the settings file that cannot be read"));
-      const QString informative =
-          malformed ? text("%1\n\nThe file is kept as it is at:\n%2\n\nYou can mend it by hand in a text editor and "
-                           "start Tally Vane again. Or go on with default settings: the file that cannot be read is "
-                           "then kept beside it under a name of its own (%3.corrupt-…).")
-                          .arg(why, file, QFileInfo(file).fileName())
-                    : text("%1\n\nThe file is at:\n%2\n\nUntil it can be read, Tally Vane uses default settings and "
-                           "keeps no change you make.")
-                          .arg(why, file);
-      answer = tv::AlertPresenter::runModal({text("Tally Vane cannot read its settings file"),
-                                             informative,
-                                             {text("Go On with Default Settings"), text("Quit")},
-                                             1,
-                                             tv::Alert::Icon::Application});
+      answer = tv::AlertPresenter::runModal(
+          {text("Tally Vane cannot read its settings file"),
+           explain(status, why,
+                   "%1\n\nThe file is kept as it is at:\n%2\n\nYou can mend it by hand in a text editor and start "
+                   "Tally Vane again. Or go on with default settings: the file that cannot be read is then kept "
+                   "beside it under a name of its own (%3.corrupt-…).",
+                   "%1\n\nThe file is at:\n%2\n\nUntil it can be read, Tally Vane uses default settings and keeps no "
+                   "change you make."),
+           {text("Go On with Default Settings"), text("Quit")},
+           1,
+           tv::Alert::Icon::Application});
     } else {
       tv::log(QStringLiteral("No window can be shown to ask about it: going on with default settings"));
     }
     if (answer == 1) {
-      tv::log(QStringLiteral("Quitting as asked; the settings file %1 is left as it is").arg(file));
+      tv::log(QStringLiteral("Quitting as asked; the settings file %1 is left as it is").arg(suite_.filePath()));
       return false;
-    }
-    if (malformed) {
-      tv::log(QStringLiteral("Going on with default settings"));
-      suite_.setKeepsMalformedFileAside(true);
-      // Kept beside at once, so the next start finds a file it reads.
-      suite_.update([](QVariantMap&) {});
-      seenKept_ = suite_.lastKeptFile();
     }
   }
   suite_.setKeepsMalformedFileAside(true);
+  if (status == tv::UserDefaults::FileStatus::Malformed) {
+    tv::log(QStringLiteral("Going on with default settings"));
+    // Kept beside at once, so the next start finds a file it reads.
+    suite_.update([](QVariantMap&) {});
+    seenKept_ = suite_.lastKeptFile();
+  }
   watch();
   return true;
 }
@@ -134,22 +137,23 @@ void SettingsFileGuard::check() {
 
 void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why) {
   const QString file = suite_.filePath();
-  const bool malformed = status == tv::UserDefaults::FileStatus::Malformed;
-  tv::log(malformed ? QStringLiteral("The settings file %1 can no longer be read; the settings in use stand, and are "
-                                     "written in its place at the next change or at quit unless it is mended first")
-                          .arg(file)
-                    : QStringLiteral("The settings file %1 can no longer be read; the settings in use stand").arg(file));
-  const QString informative =
-      malformed ? text("%1\n\nThe file is at:\n%2\n\nTally Vane goes on with the settings it uses and reads the file "
-                       "again once it is saved: you can mend it by hand in a text editor. Unless it is mended first, "
-                       "Tally Vane writes the settings it uses in its place when a setting changes or when it quits, "
-                       "and keeps the file that cannot be read beside it under a name of its own (%3.corrupt-…).")
-                      .arg(why, file, QFileInfo(file).fileName())
-                : text("%1\n\nThe file is at:\n%2\n\nTally Vane goes on with the settings it uses, and keeps no change "
-                       "you make until the file can be read.")
-                      .arg(why, file);
-  tv::AlertPresenter::show({text("Tally Vane cannot read its settings file"), informative, {}, -1,
-                            tv::Alert::Icon::Application});
+  tv::log(status == tv::UserDefaults::FileStatus::Malformed
+              ? QStringLiteral("The settings file %1 can no longer be read; the settings in use stand, and are written "
+                               "in its place at the next change or at quit unless it is mended first")
+                    .arg(file)
+              : QStringLiteral("The settings file %1 can no longer be read; the settings in use stand").arg(file));
+  tv::AlertPresenter::show(
+      {text("Tally Vane cannot read its settings file"),
+       explain(status, why,
+               "%1\n\nThe file is at:\n%2\n\nTally Vane goes on with the settings it uses and reads the file again "
+               "once it is saved: you can mend it by hand in a text editor. Unless it is mended first, Tally Vane "
+               "writes the settings it uses in its place when a setting changes or when it quits, and keeps the file "
+               "that cannot be read beside it under a name of its own (%3.corrupt-…).",
+               "%1\n\nThe file is at:\n%2\n\nTally Vane goes on with the settings it uses, and keeps no change you "
+               "make until the file can be read."),
+       {},
+       -1,
+       tv::Alert::Icon::Application});
 }
 
 void SettingsFileGuard::tellKept(const QString& kept, const QString& why) {
@@ -164,8 +168,6 @@ void SettingsFileGuard::tellKept(const QString& kept, const QString& why) {
 }
 
 void SettingsFileGuard::writeBackIfUnreadable() {
-  if (wroteBack_) return;
-  wroteBack_ = true;
   if (suite_.fileStatus() != tv::UserDefaults::FileStatus::Malformed || !suite_.keepsMalformedFileAside()) return;
   tv::log(QStringLiteral("Quitting while the settings file %1 cannot be read: the settings in use go in its place")
               .arg(suite_.filePath()));

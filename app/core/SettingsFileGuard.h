@@ -28,7 +28,7 @@ class SettingsFileGuard : public QObject {
   // Whether this start found settings it could not read: the user has
   // settings, kept beside the file, and is no new user.
   bool foundSettingsItCouldNotRead() const { return foundUnreadable_; }
-  // At quit: settings in use reach a readable file. Idempotent.
+  // At quit: settings in use reach a readable file.
   void writeBackIfUnreadable();
 
   // Looks at the file now, as a change of it does (tests).
@@ -36,6 +36,10 @@ class SettingsFileGuard : public QObject {
 
  private:
   bool canAsk() const;
+  // The text for a file that cannot be parsed (%1 why, %2 the file, %3 its
+  // name) or cannot be read now (%1, %2), by `status`.
+  QString explain(tv::UserDefaults::FileStatus status, const QString& why, const char* ifMalformed,
+                  const char* ifUnreadable) const;
   void watch();
   void changed();
   void cancelPendingCheck();
@@ -49,5 +53,4 @@ class SettingsFileGuard : public QObject {
   bool foundUnreadable_ = false;
   bool told_ = false;      // the present episode of an unreadable file was said
   QString seenKept_;       // the last kept file the user knows of
-  bool wroteBack_ = false;
 };
