@@ -68,7 +68,8 @@ QString describe(const QVariant& v) {
     }
     case tv::plist::Kind::Number: {
       QString text = v.toString();
-      if (v.typeId() == QMetaType::Double && !text.contains(QRegularExpression(QStringLiteral("[.eEni]"))))
+      static const QRegularExpression pointOrExponent(QStringLiteral("[.eEni]"));
+      if (v.typeId() == QMetaType::Double && !text.contains(pointOrExponent))
         text += QLatin1String(".0");
       return text;
     }
