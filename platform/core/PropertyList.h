@@ -55,6 +55,16 @@ ReadResult readFile(const QString& path);
 // value whose file a read would refuse: larger than kMaxFileBytes, nested
 // deeper than kMaxDepth, or holding what no property list holds.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
+// The same, keeping what `path` named until then under a name of its own
+// beside it, `<file>.corrupt-<seconds>` (`-2`, `-3`, ... when taken; never
+// over an earlier one), given in `kept`. The new file and the old one trade
+// places in one step, so what is kept is what was there at that moment (a
+// save by hand meanwhile too), never a copy, whatever its size. A link to a
+// regular file is written through, as by writeFile, and the file it names is
+// kept beside that file; anything else (a FIFO, a device, a link to one) is
+// kept by its name, and nothing is written through it. A write that fails
+// changes nothing. `kept` is empty when nothing was there.
+bool writeFileKeepingOld(const QString& path, const QVariant& value, QString* kept, QString* error = nullptr);
 // The XML writeFile would write for `value`; empty, with the reason, for a
 // value it refuses.
 QByteArray toWritableXml(const QVariant& value, QString* error = nullptr);

@@ -5,12 +5,16 @@
 #include "platform/core/Log.h"
 #include "platform/core/RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -69,37 +73,96 @@ bool writeAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
+// A temporary file beside `target`, written whole and on disk, and held
+// locked (flock) until it is renamed: a start that finds it locked leaves it
+// alone. `mode` is its permissions, or none to take the process's defaults.
+struct Temporary {
+  int fd = -1;
+  QByteArray name;
+  ~Temporary() {
+    if (fd >= 0) ::close(fd);
+  }
+  // Removes it, keeping errno for the caller's message.
+  void discard() {
+    const int saved = errno;
+    ::unlink(name.constData());
+    errno = saved;
+  }
+};
+
+bool writeTemporary(const QByteArray& target, const QByteArray& bytes, std::optional<mode_t> mode, Temporary* t) {
+  for (int attempt = 0; attempt < 100 && t->fd < 0; ++attempt) {
+    t->name = QFile::encodeName(temporaryFileName(QFile::decodeName(target)));
+    // Private until it takes the existing file's permissions.
+    t->fd = ::open(t->name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode ? 0600 : 0666);
+    if (t->fd < 0 && errno != EEXIST) break;
+  }
+  if (t->fd < 0) return false;
+  ::flock(t->fd, LOCK_EX);
+  const bool written =
+      (!mode || ::fchmod(t->fd, *mode & 07777) == 0) && writeAll(t->fd, bytes) && ::fdatasync(t->fd) == 0;
+  if (!written) t->discard();
+  return written;
+}
+
+QString failure(QString* error, const QString& what) {
+  const QString text = QStringLiteral("%1: %2").arg(what, errorText(errno));
+  if (error) *error = text;
+  return text;
+}
+
 // Writes `bytes` to a temporary file that then replaces `path`: a reader sees
 // the old file or the new one, never a part of either. An existing file keeps
 // its permissions; one that cannot be written is refused.
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
   const QByteArray target = QFile::encodeName(writeTarget(path));
   const auto fail = [&](const QString& what) {
-    if (error) *error = QStringLiteral("%1: %2").arg(what, errorText(errno));
+    failure(error, what);
     return false;
   };
   struct stat existing {};
   const bool exists = ::stat(target.constData(), &existing) == 0;
   if (exists && ::access(target.constData(), W_OK) != 0)
     return fail(QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
-  QByteArray temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = QFile::encodeName(temporaryFileName(QFile::decodeName(target)));
-    // Private until it takes the existing file's permissions.
-    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) break;
+  Temporary temporary;
+  if (!writeTemporary(target, bytes, exists ? std::optional<mode_t>(existing.st_mode) : std::nullopt, &temporary))
+    return fail(temporary.fd < 0 ? QStringLiteral("cannot create a file beside %1").arg(QFile::decodeName(target))
+                                 : QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
+  if (::rename(temporary.name.constData(), target.constData()) != 0) {
+    temporary.discard();
+    return fail(QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
   }
-  if (fd < 0) return fail(QStringLiteral("cannot create a file beside %1").arg(QFile::decodeName(target)));
-  // Held until the rename: a start that finds it locked leaves it alone.
-  ::flock(fd, LOCK_EX);
-  const bool written = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && writeAll(fd, bytes) &&
-                       ::fdatasync(fd) == 0 && ::rename(temporary.constData(), target.constData()) == 0;
-  const int saved = errno;
-  if (!written) ::unlink(temporary.constData());
-  ::close(fd);
-  errno = saved;
-  return written || fail(QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
+  return true;
+}
+
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+// Renames `from` to `to` unless `to` is taken (EEXIST). Where the file
+// system cannot say so in the rename, the name is looked at first: callers
+// hold the suite's lock, so no other writer of ours takes it meanwhile.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to) {
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (!unsupported(errno)) return false;
+  struct stat st {};
+  if (::lstat(to.constData(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && ::rename(from.constData(), to.constData()) == 0;
+}
+
+// Gives what `from` names the first free name of `<base>.corrupt-<seconds>`,
+// `-2`, `-3`, ...: by `keep` (a rename, or a second name), which answers as
+// the system does.
+QByteArray keepUnderFreeName(const QByteArray& base, const std::function<bool(const QByteArray&)>& keep) {
+  const QByteArray stem = base + ".corrupt-" + QByteArray::number(QDateTime::currentSecsSinceEpoch());
+  for (int n = 1; n <= 1000; ++n) {
+    const QByteArray name = n == 1 ? stem : stem + '-' + QByteArray::number(n);
+    if (keep(name)) return name;
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
 }
 
 }  // namespace
@@ -149,6 +212,74 @@ bool writeFile(const QString& path, const QVariant& value, QString* error) {
   if (xml.isEmpty()) return false;
   QDir().mkpath(QFileInfo(path).absolutePath());
   return replaceFile(path, xml, error);
+}
+
+bool writeFileKeepingOld(const QString& path, const QVariant& value, QString* kept, QString* error) {
+  kept->clear();
+  const QByteArray xml = toWritableXml(value, error);
+  if (xml.isEmpty()) return false;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(name.constData(), &st) != 0) return replaceFile(path, xml, error);
+  // A regular file is written through the links that lead to it; anything
+  // else is replaced where it is named.
+  const bool regular = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
+  const QByteArray target = regular ? QFile::encodeName(writeTarget(path)) : name;
+  const QString where = QFile::decodeName(target);
+  const auto fail = [&](const QString& what) {
+    failure(error, what);
+    return false;
+  };
+  Temporary temporary;
+  if (!writeTemporary(target, xml, regular ? std::optional<mode_t>(st.st_mode) : std::nullopt, &temporary))
+    return fail(temporary.fd < 0 ? QStringLiteral("cannot create a file beside %1").arg(where)
+                                 : QStringLiteral("cannot write %1").arg(where));
+  const QByteArray& fresh = temporary.name;
+  QByteArray keptName;
+  if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+    // The new file is in place, and what it replaced has the temporary name.
+    keptName = keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(fresh, to); });
+    if (keptName.isEmpty()) {
+      const int saved = errno;
+      // Traded back, the temporary name holds the new file again. Should
+      // that fail, it holds the old one, which must stay.
+      if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0)
+        temporary.discard();
+      errno = saved;
+      return fail(QStringLiteral("cannot keep %1 under another name").arg(where));
+    }
+  } else if (unsupported(errno)) {
+    // A file system that cannot trade two names: a second name of a regular
+    // file, else its name moved, and then the new file renamed in.
+    bool moved = !regular;
+    if (!moved) {
+      keptName = keepUnderFreeName(target, [&](const QByteArray& to) {
+        return ::link(target.constData(), to.constData()) == 0;
+      });
+      moved = keptName.isEmpty() && errno != EEXIST;
+    }
+    if (moved) keptName = keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(target, to); });
+    if (keptName.isEmpty()) {
+      temporary.discard();
+      return fail(QStringLiteral("cannot keep %1 under another name").arg(where));
+    }
+    if (::rename(fresh.constData(), target.constData()) != 0) {
+      const int saved = errno;
+      if (moved)
+        ::rename(keptName.constData(), target.constData());
+      else
+        ::unlink(keptName.constData());
+      errno = saved;
+      temporary.discard();
+      return fail(QStringLiteral("cannot write %1").arg(where));
+    }
+  } else {
+    temporary.discard();
+    return fail(QStringLiteral("cannot write %1").arg(where));
+  }
+  *kept = QFile::decodeName(keptName);
+  return true;
 }
 
 QString temporaryFileName(const QString& path) {

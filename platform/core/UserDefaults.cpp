@@ -17,7 +17,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +42,11 @@ struct UserDefaults::Store {
   QString lastKept, lastKeptWhy;
   bool lastWriteFailed = false;
   QString lastWriteError;
+  bool holdUnsaved = false;
+  // Changes in use that no write has saved yet: the value of each key, an
+  // invalid one for a key removed. Every read of the file keeps them on top.
+  QVariantMap held;
+  std::function<void(const WriteOutcome&)> writeObserver;
   // Whether this process removed the temporary files killed writes left,
   // and whether a read tried to.
   bool swept = false;
@@ -60,6 +64,28 @@ struct UserDefaults::Store {
   }
 
   void sweepLeftovers();
+  bool write(const std::function<void(QVariantMap&)>& change);
+
+  void applyHeld() {
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+      if (it->isValid())
+        values.insert(it.key(), *it);
+      else
+        values.remove(it.key());
+    }
+  }
+  // Holds what `next` changes of the values in use.
+  void hold(const QVariantMap& next) {
+    QStringList keys = values.keys();
+    keys += next.keys();
+    for (const QString& key : keys) {
+      const auto was = values.constFind(key), now = next.constFind(key);
+      const bool same = (was == values.cend()) == (now == next.cend()) &&
+                        (was == values.cend() || plist::equal(*was, *now));
+      if (!same) held.insert(key, now == next.cend() ? QVariant() : *now);
+    }
+    values = next;
+  }
 
   // Called with `mutex` held.
   void refresh() {
@@ -72,6 +98,7 @@ struct UserDefaults::Store {
       corrupt = readFailed = false;
       readError.clear();
       values.clear();
+      applyHeld();
       return;
     }
     const plist::ReadResult r = plist::readFile(path);
@@ -96,6 +123,7 @@ struct UserDefaults::Store {
       corrupt = false;
       readError.clear();
       values = r.value.toMap();
+      applyHeld();
       return;
     }
     // What was read before stands: an editor's save or a damaged copy must
@@ -123,96 +151,56 @@ std::shared_ptr<UserDefaults::Store> storeFor(const QString& path) {
 }
 
 // An advisory lock on a side file, so the atomic rename of the suite itself never
-// drops a lock another process holds.
+// drops a lock another process holds. The side file is only ever a regular
+// file of its own: a link is not followed, and what cannot be locked is said.
 class FileLock {
  public:
   enum Mode { Wait, TryExisting };
   // TryExisting: only when the lock file is there and free now, and nothing is created.
-  explicit FileLock(const QString& path, Mode mode = Wait) {
-    const QByteArray lock = QFile::encodeName(path + QStringLiteral(".lock"));
+  explicit FileLock(const QString& path, Mode mode = Wait) : path_(path + QStringLiteral(".lock")) {
+    const QByteArray lock = QFile::encodeName(path_);
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (mode == Wait) {
       QDir().mkpath(QFileInfo(path).absolutePath());
-      fd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      fd_ = ::open(lock.constData(), O_RDWR | O_CREAT | kFlags, 0600);
+      // A lock file this process may only read (a read-only file system, a
+      // file of another's) still takes a lock.
+      if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd_ = ::open(lock.constData(), O_RDONLY | kFlags);
     } else {
-      fd_ = ::open(lock.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      fd_ = ::open(lock.constData(), O_RDWR | kFlags);
     }
-    held_ = fd_ >= 0 && ::flock(fd_, mode == Wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0;
+    if (fd_ < 0) {
+      error_ = errno == ELOOP ? QStringLiteral("it is a link, which is not followed") : errorText(errno);
+      return;
+    }
+    struct ::stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      error_ = QStringLiteral("it is not a regular file");
+      return;
+    }
+    while (!(held_ = ::flock(fd_, mode == Wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) && errno == EINTR) {
+    }
+    if (!held_) error_ = errorText(errno);
   }
   ~FileLock() {
     if (fd_ >= 0) {
-      ::flock(fd_, LOCK_UN);
+      if (held_) ::flock(fd_, LOCK_UN);
       ::close(fd_);
     }
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool held() const { return held_; }
+  // Why it is not held.
+  QString error() const { return QStringLiteral("cannot lock %1: %2").arg(path_, error_); }
 
  private:
+  QString path_;
+  QString error_;
   int fd_ = -1;
   bool held_ = false;
 };
-
-// Copies the first `size` bytes of `from` to the new file `to` (0600), all
-// or nothing; a file cut short meanwhile gives what it holds.
-bool copyInto(int from, qint64 size, const QByteArray& to) {
-  const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (out < 0) return false;
-  off_t offset = 0;
-  bool ok = true;
-  while (ok && offset < size) {
-    const ssize_t n = ::sendfile(out, from, &offset, static_cast<size_t>(size - offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) break;
-    ok = n > 0;
-  }
-  ok = ok && ::fsync(out) == 0;
-  const int saved = errno;
-  ::close(out);
-  if (!ok) ::unlink(to.constData());
-  errno = saved;
-  return ok;
-}
-
-// Keeps what `path` names under `<file>.corrupt-<seconds>`, or
-// `-<seconds>-<n>` when that name is taken (two in one second): never over
-// an earlier one. A regular file (a link's too) gets a second name where the
-// file system allows one, else a copy, and stays in its place, so a write
-// that then fails changes nothing. Anything else (a FIFO, a device, a link
-// to one) has no bytes to keep and is nothing to write through: its name is
-// moved (`*moved`), and a write that fails moves it back. Callers hold the
-// file lock, so no other writer picks the same name. The new name, or empty
-// and `why`.
-QString keepAside(const QString& path, bool* moved, QString* why) {
-  const RegularFile file(path);
-  *moved = file.status() == RegularFile::Status::NotRegular;
-  if (!file.isOpen() && !*moved) {
-    *why = file.error();
-    return {};
-  }
-  const QString base = path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentSecsSinceEpoch());
-  const QByteArray from = QFile::encodeName(path);
-  for (int n = 1; n <= 1000; ++n) {
-    const QString kept = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
-    const QByteArray to = QFile::encodeName(kept);
-    struct ::stat st {};
-    if (::lstat(to.constData(), &st) == 0) continue;
-    if (errno != ENOENT) break;
-    if (*moved) {
-      if (::rename(from.constData(), to.constData()) == 0) return kept;
-      break;
-    }
-    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) return kept;
-    if (errno == EEXIST) continue;
-    // Across file systems (a link to elsewhere), or where there are no
-    // second names.
-    if (copyInto(file.descriptor(), file.info().st_size, to)) return kept;
-    if (errno == EEXIST) continue;
-    break;
-  }
-  *why = errorText(errno);
-  return {};
-}
 
 }  // namespace
 
@@ -266,66 +254,88 @@ bool UserDefaults::removeObject(const QString& key) {
 }
 
 bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
-  Store& s = *store_;
-  QMutexLocker lock(&s.mutex);
-  FileLock fileLock(s.path);
-  if (!s.swept && fileLock.held()) {
-    s.swept = true;
-    plist::removeLeftoverTemporaryFiles(s.path);
+  QMutexLocker lock(&store_->mutex);
+  const QString keptBefore = store_->lastKept;
+  WriteOutcome outcome;
+  outcome.saved = store_->write(change);
+  outcome.error = store_->lastWriteError;
+  if (store_->lastKept != keptBefore) {
+    outcome.kept = store_->lastKept;
+    outcome.keptWhy = store_->lastKeptWhy;
   }
-  s.refresh();
+  const std::function<void(const WriteOutcome&)> observer = store_->writeObserver;
+  lock.unlock();
+  if (observer) observer(outcome);
+  return outcome.saved;
+}
+
+// Called with `mutex` held.
+bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change) {
+  FileLock fileLock(path);
+  if (!swept && fileLock.held()) {
+    swept = true;
+    plist::removeLeftoverTemporaryFiles(path);
+  }
+  refresh();
+  QVariantMap next = values;
+  change(next);
   const auto fail = [&](const QString& why) {
-    s.lastWriteFailed = true;
-    s.lastWriteError = why;
+    lastWriteFailed = true;
+    lastWriteError = why;
     return false;
   };
-  if (s.readFailed) {
-    // Writing now would replace every setting that could not be read.
-    log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(s.path));
-    return fail(QStringLiteral("the settings file cannot be read (%1)").arg(s.readError));
-  }
-  if (s.corrupt && !s.keepMalformedAside) {
-    log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it is left as it is").arg(s.path));
-    return fail(QStringLiteral("the settings file cannot be read: %1").arg(s.readError));
-  }
-  QVariantMap next = s.values;
-  change(next);
-  QString kept;
-  bool moved = false;
-  if (s.corrupt) {
-    // What could not be read is kept, under a name of its own, before its
-    // place is written; it leaves that place only with the rename of a new
-    // file written whole.
-    QString why;
-    kept = keepAside(s.path, &moved, &why);
-    if (kept.isEmpty()) {
-      log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it cannot be kept under another "
-                         "name (%2)")
-              .arg(s.path, why));
-      return fail(QStringLiteral("the unreadable settings file cannot be kept under another name (%1)").arg(why));
-    }
-  }
+  // What no file can hold is refused whole: held, it would fail every later write.
   QString error;
-  if (!plist::writeFile(s.path, next, &error)) {
-    if (moved)
-      ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(s.path).constData());
-    else if (!kept.isEmpty())
-      ::unlink(QFile::encodeName(kept).constData());
-    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(s.path, error));
+  if (plist::toWritableXml(next, &error).isEmpty()) {
+    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, error));
     return fail(error);
+  }
+  // Any other failure is the file's or the system's: a store that holds
+  // changes keeps this one in use until a write saves it.
+  const auto failHolding = [&](const QString& why) {
+    if (holdUnsaved) hold(next);
+    return fail(why);
+  };
+  if (!fileLock.held()) {
+    // Unlocked, another writer's change could be lost.
+    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, fileLock.error()));
+    return failHolding(fileLock.error());
+  }
+  if (readFailed) {
+    // Writing now would replace every setting that could not be read.
+    log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(path));
+    return failHolding(QStringLiteral("the settings file cannot be read (%1)").arg(readError));
+  }
+  if (corrupt && !keepMalformedAside) {
+    log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it is left as it is").arg(path));
+    return failHolding(QStringLiteral("the settings file cannot be read: %1").arg(readError));
+  }
+  // What could not be read is kept, under a name of its own, as the new
+  // file takes its place.
+  QString kept;
+  const bool written = corrupt ? plist::writeFileKeepingOld(path, next, &kept, &error)
+                               : plist::writeFile(path, next, &error);
+  if (!written) {
+    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, error));
+    return failHolding(error);
   }
   if (!kept.isEmpty()) {
     log(QStringLiteral("Kept the unreadable settings file %1 as %2; the settings held are written in its place")
-            .arg(s.path, QFileInfo(kept).fileName()));
-    s.lastKept = kept;
-    s.lastKeptWhy = s.readError;
+            .arg(path, kept));
+    lastKept = kept;
+    lastKeptWhy = readError;
   }
-  s.values = next;
-  s.signature = s.stat();
-  s.corrupt = false;
-  s.readError.clear();
-  s.lastWriteFailed = false;
-  s.lastWriteError.clear();
+  if (lastWriteFailed)
+    log(held.isEmpty() ? QStringLiteral("The settings file %1 can be written again").arg(path)
+                       : QStringLiteral("The settings file %1 can be written again; the changes held are saved in it")
+                             .arg(path));
+  values = next;
+  held.clear();
+  signature = stat();
+  corrupt = false;
+  readError.clear();
+  lastWriteFailed = false;
+  lastWriteError.clear();
   return true;
 }
 
@@ -350,6 +360,21 @@ void UserDefaults::setKeepsMalformedFileAside(bool keep) {
 bool UserDefaults::keepsMalformedFileAside() const {
   QMutexLocker lock(&store_->mutex);
   return store_->keepMalformedAside;
+}
+
+void UserDefaults::setHoldsUnsavedChanges(bool hold) {
+  QMutexLocker lock(&store_->mutex);
+  store_->holdUnsaved = hold;
+}
+
+bool UserDefaults::hasUnsavedChanges() const {
+  QMutexLocker lock(&store_->mutex);
+  return !store_->held.isEmpty();
+}
+
+void UserDefaults::setWriteObserver(std::function<void(const WriteOutcome&)> observer) {
+  QMutexLocker lock(&store_->mutex);
+  store_->writeObserver = std::move(observer);
 }
 
 QString UserDefaults::lastKeptFile(QString* why) const {

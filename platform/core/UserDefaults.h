@@ -47,8 +47,28 @@ class UserDefaults {
   // new one is written whole. Shared by every handle of the file.
   void setKeepsMalformedFileAside(bool keep);
   bool keepsMalformedFileAside() const;
-  // Where a write of this process last kept a Malformed file, and why it
-  // could not be read; empty when none did.
+  // What a write that fails (a folder that cannot be written, a full disk,
+  // a file that cannot be read or locked) does with its change. By default
+  // nothing: the values stay as they were. Once set, the change stays in
+  // use, held, and the next write that works saves it; a read of the file
+  // meanwhile keeps it on top. A value no file can hold is never held.
+  // Shared by every handle of the file.
+  void setHoldsUnsavedChanges(bool hold);
+  // Whether changes in use wait for a write that works.
+  bool hasUnsavedChanges() const;
+  // What became of one write: saved in the file or not (and why), and the
+  // full name a Malformed file was kept under by it.
+  struct WriteOutcome {
+    bool saved = false;
+    QString error;
+    QString kept;
+    QString keptWhy;  // why it could not be read
+  };
+  // Called after every write of the file through any handle, on the
+  // writer's thread, outside the store's lock.
+  void setWriteObserver(std::function<void(const WriteOutcome&)> observer);
+  // Where a write of this process last kept a Malformed file (its full
+  // name), and why it could not be read; empty when none did.
   QString lastKeptFile(QString* why = nullptr) const;
 
   QString filePath() const;

@@ -8,12 +8,22 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstddef>
+#include <cstdio>
+#include <iterator>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include <csignal>
 #include <sys/file.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -302,7 +312,7 @@ TEST_F(UserDefaultsTest, AFailedReadKeepsTheLastValuesAndRefusesWrites) {
     EXPECT_FALSE(d.setObject("c", qint64(4)));
     EXPECT_FALSE(d.synchronize());
   }
-  EXPECT_TRUE(log.contains("Not writing the settings file"));
+  EXPECT_TRUE(log.contains("Not writing the settings file") || log.contains("Cannot write the settings file"));
   // Readable again: the write goes through on top of everything.
   ASSERT_TRUE(d.setObject("c", qint64(4)));
   EXPECT_TRUE(d.synchronize());
@@ -420,4 +430,268 @@ TEST_F(UserDefaultsTest, ATemporaryFileOfAWriteUnderWayIsKept) {
   // That writer is gone without renaming it: the next write takes it away.
   ASSERT_TRUE(d.setObject("k", false));
   EXPECT_FALSE(QFile::exists(temporary));
+}
+
+// A change the file could not take (a full disk, a folder that cannot be
+// written) was in use nowhere: the setting went back, and a restart lost it.
+// A store that holds changes keeps each in use, on top of every later read
+// of the file, until a write saves them all.
+TEST_F(UserDefaultsTest, AChangeThatCannotBeSavedIsHeldUntilAWriteWorks) {
+  tv::UserDefaults d(path());
+  d.setHoldsUnsavedChanges(true);
+  QList<bool> observed;
+  d.setWriteObserver([&](const tv::UserDefaults::WriteOutcome& o) { observed << o.saved; });
+  ASSERT_TRUE(d.setObject("a", qint64(1)));
+  ASSERT_TRUE(d.setObject("gone", qint64(1)));
+  const QByteArray before = tvtest::readFile(path());
+  tvtest::LogCapture log;
+  {
+    tvtest::FileSizeLimit full(16);
+    EXPECT_FALSE(d.setObject("a", qint64(10)));
+    EXPECT_FALSE(d.removeObject("gone"));
+    EXPECT_FALSE(d.synchronize());
+  }
+  EXPECT_FALSE(d.lastWriteError().isEmpty());
+  EXPECT_TRUE(d.hasUnsavedChanges());
+  EXPECT_EQ(observed, (QList<bool>{true, true, false, false}));
+  EXPECT_EQ(tvtest::readFile(path()), before);
+  EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{"a", qint64(10)}}));
+
+  // Another process writes meanwhile: its keys are read, the changes held stay on top.
+  QThread::msleep(5);
+  ASSERT_TRUE(tv::plist::writeFile(path(), QVariantMap{{"a", qint64(2)}, {"gone", qint64(2)}, {"b", qint64(3)}}));
+  EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{"a", qint64(10)}, {"b", qint64(3)}}));
+
+  // A value no file can hold is refused whole, and not held.
+  EXPECT_FALSE(d.setObject("bad", QString(QChar(0x0001))));
+  EXPECT_FALSE(d.object("bad").isValid());
+
+  // The next write that works saves them, and the log says so.
+  ASSERT_TRUE(d.setObject("c", qint64(4))) << d.lastWriteError().toStdString();
+  EXPECT_FALSE(d.hasUnsavedChanges());
+  EXPECT_TRUE(d.synchronize());
+  EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(path()).value,
+                               QVariantMap{{"a", qint64(10)}, {"b", qint64(3)}, {"c", qint64(4)}}));
+  EXPECT_TRUE(log.contains("can be written again"));
+
+  // A store that does not hold (the settings tool, the widgets) leaves the
+  // values as they were.
+  tv::UserDefaults other(QFileInfo(path()).path() + "/other.plist");
+  ASSERT_TRUE(other.setObject("a", qint64(1)));
+  {
+    tvtest::FileSizeLimit full(16);
+    EXPECT_FALSE(other.setObject("a", qint64(10)));
+  }
+  EXPECT_EQ(other.object("a"), QVariant(qint64(1)));
+  EXPECT_FALSE(other.hasUnsavedChanges());
+  d.setWriteObserver({});
+}
+
+// A `.lock` that could not be used let writers run unlocked: two of them
+// lost each other's keys. A link was followed, and an empty file made where
+// it pointed. A write that cannot take the lock fails, and says why.
+TEST_F(UserDefaultsTest, AWriteThatCannotTakeTheLockFails) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  QTemporaryDir elsewhere;
+  struct Case {
+    const char* name;
+    std::function<bool(const QByteArray&)> make;
+    const char* why;
+  };
+  const QByteArray pointed = QFile::encodeName(elsewhere.filePath("pointed"));
+  const Case cases[] = {
+      {"a folder", [](const QByteArray& at) { return ::mkdir(at.constData(), 0700) == 0; }, "directory"},
+      {"a FIFO", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }, "not a regular file"},
+      {"a link to a file not there yet",
+       [&](const QByteArray& at) { return ::symlink(pointed.constData(), at.constData()) == 0; }, "link"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString suite = folder + "/case-" + QString::number(index++) + ".plist";
+    tv::UserDefaults d(suite);
+    ASSERT_TRUE(d.setObject("a", qint64(1)));
+    const QByteArray before = tvtest::readFile(suite);
+    ASSERT_TRUE(QFile::remove(suite + ".lock"));
+    ASSERT_TRUE(c.make(QFile::encodeName(suite + ".lock")));
+    tvtest::LogCapture log;
+    EXPECT_FALSE(d.setObject("b", qint64(2)));
+    EXPECT_TRUE(d.lastWriteError().contains("cannot lock")) << d.lastWriteError().toStdString();
+    EXPECT_TRUE(d.lastWriteError().contains(c.why)) << d.lastWriteError().toStdString();
+    EXPECT_TRUE(log.contains(".lock"));
+    EXPECT_EQ(tvtest::readFile(suite), before);
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(pointed))) << "nothing made where a link points";
+  }
+}
+
+// A suite that was a link to a big file elsewhere was copied whole to keep
+// it: a gigabyte of a sparse file became a gigabyte in the settings folder.
+// It is kept by its name, beside the file it is, and the link still leads
+// to the settings.
+TEST_F(UserDefaultsTest, KeepingABigFileAsideMovesItNeverCopies) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  // Another file system where there is one: a second name cannot cross to it.
+  QTemporaryDir elsewhere(QFileInfo("/dev/shm").isWritable() ? "/dev/shm/tv-XXXXXX" : QDir::tempPath() + "/tv-XXXXXX");
+  ASSERT_TRUE(elsewhere.isValid());
+  const QString big = elsewhere.filePath("settings.plist");
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.write("not a plist"));
+    ASSERT_TRUE(f.resize(qint64(1) << 30));  // sparse
+  }
+  struct stat was {};
+  ASSERT_EQ(::stat(QFile::encodeName(big).constData(), &was), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(big).constData(), QFile::encodeName(path()).constData()), 0);
+  tv::UserDefaults d(path());
+  d.setKeepsMalformedFileAside(true);
+  ASSERT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+  bool written = false;
+  {
+    tvtest::FileSizeLimit limit(1024 * 1024);
+    written = d.setObject("k", true);
+  }
+  ASSERT_TRUE(written) << d.lastWriteError().toStdString();
+  EXPECT_TRUE(QFileInfo(path()).isSymLink()) << "written through the link";
+  EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(big).value, QVariantMap{{"k", true}}));
+  const QString kept = d.lastKeptFile();
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0) << kept.toStdString();
+  EXPECT_EQ(st.st_ino, was.st_ino) << "the very file, not a copy";
+  EXPECT_EQ(st.st_size, was.st_size);
+  EXPECT_TRUE(QDir(folder).entryList({"*.corrupt-*"}).isEmpty()) << "nothing copied into the settings folder";
+}
+
+namespace {
+
+// Saves `bytes` at `path` as an editor does: a new file renamed over it.
+void saveByHand(const QString& path, const QByteArray& bytes) {
+  const QString fresh = path + ".edit";
+  tvtest::writeFile(fresh, bytes);
+  ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData());
+}
+
+}  // namespace
+
+// A file saved by hand while the unreadable one was being kept aside was
+// replaced by the new suite and kept nowhere. Whatever the write replaces is
+// what it keeps: each save by hand ends up in the suite's place or kept.
+TEST_F(UserDefaultsTest, ASaveByHandWhileAFileIsKeptAsideIsKeptToo) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  tv::UserDefaults d(path());
+  d.setKeepsMalformedFileAside(true);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    tvtest::writeFile(path(), "typo " + QByteArray::number(round));
+    ASSERT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+    const QByteArray byHand = "saved by hand " + QByteArray::number(round);
+    // The hand saves the moment a kept name appears.
+    const int events = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(::inotify_add_watch(events, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO), 0);
+    std::thread hand([&] {
+      alignas(inotify_event) char buffer[4096];
+      for (;;) {
+        pollfd ready{events, POLLIN, 0};
+        if (::poll(&ready, 1, tvtest::kPatienceMs) != 1) return;
+        const ssize_t n = ::read(events, buffer, sizeof buffer);
+        if (n <= 0) return;
+        for (ssize_t at = 0; at < n;) {
+          const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+          if (e->len && QByteArray(e->name).contains(".corrupt-")) {
+            saveByHand(path(), byHand);
+            return;
+          }
+          at += ssize_t(sizeof(inotify_event)) + e->len;
+        }
+      }
+    });
+    const bool written = d.setObject("k", qint64(round));
+    hand.join();
+    ASSERT_TRUE(written) << d.lastWriteError().toStdString();
+    ::close(events);
+    QList<QByteArray> found{tvtest::readFile(path())};
+    for (const QString& name : QDir(folder).entryList({"*.corrupt-*"})) found << tvtest::readFile(folder + "/" + name);
+    EXPECT_TRUE(found.contains(byHand)) << "the save by hand is lost";
+    EXPECT_TRUE(found.contains("typo " + QByteArray::number(round)));
+  }
+}
+
+namespace {
+
+// Runs `check` in a child process whose kernel answers a rename that trades
+// two names with EINVAL, as file systems without it do; true when it passed.
+bool withoutRenameExchange(const std::function<bool()>& check) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
+      ::_exit(2);
+    ::_exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// Where names cannot be traded in one step (some network and FUSE file
+// systems), a regular file is kept by a second name and anything else by
+// its name, and a write that fails still changes nothing.
+TEST_F(UserDefaultsTest, WithoutATradeOfNamesFilesAreStillKeptAside) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the filter that stands in for such a file system is written for x86-64";
+#endif
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  const QByteArray bad = "not a plist";
+  tvtest::writeFile(path(), bad);
+  const QString fifo = folder + "/fifo.plist";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const bool passed = withoutRenameExchange([&] {
+    // The stand-in holds: no trade of names here.
+    const QByteArray a = QFile::encodeName(folder + "/a"), b = QFile::encodeName(folder + "/b");
+    tvtest::writeFile(folder + "/a", "a");
+    tvtest::writeFile(folder + "/b", "b");
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0 || errno != EINVAL)
+      return false;
+    bool ok = true;
+    const auto expect = [&](bool condition, const char* what) {
+      if (!condition) fprintf(stderr, "failed: %s\n", what);
+      ok = ok && condition;
+    };
+    tv::UserDefaults regular(path());
+    regular.setKeepsMalformedFileAside(true);
+    expect(!regular.setObject("bad", QString(QChar(0x0001))), "a value no file holds is refused");
+    expect(tvtest::readFile(path()) == bad, "the file is as it was");
+    expect(regular.setObject("k", true), "the write works");
+    expect(tvtest::readFile(regular.lastKeptFile()) == bad, "the file is kept");
+    expect(tv::plist::equal(tv::plist::readFile(path()).value, QVariantMap{{"k", true}}), "the settings are written");
+    tv::UserDefaults named(fifo);
+    named.setKeepsMalformedFileAside(true);
+    expect(named.setObject("k", true), "the write over a FIFO works");
+    struct stat st {};
+    expect(::lstat(QFile::encodeName(named.lastKeptFile()).constData(), &st) == 0 && S_ISFIFO(st.st_mode),
+           "the FIFO is kept by its name");
+    expect(QFileInfo(fifo).isFile(), "a file in its place");
+    return ok;
+  });
+  EXPECT_TRUE(passed);
 }
