@@ -3,6 +3,7 @@
 #include "app/core/HostBundle.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/Alert.h"
 
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,7 +30,10 @@ SettingsFileGuard::SettingsFileGuard(QObject* parent)
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &SettingsFileGuard::changed);
 }
 
-SettingsFileGuard::~SettingsFileGuard() { cancelPendingCheck(); }
+SettingsFileGuard::~SettingsFileGuard() {
+  suite_.setWriteObserver({});
+  cancelPendingCheck();
+}
 
 void SettingsFileGuard::cancelPendingCheck() {
   // Only while the clock it was started on is still the clock: a test may
@@ -69,8 +75,8 @@ bool SettingsFileGuard::checkAtStart() {
                    "%1\n\nThe file is kept as it is at:\n%2\n\nYou can mend it by hand in a text editor and start "
                    "Tally Vane again. Or go on with default settings: the file that cannot be read is then kept "
                    "beside it under a name of its own (%3.corrupt-…).",
-                   "%1\n\nThe file is at:\n%2\n\nUntil it can be read, Tally Vane uses default settings and keeps no "
-                   "change you make."),
+                   "%1\n\nThe file is at:\n%2\n\nUntil it can be read, Tally Vane uses default settings; the changes you "
+                   "make are used, and saved once it can be read."),
            {text("Go On with Default Settings"), text("Quit")},
            1,
            tv::Alert::Icon::Application});
@@ -83,28 +89,92 @@ bool SettingsFileGuard::checkAtStart() {
     }
   }
   suite_.setKeepsMalformedFileAside(true);
+  suite_.setHoldsUnsavedChanges(true);
   if (status == tv::UserDefaults::FileStatus::Malformed) {
-    tv::log(QStringLiteral("Going on with default settings"));
-    // Kept beside at once, so the next start finds a file it reads.
-    suite_.update([](QVariantMap&) {});
-    seenKept_ = suite_.lastKeptFile();
+    if (suite_.fileStatus() == tv::UserDefaults::FileStatus::Ok) {
+      // Mended while the window was up: nothing to keep beside.
+      tv::log(QStringLiteral("The settings file %1 was mended meanwhile; going on with it").arg(suite_.filePath()));
+    } else {
+      tv::log(QStringLiteral("Going on with default settings"));
+      // Kept beside at once, so the next start finds a file it reads.
+      if (!suite_.update([](QVariantMap&) {})) tellNotKept(suite_.lastWriteError());
+      seenKept_ = suite_.lastKeptFile();
+    }
   }
+  // Each write is looked at on the main thread, where the guard lives.
+  suite_.setWriteObserver([self = QPointer<SettingsFileGuard>(this)](const tv::UserDefaults::WriteOutcome& outcome) {
+    tv::dispatch::mainAsync([self, outcome] {
+      if (self) self->written(outcome);
+    });
+  });
   watch();
   return true;
 }
 
+void SettingsFileGuard::tellNotKept(const QString& why) {
+  // The one thing said of it: no other window follows.
+  told_ = toldUnsaved_ = true;
+  tv::log(QStringLiteral("The settings file %1 cannot be kept beside (%2); it is left as it is, and changes are not "
+                         "saved until it can be")
+              .arg(suite_.filePath(), why));
+  tv::AlertPresenter::show({text("Tally Vane cannot keep its settings file beside"),
+                            text("%1\n\nThe file that cannot be read is left as it is at:\n%2\n\nTally Vane goes on "
+                                 "with default settings. The changes you make are used, but not saved until the file "
+                                 "can be kept beside and written: then the file that cannot be read is kept beside it "
+                                 "under a name of its own (%3.corrupt-…).")
+                                .arg(why, suite_.filePath(), QFileInfo(suite_.filePath()).fileName()),
+                            {},
+                            -1,
+                            tv::Alert::Icon::Application});
+}
+
 void SettingsFileGuard::watch() {
   const QString file = suite_.filePath();
-  QDir().mkpath(QFileInfo(file).path());
-  // The folder for a file replaced by a rename, the file for one written in place.
-  watcher_.addPath(QFileInfo(file).path());
-  if (QFileInfo::exists(file)) watcher_.addPath(file);
+  const QString folder = QFileInfo(file).path();
+  // The file for a save in place; its folder for a file renamed over,
+  // removed or made anew; while the folder is missing, the nearest folder
+  // above it, to see it made again. A path watched before but renamed over
+  // or made anew since is a new file to the system: it is watched again.
+  // Folders made while this runs are seen at the next round.
+  for (int round = 0; round < 8; ++round) {
+    QStringList wanted;
+    if (QFileInfo(folder).isDir()) {
+      wanted << folder;
+      if (QFileInfo::exists(file)) wanted << file;
+    } else {
+      QString above = QFileInfo(folder).path();
+      while (!QFileInfo(above).isDir() && QFileInfo(above).path() != above) above = QFileInfo(above).path();
+      wanted << above;
+    }
+    for (auto it = watched_.begin(); it != watched_.end();) {
+      if (wanted.contains(it.key())) {
+        ++it;
+        continue;
+      }
+      watcher_.removePath(it.key());
+      it = watched_.erase(it);
+    }
+    const QStringList now = watcher_.files() + watcher_.directories();
+    bool added = false;
+    for (const QString& path : wanted) {
+      struct stat st {};
+      if (::stat(QFile::encodeName(path).constData(), &st) != 0) continue;
+      const auto at = watched_.constFind(path);
+      if (at != watched_.cend() && *at == st.st_ino && now.contains(path)) continue;
+      watcher_.removePath(path);
+      if (watcher_.addPath(path)) {
+        watched_.insert(path, st.st_ino);
+        added = true;
+      } else {
+        watched_.remove(path);
+      }
+    }
+    if (!added) return;
+  }
 }
 
 void SettingsFileGuard::changed() {
-  // A file replaced by a rename is no longer watched: watch its successor.
-  const QString file = suite_.filePath();
-  if (QFileInfo::exists(file) && !watcher_.files().contains(file)) watcher_.addPath(file);
+  watch();
   cancelPendingCheck();
   pendingClock_ = &tv::Clock::current();
   // A cancel reaches the system clock's timer later: the guard may be gone.
@@ -115,19 +185,44 @@ void SettingsFileGuard::changed() {
   });
 }
 
+void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome) {
+  // A write renames a new file in: that one is watched now.
+  watch();
+  if (!outcome.kept.isEmpty() && outcome.kept != seenKept_) {
+    // Said as it is kept.
+    seenKept_ = outcome.kept;
+    told_ = false;
+    tellKept(outcome.kept, outcome.keptWhy);
+  }
+  if (outcome.saved) {
+    toldUnsaved_ = false;
+  } else if (!toldUnsaved_ && suite_.hasUnsavedChanges()) {
+    toldUnsaved_ = true;
+    tellUnsaved(outcome.error);
+  }
+}
+
+void SettingsFileGuard::tellUnsaved(const QString& why) {
+  tv::log(QStringLiteral("Changes to the settings are in use but cannot be saved in %1 (%2); they are held and saved "
+                         "by the next write that works")
+              .arg(suite_.filePath(), why));
+  tv::AlertPresenter::show(
+      {text("Tally Vane cannot save its settings"),
+       text("%1\n\nThe change is in use, but it cannot be saved in:\n%2\n\nTally Vane keeps the changes you make "
+            "and saves them with the next change, or when it quits, once the file can be written.")
+           .arg(why, suite_.filePath()),
+       {},
+       -1,
+       tv::Alert::Icon::Application});
+}
+
 void SettingsFileGuard::check() {
   QString why;
   const tv::UserDefaults::FileStatus status = suite_.fileStatus(&why);
-  QString keptWhy;
-  const QString kept = suite_.lastKeptFile(&keptWhy);
-  if (kept != seenKept_) {
-    // A write of the application kept it before it was said.
-    seenKept_ = kept;
-    told_ = false;
-    tellKept(kept, keptWhy);
-  }
   if (status == tv::UserDefaults::FileStatus::Ok) {
     told_ = false;
+    // The folder may take writes again: changes held go in as soon as it does.
+    if (suite_.hasUnsavedChanges()) suite_.update([](QVariantMap&) {});
     return;
   }
   if (told_) return;
@@ -149,8 +244,8 @@ void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, cons
                "once it is saved: you can mend it by hand in a text editor. Unless it is mended first, Tally Vane "
                "writes the settings it uses in its place when a setting changes or when it quits, and keeps the file "
                "that cannot be read beside it under a name of its own (%3.corrupt-…).",
-               "%1\n\nThe file is at:\n%2\n\nTally Vane goes on with the settings it uses, and keeps no change you "
-               "make until the file can be read."),
+               "%1\n\nThe file is at:\n%2\n\nTally Vane goes on with the settings it uses; the changes you make are "
+               "used, and saved once the file can be read."),
        {},
        -1,
        tv::Alert::Icon::Application});
@@ -168,8 +263,19 @@ void SettingsFileGuard::tellKept(const QString& kept, const QString& why) {
 }
 
 void SettingsFileGuard::writeBackIfUnreadable() {
-  if (suite_.fileStatus() != tv::UserDefaults::FileStatus::Malformed || !suite_.keepsMalformedFileAside()) return;
-  tv::log(QStringLiteral("Quitting while the settings file %1 cannot be read: the settings in use go in its place")
-              .arg(suite_.filePath()));
-  suite_.update([](QVariantMap&) {});
+  const tv::UserDefaults::FileStatus status = suite_.fileStatus();
+  const bool malformed = status == tv::UserDefaults::FileStatus::Malformed && suite_.keepsMalformedFileAside();
+  if (malformed && !told_) {
+    // Nobody was told of this file yet: it is not kept beside unseen. The
+    // next start asks about it.
+    tv::log(QStringLiteral("Quitting while the settings file %1 cannot be read; it is left as it is").arg(suite_.filePath()));
+    return;
+  }
+  if (!malformed && !suite_.hasUnsavedChanges()) return;
+  tv::log(malformed ? QStringLiteral("Quitting while the settings file %1 cannot be read: the settings in use go in its "
+                                     "place")
+                          .arg(suite_.filePath())
+                    : QStringLiteral("Quitting with changes held: saving them in %1").arg(suite_.filePath()));
+  if (!suite_.update([](QVariantMap&) {}))
+    tv::log(QStringLiteral("The changes held cannot be saved: %1").arg(suite_.lastWriteError()));
 }

@@ -8,13 +8,20 @@
 // - while it runs, a file that turns unreadable (a typo saved by hand) is
 //   said in a window at once; the settings in use stand, and they reach a
 //   readable file at the latest when the application quits, the unreadable
-//   one kept beside it.
+//   one kept beside it;
+// - a change that cannot be saved (a folder that cannot be written, a full
+//   disk) is used all the same, held and saved by the next write that works;
+//   the user is told once, and again only after a write has worked;
+// - no file is kept beside that the user is not told of, first or then.
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QHash>
 #include <QString>
+
+#include <sys/types.h>
 
 class SettingsFileGuard : public QObject {
   Q_OBJECT
@@ -28,7 +35,7 @@ class SettingsFileGuard : public QObject {
   // Whether this start found settings it could not read: the user has
   // settings, kept beside the file, and is no new user.
   bool foundSettingsItCouldNotRead() const { return foundUnreadable_; }
-  // At quit: settings in use reach a readable file.
+  // At quit: settings in use reach a readable file, and changes held the file.
   void writeBackIfUnreadable();
 
   // Looks at the file now, as a change of it does (tests).
@@ -42,6 +49,12 @@ class SettingsFileGuard : public QObject {
                   const char* ifUnreadable) const;
   void watch();
   void changed();
+  // After a write of the suite, on the main thread, in the order written.
+  void written(const tv::UserDefaults::WriteOutcome& outcome);
+  // Tells of changes held, once a write has failed.
+  void tellUnsaved(const QString& why);
+  // At start, after Go On: the file could not be kept beside.
+  void tellNotKept(const QString& why);
   void cancelPendingCheck();
   void tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why);
   void tellKept(const QString& kept, const QString& why);
@@ -51,6 +64,10 @@ class SettingsFileGuard : public QObject {
   tv::Clock* pendingClock_ = nullptr;
   long long pendingCheck_ = 0;
   bool foundUnreadable_ = false;
-  bool told_ = false;      // the present episode of an unreadable file was said
-  QString seenKept_;       // the last kept file the user knows of
+  bool told_ = false;        // the present episode of an unreadable file was said
+  bool toldUnsaved_ = false;  // changes held since the last write that worked were said
+  QString seenKept_;         // the last kept file the user knows of
+  // What is watched, by path: the inode it had, so one renamed over or
+  // made anew is watched again.
+  QHash<QString, ino_t> watched_;
 };

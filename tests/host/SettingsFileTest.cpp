@@ -4,9 +4,14 @@
 // runs, the settings in use reach a readable file at the latest at quit, and
 // no other process replaces them meanwhile.
 #include "app/core/HostApplication.h"
+#include "app/core/SettingsFileGuard.h"
 #include "app/core/VKMHostKeys.h"
+#include "app/core/VKMMainController.h"
+#include "app/services/VKMPreferences.h"
+#include "common/modules/VKMTimer.h"
 #include "common/modules/VKMConstants.h"
 #include "common/modules/VKMUserDefaults.h"
+#include "platform/core/Clock.h"
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/Alert.h"
 #include "tests/host/HostSupport.h"
@@ -15,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSlider>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -38,6 +45,17 @@ class SettingsFile : public hosttest::HostTest {
     QByteArray bytes = tv::plist::toXml(settings);
     bytes.remove(bytes.indexOf("</key>") + 5, 1);
     return bytes;
+  }
+  static QVariant stored(const QString& key) { return tv::plist::readFile(suite()).value.toMap().value(key); }
+  static int saidWith(const QString& part) {
+    int n = 0;
+    for (const tv::Alert& a : tv::AlertPresenter::recorded()) n += a.informativeText.contains(part);
+    return n;
+  }
+  static int titled(const QString& title) {
+    int n = 0;
+    for (const tv::Alert& a : tv::AlertPresenter::recorded()) n += a.messageText == title;
+    return n;
   }
   static const QVariantMap& usersSettings() {
     static const QVariantMap settings{{vkmhost::kLastLaunchDate, 1.6e9},
@@ -138,11 +156,146 @@ TEST_F(SettingsFile, AChangeWhileItCannotBeReadKeepsTheFileAndSaysWhere) {
   const QByteArray typo = typoIn(usersSettings());
   tvtest::writeFile(suite(), typo);
   ASSERT_TRUE(VKMUserDefaults::appUserDefaults().setObject("vkmSlideInterval", qint64(5)));
-  app->settingsGuard()->check();
   ASSERT_EQ(kept().size(), 1);
   EXPECT_EQ(tvtest::readFile(folder() + "/" + kept()[0]), typo);
   EXPECT_EQ(tv::plist::readFile(suite()).value.toMap().value("vkmSlideInterval"), QVariant(qint64(5)));
-  bool saidWhere = false;
-  for (const tv::Alert& a : tv::AlertPresenter::recorded()) saidWhere |= a.informativeText.contains(kept()[0]);
-  EXPECT_TRUE(saidWhere);
+  // Said as it is kept, by its full name, before any look at the file.
+  EXPECT_TRUE(tvtest::waitFor([] { return saidWith(folder() + "/" + kept()[0]) == 1; }));
+}
+
+// With the disk full (or the folder read-only), moving the refresh slider
+// showed the new interval while the items went on at the old one, and a
+// restart lost it; only the log said so. A change that cannot be saved is
+// used, said once in the application's window, and saved by the next write
+// that works, at the latest at quit.
+TEST_F(SettingsFile, AChangeThatCannotBeSavedRunsIsSaidOnceAndIsSavedWhenItCan) {
+  tv::plist::writeFile(suite(), usersSettings());
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  VKMPreferences* p = app->preferences();
+  VKMTimer* timer = app->mainController()->generalTimer();
+  tvtest::LogCapture log;
+  {
+    tvtest::FileSizeLimit full(16);
+    p->intervalUpdate()->setValue(10);
+    p->intervalUpdate()->setValue(9);
+  }
+  EXPECT_EQ(timer->timerInterval(), 9.0f) << "what the preferences show runs";
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideInterval"), QVariant(qint64(9)));
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(2)));
+  ASSERT_TRUE(tvtest::waitFor([] { return saidWith("cannot be saved") > 0; }));
+  tvtest::settle();
+  EXPECT_EQ(saidWith("cannot be saved"), 1) << "said once";
+  const tv::Alert said = tv::AlertPresenter::recorded().last();
+  EXPECT_EQ(said.icon, tv::Alert::Icon::Application);
+  EXPECT_TRUE(said.informativeText.contains(suite()));
+  EXPECT_TRUE(said.informativeText.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << said.informativeText.toStdString();
+
+  // Another process writes the file meanwhile: the change held stays in use.
+  QThread::msleep(5);
+  QVariantMap other = tv::plist::readFile(suite()).value.toMap();
+  other.insert("vkmSlideInterval", qint64(3));
+  ASSERT_TRUE(tv::plist::writeFile(suite(), other));
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideInterval"), QVariant(qint64(9)));
+
+  // The next change that can be written saves it too.
+  p->windowOpacity()->setValue(80);
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(9)));
+  EXPECT_EQ(stored("vkmSlideOpacity"), QVariant(qint64(80)));
+  EXPECT_TRUE(log.contains("can be written again"));
+
+  // A failure after a write that worked is said again, and quitting saves it.
+  {
+    tvtest::FileSizeLimit full(16);
+    p->intervalUpdate()->setValue(4);
+  }
+  ASSERT_TRUE(tvtest::waitFor([] { return saidWith("cannot be saved") == 2; }));
+  EXPECT_EQ(timer->timerInterval(), 4.0f);
+  app.reset();
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(4)));
+}
+
+// Go On over a file that could not be kept beside (a full disk, a folder
+// that cannot be written) was followed by a window saying it would be kept
+// and written. One window says what is true.
+TEST_F(SettingsFile, GoingOnWhereTheFileCannotBeKeptBesideSaysSoOnce) {
+  const QByteArray typo = typoIn(usersSettings());
+  tvtest::writeFile(suite(), typo);
+  auto app = std::make_unique<HostApplication>();
+  {
+    tvtest::FileSizeLimit full(16);
+    ASSERT_TRUE(app->start({}));
+    app->settingsGuard()->check();
+    app->preferences()->intervalUpdate()->setValue(7);
+    tvtest::settle();
+  }
+  const QList<tv::Alert> said = tv::AlertPresenter::recorded();
+  ASSERT_EQ(said.size(), 2) << "the question, then what happened";
+  EXPECT_TRUE(said[1].informativeText.contains("left as it is")) << said[1].informativeText.toStdString();
+  EXPECT_TRUE(said[1].informativeText.contains("not saved")) << said[1].informativeText.toStdString();
+  EXPECT_EQ(tvtest::readFile(suite()), typo);
+  EXPECT_TRUE(kept().isEmpty());
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideInterval"), QVariant(qint64(7)));
+
+  // Once a write works, the file is kept beside and said with its full name.
+  app->preferences()->windowOpacity()->setValue(70);
+  ASSERT_EQ(kept().size(), 1);
+  EXPECT_EQ(tvtest::readFile(folder() + "/" + kept()[0]), typo);
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(7)));
+  ASSERT_TRUE(tvtest::waitFor([&] { return saidWith(folder() + "/" + kept()[0]) == 1; }));
+}
+
+// The watch went blind: after the settings folder was removed and made
+// again, and after the application kept a file beside by its second name,
+// a typo saved there was not seen until quit. Each way the file changes is
+// seen, and no file is kept beside that the user was not told of.
+TEST_F(SettingsFile, TheWatchFollowsTheFileThroughEveryChange) {
+  tv::plist::writeFile(suite(), usersSettings());
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  const auto saveInPlace = [](const QByteArray& bytes) {
+    QFile f(suite());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));  // as nano and >> do: the same file
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  };
+  int expected = 0;
+  const auto saidAgain = [&] {
+    ++expected;
+    return tvtest::waitFor([&] { return titled("Tally Vane cannot read its settings file") == expected; });
+  };
+
+  // The folder removed and made again.
+  QDir(QFileInfo(folder()).path()).removeRecursively();
+  ASSERT_TRUE(tvtest::waitFor([] { return !VKMUserDefaults::appUserDefaults().object("vkmSlideInterval").isValid(); }));
+  QDir().mkpath(folder());
+  tvtest::writeFile(suite(), typoIn(usersSettings()));
+  ASSERT_TRUE(saidAgain()) << "a typo in the folder made again";
+
+  // Mended, then a change keeps a new typo beside: the file in its place now
+  // is another, and a typo saved in it is seen.
+  tv::plist::writeFile(suite(), usersSettings());
+  app->settingsGuard()->check();
+  saveInPlace(typoIn(usersSettings()));
+  ASSERT_TRUE(saidAgain()) << "a typo saved in place";
+  ASSERT_TRUE(VKMUserDefaults::appUserDefaults().setObject("vkmSlideInterval", qint64(5)));
+  ASSERT_EQ(kept().size(), 1);
+  ASSERT_TRUE(tvtest::waitFor([&] { return saidWith(folder() + "/" + kept()[0]) == 1; }));
+  saveInPlace(typoIn(usersSettings()));
+  ASSERT_TRUE(saidAgain()) << "a typo saved in place after the file was kept beside";
+}
+
+// A typo the application had not said yet was kept beside at quit, with no
+// window: it is left as it is, for the next start to ask about.
+TEST_F(SettingsFile, AFileNobodyWasToldOfIsNotKeptBesideAtQuit) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tv::ManualClock clock;  // the look after the change never comes
+  tvtest::ScopedClock use(clock);
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  const QByteArray typo = typoIn(usersSettings());
+  tvtest::writeFile(suite(), typo);
+  app.reset();
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
+  EXPECT_EQ(tvtest::readFile(suite()), typo);
+  EXPECT_TRUE(kept().isEmpty());
 }
