@@ -28,7 +28,8 @@ void VKMPreferencesForModules::removeObjectForKey(const QString& key, const QStr
   suite.synchronize();
 }
 
-bool VKMPreferencesForModules::setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier) {
+bool VKMPreferencesForModules::setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier,
+                                         Decided decided) {
   if (!value.isValid()) return false;
   tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
   QVariant before;
@@ -42,12 +43,15 @@ bool VKMPreferencesForModules::setObject(const QVariant& value, const QString& k
   });
   suite.synchronize();
   if (!written) return false;
-  tv::dispatch::mainAsync([this, before, key, bundleIdentifier] {
+  tv::dispatch::mainAsync([this, before, key, bundleIdentifier, decided] {
     const QVariant after = objectForKey(key, bundleIdentifier);
-    tv::dispatch::mainAsync([this, before, after] {
-      if (isBefore(before, after)) return;
-      notifyChangesExternally();
-      tv::dispatch::after(5.0, [] { BSWidget::reloadBSWidget(); });
+    tv::dispatch::mainAsync([this, before, after, decided] {
+      const bool changed = !isBefore(before, after);
+      if (changed) {
+        notifyChangesExternally();
+        tv::dispatch::after(kReloadDelaySeconds, [] { BSWidget::reloadBSWidget(); });
+      }
+      if (decided) decided(changed);
     });
   });
   return true;

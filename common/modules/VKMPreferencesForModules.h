@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class VKMPreferencesForModules : public QObject {
   Q_OBJECT
@@ -13,9 +14,15 @@ class VKMPreferencesForModules : public QObject {
 
   Q_INVOKABLE QVariant objectForKey(const QString& key, const QString& bundleIdentifier) const;
   void removeObjectForKey(const QString& key, const QString& bundleIdentifier);
+  // How long after an announced change the widget-reload request follows.
+  static constexpr double kReloadDelaySeconds = 5.0;
+  // Called on the main queue once the store has decided about one write:
+  // whether it announced it and scheduled the widget reload.
+  using Decided = std::function<void(bool reloadScheduled)>;
   // `value` must be valid.
-  // False when the suite could not be written (nothing changed then).
-  bool setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier);
+  // False when the suite could not be written (nothing changed then, and
+  // `decided` is never called).
+  bool setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier, Decided decided = {});
   // Whether a stored value changed. Numbers, data, arrays and dictionaries compare
   // by content; strings and dates never compare equal, so each write of one is
   // announced; a bool and a number are different kinds.

@@ -8,12 +8,19 @@
 #include "platform/core/PropertyList.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include <sys/stat.h>
@@ -90,10 +97,12 @@ TEST_F(SettingsStore, AnnouncesRealChangesOnlyThenAsksForAReloadFiveSecondsLater
     SCOPED_TRACE(s.what);
     const QByteArray before = postedKey();
     reloads.clear();
-    store->setObject(s.value, "graphType", kModule);
+    std::optional<bool> decided;
+    store->setObject(s.value, "graphType", kModule, [&](bool scheduled) { decided = scheduled; });
     EXPECT_TRUE(tv::plist::equal(store->objectForKey("graphType", kModule), s.value));
     tvtest::settle();
     EXPECT_EQ(postedKey() != before, s.announced);
+    EXPECT_EQ(decided, std::optional<bool>(s.announced));
     clock.advance(4.9);
     EXPECT_TRUE(reloads.isEmpty());
     clock.advance(0.2);
@@ -161,17 +170,22 @@ TEST(SettingsTool, TwoProcessesTalkThroughTheGroupContainer) {
   ASSERT_TRUE(tvtest::waitFor([&] { return watcher.canReadLine(); }));
   EXPECT_TRUE(watcher.readLine().contains("watching"));
 
+  // A key is printed as a JSON string: one holding " = " or a line break
+  // reads back as itself.
+  const QString key = QStringLiteral("update = Interval\nx");
   QProcess writer;
-  writer.start(tool, {"set", kModule, "updateInterval", "4"});
+  writer.start(tool, {"set", kModule, key, "4"});
   ASSERT_TRUE(tvtest::waitFor([&] { return watcher.canReadLine(); }));
-  EXPECT_TRUE(watcher.readLine().contains("com.brantholm.vkmCPU updateInterval = 4"));
+  const QByteArray line = watcher.readLine();
+  EXPECT_TRUE(line.endsWith(R"( com.brantholm.vkmCPU "update = Interval\nx" = 4)" + QByteArray("\n")))
+      << line.constData();
   ASSERT_TRUE(writer.waitForFinished(tvtest::kPatienceMs));
   const QByteArray writerLog = writer.readAllStandardOutput();
   EXPECT_TRUE(writerLog.contains("widget reload requested (kind \"\")")) << writerLog.constData();
 
   // An equal number is not announced: the watcher stays silent.
   QProcess same;
-  same.start(tool, {"set", kModule, "updateInterval", "4"});
+  same.start(tool, {"set", kModule, key, "4"});
   ASSERT_TRUE(same.waitForFinished(tvtest::kPatienceMs));
   EXPECT_TRUE(same.readAllStandardOutput().contains("value unchanged"));
   tvtest::spin(200);
@@ -360,9 +374,11 @@ TEST(SettingsTool, ASuiteWithATypoIsRefusedAndLeftAsItIs) {
 }
 
 // Integers past qint64 became rounded reals (2^64 - 1 was stored as 2^64),
-// and a string holding quotes or backslashes printed as no script could read
-// back. Integers are stored exactly or refused; strings print as JSON does.
-TEST(SettingsTool, IntegersAreStoredExactlyAndValuesPrintUnambiguously) {
+// text around a number ("12 ", " 12") or "inf" and "nan" became reals, and
+// a string holding quotes or backslashes printed as no script could read
+// back. Integers are stored exactly or refused, a real is only a decimal
+// number with a point or an exponent, and strings print as JSON does.
+TEST(SettingsTool, TypedValuesAreStoredByTheRuleAndPrintUnambiguously) {
   tvtest::TempHome home;
   struct Case {
     const char* typed;
@@ -378,9 +394,30 @@ TEST(SettingsTool, IntegersAreStoredExactlyAndValuesPrintUnambiguously) {
       {"-9223372036854775809", QVariant(), nullptr},
       {"3.0", QVariant(3.0), "3.0"},
       {"1.5e300", QVariant(1.5e300), "1.5e+300"},
+      {"+1.5", QVariant(1.5), "1.5"},
+      {".5", QVariant(0.5), "0.5"},
+      {"12.", QVariant(12.0), "12.0"},
+      {"1E5", QVariant(1e5), "1e+05"},
+      {"-0.0", QVariant(-0.0), "-0.0"},
+      {"1e999", QVariant(), nullptr},
+      {"1e-400", QVariant(), nullptr},
+      {"true", QVariant(true), "true"},
+      {"True", QVariant(QStringLiteral("True")), "\"True\""},
+      {"12 ", QVariant(QStringLiteral("12 ")), "\"12 \""},
+      {" 12", QVariant(QStringLiteral(" 12")), "\" 12\""},
+      {"12\n", QVariant(QStringLiteral("12\n")), "\"12\\n\""},
+      {"1.5\t", QVariant(QStringLiteral("1.5\t")), "\"1.5\\t\""},
+      {"inf", QVariant(QStringLiteral("inf")), "\"inf\""},
+      {"-infinity", QVariant(QStringLiteral("-infinity")), "\"-infinity\""},
+      {"nan", QVariant(QStringLiteral("nan")), "\"nan\""},
+      {"0x10", QVariant(QStringLiteral("0x10")), "\"0x10\""},
+      {"1,5", QVariant(QStringLiteral("1,5")), "\"1,5\""},
+      {"9007199254740993 ", QVariant(QStringLiteral("9007199254740993 ")), "\"9007199254740993 \""},
+      {" 18446744073709551616", QVariant(QStringLiteral(" 18446744073709551616")), "\" 18446744073709551616\""},
   };
   std::vector<QStringList> sets;
-  for (int i = 0; i < int(std::size(cases)); ++i) sets.push_back({"set", kModule, QStringLiteral("k%1").arg(i), cases[i].typed});
+  for (int i = 0; i < int(std::size(cases)); ++i)
+    sets.push_back({"set", kModule, QStringLiteral("k%1").arg(i), cases[i].typed});
   const QString text = QStringLiteral("say \"hi\" \\ back\nand\ttab");
   sets.push_back({"set", kModule, "s", text, "--string"});
   const std::vector<ToolRun> ran = runTools(sets);
@@ -394,8 +431,8 @@ TEST(SettingsTool, IntegersAreStoredExactlyAndValuesPrintUnambiguously) {
     const QString key = QStringLiteral("k%1").arg(i);
     if (!c.stored.isValid()) {
       EXPECT_EQ(ran[i].exitCode, 1);
-      EXPECT_TRUE(ran[i].errors.contains("past 64 bits")) << ran[i].errors.constData();
-      EXPECT_FALSE(module.contains(key));
+      EXPECT_TRUE(ran[i].errors.contains("nothing was written")) << ran[i].errors.constData();
+      EXPECT_FALSE(module.contains(key)) << module.value(key).toString().toStdString();
       continue;
     }
     EXPECT_EQ(ran[i].exitCode, 0) << ran[i].errors.constData();
@@ -409,7 +446,237 @@ TEST(SettingsTool, IntegersAreStoredExactlyAndValuesPrintUnambiguously) {
   int g = 0;
   for (const Case& c : cases) {
     if (!c.stored.isValid()) continue;
-    EXPECT_EQ(got[g++].out.trimmed(), QByteArray(c.printed)) << c.typed;
+    EXPECT_EQ(got[g++].out.toStdString(), std::string(c.printed) + '\n') << c.typed;
   }
-  EXPECT_EQ(got[g].out.trimmed(), QByteArray(R"("say \"hi\" \\ back\nand\ttab")"));
+  EXPECT_EQ(got[g].out.toStdString(), std::string(R"("say \"hi\" \\ back\nand\ttab")") + '\n');
+}
+
+// Writers of one key at once: a writer that judged the change by reads of
+// its own waited, without end, for a widget reload that no write of its own
+// had scheduled. Each waits only for the reload its write scheduled.
+TEST(SettingsTool, WritersOfOneKeyAtOnceAllEnd) {
+  tvtest::TempHome home;
+  const QString tool = tvtest::binDir() + "/tvsettings";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < 16; ++i) {
+      writers.push_back(std::make_unique<QProcess>());
+      writers.back()->start(tool, {"set", kModule, "k", i % 2 ? "1" : "2"});
+    }
+    QDeadlineTimer deadline(tvtest::kPatienceMs);
+    for (auto& writer : writers) {
+      EXPECT_TRUE(writer->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1))))
+          << writer->readAllStandardOutput().constData();
+      EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().constData();
+    }
+  }
+}
+
+namespace {
+
+// Nested property-list values of every kind, the same for one seed.
+class RandomValues {
+ public:
+  explicit RandomValues(unsigned seed) : engine_(seed) {}
+
+  QVariant container(int depth) {
+    QVariantList list;
+    QVariantMap map;
+    const bool isList = pick(2) == 0;
+    for (int n = pick(5); n > 0; --n) {
+      const QVariant item = depth > 0 && pick(4) == 0 ? container(depth - 1) : scalar();
+      if (isList)
+        list << item;
+      else
+        map.insert(string(), item);
+    }
+    return isList ? QVariant(list) : QVariant(map);
+  }
+
+ private:
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
+  QString string() {
+    static const QString pieces[] = {"a", "Z", " ", "\"", "\\", "\n", "\t", "/",
+                                     "=", "<", "&", "é",  "€",  "😀",  ",",  "]"};
+    QString s;
+    for (int n = pick(6); n > 0; --n) s += pieces[pick(int(std::size(pieces)))];
+    return s;
+  }
+  QVariant scalar() {
+    switch (pick(12)) {
+      case 0:
+        return bool(pick(2));
+      case 1:
+        return qint64(std::uniform_int_distribution<qint64>()(engine_));
+      case 2:
+        return quint64(std::uniform_int_distribution<quint64>(quint64(1) << 63)(engine_));
+      case 3:
+        return qint64(pick(2000) - 1000);
+      case 4:
+        return std::ldexp(std::uniform_real_distribution<double>(-1, 1)(engine_), pick(2000) - 1000);
+      case 5:
+        return double(pick(100));
+      case 6: {
+        const double odd[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), -0.0, 5e-324};
+        return odd[pick(int(std::size(odd)))];
+      }
+      case 7:
+        return QDateTime::fromSecsSinceEpoch(std::uniform_int_distribution<qint64>(-2000000000, 4000000000)(engine_),
+                                             Qt::UTC);
+      case 8: {
+        QByteArray data;
+        for (int n = pick(9); n > 0; --n) data += char(pick(256));
+        return data;
+      }
+      default:
+        return string();
+    }
+  }
+
+  std::mt19937 engine_;
+};
+
+// Whether `json`, read from the tool's `text`, is `value`; says what differs.
+::testing::AssertionResult sameAs(const QJsonValue& json, const QVariant& value, const QByteArray& text) {
+  const auto differs = [&] {
+    return ::testing::AssertionFailure() << "stored " << value.toString().toStdString() << " (" << value.typeName()
+                                         << "), read "
+                                         << QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).constData();
+  };
+  switch (tv::plist::kindOf(value)) {
+    case tv::plist::Kind::Bool:
+      return json.isBool() && json.toBool() == value.toBool() ? ::testing::AssertionSuccess() : differs();
+    case tv::plist::Kind::String:
+      return json.isString() && json.toString() == value.toString() ? ::testing::AssertionSuccess() : differs();
+    case tv::plist::Kind::Date:
+      return json.toString() == value.toDateTime().toString(Qt::ISODate) ? ::testing::AssertionSuccess() : differs();
+    case tv::plist::Kind::Data:
+      return json.toString() == QString::fromLatin1(value.toByteArray().toBase64()) ? ::testing::AssertionSuccess()
+                                                                                    : differs();
+    case tv::plist::Kind::Number: {
+      if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+        // Past what a JSON reader's numbers hold: the digits are in the text.
+        const QByteArray digits = QByteArray::number(value.toULongLong());
+        return json.isDouble() && text.contains(digits) ? ::testing::AssertionSuccess() : differs();
+      }
+      if (value.typeId() != QMetaType::Double)
+        return json.isDouble() && json.toInteger() == value.toLongLong() ? ::testing::AssertionSuccess() : differs();
+      const double d = value.toDouble();
+      if (std::isnan(d)) return json.toString() == "nan" ? ::testing::AssertionSuccess() : differs();
+      if (std::isinf(d)) return json.toString() == (d > 0 ? "inf" : "-inf") ? ::testing::AssertionSuccess() : differs();
+      // Qt's reader reads -0.0 as 0: the sign is checked in the text below.
+      return json.isDouble() && json.toDouble() == d ? ::testing::AssertionSuccess() : differs();
+    }
+    case tv::plist::Kind::Array: {
+      const QVariantList list = value.toList();
+      if (!json.isArray() || json.toArray().size() != list.size()) return differs();
+      for (qsizetype i = 0; i < list.size(); ++i)
+        if (auto r = sameAs(json.toArray().at(i), list.at(i), text); !r) return r;
+      return ::testing::AssertionSuccess();
+    }
+    case tv::plist::Kind::Dictionary: {
+      const QVariantMap map = value.toMap();
+      const QJsonObject object = json.toObject();
+      QStringList keys = object.keys();
+      keys.sort();
+      if (!json.isObject() || keys != map.keys()) return differs();
+      for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (auto r = sameAs(object.value(it.key()), it.value(), text); !r) return r;
+      return ::testing::AssertionSuccess();
+    }
+    case tv::plist::Kind::Invalid:
+      break;
+  }
+  return differs();
+}
+
+}  // namespace
+
+// What `get` prints for a container is JSON: a JSON reader takes it back, a
+// date inside as its ISO text, data as base64, a real JSON has no number for
+// as its text, and integers past what JSON's reals hold in their digits.
+TEST(SettingsTool, ContainersPrintAsJson) {
+  tvtest::TempHome home;
+  RandomValues random(20261216);
+  QVariantMap values;
+  values.insert("fixed", QVariantList{QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC), QByteArray("AB"), qint64(1),
+                                      "x", QVariantMap{{"k", true}}});
+  const double infinity = std::numeric_limits<double>::infinity();
+  values.insert("odd", QVariantList{infinity, -infinity, std::numeric_limits<double>::quiet_NaN(), -0.0, 3.0,
+                                    quint64(18446744073709551615ULL), std::numeric_limits<qint64>::min()});
+  for (int i = 0; i < 24; ++i) values.insert(QStringLiteral("r%1").arg(i), random.container(3));
+  tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+  ASSERT_TRUE(suite.update([&](QVariantMap& m) { m.insert(kModule, values); }));
+
+  std::vector<QStringList> gets;
+  for (const QString& key : values.keys()) gets.push_back({"get", kModule, key});
+  const std::vector<ToolRun> got = runTools(gets);
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    const QString key = values.keys().at(i);
+    SCOPED_TRACE(key.toStdString() + ": " + got[i].out.toStdString());
+    EXPECT_EQ(got[i].exitCode, 0) << got[i].errors.constData();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson("[" + got[i].out + "]", &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_TRUE(sameAs(document.array().at(0), values.value(key), got[i].out));
+  }
+  EXPECT_EQ(got[0].out.toStdString(), std::string(R"(["2020-01-01T00:00:00Z", "QUI=", 1, "x", {"k": true}])") + '\n');
+  EXPECT_EQ(got[1].out.toStdString(),
+            std::string(R"(["inf", "-inf", "nan", -0.0, 3.0, 18446744073709551615, -9223372036854775808])") + '\n');
+}
+
+// `get <module>` prints one line per key, the key as a JSON string: one
+// holding " = " or a line break reads back as itself.
+TEST(SettingsTool, TheKeysOfAModulePrintAsJsonStrings) {
+  tvtest::TempHome home;
+  tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+  ASSERT_TRUE(suite.update([&](QVariantMap& m) {
+    m.insert(kModule, QVariantMap{{"plain", qint64(1)}, {"a = b", "x"}, {"line\nbreak", true}, {"quote\"d", 2.5}});
+  }));
+  const ToolRun run = runTool({"get", kModule});
+  EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
+  EXPECT_EQ(run.out.toStdString(), R"("a = b" = "x"
+"line\nbreak" = true
+"plain" = 1
+"quote\"d" = 2.5
+)");
+}
+
+// A write that fails says so in the tool's words only: the settings layer's
+// own log line stays out of its output, and the file stays as it was.
+TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
+  tvtest::TempHome home;
+  auto* store = VKMPreferencesForModules::standardUserDefaults();
+  ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));
+  const QString suite = VKMUserDefaults::appUserDefaults().filePath();
+  const QByteArray before = tvtest::readFile(suite);
+  struct Case {
+    const char* what;
+    QStringList arguments;
+    bool readOnlyFolder;
+  };
+  const Case cases[] = {
+      {"a value no settings file holds", {"set", kModule, "s", QStringLiteral("a\u0001b"), "--string"}, false},
+      {"a key no settings file holds", {"set", kModule, QStringLiteral("k\u0001"), "1"}, false},
+      {"a folder that cannot be written", {"set", kModule, "b", "2"}, true},
+  };
+  const QByteArray folder = QFile::encodeName(QFileInfo(suite).path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.readOnlyFolder) {
+      if (::geteuid() == 0) continue;  // root writes there anyway
+      ::chmod(folder.constData(), 0500);
+    }
+    const ToolRun run = runTool(c.arguments);
+    if (c.readOnlyFolder) ::chmod(folder.constData(), 0700);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
+    const QByteArray says = "tvsettings: cannot write " + QFile::encodeName(suite) + ": ";
+    EXPECT_TRUE(run.errors.startsWith(says)) << run.errors.constData();
+    EXPECT_TRUE(run.errors.endsWith("; nothing was written\n")) << run.errors.constData();
+    EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.constData();
+    EXPECT_EQ(tvtest::readFile(suite), before);
+  }
 }

@@ -20,9 +20,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextStream>
+#include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -40,62 +43,90 @@ QString quoted(const QString& text) {
   return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
+// A real as text that reads back as the same real: always with its point or
+// exponent (so 3.0 is no 3), zero with its sign; "inf", "-inf" and "nan"
+// for the reals that have no digits.
+QString realText(double d) {
+  if (std::isnan(d)) return QStringLiteral("nan");
+  if (std::isinf(d)) return d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+  QString text = QString::number(d, 'g', QLocale::FloatingPointShortest);
+  if (!text.contains(u'.') && !text.contains(u'e')) text += QLatin1String(".0");
+  if (std::signbit(d) && !text.startsWith(u'-')) text.prepend(u'-');
+  return text;
+}
+
 // A value as one line a script can read back: strings quoted, integers as
-// they are held, a real always with its point or exponent (so 3.0 is no 3),
-// arrays and dictionaries in JSON's form around these.
-QString describe(const QVariant& v) {
+// they are held, a real with its point or exponent, a date as its ISO text,
+// data as <hex>. Arrays and dictionaries are JSON a JSON reader takes: a
+// date inside them is the JSON string of its ISO text, data that of its
+// base64, and a real JSON has no number for that of its text ("inf").
+QString describe(const QVariant& v, bool inContainer = false) {
   switch (tv::plist::kindOf(v)) {
     case tv::plist::Kind::Invalid:
-      return QStringLiteral("(none)");
+      return inContainer ? QStringLiteral("null") : QStringLiteral("(none)");
     case tv::plist::Kind::Bool:
       return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case tv::plist::Kind::String:
       return quoted(v.toString());
     case tv::plist::Kind::Data:
+      if (inContainer) return quoted(QString::fromLatin1(v.toByteArray().toBase64()));
       return QStringLiteral("<%1>").arg(QString::fromLatin1(v.toByteArray().toHex()));
-    case tv::plist::Kind::Date:
-      return v.toDateTime().toString(Qt::ISODate);
+    case tv::plist::Kind::Date: {
+      const QString text = v.toDateTime().toString(Qt::ISODate);
+      return inContainer ? quoted(text) : text;
+    }
     case tv::plist::Kind::Array: {
       QStringList items;
-      for (const QVariant& item : v.toList()) items << describe(item);
+      for (const QVariant& item : v.toList()) items << describe(item, true);
       return QLatin1Char('[') + items.join(QLatin1String(", ")) + QLatin1Char(']');
     }
     case tv::plist::Kind::Dictionary: {
       QStringList items;
       const QVariantMap map = v.toMap();
-      for (auto it = map.cbegin(); it != map.cend(); ++it) items << quoted(it.key()) + QLatin1String(": ") + describe(it.value());
+      for (auto it = map.cbegin(); it != map.cend(); ++it)
+        items << quoted(it.key()) + QLatin1String(": ") + describe(it.value(), true);
       return QLatin1Char('{') + items.join(QLatin1String(", ")) + QLatin1Char('}');
     }
     case tv::plist::Kind::Number: {
-      QString text = v.toString();
-      static const QRegularExpression pointOrExponent(QStringLiteral("[.eEni]"));
-      if (v.typeId() == QMetaType::Double && !text.contains(pointOrExponent))
-        text += QLatin1String(".0");
-      return text;
+      if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) return v.toString();
+      const double d = v.toDouble();
+      return inContainer && !std::isfinite(d) ? quoted(realText(d)) : realText(d);
     }
   }
   return {};
 }
 
 // What `set` stores for a typed value: true and false; an integer of
-// -2^63 to 2^64-1 exactly; a real as a real; anything else (or with
-// --string) a string. An integer past 64 bits is refused: stored as a real,
-// it would be another number.
-std::optional<QVariant> parseValue(const QString& text, bool forceString) {
+// -2^63 to 2^64-1 exactly; a decimal number with a point or an exponent,
+// wholly (no white space, no inf or nan), a real; anything else (or with
+// --string) a string. A number neither an integer nor a real can hold is
+// refused (nullopt, with why): stored, it would be another number.
+std::optional<QVariant> parseValue(const QString& text, bool forceString, QString* refusal) {
   if (forceString) return QVariant(text);
   if (text == QLatin1String("true")) return QVariant(true);
   if (text == QLatin1String("false")) return QVariant(false);
-  static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+  static const QRegularExpression integer(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
   if (integer.match(text).hasMatch()) {
     bool ok = false;
     if (const qint64 i = text.toLongLong(&ok); ok) return QVariant(i);
     if (!text.startsWith(u'-'))
       if (const quint64 u = text.toULongLong(&ok); ok) return QVariant(u);
+    *refusal = QStringLiteral(
+        "an integer past 64 bits, which settings cannot hold; nothing was written\n"
+        "(integers go from -9223372036854775808 to 18446744073709551615; add --string to store the text)");
     return std::nullopt;
   }
-  bool ok = false;
-  const double d = text.toDouble(&ok);
-  if (ok) return QVariant(d);
+  static const QRegularExpression real(
+      QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
+  if (real.match(text).hasMatch()) {
+    bool ok = false;
+    // Not ok past a real's range, both ways: too large, or so small it is 0.
+    if (const double d = text.toDouble(&ok); ok) return QVariant(d);
+    *refusal = QStringLiteral(
+        "a number past the range of a real, which settings cannot hold; nothing was written\n"
+        "(add --string to store the text)");
+    return std::nullopt;
+  }
   return QVariant(text);
 }
 
@@ -115,15 +146,29 @@ QVariantMap moduleSettings(const QString& only) {
   return result;
 }
 
+// Keeps the settings layer's log lines out of the tool's output while it
+// lives: the tool says what went wrong in its own words.
+class QuietSettingsLayer {
+ public:
+  QuietSettingsLayer()
+      : previous_(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {})) {}
+  ~QuietSettingsLayer() { qInstallMessageHandler(previous_); }
+  QuietSettingsLayer(const QuietSettingsLayer&) = delete;
+  QuietSettingsLayer& operator=(const QuietSettingsLayer&) = delete;
+
+ private:
+  QtMessageHandler previous_;
+};
+
 // Why the suite cannot be used now, and what to do about it; empty when it
-// can. The tool says it in its own words, so the settings layer's log line
-// is left out.
+// can.
 QString suiteProblem(QString* advice) {
   tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
   QString why;
-  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  const tv::UserDefaults::FileStatus status = suite.fileStatus(&why);
-  qInstallMessageHandler(previous);
+  const tv::UserDefaults::FileStatus status = [&] {
+    const QuietSettingsLayer quiet;
+    return suite.fileStatus(&why);
+  }();
   if (status == tv::UserDefaults::FileStatus::Ok) return {};
   *advice = status == tv::UserDefaults::FileStatus::Malformed
                 ? QStringLiteral("Mend it in a text editor where the line and column say, or move it away to start from "
@@ -154,7 +199,7 @@ class Watcher : public QObject {
       for (auto k = before.cbegin(); k != before.cend(); ++k) keys.insert(k.key());
       for (const QString& key : keys)
         if (!tv::plist::equal(before.value(key), after.value(key)))
-          log(QStringLiteral("%1 %2 = %3").arg(id, key, describe(after.value(key))));
+          log(QStringLiteral("%1 %2 = %3").arg(id, quoted(key), describe(after.value(key))));
     }
     last_ = now;
   }
@@ -197,19 +242,17 @@ int main(int argc, char** argv) {
     } else {
       const QVariantMap dict = moduleSettings(args[1]).value(args[1]).toMap();
       for (auto it = dict.cbegin(); it != dict.cend(); ++it)
-        out() << it.key() << " = " << describe(it.value()) << Qt::endl;
+        out() << quoted(it.key()) << " = " << describe(it.value()) << Qt::endl;
     }
     return 0;
   }
 
   if (command == QLatin1String("set") &&
       (args.size() == 4 || (args.size() == 5 && args[4] == QLatin1String("--string")))) {
-    const std::optional<QVariant> value = parseValue(args[3], args.size() == 5);
+    QString refusal;
+    const std::optional<QVariant> value = parseValue(args[3], args.size() == 5, &refusal);
     if (!value) {
-      fprintf(stderr,
-              "tvsettings: %s is an integer past 64 bits, which settings cannot hold; nothing was written\n"
-              "(integers go from -9223372036854775808 to 18446744073709551615; add --string to store the text)\n",
-              qPrintable(tv::forLog(args[3])));
+      fprintf(stderr, "tvsettings: %s is %s\n", qPrintable(tv::forLog(args[3])), qPrintable(refusal));
       return 1;
     }
     // Writing over a suite that cannot be read would leave only this key:
@@ -220,8 +263,8 @@ int main(int argc, char** argv) {
               qPrintable(tv::forLog(args[2])), qPrintable(problem), qPrintable(advice));
       return 1;
     }
-    // Stay until the widget-reload request the store schedules 5 seconds after a
-    // change, and pass it on to the widgets as the application does.
+    // Stay for the widget-reload request the store schedules after a change,
+    // and pass it on to the widgets as the application does.
     tv::WidgetCenter::setShared(&YRGroupWidgetCenter::shared());
     static VKMWidgetCommon reloader;
     tv::NotificationCenter::defaultCenter().addObserver(
@@ -230,19 +273,30 @@ int main(int argc, char** argv) {
           // After the reload object's own main-queue step, which posts it.
           tv::dispatch::mainAsync([] { QCoreApplication::exit(0); });
         });
-    const QVariant before = store->objectForKey(args[2], args[1]);
-    if (!store->setObject(*value, args[2], args[1])) {
+    // The store says whether this write scheduled a reload (it judges by
+    // what the write replaced): reads of the tool's own around the write
+    // may see another writer's value and wait for a reload none scheduled.
+    const bool written = [&] {
+      const QuietSettingsLayer quiet;
+      return store->setObject(*value, args[2], args[1], [](bool reloadScheduled) {
+        if (reloadScheduled) return;
+        log(QStringLiteral("value unchanged, no reload requested"));
+        QCoreApplication::exit(0);
+      });
+    }();
+    if (!written) {
       const tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
       fprintf(stderr, "tvsettings: cannot write %s: %s; nothing was written\n", qPrintable(suite.filePath()),
               qPrintable(suite.lastWriteError()));
       return 1;
     }
     log(QStringLiteral("%1 %2 set to %3").arg(args[1], args[2], describe(*value)));
-    // The store announces and reloads only real changes; an unchanged value ends here.
-    if (VKMPreferencesForModules::isBefore(before, store->objectForKey(args[2], args[1]))) {
-      log(QStringLiteral("value unchanged, no reload requested"));
-      return 0;
-    }
+    // Never stays much past the reload's time, whatever keeps it from coming.
+    constexpr int kPatienceSeconds = int(VKMPreferencesForModules::kReloadDelaySeconds) + 5;
+    QTimer::singleShot(kPatienceSeconds * 1000, &app, [] {
+      log(QStringLiteral("no widget reload came within %1 seconds; leaving without it").arg(kPatienceSeconds));
+      QCoreApplication::exit(0);
+    });
     return app.exec();
   }
 
