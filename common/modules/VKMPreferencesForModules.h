@@ -20,8 +20,8 @@ class VKMPreferencesForModules : public QObject {
   // whether it announced it and scheduled the widget reload.
   using Decided = std::function<void(bool reloadScheduled)>;
   // `value` must be valid.
-  // False when the suite could not be written (nothing changed then, and
-  // `decided` is never called).
+  // False when the suite could not be written: nothing is announced, and
+  // `decided` is never called (a store that holds changes keeps it in use).
   bool setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier, Decided decided = {});
   // Whether a stored value changed. Numbers, data, arrays and dictionaries compare
   // by content; strings and dates never compare equal, so each write of one is
