@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <mutex>
+#include <optional>
 
 namespace tv {
 namespace {
@@ -44,11 +45,12 @@ class EscapeDismisses : public QObject {
 
 namespace {
 
-// Records the alert when recording; the answer then, else -1.
-int recordedAnswer(const Alert& alert) {
+// Records the alert when recording, and gives the answer set for it,
+// whatever it is (-1 too); nothing when not recording.
+std::optional<int> recordedAnswer(const Alert& alert) {
   Record& r = record();
   std::lock_guard lock(r.mutex);
-  if (!r.recording) return -1;
+  if (!r.recording) return std::nullopt;
   r.alerts.append(alert);
   return r.answer;
 }
@@ -74,7 +76,7 @@ void build(QMessageBox& box, const Alert& alert, QList<QAbstractButton*>* button
 }  // namespace
 
 int AlertPresenter::runModal(const Alert& alert) {
-  if (const int answer = recordedAnswer(alert); answer >= 0) return answer;
+  if (const std::optional<int> answer = recordedAnswer(alert)) return *answer;
   QMessageBox box;
   QList<QAbstractButton*> buttons;
   build(box, alert, &buttons);
@@ -85,7 +87,7 @@ int AlertPresenter::runModal(const Alert& alert) {
 }
 
 void AlertPresenter::show(const Alert& alert) {
-  if (recordedAnswer(alert) >= 0) return;
+  if (recordedAnswer(alert)) return;
   auto* box = new QMessageBox;
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);

@@ -33,8 +33,8 @@ class AlertPresenter {
   static void setRecording(bool recording);
   static bool isRecording();
   static QList<Alert> recorded();
-  // The index a recorded alert answers with (0, the first button, unless set;
-  // setRecording resets it).
+  // The index a recorded alert answers with, as set (-1, no button, too): 0,
+  // the first button, unless set; setRecording resets it.
   static void setRecordedAnswer(int index);
 };
 

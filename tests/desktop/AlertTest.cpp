@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -62,5 +63,33 @@ TEST(Alerts, ARecordingPresenterKeepsAlertsShownWithoutWaiting) {
   EXPECT_EQ(shownBox(), nullptr);
   ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
   EXPECT_EQ(tv::AlertPresenter::recorded()[0].icon, tv::Alert::Icon::Application);
+  tv::AlertPresenter::setRecording(false);
+}
+
+// An answer of -1 (no button, as a dismissed alert gives) was taken for "not
+// recording": the alert was shown for real, and a modal one waited for a
+// person. Every answer set is the recorded one.
+TEST(Alerts, ARecordingPresenterGivesAnyAnswerSetMinusOneToo) {
+  tv::AlertPresenter::setRecording(true);
+  tv::AlertPresenter::setRecordedAnswer(-1);
+  // A box shown for real is noted and answered, so the test ends either way.
+  bool shown = false;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    if (QMessageBox* box = shownBox()) {
+      shown = true;
+      box->buttons().first()->click();
+    }
+  });
+  answerer.start(10);
+  const tv::Alert alert{"No buttons", "", {}, -1, tv::Alert::Icon::Warning};
+  EXPECT_EQ(tv::AlertPresenter::runModal(alert), -1);
+  tv::AlertPresenter::show(alert);
+  // A box shown without waiting would be there now.
+  EXPECT_EQ(shownBox(), nullptr);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(tv::AlertPresenter::recorded().size(), 2);
+  answerer.stop();
+  if (QMessageBox* box = shownBox()) box->buttons().first()->click();
   tv::AlertPresenter::setRecording(false);
 }
