@@ -91,10 +91,9 @@ bool SettingsFileGuard::checkAtStart() {
   suite_.setKeepsMalformedFileAside(true);
   suite_.setHoldsUnsavedChanges(true);
   if (status == tv::UserDefaults::FileStatus::Malformed) {
-    if (suite_.fileStatus() == tv::UserDefaults::FileStatus::Ok) {
-      // Mended while the window was up: nothing to keep beside.
-      tv::log(QStringLiteral("The settings file %1 was mended meanwhile; going on with it").arg(suite_.filePath()));
-    } else {
+    // Mended while the window was up, it is read (and the log says so):
+    // nothing to keep beside.
+    if (suite_.fileStatus() != tv::UserDefaults::FileStatus::Ok) {
       tv::log(QStringLiteral("Going on with default settings"));
       // Kept beside at once, so the next start finds a file it reads.
       if (!suite_.update([](QVariantMap&) {})) tellNotKept(suite_.lastWriteError());

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -17,6 +18,7 @@ struct Record {
   std::mutex mutex;
   bool recording = false;
   int answer = 0;
+  std::function<void(const Alert&)> whileUp;
   QList<Alert> alerts;
 };
 
@@ -49,10 +51,14 @@ namespace {
 // whatever it is (-1 too); nothing when not recording.
 std::optional<int> recordedAnswer(const Alert& alert) {
   Record& r = record();
-  std::lock_guard lock(r.mutex);
+  std::unique_lock lock(r.mutex);
   if (!r.recording) return std::nullopt;
   r.alerts.append(alert);
-  return r.answer;
+  const int answer = r.answer;
+  const std::function<void(const Alert&)> whileUp = r.whileUp;
+  lock.unlock();
+  if (whileUp) whileUp(alert);
+  return answer;
 }
 
 // The box of `alert`, its buttons in order.
@@ -103,6 +109,7 @@ void AlertPresenter::setRecording(bool recording) {
   std::lock_guard lock(r.mutex);
   r.recording = recording;
   r.answer = 0;
+  r.whileUp = {};
   r.alerts.clear();
 }
 
@@ -116,6 +123,12 @@ void AlertPresenter::setRecordedAnswer(int index) {
   Record& r = record();
   std::lock_guard lock(r.mutex);
   r.answer = index;
+}
+
+void AlertPresenter::setWhileRecordedAlertIsUp(std::function<void(const Alert&)> action) {
+  Record& r = record();
+  std::lock_guard lock(r.mutex);
+  r.whileUp = std::move(action);
 }
 
 QList<Alert> AlertPresenter::recorded() {

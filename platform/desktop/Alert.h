@@ -5,6 +5,7 @@
 // button, as pressing Return would, or with the answer a test chose.
 #include <QList>
 #include <QString>
+#include <functional>
 #include <QStringList>
 
 namespace tv {
@@ -36,6 +37,9 @@ class AlertPresenter {
   // The index a recorded alert answers with, as set (-1, no button, too): 0,
   // the first button, unless set; setRecording resets it.
   static void setRecordedAnswer(int index);
+  // What happens while a recorded alert is up, before it answers (a user
+  // acting meanwhile); setRecording resets it.
+  static void setWhileRecordedAlertIsUp(std::function<void(const Alert&)> action);
 };
 
 }  // namespace tv

@@ -299,3 +299,22 @@ TEST_F(SettingsFile, AFileNobodyWasToldOfIsNotKeptBesideAtQuit) {
   EXPECT_EQ(tvtest::readFile(suite()), typo);
   EXPECT_TRUE(kept().isEmpty());
 }
+
+// Go On after the file was mended while the window was up said "Going on
+// with default settings" and kept the mended file beside. It is read, the
+// log says so once, and nothing is kept.
+TEST_F(SettingsFile, GoingOnAfterTheFileWasMendedMeanwhileUsesIt) {
+  tvtest::writeFile(suite(), typoIn(usersSettings()));
+  tv::AlertPresenter::setWhileRecordedAlertIsUp([](const tv::Alert&) { tv::plist::writeFile(suite(), usersSettings()); });
+  tvtest::LogCapture log;
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tv::AlertPresenter::setWhileRecordedAlertIsUp({});
+  EXPECT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  EXPECT_TRUE(kept().isEmpty());
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("com.brantholm.vkmCPU"), usersSettings().value("com.brantholm.vkmCPU"));
+  EXPECT_FALSE(log.contains("Going on with default settings"));
+  EXPECT_EQ(log.lines().filter("can be read again").size(), 1) << log.lines().join('\n').toStdString();
+  app.reset();
+  EXPECT_TRUE(kept().isEmpty());
+}
