@@ -15,6 +15,7 @@
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericPreferencesModuleview.h"
+#include "common/modules/VKMGlobalSettings.h"
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
@@ -38,6 +39,7 @@
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QTreeView>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -562,6 +564,55 @@ TEST_F(Preferences, ReadsTheSettingsBackAtStart) {
   EXPECT_EQ(p->showWindowAtLogin()->state(), 1);
   // Reading back wrote nothing but the two checkboxes' keys.
   EXPECT_EQ(stored("vkmBackgroundColor"), 3);
+}
+
+// What the settings file holds, however odd, is shown as what is in force: the
+// refresh timer runs at the interval the slider shows and the windows take the
+// opacity it shows. Past an end of the slider is that end.
+TEST_F(Preferences, SlidersShowWhatIsInForce) {
+  makeAppBundle();
+  addDemo(userPlugIns(), "vkmDemoSliders", {{"CFBundleIdentifier", "com.x.prefs.sliders"}});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* what;
+    QVariant stored;  // in both keys
+    int interval;     // seconds
+    int opacity;      // percent
+  } cases[] = {
+      {"absent", QVariant(), 2, 100},
+      {"zero", qint64(0), 2, 100},
+      {"negative", qint64(-3), 2, 100},
+      {"below the shortest", 0.5, 1, 30},
+      {"one", qint64(1), 1, 30},
+      {"within", qint64(7), 7, 30},
+      {"a million", qint64(1'000'000), 10, 100},
+      {"the largest unsigned 64-bit integer", std::numeric_limits<quint64>::max(), 10, 100},
+      {"the largest signed 64-bit integer", std::numeric_limits<qint64>::max(), 10, 100},
+      {"not a number", nan, 2, 100},
+      {"endless", inf, 2, 100},
+      {"text", QStringLiteral("soon"), 2, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& key : {vkm::kSlideIntervalKey, vkm::kSlideOpacityKey}) {
+      if (c.stored.isValid())
+        VKMUserDefaults::updateThePrefDicoWithObject(c.stored, key);
+      else
+        VKMUserDefaults::appUserDefaults().removeObject(key);
+    }
+    auto app = launch();
+    VKMPreferences* p = app->preferences();
+    EXPECT_DOUBLE_EQ(vkm::valueInForce(vkm::kIntervalRange, c.stored), c.interval);
+    EXPECT_EQ(p->intervalUpdate()->value(), c.interval);
+    EXPECT_EQ(p->intervalUpdateLabel()->text(), QStringLiteral("%1s").arg(c.interval));
+    EXPECT_FLOAT_EQ(app->mainController()->generalTimer()->timerInterval(), float(c.interval));
+    EXPECT_EQ(p->windowOpacity()->value(), c.opacity);
+    VKMMenubarItemController* combined =
+        app->mainController()->comboController()->comboForIdentifier(vkmhost::kCombinedWindowId);
+    ASSERT_TRUE(combined);
+    EXPECT_EQ(combined->backgroundOpacity(), c.opacity);
+  }
 }
 
 }  // namespace
