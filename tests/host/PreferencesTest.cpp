@@ -33,6 +33,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -340,6 +341,43 @@ TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {
     QApplication::sendEvent(p->contentView(), &repeat);
   }
   EXPECT_TRUE(p->window()->isVisible());
+}
+
+// The window grows right and down for a larger tab: near the screen's edges
+// it is moved back, so it never runs off the screen it is on (nor does it
+// open off it).
+TEST_F(Preferences, StaysWithinItsScreen) {
+  makeAppBundle();
+  addDemo(userPlugIns(), "vkmDemoScreen", {{"CFBundleIdentifier", "com.x.prefs.screen"}});
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  QMainWindow* window = p->window();
+  p->showPreferences();
+  ASSERT_TRUE(window->isVisible());
+  ASSERT_TRUE(window->screen());
+  const QRect area = window->screen()->availableGeometry();
+  // General, 20 px from the right and bottom edges.
+  const QSize general = window->frameGeometry().size();
+  window->move(area.right() + 1 - 20 - general.width(), area.bottom() + 1 - 20 - general.height());
+  ASSERT_TRUE(area.contains(window->frameGeometry()));
+
+  QAction* modules = p->toolbarItems().value(2);
+  ASSERT_TRUE(modules);
+  modules->trigger();
+  const QSize grown = window->frameGeometry().size();
+  ASSERT_GT(grown.width(), general.width() + 20);
+  ASSERT_GT(grown.height(), general.height() + 20);
+  EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y();
+  // Moved only as far as needed: it meets the two edges.
+  EXPECT_EQ(window->frameGeometry().right(), area.right());
+  EXPECT_EQ(window->frameGeometry().bottom(), area.bottom());
+  EXPECT_EQ(window->frameGeometry().size(), grown);
+
+  // Closed, dragged half off the screen, opened again.
+  window->close();
+  window->move(area.right() - general.width() / 2, area.top());
+  p->showPreferences();
+  EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x();
 }
 
 // The toolbar's pictures take its text colour, again whenever its palette
