@@ -43,6 +43,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -459,8 +460,11 @@ void VKMPreferences::storeModuleStatus(qint64 tag, bool menuBarChoice) {
 
 void VKMPreferences::openWindowPreferences() {
   tv::NotificationCenter::defaultCenter().post(vkmhost::kPreferenceWindowDidOpen);
+  // The first opening is the window manager's to place; our move would
+  // override its placement (and could not yet count its decorations).
+  const bool placedBefore = window_->windowHandle() != nullptr;
   window_->show();
-  keepOnItsScreen(window_.get());
+  if (placedBefore) keepOnItsScreen(window_.get());
   window_->raise();
   window_->activateWindow();
   contentView_->setFocus();
