@@ -13,6 +13,7 @@
 #include "app/core/nubrixTracker.h"
 #include "common/kit/YRFormat.h"
 #include "common/modules/VKMDisplaynameForModules.h"
+#include "common/modules/VKMGlobalSettings.h"
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
@@ -587,7 +588,7 @@ void VKMComboController::getWindowInAllSpace() {
 }
 
 void VKMComboController::getWindowOpacity() {
-  windowOpacity_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmSlideOpacity")));
+  windowOpacity_ = vkm::sliderValueInForce(vkm::kOpacityRange, getValueFromThePrefDico(vkm::kSlideOpacityKey));
   updateOpacity();
 }
 

@@ -5,17 +5,14 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
-#include <cmath>
 #include <utility>
 
 #include "common/modules/VKMTimer.h"
-#include "common/modules/VKMUserDefaults.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
 #include "platform/gui/Appearance.h"
 
 namespace {
-constexpr float kDefaultInterval = 2.0f;
 constexpr double kMenubarHeight = 22.0;
 
 double screensScale() {
@@ -74,23 +71,21 @@ void VKMOffScreenRenderer::setIsActive(bool active) {
 }
 
 void VKMOffScreenRenderer::timerChanged() {
-  const QVariant stored = VKMUserDefaults::appUserDefaults().object(vkm::kSlideIntervalKey);
-  setTimerInterval(stored.isValid() ? stored.toFloat() : -1.0f);
+  setTimerInterval(float(vkm::refreshPeriod()));
 }
 
 void VKMOffScreenRenderer::setTimerInterval(float seconds) {
-  timerInterval_ = seconds;
+  timerInterval_ = float(vkm::valueInForce(vkm::kIntervalRange, double(seconds)));
   endTimer();
   startTimer();
 }
 
 void VKMOffScreenRenderer::startTimer() {
   if (offscreenTimer_) return;
-  // A value that is no number counts as none.
-  if (!(timerInterval_ > 0) || !std::isfinite(timerInterval_)) timerInterval_ = kDefaultInterval;
+  timerInterval_ = float(vkm::valueInForce(vkm::kIntervalRange, double(timerInterval_)));
   QPointer<VKMOffScreenRenderer> self(this);
   // The first rendering comes one interval later: the layout renders at once.
-  offscreenTimer_ = tv::Clock::current().startTimer(vkm::timerPeriod(timerInterval_), true, [self] {
+  offscreenTimer_ = tv::Clock::current().startTimer(timerInterval_, true, [self] {
     if (self) self->updateModuleFromTimer();
   });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Hosts the combined item's module views in a window that never reaches the
 // screen and renders them into an image on a repeating timer, at the modules'
-// refresh interval (`vkmSlideInterval`, 2 seconds when missing or not
-// positive), and at once when the layout changes. A tray holds images, not live
+// refresh interval (`vkm::refreshPeriod`, the stored `vkmSlideInterval` in
+// force), and at once when the layout changes. A tray holds images, not live
 // views, so every combined item is drawn this way here. A rendering marks the
 // image due; it is drawn when the item's image is.
 //

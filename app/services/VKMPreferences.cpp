@@ -43,12 +43,33 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
 
 const QString kShowInMenuBar = QStringLiteral("showInMenuBar");
 const QString kModulesHeader = QStringLiteral("modules");
+
+// Keeps a top-level window's frame within the available area of the screen it
+// is on: sized down to the area where its minimum size allows, then moved in.
+// A window the area still cannot hold keeps its top left corner in it.
+void keepOnItsScreen(QWidget* window) {
+  QScreen* screen = window->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  const QRect inner = window->geometry();
+  const QMargins decoration(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                            frame.bottom() - inner.bottom());
+  const QSize size =
+      window->size().boundedTo(area.size().shrunkBy(decoration)).expandedTo(window->minimumSize());
+  if (size != window->size()) window->resize(size);
+  const QSize outer = size.grownBy(decoration);
+  const QPoint at(std::max(area.left(), std::min(frame.left(), area.right() + 1 - outer.width())),
+                  std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - outer.height())));
+  if (at != frame.topLeft()) window->move(at);  // a top level's position is its frame's
+}
 
 // A template picture takes the colour of the text beside it.
 QIcon templateIcon(const QImage& image, const QColor& ink) {
@@ -172,6 +193,8 @@ void VKMPreferences::setTabPosition(qint64 position) {
     tab->move(0, 0);
     tab->show();
   }
+  // A larger tab grows the window right and down, off the screen near its edges.
+  if (window_->isVisible()) keepOnItsScreen(window_.get());
   reloadOutlines();
 }
 
@@ -437,7 +460,11 @@ void VKMPreferences::storeModuleStatus(qint64 tag, bool menuBarChoice) {
 
 void VKMPreferences::openWindowPreferences() {
   tv::NotificationCenter::defaultCenter().post(vkmhost::kPreferenceWindowDidOpen);
+  // The first opening is the window manager's to place; our move would
+  // override its placement (and could not yet count its decorations).
+  const bool placedBefore = window_->windowHandle() != nullptr;
   window_->show();
+  if (placedBefore) keepOnItsScreen(window_.get());
   window_->raise();
   window_->activateWindow();
   contentView_->setFocus();

@@ -7,6 +7,7 @@
 #include "app/services/VKMOpenAtLogin.h"
 #include "app/services/VKMPreferences.h"
 #include "common/kit/YRFormat.h"
+#include "common/modules/VKMGlobalSettings.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/NotificationCenter.h"
@@ -20,8 +21,8 @@
 namespace {
 
 namespace key {
-const QString SlideInterval = QStringLiteral("vkmSlideInterval");
-const QString SlideOpacity = QStringLiteral("vkmSlideOpacity");
+const QString SlideInterval = vkm::kSlideIntervalKey;
+const QString SlideOpacity = vkm::kSlideOpacityKey;
 const QString SlideCombinedSpacing = QStringLiteral("vkmSlideCombinedSpacing");
 const QString ApplicationType = QStringLiteral("vkmApplicationType");
 const QString MenubarHighlightType = QStringLiteral("vkmMenubarHighlightType");
@@ -216,8 +217,10 @@ void VKMPreferences::loadPreferences() {
   windowOpacityLabel_->setText(percentText(windowOpacity_->value()));
   combinedItemsSpacingLabel_->setText(percentText(combinedItemsSpacing_->value()));
 
+  // Opacity and interval show what is in force for the stored value, as the
+  // windows and the timers use it.
   if (const QVariant v = getValueFromThePrefDico(key::SlideOpacity); v.isValid()) {
-    quietly(windowOpacity_, [&] { windowOpacity_->setValue(int(v.toLongLong())); });
+    quietly(windowOpacity_, [&] { windowOpacity_->setValue(vkm::sliderValueInForce(vkm::kOpacityRange, v)); });
     windowOpacityLabel_->setText(percentText(windowOpacity_->value()));
   }
   if (const QVariant v = getValueFromThePrefDico(key::SlideCombinedSpacing); v.isValid()) {
@@ -227,7 +230,7 @@ void VKMPreferences::loadPreferences() {
     post(note::UpdateCombinedSpacing, double(combinedItemsSpacing_->value()));
   }
   if (const QVariant v = getValueFromThePrefDico(key::SlideInterval); v.isValid()) {
-    quietly(intervalUpdate_, [&] { intervalUpdate_->setValue(int(v.toLongLong())); });
+    quietly(intervalUpdate_, [&] { intervalUpdate_->setValue(vkm::sliderValueInForce(vkm::kIntervalRange, v)); });
     intervalUpdateLabel_->setText(intervalText(intervalUpdate_->value()));
     intervalUpdate_->setAccessibleName(fill(QStringLiteral("%u seconds"), intervalUpdate_->value()));
   }

@@ -10,6 +10,7 @@
 #include "app/services/VKMPreferencesImages.h"
 #include "app/services/YRAboutView.h"
 #include "app/services/YRiCloudDriveObject.h"
+#include "common/modules/VKMGlobalSettings.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/PopUpButton.h"
 #include "platform/gui/ShortcutRecorder.h"
@@ -63,6 +64,10 @@ QSlider* makeSlider(int minimum, int maximum, int value, QWidget* parent) {
   slider->setTracking(false);
   slider->setMinimumWidth(220);
   return slider;
+}
+
+QSlider* makeSlider(const vkm::SliderRange& range, QWidget* parent) {
+  return makeSlider(range.minimum, range.maximum, range.fallback, parent);
 }
 
 QLabel* makeValueLabel(QWidget* parent) {
@@ -181,7 +186,7 @@ void VKMPreferences::buildGeneralView() {
   const auto caption = [&](const char* text) { addCaption(grid, row, text); };
 
   caption("Update interval:");
-  intervalUpdate_ = makeSlider(1, 10, 2, v);
+  intervalUpdate_ = makeSlider(vkm::kIntervalRange, v);
   intervalUpdateLabel_ = makeValueLabel(v);
   intervalUpdateLabel_->setText(intervalText(intervalUpdate_->value()));
   grid->addWidget(intervalUpdate_, row, 1);
@@ -263,7 +268,7 @@ void VKMPreferences::buildAppearanceView() {
   grid->addWidget(windowColorAsMenubar_, row++, 1, 1, 2);
 
   caption("Window opacity:");
-  windowOpacity_ = makeSlider(30, 100, 100, v);
+  windowOpacity_ = makeSlider(vkm::kOpacityRange, v);
   windowOpacityLabel_ = makeValueLabel(v);
   grid->addWidget(windowOpacity_, row, 1);
   grid->addWidget(windowOpacityLabel_, row++, 2);

@@ -9,7 +9,6 @@
 #include <QMutex>
 #include <QPointer>
 #include <QWaitCondition>
-#include <cmath>
 
 // The bound table. Refresh blocks hold it, not the timer, so a block still
 // queued when the timer goes away reads a valid (possibly empty) table.
@@ -46,15 +45,6 @@ struct VKMTimer::Table {
 };
 
 namespace {
-constexpr float kDefaultInterval = 2.0f;
-
-// A value that is no number counts as no value.
-float usableInterval(float seconds) { return seconds > 0 && std::isfinite(seconds) ? seconds : kDefaultInterval; }
-
-float storedInterval() {
-  const QVariant stored = VKMUserDefaults::appUserDefaults().object(vkm::kSlideIntervalKey);
-  return stored.isValid() ? stored.toFloat() : -1.0f;
-}
 
 // Runs `fn` on the main thread: the id list and the clock are touched only there.
 void onMain(QObject* guard, std::function<void()> fn) {
@@ -84,26 +74,27 @@ VKMTimer::~VKMTimer() {
   modules_->clearAndWait();
 }
 
-double vkm::refreshPeriod() { return timerPeriod(usableInterval(storedInterval())); }
+double vkm::refreshPeriod() {
+  return valueInForce(kIntervalRange, VKMUserDefaults::appUserDefaults().object(kSlideIntervalKey));
+}
 
 void VKMTimer::timerChanged() {
-  const float wanted = storedInterval();
+  const float wanted = float(vkm::refreshPeriod());
   if (vkmTimer_ && wanted == timerInterval_) return;
   setTimerInterval(wanted);
 }
 
 void VKMTimer::setTimerInterval(float seconds) {
-  timerInterval_ = seconds;
+  timerInterval_ = float(vkm::valueInForce(vkm::kIntervalRange, double(seconds)));
   endTimer();
   startTimer();
 }
 
 void VKMTimer::startTimer() {
   if (vkmTimer_) return;
-  timerInterval_ = usableInterval(timerInterval_);
   updateModuleFromTimer();
   QPointer<VKMTimer> self(this);
-  vkmTimer_ = tv::Clock::current().startTimer(vkm::timerPeriod(timerInterval_), true, [self] {
+  vkmTimer_ = tv::Clock::current().startTimer(timerInterval_, true, [self] {
     if (self) self->updateModuleFromTimer();
   });
 }

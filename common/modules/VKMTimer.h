@@ -6,13 +6,13 @@
 // module ids as modules are switched on and off. Its destructor waits for the
 // model refreshes under way, so the modules may be deleted right after it (a
 // module's updateModel therefore never waits for the main thread).
+#include "common/modules/VKMGlobalSettings.h"
 #include "platform/core/Clock.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -21,13 +21,8 @@ inline const QString kUpdateTimerValue = QStringLiteral("VKMUpdateTimerValue"); 
 inline const QString kWindowDidOpen = QStringLiteral("MHWindowDidOpen");         // refresh at once
 // A module's views show the sample its refresh just took (object: the module id).
 inline const QString kModuleViewsDidUpdate = QStringLiteral("VKMModuleViewsDidUpdate");
-inline const QString kSlideIntervalKey = QStringLiteral("vkmSlideInterval");
-// The period a timer runs at for an interval: never below the shortest the
-// preferences offer (a tiny stored value would cost whole cores), never past
-// what the clock counts (milliseconds in an int).
-inline double timerPeriod(float seconds) { return std::clamp<double>(seconds, 0.5, 2'000'000.0); }
-// The seconds between two refreshes, as the timer runs them: the stored
-// interval (2 where none or no number is stored). Read on the main thread.
+// The seconds between two refreshes, as the timers run them: the stored
+// interval in force (kIntervalRange). Read on the main thread.
 double refreshPeriod();
 }  // namespace vkm
 
@@ -43,6 +38,7 @@ class VKMTimer : public QObject {
   ~VKMTimer() override;
 
   Q_INVOKABLE void timerChanged();
+  // Runs at the interval in force for `seconds` (kIntervalRange).
   void setTimerInterval(float seconds);
   void startTimer();
   void endTimer();
@@ -50,6 +46,7 @@ class VKMTimer : public QObject {
   void updateModuleForBundleIdentifier(const QString& bundleIdentifier);
   Q_INVOKABLE void addModule(const QString& bundleIdentifier);
   Q_INVOKABLE void removeModule(const QString& bundleIdentifier);
+  // The period in force, in seconds.
   float timerInterval() const { return timerInterval_; }
   bool isRunning() const { return vkmTimer_.has_value(); }
   QStringList timersArray() const { return timersArray_; }

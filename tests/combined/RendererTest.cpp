@@ -12,6 +12,8 @@
 #include "tests/combined/CombinedSupport.h"
 #include "tests/status/FakeTray.h"
 
+#include <limits>
+
 namespace {
 using namespace cmbtest;
 
@@ -41,7 +43,15 @@ TEST_F(Renderer, RendersAtTheRefreshIntervalOnceActive) {
     QVariant setting;
     double period;
   };
-  const Case cases[] = {{QVariant(), 2.0}, {qint64(5), 5.0}, {qint64(0), 2.0}, {qint64(-3), 2.0}, {0.5, 0.5}, {1e-9, 0.5}};
+  // Past an end of what the preferences offer (1 to 10 s) is that end.
+  const Case cases[] = {{QVariant(), 2.0},
+                        {qint64(5), 5.0},
+                        {qint64(0), 2.0},
+                        {qint64(-3), 2.0},
+                        {0.5, 1.0},
+                        {1e-9, 1.0},
+                        {std::numeric_limits<quint64>::max(), 10.0},
+                        {std::numeric_limits<double>::quiet_NaN(), 2.0}};
   for (const Case& c : cases) {
     if (c.setting.isValid())
       VKMUserDefaults::updateThePrefDicoWithObject(c.setting, vkm::kSlideIntervalKey);
@@ -52,7 +62,7 @@ TEST_F(Renderer, RendersAtTheRefreshIntervalOnceActive) {
     renderer.setDelegate(&d);
     EXPECT_EQ(rendersIn(d, 12), 0) << c.period;  // not before it is active
     renderer.setIsActive(true);
-    EXPECT_FLOAT_EQ(vkm::timerPeriod(renderer.timerInterval()), float(c.period));
+    EXPECT_FLOAT_EQ(renderer.timerInterval(), float(c.period));
     // The first rendering comes one period after the start.
     EXPECT_EQ(rendersIn(d, c.period - 0.1), 0) << c.period;
     EXPECT_EQ(rendersIn(d, 0.2), 1) << c.period;

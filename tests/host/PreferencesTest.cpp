@@ -15,6 +15,7 @@
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericPreferencesModuleview.h"
+#include "common/modules/VKMGlobalSettings.h"
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
@@ -32,12 +33,14 @@
 #include <QLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QTreeView>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -340,6 +343,43 @@ TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {
   EXPECT_TRUE(p->window()->isVisible());
 }
 
+// The window grows right and down for a larger tab: near the screen's edges
+// it is moved back, so it never runs off the screen it is on (nor does it
+// open off it).
+TEST_F(Preferences, StaysWithinItsScreen) {
+  makeAppBundle();
+  addDemo(userPlugIns(), "vkmDemoScreen", {{"CFBundleIdentifier", "com.x.prefs.screen"}});
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  QMainWindow* window = p->window();
+  p->showPreferences();
+  ASSERT_TRUE(window->isVisible());
+  ASSERT_TRUE(window->screen());
+  const QRect area = window->screen()->availableGeometry();
+  // General, 20 px from the right and bottom edges.
+  const QSize general = window->frameGeometry().size();
+  window->move(area.right() + 1 - 20 - general.width(), area.bottom() + 1 - 20 - general.height());
+  ASSERT_TRUE(area.contains(window->frameGeometry()));
+
+  QAction* modules = p->toolbarItems().value(2);
+  ASSERT_TRUE(modules);
+  modules->trigger();
+  const QSize grown = window->frameGeometry().size();
+  ASSERT_GT(grown.width(), general.width() + 20);
+  ASSERT_GT(grown.height(), general.height() + 20);
+  EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y();
+  // Moved only as far as needed: it meets the two edges.
+  EXPECT_EQ(window->frameGeometry().right(), area.right());
+  EXPECT_EQ(window->frameGeometry().bottom(), area.bottom());
+  EXPECT_EQ(window->frameGeometry().size(), grown);
+
+  // Closed, dragged half off the screen, opened again.
+  window->close();
+  window->move(area.right() - general.width() / 2, area.top());
+  p->showPreferences();
+  EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x();
+}
+
 // The toolbar's pictures take its text colour, again whenever its palette
 // changes (the desktop turned dark while the window lives).
 TEST_F(Preferences, ToolbarPicturesFollowThePalette) {
@@ -562,6 +602,55 @@ TEST_F(Preferences, ReadsTheSettingsBackAtStart) {
   EXPECT_EQ(p->showWindowAtLogin()->state(), 1);
   // Reading back wrote nothing but the two checkboxes' keys.
   EXPECT_EQ(stored("vkmBackgroundColor"), 3);
+}
+
+// What the settings file holds, however odd, is shown as what is in force: the
+// refresh timer runs at the interval the slider shows and the windows take the
+// opacity it shows. Past an end of the slider is that end.
+TEST_F(Preferences, SlidersShowWhatIsInForce) {
+  makeAppBundle();
+  addDemo(userPlugIns(), "vkmDemoSliders", {{"CFBundleIdentifier", "com.x.prefs.sliders"}});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* what;
+    QVariant stored;  // in both keys
+    int interval;     // seconds
+    int opacity;      // percent
+  } cases[] = {
+      {"absent", QVariant(), 2, 100},
+      {"zero", qint64(0), 2, 100},
+      {"negative", qint64(-3), 2, 100},
+      {"below the shortest", 0.5, 1, 30},
+      {"one", qint64(1), 1, 30},
+      {"within", qint64(7), 7, 30},
+      {"a million", qint64(1'000'000), 10, 100},
+      {"the largest unsigned 64-bit integer", std::numeric_limits<quint64>::max(), 10, 100},
+      {"the largest signed 64-bit integer", std::numeric_limits<qint64>::max(), 10, 100},
+      {"not a number", nan, 2, 100},
+      {"endless", inf, 2, 100},
+      {"text", QStringLiteral("soon"), 2, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& key : {vkm::kSlideIntervalKey, vkm::kSlideOpacityKey}) {
+      if (c.stored.isValid())
+        VKMUserDefaults::updateThePrefDicoWithObject(c.stored, key);
+      else
+        VKMUserDefaults::appUserDefaults().removeObject(key);
+    }
+    auto app = launch();
+    VKMPreferences* p = app->preferences();
+    EXPECT_DOUBLE_EQ(vkm::valueInForce(vkm::kIntervalRange, c.stored), c.interval);
+    EXPECT_EQ(p->intervalUpdate()->value(), c.interval);
+    EXPECT_EQ(p->intervalUpdateLabel()->text(), QStringLiteral("%1s").arg(c.interval));
+    EXPECT_FLOAT_EQ(app->mainController()->generalTimer()->timerInterval(), float(c.interval));
+    EXPECT_EQ(p->windowOpacity()->value(), c.opacity);
+    VKMMenubarItemController* combined =
+        app->mainController()->comboController()->comboForIdentifier(vkmhost::kCombinedWindowId);
+    ASSERT_TRUE(combined);
+    EXPECT_EQ(combined->backgroundOpacity(), c.opacity);
+  }
 }
 
 }  // namespace

@@ -347,7 +347,7 @@ TEST(DefaultOffModules, DependOnThePrivateModuleAndTheScreen) {
 
 TEST_F(Startup, RunsAsANewUserWould) {
   makeAppBundle();
-  VKMUserDefaults::updateThePrefDicoWithDouble(0.1, vkm::kSlideIntervalKey);
+  VKMUserDefaults::updateThePrefDicoWithDouble(1.0, vkm::kSlideIntervalKey);  // the shortest offered
   addDemo(userPlugIns(), "vkmDemo");
   addPlainBundle(userPlugIns(), "vkmPlain", "com.x.plain");
   auto app = launch();

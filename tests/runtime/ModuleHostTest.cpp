@@ -22,7 +22,7 @@ class ModuleHost : public tvtest::HomeTest {
   QTemporaryDir plugins;
 
   void SetUp() override {
-    VKMUserDefaults::updateThePrefDicoWithDouble(0.1, vkm::kSlideIntervalKey);
+    VKMUserDefaults::updateThePrefDicoWithDouble(1.0, vkm::kSlideIntervalKey);  // the shortest offered
     rt::copyDemoBundle(plugins.path(), "vkmLaptopOnly",
                        {{"CFBundleIdentifier", "com.x.laptopOnly"}, {"VKMMacbookOnly", qint64(1)}});
     rt::copyDemoBundle(plugins.path() + "/deeper", "vkmFansOnly",
@@ -82,7 +82,7 @@ TEST_F(ModuleHost, LoadsTheDemoModuleAtTheSettingsInterval) {
   int code = -1;
   const QString out = run({"--plugins", QFileInfo(rt::demoBundlePath()).absolutePath(), "--ticks", "3"}, &code);
   EXPECT_EQ(code, 0) << out.toStdString();
-  EXPECT_TRUE(out.contains("interval 0.1")) << out.toStdString();
+  EXPECT_TRUE(out.contains("interval 1\n")) << out.toStdString();
   EXPECT_TRUE(out.contains("loaded com.brantholm.vkmDemo \"Demo\" dmo icon 32x32")) << out.toStdString();
   EXPECT_TRUE(out.contains("refresh com.brantholm.vkmDemo worker {\"modelOnMainThread\":false,\"refreshes\":3"))
       << out.toStdString();

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -72,20 +73,29 @@ TEST_F(TimerTest, PeriodFromTheSetting) {
     QVariant stored;
     float period;
   };
+  // A value past an end of what the preferences offer (1 to 10 s) runs at that end.
   const Case cases[] = {
       {"missing", QVariant(), 2.0f},
       {"zero", QVariant(qint64(0)), 2.0f},
       {"negative", QVariant(qint64(-3)), 2.0f},
-      {"half a second", QVariant(0.5), 0.5f},
-      {"whole seconds", QVariant(qint64(5)), 5.0f},
-      {"not a number", QVariant(QStringLiteral("nan")), 2.0f},
-      {"endless", QVariant(QStringLiteral("inf")), 2.0f},
-      {"below the shortest offered", QVariant(1e-9), 0.5f},
+      {"half a second", QVariant(0.5), 1.0f},
+      {"below the shortest offered", QVariant(1e-9), 1.0f},
+      {"the shortest", QVariant(qint64(1)), 1.0f},
+      {"whole seconds", QVariant(qint64(7)), 7.0f},
+      {"a million", QVariant(qint64(1'000'000)), 10.0f},
+      {"the largest unsigned 64-bit integer", QVariant(std::numeric_limits<quint64>::max()), 10.0f},
+      {"the largest signed 64-bit integer", QVariant(std::numeric_limits<qint64>::max()), 10.0f},
+      {"not a number", QVariant(std::numeric_limits<double>::quiet_NaN()), 2.0f},
+      {"endless", QVariant(std::numeric_limits<double>::infinity()), 2.0f},
+      {"not a number, as text", QVariant(QStringLiteral("nan")), 2.0f},
+      {"endless, as text", QVariant(QStringLiteral("inf")), 2.0f},
+      {"text", QVariant(QStringLiteral("soon")), 2.0f},
   };
   for (const Case& c : cases) {
     setInterval(c.stored);
     VKMTimer timer;
-    EXPECT_FLOAT_EQ(vkm::timerPeriod(timer.timerInterval()), c.period) << c.name;
+    EXPECT_FLOAT_EQ(timer.timerInterval(), c.period) << c.name;
+    EXPECT_DOUBLE_EQ(vkm::refreshPeriod(), c.period) << c.name;
     EXPECT_TRUE(timer.isRunning());
     bindTable(timer);
     timer.addModule("cpu");
@@ -116,20 +126,24 @@ TEST_F(TimerTest, RestartsOnlyForAChangedPeriod) {
   ASSERT_TRUE(refreshed(cpu, 2));
 
   // Changed: a restart refreshes at once and starts a new period.
-  setInterval(0.75);
+  setInterval(3.0);
   tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
-  EXPECT_FLOAT_EQ(timer.timerInterval(), 0.75f);
+  EXPECT_FLOAT_EQ(timer.timerInterval(), 3.0f);
   ASSERT_TRUE(refreshed(cpu, 3));
   EXPECT_EQ(clock.pendingTimers(), 1);  // the old timer is gone
-  clock.advance(0.76);
+  clock.advance(3.01);
   ASSERT_TRUE(refreshed(cpu, 4));
 
-  // Back to no setting: 2.0 seconds, and each later announcement restarts again.
+  // Back to no setting: 2.0 seconds. A later announcement finds the same
+  // period in force, though nothing is stored: no restart.
   setInterval(QVariant());
   tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
   ASSERT_TRUE(refreshed(cpu, 5));
   EXPECT_FLOAT_EQ(timer.timerInterval(), 2.0f);
   tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+  tvtest::spin(30);
+  EXPECT_EQ(cpu.views, 5);
+  clock.advance(2.01);
   ASSERT_TRUE(refreshed(cpu, 6));
 }
 
