@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -25,10 +26,7 @@ QString text(const char* english) { return host::localized(QString::fromUtf8(eng
 }  // namespace
 
 SettingsFileGuard::SettingsFileGuard(QObject* parent)
-    : QObject(parent), suite_(VKMUserDefaults::appUserDefaults()) {
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SettingsFileGuard::changed);
-  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &SettingsFileGuard::changed);
-}
+    : QObject(parent), suite_(VKMUserDefaults::appUserDefaults()) {}
 
 SettingsFileGuard::~SettingsFileGuard() {
   suite_.setWriteObserver({});
@@ -127,15 +125,15 @@ void SettingsFileGuard::tellNotKept(const QString& why) {
                             tv::Alert::Icon::Application});
 }
 
-void SettingsFileGuard::watch() {
+bool SettingsFileGuard::watch() {
   const QString file = suite_.filePath();
   const QString folder = QFileInfo(file).path();
-  // The file for a save in place; its folder for a file renamed over,
-  // removed or made anew; while the folder is missing, the nearest folder
-  // above it, to see it made again. A path watched before but renamed over
-  // or made anew since is a new file to the system: it is watched again.
-  // Folders made while this runs are seen at the next round.
+  bool renewed = false;
+  // Folders made meanwhile are seen at the next round.
   for (int round = 0; round < 8; ++round) {
+    // The file for a save in place; its folder for a file renamed over,
+    // removed or made anew; while the folder is missing, the nearest folder
+    // above it, to see it made again.
     QStringList wanted;
     if (QFileInfo(folder).isDir()) {
       wanted << folder;
@@ -145,35 +143,40 @@ void SettingsFileGuard::watch() {
       while (!QFileInfo(above).isDir() && QFileInfo(above).path() != above) above = QFileInfo(above).path();
       wanted << above;
     }
-    for (auto it = watched_.begin(); it != watched_.end();) {
-      if (wanted.contains(it.key())) {
-        ++it;
-        continue;
-      }
-      watcher_.removePath(it.key());
-      it = watched_.erase(it);
-    }
-    const QStringList now = watcher_.files() + watcher_.directories();
-    bool added = false;
+    QHash<QString, ino_t> now;
     for (const QString& path : wanted) {
       struct stat st {};
-      if (::stat(QFile::encodeName(path).constData(), &st) != 0) continue;
-      const auto at = watched_.constFind(path);
-      if (at != watched_.cend() && *at == st.st_ino && now.contains(path)) continue;
-      watcher_.removePath(path);
-      if (watcher_.addPath(path)) {
-        watched_.insert(path, st.st_ino);
-        added = true;
-      } else {
-        watched_.remove(path);
-      }
+      if (::stat(QFile::encodeName(path).constData(), &st) == 0) now.insert(path, st.st_ino);
     }
-    if (!added) return;
+    const QStringList listed = watcher_ ? watcher_->files() + watcher_->directories() : QStringList();
+    const bool current = watcher_ && now == watched_ &&
+                         std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString& p) { return listed.contains(p); });
+    if (current) return renewed;
+    // A path renamed over, removed or made anew is a new file to the
+    // system. A watcher of its own from scratch: none of the old one's
+    // state (a path it holds for a file gone, events of it still queued)
+    // is left to keep it deaf.
+    if (watcher_) {
+      watcher_->disconnect(this);
+      watcher_->deleteLater();
+    }
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &SettingsFileGuard::changed);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &SettingsFileGuard::changed);
+    watched_.clear();
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+      if (watcher_->addPath(it.key())) watched_.insert(it.key(), it.value());
+    renewed = true;
   }
+  return renewed;
 }
 
 void SettingsFileGuard::changed() {
   watch();
+  scheduleCheck();
+}
+
+void SettingsFileGuard::scheduleCheck() {
   cancelPendingCheck();
   pendingClock_ = &tv::Clock::current();
   // A cancel reaches the system clock's timer later: the guard may be gone.
@@ -185,8 +188,9 @@ void SettingsFileGuard::changed() {
 }
 
 void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome) {
-  // A write renames a new file in: that one is watched now.
-  watch();
+  // A write renames a new file in: that one is watched now, and looked
+  // at, in case it changed before it was watched.
+  if (watch()) scheduleCheck();
   if (!outcome.kept.isEmpty() && outcome.kept != seenKept_) {
     // Said as it is kept.
     seenKept_ = outcome.kept;

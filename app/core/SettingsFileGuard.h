@@ -47,8 +47,10 @@ class SettingsFileGuard : public QObject {
   // name) or cannot be read now (%1, %2), by `status`.
   QString explain(tv::UserDefaults::FileStatus status, const QString& why, const char* ifMalformed,
                   const char* ifUnreadable) const;
-  void watch();
+  // Watches what is there now; true when it had to start anew.
+  bool watch();
   void changed();
+  void scheduleCheck();
   // After a write of the suite, on the main thread, in the order written.
   void written(const tv::UserDefaults::WriteOutcome& outcome);
   // Tells of changes held, once a write has failed.
@@ -60,7 +62,7 @@ class SettingsFileGuard : public QObject {
   void tellKept(const QString& kept, const QString& why);
 
   tv::UserDefaults suite_;
-  QFileSystemWatcher watcher_;
+  QFileSystemWatcher* watcher_ = nullptr;
   tv::Clock* pendingClock_ = nullptr;
   long long pendingCheck_ = 0;
   bool foundUnreadable_ = false;
