@@ -211,7 +211,7 @@ void SettingsFileGuard::tellUnsaved(const QString& why) {
               .arg(suite_.filePath(), why));
   tv::AlertPresenter::show(
       {text("Tally Vane cannot save its settings"),
-       text("%1\n\nThe change is in use, but it cannot be saved in:\n%2\n\nTally Vane keeps the changes you make "
+       text("%1\n\nChanges to the settings are in use, but they cannot be saved in:\n%2\n\nTally Vane keeps them "
             "and saves them with the next change, or when it quits, once the file can be written.")
            .arg(why, suite_.filePath()),
        {},
