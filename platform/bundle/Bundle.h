@@ -30,7 +30,8 @@ class Bundle : public QObject {
   // Its first use installs the main-bundle lookup of the views' labels.
   static Bundle* mainBundle();
   // The bundle of the folder at `path`, made once per folder; null when no
-  // folder exists there.
+  // folder exists there. Its paths (bundlePath and all made from it) are the
+  // folder's canonical path, links resolved, however `path` named it.
   static Bundle* bundleWithPath(const QString& path);
   // A bundle made in this process with that identifier: a loaded one first,
   // else the first made whose folder is still there.

@@ -17,6 +17,83 @@ namespace {
 
 QString malformed(const QString& what) { return QStringLiteral("malformed: %1").arg(what); }
 
+// A place in the document as a text editor shows it: lines from 1, the
+// column of a character from 1 (0: the line's start, before its first one).
+// A line ends with a line feed, a carriage return and line feed, or a
+// carriage return alone, as XML reads them.
+struct Place {
+  qint64 line = 1;
+  qint64 column = 0;
+};
+
+// The place just after `text`, read from `from`.
+Place after(QStringView text, Place from = {}) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
+      ++from.line;
+      from.column = 0;
+    } else if (c != u'\r') {
+      ++from.column;
+    }
+  }
+  return from;
+}
+
+// The place of the character at `index` of `text`.
+Place placeOf(QStringView text, qsizetype index) {
+  Place place = after(text.first(index));
+  ++place.column;
+  return place;
+}
+
+// `place` in a text that begins at `origin` of the document.
+Place inDocument(Place place, Place origin) {
+  return place.line <= 1 ? Place{origin.line, origin.column + place.column}
+                         : Place{origin.line + place.line - 1, place.column};
+}
+
+// Where the stream reader stopped, its text beginning at `origin`.
+Place readerPlace(const QXmlStreamReader& xml, Place origin) {
+  return inDocument({xml.lineNumber(), xml.columnNumber()}, origin);
+}
+
+// A refusal with the place where it was noticed, for a person mending the
+// file by hand. The reader notices some faults only past them (a '>' missing
+// at a line's end shows at the next line), so the place says so.
+QString at(const QString& why, Place place) {
+  return QStringLiteral("%1 (at or just before line %2, column %3)").arg(why).arg(place.line).arg(place.column);
+}
+
+// The stream reader's reason, which may quote what it stopped at (a control
+// character too), without its closing period: a position follows it.
+QString readerError(const QXmlStreamReader& xml) {
+  QString reason = xml.errorString();
+  if (reason.endsWith(u'.')) reason.chop(1);
+  return QStringLiteral("malformed XML: %1").arg(forLog(reason));
+}
+
+// The place of the first byte of `data` that is no text for a new `decoder`,
+// or the first that ends a sequence that is none: the shortest start of the
+// data that does not decode ends there.
+Place placeOfUndecodable(QByteArrayView data, const QStringDecoder& decoder) {
+  const auto decodes = [&](qsizetype n) {
+    QStringDecoder fresh(decoder.name());
+    const QString text = fresh.decode(data.first(n));  // decoded only when made a string
+    return !fresh.hasError();
+  };
+  qsizetype good = 0, bad = data.size();  // the first `good` bytes decode, the first `bad` do not
+  while (bad - good > 1) {
+    const qsizetype mid = good + (bad - good) / 2;
+    (decodes(mid) ? good : bad) = mid;
+  }
+  QStringDecoder fresh(decoder.name());
+  const QString text = fresh.decode(data.first(good));
+  Place place = after(text);
+  ++place.column;
+  return place;
+}
+
 // What a refusal, which is logged, quotes of the document.
 QString quoted(QStringView text) { return QStringLiteral("\"%1\"").arg(forLog(text.toString())); }
 
@@ -32,22 +109,27 @@ QString decode(const QByteArray& bytes, QString* text) {
     // NULs after a byte-wide text: a C string's end written with it.
     while (!data.isEmpty() && data.back() == '\0') data.chop(1);
   }
+  Place declared;  // where the declaration ends
   if (!encoding) {
     QByteArrayView head = data;
     while (!head.isEmpty() && isXmlSpace(char16_t(head.front()))) head = head.sliced(1);
+    const Place origin = after(QString::fromLatin1(data.first(data.size() - head.size())));
     QXmlStreamReader declaration(QByteArray::fromRawData(head.data(), head.size()));
-    if (declaration.readNext() != QXmlStreamReader::StartDocument)
-      return QStringLiteral("malformed XML: %1").arg(forLog(declaration.errorString()));  // it quotes the declaration
+    const bool read = declaration.readNext() == QXmlStreamReader::StartDocument;
+    declared = readerPlace(declaration, origin);
+    if (!read) return at(readerError(declaration), declared);  // it quotes the declaration
     name = declaration.documentEncoding().toString();
   }
   QStringDecoder decoder = encoding            ? QStringDecoder(*encoding)
                            : name.isEmpty()    ? QStringDecoder(QStringConverter::Utf8)
                                                : QStringDecoder(name.toLatin1().constData());
-  if (!decoder.isValid()) return malformed(QStringLiteral("an encoding it cannot read, %1").arg(forLog(name)));
+  if (!decoder.isValid())
+    return at(malformed(QStringLiteral("an encoding it cannot read, %1").arg(forLog(name))), declared);
   *text = decoder.decode(data);
   if (decoder.hasError())
-    return malformed(QStringLiteral("bytes that are no text in %1")
-                         .arg(name.isEmpty() ? QString::fromLatin1(decoder.name()) : forLog(name)));
+    return at(malformed(QStringLiteral("bytes that are no text in %1")
+                            .arg(name.isEmpty() ? QString::fromLatin1(decoder.name()) : forLog(name))),
+              placeOfUndecodable(data, decoder));
   // UTF-16 decodes a surrogate without its other half as it is, and the
   // reader would take it as '?'.
   const QStringView decoded(*text);
@@ -55,7 +137,8 @@ QString decode(const QByteArray& bytes, QString* text) {
     if (isSurrogatePair(decoded, i))
       ++i;
     else if (decoded[i].isSurrogate())
-      return malformed(QStringLiteral("text holding %1").arg(whyNotXmlText(decoded.sliced(i, 1))));
+      return at(malformed(QStringLiteral("text holding %1").arg(whyNotXmlText(decoded.sliced(i, 1)))),
+                placeOf(decoded, i));
   }
   return {};
 }
@@ -70,7 +153,8 @@ QString decode(const QByteArray& bytes, QString* text) {
 // they end; a tag holds no '<', not even in a quoted value.
 constexpr int kMaxAttributes = 64;
 
-QString whyNotShapedLikeAList(QStringView text) {
+// `where`: the index of the '<' that opens what is refused.
+QString whyNotShapedLikeAList(QStringView text, qsizetype* where) {
   const qsizetype n = text.size();
   qsizetype i = 0;
   const auto skipPast = [&](QStringView close, qsizetype from) {
@@ -78,6 +162,7 @@ QString whyNotShapedLikeAList(QStringView text) {
     i = at < 0 ? n : at + close.size();
   };
   while ((i = text.indexOf(u'<', i)) >= 0) {
+    *where = i;
     const QStringView at = text.sliced(i);
     if (at.startsWith(u"<!--")) {
       skipPast(u"-->", i + 4);
@@ -122,7 +207,8 @@ QString whyNotShapedLikeAList(QStringView text) {
 // a second key in a row is the first one's value.
 class XmlReader {
  public:
-  explicit XmlReader(const QString& text) : xml_(text) { xml_.setNamespaceProcessing(false); }
+  // `origin`: where `text` begins in the document.
+  XmlReader(const QString& text, Place origin) : xml_(text), origin_(origin) { xml_.setNamespaceProcessing(false); }
 
   QString read(QVariant* out) {
     while (!xml_.atEnd()) {
@@ -146,7 +232,7 @@ class XmlReader {
       }
     }
     if (xml_.hasError()) return where(xmlError());
-    if (!root_.isValid()) return malformed(QStringLiteral("no value"));
+    if (!root_.isValid()) return where(malformed(QStringLiteral("no value")));
     *out = std::move(root_);
     return {};
   }
@@ -160,15 +246,10 @@ class XmlReader {
     bool hasKey = false;
   };
 
-  // Where the reader stopped, for a person mending the file by hand.
-  QString where(const QString& why) const {
-    return QStringLiteral("%1 (line %2, column %3)").arg(why).arg(xml_.lineNumber()).arg(xml_.columnNumber());
-  }
+  // Where the reader stopped.
+  QString where(const QString& why) const { return at(why, readerPlace(xml_, origin_)); }
 
-  QString xmlError() const {
-    // It may quote what it stopped at, a control character too.
-    return QStringLiteral("malformed XML: %1").arg(forLog(xml_.errorString()));
-  }
+  QString xmlError() const { return readerError(xml_); }
 
   QString unknownEntity() const {
     return malformed(QStringLiteral("an entity it does not know, &%1;").arg(forLog(xml_.name().toString())));
@@ -314,6 +395,7 @@ class XmlReader {
   }
 
   QXmlStreamReader xml_;
+  Place origin_;
   std::vector<Open> open_;
   QVariant root_;
   bool inPlist_ = false;
@@ -502,10 +584,13 @@ QString readXml(const QByteArray& bytes, QVariant* out) {
   // wants none, and nothing is read otherwise for it.
   qsizetype blank = 0;
   while (blank < text.size() && isXmlSpace(text[blank].unicode())) ++blank;
+  const Place origin = after(QStringView(text).first(blank));
   if (blank > 0) text.remove(0, blank);
-  if (const QString why = whyNotShapedLikeAList(text); !why.isEmpty()) return why;
+  qsizetype refused = 0;
+  if (const QString why = whyNotShapedLikeAList(text, &refused); !why.isEmpty())
+    return at(why, inDocument(placeOf(text, refused), origin));
   // The reader keeps a copy of its own: this one goes before the values grow.
-  XmlReader reader(text);
+  XmlReader reader(text, origin);
   text = QString();
   return reader.read(out);
 }

@@ -76,38 +76,29 @@ Handover handOverOffThread(const tv::SingleInstance& client, const QStringList& 
 
 }  // namespace
 
-// Without a runtime folder the shared temporary folder is used only when it is
-// the user's own; another user's folder, or a link, leads to a private fallback.
-TEST(InstanceSocket, TheFolderIsTheUsersOwn) {
+namespace {
+
+// The folders a start without XDG_RUNTIME_DIR chooses from: the shared
+// temporary folder, else a private fallback in the cache folder.
+struct SharedPlaces {
   QTemporaryDir tmp, cache, elsewhere, run;
-  Environment env({{"XDG_RUNTIME_DIR", QByteArray()},
+  Environment env{{{"XDG_RUNTIME_DIR", QByteArray()},
                    {"TALLYVANE_RUN_ROOT", QFile::encodeName(run.path())},
                    {"TMPDIR", QFile::encodeName(tmp.path())},
-                   {"XDG_CACHE_HOME", QFile::encodeName(cache.path())}});
+                   {"XDG_CACHE_HOME", QFile::encodeName(cache.path())}}};
   const QString shared = tmp.path() + QStringLiteral("/tallyvane-%1").arg(::getuid());
   const QString fallback = cache.path() + "/tallyvane-runtime";
+  const QByteArray sharedName = QFile::encodeName(shared);
+
   struct Case {
     const char* name;
     std::function<void()> prepare;
     QString expected;
-    bool needsRoot;
   };
-  const QByteArray s = QFile::encodeName(shared);
-  const Case cases[] = {
-      {"missing", [] {}, shared + "/tallyvane", false},
-      {"ours but open to all", [&] { ::mkdir(s.constData(), 0777), ::chmod(s.constData(), 0777); }, shared + "/tallyvane", false},
-      {"a link to a folder of ours", [&] { QFile::link(elsewhere.path(), shared); }, fallback, false},
-      {"made by another user",
-       [&] {
-         ::mkdir(s.constData(), 0777);
-         ::chmod(s.constData(), 0777);
-         (void)::chown(s.constData(), 65534, 65534);
-       },
-       fallback, true},
-  };
-  for (const Case& c : cases) {
+  // The shared folder made as the case says; the instance's socket goes in
+  // the folder expected, private.
+  void expectChosen(const Case& c) const {
     SCOPED_TRACE(c.name);
-    if (c.needsRoot && ::geteuid() != 0) continue;
     QDir(shared).removeRecursively();
     QFile::remove(shared);
     c.prepare();
@@ -120,12 +111,29 @@ TEST(InstanceSocket, TheFolderIsTheUsersOwn) {
     const tv::SingleInstance instance("folder-test");
     EXPECT_TRUE(instance.socketPath().startsWith(c.expected + "/"));
   }
+};
+
+}  // namespace
+
+// Without a runtime folder the shared temporary folder is used only when it is
+// the user's own; a link leads to a private fallback.
+TEST(InstanceSocket, TheFolderIsTheUsersOwn) {
+  SharedPlaces places;
+  const QString& shared = places.shared;
+  const QString& fallback = places.fallback;
+  const QByteArray& s = places.sharedName;
+  const SharedPlaces::Case cases[] = {
+      {"missing", [] {}, shared + "/tallyvane"},
+      {"ours but open to all", [&] { ::mkdir(s.constData(), 0777), ::chmod(s.constData(), 0777); }, shared + "/tallyvane"},
+      {"a link to a folder of ours", [&] { QFile::link(places.elsewhere.path(), shared); }, fallback},
+  };
+  for (const SharedPlaces::Case& c : cases) places.expectChosen(c);
   // Nowhere private at all: no socket, and a reason.
   QDir(shared).removeRecursively();
   QFile::remove(shared);
-  QFile::link(elsewhere.path(), shared);
+  QFile::link(places.elsewhere.path(), shared);
   QDir(fallback).removeRecursively();
-  QFile::link(elsewhere.path(), fallback);
+  QFile::link(places.elsewhere.path(), fallback);
   QString why;
   EXPECT_TRUE(tv::SingleInstance::runtimeFolder(&why).isEmpty());
   EXPECT_TRUE(why.contains("is not a folder")) << why.toStdString();
@@ -134,47 +142,38 @@ TEST(InstanceSocket, TheFolderIsTheUsersOwn) {
   EXPECT_EQ(none.handOver({"tallyvane://x"}), Handover::Refused);
 }
 
-// A command started without XDG_RUNTIME_DIR (cron, ssh) finds the instance a
-// session started in the login manager's /run/user/<uid>, but only where that
-// folder is the user's own real folder with mode 0700; anything else keeps the
-// shared temporary folder.
-TEST(InstanceSocket, WithoutRuntimeVariableTheSessionFolderIsUsedWhenPrivate) {
+// Only root can make the shared folder another user's.
+TEST(InstanceSocket, ASharedFolderOfAnotherUserLeadsToTheFallback) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the shared folder to another user";
+  SharedPlaces places;
+  const QByteArray& s = places.sharedName;
+  places.expectChosen({"made by another user",
+                       [&] {
+                         ::mkdir(s.constData(), 0777);
+                         ::chmod(s.constData(), 0777);
+                         ASSERT_EQ(::chown(s.constData(), 65534, 65534), 0);
+                       },
+                       places.fallback});
+}
+
+namespace {
+
+// The login manager's session folder under a /run of the test's own, and
+// the shared temporary folder a start falls back to.
+struct SessionPlaces {
   QTemporaryDir tmp, cache, run, elsewhere;
   const QString session = run.path() + QStringLiteral("/user/%1").arg(::getuid());
   const QString shared = tmp.path() + QStringLiteral("/tallyvane-%1/tallyvane").arg(::getuid());
   const QByteArray folder = QFile::encodeName(session);
+
   struct Case {
     const char* name;
     QByteArray runtimeVariable;  // null: unset
     std::function<void()> prepare;
     QString expected;
-    bool needsRoot;
   };
-  const QByteArray missing = QFile::encodeName(tmp.path() + "/no-such-folder");
-  const Case cases[] = {
-      {"private session folder", QByteArray(), [&] { ::mkdir(folder.constData(), 0700); }, session + "/tallyvane",
-       false},
-      {"variable names a missing folder", missing, [&] { ::mkdir(folder.constData(), 0700); },
-       session + "/tallyvane", false},
-      {"no session folder", QByteArray(), [] {}, shared, false},
-      {"open to others", QByteArray(), [&] { ::mkdir(folder.constData(), 0755), ::chmod(folder.constData(), 0755); },
-       shared, false},
-      {"a link to a private folder", QByteArray(),
-       [&] {
-         ::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700);
-         QFile::link(elsewhere.path(), session);
-       },
-       shared, false},
-      {"another user's", QByteArray(),
-       [&] {
-         ::mkdir(folder.constData(), 0700);
-         (void)::chown(folder.constData(), 65534, 65534);
-       },
-       shared, true},
-  };
-  for (const Case& c : cases) {
+  void expectChosen(const Case& c) const {
     SCOPED_TRACE(c.name);
-    if (c.needsRoot && ::geteuid() != 0) continue;
     QDir(run.path() + "/user").removeRecursively();
     QDir().mkpath(run.path() + "/user");
     QDir(tmp.path()).removeRecursively();
@@ -186,13 +185,55 @@ TEST(InstanceSocket, WithoutRuntimeVariableTheSessionFolderIsUsedWhenPrivate) {
                      {"XDG_CACHE_HOME", QFile::encodeName(cache.path())}});
     EXPECT_EQ(tv::SingleInstance::runtimeFolder(), c.expected);
   }
+};
+
+}  // namespace
+
+// A command started without XDG_RUNTIME_DIR (cron, ssh) finds the instance a
+// session started in the login manager's /run/user/<uid>, but only where that
+// folder is the user's own real folder closed to group and others; anything
+// else keeps the shared temporary folder.
+TEST(InstanceSocket, WithoutRuntimeVariableTheSessionFolderIsUsedWhenPrivate) {
+  SessionPlaces places;
+  const QString& session = places.session;
+  const QString& shared = places.shared;
+  const QByteArray& folder = places.folder;
+  const QByteArray missing = QFile::encodeName(places.tmp.path() + "/no-such-folder");
+  const SessionPlaces::Case cases[] = {
+      {"private session folder", QByteArray(), [&] { ::mkdir(folder.constData(), 0700); }, session + "/tallyvane"},
+      {"variable names a missing folder", missing, [&] { ::mkdir(folder.constData(), 0700); },
+       session + "/tallyvane"},
+      {"no session folder", QByteArray(), [] {}, shared},
+      {"open to others", QByteArray(), [&] { ::mkdir(folder.constData(), 0755), ::chmod(folder.constData(), 0755); },
+       shared},
+      {"a link to a private folder", QByteArray(),
+       [&] {
+         ::chmod(QFile::encodeName(places.elsewhere.path()).constData(), 0700);
+         QFile::link(places.elsewhere.path(), session);
+       },
+       shared},
+  };
+  for (const SessionPlaces::Case& c : cases) places.expectChosen(c);
   // With the variable set, its folder wins over the session folder.
   QTemporaryDir own;
   QDir().mkpath(session);
   ::chmod(folder.constData(), 0700);
   Environment env({{"XDG_RUNTIME_DIR", QFile::encodeName(own.path())},
-                   {"TALLYVANE_RUN_ROOT", QFile::encodeName(run.path())}});
+                   {"TALLYVANE_RUN_ROOT", QFile::encodeName(places.run.path())}});
   EXPECT_EQ(tv::SingleInstance::runtimeFolder(), own.path() + "/tallyvane");
+}
+
+// Only root can make the session folder another user's.
+TEST(InstanceSocket, ASessionFolderOfAnotherUserIsPassedOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the session folder to another user";
+  SessionPlaces places;
+  const QByteArray& folder = places.folder;
+  places.expectChosen({"another user's", QByteArray(),
+                       [&] {
+                         ::mkdir(folder.constData(), 0700);
+                         ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+                       },
+                       places.shared});
 }
 
 // A start must not hand an authorisation URL to a server of another user.

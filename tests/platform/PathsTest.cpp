@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,6 +261,44 @@ TEST(TemporaryDirectory, ItsPathsLeadOnlyIntoTheFolderMade) {
   EXPECT_FALSE(tv::paths::openTemporaryFile(file, folder + "/a/b/f", QIODevice::ReadOnly)) << "no folder is kept";
   QFile::remove(folder);
   QDir(moved).removeRecursively();
+}
+
+// A folder another program makes (the login manager's /run/user/<uid>) is
+// taken as it is when it is this user's own real folder closed to group and
+// others, whatever the owner's own bits are; a bit for anyone else, a link or
+// a file is refused.
+TEST(PrivateFolder, IsClosedToGroupAndOthersWhateverTheOwnersBits) {
+  QTemporaryDir dir, elsewhere;
+  const QString path = dir.path() + "/user";
+  const QByteArray name = QFile::encodeName(path);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool isPrivate;
+  };
+  const auto folder = [&](mode_t mode) {
+    return [&, mode] { ::mkdir(name.constData(), 0700), ::chmod(name.constData(), mode); };
+  };
+  const Case cases[] = {
+      {"0700", folder(0700), true},
+      {"0500: the owner may not write", folder(0500), true},
+      {"0300: the owner may not list", folder(0300), true},
+      {"0710: the group may enter", folder(0710), false},
+      {"0701: others may enter", folder(0701), false},
+      {"0740: the group may list", folder(0740), false},
+      {"a link to a private folder", [&] { QFile::link(elsewhere.path(), path); }, false},
+      {"a file", [&] { tvtest::writeFile(path, ""), ::chmod(name.constData(), 0700); }, false},
+      {"missing", [] {}, false},
+  };
+  ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0700), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::chmod(name.constData(), 0700);
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    c.make();
+    EXPECT_EQ(tv::paths::isPrivateFolder(path), c.isPrivate);
+  }
 }
 
 }  // namespace

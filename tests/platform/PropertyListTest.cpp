@@ -723,6 +723,52 @@ TEST(PropertyList, FilesInEveryEncodingXmlAllowsReadAsMeant) {
   });
 }
 
+// A file mended by hand is mended where the refusal says. A '>' deleted in
+// the declaration, and bytes that are no UTF-8, were refused with no place,
+// the first with Qt's period and another after it; blank lines before the
+// declaration moved every place up. The reader notices a '>' missing at a
+// line's end on the next line, so the place is "at or just before".
+TEST(PropertyList, AnUnreadableDocumentSaysWhereItStopped) {
+  const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+  const QByteArray body = "<plist version=\"1.0\">\n<dict>\n\t<key>k</key>\n\t<string>v</string>\n</dict>\n</plist>\n";
+  const QByteArray good = head + body;  // the key's line is line 5
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a '>' deleted in the declaration", QByteArray(good).replace("?>\n", "?\n"),
+       "malformed XML: Expected '>', but got ' ' (at or just before line 2, column 0)"},
+      {"so, after blank lines", "\n\r\n  " + QByteArray(good).replace("?>\n", "?\n"),
+       "malformed XML: Expected '>', but got ' ' (at or just before line 4, column 0)"},
+      {"a byte that is no UTF-8", QByteArray(good).replace("<key>k", "<key>caf\xe9"),
+       "malformed: bytes that are no text in UTF-8 (at or just before line 5, column 10)"},
+      {"so, on the first line", "<plist>\xff</plist>",
+       "malformed: bytes that are no text in UTF-8 (at or just before line 1, column 8)"},
+      {"a '>' deleted at a line's end", QByteArray(good).replace("</key>", "</key"),
+       "malformed XML: Expected '>', but got '<' (at or just before line 6, column 2)"},
+      {"so, after blank lines", "\n\n" + QByteArray(good).replace("</key>", "</key"),
+       "malformed XML: Expected '>', but got '<' (at or just before line 8, column 2)"},
+      {"a value the reader refuses", QByteArray(good).replace("<string>v", "<integer>v</integer><string>v"),
+       "malformed: an integer that is none from -2^63 to 2^64-1, \"v\" (at or just before line 6, column 21)"},
+      {"a document type of its own", "\n" + QByteArray(good).replace(".dtd\">", ".dtd\" [<!ENTITY e \"x\">]>"),
+       "malformed: a document type with declarations of its own (at or just before line 3, column 1)"},
+      {"a lone surrogate in UTF-16",
+       utf16Document(QStringLiteral("<plist>\n<string>a") + QChar(0xD800) + QStringLiteral("</string></plist>")),
+       "malformed: text holding U+D800 without its other half (at or just before line 2, column 10)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tvtest::LogCapture log;
+    QString error;
+    EXPECT_FALSE(tv::plist::parse(c.bytes, &error).isValid());
+    EXPECT_EQ(error.toStdString(), c.error);
+  }
+}
+
 // Before it was refused, an 8 MiB file nested 255 deep took 4.7 s and 363 MB
 // (the whole value written once more to prove it could be), 30,000 hidden
 // levels 6.9 s and 900 MB, and Qt's reader compares every attribute of an

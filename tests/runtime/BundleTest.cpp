@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -60,10 +61,14 @@ TEST_F(BundleTest, ReadsInfoBeforeLoadingCode) {
   EXPECT_EQ(b->bundleIdentifier(), "com.brantholm.vkmInfoOnly");
   EXPECT_EQ(b->objectForInfoDictionaryKey("VKMMacbookOnly").toLongLong(), 1);
   EXPECT_TRUE(b->registeredClasses().isEmpty());
-  EXPECT_EQ(b->executablePath(), path + "/Contents/MacOS/vkmDemo");
-  EXPECT_EQ(b->builtInPlugInsPath(), path + "/Contents/PlugIns");
-  // One object per folder, however the path is spelled.
+  const QString folder = QFileInfo(path).canonicalFilePath();
+  EXPECT_EQ(b->bundlePath(), folder);
+  EXPECT_EQ(b->executablePath(), folder + "/Contents/MacOS/vkmDemo");
+  EXPECT_EQ(b->builtInPlugInsPath(), folder + "/Contents/PlugIns");
+  // One object per folder, however the path is spelled, through a link too.
   EXPECT_EQ(tv::Bundle::bundleWithPath(path + "/Contents/.."), b);
+  ASSERT_TRUE(QFile::link(path, dir.path() + "/link.vkmbundle3"));
+  EXPECT_EQ(tv::Bundle::bundleWithPath(dir.path() + "/link.vkmbundle3"), b);
   EXPECT_EQ(tv::Bundle::bundleWithPath(dir.path() + "/missing.vkmbundle3"), nullptr);
 }
 
@@ -333,9 +338,13 @@ TEST_F(BundleTest, LocalizesThroughPreferredTablesThenTheKey) {
   QLocale::setDefault(saved);
   EXPECT_EQ(demo->localizedString("DemoDisplayName", {}, "NoSuchTable"), "DemoDisplayName");
 
-  EXPECT_EQ(demo->pathForResource("demo", "png"), rt::demoBundlePath() + "/Contents/Resources/demo.png");
+  // A bundle's paths are its folder's canonical path, as the build folder
+  // named through a link resolves.
+  const QString folder = QFileInfo(rt::demoBundlePath()).canonicalFilePath();
+  EXPECT_EQ(demo->bundlePath(), folder);
+  EXPECT_EQ(demo->pathForResource("demo", "png"), folder + "/Contents/Resources/demo.png");
   EXPECT_EQ(demo->pathForResource("Localizable", "strings"),
-            rt::demoBundlePath() + "/Contents/Resources/en.lproj/Localizable.strings");
+            folder + "/Contents/Resources/en.lproj/Localizable.strings");
   EXPECT_TRUE(demo->pathForResource("missing", "png").isEmpty());
   EXPECT_TRUE(demo->pathForResource("../Info", "plist").isEmpty());
   EXPECT_EQ(demo->imageForResource("demo").size(), QSize(32, 32));
