@@ -171,8 +171,8 @@ QString suiteProblem(QString* advice) {
   }();
   if (status == tv::UserDefaults::FileStatus::Ok) return {};
   *advice = status == tv::UserDefaults::FileStatus::Malformed
-                ? QStringLiteral("Mend it in a text editor where the line and column say, or move it away to start from "
-                                 "no settings.")
+                ? QStringLiteral("Mend it in a text editor at or just before the line and column it says, or move "
+                                 "it away to start from no settings.")
                 : QStringLiteral("Let your user read and write it, then try again.");
   return QStringLiteral("the settings file %1 cannot be read: %2").arg(suite.filePath(), why);
 }
