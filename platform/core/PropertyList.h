@@ -55,6 +55,8 @@ ReadResult readFile(const QString& path);
 // value whose file a read would refuse: larger than kMaxFileBytes, nested
 // deeper than kMaxDepth, or holding what no property list holds.
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
+// The same for the XML toWritableXml made of a value.
+bool writeXml(const QString& path, const QByteArray& xml, QString* error = nullptr);
 // The same, keeping what `path` named until then under a name of its own
 // beside it, `<file>.corrupt-<seconds>` (`-2`, `-3`, ... when taken; never
 // over an earlier one), given in `kept`. The new file and the old one trade
@@ -64,7 +66,7 @@ bool writeFile(const QString& path, const QVariant& value, QString* error = null
 // kept beside that file; anything else (a FIFO, a device, a link to one) is
 // kept by its name, and nothing is written through it. A write that fails
 // changes nothing. `kept` is empty when nothing was there.
-bool writeFileKeepingOld(const QString& path, const QVariant& value, QString* kept, QString* error = nullptr);
+bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kept, QString* error = nullptr);
 // The XML writeFile would write for `value`; empty, with the reason, for a
 // value it refuses.
 QByteArray toWritableXml(const QVariant& value, QString* error = nullptr);

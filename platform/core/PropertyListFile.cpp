@@ -90,25 +90,25 @@ struct Temporary {
   }
 };
 
-bool writeTemporary(const QByteArray& target, const QByteArray& bytes, std::optional<mode_t> mode, Temporary* t) {
+// Fails with `what` and the system's words for errno.
+bool failed(QString* error, const QString& what) {
+  if (error) *error = QStringLiteral("%1: %2").arg(what, errorText(errno));
+  return false;
+}
+
+bool writeTemporary(const QByteArray& target, const QByteArray& bytes, std::optional<mode_t> mode, Temporary* t,
+                    QString* error) {
   for (int attempt = 0; attempt < 100 && t->fd < 0; ++attempt) {
     t->name = QFile::encodeName(temporaryFileName(QFile::decodeName(target)));
     // Private until it takes the existing file's permissions.
     t->fd = ::open(t->name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode ? 0600 : 0666);
     if (t->fd < 0 && errno != EEXIST) break;
   }
-  if (t->fd < 0) return false;
+  if (t->fd < 0) return failed(error, QStringLiteral("cannot create a file beside %1").arg(QFile::decodeName(target)));
   ::flock(t->fd, LOCK_EX);
-  const bool written =
-      (!mode || ::fchmod(t->fd, *mode & 07777) == 0) && writeAll(t->fd, bytes) && ::fdatasync(t->fd) == 0;
-  if (!written) t->discard();
-  return written;
-}
-
-QString failure(QString* error, const QString& what) {
-  const QString text = QStringLiteral("%1: %2").arg(what, errorText(errno));
-  if (error) *error = text;
-  return text;
+  if ((!mode || ::fchmod(t->fd, *mode & 07777) == 0) && writeAll(t->fd, bytes) && ::fdatasync(t->fd) == 0) return true;
+  t->discard();
+  return failed(error, QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
 }
 
 // Writes `bytes` to a temporary file that then replaces `path`: a reader sees
@@ -116,21 +116,17 @@ QString failure(QString* error, const QString& what) {
 // its permissions; one that cannot be written is refused.
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
   const QByteArray target = QFile::encodeName(writeTarget(path));
-  const auto fail = [&](const QString& what) {
-    failure(error, what);
-    return false;
-  };
   struct stat existing {};
   const bool exists = ::stat(target.constData(), &existing) == 0;
   if (exists && ::access(target.constData(), W_OK) != 0)
-    return fail(QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
+    return failed(error, QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
   Temporary temporary;
-  if (!writeTemporary(target, bytes, exists ? std::optional<mode_t>(existing.st_mode) : std::nullopt, &temporary))
-    return fail(temporary.fd < 0 ? QStringLiteral("cannot create a file beside %1").arg(QFile::decodeName(target))
-                                 : QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
+  if (!writeTemporary(target, bytes, exists ? std::optional<mode_t>(existing.st_mode) : std::nullopt, &temporary,
+                      error))
+    return false;
   if (::rename(temporary.name.constData(), target.constData()) != 0) {
     temporary.discard();
-    return fail(QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
+    return failed(error, QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
   }
   return true;
 }
@@ -209,15 +205,16 @@ ReadResult readFile(const QString& path) {
 
 bool writeFile(const QString& path, const QVariant& value, QString* error) {
   const QByteArray xml = toWritableXml(value, error);
-  if (xml.isEmpty()) return false;
+  return !xml.isEmpty() && writeXml(path, xml, error);
+}
+
+bool writeXml(const QString& path, const QByteArray& xml, QString* error) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   return replaceFile(path, xml, error);
 }
 
-bool writeFileKeepingOld(const QString& path, const QVariant& value, QString* kept, QString* error) {
+bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kept, QString* error) {
   kept->clear();
-  const QByteArray xml = toWritableXml(value, error);
-  if (xml.isEmpty()) return false;
   QDir().mkpath(QFileInfo(path).absolutePath());
   const QByteArray name = QFile::encodeName(path);
   struct stat st {};
@@ -227,14 +224,9 @@ bool writeFileKeepingOld(const QString& path, const QVariant& value, QString* ke
   const bool regular = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
   const QByteArray target = regular ? QFile::encodeName(writeTarget(path)) : name;
   const QString where = QFile::decodeName(target);
-  const auto fail = [&](const QString& what) {
-    failure(error, what);
-    return false;
-  };
   Temporary temporary;
-  if (!writeTemporary(target, xml, regular ? std::optional<mode_t>(st.st_mode) : std::nullopt, &temporary))
-    return fail(temporary.fd < 0 ? QStringLiteral("cannot create a file beside %1").arg(where)
-                                 : QStringLiteral("cannot write %1").arg(where));
+  if (!writeTemporary(target, xml, regular ? std::optional<mode_t>(st.st_mode) : std::nullopt, &temporary, error))
+    return false;
   const QByteArray& fresh = temporary.name;
   QByteArray keptName;
   if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
@@ -247,7 +239,7 @@ bool writeFileKeepingOld(const QString& path, const QVariant& value, QString* ke
       if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0)
         temporary.discard();
       errno = saved;
-      return fail(QStringLiteral("cannot keep %1 under another name").arg(where));
+      return failed(error, QStringLiteral("cannot keep %1 under another name").arg(where));
     }
   } else if (unsupported(errno)) {
     // A file system that cannot trade two names: a second name of a regular
@@ -262,7 +254,7 @@ bool writeFileKeepingOld(const QString& path, const QVariant& value, QString* ke
     if (moved) keptName = keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(target, to); });
     if (keptName.isEmpty()) {
       temporary.discard();
-      return fail(QStringLiteral("cannot keep %1 under another name").arg(where));
+      return failed(error, QStringLiteral("cannot keep %1 under another name").arg(where));
     }
     if (::rename(fresh.constData(), target.constData()) != 0) {
       const int saved = errno;
@@ -272,11 +264,11 @@ bool writeFileKeepingOld(const QString& path, const QVariant& value, QString* ke
         ::unlink(keptName.constData());
       errno = saved;
       temporary.discard();
-      return fail(QStringLiteral("cannot write %1").arg(where));
+      return failed(error, QStringLiteral("cannot write %1").arg(where));
     }
   } else {
     temporary.discard();
-    return fail(QStringLiteral("cannot write %1").arg(where));
+    return failed(error, QStringLiteral("cannot write %1").arg(where));
   }
   *kept = QFile::decodeName(keptName);
   return true;

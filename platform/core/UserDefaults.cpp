@@ -64,7 +64,7 @@ struct UserDefaults::Store {
   }
 
   void sweepLeftovers();
-  bool write(const std::function<void(QVariantMap&)>& change);
+  bool write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome);
 
   void applyHeld() {
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
@@ -255,14 +255,9 @@ bool UserDefaults::removeObject(const QString& key) {
 
 bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
   QMutexLocker lock(&store_->mutex);
-  const QString keptBefore = store_->lastKept;
   WriteOutcome outcome;
-  outcome.saved = store_->write(change);
+  outcome.saved = store_->write(change, &outcome);
   outcome.error = store_->lastWriteError;
-  if (store_->lastKept != keptBefore) {
-    outcome.kept = store_->lastKept;
-    outcome.keptWhy = store_->lastKeptWhy;
-  }
   const std::function<void(const WriteOutcome&)> observer = store_->writeObserver;
   lock.unlock();
   if (observer) observer(outcome);
@@ -270,7 +265,7 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
 }
 
 // Called with `mutex` held.
-bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change) {
+bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome) {
   FileLock fileLock(path);
   if (!swept && fileLock.held()) {
     swept = true;
@@ -284,21 +279,25 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change)
     lastWriteError = why;
     return false;
   };
-  // What no file can hold is refused whole: held, it would fail every later write.
-  QString error;
-  if (plist::toWritableXml(next, &error).isEmpty()) {
-    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, error));
-    return fail(error);
-  }
-  // Any other failure is the file's or the system's: a store that holds
-  // changes keeps this one in use until a write saves it.
+  // Any failure but the value's own is the file's or the system's: a store
+  // that holds changes keeps this one in use until a write saves it.
   const auto failHolding = [&](const QString& why) {
     if (holdUnsaved) hold(next);
     return fail(why);
   };
+  const auto cannotWrite = [&](const QString& why) {
+    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
+  };
+  // What no file can hold is refused whole: held, it would fail every later write.
+  QString error;
+  const QByteArray xml = plist::toWritableXml(next, &error);
+  if (xml.isEmpty()) {
+    cannotWrite(error);
+    return fail(error);
+  }
   if (!fileLock.held()) {
     // Unlocked, another writer's change could be lost.
-    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, fileLock.error()));
+    cannotWrite(fileLock.error());
     return failHolding(fileLock.error());
   }
   if (readFailed) {
@@ -313,17 +312,17 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change)
   // What could not be read is kept, under a name of its own, as the new
   // file takes its place.
   QString kept;
-  const bool written = corrupt ? plist::writeFileKeepingOld(path, next, &kept, &error)
-                               : plist::writeFile(path, next, &error);
+  const bool written =
+      corrupt ? plist::writeXmlKeepingOld(path, xml, &kept, &error) : plist::writeXml(path, xml, &error);
   if (!written) {
-    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, error));
+    cannotWrite(error);
     return failHolding(error);
   }
   if (!kept.isEmpty()) {
     log(QStringLiteral("Kept the unreadable settings file %1 as %2; the settings held are written in its place")
             .arg(path, kept));
-    lastKept = kept;
-    lastKeptWhy = readError;
+    lastKept = outcome->kept = kept;
+    lastKeptWhy = outcome->keptWhy = readError;
   }
   if (lastWriteFailed)
     log(held.isEmpty() ? QStringLiteral("The settings file %1 can be written again").arg(path)
