@@ -75,7 +75,8 @@ void VKMOffScreenRenderer::timerChanged() {
 }
 
 void VKMOffScreenRenderer::setTimerInterval(float seconds) {
-  timerInterval_ = float(vkm::valueInForce(vkm::kIntervalRange, double(seconds)));
+  // startTimer puts it in force.
+  timerInterval_ = seconds;
   endTimer();
   startTimer();
 }
