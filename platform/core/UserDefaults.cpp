@@ -164,9 +164,13 @@ class FileLock {
       QDir().mkpath(QFileInfo(path).absolutePath());
       fd_ = ::open(lock.constData(), O_RDWR | O_CREAT | kFlags, 0600);
       // A lock file this process may only read (a read-only file system, a
-      // file of another's) still takes a lock.
-      if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+      // file of another's) still takes a lock. Where there is none to read,
+      // the first failure says why.
+      if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        const int first = errno;
         fd_ = ::open(lock.constData(), O_RDONLY | kFlags);
+        if (fd_ < 0 && errno == ENOENT) errno = first;
+      }
     } else {
       fd_ = ::open(lock.constData(), O_RDWR | kFlags);
     }

@@ -622,9 +622,11 @@ TEST_F(UserDefaultsTest, ASaveByHandWhileAFileIsKeptAsideIsKeptToo) {
 
 namespace {
 
-// Runs `check` in a child process whose kernel answers a rename that trades
-// two names with EINVAL, as file systems without it do; true when it passed.
-bool withoutRenameExchange(const std::function<bool()>& check) {
+// Runs `check` in a child process whose kernel answers the system call `nr`
+// with `error` when its argument `arg` has any of the bits `flags`: a file
+// system that lacks a feature, or takes no new files, stands in so. True
+// when it passed.
+bool inChildWhereCallsFail(int nr, int arg, unsigned flags, int error, const std::function<bool()>& check) {
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
@@ -632,11 +634,11 @@ bool withoutRenameExchange(const std::function<bool()>& check) {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 2),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(nr), 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * arg)),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, flags, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
     };
     sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
@@ -648,6 +650,11 @@ bool withoutRenameExchange(const std::function<bool()>& check) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A rename that trades two names answers EINVAL, as where file systems lack it.
+bool withoutRenameExchange(const std::function<bool()>& check) {
+  return inChildWhereCallsFail(SYS_renameat2, 4, RENAME_EXCHANGE, EINVAL, check);
 }
 
 }  // namespace
@@ -692,6 +699,31 @@ TEST_F(UserDefaultsTest, WithoutATradeOfNamesFilesAreStillKeptAside) {
            "the FIFO is kept by its name");
     expect(QFileInfo(fifo).isFile(), "a file in its place");
     return ok;
+  });
+  EXPECT_TRUE(passed);
+}
+
+// On a read-only file system with no lock file yet, a write said "No such
+// file or directory": the second try to open the lock (read-only, for a file
+// this process may only read) hid why the first failed.
+TEST_F(UserDefaultsTest, AWriteOnAReadOnlyFileSystemSaysSo) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the filter that stands in for a read-only file system is written for x86-64";
+#endif
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  tvtest::writeFile(path(), tv::plist::toXml(QVariantMap{{"a", qint64(1)}}));
+  const QByteArray before = tvtest::readFile(path());
+  // No file can be made: openat with O_CREAT answers EROFS.
+  const bool passed = inChildWhereCallsFail(SYS_openat, 2, O_CREAT, EROFS, [&] {
+    tv::UserDefaults d(path());
+    const bool written = d.setObject("b", qint64(2));
+    const QString why = d.lastWriteError();
+    if (written || !why.contains(QString::fromLocal8Bit(strerror(EROFS))) || why.contains(strerror(ENOENT))) {
+      fprintf(stderr, "failed: %s\n", qPrintable(why));
+      return false;
+    }
+    return tvtest::readFile(path()) == before;
   });
   EXPECT_TRUE(passed);
 }
