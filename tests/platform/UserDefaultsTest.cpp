@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -807,6 +808,14 @@ extern "C" int unlink(const char* name) noexcept {
   return nameCalls::run({"unlink", name, nullptr, 0}, [&] { return system(name); });
 }
 
+extern "C" int flock(int fd, int operation) noexcept {
+  static auto* system = nameCalls::real<int(int, int)>("flock");
+  if (nameCalls::inHook || (!nameCalls::instead && !nameCalls::after)) return system(fd, operation);
+  const QByteArray name = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget());
+  return nameCalls::run({"flock", name.constData(), nullptr, unsigned(operation)},
+                        [&] { return system(fd, operation); });
+}
+
 namespace {
 
 // Where the file system lacks a call: it answers as such a file system does.
@@ -923,7 +932,8 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyStepOfKeepingAFileAsideLosesNothing) 
       ASSERT_GE(child, 0);
       if (child == 0) {
         nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
-          if (!c.exchange && call.flags & RENAME_EXCHANGE) return lacking(EINVAL);
+          if (!c.exchange && std::strcmp(call.what, "renameat2") == 0 && call.flags & RENAME_EXCHANGE)
+            return lacking(EINVAL);
           if (!c.links && std::strcmp(call.what, "linkat") == 0) return lacking(EPERM);
           return std::nullopt;
         };
@@ -1006,4 +1016,25 @@ TEST_F(UserDefaultsTest, TheFirstWriteOfAnyFileRemovesWhatKilledWritesLeft) {
     ::close(writer);
     EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(file).value, QVariantMap{{"k", true}}));
   }
+}
+
+// Files written by no suite's lock are swept unlocked: a sweep that came
+// between a writer's new temporary file and its lock removed it, and the
+// write failed. The writer takes another.
+TEST_F(UserDefaultsTest, AWriteOutlivesASweepBeforeItLocksItsFile) {
+  const QString file = home.path() + "/shared/group.net.plist";
+  ASSERT_TRUE(tv::plist::writeFile(file, QVariantMap{{"k", false}}));
+  nameCalls::Scope scope;
+  int swept = 0;
+  nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+    if (std::strcmp(call.what, "flock") == 0 && call.flags == LOCK_EX && QByteArray(call.from).contains(".writing-") &&
+        swept == 0)
+      swept += tv::plist::removeLeftoverTemporaryFiles(file);
+    return std::nullopt;
+  };
+  QString error;
+  EXPECT_TRUE(tv::plist::writeFile(file, QVariantMap{{"k", true}}, &error)) << error.toStdString();
+  EXPECT_EQ(swept, 1) << "the sweep came at that moment";
+  EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(file).value, QVariantMap{{"k", true}}));
+  EXPECT_TRUE(leftovers(file).isEmpty());
 }
