@@ -1038,3 +1038,67 @@ TEST_F(UserDefaultsTest, AWriteOutlivesASweepBeforeItLocksItsFile) {
   EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(file).value, QVariantMap{{"k", true}}));
   EXPECT_TRUE(leftovers(file).isEmpty());
 }
+
+// The way back from a step that failed after the trade of names (the kept
+// name taken, say) traded back, and where that failed too, left the
+// unreadable file under the writer's temporary name for the sweep, the new
+// file in its place. A write that fails at any step changes nothing (the
+// file in place, no name given, nothing left); one that works keeps it.
+TEST_F(UserDefaultsTest, AKeepingWriteThatFailsAtAnyStepLosesNothing) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  const QByteArray bad = "<plist><dict><key>typo</key";
+  struct Case {
+    const char* name;
+    const char* call;  // the call that fails with EIO: every one after the first trade, when none
+    bool exchange, links;
+  };
+  const Case cases[] = {
+      {"the kept name cannot be given", "linkat", true, true},
+      {"the trade of names fails", "renameat2", true, true},
+      {"the new file cannot be renamed in", "rename", false, true},
+      {"the kept name's trade fails, without second names", "renameat2", true, false},
+      {"every rename after the trade fails", nullptr, true, true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString suite = folder + "/fail-" + QString::number(index++) + ".plist";
+    tvtest::writeFile(suite, bad);
+    tv::UserDefaults d(suite);
+    d.setKeepsMalformedFileAside(true);
+    ASSERT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+    bool written = true;
+    {
+      nameCalls::Scope scope;
+      bool traded = false;
+      nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+        const bool named = std::strcmp(call.what, "renameat2") == 0 || std::strcmp(call.what, "rename") == 0;
+        if (!QByteArray(call.from).startsWith(QFile::encodeName(folder))) return std::nullopt;
+        if (!c.exchange && named && call.flags & RENAME_EXCHANGE) return lacking(EINVAL);
+        if (!c.links && std::strcmp(call.what, "linkat") == 0) return lacking(EPERM);
+        if (!c.call) {
+          if (named && traded) return lacking(EIO);
+          traded = traded || (named && call.flags & RENAME_EXCHANGE);
+          return std::nullopt;
+        }
+        if (std::strcmp(call.what, c.call) == 0 && !(named && call.flags & RENAME_NOREPLACE)) return lacking(EIO);
+        return std::nullopt;
+      };
+      written = d.setObject("k", true);
+    }
+    EXPECT_FALSE(namesHolding(suite, bad).isEmpty()) << "the unreadable file is under a name of its own";
+    EXPECT_TRUE(leftovers(suite).isEmpty());
+    if (written) {
+      EXPECT_EQ(namesHolding(suite, bad), QStringList{QFileInfo(d.lastKeptFile()).fileName()});
+      continue;
+    }
+    EXPECT_TRUE(d.lastWriteError().contains(QString::fromLocal8Bit(strerror(EIO)))) << d.lastWriteError().toStdString();
+    EXPECT_EQ(tvtest::readFile(suite), bad);
+    EXPECT_TRUE(QDir(folder).entryList({QFileInfo(suite).fileName() + ".corrupt-*"}, QDir::Files | QDir::System)
+                    .isEmpty())
+        << "a write that fails gives no name";
+    ASSERT_TRUE(d.setObject("k", true)) << d.lastWriteError().toStdString();
+    EXPECT_EQ(namesHolding(suite, bad), QStringList{QFileInfo(d.lastKeptFile()).fileName()});
+  }
+}
