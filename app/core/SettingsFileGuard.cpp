@@ -20,6 +20,14 @@ namespace {
 // An editor that writes in place empties the file first: a look this long
 // after the last change sees what it saved.
 constexpr double kSettleSeconds = 0.3;
+// The main thread waits this long at most for another process's lock on a
+// settings file; a write that cannot take it by then is held.
+constexpr int kLockPatienceMs = 100;
+// A write held for a lock held elsewhere is tried again after 0.5 s, 1 s,
+// 2 s, ... this many times; the user is told once the first few failed.
+constexpr int kLockTries = 6;
+constexpr int kQuietLockTries = 2;
+constexpr double kFirstLockRetrySeconds = 0.5;
 
 QString text(const char* english) { return host::localized(QString::fromUtf8(english)); }
 
@@ -31,6 +39,7 @@ SettingsFileGuard::SettingsFileGuard(QObject* parent)
 SettingsFileGuard::~SettingsFileGuard() {
   suite_.setWriteObserver({});
   cancelPendingCheck();
+  cancelLockRetry();
 }
 
 void SettingsFileGuard::cancelPendingCheck() {
@@ -60,6 +69,10 @@ bool SettingsFileGuard::checkAtStart() {
   // The application's own defaults (window frames, dates of use) are no
   // settings a user keeps: one that cannot be read is kept beside, as ever.
   tv::UserDefaults::standard().setKeepsMalformedFileAside(true);
+  // Writes run on the main thread, which must not stall on a lock another
+  // process holds (a stopped editor, a script).
+  tv::UserDefaults::standard().setLockPatience(kLockPatienceMs);
+  suite_.setLockPatience(kLockPatienceMs);
   QString why;
   const tv::UserDefaults::FileStatus status = suite_.fileStatus(&why);
   foundUnreadable_ = status != tv::UserDefaults::FileStatus::Ok;
@@ -205,12 +218,33 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome) {
     told_ = false;
     tellKept(outcome.kept, outcome.keptWhy);
   }
+  const bool quiet = retryWhileLockBusy(outcome);
   if (outcome.saved) {
     toldUnsaved_ = false;
-  } else if (!toldUnsaved_ && suite_.hasUnsavedChanges()) {
+  } else if (!quiet && !toldUnsaved_ && suite_.hasUnsavedChanges()) {
     toldUnsaved_ = true;
     tellUnsaved(outcome.error);
   }
+}
+
+bool SettingsFileGuard::retryWhileLockBusy(const tv::UserDefaults::WriteOutcome& outcome) {
+  if (outcome.saved) lockTries_ = 0;
+  if (!outcome.lockBusy || !suite_.hasUnsavedChanges() || lockTries_ >= kLockTries) return false;
+  cancelLockRetry();
+  lockRetryClock_ = &tv::Clock::current();
+  lockRetry_ = lockRetryClock_->startTimer(kFirstLockRetrySeconds * (1 << lockTries_), false,
+                                           [self = QPointer<SettingsFileGuard>(this)] {
+                                             if (!self) return;
+                                             self->lockRetry_ = 0;
+                                             if (self->suite_.hasUnsavedChanges()) self->suite_.update([](QVariantMap&) {});
+                                           });
+  return ++lockTries_ <= kQuietLockTries;
+}
+
+void SettingsFileGuard::cancelLockRetry() {
+  // As cancelPendingCheck: only on the clock it was started on.
+  if (lockRetry_ && lockRetryClock_ == &tv::Clock::current()) lockRetryClock_->cancelTimer(lockRetry_);
+  lockRetry_ = 0;
 }
 
 void SettingsFileGuard::tellUnsaved(const QString& why) {

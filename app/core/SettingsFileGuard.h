@@ -60,6 +60,12 @@ class SettingsFileGuard : public QObject {
   void cancelPendingCheck();
   void tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why);
   void tellKept(const QString& kept, const QString& why);
+  // A write that found the lock held by another process is tried again a
+  // few times, each later than the last: a holder that writes nothing
+  // changes no folder to wake the guard. True while the user need not be
+  // told yet.
+  bool retryWhileLockBusy(const tv::UserDefaults::WriteOutcome& outcome);
+  void cancelLockRetry();
 
   tv::UserDefaults suite_;
   QFileSystemWatcher* watcher_ = nullptr;
@@ -72,4 +78,7 @@ class SettingsFileGuard : public QObject {
   // What is watched, by path: the inode it had, so one renamed over or
   // made anew is watched again.
   QHash<QString, ino_t> watched_;
+  int lockTries_ = 0;  // since the last write that worked
+  tv::Clock* lockRetryClock_ = nullptr;
+  long long lockRetry_ = 0;
 };

@@ -7,17 +7,20 @@
 #include "platform/core/RegularFile.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tv {
@@ -43,9 +46,29 @@ struct UserDefaults::Store {
   bool lastWriteFailed = false;
   QString lastWriteError;
   bool holdUnsaved = false;
-  // Changes in use that no write has saved yet: the value of each key, an
-  // invalid one for a key removed. Every read of the file keeps them on top.
-  QVariantMap held;
+  // A change in use that no write has saved yet, held per setting: a key, or
+  // a key of a dictionary (a module's settings are one dictionary under its
+  // id, and a change of one of them must not carry the others). `value` is
+  // invalid for a setting removed; `base` is what the file held there when
+  // the change was held (unknown while the file was never read), so a newer
+  // save of that setting by another process wins over it.
+  struct Held {
+    QStringList path;
+    QVariant value;
+    bool baseKnown = false;
+    QVariant base;
+  };
+  QList<Held> held;
+  // What the file held at the last read or write of it, and whether there
+  // was one.
+  QVariantMap onDisk;
+  bool diskKnown = false;
+  int lockPatienceMs = kDefaultLockPatienceMs;
+  // Who held the lock past the patience at the last write ("pid 1234,
+  // flock", or empty where the system does not say); set while that write's
+  // failure stands.
+  bool lastWriteLockBusy = false;
+  QString lastWriteLockHolder;
   std::function<void(const WriteOutcome&)> writeObserver;
   // Whether this process removed the temporary files killed writes left,
   // and whether a read tried to.
@@ -67,26 +90,13 @@ struct UserDefaults::Store {
   void removeLeftovers();
   bool write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome);
 
-  void applyHeld() {
-    for (auto it = held.cbegin(); it != held.cend(); ++it) {
-      if (it->isValid())
-        values.insert(it.key(), *it);
-      else
-        values.remove(it.key());
-    }
-  }
-  // Holds what `next` changes of the values in use.
-  void hold(const QVariantMap& next) {
-    QStringList keys = values.keys();
-    keys += next.keys();
-    for (const QString& key : keys) {
-      const auto was = values.constFind(key), now = next.constFind(key);
-      const bool same = (was == values.cend()) == (now == next.cend()) &&
-                        (was == values.cend() || plist::equal(*was, *now));
-      if (!same) held.insert(key, now == next.cend() ? QVariant() : *now);
-    }
-    values = next;
-  }
+  // The file as read (`file`) is what is in use, with the changes held on
+  // top; a setting saved by another process since its change was held keeps
+  // that save, and the change held yields.
+  void readValues(const QVariantMap& file);
+  // Holds what `next` changes of the values in use, per setting.
+  void hold(const QVariantMap& next);
+  void holdSetting(const QStringList& path, const QVariantMap& next);
 
   // Called with `mutex` held.
   void refresh() {
@@ -98,8 +108,7 @@ struct UserDefaults::Store {
       loaded = true;
       corrupt = readFailed = false;
       readError.clear();
-      values.clear();
-      applyHeld();
+      readValues({});
       return;
     }
     const plist::ReadResult r = plist::readFile(path);
@@ -123,8 +132,7 @@ struct UserDefaults::Store {
       if (wasUnusable) log(QStringLiteral("The settings file %1 can be read again").arg(path));
       corrupt = false;
       readError.clear();
-      values = r.value.toMap();
-      applyHeld();
+      readValues(r.value.toMap());
       return;
     }
     // What was read before stands: an editor's save or a damaged copy must
@@ -151,14 +159,45 @@ std::shared_ptr<UserDefaults::Store> storeFor(const QString& path) {
   return slot;
 }
 
+// Who holds a lock on the file open as `fd`, as /proc/locks tells it
+// ("pid 1234, flock"); empty where it does not (no /proc, a holder in
+// another PID namespace, a file system that names its files otherwise).
+QString lockHolderOf(int fd) {
+  struct ::stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  QFile locks(QStringLiteral("/proc/locks"));
+  if (!locks.open(QIODevice::ReadOnly)) return {};
+  // The kernel names the file "MAJOR:MINOR:INODE", the first two in hex.
+  const QByteArray file = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                          QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                          QByteArray::number(quint64(st.st_ino));
+  const QByteArray own = QByteArray::number(::getpid());
+  // "1: FLOCK  ADVISORY  WRITE 1234 08:02:131 0 EOF"; a waiter's line has
+  // "->" after the number.
+  for (const QByteArray& line : locks.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 6 || fields[1] == "->" || fields[5] != file || fields[4] == own) continue;
+    bool ok = false;
+    const qint64 pid = fields[4].toLongLong(&ok);
+    if (!ok || pid <= 0) continue;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
+    return name.isEmpty() ? QStringLiteral("pid %1").arg(pid) : QStringLiteral("pid %1, %2").arg(pid).arg(forLog(name));
+  }
+  return {};
+}
+
 // An advisory lock on a side file, so the atomic rename of the suite itself never
 // drops a lock another process holds. The side file is only ever a regular
 // file of its own: a link is not followed, and what cannot be locked is said.
+// Another process's lock is waited for `patienceMs` at most: a holder that
+// never lets go (a stopped editor, a script) holds no writer for good.
 class FileLock {
  public:
   enum Mode { Wait, TryExisting };
   // TryExisting: only when the lock file is there and free now, and nothing is created.
-  explicit FileLock(const QString& path, Mode mode = Wait) : path_(path + QStringLiteral(".lock")) {
+  explicit FileLock(const QString& path, Mode mode = Wait, int patienceMs = 0)
+      : path_(path + QStringLiteral(".lock")) {
     const QByteArray lock = QFile::encodeName(path_);
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (mode == Wait) {
@@ -184,9 +223,34 @@ class FileLock {
       error_ = QStringLiteral("it is not a regular file");
       return;
     }
-    while (!(held_ = ::flock(fd_, mode == Wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) && errno == EINTR) {
+    // Tried again and again, each pause longer up to a few milliseconds:
+    // a writer holds the lock for a read and a write of a small file.
+    const QDeadlineTimer deadline(mode == Wait ? std::max(patienceMs, 0) : 0);
+    int pauseUs = 500;
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) break;
+      const qint64 leftUs = deadline.remainingTimeNSecs() / 1000;
+      if (leftUs <= 0) {
+        busy_ = true;
+        if (mode == TryExisting) {
+          error_ = QStringLiteral("another process holds it");
+          return;
+        }
+        holder_ = lockHolderOf(fd_);
+        error_ = QStringLiteral("another process%1 holds it, still after %2 s")
+                     .arg(holder_.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder_),
+                          QString::number(patienceMs / 1000.0, 'g', 3));
+        return;
+      }
+      ::usleep(useconds_t(std::min<qint64>(pauseUs, leftUs)));
+      pauseUs = std::min(pauseUs * 2, 16'000);
     }
-    if (!held_) error_ = errorText(errno);
+    error_ = errorText(errno);
   }
   ~FileLock() {
     if (fd_ >= 0) {
@@ -197,17 +261,133 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool held() const { return held_; }
+  // Another process held it past the patience, and which where the system says.
+  bool busy() const { return busy_; }
+  QString holder() const { return holder_; }
   // Why it is not held.
   QString error() const { return QStringLiteral("cannot lock %1: %2").arg(path_, error_); }
 
  private:
   QString path_;
   QString error_;
+  QString holder_;
   int fd_ = -1;
   bool held_ = false;
+  bool busy_ = false;
 };
 
+// The value at a setting's path, invalid where there is none; `blocked`
+// where a value that is no dictionary stands in the way.
+QVariant valueAt(const QVariantMap& map, const QStringList& path, bool* blocked = nullptr) {
+  if (blocked) *blocked = false;
+  const auto top = map.constFind(path.first());
+  if (top == map.cend()) return {};
+  if (path.size() == 1) return *top;
+  if (top->typeId() != QMetaType::QVariantMap) {
+    if (blocked) *blocked = true;
+    return {};
+  }
+  return top->toMap().value(path[1]);
+}
+
+// Puts `value` at `path` (removes it when invalid); nothing may block it.
+void putAt(QVariantMap& map, const QStringList& path, const QVariant& value) {
+  if (path.size() == 1) {
+    if (value.isValid())
+      map.insert(path.first(), value);
+    else
+      map.remove(path.first());
+    return;
+  }
+  QVariantMap inner = map.value(path.first()).toMap();
+  if (value.isValid())
+    inner.insert(path[1], value);
+  else
+    inner.remove(path[1]);
+  map.insert(path.first(), inner);
+}
+
+// Equal, and there or not alike.
+bool same(const QVariant& a, const QVariant& b) { return a.isValid() == b.isValid() && (!a.isValid() || plist::equal(a, b)); }
+
+bool isDictionary(const QVariant& v) { return v.typeId() == QMetaType::QVariantMap; }
+
+// A setting as the log names it.
+QString settingName(const QStringList& path) {
+  return path.size() == 1 ? forLog(path.first()) : QStringLiteral("%1 of %2").arg(forLog(path[1]), forLog(path.first()));
+}
+
 }  // namespace
+
+void UserDefaults::Store::readValues(const QVariantMap& file) {
+  onDisk = file;
+  diskKnown = true;
+  values = file;
+  QStringList yielded;
+  for (auto it = held.begin(); it != held.end();) {
+    bool blocked = false;
+    const QVariant now = valueAt(file, it->path, &blocked);
+    if (!it->baseKnown) {
+      // Held before the file was ever read: what it holds now is all there
+      // is to go by.
+      it->base = now;
+      it->baseKnown = true;
+    }
+    if (blocked || !same(now, it->base)) {
+      yielded << settingName(it->path);
+      it = held.erase(it);
+      continue;
+    }
+    putAt(values, it->path, it->value);
+    ++it;
+  }
+  if (!yielded.isEmpty())
+    log(QStringLiteral("Another process saved %1 in the settings file %2 after this one held a change of it: the "
+                       "newer save stands, and the change held is dropped")
+            .arg(yielded.join(QLatin1String(", ")), path));
+}
+
+void UserDefaults::Store::hold(const QVariantMap& next) {
+  QStringList keys = values.keys() + next.keys();
+  keys.removeDuplicates();
+  for (const QString& key : keys) {
+    const QVariant was = values.value(key), now = next.value(key);
+    if (same(was, now)) continue;
+    // A dictionary's settings are held one by one; a dictionary made,
+    // emptied or replaced by another kind of value is held whole.
+    if (isDictionary(now) && !now.toMap().isEmpty() && (!was.isValid() || isDictionary(was))) {
+      const QVariantMap before = was.toMap(), after = now.toMap();
+      QStringList inner = before.keys() + after.keys();
+      inner.removeDuplicates();
+      for (const QString& name : inner)
+        if (!same(before.value(name), after.value(name))) holdSetting({key, name}, next);
+    } else {
+      holdSetting({key}, next);
+    }
+  }
+  values = next;
+}
+
+void UserDefaults::Store::holdSetting(const QStringList& path, const QVariantMap& next) {
+  const auto startsWith = [](const QStringList& longer, const QStringList& prefix) {
+    return longer.size() > prefix.size() && longer.mid(0, prefix.size()) == prefix;
+  };
+  auto it = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.path == path || startsWith(path, h.path); });
+  if (it == held.end()) {
+    // What was held of its keys is in it now.
+    held.removeIf([&](const Held& h) { return startsWith(h.path, path); });
+    Held h;
+    h.path = path;
+    h.baseKnown = diskKnown;
+    if (diskKnown) h.base = valueAt(onDisk, path);
+    held.append(h);
+    it = held.end() - 1;
+  }
+  // A setting held whole (a dictionary made while held) takes the change of
+  // one of its keys; the first base stands.
+  it->value = valueAt(next, it->path);
+  if (it->baseKnown && same(it->value, it->base)) held.erase(it);
+}
 
 // Once a process: a write killed between its temporary file and the rename
 // left that file beside the suite. Removed under the suite's lock, so no write
@@ -273,6 +453,7 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
   WriteOutcome outcome;
   outcome.saved = store_->write(change, &outcome);
   outcome.error = store_->lastWriteError;
+  outcome.lockBusy = store_->lastWriteLockBusy;
   const std::function<void(const WriteOutcome&)> observer = store_->writeObserver;
   lock.unlock();
   if (observer) observer(outcome);
@@ -281,7 +462,9 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
 
 // Called with `mutex` held.
 bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome) {
-  FileLock fileLock(path);
+  FileLock fileLock(path, FileLock::Wait, lockPatienceMs);
+  lastWriteLockBusy = false;
+  lastWriteLockHolder.clear();
   if (!swept && fileLock.held()) {
     removeLeftovers();
   }
@@ -311,6 +494,8 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   }
   if (!fileLock.held()) {
     // Unlocked, another writer's change could be lost.
+    lastWriteLockBusy = fileLock.busy();
+    lastWriteLockHolder = fileLock.holder();
     cannotWrite(fileLock.error());
     return failHolding(fileLock.error());
   }
@@ -343,7 +528,8 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
     log(held.isEmpty() ? QStringLiteral("The settings file %1 can be written again").arg(path)
                        : QStringLiteral("The settings file %1 can be written again; the changes held are saved in it")
                              .arg(path));
-  values = next;
+  values = onDisk = next;
+  diskKnown = true;
   held.clear();
   // What this write made, from the file itself: a file saved over it since
   // is another, and is read.
@@ -386,6 +572,22 @@ void UserDefaults::setHoldsUnsavedChanges(bool hold) {
 bool UserDefaults::hasUnsavedChanges() const {
   QMutexLocker lock(&store_->mutex);
   return !store_->held.isEmpty();
+}
+
+void UserDefaults::setLockPatience(int ms) {
+  QMutexLocker lock(&store_->mutex);
+  store_->lockPatienceMs = std::max(ms, 0);
+}
+
+int UserDefaults::lockPatience() const {
+  QMutexLocker lock(&store_->mutex);
+  return store_->lockPatienceMs;
+}
+
+bool UserDefaults::lastWriteFoundLockBusy(QString* holder) const {
+  QMutexLocker lock(&store_->mutex);
+  if (holder) *holder = store_->lastWriteLockHolder;
+  return store_->lastWriteLockBusy;
 }
 
 void UserDefaults::setWriteObserver(std::function<void(const WriteOutcome&)> observer) {

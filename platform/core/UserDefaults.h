@@ -50,12 +50,26 @@ class UserDefaults {
   // What a write that fails (a folder that cannot be written, a full disk,
   // a file that cannot be read or locked) does with its change. By default
   // nothing: the values stay as they were. Once set, the change stays in
-  // use, held, and the next write that works saves it; a read of the file
-  // meanwhile keeps it on top. A value no file can hold is never held.
-  // Shared by every handle of the file.
+  // use, held per setting (a key, or a key of a dictionary such as a
+  // module's settings), and the next write that works saves it into what
+  // the file holds then; a read of the file meanwhile keeps it on top. A
+  // setting another process saves after the change was held keeps that
+  // save: the newer save wins, and the change held of it is dropped (the
+  // log says so). A value no file can hold is never held. Shared by every
+  // handle of the file.
   void setHoldsUnsavedChanges(bool hold);
   // Whether changes in use wait for a write that works.
   bool hasUnsavedChanges() const;
+  // How long a write waits for another process to let go of the file's
+  // lock before it fails (and a store that holds changes holds it): a few
+  // seconds unless set. Shared by every handle of the file.
+  static constexpr int kDefaultLockPatienceMs = 5000;
+  void setLockPatience(int ms);
+  int lockPatience() const;
+  // Whether the last write failed because another process held the lock
+  // past the patience; `holder` says which where the system tells it
+  // ("pid 1234, flock"), else it is left empty.
+  bool lastWriteFoundLockBusy(QString* holder = nullptr) const;
   // What became of one write: saved in the file or not (and why), and the
   // full name a Malformed file was kept under by it.
   struct WriteOutcome {
@@ -63,6 +77,7 @@ class UserDefaults {
     QString error;
     QString kept;
     QString keptWhy;  // why it could not be read
+    bool lockBusy = false;  // another process held the lock past the patience
   };
   // Called after every write of the file through any handle, on the
   // writer's thread, outside the store's lock.

@@ -68,6 +68,39 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
   first.waitForFinished(5000);
 }
 
+// A start while another process held the settings lock (a stopped editor,
+// a script) stalled in its first write of the settings, and a second start
+// waited a minute for an answer that never came. The start's writes are
+// held, the second start is handed over, and what was held is saved once
+// the lock is free, at the latest at quit.
+TEST(Instance, WhileAnotherProcessHoldsTheSettingsLockASecondStartIsHandedOver) {
+  const tvtest::ApplicationRun run;
+  const QString suite = run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences/" +
+                        vkm::kAppGroupId + ".plist";
+  QDir().mkpath(QFileInfo(suite).path());
+  tvtest::LockHolder other(suite + ".lock");
+  ASSERT_TRUE(other.holds());
+  QProcess first;
+  ASSERT_TRUE(startRunning(first, run));
+
+  QProcess second;
+  QElapsedTimer t;
+  t.start();
+  start(second, run, {"--not-an-option"});
+  ASSERT_TRUE(second.waitForFinished(120000));
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_LT(t.elapsed(), 20000);
+  QByteArray heard;
+  EXPECT_TRUE(heardIgnored(first, "--not-an-option", &heard)) << heard.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(suite)) << "nothing written under another's lock";
+
+  // Saved at the latest at quit.
+  other.release();
+  first.terminate();
+  EXPECT_TRUE(first.waitForFinished(10000));
+  EXPECT_TRUE(tv::plist::readFile(suite).value.toMap().contains("lastLaunchDate"));
+}
+
 // A settings suite holding a NUL in a string ended every start (libplist
 // aborted), one nested 50,000 levels deep where a count of tags missed them
 // crashed it, and one holding a long array (or 40,000 dictionary keys of one

@@ -10,6 +10,7 @@
 #include "app/services/VKMPreferences.h"
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMConstants.h"
+#include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
 #include "platform/core/PropertyList.h"
@@ -18,11 +19,13 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSlider>
 #include <QThread>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -193,17 +196,20 @@ TEST_F(SettingsFile, AChangeThatCannotBeSavedRunsIsSaidOnceAndIsSavedWhenItCan) 
   EXPECT_TRUE(said.informativeText.contains(suite()));
   EXPECT_TRUE(said.informativeText.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << said.informativeText.toStdString();
 
-  // Another process writes the file meanwhile: the change held stays in use.
+  // Another process saves a setting of its own meanwhile: the change held
+  // stays in use, on top of it.
   QThread::msleep(5);
   QVariantMap other = tv::plist::readFile(suite()).value.toMap();
-  other.insert("vkmSlideInterval", qint64(3));
+  other.insert("vkmOther", qint64(1));
   ASSERT_TRUE(tv::plist::writeFile(suite(), other));
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideInterval"), QVariant(qint64(9)));
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmOther"), QVariant(qint64(1)));
 
-  // The next change that can be written saves it too.
+  // The next change that can be written saves it too, beside the other's.
   p->windowOpacity()->setValue(80);
   EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(9)));
   EXPECT_EQ(stored("vkmSlideOpacity"), QVariant(qint64(80)));
+  EXPECT_EQ(stored("vkmOther"), QVariant(qint64(1)));
   EXPECT_TRUE(log.contains("can be written again"));
 
   // A failure after a write that worked is said again, and quitting saves it.
@@ -215,6 +221,101 @@ TEST_F(SettingsFile, AChangeThatCannotBeSavedRunsIsSaidOnceAndIsSavedWhenItCan) 
   EXPECT_EQ(timer->timerInterval(), 4.0f);
   app.reset();
   EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(4)));
+}
+
+// Started where the settings could not be written, the application held
+// a module's whole dictionary for a change of one of its keys, and wrote it
+// over `tvsettings set` of any key of that module once the file could be
+// written again; a value saved there later was gone too. A change is held
+// per setting, and a newer save of that setting wins.
+TEST_F(SettingsFile, AHeldChangeCarriesNoOtherSettingAndYieldsToANewerSave) {
+  const QString disk = QStringLiteral("com.brantholm.vkmDisk");
+  tv::ManualClock clock;  // the guard looks at the file when the test says
+  tvtest::ScopedClock use(clock);
+  auto app = std::make_unique<HostApplication>();
+  auto* modules = VKMPreferencesForModules::standardUserDefaults();
+  {
+    tvtest::FileSizeLimit full(16);
+    ASSERT_TRUE(app->start({}));
+    // The disk module's settings, as its start stores them.
+    modules->setObject(qint64(0), "showGraph", disk);
+    modules->setObject(qint64(2), "graphType", disk);
+  }
+  ASSERT_TRUE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+
+  // Once the file can be written, another process stores a new key of the
+  // module and one of the keys held.
+  std::vector<std::unique_ptr<QProcess>> tools;
+  for (const QStringList& arguments : {QStringList{"set", disk, "userKey", "7"}, QStringList{"set", disk, "showGraph", "1"}}) {
+    tools.push_back(std::make_unique<QProcess>());
+    tools.back()->start(tvtest::binDir() + "/tvsettings", arguments);
+  }
+  for (auto& tool : tools) {
+    ASSERT_TRUE(tool->waitForFinished(tvtest::kPatienceMs));
+    EXPECT_EQ(tool->exitCode(), 0) << tool->readAllStandardError().constData();
+  }
+
+  // The guard writes what it holds, as a change of the folder wakes it.
+  tvtest::LogCapture log;
+  app->settingsGuard()->check();
+  EXPECT_FALSE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+  const QVariantMap module = stored(disk).toMap();
+  EXPECT_EQ(module.value("userKey"), QVariant(qint64(7)));
+  EXPECT_EQ(module.value("showGraph"), QVariant(qint64(1))) << "the newer save";
+  EXPECT_EQ(module.value("graphType"), QVariant(qint64(2))) << "held, and nobody saved it since";
+  EXPECT_TRUE(stored(vkmhost::kLastLaunchDate).isValid()) << "the start's own writes";
+  EXPECT_EQ(modules->objectForKey("showGraph", disk), QVariant(qint64(1)));
+  EXPECT_TRUE(log.contains("the newer save stands")) << log.lines().join('\n').toStdString();
+  app.reset();
+  EXPECT_EQ(stored(disk).toMap(), module);
+}
+
+// The application took the suite's lock on its main thread without bound:
+// another process holding it (a stopped editor, a script) froze it. A write
+// waits a moment at most and its change is held; a lock let go changes no
+// folder, so the change is tried again on its own, and saved once the lock
+// is free. Let go soon, nothing is said; held on to, it is said once, with
+// who holds it.
+TEST_F(SettingsFile, ALockHeldElsewhereNeverStallsItAndTheChangeIsSavedOnceItIsFree) {
+  tv::plist::writeFile(suite(), usersSettings());
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  VKMPreferences* p = app->preferences();
+  tvtest::settle();
+  const auto changeTakes = [&](int opacity) {
+    QElapsedTimer took;
+    took.start();
+    p->windowOpacity()->setValue(opacity);
+    return took.elapsed();
+  };
+  const auto saved = [](int opacity) {
+    return tvtest::waitFor([=] {
+      return stored("vkmSlideOpacity") == QVariant(qint64(opacity)) && !VKMUserDefaults::appUserDefaults().hasUnsavedChanges();
+    });
+  };
+  {
+    tvtest::LockHolder other(suite() + ".lock");
+    ASSERT_TRUE(other.holds());
+    const QByteArray before = tvtest::readFile(suite());
+    EXPECT_LT(changeTakes(70), 2000) << "the main thread waits a moment at most";
+    EXPECT_EQ(tvtest::readFile(suite()), before);
+    EXPECT_TRUE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+    EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideOpacity"), QVariant(qint64(70)));
+  }
+  ASSERT_TRUE(saved(70));
+  tvtest::settle();
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
+
+  {
+    tvtest::LockHolder other(suite() + ".lock");
+    ASSERT_TRUE(other.holds());
+    EXPECT_LT(changeTakes(60), 2000);
+    ASSERT_TRUE(tvtest::waitFor([] { return !tv::AlertPresenter::recorded().isEmpty(); }));
+    const tv::Alert said = tv::AlertPresenter::recorded().last();
+    EXPECT_TRUE(said.informativeText.contains(QStringLiteral("pid %1").arg(other.pid()))) << said.informativeText.toStdString();
+  }
+  ASSERT_TRUE(saved(60));
+  EXPECT_EQ(tv::AlertPresenter::recorded().size(), 1) << "said once";
 }
 
 // Go On over a file that could not be kept beside (a full disk, a folder

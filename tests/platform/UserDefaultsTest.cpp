@@ -462,9 +462,10 @@ TEST_F(UserDefaultsTest, AChangeThatCannotBeSavedIsHeldUntilAWriteWorks) {
   EXPECT_EQ(tvtest::readFile(path()), before);
   EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{"a", qint64(10)}}));
 
-  // Another process writes meanwhile: its keys are read, the changes held stay on top.
+  // Another process writes meanwhile, leaving the settings held as they
+  // were: its keys are read, the changes held stay on top.
   QThread::msleep(5);
-  ASSERT_TRUE(tv::plist::writeFile(path(), QVariantMap{{"a", qint64(2)}, {"gone", qint64(2)}, {"b", qint64(3)}}));
+  ASSERT_TRUE(tv::plist::writeFile(path(), QVariantMap{{"a", qint64(1)}, {"gone", qint64(1)}, {"b", qint64(3)}}));
   EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{"a", qint64(10)}, {"b", qint64(3)}}));
 
   // A value no file can hold is refused whole, and not held.
@@ -489,6 +490,123 @@ TEST_F(UserDefaultsTest, AChangeThatCannotBeSavedIsHeldUntilAWriteWorks) {
   }
   EXPECT_EQ(other.object("a"), QVariant(qint64(1)));
   EXPECT_FALSE(other.hasUnsavedChanges());
+  d.setWriteObserver({});
+}
+
+// A module's settings are one dictionary under its id, and a change held
+// was held per top-level key: the whole dictionary, written over another
+// process's later save of any of its keys (a key added by `tvsettings set`
+// was gone). A change is held per setting, and a setting another process
+// saved after the change was held keeps that save.
+TEST_F(UserDefaultsTest, AHeldChangeYieldsToANewerSaveOfItsSettingAndCarriesNoOther) {
+  const QString mod = QStringLiteral("com.example.module");
+  const QVariantMap saved{{mod, QVariantMap{{"showGraph", qint64(1)}, {"color", qint64(1)}}}, {"top", qint64(1)}};
+  using Edit = std::function<void(QVariantMap&)>;
+  const auto inModule = [&](const Edit& edit) {
+    return [=](QVariantMap& m) {
+      QVariantMap module = m.value(mod).toMap();
+      edit(module);
+      m.insert(mod, module);
+    };
+  };
+  struct Case {
+    const char* what;
+    QVariantMap before;  // the file when the changes were held (empty: none)
+    Edit other;          // another process's save after that
+    QVariantMap after;   // the settings in use, then in the file
+    bool yields;
+  };
+  const Case cases[] = {
+      {"a new key of the module", saved, inModule([](QVariantMap& m) { m.insert("userKey", qint64(7)); }),
+       {{mod, QVariantMap{{"showGraph", qint64(0)}, {"color", qint64(1)}, {"userKey", qint64(7)}}}, {"top", qint64(2)}},
+       false},
+      {"another key of the module", saved, inModule([](QVariantMap& m) { m.insert("color", qint64(9)); }),
+       {{mod, QVariantMap{{"showGraph", qint64(0)}, {"color", qint64(9)}}}, {"top", qint64(2)}}, false},
+      {"the module's key held", saved, inModule([](QVariantMap& m) { m.insert("showGraph", qint64(5)); }),
+       {{mod, QVariantMap{{"showGraph", qint64(5)}, {"color", qint64(1)}}}, {"top", qint64(2)}}, true},
+      {"the module's key held, removed", saved, inModule([](QVariantMap& m) { m.remove("showGraph"); }),
+       {{mod, QVariantMap{{"color", qint64(1)}}}, {"top", qint64(2)}}, true},
+      {"the module removed", saved, [&](QVariantMap& m) { m.remove(mod); }, {{"top", qint64(2)}}, true},
+      {"the module replaced by a number", saved, [&](QVariantMap& m) { m.insert(mod, qint64(3)); },
+       {{mod, qint64(3)}, {"top", qint64(2)}}, true},
+      {"the key held", saved, [](QVariantMap& m) { m.insert("top", qint64(3)); },
+       {{mod, QVariantMap{{"showGraph", qint64(0)}, {"color", qint64(1)}}}, {"top", qint64(3)}}, true},
+      {"a key saved as it was", saved, [](QVariantMap& m) { m.insert("top", qint64(1)); },
+       {{mod, QVariantMap{{"showGraph", qint64(0)}, {"color", qint64(1)}}}, {"top", qint64(2)}}, false},
+      // The start on a folder that cannot be written: no file, the module's
+      // dictionary made by the change held.
+      {"no file then, a new key of the module", {}, inModule([](QVariantMap& m) { m.insert("userKey", qint64(7)); }),
+       {{mod, QVariantMap{{"showGraph", qint64(0)}, {"userKey", qint64(7)}}}, {"top", qint64(2)}}, false},
+      {"no file then, the module's key held", {}, inModule([](QVariantMap& m) { m.insert("showGraph", qint64(1)); }),
+       {{mod, QVariantMap{{"showGraph", qint64(1)}}}, {"top", qint64(2)}}, true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString suite = QFileInfo(path()).path() + "/case-" + QString::number(index++) + ".plist";
+    if (!c.before.isEmpty()) ASSERT_TRUE(tv::plist::writeFile(suite, c.before));
+    tv::UserDefaults d(suite);
+    d.setHoldsUnsavedChanges(true);
+    ASSERT_EQ(d.dictionaryRepresentation(), c.before);
+    {
+      tvtest::FileSizeLimit full(16);
+      EXPECT_FALSE(d.update(inModule([](QVariantMap& m) { m.insert("showGraph", qint64(0)); })));
+      EXPECT_FALSE(d.setObject("top", qint64(2)));
+    }
+    ASSERT_TRUE(d.hasUnsavedChanges());
+    QVariantMap other = tv::plist::readFile(suite).value.toMap();
+    c.other(other);
+    ASSERT_TRUE(tv::plist::writeFile(suite, other));
+
+    tvtest::LogCapture log;
+    EXPECT_EQ(d.dictionaryRepresentation(), c.after) << "read";
+    ASSERT_TRUE(d.update([](QVariantMap&) {})) << d.lastWriteError().toStdString();
+    EXPECT_FALSE(d.hasUnsavedChanges());
+    EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value, c.after)) << "written";
+    EXPECT_EQ(log.contains("the newer save stands"), c.yields) << log.lines().join('\n').toStdString();
+  }
+}
+
+// The lock was taken by a `flock` without bound: a writer waited for good
+// behind a stopped editor or a script that held it. A write waits for it a
+// bounded time, then fails and says who holds it; a store that holds
+// changes holds this one, and the next write once it is free saves it.
+TEST_F(UserDefaultsTest, AWriteWaitsForAnotherProcesssLockABoundedTime) {
+  tv::UserDefaults d(path());
+  ASSERT_TRUE(d.setObject("a", qint64(1)));
+  EXPECT_EQ(d.lockPatience(), tv::UserDefaults::kDefaultLockPatienceMs);
+  d.setHoldsUnsavedChanges(true);
+  d.setLockPatience(200);
+  QList<tv::UserDefaults::WriteOutcome> observed;
+  d.setWriteObserver([&](const tv::UserDefaults::WriteOutcome& o) { observed << o; });
+  const QByteArray before = tvtest::readFile(path());
+  {
+    tvtest::LockHolder other(path() + ".lock");
+    ASSERT_TRUE(other.holds());
+    // A read never waits for it.
+    EXPECT_EQ(d.object("a"), QVariant(qint64(1)));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(d.setObject("a", qint64(2)));
+    EXPECT_GE(waited.elapsed(), 200);
+    EXPECT_LT(waited.elapsed(), tvtest::kPatienceMs);
+    QString holder;
+    EXPECT_TRUE(d.lastWriteFoundLockBusy(&holder));
+    EXPECT_TRUE(holder.startsWith(QStringLiteral("pid %1").arg(other.pid()))) << holder.toStdString();
+    EXPECT_TRUE(d.lastWriteError().contains("another process")) << d.lastWriteError().toStdString();
+    EXPECT_TRUE(d.lastWriteError().contains(QStringLiteral("pid %1").arg(other.pid())));
+    ASSERT_EQ(observed.size(), 1);
+    EXPECT_FALSE(observed[0].saved);
+    EXPECT_TRUE(observed[0].lockBusy);
+    EXPECT_EQ(tvtest::readFile(path()), before);
+    EXPECT_TRUE(d.hasUnsavedChanges());
+    EXPECT_EQ(d.object("a"), QVariant(qint64(2)));
+  }
+  ASSERT_TRUE(d.update([](QVariantMap&) {})) << d.lastWriteError().toStdString();
+  EXPECT_FALSE(d.lastWriteFoundLockBusy());
+  EXPECT_FALSE(observed.last().lockBusy);
+  EXPECT_FALSE(d.hasUnsavedChanges());
+  EXPECT_EQ(tv::plist::readFile(path()).value.toMap().value("a"), QVariant(qint64(2)));
   d.setWriteObserver({});
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -453,7 +454,9 @@ TEST(SettingsTool, TypedValuesAreStoredByTheRuleAndPrintUnambiguously) {
 
 // Writers of one key at once: a writer that judged the change by reads of
 // its own waited, without end, for a widget reload that no write of its own
-// had scheduled. Each waits only for the reload its write scheduled.
+// had scheduled. Each waits only for the reload its write scheduled; one
+// that waits out its cap instead (and says so) fails too, however soon the
+// cap ends it.
 TEST(SettingsTool, WritersOfOneKeyAtOnceAllEnd) {
   tvtest::TempHome home;
   const QString tool = tvtest::binDir() + "/tvsettings";
@@ -466,11 +469,47 @@ TEST(SettingsTool, WritersOfOneKeyAtOnceAllEnd) {
     }
     QDeadlineTimer deadline(tvtest::kPatienceMs);
     for (auto& writer : writers) {
-      EXPECT_TRUE(writer->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1))))
-          << writer->readAllStandardOutput().constData();
+      EXPECT_TRUE(writer->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1))));
+      const QByteArray out = writer->readAllStandardOutput();
       EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().constData();
+      EXPECT_TRUE(out.contains("widget reload requested") || out.contains("value unchanged")) << out.constData();
+      EXPECT_FALSE(out.contains("no widget reload came")) << out.constData();
     }
   }
+}
+
+// `set` while another process held the suite's lock (a stopped editor, a
+// `flock` in a script) waited for ever. It waits a few seconds, then fails,
+// says who holds the lock and writes nothing; `get` never waits for it.
+TEST(SettingsTool, ALockHeldByAnotherProcessFailsTheWriteInBoundedTime) {
+  tvtest::TempHome home;
+  const QString suite = VKMUserDefaults::appUserDefaults().filePath();
+  ASSERT_TRUE(tv::plist::writeFile(suite, QVariantMap{{kModule, QVariantMap{{"k", qint64(1)}}}}));
+  const QByteArray before = tvtest::readFile(suite);
+  tvtest::LockHolder other(suite + ".lock");
+  ASSERT_TRUE(other.holds());
+
+  QProcess get;
+  get.start(tvtest::binDir() + "/tvsettings", {"get", kModule, "k"});
+  ASSERT_TRUE(get.waitForFinished(tvtest::kPatienceMs));
+  EXPECT_EQ(get.exitCode(), 0);
+  EXPECT_EQ(get.readAllStandardOutput(), "1\n");
+
+  QElapsedTimer took;
+  took.start();
+  QProcess set;
+  set.start(tvtest::binDir() + "/tvsettings", {"set", kModule, "k", "7"});
+  ASSERT_TRUE(set.waitForFinished(tvtest::kPatienceMs)) << "still waiting for the lock";
+  EXPECT_GE(took.elapsed(), tv::UserDefaults::kDefaultLockPatienceMs);
+  EXPECT_EQ(set.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(set.exitCode(), 1);
+  const QByteArray errors = set.readAllStandardError();
+  for (const QByteArray& part : {QByteArray("another process (pid ") + QByteArray::number(other.pid()),
+                                 QByteArray("holds the lock"), QFile::encodeName(suite) + ".lock",
+                                 QByteArray("Nothing was written")})
+    EXPECT_TRUE(errors.contains(part)) << part.constData() << " in " << errors.constData();
+  EXPECT_TRUE(set.readAllStandardOutput().isEmpty());
+  EXPECT_EQ(tvtest::readFile(suite), before);
 }
 
 namespace {

@@ -22,6 +22,10 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -246,5 +250,50 @@ StuckFifo::~StuckFifo() {
 }
 
 bool StuckFifo::rescued() const { return watch_->rescued; }
+
+LockHolder::LockHolder(const QString& path, int patienceMs) {
+  const QByteArray file = QFile::encodeName(path);
+  int hold[2], ready[2];
+  if (::pipe2(hold, O_CLOEXEC) != 0) return;
+  if (::pipe2(ready, O_CLOEXEC) != 0) {
+    ::close(hold[0]);
+    ::close(hold[1]);
+    return;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only what is safe after a fork of a process with threads.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::close(hold[1]);
+    ::close(ready[0]);
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const char took = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+    if (::write(ready[1], &took, 1) != 1 || !took) ::_exit(1);
+    pollfd until{hold[0], POLLIN, 0};
+    ::poll(&until, 1, patienceMs);
+    ::_exit(0);
+  }
+  ::close(hold[0]);
+  ::close(ready[1]);
+  char took = 0;
+  const bool told = pid > 0 && ::read(ready[0], &took, 1) == 1;
+  ::close(ready[0]);
+  hold_ = hold[1];
+  if (pid > 0 && told && took) {
+    pid_ = pid;
+    return;
+  }
+  ADD_FAILURE() << "no other process could lock " << path.toStdString();
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+}
+
+LockHolder::~LockHolder() { release(); }
+
+void LockHolder::release() {
+  if (hold_ >= 0) ::close(hold_);
+  hold_ = -1;
+  if (pid_ > 0) ::waitpid(pid_t(pid_), nullptr, 0);
+  pid_ = -1;
+}
 
 }  // namespace tvtest

@@ -163,4 +163,25 @@ class LogCapture {
   bool contains(const QString& part) const;
 };
 
+// Another process holding an exclusive lock (`flock`) on `path`, made if
+// missing, as a stopped editor or a script would: from the constructor on,
+// until `release()` or the object ends, and never longer than `patienceMs`,
+// so a test of code that would wait for it for good ends all the same.
+class LockHolder {
+ public:
+  explicit LockHolder(const QString& path, int patienceMs = 2 * kPatienceMs);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  // Whether it took the lock.
+  bool holds() const { return pid_ > 0; }
+  qint64 pid() const { return pid_; }
+  // Ends the holder: the lock is free once this returns.
+  void release();
+
+ private:
+  qint64 pid_ = -1;
+  int hold_ = -1;  // the holder ends when this end of its pipe closes
+};
+
 }  // namespace tvtest

@@ -307,6 +307,15 @@ int main(int argc, char** argv) {
     }();
     if (!written) {
       const tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+      if (QString holder; suite.lastWriteFoundLockBusy(&holder)) {
+        fprintf(stderr,
+                "tvsettings: cannot set %s: another process%s holds the lock of the settings file, %s.lock, and did "
+                "not let go of it within %d seconds.\nNothing was written. Try again once it is done (a process "
+                "stopped with Ctrl-Z holds it until it goes on or ends).\n",
+                qPrintable(tv::forLog(args[2])), holder.isEmpty() ? "" : qPrintable(QStringLiteral(" (%1)").arg(holder)),
+                qPrintable(suite.filePath()), suite.lockPatience() / 1000);
+        return 1;
+      }
       fprintf(stderr, "tvsettings: cannot write %s: %s; nothing was written\n", qPrintable(suite.filePath()),
               qPrintable(suite.lastWriteError()));
       return 1;
