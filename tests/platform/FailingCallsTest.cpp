@@ -56,16 +56,18 @@ TEST(FailingCalls, TestsSkipWhereNoFilterCanBeInstalled) {
     const QString report = dir.filePath("report.xml");
     QProcess child;
     child.setChildProcessModifier([error] { tvtest::refuseSeccompFilters(error); });
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Kept, not forwarded: CTest would take the child's skips for this test's.
+    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=" + kFiltered.join(u':'), "--gtest_output=xml:" + report});
     ASSERT_TRUE(child.waitForStarted(tvtest::kPatienceMs));
     ASSERT_TRUE(child.waitForFinished(2 * tvtest::kPatienceMs));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << "no test failed";
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << "no test failed: " << output;
     const QMap<QString, Outcome> found = outcomes(tvtest::readFile(report));
     for (const QString& test : kFiltered) {
-      ASSERT_TRUE(found.contains(test)) << test.toStdString();
+      ASSERT_TRUE(found.contains(test)) << test.toStdString() << ": " << output;
       EXPECT_EQ(found[test].result.toStdString(), "skipped") << test.toStdString();
       EXPECT_TRUE(found[test].said.contains(QString::fromLocal8Bit(strerror(error))))
           << test.toStdString() << ": " << found[test].said.toStdString();
