@@ -98,6 +98,14 @@ bool SettingsFileGuard::checkAtStart() {
       seenKept_ = suite_.lastKeptFile();
     }
   }
+  // A write ended as it kept the file beside never said where: the first
+  // read found it.
+  QString keptWhy;
+  const QString found = suite_.lastKeptFile(&keptWhy);
+  if (!found.isEmpty() && found != seenKept_) {
+    seenKept_ = found;
+    tellKept(found, keptWhy);
+  }
   // Each write is looked at on the main thread, where the guard lives.
   suite_.setWriteObserver([self = QPointer<SettingsFileGuard>(this)](const tv::UserDefaults::WriteOutcome& outcome) {
     tv::dispatch::mainAsync([self, outcome] {

@@ -9,6 +9,7 @@
 // U+FFFF, no surrogate without its other half.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace tv::plist {
@@ -46,6 +47,13 @@ struct ReadResult {
   QVariant value;
   QString error;
 };
+// What identifies a file as written: a later read that finds another (a save
+// by hand, another writer's) reads it again.
+struct FileStamp {
+  qint64 mtimeNs = 0;
+  qint64 size = 0;
+  qint64 inode = 0;
+};
 // Missing: no file. Unreadable: the file exists but cannot be read now (access,
 // descriptors): a retry may succeed. Malformed: not a property list, not a
 // regular file (a FIFO, a device) or larger than kMaxFileBytes.
@@ -54,19 +62,28 @@ ReadResult readFile(const QString& path);
 // (through a link, the file it names). Refuses (false, `path` untouched) a
 // value whose file a read would refuse: larger than kMaxFileBytes, nested
 // deeper than kMaxDepth, or holding what no property list holds.
+// The first write of a path in a process first removes what killed writes of
+// it left (removeLeftoverTemporaryFiles).
 bool writeFile(const QString& path, const QVariant& value, QString* error = nullptr);
-// The same for the XML toWritableXml made of a value.
-bool writeXml(const QString& path, const QByteArray& xml, QString* error = nullptr);
+// The same for the XML toWritableXml made of a value. `written` is the new
+// file's stamp, taken from the file itself before it is renamed in: a file
+// saved over it a moment later has a stamp of its own.
+bool writeXml(const QString& path, const QByteArray& xml, QString* error = nullptr, FileStamp* written = nullptr);
 // The same, keeping what `path` named until then under a name of its own
 // beside it, `<file>.corrupt-<seconds>` (`-2`, `-3`, ... when taken; never
-// over an earlier one), given in `kept`. The new file and the old one trade
-// places in one step, so what is kept is what was there at that moment (a
-// save by hand meanwhile too), never a copy, whatever its size. A link to a
+// over an earlier one), given in `kept`. What is kept is never copied,
+// whatever its size, and at every step it has `path` or its kept name (never
+// a name a sweep removes), and `path` names a whole file: the old file gets
+// its kept name as a second name, then the new file and the old one trade
+// places in one step, so a save by hand meanwhile is kept too. Where the
+// file system gives no second names, the new file takes the kept name and
+// trades it; where it can do neither, nothing is written. A link to a
 // regular file is written through, as by writeFile, and the file it names is
 // kept beside that file; anything else (a FIFO, a device, a link to one) is
 // kept by its name, and nothing is written through it. A write that fails
 // changes nothing. `kept` is empty when nothing was there.
-bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kept, QString* error = nullptr);
+bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kept, QString* error = nullptr,
+                        FileStamp* written = nullptr);
 // The XML writeFile would write for `value`; empty, with the reason, for a
 // value it refuses.
 QByteArray toWritableXml(const QVariant& value, QString* error = nullptr);
@@ -75,7 +92,9 @@ QByteArray toWritableXml(const QVariant& value, QString* error = nullptr);
 QString temporaryFileName(const QString& path);
 // Removes the temporary files that writes of `path` killed before they
 // finished left beside it: only regular files of this user, named as
-// writeFile names them and held by no writer. How many were removed.
-int removeLeftoverTemporaryFiles(const QString& path);
+// writeFile names them and held by no writer. How many were removed. One
+// that is also a kept file (a write killed as it kept one) is named in
+// `kept`, its full name.
+int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept = nullptr);
 
 }  // namespace tv::plist

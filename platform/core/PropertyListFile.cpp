@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
@@ -73,6 +75,8 @@ bool writeAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // A temporary file beside `target`, written whole and on disk, and held
 // locked (flock) until it is renamed: a start that finds it locked leaves it
 // alone. `mode` is its permissions, or none to take the process's defaults.
@@ -87,6 +91,14 @@ struct Temporary {
     const int saved = errno;
     ::unlink(name.constData());
     errno = saved;
+  }
+  // Its stamp, from the file itself: what a name shows later may be another's.
+  void stamp(FileStamp* written) const {
+    struct stat st {};
+    if (!written || ::fstat(fd, &st) != 0) return;
+    written->mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    written->size = st.st_size;
+    written->inode = static_cast<qint64>(st.st_ino);
   }
 };
 
@@ -103,9 +115,18 @@ bool writeTemporary(const QByteArray& target, const QByteArray& bytes, std::opti
     // Private until it takes the existing file's permissions.
     t->fd = ::open(t->name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode ? 0600 : 0666);
     if (t->fd < 0 && errno != EEXIST) break;
+    if (t->fd < 0) continue;
+    // A sweep may have taken it for a leftover before it was locked (a
+    // file written by no suite's lock is swept unlocked): then another.
+    ::flock(t->fd, LOCK_EX);
+    struct stat mine {};
+    struct stat named {};
+    if (::fstat(t->fd, &mine) == 0 && ::lstat(t->name.constData(), &named) == 0 && sameFile(mine, named)) break;
+    ::close(t->fd);
+    t->fd = -1;
+    errno = EEXIST;
   }
   if (t->fd < 0) return failed(error, QStringLiteral("cannot create a file beside %1").arg(QFile::decodeName(target)));
-  ::flock(t->fd, LOCK_EX);
   if ((!mode || ::fchmod(t->fd, *mode & 07777) == 0) && writeAll(t->fd, bytes) && ::fdatasync(t->fd) == 0) return true;
   t->discard();
   return failed(error, QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
@@ -114,7 +135,7 @@ bool writeTemporary(const QByteArray& target, const QByteArray& bytes, std::opti
 // Writes `bytes` to a temporary file that then replaces `path`: a reader sees
 // the old file or the new one, never a part of either. An existing file keeps
 // its permissions; one that cannot be written is refused.
-bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* error, FileStamp* written) {
   const QByteArray target = QFile::encodeName(writeTarget(path));
   struct stat existing {};
   const bool exists = ::stat(target.constData(), &existing) == 0;
@@ -124,6 +145,7 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
   if (!writeTemporary(target, bytes, exists ? std::optional<mode_t>(existing.st_mode) : std::nullopt, &temporary,
                       error))
     return false;
+  temporary.stamp(written);
   if (::rename(temporary.name.constData(), target.constData()) != 0) {
     temporary.discard();
     return failed(error, QStringLiteral("cannot write %1").arg(QFile::decodeName(target)));
@@ -159,6 +181,40 @@ QByteArray keepUnderFreeName(const QByteArray& base, const std::function<bool(co
   }
   errno = EEXIST;
   return {};
+}
+
+// The kept names a write gives what `target` names: `<target>.corrupt-...`.
+QByteArray keptPrefix(const QByteArray& target) {
+  const qsizetype slash = target.lastIndexOf('/');
+  return target.mid(slash + 1) + ".corrupt-";
+}
+
+// A kept name beside `target` that is a second name of `file`: the one a
+// write killed before it finished gave it. Empty when there is none.
+QByteArray keptNameOf(const QByteArray& target, const struct stat& file) {
+  if (file.st_nlink < 2) return {};
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+  const QByteArray prefix = keptPrefix(target);
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return {};
+  QByteArray found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    struct stat st {};
+    if (name.startsWith(prefix) && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(st, file)) {
+      found = folder + '/' + name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// Errors of a file system that gives no file a second name.
+bool noSecondNames(int error) {
+  return error == EPERM || error == EMLINK || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
 }  // namespace
@@ -205,69 +261,116 @@ ReadResult readFile(const QString& path) {
 
 bool writeFile(const QString& path, const QVariant& value, QString* error) {
   const QByteArray xml = toWritableXml(value, error);
-  return !xml.isEmpty() && writeXml(path, xml, error);
+  if (xml.isEmpty()) return false;
+  // Once a process, what killed writes of this file left: a writer's own
+  // file is locked, or is taken again when swept before it was.
+  static QMutex sweptMutex;
+  static QSet<QString> swept;
+  {
+    QMutexLocker lock(&sweptMutex);
+    if (!swept.contains(path)) {
+      swept.insert(path);
+      removeLeftoverTemporaryFiles(path);
+    }
+  }
+  return writeXml(path, xml, error);
 }
 
-bool writeXml(const QString& path, const QByteArray& xml, QString* error) {
+bool writeXml(const QString& path, const QByteArray& xml, QString* error, FileStamp* written) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  return replaceFile(path, xml, error);
+  return replaceFile(path, xml, error, written);
 }
 
-bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kept, QString* error) {
+bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kept, QString* error,
+                        FileStamp* written) {
   kept->clear();
   QDir().mkpath(QFileInfo(path).absolutePath());
   const QByteArray name = QFile::encodeName(path);
   struct stat st {};
-  if (::lstat(name.constData(), &st) != 0) return replaceFile(path, xml, error);
+  if (::lstat(name.constData(), &st) != 0) return replaceFile(path, xml, error, written);
   // A regular file is written through the links that lead to it; anything
   // else is replaced where it is named.
   const bool regular = ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
   const QByteArray target = regular ? QFile::encodeName(writeTarget(path)) : name;
   const QString where = QFile::decodeName(target);
+  const auto cannotKeep = [&] { return failed(error, QStringLiteral("cannot keep %1 under another name").arg(where)); };
   Temporary temporary;
   if (!writeTemporary(target, xml, regular ? std::optional<mode_t>(st.st_mode) : std::nullopt, &temporary, error))
     return false;
+  temporary.stamp(written);
   const QByteArray& fresh = temporary.name;
-  QByteArray keptName;
-  if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
-    // The new file is in place, and what it replaced has the temporary name.
+  // What is in place gets its kept name first, as a second name (a write
+  // killed after that gave it one already): from then on it has a name that
+  // no sweep removes, whatever step a kill ends this at.
+  struct stat old {};
+  if (::lstat(target.constData(), &old) != 0) {
+    temporary.discard();
+    return failed(error, QStringLiteral("cannot write %1").arg(where));
+  }
+  QByteArray keptName = keptNameOf(target, old);
+  const bool linkedNow = keptName.isEmpty();
+  if (linkedNow)
+    keptName = keepUnderFreeName(target, [&](const QByteArray& to) {
+      return ::linkat(AT_FDCWD, target.constData(), AT_FDCWD, to.constData(), 0) == 0;
+    });
+  struct stat keptFile {};
+  if (keptName.isEmpty() || ::lstat(keptName.constData(), &keptFile) != 0) {
+    if (!noSecondNames(errno)) {
+      temporary.discard();
+      return cannotKeep();
+    }
+    // No second names here: the new file takes the kept name, then trades
+    // it with what is in place, so each name holds a whole file throughout.
     keptName = keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(fresh, to); });
     if (keptName.isEmpty()) {
-      const int saved = errno;
-      // Traded back, the temporary name holds the new file again. Should
-      // that fail, it holds the old one, which must stay.
-      if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0)
-        temporary.discard();
-      errno = saved;
-      return failed(error, QStringLiteral("cannot keep %1 under another name").arg(where));
-    }
-  } else if (unsupported(errno)) {
-    // A file system that cannot trade two names: a second name of a regular
-    // file, else its name moved, and then the new file renamed in.
-    bool moved = !regular;
-    if (!moved) {
-      keptName = keepUnderFreeName(target, [&](const QByteArray& to) {
-        return ::link(target.constData(), to.constData()) == 0;
-      });
-      moved = keptName.isEmpty() && errno != EEXIST;
-    }
-    if (moved) keptName = keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(target, to); });
-    if (keptName.isEmpty()) {
       temporary.discard();
-      return failed(error, QStringLiteral("cannot keep %1 under another name").arg(where));
+      return cannotKeep();
     }
-    if (::rename(fresh.constData(), target.constData()) != 0) {
-      const int saved = errno;
-      if (moved)
-        ::rename(keptName.constData(), target.constData());
-      else
-        ::unlink(keptName.constData());
-      errno = saved;
+    temporary.name = keptName;
+    if (::renameat2(AT_FDCWD, keptName.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
+      const bool neither = unsupported(errno);
       temporary.discard();
-      return failed(error, QStringLiteral("cannot write %1").arg(where));
+      if (neither) {
+        if (error)
+          *error = QStringLiteral("cannot keep %1 under another name: its file system can neither give a file a "
+                                  "second name nor trade two names")
+                       .arg(where);
+        return false;
+      }
+      return cannotKeep();
     }
-  } else {
+    *kept = QFile::decodeName(keptName);
+    return true;
+  }
+  // A write that fails takes back only the name it gave, and only while
+  // what it names is still in place.
+  const auto undo = [&] {
+    const int saved = errno;
+    struct stat now {};
+    if (linkedNow && ::lstat(target.constData(), &now) == 0 && sameFile(now, keptFile)) ::unlink(keptName.constData());
     temporary.discard();
+    errno = saved;
+  };
+  if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+    // The temporary name holds what was in place: the kept file again, or
+    // a file saved by hand since it was given its name, kept too.
+    struct stat was {};
+    if (::lstat(fresh.constData(), &was) == 0 && !sameFile(was, keptFile)) {
+      const QByteArray saved =
+          keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(fresh, to); });
+      if (!saved.isEmpty()) {
+        log(QStringLiteral("%1 was saved while it was being kept aside: kept as %2; what was there before is kept "
+                           "as %3")
+                .arg(where, QFile::decodeName(saved), QFile::decodeName(keptName)));
+        keptName = saved;
+      }
+    } else {
+      ::unlink(fresh.constData());
+    }
+  } else if (!unsupported(errno) || ::rename(fresh.constData(), target.constData()) != 0) {
+    // Where two names cannot be traded, the new file is renamed in: what
+    // it replaces keeps its kept name.
+    undo();
     return failed(error, QStringLiteral("cannot write %1").arg(where));
   }
   *kept = QFile::decodeName(keptName);
@@ -282,7 +385,7 @@ QString temporaryFileName(const QString& path) {
   return QFileInfo(path).dir().filePath(QFile::decodeName(name));
 }
 
-int removeLeftoverTemporaryFiles(const QString& path) {
+int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept) {
   const QFileInfo target(writeTarget(path));
   const QByteArray folder = QFile::encodeName(target.absolutePath());
   const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -311,6 +414,13 @@ int removeLeftoverTemporaryFiles(const QString& path) {
       ++removed;
       log(QStringLiteral("Removed %1, left by a write that did not finish")
               .arg(QFile::decodeName(folder + '/' + name)));
+      // A write killed as it kept a file aside: it is kept, and now said.
+      const QByteArray keptName = keptNameOf(QFile::encodeName(target.absoluteFilePath()), st);
+      if (!keptName.isEmpty()) {
+        log(QStringLiteral("A write that did not finish kept %1 as %2").arg(target.absoluteFilePath(),
+                                                                             QFile::decodeName(keptName)));
+        if (kept) *kept << QFile::decodeName(keptName);
+      }
     }
     ::close(fd);
   }

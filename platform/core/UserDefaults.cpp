@@ -64,6 +64,7 @@ struct UserDefaults::Store {
   }
 
   void sweepLeftovers();
+  void removeLeftovers();
   bool write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome);
 
   void applyHeld() {
@@ -215,8 +216,18 @@ void UserDefaults::Store::sweepLeftovers() {
   sweepTried = true;
   FileLock lock(path, FileLock::TryExisting);
   if (!lock.held()) return;
+  removeLeftovers();
+}
+
+// Called with `mutex` held and the suite's lock taken. A write killed as it
+// kept the file aside left it under its kept name: said as a write keeps one.
+void UserDefaults::Store::removeLeftovers() {
   swept = true;
-  plist::removeLeftoverTemporaryFiles(path);
+  QStringList kept;
+  plist::removeLeftoverTemporaryFiles(path, &kept);
+  if (kept.isEmpty()) return;
+  lastKept = kept.last();
+  lastKeptWhy = QStringLiteral("It was kept aside by a write that was ended before it could say so.");
 }
 
 UserDefaults UserDefaults::standard() { return UserDefaults(standardFilePath()); }
@@ -272,8 +283,7 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
 bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome) {
   FileLock fileLock(path);
   if (!swept && fileLock.held()) {
-    swept = true;
-    plist::removeLeftoverTemporaryFiles(path);
+    removeLeftovers();
   }
   refresh();
   QVariantMap next = values;
@@ -316,8 +326,9 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   // What could not be read is kept, under a name of its own, as the new
   // file takes its place.
   QString kept;
-  const bool written =
-      corrupt ? plist::writeXmlKeepingOld(path, xml, &kept, &error) : plist::writeXml(path, xml, &error);
+  plist::FileStamp stamp;
+  const bool written = corrupt ? plist::writeXmlKeepingOld(path, xml, &kept, &error, &stamp)
+                               : plist::writeXml(path, xml, &error, &stamp);
   if (!written) {
     cannotWrite(error);
     return failHolding(error);
@@ -334,7 +345,9 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
                              .arg(path));
   values = next;
   held.clear();
-  signature = stat();
+  // What this write made, from the file itself: a file saved over it since
+  // is another, and is read.
+  signature = {true, stamp.mtimeNs, stamp.size, stamp.inode};
   corrupt = false;
   readError.clear();
   lastWriteFailed = false;

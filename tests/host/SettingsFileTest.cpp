@@ -24,6 +24,8 @@
 #include <QThread>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 class SettingsFile : public hosttest::HostTest {
@@ -317,4 +319,25 @@ TEST_F(SettingsFile, GoingOnAfterTheFileWasMendedMeanwhileUsesIt) {
   EXPECT_EQ(log.lines().filter("can be read again").size(), 1) << log.lines().join('\n').toStdString();
   app.reset();
   EXPECT_TRUE(kept().isEmpty());
+}
+
+// A write ended as it kept the file beside (the new file in place, the old
+// one under its kept name and, as a second name, under the writer's
+// temporary name) left the next start to sweep the temporary name and say
+// nothing of where the file that could not be read went. It says so, by
+// its full name.
+TEST_F(SettingsFile, AFileKeptBesideByAWriteEndedMidwayIsSaidAtTheNextStart) {
+  tv::plist::writeFile(suite(), usersSettings());
+  const QString keptFile = suite() + ".corrupt-1600000000";
+  const QByteArray typo = typoIn(usersSettings());
+  tvtest::writeFile(keptFile, typo);
+  const QString temporary = tv::plist::temporaryFileName(suite());
+  ASSERT_EQ(::link(QFile::encodeName(keptFile).constData(), QFile::encodeName(temporary).constData()), 0);
+  tvtest::writeFile(suite() + ".lock", "");
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  EXPECT_EQ(saidWith(keptFile), 1);
+  EXPECT_FALSE(QFileInfo::exists(temporary));
+  EXPECT_EQ(tvtest::readFile(keptFile), typo);
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("com.brantholm.vkmCPU"), usersSettings().value("com.brantholm.vkmCPU"));
 }

@@ -7,16 +7,21 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <iterator>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/file.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -689,4 +694,374 @@ TEST_F(UserDefaultsTest, AWriteOnAReadOnlyFileSystemSaysSo) {
   });
   if (!run.ran) GTEST_SKIP() << run.why.toStdString();
   EXPECT_TRUE(run.passed) << run.why.toStdString();
+}
+
+// The test's own stand-ins for the calls that give and take names: each goes
+// on to the system's, unless a test answers in its place (`instead`), and a
+// test may act the moment it returns (`after`). Unset, they only pass on.
+namespace nameCalls {
+
+struct Call {
+  const char* what;
+  const char* from;
+  const char* to;
+  unsigned flags;
+};
+std::function<std::optional<int>(const Call&)> instead;
+std::function<void(const Call&, int result)> after;
+// What a hook does with these calls goes to the system straight.
+thread_local bool inHook = false;
+
+template <class Real>
+int run(const Call& call, Real real) {
+  if (inHook || (!instead && !after)) return real();
+  inHook = true;
+  std::optional<int> answer;
+  if (instead) answer = instead(call);
+  const int result = answer ? *answer : real();
+  const int error = errno;
+  if (after) after(call, result);
+  inHook = false;
+  errno = error;
+  return result;
+}
+
+template <class Function>
+Function* real(const char* name) {
+  return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+// Unset at the end of the scope, a failed ASSERT's early return too.
+struct Scope {
+  ~Scope() {
+    instead = {};
+    after = {};
+  }
+};
+
+bool involves(const Call& call, const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  return (call.from && name == call.from) || (call.to && name == call.to);
+}
+
+}  // namespace nameCalls
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  static auto* system = nameCalls::real<int(const char*, const char*)>("rename");
+  return nameCalls::run({"rename", from, to, 0}, [&] { return system(from, to); });
+}
+
+extern "C" int renameat2(int fromFd, const char* from, int toFd, const char* to, unsigned flags) noexcept {
+  static auto* system = nameCalls::real<int(int, const char*, int, const char*, unsigned)>("renameat2");
+  return nameCalls::run({"renameat2", from, to, flags}, [&] { return system(fromFd, from, toFd, to, flags); });
+}
+
+extern "C" int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) noexcept {
+  static auto* system = nameCalls::real<int(int, const char*, int, const char*, int)>("linkat");
+  return nameCalls::run({"linkat", from, to, 0}, [&] { return system(fromFd, from, toFd, to, flags); });
+}
+
+extern "C" int link(const char* from, const char* to) noexcept {
+  static auto* system = nameCalls::real<int(const char*, const char*)>("link");
+  return nameCalls::run({"linkat", from, to, 0}, [&] { return system(from, to); });
+}
+
+extern "C" int unlink(const char* name) noexcept {
+  static auto* system = nameCalls::real<int(const char*)>("unlink");
+  return nameCalls::run({"unlink", name, nullptr, 0}, [&] { return system(name); });
+}
+
+extern "C" int flock(int fd, int operation) noexcept {
+  static auto* system = nameCalls::real<int(int, int)>("flock");
+  if (nameCalls::inHook || (!nameCalls::instead && !nameCalls::after)) return system(fd, operation);
+  const QByteArray name = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget());
+  return nameCalls::run({"flock", name.constData(), nullptr, unsigned(operation)},
+                        [&] { return system(fd, operation); });
+}
+
+namespace {
+
+// Where the file system lacks a call: it answers as such a file system does.
+std::optional<int> lacking(int error) {
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+// The store took the file's signature from its name after its rename: a
+// file saved by hand over it in that moment passed for its own write, was
+// never read, and the next write replaced it (a typo without being kept).
+// The signature is the written file's own: the save is read, or kept.
+TEST_F(UserDefaultsTest, ASaveByHandRightAfterAWriteIsReadOrKept) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  const QByteArray valid = tv::plist::toXml(QVariantMap{{"hand", qint64(1)}});
+  const QByteArray typo = "<plist><dict><key>hand</key";
+  struct Case {
+    const char* name;
+    bool overUnreadable;  // the write keeps an unreadable file aside
+    QByteArray byHand;
+  };
+  const Case cases[] = {
+      {"a valid save after a plain write", false, valid},
+      {"a valid save after a file was kept aside", true, valid},
+      {"a typo saved after a file was kept aside", true, typo},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString suite = folder + "/hand-" + QString::number(index++) + ".plist";
+    tv::UserDefaults d(suite);
+    d.setKeepsMalformedFileAside(true);
+    ASSERT_TRUE(d.setObject("a", qint64(1)));
+    if (c.overUnreadable) {
+      tvtest::writeFile(suite, "not a plist");
+      ASSERT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+    }
+    {
+      nameCalls::Scope scope;
+      bool saved = false;
+      // The moment the write's new file takes the suite's name.
+      nameCalls::after = [&](const nameCalls::Call& call, int result) {
+        if (saved || result != 0 || std::strcmp(call.what, "linkat") == 0 || !nameCalls::involves(call, suite))
+          return;
+        saved = true;
+        saveByHand(suite, c.byHand);
+      };
+      ASSERT_TRUE(d.setObject("b", qint64(2))) << d.lastWriteError().toStdString();
+      ASSERT_TRUE(saved);
+    }
+    ASSERT_EQ(tvtest::readFile(suite), c.byHand);
+    if (c.byHand == valid) {
+      EXPECT_EQ(d.object("hand"), QVariant(qint64(1))) << "the save by hand is read";
+      ASSERT_TRUE(d.setObject("c", qint64(3)));
+      EXPECT_EQ(tv::plist::readFile(suite).value.toMap().value("hand"), QVariant(qint64(1)));
+    } else {
+      EXPECT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+      ASSERT_TRUE(d.setObject("c", qint64(3)));
+      EXPECT_EQ(tvtest::readFile(d.lastKeptFile()), c.byHand) << "the save by hand is kept";
+    }
+  }
+}
+
+namespace {
+
+// The names beside `suite` that hold `bytes`: the suite's own and the kept ones.
+QStringList namesHolding(const QString& suite, const QByteArray& bytes) {
+  const QString folder = QFileInfo(suite).path();
+  QStringList names;
+  if (QFileInfo(suite).isFile() && tvtest::readFile(suite) == bytes) names << QFileInfo(suite).fileName();
+  for (const QString& name : QDir(folder).entryList({QFileInfo(suite).fileName() + ".corrupt-*"}, QDir::Files))
+    if (tvtest::readFile(folder + "/" + name) == bytes) names << name;
+  return names;
+}
+
+}  // namespace
+
+// A writer killed as it kept an unreadable file aside lost it: after the
+// trade of names it sat under the writer's temporary name, which the next
+// process's sweep removes; where names could not be traded, its name moved
+// first, and a kill then left no settings file at all, the next start
+// beginning afresh and never saying where it went. A writer is killed right
+// after each call that gives or takes a name, on each kind of file system:
+// the unreadable bytes are always under the suite's name or a kept one, the
+// suite's name always names a file, and what the next start finds (a plain
+// read sweeps) is said.
+TEST_F(UserDefaultsTest, AWriterKilledAtAnyStepOfKeepingAFileAsideLosesNothing) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  const QByteArray bad = "<plist><dict><key>typo</key";
+  struct Case {
+    const char* name;
+    bool exchange;  // two names can be traded in one step
+    bool links;     // a file can be given a second name
+  };
+  const Case cases[] = {
+      {"a file system that does both", true, true},
+      {"one that cannot trade names", false, true},
+      {"one that gives no second names", true, false},
+      {"one that does neither", false, false},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool finished = false;
+    for (int step = 1; step <= 20 && !finished; ++step) {
+      SCOPED_TRACE(step);
+      const QString suite = folder + "/kill-" + QString::number(index++) + ".plist";
+      tvtest::writeFile(suite, bad);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+          if (!c.exchange && std::strcmp(call.what, "renameat2") == 0 && call.flags & RENAME_EXCHANGE)
+            return lacking(EINVAL);
+          if (!c.links && std::strcmp(call.what, "linkat") == 0) return lacking(EPERM);
+          return std::nullopt;
+        };
+        int calls = 0;
+        nameCalls::after = [&](const nameCalls::Call& call, int) {
+          if (call.from && QByteArray(call.from).startsWith(QFile::encodeName(folder)) && ++calls == step)
+            ::raise(SIGKILL);
+        };
+        tv::UserDefaults d(suite);
+        d.setKeepsMalformedFileAside(true);
+        ::_exit(d.setObject("k", true) ? 0 : 1);
+      }
+      int status = 0;
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      finished = !killed;
+      if (!killed) {
+        // Done before this step: the write worked, or failed changing nothing.
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool written = WEXITSTATUS(status) == 0;
+        EXPECT_EQ(written, c.exchange || c.links) << "kept aside wherever the file system allows";
+        if (!written) {
+          EXPECT_EQ(tvtest::readFile(suite), bad);
+          EXPECT_TRUE(QDir(folder).entryList({QFileInfo(suite).fileName() + ".*"}, QDir::Files | QDir::System)
+                          .filter(QRegularExpression("\\.(corrupt|writing)-"))
+                          .isEmpty())
+              << "a write that cannot keep the file changes nothing";
+        }
+      }
+      struct stat st {};
+      EXPECT_EQ(::lstat(QFile::encodeName(suite).constData(), &st), 0) << "the suite's name names a file";
+      EXPECT_FALSE(namesHolding(suite, bad).isEmpty()) << "the unreadable file is under a name of its own";
+      // The next start: a read sweeps what the writer left. A writer killed
+      // after its last step left nothing to find: its write is whole.
+      const bool leftBehind = !leftovers(suite).isEmpty();
+      tv::UserDefaults next(suite);
+      const tv::UserDefaults::FileStatus status2 = next.fileStatus();
+      const QStringList holding = namesHolding(suite, bad);
+      EXPECT_FALSE(holding.isEmpty()) << "the next start's sweep removed it";
+      if (holding.isEmpty()) continue;
+      if (status2 == tv::UserDefaults::FileStatus::Ok) {
+        // Read, and what it replaced is kept: found, it is named.
+        if (leftBehind) {
+          EXPECT_EQ(next.lastKeptFile(), folder + "/" + holding.value(0)) << "what was kept is said";
+        }
+        EXPECT_TRUE(tv::plist::equal(next.dictionaryRepresentation(), QVariantMap{{"k", true}}));
+      } else {
+        // Still unreadable where it was: the start says so, and its write
+        // keeps it under one name.
+        EXPECT_EQ(tvtest::readFile(suite), bad);
+        next.setKeepsMalformedFileAside(true);
+        if (c.exchange || c.links) {
+          ASSERT_TRUE(next.setObject("k", true)) << next.lastWriteError().toStdString();
+          EXPECT_EQ(namesHolding(suite, bad), QStringList{QFileInfo(next.lastKeptFile()).fileName()});
+        }
+      }
+      EXPECT_TRUE(leftovers(suite).isEmpty());
+    }
+    EXPECT_TRUE(finished) << "the write ends within the steps tried";
+  }
+}
+
+// The network's and the notifications' files are written by writeFile, as
+// the suite: what killed writes of them left stayed for good. The first
+// write of each in a process removes it; a write under way is left alone.
+TEST_F(UserDefaultsTest, TheFirstWriteOfAnyFileRemovesWhatKilledWritesLeft) {
+  const QString folder = home.path() + "/shared";
+  for (const QString& file : {folder + "/group.net.plist", folder + "/Notifications/changed"}) {
+    SCOPED_TRACE(file.toStdString());
+    const QString left = tv::plist::temporaryFileName(file);
+    tvtest::writeFile(left, "partial");
+    const QString underWay = tv::plist::temporaryFileName(file);
+    tvtest::writeFile(underWay, "partial");
+    const int writer = ::open(QFile::encodeName(underWay).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    ASSERT_TRUE(tv::plist::writeFile(file, QVariantMap{{"k", true}}));
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(underWay));
+    ::close(writer);
+    EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(file).value, QVariantMap{{"k", true}}));
+  }
+}
+
+// Files written by no suite's lock are swept unlocked: a sweep that came
+// between a writer's new temporary file and its lock removed it, and the
+// write failed. The writer takes another.
+TEST_F(UserDefaultsTest, AWriteOutlivesASweepBeforeItLocksItsFile) {
+  const QString file = home.path() + "/shared/group.net.plist";
+  ASSERT_TRUE(tv::plist::writeFile(file, QVariantMap{{"k", false}}));
+  nameCalls::Scope scope;
+  int swept = 0;
+  nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+    if (std::strcmp(call.what, "flock") == 0 && call.flags == LOCK_EX && QByteArray(call.from).contains(".writing-") &&
+        swept == 0)
+      swept += tv::plist::removeLeftoverTemporaryFiles(file);
+    return std::nullopt;
+  };
+  QString error;
+  EXPECT_TRUE(tv::plist::writeFile(file, QVariantMap{{"k", true}}, &error)) << error.toStdString();
+  EXPECT_EQ(swept, 1) << "the sweep came at that moment";
+  EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(file).value, QVariantMap{{"k", true}}));
+  EXPECT_TRUE(leftovers(file).isEmpty());
+}
+
+// The way back from a step that failed after the trade of names (the kept
+// name taken, say) traded back, and where that failed too, left the
+// unreadable file under the writer's temporary name for the sweep, the new
+// file in its place. A write that fails at any step changes nothing (the
+// file in place, no name given, nothing left); one that works keeps it.
+TEST_F(UserDefaultsTest, AKeepingWriteThatFailsAtAnyStepLosesNothing) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  const QByteArray bad = "<plist><dict><key>typo</key";
+  struct Case {
+    const char* name;
+    const char* call;  // the call that fails with EIO: every one after the first trade, when none
+    bool exchange, links;
+  };
+  const Case cases[] = {
+      {"the kept name cannot be given", "linkat", true, true},
+      {"the trade of names fails", "renameat2", true, true},
+      {"the new file cannot be renamed in", "rename", false, true},
+      {"the kept name's trade fails, without second names", "renameat2", true, false},
+      {"every rename after the trade fails", nullptr, true, true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString suite = folder + "/fail-" + QString::number(index++) + ".plist";
+    tvtest::writeFile(suite, bad);
+    tv::UserDefaults d(suite);
+    d.setKeepsMalformedFileAside(true);
+    ASSERT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+    bool written = true;
+    {
+      nameCalls::Scope scope;
+      bool traded = false;
+      nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+        const bool named = std::strcmp(call.what, "renameat2") == 0 || std::strcmp(call.what, "rename") == 0;
+        if (!QByteArray(call.from).startsWith(QFile::encodeName(folder))) return std::nullopt;
+        if (!c.exchange && named && call.flags & RENAME_EXCHANGE) return lacking(EINVAL);
+        if (!c.links && std::strcmp(call.what, "linkat") == 0) return lacking(EPERM);
+        if (!c.call) {
+          if (named && traded) return lacking(EIO);
+          traded = traded || (named && call.flags & RENAME_EXCHANGE);
+          return std::nullopt;
+        }
+        if (std::strcmp(call.what, c.call) == 0 && !(named && call.flags & RENAME_NOREPLACE)) return lacking(EIO);
+        return std::nullopt;
+      };
+      written = d.setObject("k", true);
+    }
+    EXPECT_FALSE(namesHolding(suite, bad).isEmpty()) << "the unreadable file is under a name of its own";
+    EXPECT_TRUE(leftovers(suite).isEmpty());
+    if (written) {
+      EXPECT_EQ(namesHolding(suite, bad), QStringList{QFileInfo(d.lastKeptFile()).fileName()});
+      continue;
+    }
+    EXPECT_TRUE(d.lastWriteError().contains(QString::fromLocal8Bit(strerror(EIO)))) << d.lastWriteError().toStdString();
+    EXPECT_EQ(tvtest::readFile(suite), bad);
+    EXPECT_TRUE(QDir(folder).entryList({QFileInfo(suite).fileName() + ".corrupt-*"}, QDir::Files | QDir::System)
+                    .isEmpty())
+        << "a write that fails gives no name";
+    ASSERT_TRUE(d.setObject("k", true)) << d.lastWriteError().toStdString();
+    EXPECT_EQ(namesHolding(suite, bad), QStringList{QFileInfo(d.lastKeptFile()).fileName()});
+  }
 }
