@@ -7,6 +7,7 @@
 #include "app/core/VKMWindowPlacement.h"
 #include "common/kit/VKMColor.h"
 #include "common/kit/YRBezierPath.h"
+#include "common/modules/VKMGlobalSettings.h"
 #include "platform/core/NotificationCenter.h"
 
 namespace {
@@ -125,7 +126,8 @@ void VKMWindowContentView::setWindowBackgroundColorInteger(qint64 index) {
 }
 
 void VKMWindowContentView::setBackgroundOpacity(qint64 opacity) {
-  backgroundOpacity_ = opacity == 0 ? 100 : opacity;
+  // The slider's rule, whoever sets it: the window shows what the preferences do.
+  backgroundOpacity_ = vkm::sliderValueInForce(vkm::kOpacityRange, QVariant(opacity));
   update();
 }
 

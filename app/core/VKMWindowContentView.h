@@ -65,6 +65,8 @@ class VKMWindowContentView : public tv::View {
   qint64 windowBackgroundColorInteger() const { return windowBackgroundColorInteger_; }
   void setWindowBackgroundColorInteger(qint64 index);
   qint64 backgroundOpacity() const { return backgroundOpacity_; }
+  // Percent, as the preferences' slider has it in force (vkm::kOpacityRange):
+  // 0 or less opaque, past an end that end.
   void setBackgroundOpacity(qint64 opacity);
 
   // 0 light background (dark texts), 1 dark background (light texts).

@@ -27,4 +27,7 @@ double valueInForce(const SliderRange& range, double stored);
 double valueInForce(const SliderRange& range, const QVariant& stored);
 // The same as the slider shows it: a whole step.
 int sliderValueInForce(const SliderRange& range, const QVariant& stored);
+// Whether `stored` is a value of the user's, not one the fallback stands in
+// for (missing, zero, negative, no finite number).
+bool isUsableStoredValue(const QVariant& stored);
 }  // namespace vkm

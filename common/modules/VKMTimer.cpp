@@ -79,8 +79,12 @@ double vkm::refreshPeriod() {
 }
 
 void VKMTimer::timerChanged() {
-  const float wanted = float(vkm::refreshPeriod());
-  if (vkmTimer_ && wanted == timerInterval_) return;
+  const QVariant stored = VKMUserDefaults::appUserDefaults().object(vkm::kSlideIntervalKey);
+  const float wanted = float(vkm::valueInForce(vkm::kIntervalRange, stored));
+  // The user's period, running already, keeps its phase. With nothing usable
+  // stored each announcement starts the timer anew, refreshing at once, as
+  // its creation does.
+  if (vkmTimer_ && wanted == timerInterval_ && vkm::isUsableStoredValue(stored)) return;
   setTimerInterval(wanted);
 }
 

@@ -9,8 +9,11 @@
 #include <QStandardPaths>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -205,17 +208,31 @@ QString temporaryBase() {
 }
 // Takes the owner lock of the new folder open as `folder`. The lock is taken
 // on a file of another name that then takes the lock's name, so the lock file
-// never exists unlocked while its process lives.
+// never exists unlocked while its process lives. errno says why it could not.
 int lockAsOwner(int folder) {
   static const char kMade[] = ".owner.lock.new";
   const int fd = ::openat(folder, kMade, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
       ::renameat(folder, kMade, folder, QFile::encodeName(kOwnerLock).constData()) != 0) {
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return -1;
   }
   return fd;
+}
+
+// A folder with no lock file whose last change is older than this was left
+// by a process killed between making it and locking it. Those steps follow
+// each other at once (a few system calls); only a process stopped or starved
+// that long lingers there, and a minute is far beyond any such stall. A
+// process that finds its folder gone makes another.
+constexpr qint64 kUnlockedLeftoverSeconds = 60;
+
+bool isUnlockedLeftover(const struct stat& folder) {
+  struct timespec now {};
+  return ::clock_gettime(CLOCK_REALTIME, &now) == 0 && now.tv_sec - folder.st_mtim.tv_sec > kUnlockedLeftoverSeconds;
 }
 
 QString checkedTemporaryDirectory() {
@@ -227,6 +244,10 @@ QString checkedTemporaryDirectory() {
   // mkdtemp makes a new folder of mode 0700 under a name it picks at random,
   // so nothing another user prepared in the shared folder is ever taken.
   const QString base = temporaryBase();
+  // The shared folder, to remove a folder of ours by its name there only
+  // while the name still leads to it.
+  const Descriptor parent(::open(QFile::encodeName(base).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  QString lockError;
   for (int attempt = 0; attempt < 10 && folder.fd < 0; ++attempt) {
     QByteArray pattern = QFile::encodeName(base + QStringLiteral("/tallyvane-XXXXXX"));
     if (!::mkdtemp(pattern.data())) {
@@ -235,21 +256,29 @@ QString checkedTemporaryDirectory() {
     }
     // Opened at once and kept. What mkdtemp made is empty: anything else
     // was put under its name in between, and is left as it is.
-    const int fd = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    Descriptor made(::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && isPrivateFolder(st) && isEmptyFolder(fd)) {
-      folder.fd = fd;
-      folder.path = QFile::decodeName(pattern);
-    } else if (fd >= 0) {
-      ::close(fd);
+    if (made.fd < 0 || ::fstat(made.fd, &st) != 0 || !isPrivateFolder(st) || !isEmptyFolder(made.fd)) continue;
+    const int ownerLock = lockAsOwner(made.fd);
+    if (ownerLock < 0) {
+      // Never used unlocked: another start's sweep would take it for a
+      // leftover while it is in use. (Swept already, it is gone.)
+      lockError = QString::fromLocal8Bit(strerror(errno));
+      if ((!removeContentsAt(made.fd) ||
+           !removeEmptiedFolderAt(parent.fd, pattern.mid(pattern.lastIndexOf('/') + 1).constData(), made.fd)) &&
+          errno != ENOENT)
+        log(QStringLiteral("Cannot remove the temporary folder %1 it could not lock").arg(QFile::decodeName(pattern)));
+      continue;
     }
+    folder.fd = std::exchange(made.fd, -1);
+    folder.ownerLock = ownerLock;
+    folder.path = QFile::decodeName(pattern);
   }
   if (folder.fd < 0) {
-    log(QStringLiteral("Cannot make a temporary folder of our own in %1").arg(base));
+    log(lockError.isEmpty() ? QStringLiteral("Cannot make a temporary folder of our own in %1").arg(base)
+                            : QStringLiteral("Cannot lock a temporary folder of our own in %1: %2").arg(base, lockError));
     return {};
   }
-  folder.ownerLock = lockAsOwner(folder.fd);
-  if (folder.ownerLock < 0) log(QStringLiteral("Cannot lock the temporary folder %1").arg(folder.path));
   return folder.path;
 }
 }  // namespace
@@ -278,8 +307,15 @@ int removeStaleTemporaryDirectories() {
     const Descriptor folder(openFolderAt(parent.fd, entry.constData()));
     struct stat st;
     if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 || !isPrivateFolder(st)) continue;
-    // No lock file: a folder being made right now, or not one of ours.
-    const RegularFile lock(folder.fd, QFile::encodeName(kOwnerLock), O_NOFOLLOW);
+    // No lock file: a folder being made right now, or one whose process was
+    // killed before it locked it. Once old enough to be the second, it is
+    // claimed as its process would have: a lock file made here, held while
+    // the folder goes.
+    struct stat named;
+    const bool unlocked = ::fstatat(folder.fd, QFile::encodeName(kOwnerLock).constData(), &named,
+                                    AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    if (unlocked && !isUnlockedLeftover(st)) continue;
+    const RegularFile lock(folder.fd, QFile::encodeName(kOwnerLock), O_NOFOLLOW | (unlocked ? O_CREAT | O_EXCL : 0));
     if (!lock.isOpen() || lock.info().st_uid != ::getuid()) continue;
     // Held: its process lives. Free: it was killed; the lock stays held
     // while the folder goes, so no one else works on it meanwhile. The file

@@ -21,12 +21,15 @@ QString applicationSupport();
 // under the system's temporary folder (TMPDIR, else /tmp) with a name no one
 // can guess, and removed when the process exits normally. The system's
 // temporary folder is shared by every user and program; this one is not.
-// Made anew when it vanished. Empty when it cannot be made.
+// Made anew when it vanished. Empty when it cannot be made, or locked as its
+// process's (removeStaleTemporaryDirectories).
 QString temporaryDirectory();
 // Removes the temporary folders this user's processes left when they were
 // killed: folders of temporaryDirectory()'s kind under the system's temporary
-// folder, owned by this user, whose process is gone (their lock is free).
-// Another user's folder, a live process's, and anything else are left alone.
+// folder, owned by this user, whose process is gone (their lock is free), or
+// that still have no lock a minute after their last change (killed between
+// making and locking it). Another user's folder, a live process's, one being
+// made, and anything else are left alone.
 // Answers how many went.
 int removeStaleTemporaryDirectories();
 // Tests: called with a stale folder's path once it passed its checks, before

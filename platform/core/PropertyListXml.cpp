@@ -60,9 +60,14 @@ Place readerPlace(const QXmlStreamReader& xml, Place origin) {
 
 // A refusal with the place where it was noticed, for a person mending the
 // file by hand. The reader notices some faults only past them (a '>' missing
-// at a line's end shows at the next line), so the place says so.
+// at a line's end shows at the next line), so the place says so. Columns
+// count from 1, as editors show them: a reader that stopped at a line's
+// start, before its first character, points at that character.
 QString at(const QString& why, Place place) {
-  return QStringLiteral("%1 (at or just before line %2, column %3)").arg(why).arg(place.line).arg(place.column);
+  return QStringLiteral("%1 (at or just before line %2, column %3)")
+      .arg(why)
+      .arg(place.line)
+      .arg(std::max<qint64>(place.column, 1));
 }
 
 // The stream reader's reason, which may quote what it stopped at (a control

@@ -294,7 +294,8 @@ struct OwnTemporaryFolder {
 };
 
 // A killed instance cannot remove its temporary folder; the next start does,
-// and keeps its own.
+// and keeps its own. (Killed between making the folder and locking it, it
+// leaves one that goes only once it is old: tests/platform/PathsTest.cpp.)
 TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
   const tvtest::ApplicationRun run;
   const OwnTemporaryFolder own(run);
@@ -303,7 +304,13 @@ TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
   QProcess killed;
   own.start(killed);
   ASSERT_TRUE(killed.waitForStarted(5000));
-  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()) && folders().size() == 1; }, 30000));
+  ASSERT_TRUE(tvtest::waitFor(
+      [&] {
+        const QStringList made = folders();
+        return QFileInfo::exists(run.socketPath()) && made.size() == 1 &&
+               QFileInfo::exists(own.tmp + "/" + made[0] + "/.owner.lock");
+      },
+      30000));
   const QStringList left = folders();
   killed.kill();
   ASSERT_TRUE(killed.waitForFinished(10000));

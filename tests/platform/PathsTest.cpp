@@ -2,6 +2,7 @@
 // made anew when it vanished, emptied without following links out of it, and
 // removed at a later start when its process was killed.
 #include "platform/core/Paths.h"
+#include "tests/support/FailingCalls.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -99,13 +105,24 @@ TEST(TemporaryDirectory, AFolderSwappedIntoItsNameIsLeftAlone) {
   QDir(next).removeRecursively();
 }
 
+// Dates the last change of `path` `seconds` back.
+void age(const QString& path, int seconds) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
 // Folders left by killed processes go; those of live processes, of other
-// users, and anything that is not such a folder stay.
+// users, and anything that is not such a folder stay. A process killed
+// between making its folder and locking it left one with no lock, which
+// stayed for ever: such a folder goes once it is older than any start takes
+// to lock it.
 TEST(TemporaryDirectory, StaleFoldersOfThisUserGoAndNothingElse) {
   QTemporaryDir shared;
   tvtest::ScopedEnv tmp("TMPDIR", shared.path());
   QTemporaryDir outside;
   tvtest::writeFile(outside.path() + "/precious", "keep");
+  // Each folder made two minutes ago unless `fresh`.
+  QStringList fresh;
   const auto make = [&](const QString& name, bool withLock, mode_t mode = 0700) {
     const QString folder = shared.path() + "/" + name;
     tvtest::writeFile(folder + "/Backup/bckp.vkmbckp", "x");
@@ -124,9 +141,15 @@ TEST(TemporaryDirectory, StaleFoldersOfThisUserGoAndNothingElse) {
   const int held = ::open(QFile::encodeName(make("tallyvane-Live01", true) + "/.owner.lock").constData(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   cases << Case{"tallyvane-Live01", true};
-  // Being made right now, or not of this kind: no lock file.
+  // No lock file: being made right now, or killed before its lock (the lock
+  // file made but not yet locked and named, or not even that) a while ago.
   make("tallyvane-NoLck1", false);
+  fresh << "tallyvane-NoLck1";
   cases << Case{"tallyvane-NoLck1", true};
+  make("tallyvane-NoLck2", false);
+  cases << Case{"tallyvane-NoLck2", false};
+  tvtest::writeFile(make("tallyvane-NoLck3", false) + "/.owner.lock.new", "");
+  cases << Case{"tallyvane-NoLck3", false};
   // Not a private folder, another name, a link to a stale folder.
   make("tallyvane-Open01", true, 0755);
   cases << Case{"tallyvane-Open01", true};
@@ -149,7 +172,10 @@ TEST(TemporaryDirectory, StaleFoldersOfThisUserGoAndNothingElse) {
     cases << Case{"tallyvane-Their1", true};
   }
 
-  EXPECT_EQ(tv::paths::removeStaleTemporaryDirectories(), 1);
+  for (const Case& c : cases)
+    if (!fresh.contains(c.name) && !QFileInfo(shared.path() + "/" + c.name).isSymLink()) age(shared.path() + "/" + c.name, 120);
+
+  EXPECT_EQ(tv::paths::removeStaleTemporaryDirectories(), 3);
   for (const Case& c : cases)
     EXPECT_EQ(QFileInfo::exists(shared.path() + "/" + c.name), c.stays) << c.name.toStdString();
   EXPECT_TRUE(QFileInfo::exists(outside.path() + "/stale/.owner.lock"));
@@ -194,6 +220,28 @@ TEST(TemporaryDirectory, AStaleFolderSwappedForALinkLeadsNowhereElse) {
   EXPECT_TRUE(QFileInfo(stale).isSymLink()) << "the link stays";
   // What went was inside the folder checked.
   EXPECT_FALSE(QFileInfo::exists(moved + "/Backup/bckp.vkmbckp"));
+}
+
+// A folder its process cannot lock (no room for the lock file) was used
+// unlocked: another start's sweep takes such a folder for a leftover. It is
+// removed instead, and the process goes without one.
+TEST(TemporaryDirectory, AFolderThatCannotBeLockedIsNotUsed) {
+  QTemporaryDir shared;
+  tvtest::ScopedEnv tmp("TMPDIR", shared.path());
+  QDir(tv::paths::temporaryDirectory()).removeRecursively();
+  // No file can be made new: the lock file's open (O_EXCL) answers ENOSPC.
+  const tvtest::ChildCheck run = tvtest::inChildWhereCallsFail({SYS_openat, 2, O_EXCL, ENOSPC}, [&] {
+    tvtest::LogCapture log;
+    const QString made = tv::paths::temporaryDirectory();
+    const QStringList left = QDir(shared.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const bool said = log.contains("Cannot lock a temporary folder") && log.contains(strerror(ENOSPC));
+    if (made.isEmpty() && left.isEmpty() && said) return true;
+    fprintf(stderr, "failed: made \"%s\", left \"%s\", log \"%s\"\n", qPrintable(made), qPrintable(left.join(", ")),
+            qPrintable(log.lines().join(" | ")));
+    return false;
+  });
+  if (!run.ran) GTEST_SKIP() << run.why.toStdString();
+  EXPECT_TRUE(run.passed) << run.why.toStdString();
 }
 
 // Paths in the temporary folder go through the folder made: in a shared

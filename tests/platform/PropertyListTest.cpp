@@ -741,9 +741,9 @@ TEST(PropertyList, AnUnreadableDocumentSaysWhereItStopped) {
   };
   const Case cases[] = {
       {"a '>' deleted in the declaration", QByteArray(good).replace("?>\n", "?\n"),
-       "malformed XML: Expected '>', but got ' ' (at or just before line 2, column 0)"},
+       "malformed XML: Expected '>', but got ' ' (at or just before line 2, column 1)"},
       {"so, after blank lines", "\n\r\n  " + QByteArray(good).replace("?>\n", "?\n"),
-       "malformed XML: Expected '>', but got ' ' (at or just before line 4, column 0)"},
+       "malformed XML: Expected '>', but got ' ' (at or just before line 4, column 1)"},
       {"a byte that is no UTF-8", QByteArray(good).replace("<key>k", "<key>caf\xe9"),
        "malformed: bytes that are no text in UTF-8 (at or just before line 5, column 10)"},
       {"so, on the first line", "<plist>\xff</plist>",

@@ -1,6 +1,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/support/BinaryPlist.h"
+#include "tests/support/FailingCalls.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
@@ -22,11 +23,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <sys/file.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -745,39 +742,9 @@ TEST_F(UserDefaultsTest, ASaveByHandWhileAFileIsKeptAsideIsKeptToo) {
 
 namespace {
 
-// Runs `check` in a child process whose kernel answers the system call `nr`
-// with `error` when its argument `arg` has any of the bits `flags`: a file
-// system that lacks a feature, or takes no new files, stands in so. True
-// when it passed.
-bool inChildWhereCallsFail(int nr, int arg, unsigned flags, int error, const std::function<bool()>& check) {
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(nr), 0, 2),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * arg)),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, flags, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
-      ::_exit(2);
-    ::_exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // A rename that trades two names answers EINVAL, as where file systems lack it.
-bool withoutRenameExchange(const std::function<bool()>& check) {
-  return inChildWhereCallsFail(SYS_renameat2, 4, RENAME_EXCHANGE, EINVAL, check);
+tvtest::ChildCheck withoutRenameExchange(const std::function<bool()>& check) {
+  return tvtest::inChildWhereCallsFail({SYS_renameat2, 4, RENAME_EXCHANGE, EINVAL}, check);
 }
 
 }  // namespace
@@ -786,16 +753,13 @@ bool withoutRenameExchange(const std::function<bool()>& check) {
 // systems), a regular file is kept by a second name and anything else by
 // its name, and a write that fails still changes nothing.
 TEST_F(UserDefaultsTest, WithoutATradeOfNamesFilesAreStillKeptAside) {
-#if !defined(__x86_64__)
-  GTEST_SKIP() << "the filter that stands in for such a file system is written for x86-64";
-#endif
   const QString folder = QFileInfo(path()).path();
   QDir().mkpath(folder);
   const QByteArray bad = "not a plist";
   tvtest::writeFile(path(), bad);
   const QString fifo = folder + "/fifo.plist";
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const bool passed = withoutRenameExchange([&] {
+  const tvtest::ChildCheck run = withoutRenameExchange([&] {
     // The stand-in holds: no trade of names here.
     const QByteArray a = QFile::encodeName(folder + "/a"), b = QFile::encodeName(folder + "/b");
     tvtest::writeFile(folder + "/a", "a");
@@ -823,22 +787,20 @@ TEST_F(UserDefaultsTest, WithoutATradeOfNamesFilesAreStillKeptAside) {
     expect(QFileInfo(fifo).isFile(), "a file in its place");
     return ok;
   });
-  EXPECT_TRUE(passed);
+  if (!run.ran) GTEST_SKIP() << run.why.toStdString();
+  EXPECT_TRUE(run.passed) << run.why.toStdString();
 }
 
 // On a read-only file system with no lock file yet, a write said "No such
 // file or directory": the second try to open the lock (read-only, for a file
 // this process may only read) hid why the first failed.
 TEST_F(UserDefaultsTest, AWriteOnAReadOnlyFileSystemSaysSo) {
-#if !defined(__x86_64__)
-  GTEST_SKIP() << "the filter that stands in for a read-only file system is written for x86-64";
-#endif
   const QString folder = QFileInfo(path()).path();
   QDir().mkpath(folder);
   tvtest::writeFile(path(), tv::plist::toXml(QVariantMap{{"a", qint64(1)}}));
   const QByteArray before = tvtest::readFile(path());
   // No file can be made: openat with O_CREAT answers EROFS.
-  const bool passed = inChildWhereCallsFail(SYS_openat, 2, O_CREAT, EROFS, [&] {
+  const tvtest::ChildCheck run = tvtest::inChildWhereCallsFail({SYS_openat, 2, O_CREAT, EROFS}, [&] {
     tv::UserDefaults d(path());
     const bool written = d.setObject("b", qint64(2));
     const QString why = d.lastWriteError();
@@ -848,7 +810,8 @@ TEST_F(UserDefaultsTest, AWriteOnAReadOnlyFileSystemSaysSo) {
     }
     return tvtest::readFile(path()) == before;
   });
-  EXPECT_TRUE(passed);
+  if (!run.ran) GTEST_SKIP() << run.why.toStdString();
+  EXPECT_TRUE(run.passed) << run.why.toStdString();
 }
 
 // The test's own stand-ins for the calls that give and take names: each goes

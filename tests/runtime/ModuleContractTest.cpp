@@ -336,6 +336,11 @@ TEST_F(ModuleContract, LocalizesFromTheBundleOfTheSubclass) {
 }
 
 TEST_F(ModuleContract, DemoRunsAsAWidgetDrivesIt) {
+  // Each settings change below asks for a widget reload 5 s later. On a clock
+  // of the test's own it never comes: on the system's it reached whichever
+  // test ran then (the widget-reload tests heard an "all" nobody asked for).
+  tv::ManualClock clock;
+  const tvtest::ScopedClock scopedClock(clock);
   tv::process::setKind(tv::process::Kind::Extension);
   tv::process::setExtensionPointIdentifier("com.apple.widgetkit-extension");
   VKMPreferencesForModules* store = VKMPreferencesForModules::standardUserDefaults();
@@ -374,6 +379,9 @@ TEST_F(ModuleContract, DemoRunsAsAWidgetDrivesIt) {
   tv::NotificationCenter::defaultCenter().post("VKMTodaySettingsChangedReceived");
   EXPECT_EQ(vc->property("preferencesLoads").toInt(), loads + 1);
   EXPECT_EQ(vc->property("label").toString(), "second");
+  // The change's reload is asked for on the main queue: on this clock still.
+  tvtest::settle();
+  EXPECT_GE(clock.pendingTimers(), 1);
 }
 
 TEST_F(ModuleContract, TwoBundlesOfOneIdEachLoadTheirOwnNib) {

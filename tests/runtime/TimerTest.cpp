@@ -110,7 +110,7 @@ TEST_F(TimerTest, PeriodFromTheSetting) {
   }
 }
 
-TEST_F(TimerTest, RestartsOnlyForAChangedPeriod) {
+TEST_F(TimerTest, RestartsForAChangedPeriodOrWithNoneStored) {
   setInterval(1.0);
   VKMTimer timer;
   bindTable(timer);
@@ -134,17 +134,28 @@ TEST_F(TimerTest, RestartsOnlyForAChangedPeriod) {
   clock.advance(3.01);
   ASSERT_TRUE(refreshed(cpu, 4));
 
-  // Back to no setting: 2.0 seconds. A later announcement finds the same
-  // period in force, though nothing is stored: no restart.
-  setInterval(QVariant());
-  tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
-  ASSERT_TRUE(refreshed(cpu, 5));
-  EXPECT_FLOAT_EQ(timer.timerInterval(), 2.0f);
-  tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+  // Nothing usable stored: 2.0 seconds, and each announcement starts the
+  // timer anew, refreshing at once, as its creation does. (It once found the
+  // same period in force and did nothing.)
+  int views = 4;
+  const std::pair<const char*, QVariant> unusable[] = {
+      {"missing", QVariant()}, {"zero", QVariant(qint64(0))}, {"negative", QVariant(qint64(-3))}};
+  for (const auto& [name, stored] : unusable) {
+    setInterval(stored);
+    for (int i = 0; i < 2; ++i) {
+      clock.advance(0.5);
+      tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+      ASSERT_TRUE(refreshed(cpu, ++views)) << name << ", announcement " << i + 1;
+      EXPECT_FLOAT_EQ(timer.timerInterval(), 2.0f);
+      EXPECT_EQ(clock.pendingTimers(), 1);
+    }
+  }
+  // The period begins anew at the last restart.
+  clock.advance(1.99);
   tvtest::spin(30);
-  EXPECT_EQ(cpu.views, 5);
-  clock.advance(2.01);
-  ASSERT_TRUE(refreshed(cpu, 6));
+  EXPECT_EQ(cpu.views, views);
+  clock.advance(0.02);
+  ASSERT_TRUE(refreshed(cpu, views + 1));
 }
 
 TEST_F(TimerTest, AnnouncementsFromOtherThreadsAreHandledOnTheMainThread) {

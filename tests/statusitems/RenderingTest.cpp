@@ -63,11 +63,19 @@ TEST_F(RenderingTest, CornersAreRoundedPerMode) {
   }
 }
 
+// The window draws the opacity the preferences' slider shows for a value:
+// a rule of its own drew 10 % where the slider showed 30 %, and nothing at
+// all for a negative value.
 TEST_F(RenderingTest, OpacityAndTheOpaqueFallback) {
   VKMWindowContentView::setCompositingOverride(1);
-  EXPECT_NEAR(tv::renderToImage(contentView(1, Qt::white, 50).get(), 1.0).pixelColor(50, 40).alpha(), 128, 1);
-  // 0 means fully opaque.
-  EXPECT_EQ(tv::renderToImage(contentView(1, Qt::white, 0).get(), 1.0).pixelColor(50, 40).alpha(), 255);
+  const struct {
+    qint64 opacity;
+    int alpha;
+  } cases[] = {{50, 128}, {100, 255}, {0, 255}, {-5, 255}, {10, 77}, {30, 77}, {250, 255}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(tv::renderToImage(contentView(1, Qt::white, c.opacity).get(), 1.0).pixelColor(50, 40).alpha(), c.alpha, 1)
+        << c.opacity;
+  }
   // No compositor: nothing see-through, whatever the opacity.
   VKMWindowContentView::setCompositingOverride(0);
   EXPECT_EQ(tv::renderToImage(contentView(1, Qt::white, 50).get(), 1.0).pixelColor(50, 40).alpha(), 255);
