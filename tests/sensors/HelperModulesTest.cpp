@@ -18,7 +18,10 @@
 #include "platform/core/Clock.h"
 #include "tests/sensors/SensorsSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -147,6 +150,51 @@ TEST_F(SensorHelperModules, AStoppedHelperShowsNoReadingAndThePromptUntilItIsBac
   ASSERT_TRUE(tickUntil([&] { return !tempPanel->viewsDico().isEmpty() && !fanPanel->viewsDico().isEmpty(); }));
   EXPECT_FALSE(tempPanel->helperMissingView());
   EXPECT_EQ(tip(tempItem, "Temperature"), "Temperature: 48°C");
+  tempPanel->setParent(nullptr);
+  fanPanel->setParent(nullptr);
+}
+
+// A machine without hwmon sensors (a virtual machine, some desktops): the
+// helper runs and answers with nothing. Until its first answer the panels wait
+// for it; then they say it found no sensors, and show the rows once some come.
+TEST_F(SensorHelperModules, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
+  stopHelper();
+  QTemporaryDir machine;
+  const QString sys = machine.filePath(QStringLiteral("sys"));
+  ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("/class/hwmon")));
+  qputenv("TALLYVANE_SYS_ROOT", sys.toUtf8());
+  helper.start();
+  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
+
+  QWidget window;
+  auto* tempPanel = qobject_cast<VKMSensorListPanel*>(temperature->views()->statusbarExpandedViewXCODEFBUG());
+  auto* fanPanel = qobject_cast<VKMSensorListPanel*>(fans->views()->statusbarExpandedview());
+  ASSERT_TRUE(tempPanel && fanPanel);
+  tempPanel->setParent(&window);
+  fanPanel->setParent(&window);
+  window.show();
+  const auto prompt = [](VKMSensorListPanel* panel) {
+    return panel->helperMissingView() ? panel->helperMissingView()->btnHelperNotRunning()->text() : QString();
+  };
+
+  // The first refresh sends the first request: nothing has answered yet.
+  clock.advance(1.0);
+  temperature->refresh();
+  EXPECT_TRUE(tvtest::waitFor([&] { return prompt(tempPanel) == "Contacting Helper"; })) << prompt(tempPanel).toStdString();
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client->isUpdating(); }));
+
+  ASSERT_TRUE(tickUntil([&] { return prompt(tempPanel) == "No Sensors Found" && prompt(fanPanel) == "No Sensors Found"; }))
+      << prompt(tempPanel).toStdString() << " / " << prompt(fanPanel).toStdString();
+  EXPECT_TRUE(temperatures().isEmpty());
+  EXPECT_TRUE(fanData().isEmpty());
+
+  // Sensors appear (a driver loaded): the rows come back, the prompt goes.
+  ASSERT_TRUE(QDir(sys).removeRecursively());
+  ASSERT_TRUE(QFile::link(tvtest::fixture(QStringLiteral("sensors/sys-hwmon")), sys));
+  ASSERT_TRUE(tickUntil([&] { return !tempPanel->viewsDico().isEmpty() && !fanPanel->viewsDico().isEmpty(); }));
+  EXPECT_FALSE(tempPanel->helperMissingView());
+  EXPECT_FALSE(fanPanel->helperMissingView());
   tempPanel->setParent(nullptr);
   fanPanel->setParent(nullptr);
 }
