@@ -67,6 +67,19 @@ class SensorHelperModules : public tvtest::HomeTest {
     }
     return false;
   }
+  // The two panels in `window`, shown: panels write their rows only then.
+  void showPanels(QWidget& window, VKMSensorListPanel** tempPanel, VKMSensorListPanel** fanPanel) {
+    *tempPanel = qobject_cast<VKMSensorListPanel*>(temperature->views()->statusbarExpandedViewXCODEFBUG());
+    *fanPanel = qobject_cast<VKMSensorListPanel*>(fans->views()->statusbarExpandedview());
+    ASSERT_TRUE(*tempPanel && *fanPanel);
+    (*tempPanel)->setParent(&window);
+    (*fanPanel)->setParent(&window);
+    window.show();
+  }
+  // What the panel's helper prompt says; empty without one.
+  static QString prompt(VKMSensorListPanel* panel) {
+    return panel->helperMissingView() ? panel->helperMissingView()->btnHelperNotRunning()->text() : QString();
+  }
   QVariantMap temperatures() const { return temperature->model()->modelData(); }
   QVariantMap fanData() const { return fans->model()->modelData(); }
 
@@ -113,13 +126,9 @@ TEST_F(SensorHelperModules, BothModulesPublishTheHelpersReadingsAndEmptyWhenItSt
 // shows no reading (never 0 degrees or 0 rpm) and its panel says the helper is
 // not running; once it is back, the readings and the rows return.
 TEST_F(SensorHelperModules, AStoppedHelperShowsNoReadingAndThePromptUntilItIsBack) {
-  QWidget window;  // the panels' window, shown: panels write their rows only then
-  auto* tempPanel = qobject_cast<VKMSensorListPanel*>(temperature->views()->statusbarExpandedViewXCODEFBUG());
-  auto* fanPanel = qobject_cast<VKMSensorListPanel*>(fans->views()->statusbarExpandedview());
-  ASSERT_TRUE(tempPanel && fanPanel);
-  tempPanel->setParent(&window);
-  fanPanel->setParent(&window);
-  window.show();
+  QWidget window;
+  VKMSensorListPanel *tempPanel = nullptr, *fanPanel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(showPanels(window, &tempPanel, &fanPanel));
   auto* tempItem = qobject_cast<VKMSensorStatusbarview*>(temperature->views()->statusbarview());
   auto* fanItem = qobject_cast<VKMSensorStatusbarview*>(fans->views()->statusbarview());
   ASSERT_TRUE(tempItem && fanItem);
@@ -129,9 +138,6 @@ TEST_F(SensorHelperModules, AStoppedHelperShowsNoReadingAndThePromptUntilItIsBac
   tv::NotificationCenter::defaultCenter().post(temp::kMenuBarText, 1);
   tv::NotificationCenter::defaultCenter().post(fans::kMenuBarText, fans::kTextNone);
   const auto tip = [](QWidget* item, const char* name) { return VKMCompactForm::describe(item, name); };
-  const auto prompt = [](VKMSensorListPanel* panel) {
-    return panel->helperMissingView() ? panel->helperMissingView()->btnHelperNotRunning()->text() : QString();
-  };
 
   ASSERT_TRUE(tickUntil([&] { return !tempPanel->viewsDico().isEmpty() && !fanPanel->viewsDico().isEmpty(); }));
   EXPECT_EQ(tip(tempItem, "Temperature"), "Temperature: 48°C");
@@ -168,15 +174,8 @@ TEST_F(SensorHelperModules, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
   ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
 
   QWidget window;
-  auto* tempPanel = qobject_cast<VKMSensorListPanel*>(temperature->views()->statusbarExpandedViewXCODEFBUG());
-  auto* fanPanel = qobject_cast<VKMSensorListPanel*>(fans->views()->statusbarExpandedview());
-  ASSERT_TRUE(tempPanel && fanPanel);
-  tempPanel->setParent(&window);
-  fanPanel->setParent(&window);
-  window.show();
-  const auto prompt = [](VKMSensorListPanel* panel) {
-    return panel->helperMissingView() ? panel->helperMissingView()->btnHelperNotRunning()->text() : QString();
-  };
+  VKMSensorListPanel *tempPanel = nullptr, *fanPanel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(showPanels(window, &tempPanel, &fanPanel));
 
   // The first refresh sends the first request: nothing has answered yet.
   clock.advance(1.0);
