@@ -45,6 +45,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -138,6 +139,23 @@ void VKMPreferences::initPreferencesObject() {
 
 QList<QAction*> VKMPreferences::toolbarItems() const { return toolbarGroup_->actions(); }
 
+void VKMPreferences::placeTabs() {
+  // Centred, the tabs would move with the window's width: a second click at
+  // the same place would land on another tab.
+  int narrowest = std::numeric_limits<int>::max();
+  int tabs = 0;
+  const int spacing = toolBar_->layout() ? toolBar_->layout()->spacing() : 0;
+  for (QAction* item : toolbarItems()) {
+    if (QWidget* tab = tabViewForPosition(item->property("tag").toLongLong()))
+      narrowest = std::min(narrowest, tab->width());
+    if (QWidget* button = toolBar_->widgetForAction(item)) tabs += button->sizeHint().width() + spacing;
+  }
+  if (narrowest == std::numeric_limits<int>::max()) return;
+  const QMargins margins = toolBar_->contentsMargins() + (toolBar_->layout() ? toolBar_->layout()->contentsMargins() : QMargins());
+  const int inset = std::max(0, (narrowest - margins.left() - margins.right() - tabs) / 2);
+  if (tabsInset_->minimumWidth() != inset) tabsInset_->setFixedWidth(inset);
+}
+
 void VKMPreferences::actionButtonToolBarPressed(QObject* sender) {
   if (!sender) return;
   setTabPosition(sender->property("tag").toLongLong());
@@ -183,8 +201,9 @@ void VKMPreferences::setTabPosition(qint64 position) {
   window_->setWindowTitle(host::localized(QStringLiteral("Tally Vane Preferences")));
   QWidget* tab = tabViewForPosition(position);
   const QSize size = tab ? tab->size() : QSize(0, 0);
-  // The window fits the tab and cannot be resized; Qt keeps its top edge
-  // where it is when the height changes.
+  placeTabs();
+  // The window fits the tab and cannot be resized; Qt keeps its top left
+  // corner where it is, and so the tabs under the pointer.
   contentView_->setFixedSize(size);
   const int toolbarHeight = toolBar_->sizeHint().height();
   window_->setFixedSize(std::max(size.width(), toolBar_->minimumSizeHint().width()), toolbarHeight + size.height());

@@ -199,6 +199,10 @@ class VKMPreferences : public QObject {
   void buildNotificationView();
   void buildAboutView();
   void setToolbarImages();
+  // Sets the room before the first tab: the tabs stand centred in the
+  // narrowest tab's width, at the same place from the window's left edge
+  // whatever the tab shown.
+  void placeTabs();
   void applyDefaultAccessibilityLabels();
   void applyModuleAccessibilityLabels(const QString& displayName);
   void applyNotificationAccessibilityLabels(const QString& displayName);
@@ -231,6 +235,7 @@ class VKMPreferences : public QObject {
   std::unique_ptr<QMainWindow> window_;
   QPointer<MHPreferenceContentView> contentView_;
   QToolBar* toolBar_ = nullptr;
+  QWidget* tabsInset_ = nullptr;  // the toolbar's room before the first tab
   QActionGroup* toolbarGroup_ = nullptr;
   std::unique_ptr<QWidget> generalView_, appearanceView_, modulesView_, notificationView_,
       backupRestoreView_;

@@ -140,12 +140,11 @@ void VKMPreferences::buildWindow() {
   window_->addToolBar(Qt::TopToolBarArea, toolBar_);
   toolbarGroup_ = new QActionGroup(toolBar_);
   toolbarGroup_->setExclusive(true);
-  const auto spacer = [this] {
-    auto* s = new QWidget(toolBar_);
-    s->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolBar_->addWidget(s);
-  };
-  spacer();
+  // Room of a fixed width before the tabs (placeTabs), all the rest after
+  // them: a tab switch that changes the window's width moves no tab.
+  tabsInset_ = new QWidget(toolBar_);
+  tabsInset_->setFixedWidth(0);
+  toolBar_->addWidget(tabsInset_);
   struct Item {
     qint64 tag;
     const char* identifier;
@@ -161,7 +160,9 @@ void VKMPreferences::buildWindow() {
     toolbarGroup_->addAction(action);
     connect(action, &QAction::triggered, this, [this, action] { actionButtonToolBarPressed(action); });
   }
-  spacer();
+  auto* rest = new QWidget(toolBar_);
+  rest->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  toolBar_->addWidget(rest);
 
   buildGeneralView();
   buildAppearanceView();

@@ -61,6 +61,11 @@ bool VKMSensorListPanel::needsRebuild() const {
   return row != viewsDico_.keyEnd();
 }
 
+void VKMSensorListPanel::setHelperAnsweredWithNone(bool answered) {
+  helperAnsweredWithNone_ = answered;
+  if (helperMissingView_) helperMissingView_->setAnsweredWithNone(answered);
+}
+
 void VKMSensorListPanel::updateView() {
   if (colorObject && needsRebuild()) updateSubviewsCreation();
   if (!windowIsVisible()) return;
@@ -106,6 +111,7 @@ void VKMSensorListPanel::updateSubviewsCreation() {
 void VKMSensorListPanel::addMissingHelperView() {
   if (helperMissingView_) return;
   helperMissingView_ = new VKMHelperMissing(this);
+  helperMissingView_->setAnsweredWithNone(helperAnsweredWithNone_);
   helperMissingView_->show();
   if (cpuGraph) cpuGraph->hide();
   const double height = helperMissingView_->sizeHint().height();

@@ -32,6 +32,9 @@ class VKMSensorListPanel : public VKMGenericStatusbarCompactExpandedView {
   // The rebuild test; then, only while the window is visible, the rows.
   void updateView() override;
 
+  // Whether an empty modelData is the helper's answer (no readings) rather
+  // than no answer yet: the prompt says which.
+  void setHelperAnsweredWithNone(bool answered);
   // Whether the rows no longer match modelData (or modelData is empty).
   bool needsRebuild() const;
   void updateSubviewsCreation();
@@ -82,6 +85,7 @@ class VKMSensorListPanel : public VKMGenericStatusbarCompactExpandedView {
   bool isCPUGraphShown_ = false;
   bool graphSetting_ = false;  // the graph switch: the graph's visibility
   bool isUpdatingSubviews_ = false;
+  bool helperAnsweredWithNone_ = false;
   QMap<QString, QPointer<VKMSensorUnitView>> viewsDico_;
   QPointer<VKMHelperMissing> helperMissingView_;
   QStringList rowOrder_;

@@ -294,6 +294,10 @@ QVariantMap VKMGenericModuleController::modelData() const {
   return viewcontroller ? viewcontroller->modelData() : QVariantMap();
 }
 
+bool VKMGenericModuleController::helperAnsweredWithNone() const {
+  return modulemodelobj && modulemodelobj->helperAnsweredWithNone();
+}
+
 VKMGenericModuleController::ProcessingClaim VKMGenericModuleController::beginProcessing() {
   int expected = Idle;
   return ProcessingClaim(processing_.compare_exchange_strong(expected, ModelRunning) ? this : nullptr);

@@ -96,6 +96,8 @@ class VKMGenericModuleController : public QObject {
   QObject* utilitiesMenu();
   Q_INVOKABLE void actionOpenUtilities(QObject* sender);
   Q_INVOKABLE QVariantMap modelData() const;
+  // The model's helperAnsweredWithNone; false without a model.
+  bool helperAnsweredWithNone() const;
   // Without the module's own: the model refreshes under the busy flag.
   Q_INVOKABLE virtual void updateModel();
   // Without the module's own: on the main queue, willUpdateViews, then the

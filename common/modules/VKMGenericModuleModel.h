@@ -33,6 +33,10 @@ class VKMGenericModuleModel : public QObject {
   void setIsStatusExpandedViewVisible(bool v) { isStatusExpandedViewVisible_ = v; }
   bool isNotificationCenterViewVisible() const { return isNotificationCenterViewVisible_; }
   void setIsNotificationCenterViewVisible(bool v) { isNotificationCenterViewVisible_ = v; }
+  // Whether the empty modelData last published means the sensor helper
+  // answered with no readings for the module, not that no answer came yet.
+  bool helperAnsweredWithNone() const { return helperAnsweredWithNone_; }
+  void setHelperAnsweredWithNone(bool v) { helperAnsweredWithNone_ = v; }
 
  Q_SIGNALS:
   void modelDataChanged(const QVariantMap& modelData);
@@ -43,4 +47,5 @@ class VKMGenericModuleModel : public QObject {
   std::atomic<bool> isStatusCompactViewVisible_{false};
   std::atomic<bool> isStatusExpandedViewVisible_{false};
   std::atomic<bool> isNotificationCenterViewVisible_{false};
+  std::atomic<bool> helperAnsweredWithNone_{false};
 };

@@ -157,10 +157,13 @@ void VKMSensorViewController::updateViews() {
                                           : vkm::sensors::value(selected, vkm::sensors::kPercentage) * 100.0f);
     }
     if (auto* v = statusbarview()) v->updateView();
-    if (auto* v = statusbarcompactview()) v->updateView();
     // The alternative outlet of the own-window panel wins when it is connected.
-    if (auto* v = statusbarExpandedViewXCODEFBUG() ? statusbarExpandedViewXCODEFBUG() : statusbarExpandedview())
+    for (auto* v : {statusbarcompactview(), statusbarExpandedViewXCODEFBUG() ? statusbarExpandedViewXCODEFBUG()
+                                                                            : statusbarExpandedview()}) {
+      if (!v) continue;
+      if (auto* panel = qobject_cast<VKMSensorListPanel*>(v)) panel->setHelperAnsweredWithNone(helperAnsweredWithNone_);
       v->updateView();
+    }
     if (auto* v = preferenceNotificationview()) v->updateNotificationStatus();
     // The pane was shown before these sensors came (the helper's first reply).
     if (popBtnDiskToDisplayInMenuBar && popBtnDiskToDisplayInMenuBar->isVisible() && data.keys() != popUpDataKeys_)

@@ -61,6 +61,10 @@ class VKMSensorViewController : public VKMGenericViewController {
   // Reads every shared setting and announces it, so loading configures every view.
   void loadPreferences() override;
   void updateViews() override;
+  // What the model's empty modelData means (the helper answered with no
+  // readings), for the panels' prompt; the module controller sets it before
+  // each view update.
+  void setHelperAnsweredWithNone(bool answered) { helperAnsweredWithNone_ = answered; }
 
   // Announces the control's value: the gauge type, menu-bar text or graph;
   // nothing for other controls.
@@ -118,4 +122,5 @@ class VKMSensorViewController : public VKMGenericViewController {
   QString selectedForMenuBar_;
   QStringList popUpDataKeys_;  // modelData's keys at the pop-up's last rebuild
   bool graphingReadings_ = false;  // the history holds readings, not percentages
+  bool helperAnsweredWithNone_ = false;
 };

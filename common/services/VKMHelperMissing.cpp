@@ -41,24 +41,34 @@ namespace {
 // The last answer of the helper's ping: -1 before any, else 0 or 1. Views made
 // later show it at once instead of waiting for their own answer.
 std::atomic<int> gHelperRunning{-1};
-
-const char* runningTitle(int running) { return running == 0 ? "Helper Not Running!" : "Contacting Helper"; }
 }  // namespace
 
 void VKMHelperMissing::updateTextAndAction() {
   btnHelperNotRunning_->disconnect(this);
   connect(btnHelperNotRunning_, &QPushButton::clicked, this, &VKMHelperMissing::actionForButton);
-  const bool installed = VKMHelperObject::isHelperDownloaded() && VKMHelperObject::isHelperUpToDate();
-  asksHelper_ = installed;
-  if (!installed) {
-    btnHelperNotRunning_->setText(
-        VKMLoc(QString::fromLatin1(VKMHelperObject::isHelperDownloaded() ? "Update Helper" : "Download Helper")));
+  const bool downloaded = VKMHelperObject::isHelperDownloaded();
+  const bool upToDate = downloaded && VKMHelperObject::isHelperUpToDate();
+  asksHelper_ = upToDate;
+  if (!upToDate) {
+    btnHelperNotRunning_->setText(VKMLoc(VKMHelperObject::promptText(downloaded, upToDate, -1, false)));
     return;
   }
   // The helper's ping waits for an answer: it runs on a global queue and the
   // title follows when it comes; meanwhile the last known answer stands.
-  btnHelperNotRunning_->setText(VKMLoc(QString::fromLatin1(runningTitle(gHelperRunning.load()))));
+  showTitle();
   askHelper();
+}
+
+void VKMHelperMissing::showTitle() {
+  if (!asksHelper_ || !btnHelperNotRunning_) return;
+  const int running = running_ >= 0 ? running_ : gHelperRunning.load();
+  btnHelperNotRunning_->setText(VKMLoc(VKMHelperObject::promptText(true, true, running, answeredWithNone_)));
+}
+
+void VKMHelperMissing::setAnsweredWithNone(bool answered) {
+  if (answered == answeredWithNone_) return;
+  answeredWithNone_ = answered;
+  showTitle();
 }
 
 void VKMHelperMissing::followHelper() {
@@ -74,8 +84,8 @@ void VKMHelperMissing::askHelper() {
     tv::dispatch::mainAsync([self, running] {
       if (!self) return;
       self->asking_ = false;
-      if (self->asksHelper_ && self->btnHelperNotRunning_)
-        self->btnHelperNotRunning_->setText(VKMLoc(QString::fromLatin1(runningTitle(running ? 1 : 0))));
+      self->running_ = running ? 1 : 0;
+      self->showTitle();
     });
   });
 }

@@ -74,3 +74,10 @@ int VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(const QString& label) {
 }
 
 bool VKMHelperObject::isHelperRunning() { return pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName) > 0; }
+
+QString VKMHelperObject::promptText(bool downloaded, bool upToDate, int running, bool answeredWithNone) {
+  if (!downloaded) return QStringLiteral("Download Helper");
+  if (!upToDate) return QStringLiteral("Update Helper");
+  if (running == 0) return QStringLiteral("Helper Not Running!");
+  return answeredWithNone ? QStringLiteral("No Sensors Found") : QStringLiteral("Contacting Helper");
+}

@@ -28,6 +28,12 @@ class VKMHelperObject {
   static QVariantList getJobsDicts();
   static int pidOfAppPresentInLaunchDForBundleID(const QString& label);
   static bool isHelperRunning();
+  // What the sensor-helper prompt says (the key of its localised text):
+  // "Download Helper" (not installed), "Update Helper" (outdated), "Helper Not
+  // Running!" (`running` 0: it does not answer); while it runs (1) or before
+  // that is known (-1), "No Sensors Found" once it has answered with no
+  // readings, else "Contacting Helper".
+  static QString promptText(bool downloaded, bool upToDate, int running, bool answeredWithNone);
   // Where the helper listens.
   static QString helperSocketPath();
 };

@@ -42,6 +42,7 @@ void VKMXPCRequesterObject::resetDictionaries() {
   bt_ = QVariantMap();
   fans_ = QVariantMap();
   temperature_ = QVariantMap();
+  sensorsReply_ = false;
 }
 
 void VKMXPCRequesterObject::updateData() {
@@ -134,6 +135,7 @@ bool VKMXPCRequesterObject::askSensors(const std::shared_ptr<RequestState>& stat
     if (!self) return;
     self->updateFans(dico);
     self->updateTemp(dico);
+    self->sensorsReply_ = true;
   });
   proxy->invalidate();
   finish(*state, generation);

@@ -37,6 +37,10 @@ class VKMXPCRequesterObject : public QObject {
   bool updateSensors(const std::shared_ptr<tv::ipc::Connection>& proxy, quint64 generation);
   void updateFans(const QVariantMap& dico);
   void updateTemp(const QVariantMap& dico);
+  // Whether the helper answered the last sensor request: false before its
+  // first answer and after a request failed or found it missing, so empty
+  // dictionaries of an answer tell "no sensors" from "no answer".
+  bool hasSensorsReply() const { return sensorsReply_; }
 
   double lastRequest() const { return lastRequest_; }
   bool isUpdating() const { return state_->busy; }
@@ -76,5 +80,6 @@ class VKMXPCRequesterObject : public QObject {
   std::shared_ptr<RequestState> state_ = std::make_shared<RequestState>();
   std::shared_ptr<tv::ipc::Connection> analyzeServiceConnection_;
   QVariant bt_, fans_, temperature_;
+  bool sensorsReply_ = false;
   double requestTimeout_ = 3.0;
 };

@@ -247,16 +247,20 @@ bool YRSystemInfo::readTicks(std::vector<Ticks>& into, quint32* onlineCount) {
     uint64_t index = 0;
     // "cpu " is the aggregate line; "cpuN" a processor.
     if (p >= t.size() || t[p] < '0' || t[p] > '9' || !yrread::parseU64(t, p, index)) continue;
-    uint64_t f[8] = {0, 0, 0, 0, 0, 0, 0, 0};  // user nice system idle iowait irq softirq steal
+    // user nice system idle iowait irq softirq; steal, guest and guest_nice
+    // are not read (the kernel already counts guest in user, guest_nice in nice).
+    uint64_t f[7] = {0, 0, 0, 0, 0, 0, 0};
     int n = 0;
-    while (n < 8 && yrread::parseU64(t, p, f[n])) ++n;
+    while (n < 7 && yrread::parseU64(t, p, f[n])) ++n;
     if (n < 4 || index >= kMaxCpus) continue;  // a truncated line is not a sample
     if (into.size() <= index) into.resize(index + 1);
     Ticks& k = into[index];
-    k.state[0] = f[0];
+    // Niced work is user work: on Linux a build or a nice -n 19 job is common,
+    // and a share of its own would be shown nowhere.
+    k.state[0] = f[0] + f[1];
     k.state[1] = f[2] + f[5] + f[6];
     k.state[2] = f[3] + f[4];
-    k.state[3] = f[1];
+    k.state[3] = 0;
     k.running = true;
     ++*onlineCount;
   } while (yrread::nextLine(t, pos));

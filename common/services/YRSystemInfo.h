@@ -53,7 +53,8 @@ class YRSystemInfo : public QObject {
   qint64 modulophy() const { return modulophy_; }
 
  private:
-  // One processor's counters: user; system + irq + softirq; idle + iowait; nice.
+  // One processor's counters: user + nice; system + irq + softirq; idle +
+  // iowait; and the nice state, always 0 (its keys stay for their readers).
   struct Ticks {
     uint64_t state[4] = {0, 0, 0, 0};  // user, system, idle, nice
     bool running = false;

@@ -34,6 +34,9 @@ void VKMModuleControllerFans::updateModel() {
 
 void VKMModuleControllerFans::updateViews() {
   tv::dispatch::mainAsync(this, [this] {
-    if (moduleUsed == 0 && viewcontroller) viewcontroller->updateViews();
+    if (moduleUsed != 0 || !viewcontroller) return;
+    if (auto* views = qobject_cast<VKMSensorViewController*>(viewcontroller.get()))
+      views->setHelperAnsweredWithNone(helperAnsweredWithNone());
+    viewcontroller->updateViews();
   });
 }

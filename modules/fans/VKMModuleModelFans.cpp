@@ -63,6 +63,8 @@ QString VKMModuleModelFans::getItemWithHighestRMPInPercFromDico(const QVariantMa
 
 void VKMModuleModelFans::completeModelDataBuildUpWithDico(const QVariant& input) {
   QVariantMap dico = input.toMap();
+  // Empty as the helper answered it, or for want of an answer: the panels say which.
+  setHelperAnsweredWithNone(dico.isEmpty() && xpcRequesterObject && xpcRequesterObject->hasSensorsReply());
   if (dico.isEmpty()) {
     setModelData({});
     return;

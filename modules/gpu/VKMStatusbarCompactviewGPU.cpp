@@ -1,6 +1,7 @@
 #include "modules/gpu/VKMStatusbarCompactviewGPU.h"
 
 #include "common/kit/YRView.h"
+#include "modules/gpu/VKMGPUKeys.h"
 #include "platform/bundle/ClassRegistry.h"
 
 TV_REGISTER_CLASS(VKMStatusbarCompactviewGPU)
@@ -10,10 +11,14 @@ constexpr double kHelperMargin = 8;
 }
 
 void VKMStatusbarCompactviewGPU::updateHelperMissingView(bool tableIsEmpty) {
-  if (tableIsEmpty)
-    addMissingHelperView();
-  else
+  if (!tableIsEmpty) {
     removeHelperView();
+    return;
+  }
+  addMissingHelperView();
+  // A sample taken (the table is there, empty) found no graphics device;
+  // before the first one, the prompt waits as for the helper's answer.
+  helperMissingView_->setAnsweredWithNone(modelData().contains(gpu::kGpus));
 }
 
 void VKMStatusbarCompactviewGPU::addMissingHelperView() {

@@ -50,6 +50,9 @@ void VKMModuleControllerTEMP::updateModel() {
 
 void VKMModuleControllerTEMP::updateViews() {
   tv::dispatch::mainAsync(this, [this] {
-    if (moduleUsed == 0 && viewcontroller) viewcontroller->updateViews();
+    if (moduleUsed != 0 || !viewcontroller) return;
+    if (auto* views = qobject_cast<VKMSensorViewController*>(viewcontroller.get()))
+      views->setHelperAnsweredWithNone(helperAnsweredWithNone());
+    viewcontroller->updateViews();
   });
 }

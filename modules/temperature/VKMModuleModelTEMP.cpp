@@ -68,6 +68,8 @@ QString VKMModuleModelTEMP::getItemWithHighestCPUSensorFromDico(const QVariantMa
 
 void VKMModuleModelTEMP::completeModelDataBuildUpWithDico(const QVariant& input) {
   QVariantMap dico = input.toMap();
+  // Empty as the helper answered it, or for want of an answer: the panels say which.
+  setHelperAnsweredWithNone(dico.isEmpty() && xpcRequesterObject && xpcRequesterObject->hasSensorsReply());
   if (dico.isEmpty()) {
     setModelData({});
     return;

@@ -6,6 +6,7 @@
 #include "modules/cpu/VKMStatusbarCompactview.h"
 #include "modules/cpu/VKMStatusbarExpandedview.h"
 #include "modules/cpu/VKMStatusbarOverviewView.h"
+#include "modules/cpu/VKMStatusbarview.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/View.h"
@@ -167,6 +168,50 @@ TEST_F(Panels, OpenAgainWithoutTheRowsAndCountsOfTheirLastShowing) {
     EXPECT_EQ(expanded->userCPULabel->stringValue(), c.user);
     EXPECT_EQ(expanded->loadAvgLabel->stringValue(), c.load);
   }
+  expanded->setParent(nullptr);
+}
+
+// A second of a nice -n 19 build (tests/fixtures/readings/stat-niced: 22
+// user ticks, 518 niced, 258 system, 2 idle of 800): the panel's three shares
+// add up to the whole, and what is not idle is the load the item shows.
+TEST_F(Panels, TheSharesOfANicedLoadAddUpToTheLoadTheItemShows) {
+  const auto stat = [&](const char* name) {
+    tvtest::writeFile(machine.procRoot() + QStringLiteral("/stat"),
+                      tvtest::readFile(tvtest::fixture(QStringLiteral("readings/stat-niced/") + QLatin1String(name))));
+  };
+  QWidget window, holder;
+  expanded->setParent(&window);
+  window.resize(300, 400);
+  window.show();
+  auto* item = qobject_cast<VKMStatusbarview*>(module->statusbarView());
+  ASSERT_TRUE(item);
+  QWidget* itemHolder = item->parentWidget();
+  item->setParent(&holder);
+  item->show();
+  holder.show();
+  tv::NotificationCenter::defaultCenter().post(cpu::kIconStatusChanged, QVariant(qint64(1)));
+  stat("before");
+  module->updateModel();
+  module->updateViews();
+  cputest::drain();
+  stat("after");
+  module->updateModel();
+  module->updateViews();
+  cputest::drain();
+
+  const auto percent = [](const QString& text) {
+    EXPECT_TRUE(text.endsWith(u'%')) << text.toStdString();
+    return QLocale().toDouble(text.chopped(1));
+  };
+  EXPECT_EQ(expanded->userCPULabel->stringValue(), "67.5%");
+  const double user = percent(expanded->userCPULabel->stringValue());
+  const double system = percent(expanded->systemCPULabel->stringValue());
+  const double idle = percent(expanded->idleCPULabel->stringValue());
+  EXPECT_NEAR(system, 32.25, 0.06);
+  EXPECT_NEAR(user + system + idle, 100.0, 0.15);
+  EXPECT_EQ(item->percentageLabel()->textString(), "100%");
+  EXPECT_NEAR(percent(item->percentageLabel()->textString()), 100.0 - idle, 0.5);
+  item->setParent(itemHolder);
   expanded->setParent(nullptr);
 }
 

@@ -1,5 +1,6 @@
 // The GPU views: value texts and gauges, the menu-bar view's layout, the rows
 // and the panels.
+#include "common/services/VKMHelperObject.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "modules/gpu/VKMGPUValues.h"
 #include "modules/gpu/VKMModuleModelGPU.h"
@@ -14,6 +15,8 @@
 #include "tests/gpu/GPUTestSupport.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -245,6 +248,34 @@ TEST_F(GPUPanels, CompactPanelWaitsForGPUsWithTheHelperMissingView) {
   EXPECT_EQ(tv::View::frameOf(amd->textfieldValue2()).right(), 270 - 8);
   EXPECT_EQ(intel->textfieldValue1()->stringValue(), QStringLiteral("-"));
   EXPECT_EQ(intel->textfieldValue2()->stringValue(), QStringLiteral("-"));
+}
+
+// With the helper running, the prompt waits for the first sample of the
+// graphics devices, then says that none was found.
+TEST_F(GPUPanels, CompactPanelSaysNoneWasFoundOnceTheTableIsKnownEmpty) {
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  QProcess helper;
+  helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
+  helper.start();
+  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
+  const auto prompt = [](VKMStatusbarCompactviewGPU* p) {
+    return p->helperMissingView() ? p->helperMissingView()->btnHelperNotRunning()->text() : QString();
+  };
+
+  auto* p = panel<VKMStatusbarCompactviewGPU>(true);
+  module.publish({});  // no sample yet
+  p->updateView();
+  EXPECT_TRUE(tvtest::waitFor([&] { return prompt(p) == "Contacting Helper"; })) << prompt(p).toStdString();
+  module.publish(VKMModuleModelGPU::modelDataFor({}, QString(), 0));
+  p->updateView();
+  EXPECT_TRUE(tvtest::waitFor([&] { return prompt(p) == "No Sensors Found"; })) << prompt(p).toStdString();
+  module.publish(VKMModuleModelGPU::modelDataFor(gputest::twoGpus(), QString(), 0));
+  p->updateView();
+  EXPECT_FALSE(p->helperMissingView());
+  EXPECT_EQ(p->viewsDico().size(), 2);
+  helper.terminate();
+  helper.waitForFinished(tvtest::kPatienceMs);
 }
 
 TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {

@@ -36,9 +36,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <limits>
 #include <memory>
@@ -341,6 +343,52 @@ TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {
     QApplication::sendEvent(p->contentView(), &repeat);
   }
   EXPECT_TRUE(p->window()->isVisible());
+}
+
+// The Modules and Notification tabs are wider than the others: the window
+// changes width, and the tabs must not move with it, or a second click at
+// the same place lands on another tab.
+TEST_F(Preferences, TheTabsStayWhereTheyAreWhenTheWindowChangesWidth) {
+  makeAppBundle();
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  QMainWindow* window = p->window();
+  p->showPreferences();
+  ASSERT_TRUE(window->isVisible());
+  auto* toolbar = window->findChild<QToolBar*>();
+  ASSERT_TRUE(toolbar);
+  const QList<QAction*> items = p->toolbarItems();
+  // Each tab's rectangle in the window, as drawn.
+  const auto tabs = [&] {
+    window->layout()->activate();
+    (void)window->grab();
+    QList<QRect> out;
+    for (QAction* item : items) {
+      QWidget* button = toolbar->widgetForAction(item);
+      out << (button && button->isVisible() ? QRect(button->mapTo(window, QPoint(0, 0)), button->size()) : QRect());
+    }
+    return out;
+  };
+  const QList<QRect> general = tabs();
+  const int narrow = window->width();
+  for (const QRect& r : general) ASSERT_TRUE(r.isValid() && window->rect().contains(r));
+
+  // A click on a tab, then a second one at the same place.
+  QSet<int> widths;
+  for (QAction* item : items) {
+    const QPoint at = general.at(items.indexOf(item)).center();
+    for (int click = 0; click < 2; ++click) {
+      auto* button = qobject_cast<QToolButton*>(window->childAt(at));
+      ASSERT_TRUE(button) << item->objectName().toStdString();
+      EXPECT_EQ(button->defaultAction(), item) << item->objectName().toStdString() << " click " << click;
+      button->click();
+      EXPECT_EQ(p->selectedToolbarItemIdentifier(), item->objectName());
+      EXPECT_EQ(tabs(), general) << item->objectName().toStdString() << " at " << window->width();
+      widths << window->width();
+    }
+  }
+  EXPECT_GT(widths.size(), 1) << "every tab as wide as General";
+  EXPECT_TRUE(widths.contains(narrow));
 }
 
 // The window grows right and down for a larger tab: near the screen's edges

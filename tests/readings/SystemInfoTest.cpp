@@ -54,7 +54,7 @@ TEST_F(SystemInfoTest, FirstSampleSinceBootThenTheIntervalWithCoresByTopology) {
   EXPECT_NEAR(f(s1, "idleCPUAll0"), 0.8f, 1e-6);
 
   // cpu0 busy in user time, its sibling cpu4 (same core, numbered apart) idle;
-  // irq and softirq count as system, iowait as idle.
+  // irq and softirq count as system, iowait as idle, nice as user.
   std::map<int, Counters> second = first;
   second[0] = {100 + 90, 0, 100 + 5, 800, 0, 3, 2, 0};
   second[4] = {100, 0, 100, 800 + 80, 20, 0, 0, 0};
@@ -64,11 +64,12 @@ TEST_F(SystemInfoTest, FirstSampleSinceBootThenTheIntervalWithCoresByTopology) {
   EXPECT_NEAR(f(s2, "userCPUAll0"), 0.9f, 1e-6);
   EXPECT_NEAR(f(s2, "systemCPUAll0"), 0.1f, 1e-6);
   EXPECT_NEAR(f(s2, "idleCPUAll4"), 1.0f, 1e-6);
-  EXPECT_NEAR(f(s2, "niceCPUAll1"), 0.25f, 1e-6);
+  EXPECT_NEAR(f(s2, "userCPUAll1"), 0.5f, 1e-6);
+  EXPECT_EQ(f(s2, "niceCPUAll1"), 0.0f);
   // Core 0 is processors 0 and 4: 90 user ticks of 200.
   EXPECT_NEAR(f(s2, "userCPUPhy0"), 0.45f, 1e-6);
   EXPECT_NEAR(f(s2, "idleCPUPhy0"), 0.5f, 1e-6);
-  EXPECT_NEAR(f(s2, "userCPUPhy1"), 0.25f, 1e-6);
+  EXPECT_NEAR(f(s2, "userCPUPhy1"), 0.5f, 1e-6);
   // A processor whose counters did not move keeps 0 in all four.
   for (const char* k : {"userCPUAll2", "systemCPUAll2", "idleCPUAll2", "niceCPUAll2", "userCPUPhy2", "idleCPUPhy3"})
     EXPECT_EQ(f(s2, k), 0.0f) << k;
@@ -79,11 +80,50 @@ TEST_F(SystemInfoTest, FirstSampleSinceBootThenTheIntervalWithCoresByTopology) {
     EXPECT_NEAR(sum, 1.0f, 1e-5) << p;
   }
   EXPECT_NEAR(f(s2, "userCPU") + f(s2, "systemCPU") + f(s2, "idleCPU") + f(s2, "niceCPU"), 1.0f, 1e-5);
-  EXPECT_NEAR(f(s2, "userCPU"), 115.0f / 300.0f, 1e-5);
+  EXPECT_NEAR(f(s2, "userCPU"), 140.0f / 300.0f, 1e-5);
   EXPECT_FALSE(s2.contains(QStringLiteral("CPUsEfficiency")));
   EXPECT_FALSE(s2.contains(QStringLiteral("CPUsPeformance")));
   EXPECT_EQ(info.cpuCoresInformation(),
             (QVariantMap{{QStringLiteral("physicalcpu"), qint64(4)}, {QStringLiteral("logicalcpu"), qint64(8)}}));
+}
+
+// One second of a nice -n 19 build on eight processors, as /proc/stat shows
+// it: per processor 2 or 3 ticks of user time, 64 or 65 niced, the rest
+// system, irq and softirq but for 2 idle ticks in all; cpu0 also ran a guest
+// (1 tick of user, 10 of nice, which the kernel already counts in both).
+TEST_F(SystemInfoTest, NicedWorkCountsAsUserSoTheSharesAddUpToTheLoad) {
+  machine("sys-smt");
+  tree.write(QStringLiteral("proc/stat"), tvtest::readFile(tvtest::fixture(QStringLiteral("readings/stat-niced/before"))));
+  YRSystemInfo info;
+  ASSERT_FALSE(info.cpuData().isEmpty());
+  tree.write(QStringLiteral("proc/stat"), tvtest::readFile(tvtest::fixture(QStringLiteral("readings/stat-niced/after"))));
+  const QVariantMap s = info.cpuData();
+  ASSERT_FALSE(s.isEmpty());
+
+  // 22 user + 518 nice of 800 ticks, 258 system, 2 idle: the guest's ticks
+  // are not counted twice.
+  EXPECT_NEAR(f(s, "userCPU"), 540.0f / 800.0f, 1e-5);
+  EXPECT_NEAR(f(s, "systemCPU"), 258.0f / 800.0f, 1e-5);
+  EXPECT_NEAR(f(s, "idleCPU"), 2.0f / 800.0f, 1e-5);
+  EXPECT_EQ(f(s, "niceCPU"), 0.0f);
+  // What the item shows as the load (user + system) is all that was not idle.
+  EXPECT_NEAR(f(s, "userCPU") + f(s, "systemCPU"), 1.0f - f(s, "idleCPU"), 1e-5);
+
+  const struct {
+    const char* unit;
+    float user, system, idle;
+  } units[] = {
+      {"All0", 0.68f, 0.31f, 0.01f}, {"All1", 0.68f, 0.31f, 0.01f}, {"All6", 0.66f, 0.34f, 0.0f},
+      // Cores: processors 0 and 4, 2 and 6.
+      {"Phy0", 1.36f / 2, 0.63f / 2, 0.01f / 2}, {"Phy2", 1.34f / 2, 0.66f / 2, 0.0f},
+  };
+  for (const auto& u : units) {
+    const auto share = [&](const char* state) { return f(s, (QByteArray(state) + "CPU" + u.unit).constData()); };
+    EXPECT_NEAR(share("user"), u.user, 1e-5) << u.unit;
+    EXPECT_NEAR(share("system"), u.system, 1e-5) << u.unit;
+    EXPECT_NEAR(share("idle"), u.idle, 1e-5) << u.unit;
+    EXPECT_EQ(share("nice"), 0.0f) << u.unit;
+  }
 }
 
 TEST_F(SystemInfoTest, CountersTooLargeForFloatsStillGiveExactShares) {

@@ -18,7 +18,10 @@
 #include "platform/core/Clock.h"
 #include "tests/sensors/SensorsSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -63,6 +66,19 @@ class SensorHelperModules : public tvtest::HomeTest {
       if (tvtest::waitFor([&] { return !client->isUpdating(); }) && done()) return true;
     }
     return false;
+  }
+  // The two panels in `window`, shown: panels write their rows only then.
+  void showPanels(QWidget& window, VKMSensorListPanel** tempPanel, VKMSensorListPanel** fanPanel) {
+    *tempPanel = qobject_cast<VKMSensorListPanel*>(temperature->views()->statusbarExpandedViewXCODEFBUG());
+    *fanPanel = qobject_cast<VKMSensorListPanel*>(fans->views()->statusbarExpandedview());
+    ASSERT_TRUE(*tempPanel && *fanPanel);
+    (*tempPanel)->setParent(&window);
+    (*fanPanel)->setParent(&window);
+    window.show();
+  }
+  // What the panel's helper prompt says; empty without one.
+  static QString prompt(VKMSensorListPanel* panel) {
+    return panel->helperMissingView() ? panel->helperMissingView()->btnHelperNotRunning()->text() : QString();
   }
   QVariantMap temperatures() const { return temperature->model()->modelData(); }
   QVariantMap fanData() const { return fans->model()->modelData(); }
@@ -110,13 +126,9 @@ TEST_F(SensorHelperModules, BothModulesPublishTheHelpersReadingsAndEmptyWhenItSt
 // shows no reading (never 0 degrees or 0 rpm) and its panel says the helper is
 // not running; once it is back, the readings and the rows return.
 TEST_F(SensorHelperModules, AStoppedHelperShowsNoReadingAndThePromptUntilItIsBack) {
-  QWidget window;  // the panels' window, shown: panels write their rows only then
-  auto* tempPanel = qobject_cast<VKMSensorListPanel*>(temperature->views()->statusbarExpandedViewXCODEFBUG());
-  auto* fanPanel = qobject_cast<VKMSensorListPanel*>(fans->views()->statusbarExpandedview());
-  ASSERT_TRUE(tempPanel && fanPanel);
-  tempPanel->setParent(&window);
-  fanPanel->setParent(&window);
-  window.show();
+  QWidget window;
+  VKMSensorListPanel *tempPanel = nullptr, *fanPanel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(showPanels(window, &tempPanel, &fanPanel));
   auto* tempItem = qobject_cast<VKMSensorStatusbarview*>(temperature->views()->statusbarview());
   auto* fanItem = qobject_cast<VKMSensorStatusbarview*>(fans->views()->statusbarview());
   ASSERT_TRUE(tempItem && fanItem);
@@ -126,9 +138,6 @@ TEST_F(SensorHelperModules, AStoppedHelperShowsNoReadingAndThePromptUntilItIsBac
   tv::NotificationCenter::defaultCenter().post(temp::kMenuBarText, 1);
   tv::NotificationCenter::defaultCenter().post(fans::kMenuBarText, fans::kTextNone);
   const auto tip = [](QWidget* item, const char* name) { return VKMCompactForm::describe(item, name); };
-  const auto prompt = [](VKMSensorListPanel* panel) {
-    return panel->helperMissingView() ? panel->helperMissingView()->btnHelperNotRunning()->text() : QString();
-  };
 
   ASSERT_TRUE(tickUntil([&] { return !tempPanel->viewsDico().isEmpty() && !fanPanel->viewsDico().isEmpty(); }));
   EXPECT_EQ(tip(tempItem, "Temperature"), "Temperature: 48°C");
@@ -147,6 +156,44 @@ TEST_F(SensorHelperModules, AStoppedHelperShowsNoReadingAndThePromptUntilItIsBac
   ASSERT_TRUE(tickUntil([&] { return !tempPanel->viewsDico().isEmpty() && !fanPanel->viewsDico().isEmpty(); }));
   EXPECT_FALSE(tempPanel->helperMissingView());
   EXPECT_EQ(tip(tempItem, "Temperature"), "Temperature: 48°C");
+  tempPanel->setParent(nullptr);
+  fanPanel->setParent(nullptr);
+}
+
+// A machine without hwmon sensors (a virtual machine, some desktops): the
+// helper runs and answers with nothing. Until its first answer the panels wait
+// for it; then they say it found no sensors, and show the rows once some come.
+TEST_F(SensorHelperModules, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
+  stopHelper();
+  QTemporaryDir machine;
+  const QString sys = machine.filePath(QStringLiteral("sys"));
+  ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("/class/hwmon")));
+  qputenv("TALLYVANE_SYS_ROOT", sys.toUtf8());
+  helper.start();
+  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
+
+  QWidget window;
+  VKMSensorListPanel *tempPanel = nullptr, *fanPanel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(showPanels(window, &tempPanel, &fanPanel));
+
+  // The first refresh sends the first request: nothing has answered yet.
+  clock.advance(1.0);
+  temperature->refresh();
+  EXPECT_TRUE(tvtest::waitFor([&] { return prompt(tempPanel) == "Contacting Helper"; })) << prompt(tempPanel).toStdString();
+  ASSERT_TRUE(tvtest::waitFor([&] { return !client->isUpdating(); }));
+
+  ASSERT_TRUE(tickUntil([&] { return prompt(tempPanel) == "No Sensors Found" && prompt(fanPanel) == "No Sensors Found"; }))
+      << prompt(tempPanel).toStdString() << " / " << prompt(fanPanel).toStdString();
+  EXPECT_TRUE(temperatures().isEmpty());
+  EXPECT_TRUE(fanData().isEmpty());
+
+  // Sensors appear (a driver loaded): the rows come back, the prompt goes.
+  ASSERT_TRUE(QDir(sys).removeRecursively());
+  ASSERT_TRUE(QFile::link(tvtest::fixture(QStringLiteral("sensors/sys-hwmon")), sys));
+  ASSERT_TRUE(tickUntil([&] { return !tempPanel->viewsDico().isEmpty() && !fanPanel->viewsDico().isEmpty(); }));
+  EXPECT_FALSE(tempPanel->helperMissingView());
+  EXPECT_FALSE(fanPanel->helperMissingView());
   tempPanel->setParent(nullptr);
   fanPanel->setParent(nullptr);
 }

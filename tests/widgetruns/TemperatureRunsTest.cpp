@@ -8,6 +8,7 @@
 #include "tests/widgets/WidgetTestSupport.h"
 #include "widgets/temperature/YRWidgetTempViews.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -111,7 +112,7 @@ QString messageIn(const QString& dir) {
   const int width = wr::inkBounds(medium, below, background).width();
   QString best;
   int distance = 8;  // pixels: a closer match or none
-  for (const char* m : {"Contacting Helper", "Helper Not Running!", "Download Helper", "Update Helper"}) {
+  for (const char* m : {"Contacting Helper", "Helper Not Running!", "Download Helper", "Update Helper", "No Sensors Found"}) {
     const int d = std::abs(messageWidth(QString::fromLatin1(m)) - width);
     if (d < distance) {
       distance = d;
@@ -147,6 +148,44 @@ TEST_F(TemperatureRuns, TheExtensionShowsTheSensorsOrWhatTheHelperNeeds) {
   }
   const QImage circle = wr::snapshot(warm, QStringLiteral("com.brantholm.vkm.tmp.circle"), QStringLiteral("small"));
   EXPECT_FALSE(wr::boundsWhere(circle, [](QColor c) { return c.blue() > 200 && c.red() < 90; }).isNull());
+}
+
+// A machine without hwmon sensors: the helper runs and answers with none.
+// Until its answer the widget waits for it; then it says none were found.
+TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
+  QTemporaryDir machine;
+  const QString sys = machine.filePath(QStringLiteral("sys"));
+  ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("/class/hwmon")));
+  env.insert(QStringLiteral("TALLYVANE_SYS_ROOT"), sys);
+  tvtest::ScopedEnv root("TALLYVANE_SYS_ROOT", sys);
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  startHelper();
+  YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
+  ASSERT_TRUE(m.objcShortcut->module());
+  EXPECT_EQ(m.objcShortcut->helperIssueText(), QStringLiteral("Contacting Helper"));
+  EXPECT_TRUE(tvtest::waitFor(
+      [&] {
+        m.objcShortcut->updateModel();
+        m.updateData();
+        return m.objcShortcut->helperIssueText() == QLatin1String("No Sensors Found");
+      },
+      20000))
+      << m.objcShortcut->helperIssueText().toStdString();
+  EXPECT_TRUE(m.data.empty());
+  EXPECT_EQ(layout(temperature::YRWidgetViewMedium{m}.body(), {364, 170}).linesOf(QStringLiteral("message")),
+            QStringList{QStringLiteral("No Sensors Found")});
+
+  // The extension's process: its first timeline waits, a warmed-up one knows.
+  QTemporaryDir out;
+  const auto run = [&](const char* name, const QStringList& args) {
+    const QString dir = out.filePath(QLatin1String(name));
+    QString output;
+    EXPECT_TRUE(wr::renderExtension(QStringLiteral("VKM_TEMP_WidgetExtension"), dir, args, env, &output))
+        << name << output.toStdString();
+    return dir;
+  };
+  EXPECT_EQ(messageIn(run("first", {})), QStringLiteral("Contacting Helper"));
+  EXPECT_EQ(messageIn(run("warm", {QStringLiteral("--warmup"), QStringLiteral("5")})), QStringLiteral("No Sensors Found"));
 }
 
 }  // namespace

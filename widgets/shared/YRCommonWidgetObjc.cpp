@@ -210,10 +210,11 @@ tv::Image YRCommonWidgetObjc::btIconForDeviceType(qint32 type) const {
 }
 
 QString YRCommonWidgetObjc::helperIssueText() const {
-  if (!VKMHelperObject::isHelperDownloaded()) return QStringLiteral("Download Helper");
-  if (!VKMHelperObject::isHelperUpToDate()) return QStringLiteral("Update Helper");
-  if (VKMHelperObject::isHelperRunning()) return QStringLiteral("Contacting Helper");
-  return QStringLiteral("Helper Not Running!");
+  const bool downloaded = VKMHelperObject::isHelperDownloaded();
+  const bool upToDate = downloaded && VKMHelperObject::isHelperUpToDate();
+  const int running = upToDate ? (VKMHelperObject::isHelperRunning() ? 1 : 0) : -1;
+  const VKMGenericModuleController* m = module();
+  return VKMHelperObject::promptText(downloaded, upToDate, running, m && m->helperAnsweredWithNone());
 }
 
 QString YRCommonWidgetObjc::systemTemperature() { return systemTemperature(QLocale()); }

@@ -86,7 +86,8 @@ class YRCommonWidgetObjc : public QObject {
   // A Bluetooth device glyph (1 to 33; anything else gives the generic one),
   // marked as a template image.
   tv::Image btIconForDeviceType(qint32 type) const;
-  // The sensor helper's state as the temperature widget shows it.
+  // The sensor helper's state as the temperature widget shows it; "No
+  // Sensors Found" once the module's empty data is the helper's answer.
   QString helperIssueText() const;
   // "Fahrenheit" or "Celsius": the locale's measurement system (the United
   // States' gives Fahrenheit, the metric and the United Kingdom's Celsius).
