@@ -163,7 +163,7 @@ QByteArray keepUnderFreeName(const QByteArray& base, const std::function<bool(co
 
 }  // namespace
 
-ReadResult readFile(const QString& path) {
+ReadResult readFile(const QString& path, bool logRefusal) {
   ReadResult r;
   RegularFile file(path);
   if (file.status() == RegularFile::Status::Missing) return r;
@@ -198,7 +198,7 @@ ReadResult readFile(const QString& path) {
     return r;
   }
   bytes.truncate(done);
-  r.value = parse(bytes, &r.error);
+  r.value = parse(bytes, &r.error, logRefusal);
   r.status = r.value.isValid() ? ReadStatus::Ok : ReadStatus::Malformed;
   return r;
 }

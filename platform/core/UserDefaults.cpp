@@ -42,6 +42,9 @@ struct UserDefaults::Store {
   QString lastKept, lastKeptWhy;
   bool lastWriteFailed = false;
   QString lastWriteError;
+  // The failure last logged: a write that fails the same way again (a
+  // change held, tried again) adds no line until a write has worked.
+  QString loggedWriteError;
   bool holdUnsaved = false;
   // Changes in use that no write has saved yet: the value of each key, an
   // invalid one for a key removed. Every read of the file keeps them on top.
@@ -101,7 +104,8 @@ struct UserDefaults::Store {
       applyHeld();
       return;
     }
-    const plist::ReadResult r = plist::readFile(path);
+    // Why it cannot be read is said below, with the file's name.
+    const plist::ReadResult r = plist::readFile(path, false);
     if (r.status == plist::ReadStatus::Unreadable || r.status == plist::ReadStatus::Missing) {
       // Not the file's fault (access, descriptors, a file replaced meanwhile):
       // the last good values stand, writes refuse, the next read tries again.
@@ -119,7 +123,9 @@ struct UserDefaults::Store {
     loaded = true;
     readFailed = false;
     if (r.status == plist::ReadStatus::Ok && r.value.typeId() == QMetaType::QVariantMap) {
-      if (wasUnusable) log(QStringLiteral("The settings file %1 can be read again").arg(path));
+      // A process that keeps what it cannot read beside has told its user,
+      // and says what the mend means to it.
+      if (wasUnusable && !keepMalformedAside) log(QStringLiteral("The settings file %1 can be read again").arg(path));
       corrupt = false;
       readError.clear();
       values = r.value.toMap();
@@ -289,14 +295,21 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
     if (holdUnsaved) hold(next);
     return fail(why);
   };
+  // One line for each way a write fails, however often it is tried again.
   const auto cannotWrite = [&](const QString& why) {
-    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
+    if (why == loggedWriteError) return;
+    loggedWriteError = why;
+    log(holdUnsaved ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
+                                     "and saved by the next write that works")
+                          .arg(path, why)
+                    : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
   };
   // What no file can hold is refused whole: held, it would fail every later write.
   QString error;
   const QByteArray xml = plist::toWritableXml(next, &error);
   if (xml.isEmpty()) {
-    cannotWrite(error);
+    // Never held: said each time.
+    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, error));
     return fail(error);
   }
   if (!fileLock.held()) {
@@ -306,12 +319,20 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   }
   if (readFailed) {
     // Writing now would replace every setting that could not be read.
-    log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(path));
-    return failHolding(QStringLiteral("the settings file cannot be read (%1)").arg(readError));
+    const QString why = QStringLiteral("the settings file cannot be read (%1)").arg(readError);
+    if (why != loggedWriteError) {
+      loggedWriteError = why;
+      log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(path));
+    }
+    return failHolding(why);
   }
   if (corrupt && !keepMalformedAside) {
-    log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it is left as it is").arg(path));
-    return failHolding(QStringLiteral("the settings file cannot be read: %1").arg(readError));
+    const QString why = QStringLiteral("the settings file cannot be read: %1").arg(readError);
+    if (why != loggedWriteError) {
+      loggedWriteError = why;
+      log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it is left as it is").arg(path));
+    }
+    return failHolding(why);
   }
   // What could not be read is kept, under a name of its own, as the new
   // file takes its place.
@@ -339,6 +360,7 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   readError.clear();
   lastWriteFailed = false;
   lastWriteError.clear();
+  loggedWriteError.clear();
   return true;
 }
 
