@@ -319,8 +319,11 @@ TEST_F(SettingsFile, TheWatchFollowsTheFileThroughEveryChange) {
   tvtest::writeFile(suite(), typoIn(usersSettings()));
   ASSERT_TRUE(saidAgain()) << "a typo in the folder made again";
 
-  // The folder moved away, and a new one made in its place.
+  // The folder moved away, and a new one made in its place (the writes
+  // before are seen first): the typo saved there, and the later ones below,
+  // are seen.
   tv::plist::writeFile(suite(), usersSettings());
+  tvtest::settle();
   app->settingsGuard()->check();
   ASSERT_TRUE(QDir().rename(folder(), folder() + ".old"));
   QDir().mkpath(folder());
