@@ -73,14 +73,14 @@ QString SettingsFileGuard::whyNotSaved(const QString& error) const {
   const tv::WriteFailure failure = tv::judgeWriteFailure(error, suite_.filePath());
   switch (failure.kind) {
     case tv::WriteFailure::Kind::DiskFull:
-      return text("The disk it is on is full. Free some space on that disk.");
+      return text("The disk the file is on is full. Free some space on that disk.");
     case tv::WriteFailure::Kind::QuotaExceeded:
-      return text("Your share of the disk it is on (your disk quota) is used up. Free some of it.");
+      return text("Your share of the disk the file is on (your disk quota) is used up. Free some of it.");
     case tv::WriteFailure::Kind::ReadOnlyFileSystem:
-      return text("The disk it is on can only be read (it is mounted read-only). Make the folder writable: mount that "
-                  "disk for writing too.");
+      return text("The disk the file is on can only be read (it is mounted read-only). Make the folder writable: "
+                  "mount that disk for writing.");
     case tv::WriteFailure::Kind::NotPermitted:
-      return text("Your user may not write in its folder. Make the folder and the file writable for your user.");
+      return text("Your user may not write in the file's folder. Make the folder and the file writable for your user.");
     case tv::WriteFailure::Kind::Other:
       break;
   }
@@ -277,7 +277,7 @@ void SettingsFileGuard::tellUnsaved(const QString& why) {
   // start's own bookkeeping, not a change of the user's.
   tv::AlertPresenter::show(
       {text("Tally Vane cannot save its settings"),
-       text("Its settings cannot be saved in:\n%@\n\n%@\n\nWhat you change in Tally Vane is used all the same, "
+       text("The settings cannot be saved in:\n%@\n\n%@\n\nWhat you change in Tally Vane is used all the same, "
             "and saved once the file can be written: with your next change, or when Tally Vane quits.",
             {suite_.filePath(), whyNotSaved(why)}),
        {},
@@ -311,7 +311,15 @@ void SettingsFileGuard::check() {
 }
 
 void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why) {
-  // The layer's line said it as it read the file: the window alone here.
+  // The one line of it: the layer says nothing of a file this process
+  // keeps beside.
+  const QString file = suite_.filePath();
+  tv::log(status == tv::UserDefaults::FileStatus::Malformed
+              ? QStringLiteral("The settings file %1 can no longer be read (%2); the settings in use stand, and are "
+                               "written in its place at the next change or at quit unless it is mended first")
+                    .arg(file, why)
+              : QStringLiteral("The settings file %1 can no longer be read (%2); the settings in use stand")
+                    .arg(file, why));
   tv::AlertPresenter::show(
       {text("Tally Vane cannot read its settings file"),
        explain(status, why,
@@ -344,9 +352,9 @@ bool SettingsFileGuard::confirmQuit() {
   if (!canAsk()) return true;
   for (;;) {
     const int answer = tv::AlertPresenter::runModal(
-        {text("Tally Vane cannot save your changes to its settings"),
-         text("They cannot be saved in:\n%@\n\n%@\n\nIf Tally Vane quits now, the changes it could not save are "
-              "lost.",
+        {text("Tally Vane cannot save its settings"),
+         text("Changes to the settings since they were last saved cannot be saved in:\n%@\n\n%@\n\nIf Tally Vane "
+              "quits now, they are lost.",
               {suite_.filePath(), whyNotSaved(suite_.lastWriteError())}),
          {text("Try Again"), text("Quit Without Saving"), text("Cancel")},
          2,

@@ -90,6 +90,11 @@ struct UserDefaults::Store {
     values = next;
   }
 
+  // A store that keeps what it cannot read beside and holds changes has an
+  // owner that tells its user (the application's guard): it says what
+  // reading the file found, in one line of its own.
+  bool ownerSaysReads() const { return keepMalformedAside && holdUnsaved; }
+
   // Called with `mutex` held.
   void refresh() {
     if (!swept && !sweepTried) sweepLeftovers();
@@ -110,7 +115,7 @@ struct UserDefaults::Store {
       // Not the file's fault (access, descriptors, a file replaced meanwhile):
       // the last good values stand, writes refuse, the next read tries again.
       const QString why = r.error.isEmpty() ? QStringLiteral("it went away while read") : r.error;
-      if (!readFailed)
+      if (!readFailed && !ownerSaysReads())
         log(QStringLiteral("Cannot read the settings file %1 (%2); keeping the last values read, and writing "
                            "nothing until it can be read")
                 .arg(path, why));
@@ -123,9 +128,7 @@ struct UserDefaults::Store {
     loaded = true;
     readFailed = false;
     if (r.status == plist::ReadStatus::Ok && r.value.typeId() == QMetaType::QVariantMap) {
-      // A process that keeps what it cannot read beside has told its user,
-      // and says what the mend means to it.
-      if (wasUnusable && !keepMalformedAside) log(QStringLiteral("The settings file %1 can be read again").arg(path));
+      if (wasUnusable && !ownerSaysReads()) log(QStringLiteral("The settings file %1 can be read again").arg(path));
       corrupt = false;
       readError.clear();
       values = r.value.toMap();
@@ -137,7 +140,7 @@ struct UserDefaults::Store {
     // the write's to say.
     corrupt = true;
     readError = r.error.isEmpty() ? QStringLiteral("not a dictionary") : r.error;
-    log(QStringLiteral("Cannot read the settings file %1: %2").arg(path, readError));
+    if (!ownerSaysReads()) log(QStringLiteral("Cannot read the settings file %1: %2").arg(path, readError));
   }
 };
 

@@ -167,12 +167,8 @@ TEST_F(SettingsFile, ATypoSavedWhileItRunsIsSaidAndTheSettingsInUseSurviveIt) {
   tvtest::writeFile(suite(), typo);
   ASSERT_TRUE(tvtest::waitFor([] { return !tv::AlertPresenter::recorded().isEmpty(); }));
   tvtest::settle();
-  // One line for each state of the file read (a save in place may be read
-  // half done), none of the reader's or the window's own.
-  const QStringList lines = log.lines();
-  EXPECT_FALSE(lines.isEmpty());
-  for (const QString& line : lines)
-    EXPECT_TRUE(line.startsWith("Cannot read the settings file " + suite())) << lines.join('\n').toStdString();
+  EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(log.contains("can no longer be read"));
   EXPECT_EQ(pathsIn(tv::AlertPresenter::recorded()[0].informativeText), 1);
   const tv::Alert said = tv::AlertPresenter::recorded()[0];
   EXPECT_EQ(said.icon, tv::Alert::Icon::Application);
@@ -487,7 +483,7 @@ TEST_F(SettingsFile, QuitAsksWhileChangesHeldCannotBeSaved) {
   auto full = std::make_unique<tvtest::FileSizeLimit>(16);
   app->preferences()->intervalUpdate()->setValue(9);
   ASSERT_TRUE(tvtest::waitFor([] { return saidWith("cannot be saved") == 1; }));
-  const auto asked = [] { return titled("Tally Vane cannot save your changes to its settings"); };
+  const auto asked = [] { return saidWith("If Tally Vane quits now"); };
 
   // The Quit item asks; Cancel keeps it running, the change held.
   tv::AlertPresenter::setRecordedAnswer(2);
