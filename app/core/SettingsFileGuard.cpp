@@ -1,6 +1,7 @@
 #include "app/core/SettingsFileGuard.h"
 
 #include "app/core/HostBundle.h"
+#include "common/kit/YRFormat.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -26,15 +28,8 @@ QString text(const char* english) { return host::localized(QString::fromUtf8(eng
 
 // The text for `format`, its `%@` filled in order.
 QString text(const char* format, const QStringList& args) {
-  QString out = text(format);
-  qsizetype at = 0;
-  for (const QString& arg : args) {
-    at = out.indexOf(QLatin1String("%@"), at);
-    if (at < 0) break;
-    out.replace(at, 2, arg);
-    at += arg.size();
-  }
-  return out;
+  const std::vector<YRFormatArgument> filled(args.cbegin(), args.cend());
+  return YRFormat::fillFormat(text(format), filled);
 }
 
 }  // namespace
@@ -65,8 +60,8 @@ bool SettingsFileGuard::canAsk() const {
 QString SettingsFileGuard::explain(tv::UserDefaults::FileStatus status, const QString& why, const char* ifMalformed,
                                    const char* ifUnreadable) const {
   const QString file = suite_.filePath();
-  return text(status == tv::UserDefaults::FileStatus::Malformed ? ifMalformed : ifUnreadable,
-              {why, file, QFileInfo(file).fileName()});
+  return status == tv::UserDefaults::FileStatus::Malformed ? text(ifMalformed, {why, file, QFileInfo(file).fileName()})
+                                                           : text(ifUnreadable, {why, file});
 }
 
 QString SettingsFileGuard::whyNotSaved(const QString& error) const {
