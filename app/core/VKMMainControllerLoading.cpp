@@ -9,6 +9,7 @@
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMIconsForModules.h"
+#include "common/modules/VKMModuleBundles.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const QString kBundleSuffix = QStringLiteral(".vkmbundle3");
 const QString kPrivateModuleName = QStringLiteral("vkmPrivate");
 
 }  // namespace
@@ -44,15 +44,8 @@ void VKMMainController::loadBundles() {
 }
 
 QStringList VKMMainController::externalBundleFolders() const {
-  const QString plugIns = QStringLiteral("/Application Support/Tally Vane/PlugIns");
-  QStringList folders;
   // The user's Library folder of a sandboxed application is its container's.
-  const QString appSupport = tv::paths::applicationSupport();
-  if (!appSupport.isEmpty()) folders << QFileInfo(appSupport).path() + plugIns;
-  folders << tv::paths::localLibrary() + plugIns;
-  const QString external = pathToExternalModules();
-  if (!external.isEmpty()) folders << external;
-  return folders;
+  return VKMModuleBundles::externalFolders(tv::paths::applicationSupport());
 }
 
 void VKMMainController::loadExternalBundles() {
@@ -60,19 +53,14 @@ void VKMMainController::loadExternalBundles() {
 }
 
 QString VKMMainController::pathToExternalModules() const {
-  const QString appSupport = tv::paths::applicationSupport();
-  if (appSupport.isEmpty()) return {};
-  QString library = QDir::cleanPath(appSupport);
-  for (int i = 0; i < 5; ++i) library = QFileInfo(library).path();
-  return library + QStringLiteral("/Group Containers/") + vkm::kAppGroupId +
-         QStringLiteral("/Library/Application Support/external-modules");
+  return VKMModuleBundles::externalModulesFolder(tv::paths::applicationSupport());
 }
 
 void VKMMainController::loadBundlesInFolder(const QString& folder, bool skipPrivateModule) {
   if (folder.isEmpty()) return;
   // In name order, so the first of two bundles of one id is always the same.
   tv::paths::walkByName(folder, [&](const QString& path) {
-    if (!path.endsWith(kBundleSuffix)) return false;
+    if (!path.endsWith(VKMModuleBundles::kSuffix)) return false;
     if (skipPrivateModule && QFileInfo(path).completeBaseName() == kPrivateModuleName) return false;
     loadBundleAtPath(path);
     return false;

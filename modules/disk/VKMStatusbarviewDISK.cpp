@@ -6,6 +6,9 @@
 #include "platform/core/Dispatch.h"
 #include "platform/gui/View.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 TV_REGISTER_CLASS(VKMStatusbarviewDISK)
 
 VKMStatusbarviewDISK::VKMStatusbarviewDISK(QWidget* parent) : VKMGenericStatusbarview(parent) {
@@ -24,12 +27,14 @@ void VKMStatusbarviewDISK::registerNotification() {
   center.addObserver(this, disk::kMenuBarType, [this](const tv::Notification& n) {
     textInfoDisplayed_ = n.object.toLongLong();
     updateView();
+    trayToolTipChanged();
   });
   center.addObserver(this, disk::kMenuBarText, [this](const tv::Notification& n) {
     textUnitType_ = n.object.toLongLong();
     // A capacity is as wide as its text; the other forms keep their rule.
     if (percentageLabel) percentageLabel->setTextUnitType(textUnitType_ == 1 ? 4 : textUnitType_);
     updateView();
+    trayToolTipChanged();
   });
   center.addObserver(this, disk::kMenuBarGaugeType, [this](const tv::Notification& n) {
     if (gaugeView) gaugeView->setGaugeDefinedType(static_cast<int>(n.object.toLongLong() + 1));
@@ -162,6 +167,21 @@ void VKMStatusbarviewDISK::updateTooltip() {
     tip = YRFormat::fillFormat(QStringLiteral("%@: %@"), {label, floatToPercentageString(percTodisplayisPerc(true))});
   }
   if (tip != toolTip()) setToolTip(tip);
+}
+
+QString VKMStatusbarviewDISK::trayToolTip() const {
+  const QString value = textUnitType_ == 1 ? YRFormat::doubleCapacityDiskToString(percTodisplayisPerc(false))
+                                           : floatToPercentageString(percTodisplayisPerc(true));
+  static const char* const kNamed[] = {"%@ free", "%@ used", "%@ free + purgeable"};
+  if (textInfoDisplayed_ < 0 || textInfoDisplayed_ > 2) return value;
+  return YRFormat::fillFormat(VKMLoc(QString::fromLatin1(kNamed[textInfoDisplayed_])), {value});
+}
+
+void VKMStatusbarviewDISK::trayToolTipChanged() {
+  // Free and free + purgeable draw alike on Linux: the item's tool tip,
+  // made again when its pixels change, learns of a new figure from this.
+  QEvent changed(QEvent::ToolTipChange);
+  QCoreApplication::sendEvent(this, &changed);
 }
 
 void VKMStatusbarviewDISK::resizeView() {

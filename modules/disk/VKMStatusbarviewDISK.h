@@ -43,6 +43,10 @@ class VKMStatusbarviewDISK : public VKMGenericStatusbarview {
   void updateGaugeColor();
   void updateTooltip();
   void resizeView();
+  // What a tray's tool tip says of the value: the value as the bar shows it,
+  // named by its figure ("27% free"), since beside the other modules' used
+  // shares a bare free share reads as a used one.
+  Q_INVOKABLE QString trayToolTip() const;
 
   QColor dummyColor() const { return dummyColor_; }
   void setDummyColor(const QColor& color);
@@ -58,6 +62,9 @@ class VKMStatusbarviewDISK : public VKMGenericStatusbarview {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Tells the item showing the view that its tray tool tip says another thing.
+  void trayToolTipChanged();
+
   qint64 textInfoDisplayed_ = 0;
   qint64 textUnitType_ = 0;
   qint64 iconsSubItemsGeneral_ = 0;

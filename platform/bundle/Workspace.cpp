@@ -363,14 +363,15 @@ QImage Workspace::iconForFile(const QString& path) const {
   if (path.isEmpty()) return {};
   const QString clean = QDir::cleanPath(path);
   QString entryPath = clean.endsWith(QStringLiteral(".desktop")) ? clean : QString();
-  if (entryPath.isEmpty()) {
-    const QStringList ids = equivalents(clean);
-    if (!ids.isEmpty()) entryPath = findDesktopEntry(ids);
-  }
+  // A path the table maps names an application, never a file here: it has
+  // its stand-in's icon or none, as an application named by identifier has.
+  const QStringList ids = entryPath.isEmpty() ? equivalents(clean) : QStringList();
+  if (!ids.isEmpty()) entryPath = findDesktopEntry(ids);
   if (!entryPath.isEmpty()) {
     const QImage image = iconNamed(DesktopEntry::read(entryPath).icon);
     if (!image.isNull()) return image;
   }
+  if (!ids.isEmpty()) return {};
   // Like the platform it stands for, every file has an icon: its type's.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
   const QIcon icon = QFileIconProvider().icon(QFileInfo(clean));

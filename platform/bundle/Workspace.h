@@ -69,8 +69,9 @@ class Workspace {
   // be asked.
   bool revealInFileManager(const QString& path, bool openFolder);
 
-  // The icon of an application's desktop entry, of the equivalent of a mapped
-  // path, else the file type's icon; 32 by 32. Null for an empty path.
+  // The icon of an application's desktop entry, or of the equivalent of a
+  // mapped path (null when none is installed or its entry names no icon
+  // found), else the file type's icon; 32 by 32. Null for an empty path.
   QImage iconForFile(const QString& path) const;
 
   // The icon of the desktop entry that runs this executable (its Exec program,

@@ -1,5 +1,6 @@
 // The disk menu-bar view as the nib builds it and the settings configure it.
 #include "common/kit/VKMColor.h"
+#include "common/kit/VKMCompactForm.h"
 #include "common/kit/VKMGaugeview.h"
 #include "common/kit/VKMMenuBarText.h"
 #include "common/kit/VKMModuleNameStatusBarView.h"
@@ -13,6 +14,8 @@
 #include "platform/gui/Color.h"
 #include "platform/gui/View.h"
 #include "tests/disk/DiskTestSupport.h"
+
+#include <QEvent>
 
 using disktest::FakeStat;
 using disktest::Module;
@@ -78,6 +81,54 @@ TEST_F(DiskMenuBar, TooltipOnlyWithoutText) {
   EXPECT_EQ(view->toolTip(), QStringLiteral("Capacity Free: 42%"));
   post(disk::kMenuBarType, 1);
   EXPECT_EQ(view->toolTip(), QStringLiteral("Capacity Used: 58%"));
+}
+
+// A tray's tool tip said "Disk: 42%" beside the other modules' used shares,
+// so a volume 58 % full read as 42 % full: it names the figure shown.
+TEST_F(DiskMenuBar, TheTrayToolTipNamesTheFigure) {
+  const struct {
+    qint64 figure, form;
+    const char* item;  // the item's own tool tip
+    const char* tray;  // a tray's square, with the module's name
+  } cases[] = {
+      {0, 0, "42% free", "Disk: 42% free"},
+      {1, 0, "58% used", "Disk: 58% used"},
+      {2, 0, "30% free + purgeable", "Disk: 30% free + purgeable"},
+      {0, 1, "42.0 GB free", "Disk: 42.0 GB free"},
+      {1, 1, "58.0 GB used", "Disk: 58.0 GB used"},
+      // Without a text the view's own tool tip names the figure already.
+      {0, 2, "Capacity Free: 42%", "Capacity Free: 42%"},
+      {1, 2, "Capacity Used: 58%", "Capacity Used: 58%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "figure " << c.figure << " form " << c.form);
+    post(disk::kMenuBarType, c.figure);
+    post(disk::kMenuBarText, c.form);
+    show(100e9f, 58e9f, 30e9f);
+    EXPECT_EQ(VKMCompactForm::toolTip(view).toStdString(), c.item);
+    EXPECT_EQ(VKMCompactForm::describe(view, QStringLiteral("Disk")).toStdString(), c.tray);
+  }
+}
+
+// The item makes its tool tip again when its pixels change or the view says
+// its tool tip did; free and free + purgeable draw alike on Linux, so a new
+// figure says so.
+TEST_F(DiskMenuBar, ANewFigureTellsTheItemOfItsToolTip) {
+  struct Counter : QObject {
+    int changes = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      changes += event->type() == QEvent::ToolTipChange;
+      return false;
+    }
+  } counter;
+  show(100.0f, 58.0f, 42.0f);
+  view->installEventFilter(&counter);
+  post(disk::kMenuBarType, 2);
+  EXPECT_EQ(counter.changes, 1);
+  EXPECT_EQ(VKMCompactForm::toolTip(view).toStdString(), "42% free + purgeable");
+  post(disk::kMenuBarText, 1);
+  EXPECT_EQ(counter.changes, 2);
+  view->removeEventFilter(&counter);
 }
 
 TEST_F(DiskMenuBar, WidthsFollowTheMask) {

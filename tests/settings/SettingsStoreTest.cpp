@@ -724,3 +724,51 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
   }
   if (folderCases == 0) GTEST_SKIP() << "no failure of the folder could be made here (root without unshare)";
 }
+
+// `get` of an id that names no module printed nothing and exited 0, as for a
+// module without settings: a typo passed for an empty module. It is refused
+// with the ids there are; an installed module without settings still answers.
+TEST(SettingsTool, GetOfAnIdOfNoInstalledModuleIsRefused) {
+  tvtest::TempHome home;
+  // A module installed apart from the application, with no settings.
+  const QString extra = QStringLiteral("com.example.vkmExtra");
+  tvtest::writeFile(tv::paths::groupContainer(vkm::kAppGroupId) +
+                        "/Library/Application Support/external-modules/vkmExtra.vkmbundle3/Contents/Info.plist",
+                    tv::plist::toXml(QVariantMap{{"CFBundleIdentifier", extra}}));
+  tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+  ASSERT_TRUE(suite.update([&](QVariantMap& m) {
+    m.insert(kModule, QVariantMap{{"a", qint64(1)}});
+    m.insert("vkmSlideInterval", qint64(2));  // a setting of the application, not a module
+    m.insert("com.brantholm.vkmGone", QVariantMap{{"a", qint64(3)}});  // left by a module no longer there
+  }));
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"get", kModule}, 0, "\"a\" = 1\n"},
+      {{"get", kModule, "a"}, 0, "1\n"},
+      {{"get", extra}, 0, ""},
+      {{"get", extra, "a"}, 0, "(none)\n"},
+      {{"get", "com.brantholm.vkmNope"}, 1, ""},
+      {{"get", "com.brantholm.vkmNope", "a"}, 1, ""},
+      {{"get", "vkmSlideInterval"}, 1, ""},
+      {{"get", "com.brantholm.vkmGone"}, 1, ""},
+      {{"get", "com.brantholm.vkmcpu"}, 1, ""},
+  };
+  std::vector<QStringList> runs;
+  for (const Case& c : cases) runs.push_back(c.arguments);
+  const std::vector<ToolRun> ran = runTools(runs);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    EXPECT_EQ(ran[i].exitCode, c.exitCode) << ran[i].errors.constData();
+    EXPECT_EQ(ran[i].out.toStdString(), c.out);
+    if (c.exitCode == 0) continue;
+    const QByteArray says = "no module \"" + c.arguments[1].toUtf8() + "\" is installed";
+    EXPECT_TRUE(ran[i].errors.contains(says)) << ran[i].errors.constData();
+    for (const QString& id : {kModule, extra})
+      EXPECT_TRUE(ran[i].errors.contains("\n  " + id.toUtf8() + "\n")) << id.toStdString() << " in " << ran[i].errors.constData();
+  }
+}

@@ -4,6 +4,7 @@
 //   tvsettings get <module id> [key]
 //   tvsettings set <module id> <key> <value> [--string]
 //   tvsettings watch [module id]
+#include "common/modules/VKMModuleBundles.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "common/services/YRGroupNotificationCenter.h"
@@ -13,6 +14,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WriteFailure.h"
+#include "pluginsloader/VKMPluginsLoader.h"
 #include "widgetcommon/VKMWidgetCommon.h"
 #include "widgetcommon/YRGroupWidgetCenter.h"
 
@@ -147,6 +149,14 @@ QVariantMap moduleSettings(const QString& only) {
   return result;
 }
 
+// The ids of the modules installed: the application's (beside the libraries
+// this tool runs with) and those installed apart from it, as the
+// application finds them.
+QStringList installedModules() {
+  return VKMModuleBundles::identifiersIn(QStringList{VKMPluginsLoader::builtInPlugInsPath()} +
+                                         VKMModuleBundles::externalFolders(VKMModuleBundles::hostApplicationSupport()));
+}
+
 // Keeps the settings layer's log lines out of the tool's output while it
 // lives: the tool says what went wrong in its own words.
 class QuietSettingsLayer {
@@ -258,6 +268,17 @@ int main(int argc, char** argv) {
     QString advice;
     if (const QString problem = suiteProblem(&advice); !problem.isEmpty()) {
       fprintf(stderr, "tvsettings: %s.\nIt is left as it is. %s\n", qPrintable(problem), qPrintable(advice));
+      return 1;
+    }
+    // An id of no module would print nothing, as a module without settings
+    // does: a typo must not pass for an empty module.
+    if (const QStringList installed = installedModules(); !installed.contains(args[1])) {
+      const QString id = tv::forLog(args[1]);
+      if (installed.isEmpty())
+        fprintf(stderr, "tvsettings: no module \"%s\" is installed, nor any other.\n", qPrintable(id));
+      else
+        fprintf(stderr, "tvsettings: no module \"%s\" is installed. The module ids are:\n  %s\n", qPrintable(id),
+                qPrintable(installed.join(QLatin1String("\n  "))));
       return 1;
     }
     if (args.size() == 3) {

@@ -1,0 +1,52 @@
+#include "common/modules/VKMModuleBundles.h"
+
+#include "common/modules/VKMConstants.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/core/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace VKMModuleBundles {
+
+namespace {
+const QString kPlugIns = QStringLiteral("/Application Support/Tally Vane/PlugIns");
+}  // namespace
+
+QString externalModulesFolder(const QString& applicationSupport) {
+  if (applicationSupport.isEmpty()) return {};
+  QString library = QDir::cleanPath(applicationSupport);
+  for (int i = 0; i < 5; ++i) library = QFileInfo(library).path();
+  return library + QStringLiteral("/Group Containers/") + vkm::kAppGroupId +
+         QStringLiteral("/Library/Application Support/external-modules");
+}
+
+QStringList externalFolders(const QString& applicationSupport) {
+  QStringList folders;
+  if (!applicationSupport.isEmpty()) folders << QFileInfo(applicationSupport).path() + kPlugIns;
+  folders << tv::paths::localLibrary() + kPlugIns;
+  if (const QString external = externalModulesFolder(applicationSupport); !external.isEmpty()) folders << external;
+  return folders;
+}
+
+QString hostApplicationSupport() {
+  return tv::paths::containerData(vkm::kHostBundleId) + QStringLiteral("/Library/Application Support");
+}
+
+QStringList identifiersIn(const QStringList& folders) {
+  QStringList ids;
+  for (const QString& folder : folders) {
+    if (folder.isEmpty()) continue;
+    tv::paths::walkByName(folder, [&ids](const QString& path) {
+      if (!path.endsWith(kSuffix)) return false;
+      const tv::Bundle* bundle = tv::Bundle::bundleWithPath(path);
+      const QString id = bundle ? bundle->bundleIdentifier() : QString();
+      if (!id.isEmpty() && !ids.contains(id)) ids << id;
+      return false;
+    });
+  }
+  ids.sort();
+  return ids;
+}
+
+}  // namespace VKMModuleBundles
