@@ -423,17 +423,22 @@ TEST_F(SettingsFile, AFailedWriteIsTriedAgainOnlyWhenTheFolderChangesByAnotherHa
   {
     tvtest::FileSizeLimit full(16);
     app->preferences()->intervalUpdate()->setValue(9);
+    // At most one more try, for a look the start's own writes left due.
     idle();
-    EXPECT_EQ(tried.count(), 1) << "no write after the one that failed";
+    const int failed = tried.count();
+    EXPECT_GE(failed, 1);
+    EXPECT_LE(failed, 2);
+    idle();
+    EXPECT_EQ(tried.count(), failed) << "no write while nobody touches anything";
     // Another hand changes the folder: the change held is tried again, and
     // the same failure is not logged again.
     tvtest::writeFile(folder() + "/notes.txt", "");
     ASSERT_TRUE(tvtest::waitFor([&] {
       clock.advance(0.3);
-      return tried.count() == 2;
+      return tried.count() == failed + 1;
     }));
     idle();
-    EXPECT_EQ(tried.count(), 2);
+    EXPECT_EQ(tried.count(), failed + 1);
   }
   EXPECT_EQ(log.lines().filter("Cannot write").size(), 1) << log.lines().join('\n').toStdString();
   EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(2)));
