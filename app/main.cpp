@@ -37,16 +37,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   const QStringList arguments = app.arguments().mid(1);
-  // A logout or a kill quits as the Quit item does: the same steps, the
-  // instance socket removed, status 0. Caught from the start (the handler
-  // runs once the event loop does), so no moment is left where they kill.
-  HostApplication* running = nullptr;
-  tv::process::onTerminationSignal([&running](int) {
-    if (VKMMainController* main = running ? running->mainController() : nullptr)
-      main->actionQuit(nullptr);
-    else
-      QCoreApplication::quit();
-  });
+  // A logout or a kill quits as the Quit item does, without its question
+  // (nobody may be there to answer): the same steps, the instance socket
+  // removed, status 0. Caught from the start (the handler runs once the
+  // event loop does), so no moment is left where they kill.
+  tv::process::onTerminationSignal([](int) { QCoreApplication::quit(); });
 
   tv::SingleInstance instance(QStringLiteral("tallyvane"));
   if (instance.socketPath().isEmpty()) {
@@ -105,7 +100,6 @@ int main(int argc, char** argv) {
   // Windows and their controls take the desktop's dark or light appearance.
   tv::Appearance::instance().setPaletteFollows(true);
   HostApplication host;
-  running = &host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
                    [&host](const QStringList& handed) { host.handleInstanceMessage(handed); });
   // The user may choose to quit before anything starts (a settings file

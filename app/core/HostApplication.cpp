@@ -131,7 +131,11 @@ bool HostApplication::start(const QStringList& arguments) {
     else if (auto* w = qobject_cast<YRWhatNewControl*>(o)) whatsNew_ = w;
     else if (auto* u = qobject_cast<OVAUpdater*>(o)) updater_ = u;
   }
-  if (mainController_) mainMenu_ = mainController_->mainMenu();
+  if (mainController_) {
+    mainMenu_ = mainController_->mainMenu();
+    // Changes held that cannot be saved are the user's to give up.
+    mainController_->setQuitConfirmation([guard = settingsGuard_.get()] { return guard->confirmQuit(); });
+  }
   VKMWindowController::setMainMenu(mainMenu_);
   if (!delegate_) return true;
   delegate_->setFoundSettingsItCouldNotRead(settingsGuard_->foundSettingsItCouldNotRead());

@@ -1,10 +1,12 @@
 #include "app/core/SettingsFileGuard.h"
 
 #include "app/core/HostBundle.h"
+#include "common/kit/YRFormat.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/WriteFailure.h"
 #include "platform/desktop/Alert.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -30,6 +33,12 @@ constexpr int kQuietLockTries = 2;
 constexpr double kFirstLockRetrySeconds = 0.5;
 
 QString text(const char* english) { return host::localized(QString::fromUtf8(english)); }
+
+// The text for `format`, its `%@` filled in order.
+QString text(const char* format, const QStringList& args) {
+  const std::vector<YRFormatArgument> filled(args.cbegin(), args.cend());
+  return YRFormat::fillFormat(text(format), filled);
+}
 
 }  // namespace
 
@@ -60,9 +69,51 @@ bool SettingsFileGuard::canAsk() const {
 QString SettingsFileGuard::explain(tv::UserDefaults::FileStatus status, const QString& why, const char* ifMalformed,
                                    const char* ifUnreadable) const {
   const QString file = suite_.filePath();
-  return status == tv::UserDefaults::FileStatus::Malformed
-             ? text(ifMalformed).arg(why, file, QFileInfo(file).fileName())
-             : text(ifUnreadable).arg(why, file);
+  return status == tv::UserDefaults::FileStatus::Malformed ? text(ifMalformed, {why, file, QFileInfo(file).fileName()})
+                                                           : text(ifUnreadable, {why, file});
+}
+
+QString SettingsFileGuard::whyNotSaved(const QString& error) const {
+  const tv::WriteFailure failure = tv::judgeWriteFailure(error, suite_.filePath());
+  switch (failure.kind) {
+    case tv::WriteFailure::Kind::DiskFull:
+      return text("The disk the file is on is full. Free some space on that disk.");
+    case tv::WriteFailure::Kind::QuotaExceeded:
+      return text("Your share of the disk the file is on (your disk quota) is used up. Free some of it.");
+    case tv::WriteFailure::Kind::ReadOnlyFileSystem:
+      return text("The disk the file is on can only be read (it is mounted read-only). Make the folder writable: "
+                  "mount that disk for writing.");
+    case tv::WriteFailure::Kind::NotPermitted:
+      return text("Your user may not write in the file's folder. Make the folder and the file writable for your user.");
+    case tv::WriteFailure::Kind::Other:
+      break;
+  }
+  return text("The system says: %@.", {failure.detail});
+}
+
+QByteArray SettingsFileGuard::folderState() const {
+  const QString file = suite_.filePath();
+  const QString folder = QFileInfo(file).path();
+  QByteArray state;
+  for (const QString& path : {folder, file}) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+      state += "-;";
+      continue;
+    }
+    state += QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(st.st_mode) + ':' +
+             QByteArray::number(st.st_uid) + ':' + QByteArray::number(st.st_gid) + ';';
+    // The folder's times move with every name made or removed in it, its
+    // own temporary files' too: only the file's count.
+    if (path == file)
+      state += QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
+               ':' + QByteArray::number(qlonglong(st.st_size)) + ';';
+  }
+  const QStringList names =
+      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& name : names)
+    if (!name.contains(QLatin1String(".writing-"))) state += QFile::encodeName(name) + '/';
+  return state;
 }
 
 bool SettingsFileGuard::checkAtStart() {
@@ -83,10 +134,10 @@ bool SettingsFileGuard::checkAtStart() {
       answer = tv::AlertPresenter::runModal(
           {text("Tally Vane cannot read its settings file"),
            explain(status, why,
-                   "%1\n\nThe file is kept as it is at:\n%2\n\nYou can mend it by hand in a text editor and start "
+                   "%@\n\nThe file is kept as it is at:\n%@\n\nYou can mend it by hand in a text editor and start "
                    "Tally Vane again. Or go on with default settings: the file that cannot be read is then kept "
-                   "beside it under a name of its own (%3.corrupt-…).",
-                   "%1\n\nThe file is at:\n%2\n\nUntil it can be read, Tally Vane uses default settings; the changes you "
+                   "beside it under a name of its own (%@.corrupt-…).",
+                   "%@\n\nThe file is at:\n%@\n\nUntil it can be read, Tally Vane uses default settings; the changes you "
                    "make are used, and saved once it can be read."),
            {text("Go On with Default Settings"), text("Quit")},
            1,
@@ -99,16 +150,22 @@ bool SettingsFileGuard::checkAtStart() {
       return false;
     }
   }
+  // Mended while the window was up, it is read (and the layer's log says
+  // so, before it keeps files aside): nothing to keep beside.
+  const bool stillMalformed =
+      status == tv::UserDefaults::FileStatus::Malformed && suite_.fileStatus() != tv::UserDefaults::FileStatus::Ok;
   suite_.setKeepsMalformedFileAside(true);
   suite_.setHoldsUnsavedChanges(true);
-  if (status == tv::UserDefaults::FileStatus::Malformed) {
-    // Mended while the window was up, it is read (and the log says so):
-    // nothing to keep beside.
-    if (suite_.fileStatus() != tv::UserDefaults::FileStatus::Ok) {
-      tv::log(QStringLiteral("Going on with default settings"));
-      // Kept beside at once, so the next start finds a file it reads.
-      if (!suite_.update([](QVariantMap&) {})) tellNotKept(suite_.lastWriteError());
-      seenKept_ = suite_.lastKeptFile();
+  if (stillMalformed) {
+    tv::log(QStringLiteral("Going on with default settings"));
+    // Kept beside at once, so the next start finds a file it reads; the
+    // window names it in full.
+    if (!suite_.update([](QVariantMap&) {})) {
+      tellNotKept(suite_.lastWriteError());
+    } else {
+      QString keptWhy;
+      seenKept_ = suite_.lastKeptFile(&keptWhy);
+      if (!seenKept_.isEmpty()) tellKept(seenKept_, keptWhy);
     }
   }
   // A write ended as it kept the file beside never said where: the first
@@ -126,24 +183,22 @@ bool SettingsFileGuard::checkAtStart() {
     });
   });
   watch();
+  seenState_ = folderState();
   return true;
 }
 
 void SettingsFileGuard::tellNotKept(const QString& why) {
   // The one thing said of it: no other window follows.
   told_ = toldUnsaved_ = true;
-  tv::log(QStringLiteral("The settings file %1 cannot be kept beside (%2); it is left as it is, and changes are not "
-                         "saved until it can be")
-              .arg(suite_.filePath(), why));
-  tv::AlertPresenter::show({text("Tally Vane cannot keep its settings file beside"),
-                            text("%1\n\nThe file that cannot be read is left as it is at:\n%2\n\nTally Vane goes on "
-                                 "with default settings. The changes you make are used, but not saved until the file "
-                                 "can be kept beside and written: then the file that cannot be read is kept beside it "
-                                 "under a name of its own (%3.corrupt-…).")
-                                .arg(why, suite_.filePath(), QFileInfo(suite_.filePath()).fileName()),
-                            {},
-                            -1,
-                            tv::Alert::Icon::Application});
+  tv::AlertPresenter::show(
+      {text("Tally Vane cannot set its unreadable settings file aside"),
+       text("The settings file that cannot be read is left as it is at:\n%@\n\n%@\n\nTally Vane goes on with "
+            "default settings. What you change is used, and saved once the file can be written: then the file that "
+            "cannot be read is kept beside it under a name of its own (%@.corrupt-…).",
+            {suite_.filePath(), whyNotSaved(why), QFileInfo(suite_.filePath()).fileName()}),
+       {},
+       -1,
+       tv::Alert::Icon::Application});
 }
 
 bool SettingsFileGuard::watch() {
@@ -153,16 +208,16 @@ bool SettingsFileGuard::watch() {
   // Folders made meanwhile are seen at the next round.
   for (int round = 0; round < 8; ++round) {
     // The file for a save in place; its folder for a file renamed over,
-    // removed or made anew; while the folder is missing, the nearest folder
-    // above it, to see it made again.
+    // removed or made anew; the nearest folder above it, to see it moved
+    // away, removed or made again (a folder's watch tells nothing of its
+    // own move).
     QStringList wanted;
+    QString above = QFileInfo(folder).path();
+    while (!QFileInfo(above).isDir() && QFileInfo(above).path() != above) above = QFileInfo(above).path();
+    wanted << above;
     if (QFileInfo(folder).isDir()) {
       wanted << folder;
       if (QFileInfo::exists(file)) wanted << file;
-    } else {
-      QString above = QFileInfo(folder).path();
-      while (!QFileInfo(above).isDir() && QFileInfo(above).path() != above) above = QFileInfo(above).path();
-      wanted << above;
     }
     QHash<QString, ino_t> now;
     for (const QString& path : wanted) {
@@ -194,6 +249,11 @@ bool SettingsFileGuard::watch() {
 
 void SettingsFileGuard::changed() {
   watch();
+  // A write of its own that failed made and removed a temporary file: no
+  // cause to look, nor to try the write again.
+  const QByteArray state = folderState();
+  if (state == seenState_) return;
+  seenState_ = state;
   scheduleCheck();
 }
 
@@ -218,6 +278,8 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome) {
     told_ = false;
     tellKept(outcome.kept, outcome.keptWhy);
   }
+  // Its own write put a readable file in place: no mend to tell of.
+  if (outcome.saved) lastLookOk_ = true;
   const bool quiet = retryWhileLockBusy(outcome);
   if (outcome.saved) {
     toldUnsaved_ = false;
@@ -248,22 +310,32 @@ void SettingsFileGuard::cancelLockRetry() {
 }
 
 void SettingsFileGuard::tellUnsaved(const QString& why) {
-  tv::log(QStringLiteral("Changes to the settings are in use but cannot be saved in %1 (%2); they are held and saved "
-                         "by the next write that works")
-              .arg(suite_.filePath(), why));
+  // The layer's line said it: the window alone here. What failed may be the
+  // start's own bookkeeping, not a change of the user's.
   tv::AlertPresenter::show(
       {text("Tally Vane cannot save its settings"),
-       text("%1\n\nChanges to the settings are in use, but they cannot be saved in:\n%2\n\nTally Vane keeps them "
-            "and saves them with the next change, or when it quits, once the file can be written.")
-           .arg(why, suite_.filePath()),
+       text("The settings cannot be saved in:\n%@\n\n%@\n\nWhat you change in Tally Vane is used all the same, "
+            "and saved once the file can be written: with your next change, or when Tally Vane quits.",
+            {suite_.filePath(), whyNotSaved(why)}),
        {},
        -1,
        tv::Alert::Icon::Application});
 }
 
+void SettingsFileGuard::noteReadable(tv::UserDefaults::FileStatus status) {
+  const bool ok = status == tv::UserDefaults::FileStatus::Ok;
+  // Mended: read now, but what the application runs with was taken at its start.
+  if (ok && !lastLookOk_)
+    tv::log(QStringLiteral("The settings file %1 can be read again; Tally Vane takes the settings in it at its next "
+                           "start")
+                .arg(suite_.filePath()));
+  lastLookOk_ = ok;
+}
+
 void SettingsFileGuard::check() {
   QString why;
   const tv::UserDefaults::FileStatus status = suite_.fileStatus(&why);
+  noteReadable(status);
   if (status == tv::UserDefaults::FileStatus::Ok) {
     told_ = false;
     // The folder may take writes again: changes held go in as soon as it does.
@@ -276,20 +348,23 @@ void SettingsFileGuard::check() {
 }
 
 void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why) {
+  // The one line of it: the layer says nothing of a file this process
+  // keeps beside.
   const QString file = suite_.filePath();
   tv::log(status == tv::UserDefaults::FileStatus::Malformed
-              ? QStringLiteral("The settings file %1 can no longer be read; the settings in use stand, and are written "
-                               "in its place at the next change or at quit unless it is mended first")
-                    .arg(file)
-              : QStringLiteral("The settings file %1 can no longer be read; the settings in use stand").arg(file));
+              ? QStringLiteral("The settings file %1 can no longer be read (%2); the settings in use stand, and are "
+                               "written in its place at the next change or at quit unless it is mended first")
+                    .arg(file, why)
+              : QStringLiteral("The settings file %1 can no longer be read (%2); the settings in use stand")
+                    .arg(file, why));
   tv::AlertPresenter::show(
       {text("Tally Vane cannot read its settings file"),
        explain(status, why,
-               "%1\n\nThe file is at:\n%2\n\nTally Vane goes on with the settings it uses and reads the file again "
+               "%@\n\nThe file is at:\n%@\n\nTally Vane goes on with the settings it uses and reads the file again "
                "once it is saved: you can mend it by hand in a text editor. Unless it is mended first, Tally Vane "
                "writes the settings it uses in its place when a setting changes or when it quits, and keeps the file "
-               "that cannot be read beside it under a name of its own (%3.corrupt-…).",
-               "%1\n\nThe file is at:\n%2\n\nTally Vane goes on with the settings it uses; the changes you make are "
+               "that cannot be read beside it under a name of its own (%@.corrupt-…).",
+               "%@\n\nThe file is at:\n%@\n\nTally Vane goes on with the settings it uses; the changes you make are "
                "used, and saved once the file can be read."),
        {},
        -1,
@@ -298,13 +373,41 @@ void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, cons
 
 void SettingsFileGuard::tellKept(const QString& kept, const QString& why) {
   tv::AlertPresenter::show(
-      {text("Tally Vane could not read its settings file"),
-       text("%1\n\nThe file that could not be read is kept as:\n%2\n\nThe settings Tally Vane uses are written in its "
-            "place. Take from the kept file what you need.")
-           .arg(why, kept),
+      {text("Tally Vane set its unreadable settings file aside"),
+       text("%@\n\nThe settings file that could not be read is kept as:\n%@\n\nThe settings Tally Vane uses are "
+            "written in its place. Take from the kept file what you need.",
+            {why, kept}),
        {},
        -1,
        tv::Alert::Icon::Application});
+}
+
+bool SettingsFileGuard::confirmQuit() {
+  if (!suite_.hasUnsavedChanges()) return true;
+  // The folder may take writes by now.
+  if (suite_.update([](QVariantMap&) {})) return true;
+  if (!canAsk()) return true;
+  for (;;) {
+    const int answer = tv::AlertPresenter::runModal(
+        {text("Tally Vane cannot save its settings"),
+         text("Changes to the settings since they were last saved cannot be saved in:\n%@\n\n%@\n\nIf Tally Vane "
+              "quits now, they are lost.",
+              {suite_.filePath(), whyNotSaved(suite_.lastWriteError())}),
+         {text("Try Again"), text("Quit Without Saving"), text("Cancel")},
+         2,
+         tv::Alert::Icon::Application});
+    if (answer == 0) {
+      if (suite_.update([](QVariantMap&) {})) return true;
+      continue;
+    }
+    if (answer == 1) {
+      quitWithoutSaving_ = true;
+      tv::log(QStringLiteral("Quitting without the changes held, as asked: they cannot be saved in %1 (%2)")
+                  .arg(suite_.filePath(), suite_.lastWriteError()));
+      return true;
+    }
+    return false;
+  }
 }
 
 void SettingsFileGuard::writeBackIfUnreadable() {
@@ -316,11 +419,11 @@ void SettingsFileGuard::writeBackIfUnreadable() {
     tv::log(QStringLiteral("Quitting while the settings file %1 cannot be read; it is left as it is").arg(suite_.filePath()));
     return;
   }
-  if (!malformed && !suite_.hasUnsavedChanges()) return;
-  tv::log(malformed ? QStringLiteral("Quitting while the settings file %1 cannot be read: the settings in use go in its "
-                                     "place")
-                          .arg(suite_.filePath())
-                    : QStringLiteral("Quitting with changes held: saving them in %1").arg(suite_.filePath()));
-  if (!suite_.update([](QVariantMap&) {}))
-    tv::log(QStringLiteral("The changes held cannot be saved: %1").arg(suite_.lastWriteError()));
+  if (!malformed && (!suite_.hasUnsavedChanges() || quitWithoutSaving_)) return;
+  // One line for what became of it (the layer's, for a file kept beside).
+  if (suite_.update([](QVariantMap&) {})) {
+    if (!malformed) tv::log(QStringLiteral("Quitting: the changes held are saved in %1").arg(suite_.filePath()));
+  } else
+    tv::log(QStringLiteral("Quitting without the changes held: they cannot be saved in %1 (%2)")
+                .arg(suite_.filePath(), suite_.lastWriteError()));
 }

@@ -10,8 +10,11 @@
 //   readable file at the latest when the application quits, the unreadable
 //   one kept beside it;
 // - a change that cannot be saved (a folder that cannot be written, a full
-//   disk) is used all the same, held and saved by the next write that works;
-//   the user is told once, and again only after a write has worked;
+//   disk) is used all the same, held and saved by the next write that works:
+//   at the next change, when the folder changes by another hand, at quit.
+//   The user is told once, why and what helps, and again only after a write
+//   has worked; Quit asks first while they still cannot be saved. Its own
+//   writes (their temporary files) never start another write;
 // - no file is kept beside that the user is not told of, first or then.
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
@@ -35,6 +38,10 @@ class SettingsFileGuard : public QObject {
   // Whether this start found settings it could not read: the user has
   // settings, kept beside the file, and is no new user.
   bool foundSettingsItCouldNotRead() const { return foundUnreadable_; }
+  // Before the user's Quit: changes held that still cannot be saved are
+  // tried again, then the user chooses (Try Again, Quit Without Saving,
+  // Cancel). False: the user chose not to quit.
+  bool confirmQuit();
   // At quit: settings in use reach a readable file, and changes held the file.
   void writeBackIfUnreadable();
 
@@ -43,6 +50,12 @@ class SettingsFileGuard : public QObject {
 
  private:
   bool canAsk() const;
+  // Why the settings cannot be saved, in plain words, and what helps.
+  QString whyNotSaved(const QString& error) const;
+  // What the folder holds that another hand may change: the folder, the
+  // file, the names in it (but writers' temporary files). Its own failed
+  // writes leave it as it was.
+  QByteArray folderState() const;
   // The text for a file that cannot be parsed (%1 why, %2 the file, %3 its
   // name) or cannot be read now (%1, %2), by `status`.
   QString explain(tv::UserDefaults::FileStatus status, const QString& why, const char* ifMalformed,
@@ -66,6 +79,7 @@ class SettingsFileGuard : public QObject {
   // told yet.
   bool retryWhileLockBusy(const tv::UserDefaults::WriteOutcome& outcome);
   void cancelLockRetry();
+  void noteReadable(tv::UserDefaults::FileStatus status);
 
   tv::UserDefaults suite_;
   QFileSystemWatcher* watcher_ = nullptr;
@@ -75,6 +89,9 @@ class SettingsFileGuard : public QObject {
   bool told_ = false;        // the present episode of an unreadable file was said
   bool toldUnsaved_ = false;  // changes held since the last write that worked were said
   QString seenKept_;         // the last kept file the user knows of
+  QByteArray seenState_;     // folderState() at the last change looked at
+  bool lastLookOk_ = true;   // the file could be read at the last look
+  bool quitWithoutSaving_ = false;
   // What is watched, by path: the inode it had, so one renamed over or
   // made anew is watched again.
   QHash<QString, ino_t> watched_;

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class VKMComboController;
@@ -71,7 +72,11 @@ class VKMMainController : public QObject {
   // A new Dock menu (the status items' windows); the caller owns it.
   Q_INVOKABLE tv::Menu* menuForDockIcon();
   Q_INVOKABLE void openPreferenceWindow(QObject* sender);
+  // Quits, once `setQuitConfirmation`'s question (if any) says so.
   Q_INVOKABLE void actionQuit(QObject* sender);
+  // Asked before the Quit item quits: false keeps the application running.
+  // A logout or a kill quits without it.
+  void setQuitConfirmation(std::function<bool()> confirm) { quitConfirmation_ = std::move(confirm); }
   Q_INVOKABLE void actionShowAbout(QObject* sender);
   Q_INVOKABLE void actionReleaseNotes(QObject* sender);
   Q_INVOKABLE void actionCredits(QObject* sender);
@@ -132,6 +137,7 @@ class VKMMainController : public QObject {
   void publishModules();
   void openAddress(const QByteArray& action);
 
+  std::function<bool()> quitConfirmation_;
   QPointer<tv::Menu> mainUtilitiesMenu_;
   QPointer<tv::Menu> mainHelpMenu_;
   QPointer<tv::Menu> mainMenu_;

@@ -93,7 +93,10 @@ void VKMMainController::openPreferenceWindow(QObject*) {
   if (preferences_) preferences_->showPreferences();
 }
 
-void VKMMainController::actionQuit(QObject*) { QCoreApplication::quit(); }
+void VKMMainController::actionQuit(QObject*) {
+  if (quitConfirmation_ && !quitConfirmation_()) return;
+  QCoreApplication::quit();
+}
 
 void VKMMainController::actionShowAbout(QObject*) {
   if (preferences_) preferences_->showAboutMenu();

@@ -307,14 +307,14 @@ bool equal(const QVariant& a, const QVariant& b) {
   return true;
 }
 
-QVariant parse(const QByteArray& bytes, QString* error) {
+QVariant parse(const QByteArray& bytes, QString* error, bool logRefusal) {
   if (bytes.isEmpty()) {
     if (error) *error = QStringLiteral("empty file");
     return {};
   }
   // Said once here: not every reader tells why it got nothing.
   const auto refuse = [&](const QString& why) {
-    log(QStringLiteral("Refused a property list of %1 bytes: %2").arg(bytes.size()).arg(why));
+    if (logRefusal) log(QStringLiteral("Refused a property list of %1 bytes: %2").arg(bytes.size()).arg(why));
     if (error) *error = why;
     return QVariant();
   };

@@ -34,9 +34,10 @@ bool isPropertyList(const QVariant& value);  // deep check
 bool equal(const QVariant& a, const QVariant& b);
 
 // Parses XML or binary property-list bytes. Invalid QVariant and an error text
-// on failure, which is logged in one line. Only what a write could keep is
-// read (writeFile's limits, the strings and dates above).
-QVariant parse(const QByteArray& bytes, QString* error = nullptr);
+// on failure, which is logged in one line unless `logRefusal` is false (a
+// reader that says it in its own line). Only what a write could keep is read
+// (writeFile's limits, the strings and dates above).
+QVariant parse(const QByteArray& bytes, QString* error = nullptr, bool logRefusal = true);
 // The XML of `value`, of any size; empty (and `ok` false) for a value no
 // XML property list can hold.
 QByteArray toXml(const QVariant& value, bool* ok = nullptr);
@@ -56,8 +57,9 @@ struct FileStamp {
 };
 // Missing: no file. Unreadable: the file exists but cannot be read now (access,
 // descriptors): a retry may succeed. Malformed: not a property list, not a
-// regular file (a FIFO, a device) or larger than kMaxFileBytes.
-ReadResult readFile(const QString& path);
+// regular file (a FIFO, a device) or larger than kMaxFileBytes. `logRefusal`
+// as for parse.
+ReadResult readFile(const QString& path, bool logRefusal = true);
 // Writes an XML property list to a temporary file that then replaces `path`
 // (through a link, the file it names). Refuses (false, `path` untouched) a
 // value whose file a read would refuse: larger than kMaxFileBytes, nested

@@ -219,7 +219,7 @@ bool noSecondNames(int error) {
 
 }  // namespace
 
-ReadResult readFile(const QString& path) {
+ReadResult readFile(const QString& path, bool logRefusal) {
   ReadResult r;
   RegularFile file(path);
   if (file.status() == RegularFile::Status::Missing) return r;
@@ -254,7 +254,7 @@ ReadResult readFile(const QString& path) {
     return r;
   }
   bytes.truncate(done);
-  r.value = parse(bytes, &r.error);
+  r.value = parse(bytes, &r.error, logRefusal);
   r.status = r.value.isValid() ? ReadStatus::Ok : ReadStatus::Malformed;
   return r;
 }

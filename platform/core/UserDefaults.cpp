@@ -45,6 +45,9 @@ struct UserDefaults::Store {
   QString lastKept, lastKeptWhy;
   bool lastWriteFailed = false;
   QString lastWriteError;
+  // The failure last logged: a write that fails the same way again (a
+  // change held, tried again) adds no line until a write has worked.
+  QString loggedWriteError;
   bool holdUnsaved = false;
   // A change in use that no write has saved yet, held per setting: a key, or
   // a key of a dictionary (a module's settings are one dictionary under its
@@ -98,6 +101,11 @@ struct UserDefaults::Store {
   void hold(const QVariantMap& next);
   void holdSetting(const QStringList& path, const QVariantMap& next);
 
+  // A store that keeps what it cannot read beside and holds changes has an
+  // owner that tells its user (the application's guard): it says what
+  // reading the file found, in one line of its own.
+  bool ownerSaysReads() const { return keepMalformedAside && holdUnsaved; }
+
   // Called with `mutex` held.
   void refresh() {
     if (!swept && !sweepTried) sweepLeftovers();
@@ -111,12 +119,13 @@ struct UserDefaults::Store {
       readValues({});
       return;
     }
-    const plist::ReadResult r = plist::readFile(path);
+    // Why it cannot be read is said below, with the file's name.
+    const plist::ReadResult r = plist::readFile(path, false);
     if (r.status == plist::ReadStatus::Unreadable || r.status == plist::ReadStatus::Missing) {
       // Not the file's fault (access, descriptors, a file replaced meanwhile):
       // the last good values stand, writes refuse, the next read tries again.
       const QString why = r.error.isEmpty() ? QStringLiteral("it went away while read") : r.error;
-      if (!readFailed)
+      if (!readFailed && !ownerSaysReads())
         log(QStringLiteral("Cannot read the settings file %1 (%2); keeping the last values read, and writing "
                            "nothing until it can be read")
                 .arg(path, why));
@@ -129,7 +138,7 @@ struct UserDefaults::Store {
     loaded = true;
     readFailed = false;
     if (r.status == plist::ReadStatus::Ok && r.value.typeId() == QMetaType::QVariantMap) {
-      if (wasUnusable) log(QStringLiteral("The settings file %1 can be read again").arg(path));
+      if (wasUnusable && !ownerSaysReads()) log(QStringLiteral("The settings file %1 can be read again").arg(path));
       corrupt = false;
       readError.clear();
       readValues(r.value.toMap());
@@ -140,7 +149,7 @@ struct UserDefaults::Store {
     // the write's to say.
     corrupt = true;
     readError = r.error.isEmpty() ? QStringLiteral("not a dictionary") : r.error;
-    log(QStringLiteral("Cannot read the settings file %1: %2").arg(path, readError));
+    if (!ownerSaysReads()) log(QStringLiteral("Cannot read the settings file %1: %2").arg(path, readError));
   }
 };
 
@@ -482,14 +491,21 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
     if (holdUnsaved) hold(next);
     return fail(why);
   };
+  // One line for each way a write fails, however often it is tried again.
   const auto cannotWrite = [&](const QString& why) {
-    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
+    if (why == loggedWriteError) return;
+    loggedWriteError = why;
+    log(holdUnsaved ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
+                                     "and saved by the next write that works")
+                          .arg(path, why)
+                    : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
   };
   // What no file can hold is refused whole: held, it would fail every later write.
   QString error;
   const QByteArray xml = plist::toWritableXml(next, &error);
   if (xml.isEmpty()) {
-    cannotWrite(error);
+    // Never held: said each time.
+    log(QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, error));
     return fail(error);
   }
   if (!fileLock.held()) {
@@ -501,12 +517,20 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   }
   if (readFailed) {
     // Writing now would replace every setting that could not be read.
-    log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(path));
-    return failHolding(QStringLiteral("the settings file cannot be read (%1)").arg(readError));
+    const QString why = QStringLiteral("the settings file cannot be read (%1)").arg(readError);
+    if (why != loggedWriteError) {
+      loggedWriteError = why;
+      log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(path));
+    }
+    return failHolding(why);
   }
   if (corrupt && !keepMalformedAside) {
-    log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it is left as it is").arg(path));
-    return failHolding(QStringLiteral("the settings file cannot be read: %1").arg(readError));
+    const QString why = QStringLiteral("the settings file cannot be read: %1").arg(readError);
+    if (why != loggedWriteError) {
+      loggedWriteError = why;
+      log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it is left as it is").arg(path));
+    }
+    return failHolding(why);
   }
   // What could not be read is kept, under a name of its own, as the new
   // file takes its place.
@@ -538,6 +562,7 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   readError.clear();
   lastWriteFailed = false;
   lastWriteError.clear();
+  loggedWriteError.clear();
   return true;
 }
 

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -62,12 +63,41 @@ class SettingsFile : public hosttest::HostTest {
     for (const tv::Alert& a : tv::AlertPresenter::recorded()) n += a.messageText == title;
     return n;
   }
+  // How often the path is said in `text`.
+  static int pathsIn(const QString& text) { return int(text.count(suite())); }
   static const QVariantMap& usersSettings() {
     static const QVariantMap settings{{vkmhost::kLastLaunchDate, 1.6e9},
                                       {"vkmSlideInterval", qint64(2)},
                                       {"com.brantholm.vkmCPU", QVariantMap{{"showGraph", true}}}};
     return settings;
   }
+};
+
+// Counts the writes tried beside the suite: each makes a temporary file.
+class WritesTried {
+ public:
+  explicit WritesTried(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE);
+  }
+  ~WritesTried() { ::close(fd_); }
+  WritesTried(const WritesTried&) = delete;
+  WritesTried& operator=(const WritesTried&) = delete;
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len && QByteArray(event->name).contains(".writing-")) ++count_;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count_;
+  }
+
+ private:
+  int fd_;
+  int count_ = 0;
 };
 
 }  // namespace
@@ -85,7 +115,7 @@ TEST_F(SettingsFile, AtStartTheUserMendsItByHandOrGoesOnWithItKept) {
     auto app = std::make_unique<HostApplication>();
     EXPECT_EQ(app->start({}), !quits);
 
-    ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+    ASSERT_EQ(tv::AlertPresenter::recorded().size(), quits ? 1 : 2);
     const tv::Alert said = tv::AlertPresenter::recorded()[0];
     EXPECT_EQ(said.icon, tv::Alert::Icon::Application);
     EXPECT_EQ(said.buttons.size(), 2);
@@ -105,6 +135,9 @@ TEST_F(SettingsFile, AtStartTheUserMendsItByHandOrGoesOnWithItKept) {
     ASSERT_EQ(kept().size(), 1);
     EXPECT_EQ(tvtest::readFile(folder() + "/" + kept()[0]), typo);
     EXPECT_EQ(tv::plist::readFile(suite()).status, tv::plist::ReadStatus::Ok);
+    // Then the window names the kept file in full.
+    EXPECT_TRUE(tv::AlertPresenter::recorded()[1].informativeText.contains(folder() + "/" + kept()[0]))
+        << tv::AlertPresenter::recorded()[1].informativeText.toStdString();
     EXPECT_FALSE(app->delegate()->wasItTheFirstLaunch()) << "a user with settings gets no tour";
     EXPECT_FALSE(app->delegate()->theWelcomeScreen());
     // What happened, in order.
@@ -115,6 +148,8 @@ TEST_F(SettingsFile, AtStartTheUserMendsItByHandOrGoesOnWithItKept) {
       return -1;
     };
     EXPECT_GE(at("Cannot read the settings file"), 0);
+    EXPECT_EQ(lines.filter("Cannot read").size(), 1) << "the typo, said once: " << lines.join('\n').toStdString();
+    EXPECT_EQ(at("Refused a property list"), -1);
     EXPECT_LT(at("Cannot read the settings file"), at("Going on with default settings"));
     EXPECT_LT(at("Going on with default settings"), at("Kept the unreadable settings file"));
   }
@@ -128,10 +163,16 @@ TEST_F(SettingsFile, ATypoSavedWhileItRunsIsSaidAndTheSettingsInUseSurviveIt) {
   const QVariantMap held = VKMUserDefaults::appUserDefaults().dictionaryRepresentation();
   ASSERT_EQ(held.value("vkmSlideInterval"), QVariant(qint64(2)));
 
-  // Saved with a typo by hand: said in the application's window.
+  // Saved with a typo by hand: said in the application's window, and in
+  // one log line.
+  tvtest::LogCapture log;
   const QByteArray typo = typoIn(held);
   tvtest::writeFile(suite(), typo);
   ASSERT_TRUE(tvtest::waitFor([] { return !tv::AlertPresenter::recorded().isEmpty(); }));
+  tvtest::settle();
+  EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(log.contains("can no longer be read"));
+  EXPECT_EQ(pathsIn(tv::AlertPresenter::recorded()[0].informativeText), 1);
   const tv::Alert said = tv::AlertPresenter::recorded()[0];
   EXPECT_EQ(said.icon, tv::Alert::Icon::Application);
   EXPECT_TRUE(said.informativeText.contains(suite()));
@@ -335,7 +376,8 @@ TEST_F(SettingsFile, GoingOnWhereTheFileCannotBeKeptBesideSaysSoOnce) {
   const QList<tv::Alert> said = tv::AlertPresenter::recorded();
   ASSERT_EQ(said.size(), 2) << "the question, then what happened";
   EXPECT_TRUE(said[1].informativeText.contains("left as it is")) << said[1].informativeText.toStdString();
-  EXPECT_TRUE(said[1].informativeText.contains("not saved")) << said[1].informativeText.toStdString();
+  EXPECT_TRUE(said[1].informativeText.contains("saved once the file can be written")) << said[1].informativeText.toStdString();
+  EXPECT_EQ(pathsIn(said[1].informativeText), 1) << said[1].informativeText.toStdString();
   EXPECT_EQ(tvtest::readFile(suite()), typo);
   EXPECT_TRUE(kept().isEmpty());
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideInterval"), QVariant(qint64(7)));
@@ -373,6 +415,17 @@ TEST_F(SettingsFile, TheWatchFollowsTheFileThroughEveryChange) {
   QDir().mkpath(folder());
   tvtest::writeFile(suite(), typoIn(usersSettings()));
   ASSERT_TRUE(saidAgain()) << "a typo in the folder made again";
+
+  // The folder moved away, and a new one made in its place (the writes
+  // before are seen first): the typo saved there, and the later ones below,
+  // are seen.
+  tv::plist::writeFile(suite(), usersSettings());
+  tvtest::settle();
+  app->settingsGuard()->check();
+  ASSERT_TRUE(QDir().rename(folder(), folder() + ".old"));
+  QDir().mkpath(folder());
+  tvtest::writeFile(suite(), typoIn(usersSettings()));
+  ASSERT_TRUE(saidAgain()) << "a typo in the folder made after the old one was moved away";
 
   // Mended, then a change keeps a new typo beside: the file in its place now
   // is another, and a typo saved in it is seen.
@@ -441,4 +494,154 @@ TEST_F(SettingsFile, AFileKeptBesideByAWriteEndedMidwayIsSaidAtTheNextStart) {
   EXPECT_FALSE(QFileInfo::exists(temporary));
   EXPECT_EQ(tvtest::readFile(keptFile), typo);
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("com.brantholm.vkmCPU"), usersSettings().value("com.brantholm.vkmCPU"));
+}
+
+// Mended by hand while it runs: the log says the file reads again, and that
+// the application takes what it holds at its next start (it runs with the
+// settings it started with; its preferences show those).
+TEST_F(SettingsFile, AMendIsSaidWithWhenItTakesEffect) {
+  tv::plist::writeFile(suite(), usersSettings());
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::writeFile(suite(), typoIn(usersSettings()));
+  ASSERT_TRUE(tvtest::waitFor([] { return !tv::AlertPresenter::recorded().isEmpty(); }));
+  tvtest::LogCapture log;
+  QVariantMap mended = usersSettings();
+  mended.insert("vkmSlideInterval", qint64(6));
+  tv::plist::writeFile(suite(), mended);
+  ASSERT_TRUE(tvtest::waitFor([&] { return log.contains("can be read again"); }));
+  tvtest::settle();
+  EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(log.lines().value(0).contains("at its next start")) << log.lines().value(0).toStdString();
+  EXPECT_EQ(app->mainController()->generalTimer()->timerInterval(), 2.0f) << "what runs is what it started with";
+}
+
+// On a full disk (or a folder that cannot be written), with nobody touching
+// anything, each failed write made and removed its temporary file in the
+// watched folder, which woke the watch into the next write: one every
+// 0.3 s, each logged. Its own temporary files wake nothing; the change
+// held is tried again when another hand changes the folder, and a failure
+// said once is not logged again.
+TEST_F(SettingsFile, AFailedWriteIsTriedAgainOnlyWhenTheFolderChangesByAnotherHand) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tv::ManualClock clock;  // the watch's look after a change comes when the test says
+  tvtest::ScopedClock use(clock);
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  // The looks after the start's own writes are done.
+  tvtest::settle();
+  clock.advance(1);
+  tvtest::settle();
+  tvtest::LogCapture log;
+  WritesTried tried(folder());
+  // Thirty seconds of the watch's looks, each after the events so far.
+  const auto idle = [&] {
+    for (int i = 0; i < 100; ++i) {
+      tvtest::settle(2);
+      clock.advance(0.3);
+    }
+    tvtest::settle();
+  };
+  {
+    tvtest::FileSizeLimit full(16);
+    app->preferences()->intervalUpdate()->setValue(9);
+    // At most one more try, for a look the start's own writes left due.
+    idle();
+    const int failed = tried.count();
+    EXPECT_GE(failed, 1);
+    EXPECT_LE(failed, 2);
+    idle();
+    EXPECT_EQ(tried.count(), failed) << "no write while nobody touches anything";
+    // Another hand changes the folder: the change held is tried again, and
+    // the same failure is not logged again.
+    tvtest::writeFile(folder() + "/notes.txt", "");
+    ASSERT_TRUE(tvtest::waitFor([&] {
+      clock.advance(0.3);
+      return tried.count() == failed + 1;
+    }));
+    idle();
+    EXPECT_EQ(tried.count(), failed + 1);
+  }
+  EXPECT_EQ(log.lines().filter("Cannot write").size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(2)));
+  // Space again, and a change by another hand: saved.
+  QFile::remove(folder() + "/notes.txt");
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    clock.advance(0.3);
+    return stored("vkmSlideInterval") == QVariant(qint64(9));
+  }));
+}
+
+// At a start where nothing can be saved, the start's own bookkeeping failed,
+// and a window said "Changes to the settings are in use", with the path
+// twice and nothing to do; the log said it twice. One window says that the
+// settings cannot be saved there, why, what the user changes becomes, with
+// the path once; one log line.
+TEST_F(SettingsFile, AStartWhereNothingCanBeSavedSaysWhatIsTrueOnce) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tvtest::LogCapture log;
+  auto app = std::make_unique<HostApplication>();
+  {
+    tvtest::FileSizeLimit full(16);
+    ASSERT_TRUE(app->start({}));
+    tvtest::settle();
+  }
+  ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
+  const tv::Alert said = tv::AlertPresenter::recorded()[0];
+  EXPECT_EQ(said.messageText, "Tally Vane cannot save its settings");
+  EXPECT_EQ(pathsIn(said.informativeText), 1) << said.informativeText.toStdString();
+  for (const char* part : {"cannot be saved in", "File too large", "What you change in Tally Vane is used"})
+    EXPECT_TRUE(said.informativeText.contains(part)) << part << " in " << said.informativeText.toStdString();
+  EXPECT_FALSE(said.informativeText.contains("Changes to the settings are in use"));
+  const QStringList lines = log.lines();
+  EXPECT_EQ(lines.filter(suite()).size(), 1) << lines.join('\n').toStdString();
+}
+
+// Quit dropped changes held that could not be written with only a log line,
+// though the window had promised to save them. The Quit item asks first:
+// Try Again, Quit Without Saving, or Cancel. A logout or a kill does not ask.
+TEST_F(SettingsFile, QuitAsksWhileChangesHeldCannotBeSaved) {
+  tv::plist::writeFile(suite(), usersSettings());
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  SettingsFileGuard* guard = app->settingsGuard();
+  EXPECT_TRUE(guard->confirmQuit()) << "nothing held: no question";
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
+  auto full = std::make_unique<tvtest::FileSizeLimit>(16);
+  app->preferences()->intervalUpdate()->setValue(9);
+  ASSERT_TRUE(tvtest::waitFor([] { return saidWith("cannot be saved") == 1; }));
+  const auto asked = [] { return saidWith("If Tally Vane quits now"); };
+
+  // The Quit item asks; Cancel keeps it running, the change held.
+  tv::AlertPresenter::setRecordedAnswer(2);
+  app->mainController()->actionQuit(nullptr);
+  ASSERT_EQ(asked(), 1);
+  const tv::Alert question = tv::AlertPresenter::recorded().last();
+  EXPECT_EQ(question.buttons, QStringList({"Try Again", "Quit Without Saving", "Cancel"}));
+  EXPECT_EQ(question.cancelButton, 2);
+  EXPECT_EQ(pathsIn(question.informativeText), 1) << question.informativeText.toStdString();
+  EXPECT_TRUE(question.informativeText.contains("File too large")) << question.informativeText.toStdString();
+  EXPECT_TRUE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+
+  // Try Again while it still fails asks again; once the disk has room, it saves.
+  tv::AlertPresenter::setRecordedAnswer(0);
+  int shown = 0;
+  tv::AlertPresenter::setWhileRecordedAlertIsUp([&](const tv::Alert&) {
+    if (++shown == 2) full.reset();
+  });
+  EXPECT_TRUE(guard->confirmQuit());
+  tv::AlertPresenter::setWhileRecordedAlertIsUp({});
+  EXPECT_EQ(asked(), 3);
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(9)));
+
+  // Quit Without Saving: nothing written at the end, one line says so.
+  full = std::make_unique<tvtest::FileSizeLimit>(16);
+  app->preferences()->intervalUpdate()->setValue(4);
+  tv::AlertPresenter::setRecordedAnswer(1);
+  tvtest::LogCapture log;
+  EXPECT_TRUE(guard->confirmQuit());
+  app.reset();
+  full.reset();
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(9)));
+  EXPECT_EQ(log.lines().filter("Quitting without the changes held").size(), 1) << log.lines().join('\n').toStdString();
 }

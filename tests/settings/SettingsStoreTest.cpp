@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <limits>
@@ -684,40 +685,83 @@ TEST(SettingsTool, TheKeysOfAModulePrintAsJsonStrings) {
 }
 
 // A write that fails says so in the tool's words only: the settings layer's
-// own log line stays out of its output, and the file stays as it was.
+// own log line stays out of its output, and the file stays as it was. It
+// gave the path twice ("cannot write P: cannot write P: Read-only file
+// system") and nothing to do: the path once, why in plain words, and what
+// helps.
 TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
   tvtest::TempHome home;
   auto* store = VKMPreferencesForModules::standardUserDefaults();
   ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));
   const QString suite = VKMUserDefaults::appUserDefaults().filePath();
   const QByteArray before = tvtest::readFile(suite);
+  // Where it fails for the folder, the tool runs with mounts of its own
+  // (root: nothing mounted outlives it), set up by `mounts` in a shell.
+  const QString unshare = QStandardPaths::findExecutable("unshare");
+  const bool canMount = ::geteuid() == 0 && !unshare.isEmpty();
   struct Case {
     const char* what;
     QStringList arguments;
-    bool readOnlyFolder;
+    const char* mounts;  // "": none; else a shell's setup of $F, the folder
+    const char* says;    // why and what helps
   };
   const Case cases[] = {
-      {"a value no settings file holds", {"set", kModule, "s", QStringLiteral("a\u0001b"), "--string"}, false},
-      {"a key no settings file holds", {"set", kModule, QStringLiteral("k\u0001"), "1"}, false},
-      {"a folder that cannot be written", {"set", kModule, "b", "2"}, true},
+      {"a value no settings file holds", {"set", kModule, "s", QStringLiteral("a\u0001b"), "--string"}, "", ""},
+      {"a key no settings file holds", {"set", kModule, QStringLiteral("k\u0001"), "1"}, "", ""},
+      {"a folder that cannot be written", {"set", kModule, "b", "2"}, nullptr,
+       "your user may not write in its folder. Nothing was written. Make the folder and the file writable for "
+       "your user, then try again.\n"},
+      {"a file system mounted read-only", {"set", kModule, "b", "2"},
+       "mount --bind \"$F\" \"$F\" && mount -o remount,bind,ro \"$F\"",
+       "the disk it is on is mounted read-only. Nothing was written. Make the folder writable (mount that disk for "
+       "writing), then try again.\n"},
+      {"a full disk", {"set", kModule, "b", "2"},
+       "T=$(mktemp -d) && cp -a \"$F/.\" \"$T\" && mount -t tmpfs -o size=64k tmpfs \"$F\" && "
+       "cp -a \"$T/.\" \"$F\" && rm -rf \"$T\" && { dd if=/dev/zero of=\"$F/filler\" bs=4k 2>/dev/null; true; }",
+       "the disk it is on is full. Nothing was written. Free some space on that disk, then try again.\n"},
   };
   const QByteArray folder = QFile::encodeName(QFileInfo(suite).path());
+  int folderCases = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.readOnlyFolder) {
+    ToolRun run;
+    if (!c.mounts) {
       if (::geteuid() == 0) continue;  // root writes there anyway
       ::chmod(folder.constData(), 0500);
+      run = runTool(c.arguments);
+      ::chmod(folder.constData(), 0700);
+    } else if (*c.mounts) {
+      if (!canMount) continue;
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("F", QFile::decodeName(folder));
+      p.setProcessEnvironment(env);
+      p.start(unshare, QStringList{"--mount", "--propagation", "private", "sh", "-c",
+                                   QStringLiteral("%1 && exec \"$0\" \"$@\"").arg(c.mounts),
+                                   tvtest::binDir() + "/tvsettings"} +
+                           c.arguments);
+      ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+      run.exitCode = p.exitCode();
+      run.out = p.readAllStandardOutput();
+      run.errors = p.readAllStandardError();
+    } else {
+      run = runTool(c.arguments);
     }
-    const ToolRun run = runTool(c.arguments);
-    if (c.readOnlyFolder) ::chmod(folder.constData(), 0700);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
     const QByteArray says = "tvsettings: cannot write " + QFile::encodeName(suite) + ": ";
     EXPECT_TRUE(run.errors.startsWith(says)) << run.errors.constData();
-    EXPECT_TRUE(run.errors.endsWith("; nothing was written\n")) << run.errors.constData();
+    EXPECT_TRUE(run.errors.endsWith("Nothing was written.\n") || run.errors.contains("then try again.\n"))
+        << run.errors.constData();
+    EXPECT_EQ(run.errors.count(QFile::encodeName(suite)), 1) << "the path once: " << run.errors.constData();
     EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.constData();
+    if (*c.says) {
+      ++folderCases;
+      EXPECT_EQ(run.errors.mid(says.size()), QByteArray(c.says));
+    }
     EXPECT_EQ(tvtest::readFile(suite), before);
   }
+  if (folderCases == 0) GTEST_SKIP() << "no failure of the folder could be made here (root without unshare)";
 }
 
 // `get` of an id that names no module printed nothing and exited 0, as for a

@@ -13,6 +13,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/WriteFailure.h"
 #include "pluginsloader/VKMPluginsLoader.h"
 #include "widgetcommon/VKMWidgetCommon.h"
 #include "widgetcommon/YRGroupWidgetCenter.h"
@@ -187,6 +188,28 @@ QString suiteProblem(QString* advice) {
   return QStringLiteral("the settings file %1 cannot be read: %2").arg(suite.filePath(), why);
 }
 
+// Why a write of the suite at `path` failed, in plain words (the path said
+// once, before it), that nothing was written, and what helps.
+QString whyNotWritten(const QString& error, const QString& path) {
+  const tv::WriteFailure failure = tv::judgeWriteFailure(error, path);
+  const auto said = [](const char* why, const char* help) {
+    return QStringLiteral("%1. Nothing was written. %2, then try again.").arg(QLatin1String(why), QLatin1String(help));
+  };
+  switch (failure.kind) {
+    case tv::WriteFailure::Kind::DiskFull:
+      return said("the disk it is on is full", "Free some space on that disk");
+    case tv::WriteFailure::Kind::QuotaExceeded:
+      return said("your disk quota there is used up", "Free some of it");
+    case tv::WriteFailure::Kind::ReadOnlyFileSystem:
+      return said("the disk it is on is mounted read-only", "Make the folder writable (mount that disk for writing)");
+    case tv::WriteFailure::Kind::NotPermitted:
+      return said("your user may not write in its folder", "Make the folder and the file writable for your user");
+    case tv::WriteFailure::Kind::Other:
+      break;
+  }
+  return QStringLiteral("%1. Nothing was written.").arg(failure.detail);
+}
+
 int usage() {
   fprintf(stderr,
           "usage: tvsettings get <module id> [key]\n"
@@ -316,8 +339,8 @@ int main(int argc, char** argv) {
                 qPrintable(suite.filePath()), suite.lockPatience() / 1000);
         return 1;
       }
-      fprintf(stderr, "tvsettings: cannot write %s: %s; nothing was written\n", qPrintable(suite.filePath()),
-              qPrintable(suite.lastWriteError()));
+      fprintf(stderr, "tvsettings: cannot write %s: %s\n", qPrintable(suite.filePath()),
+              qPrintable(whyNotWritten(suite.lastWriteError(), suite.filePath())));
       return 1;
     }
     log(QStringLiteral("%1 %2 set to %3").arg(args[1], args[2], describe(*value)));
