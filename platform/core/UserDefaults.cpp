@@ -492,13 +492,16 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
     return fail(why);
   };
   // One line for each way a write fails, however often it is tried again.
-  const auto cannotWrite = [&](const QString& why) {
+  const auto logOnce = [&](const QString& why, const QString& line) {
     if (why == loggedWriteError) return;
     loggedWriteError = why;
-    log(holdUnsaved ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
-                                     "and saved by the next write that works")
-                          .arg(path, why)
-                    : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
+    log(line);
+  };
+  const auto cannotWrite = [&](const QString& why) {
+    logOnce(why, holdUnsaved ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
+                                              "and saved by the next write that works")
+                                   .arg(path, why)
+                             : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
   };
   // What no file can hold is refused whole: held, it would fail every later write.
   QString error;
@@ -518,18 +521,12 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   if (readFailed) {
     // Writing now would replace every setting that could not be read.
     const QString why = QStringLiteral("the settings file cannot be read (%1)").arg(readError);
-    if (why != loggedWriteError) {
-      loggedWriteError = why;
-      log(QStringLiteral("Not writing the settings file %1: it cannot be read").arg(path));
-    }
+    logOnce(why, QStringLiteral("Not writing the settings file %1: it cannot be read").arg(path));
     return failHolding(why);
   }
   if (corrupt && !keepMalformedAside) {
     const QString why = QStringLiteral("the settings file cannot be read: %1").arg(readError);
-    if (why != loggedWriteError) {
-      loggedWriteError = why;
-      log(QStringLiteral("Not writing the settings file %1: it cannot be read, and it is left as it is").arg(path));
-    }
+    logOnce(why, QStringLiteral("Not writing the settings file %1: it cannot be read, and it is left as it is").arg(path));
     return failHolding(why);
   }
   // What could not be read is kept, under a name of its own, as the new
