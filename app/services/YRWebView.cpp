@@ -7,7 +7,6 @@ YRWebView::YRWebView(QWidget* parent) : QTextBrowser(parent) {
   setOpenExternalLinks(false);
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(QStringLiteral("web view"));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Base, Qt::white);
   palette.setColor(QPalette::Text, QColor(30, 30, 30));

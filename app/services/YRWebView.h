@@ -1,7 +1,8 @@
 #pragma once
 // A page of the application's own, shown by Qt's rich-text browser (Qt's HTML
 // and CSS subset, no scripts). Links are not followed: a click sends the link
-// to the default browser and the page stays where it is.
+// to the default browser and the page stays where it is. Its accessible name
+// is its panel's title (the panel sets it).
 #include <QTextBrowser>
 
 class YRWebView : public QTextBrowser {

@@ -48,7 +48,9 @@ YRWhatNewWindow::YRWhatNewWindow(QObject* delegate)
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
   setAutoFillBackground(true);
-  setAccessibleName(QStringLiteral("group"));
+  // A group to assistive tools; its name is left to the title (setTag), which
+  // Qt gives a window without a name of its own.
+  setProperty("accessibilityRole", QStringLiteral("AXGroup"));
   resize(1, 1);
 }
 
@@ -89,6 +91,7 @@ void YRWhatNewWindow::completeInit() {
   setWindowTitle(titleForTag(tag_));
   setFixedSize(bounds.size().toSize());
   webview_ = new YRWebView(this);
+  webview_->setAccessibleName(windowTitle());
   webview_->setGeometry(bounds.toRect());
   webview_->show();
   faketitlebar_ = new YRFakeTitleBar(this);

@@ -24,6 +24,7 @@
 #include "tests/support/TrayContrast.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -359,6 +360,29 @@ TEST_F(About, AMissingPageLeavesThePanelBlank) {
   ASSERT_TRUE(control.panelForTag(301));
   EXPECT_TRUE(control.panelForTag(301)->webview()->toPlainText().isEmpty());
   EXPECT_TRUE(YRWhatNewWindow::pageForTag(301).isEmpty());
+}
+
+// A screen reader names a panel and its page by the panel's title, not by
+// what kind of thing they are.
+TEST_F(About, PanelsAndTheirPagesAreNamedByTheTitle) {
+  makeAppBundle();
+  addResources();
+  YRWhatNewControl control;
+  const std::pair<qint64, QString> cases[] = {
+      {300, "Keyboard Shortcuts"}, {301, "What's New"}, {302, "Credits"}, {400, "Tally Vane"}};
+  for (const auto& [tag, title] : cases) {
+    SCOPED_TRACE(tag);
+    control.openPanelForTag(tag);
+    YRWhatNewWindow* panel = control.panelForTag(tag);
+    ASSERT_TRUE(panel && panel->webview());
+    EXPECT_EQ(panel->windowTitle(), title);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(panel);
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(panel->webview());
+    ASSERT_TRUE(window && page);
+    EXPECT_EQ(window->text(QAccessible::Name), title);
+    EXPECT_EQ(page->text(QAccessible::Name), title);
+    EXPECT_EQ(panel->property("accessibilityRole").toString(), "AXGroup");
+  }
 }
 
 // The welcome tour.
