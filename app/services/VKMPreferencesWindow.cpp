@@ -11,6 +11,7 @@
 #include "app/services/YRAboutView.h"
 #include "app/services/YRiCloudDriveObject.h"
 #include "common/modules/VKMGlobalSettings.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/PopUpButton.h"
 #include "platform/gui/ShortcutRecorder.h"
@@ -97,17 +98,31 @@ QTreeView* makeOutline(QStandardItemModel* model, QWidget* parent) {
   return outline;
 }
 
+// A placeholder's line: dimmed, yet readable on the pane in any theme. The
+// colour is taken from the palette in force at each painting, so a theme
+// switched after the window was built is followed (a colour copied into
+// the label's palette at build time stayed a light theme's on a dark pane).
+class PlaceholderLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(tv::Appearance::secondaryText(palette(), isEnabled() ? QPalette::Active : QPalette::Disabled));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), text());
+  }
+};
+
 // A placeholder: one centred line of text.
 std::unique_ptr<QWidget> makePlaceholder(QLabel** text) {
   auto view = std::make_unique<QWidget>();
   view->resize(400, 200);
   auto* layout = new QVBoxLayout(view.get());
-  *text = new QLabel(view.get());
+  *text = new PlaceholderLabel(view.get());
   (*text)->setAlignment(Qt::AlignCenter);
   (*text)->setWordWrap(true);
-  QPalette palette = (*text)->palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-  (*text)->setPalette(palette);
   layout->addWidget(*text);
   return view;
 }

@@ -174,12 +174,16 @@ void Appearance::applyPalette() {
 }
 
 namespace {
+// A colour as drawn over an opaque one.
+QColor drawnOver(const QColor& top, const QColor& below) {
+  const double a = top.alphaF();
+  return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
+                          float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
 // A field's placeholder, drawn over its background.
 QColor placeholderOnField(const QPalette& p, QPalette::ColorGroup group) {
-  const QColor field = p.color(group, QPalette::Base), text = p.color(group, QPalette::PlaceholderText);
-  const double a = text.alphaF();
-  return QColor::fromRgbF(float(text.redF() * a + field.redF() * (1 - a)), float(text.greenF() * a + field.greenF() * (1 - a)),
-                          float(text.blueF() * a + field.blueF() * (1 - a)));
+  return drawnOver(p.color(group, QPalette::PlaceholderText), p.color(group, QPalette::Base));
 }
 }  // namespace
 
@@ -196,6 +200,34 @@ QPalette Appearance::withReadablePlaceholder(const QPalette& palette) {
     p.setColor(g, QPalette::PlaceholderText, text);
   }
   return p;
+}
+
+QColor Appearance::secondaryText(const QPalette& palette, QPalette::ColorGroup group) {
+  constexpr double kMinimum = 4.5;
+  const QColor window = palette.color(group, QPalette::Window), text = palette.color(group, QPalette::WindowText);
+  const QColor dim = palette.color(group, QPalette::PlaceholderText);
+  const QColor start = drawnOver(dim, window), full = drawnOver(text, window);
+  const double background = wcag::relativeLuminance(window);
+  const bool textLighter = wcag::relativeLuminance(full) > background;
+  // The theme's placeholder, where it reads and lies on the text's side (a
+  // light theme's placeholder kept under a dark scheme does not).
+  if ((wcag::relativeLuminance(start) > background) == textLighter && wcag::contrastRatio(start, window) >= kMinimum)
+    return start;
+  // The theme's own text cannot do better: take it as it is.
+  if (wcag::contrastRatio(full, window) <= kMinimum) return full;
+  // Else the least step from the background toward the text that reads (the
+  // contrast grows all the way).
+  const auto mix = [&](double t) {
+    return QColor::fromRgbF(float(window.redF() + (full.redF() - window.redF()) * t),
+                            float(window.greenF() + (full.greenF() - window.greenF()) * t),
+                            float(window.blueF() + (full.blueF() - window.blueF()) * t));
+  };
+  double low = 0, high = 1;
+  for (int i = 0; i < 12; ++i) {
+    const double t = (low + high) / 2;
+    (wcag::contrastRatio(mix(t), window) >= kMinimum ? high : low) = t;
+  }
+  return mix(high);
 }
 
 namespace {

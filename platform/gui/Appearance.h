@@ -111,6 +111,11 @@ class Appearance : public QObject {
   // the palette with a placeholder of its text colour at half strength.
   static bool placeholderReadable(const QPalette& palette);
   static QPalette withReadablePlaceholder(const QPalette& palette);
+  // A dimmed text for the window's background (a pane's "nothing here"
+  // line): the placeholder colour drawn over the window colour, moved toward
+  // the window's text just as far as it takes to read at 4.5:1 (WCAG's
+  // minimum for body text), whatever the theme's placeholder is.
+  static QColor secondaryText(const QPalette& palette, QPalette::ColorGroup group = QPalette::Active);
 
   // The luminance rule shared with the colour classes: dark when
   // 1 - (0.299 r + 0.587 g + 0.114 b) >= 0.5.

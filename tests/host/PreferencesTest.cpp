@@ -24,6 +24,7 @@
 #include "platform/gui/Button.h"
 #include "platform/gui/PopUpButton.h"
 #include "tests/host/HostSupport.h"
+#include "tests/support/TrayContrast.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -286,6 +287,57 @@ TEST_F(Preferences, AnAlertsPaneWithoutControlsShowsThePlaceholder) {
   p->selectNotificationRow(rowOf(p, demo));
   EXPECT_EQ(pane->parentWidget(), p->moduleNotificationViewContainer());
   EXPECT_EQ(p->emptyModuleNotifications()->parentWidget(), nullptr);
+}
+
+// The placeholders' line reads at 4.5:1 on the pane in a light and a dark
+// theme, also when the theme changes after the window was built, and when a
+// dark theme keeps a light theme's placeholder colour.
+TEST_F(Preferences, PlaceholdersReadOnThePaneInAnyTheme) {
+  makeAppBundle();
+  addDemo(userPlugIns(), "vkmGPUContrast", {{"CFBundleIdentifier", vkmhost::kGPU}, {"VKMBundleDisplayName", "GPU"}});
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  p->showPreferences();
+  const QPalette base = QGuiApplication::palette();
+  QPalette darkWithLightPlaceholder = tv::Appearance::darkPalette(base);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    darkWithLightPlaceholder.setColor(g, QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+  // Breeze Dark's window and text with that placeholder.
+  QPalette breezeDark = darkWithLightPlaceholder;
+  breezeDark.setColor(QPalette::Window, QColor(49, 54, 59));
+  breezeDark.setColor(QPalette::WindowText, QColor(252, 252, 252));
+  const std::pair<const char*, QPalette> themes[] = {{"dark", tv::Appearance::darkPalette(base)},
+                                                     {"light", tv::Appearance::lightPalette(base)},
+                                                     {"dark, a light theme's placeholder", darkWithLightPlaceholder},
+                                                     {"Breeze Dark as Qt's KDE theme reads it", breezeDark},
+                                                     {"back to the first", base}};
+  struct Tab {
+    int tab;
+    QLabel* text;
+  };
+  for (const Tab& t : {Tab{2, p->textNoModulePrefs()}, Tab{3, p->textNoModuleNotifs()}}) {
+    p->setTabPosition(t.tab);
+    if (t.tab == 2)
+      p->selectModuleRow(rowOf(p, vkmhost::kGPU));
+    else
+      p->selectNotificationRow(rowOf(p, vkmhost::kGPU));
+    ASSERT_EQ(t.text->text(), "Module Off.");
+    ASSERT_TRUE(t.text->isVisible());
+    for (const auto& [name, palette] : themes) {
+      SCOPED_TRACE(std::string(name) + ", tab " + std::to_string(t.tab));
+      p->window()->setPalette(palette);
+      QImage shot(p->window()->size(), QImage::Format_ARGB32);
+      shot.fill(Qt::magenta);
+      p->window()->render(&shot);
+      const QRect where(t.text->mapTo(p->window(), QPoint(0, 0)), t.text->size());
+      ASSERT_TRUE(shot.rect().contains(where));
+      const QImage line = shot.copy(where);
+      // The pane's own background around the text.
+      const QColor background = line.pixelColor(1, 1);
+      EXPECT_EQ(background, palette.color(QPalette::Window));
+      EXPECT_GE(tvtest::glyphContrast(line, background), 4.5);
+    }
+  }
 }
 
 TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {
@@ -650,6 +702,19 @@ TEST_F(Preferences, ReadsTheSettingsBackAtStart) {
   EXPECT_EQ(p->showWindowAtLogin()->state(), 1);
   // Reading back wrote nothing but the two checkboxes' keys.
   EXPECT_EQ(stored("vkmBackgroundColor"), 3);
+}
+
+// Nothing but the backup reads "keep icons visible", yet its box shows what is
+// stored, not the box's default.
+TEST_F(Preferences, TheKeepIconsVisibleBoxShowsWhatIsStored) {
+  makeAppBundle();
+  for (const qint64 value : {qint64(1), qint64(0), qint64(1)}) {
+    SCOPED_TRACE(value);
+    VKMUserDefaults::updateThePrefDicoWithInteger(value, QStringLiteral("vkmKeepIconsInMenuBarVisible"));
+    auto app = launch();
+    EXPECT_EQ(app->preferences()->keepIconsVisible()->state(), value);
+    EXPECT_EQ(stored("vkmKeepIconsInMenuBarVisible"), value) << "reading it back writes nothing else";
+  }
 }
 
 // What the settings file holds, however odd, is shown as what is in force: the
