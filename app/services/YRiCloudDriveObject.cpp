@@ -4,6 +4,7 @@
 #include "app/services/YRMessagesObject.h"
 #include "common/kit/YRFormat.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RegularFile.h"
 #include "platform/desktop/Ubiquity.h"
@@ -170,12 +171,25 @@ void YRiCloudDriveObject::updateObjectWithFilePresentAtURL(const QString& path) 
 
 void YRiCloudDriveObject::actionBackupConfig(const QString& path) {
   const QString documents = pathToiCloudFolder();
-  if (!documents.isEmpty()) {
+  const QString target = documents.isEmpty() ? QString() : QDir(documents).filePath(kBackupFileName);
+  bool saved = false;
+  if (target.isEmpty()) {
+    tv::log(QStringLiteral("Backup: no iCloud Drive container; nothing was written"));
+  } else {
     // Written beside the old file and renamed over it: a failed copy keeps
     // the only backup there is.
-    BVPrefBackupRestore::replaceFile(path, QDir(documents).filePath(kBackupFileName));
+    saved = BVPrefBackupRestore::replaceFile(path, target);
   }
-  if (uiDelegate_) uiDelegate_->stopProgressAnimation();
+  if (!uiDelegate_) return;
+  // The pane started its indicator: it stops whatever came of the copy, and
+  // a copy that did not happen says so rather than leave the last date
+  // standing as if it had.
+  uiDelegate_->stopProgressAnimation();
+  if (saved)
+    updateObjectWithFilePresentAtURL(target);
+  else
+    uiDelegate_->labelMessageStringValue(
+        YRMessagesObject::YRLocalizeString(QStringLiteral("The backup could not be saved to iCloud Drive.")));
 }
 
 void YRiCloudDriveObject::actionRestoreConfig() {

@@ -35,6 +35,7 @@ namespace {
 using tvtest::BackupFixture;
 
 const QString kFile = QStringLiteral("tally_vane_settings.vkmbckp");
+const QString kNotSaved = QStringLiteral("The backup could not be saved to iCloud Drive.");
 
 class ICloudDrive : public BackupFixture {
  protected:
@@ -172,10 +173,31 @@ TEST_F(ICloudDrive, AFailedCopyKeepsTheBackupThere) {
   drive->actionBackupConfig(root.path() + "/vanished.vkmbckp");
   EXPECT_EQ(tvtest::readFile(documents() + "/" + kFile), "the only backup");
   EXPECT_TRUE(pane.prgIndicator()->isHidden());
-  // A second backup replaces the first.
+  EXPECT_EQ(pane.labelMessage()->text(), kNotSaved) << "a failed copy does not pass for a backup";
+  // A second backup replaces the first, and its date is shown.
   tvtest::writeFile(root.path() + "/new.vkmbckp", "newer");
   drive->actionBackupConfig(root.path() + "/new.vkmbckp");
   EXPECT_EQ(tvtest::readFile(documents() + "/" + kFile), "newer");
+  EXPECT_TRUE(pane.labelMessage()->text().startsWith("Last backup: "));
+}
+
+// Without a container (the account went before the pane heard of it) the
+// copy has nowhere to go: the indicator the pane started stops all the same
+// and the pane says nothing was saved.
+TEST_F(ICloudDrive, ABackupWithoutAContainerStopsTheIndicatorAndSaysSo) {
+  tvtest::ScopedEnv env("TALLYVANE_ICLOUD_DRIVE", container());  // not there: no account
+  auto* drive = new YRiCloudDriveObject;
+  BVPrefBackupRestore pane(drive);
+  ASSERT_TRUE(drive->ubiquityContainer().isEmpty());
+  tvtest::writeFile(root.path() + "/new.vkmbckp", "new");
+  tvtest::LogCapture log;
+  pane.startProgressAnimation();
+  ASSERT_FALSE(pane.prgIndicator()->isHidden());
+  drive->actionBackupConfig(root.path() + "/new.vkmbckp");
+  EXPECT_TRUE(pane.prgIndicator()->isHidden());
+  EXPECT_EQ(pane.labelMessage()->text(), kNotSaved);
+  EXPECT_TRUE(log.contains("no iCloud Drive container"));
+  EXPECT_FALSE(QFileInfo::exists(container())) << "no container is made for it";
 }
 
 TEST(ICloudDriveDates, BirthTimeElseModificationTimeInTheUsersLocale) {
