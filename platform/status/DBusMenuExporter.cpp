@@ -153,6 +153,7 @@ DBusMenuLayoutItem DBusMenuExporter::build(int id, const MenuItem* item, const M
     all.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
   }
   node.properties = filtered(all, names);
+  if (children && depth == 0 && item && !children->items().isEmpty()) unread_.insert(id);
   if (!children || depth == 0) return node;
   watch(const_cast<Menu*>(children));
   for (MenuItem* child : children->items())
@@ -165,18 +166,35 @@ uint DBusMenuExporter::layout(int parentId, int recursionDepth, const QStringLis
   // Changes not yet announced are part of what the host reads now.
   flush();
   ok = true;
+  unread_.clear();
   if (parentId == 0) {
     out = build(0, nullptr, menu_, recursionDepth, names);
-    return revision_;
-  }
-  MenuItem* item = itemForId(parentId);
-  if (!item) {
+  } else if (MenuItem* item = itemForId(parentId)) {
+    out = build(parentId, item, item->submenu(), recursionDepth, names);
+  } else {
     ok = false;
     out = DBusMenuLayoutItem{};
     return revision_;
   }
-  out = build(parentId, item, item->submenu(), recursionDepth, names);
+  unread_.remove(parentId);
+  announceUnread();
   return revision_;
+}
+
+void DBusMenuExporter::announceUnread() {
+  // A host that reads one level at a time (Plasma's) fills a submenu only
+  // once it opens, while it shows: placed by its empty size, it then grows
+  // past the screen's edge. Told that each submenu it has not read has a
+  // layout, such a host reads it at once, before it can open. Each goes as
+  // a signal of its own (one for several would name the root, read again
+  // one level deep: no end), after the reply, which makes the submenu known.
+  if (unread_.isEmpty()) return;
+  const QList<int> ids(unread_.cbegin(), unread_.cend());
+  unread_.clear();
+  QTimer::singleShot(0, this, [this, ids] {
+    for (int id : ids)
+      if (items_.value(id)) emit layoutUpdated(revision_, id);
+  });
 }
 
 DBusMenuItemList DBusMenuExporter::groupProperties(const QList<int>& ids, const QStringList& names) {

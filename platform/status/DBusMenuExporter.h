@@ -67,6 +67,8 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
   DBusMenuLayoutItem build(int id, const MenuItem* item, const Menu* children, int depth, const QStringList& names);
   void watch(Menu* menu);
   void schedule();
+  // Tells hosts of the submenus the last layout read left out (announceUnread).
+  void announceUnread();
   static QVariantMap filtered(const QVariantMap& all, const QStringList& names);
 
   QDBusConnection connection_;
@@ -82,6 +84,7 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
   QSet<Menu*> watched_;
   QSet<int> changedLayouts_;
   QSet<int> changedItems_;
+  QSet<int> unread_;  // submenus with entries the layout being read leaves out
   bool scheduled_ = false;
 };
 

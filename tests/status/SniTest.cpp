@@ -6,6 +6,11 @@
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -402,6 +407,90 @@ TEST_F(SniTest, ContextMenuOverDbusmenu) {
   EXPECT_EQ(shown.arguments().value(0).toBool(), true);
   EXPECT_EQ(layoutOf(host.call(service, kMenuPath, kMenuIface, "GetLayout", {0, -1, QStringList()})).children.size(),
             6);
+}
+
+// A tray host that shows the menu itself and reads it one level at a time:
+// a submenu's entries are read when the menu says its layout changed, or
+// else when the submenu opens, and then they arrive while it shows.
+class OneLevelHost : public QObject {
+  Q_OBJECT
+ public:
+  OneLevelHost(const QDBusConnection& bus, const QString& service) : bus_(bus), service_(service) {
+    bus_.connect(service_, kMenuPath, kMenuIface, QStringLiteral("LayoutUpdated"), this, SLOT(layoutUpdated(uint, int)));
+    bus_.interface()->isServiceRegistered(service_);  // the match rule is in place once answered
+    read(0);
+  }
+  QMenu root;
+  QHash<int, QPointer<QMenu>> submenus;
+  QHash<int, QPointer<QAction>> actions;
+
+ private slots:
+  void layoutUpdated(uint, int parent) { read(parent); }
+
+ private:
+  void read(int id) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service_, kMenuPath, kMenuIface, QStringLiteral("GetLayout"));
+    call << id << 1 << QStringList();
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id, watcher] {
+      watcher->deleteLater();
+      fill(id, layoutOf(watcher->reply()));
+    });
+  }
+  void fill(int id, const tv::DBusMenuLayoutItem& node) {
+    QMenu* menu = id == 0 ? &root : submenus.value(id).data();
+    if (!menu || !menu->actions().isEmpty()) return;  // read once: enough here
+    for (const tv::DBusMenuLayoutItem& child : node.children) {
+      QAction* action = menu->addAction(child.properties.value(QStringLiteral("label")).toString());
+      actions.insert(child.id, action);
+      if (child.properties.value(QStringLiteral("children-display")).toString() != QLatin1String("submenu")) continue;
+      auto* sub = new QMenu(menu);
+      action->setMenu(sub);
+      submenus.insert(child.id, sub);
+      const int childId = child.id;
+      connect(sub, &QMenu::aboutToShow, this, [this, sub, childId] {
+        if (sub->actions().isEmpty()) read(childId);
+      });
+    }
+  }
+  QDBusConnection bus_;
+  QString service_;
+};
+
+// Such a host places a submenu by the size it has when it opens: read only
+// then, the Help submenu opened empty beside a menu near the screen's right
+// edge and grew past it. Read before, it opens where it fits.
+TEST_F(SniTest, ASubmenuOpensWithinTheScreenOnAHostThatReadsOneLevelAtATime) {
+  tv::Menu menu;
+  menu.addItem(QStringLiteral("Preferences…"), nullptr, {});
+  tv::MenuItem* help = menu.addItem(QStringLiteral("Help"), nullptr, {});
+  auto* sub = new tv::Menu;
+  for (const char* title : {"Tally Vane Help", "What's New in This Version of the Application", "Credits"})
+    sub->addItem(QString::fromUtf8(title), nullptr, {});
+  help->setSubmenu(sub);
+  menu.addItem(QStringLiteral("Quit Tally Vane"), nullptr, {});
+  tv::StatusItem item(40);
+  item.setMenu(&menu);
+  const QString service = present(&item);
+
+  OneLevelHost tray(host.connection(), service);
+  ASSERT_TRUE(tvtest::waitFor([&] { return tray.root.actions().size() == 3; }));
+  const int helpId = tray.submenus.keys().value(0);
+  ASSERT_TRUE(tray.submenus.value(helpId));
+  QMenu* shownHelp = tray.submenus.value(helpId);
+  // Read before anyone opens it.
+  ASSERT_TRUE(tvtest::waitFor([&] { return shownHelp->actions().size() == 3; }));
+  // Room beside the menu for an empty submenu, not for this one.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  tray.root.popup(QPoint(screen.right() - tray.root.sizeHint().width() - 40, screen.top() + 40));
+  ASSERT_TRUE(tvtest::waitFor([&] { return tray.root.isVisible(); }));
+  tray.root.setActiveAction(tray.actions.value(helpId));
+  ASSERT_TRUE(tvtest::waitFor([&] { return shownHelp->isVisible(); }));
+  EXPECT_TRUE(screen.contains(shownHelp->geometry()))
+      << shownHelp->geometry().x() << "," << shownHelp->geometry().y() << " " << shownHelp->width() << "x"
+      << shownHelp->height() << " on a screen of " << screen.width() << "x" << screen.height();
+  EXPECT_LE(shownHelp->geometry().right(), tray.root.geometry().left() + 8) << "opened to the left of the menu";
+  tray.root.close();
 }
 
 // Xfce's tray writes its list of known items for every new item, and a write
