@@ -203,7 +203,9 @@ QPalette Appearance::withReadablePlaceholder(const QPalette& palette) {
 }
 
 QColor Appearance::secondaryText(const QPalette& palette, QPalette::ColorGroup group) {
-  constexpr double kMinimum = 4.5;
+  // A little over 4.5, so the colour still reads at 4.5 once drawn in 8-bit
+  // pixels (the mix landed on 4.49 on screen).
+  constexpr double kMinimum = 4.6;
   const QColor window = palette.color(group, QPalette::Window), text = palette.color(group, QPalette::WindowText);
   const QColor dim = palette.color(group, QPalette::PlaceholderText);
   const QColor start = drawnOver(dim, window), full = drawnOver(text, window);
@@ -218,9 +220,9 @@ QColor Appearance::secondaryText(const QPalette& palette, QPalette::ColorGroup g
   // Else the least step from the background toward the text that reads (the
   // contrast grows all the way).
   const auto mix = [&](double t) {
-    return QColor::fromRgbF(float(window.redF() + (full.redF() - window.redF()) * t),
-                            float(window.greenF() + (full.greenF() - window.greenF()) * t),
-                            float(window.blueF() + (full.blueF() - window.blueF()) * t));
+    return QColor(qRound(window.red() + (full.red() - window.red()) * t),
+                  qRound(window.green() + (full.green() - window.green()) * t),
+                  qRound(window.blue() + (full.blue() - window.blue()) * t));
   };
   double low = 0, high = 1;
   for (int i = 0; i < 12; ++i) {
