@@ -95,13 +95,9 @@ void VKMShortcutsRecorder::setPreferencesSelectionBundleIdentifier(const QString
 }
 
 void VKMShortcutsRecorder::setRecorderControlForIdentifierEnable(bool enabled) {
-  if (label_) {
-    QPalette palette = label_->palette();
-    const QPalette& app = QPalette();
-    palette.setColor(QPalette::WindowText,
-                     app.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    label_->setPalette(palette);
-  }
+  // Greyed through its state, not a colour copied from the palette of the
+  // moment: that one stayed when the theme changed (black on a dark pane).
+  if (label_) label_->setEnabled(enabled);
   if (moduleRecorder_) moduleRecorder_->setEnabled(enabled);
   recorderEnabled_ = enabled;
 }

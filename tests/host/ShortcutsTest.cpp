@@ -11,12 +11,15 @@
 #include "app/services/VKMShortcutsRecorder.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/desktop/HotKeys.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/ShortcutRecorder.h"
 #include "platform/menu/Menu.h"
 #include "tests/host/HostSupport.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
@@ -200,6 +203,15 @@ TEST_F(Shortcuts, EnablingGreysTheCaptionAndTheModuleRecorder) {
   rig.recorder.setRecorderControlForIdentifierEnable(true);
   EXPECT_TRUE(rig.module.isEnabled());
   EXPECT_EQ(rig.label.palette().color(QPalette::WindowText), QPalette().color(QPalette::Active, QPalette::WindowText));
+  // A theme changed afterwards (here the pane's) is followed, greyed or not.
+  QWidget pane;
+  rig.label.setParent(&pane);
+  const QPalette dark = tv::Appearance::darkPalette(QGuiApplication::palette());
+  pane.setPalette(dark);
+  EXPECT_EQ(rig.label.palette().color(QPalette::WindowText), dark.color(QPalette::Active, QPalette::WindowText));
+  rig.recorder.setRecorderControlForIdentifierEnable(false);
+  EXPECT_EQ(rig.label.palette().color(QPalette::WindowText), dark.color(QPalette::Disabled, QPalette::WindowText));
+  rig.label.setParent(nullptr);  // the rig owns it
 }
 
 TEST_F(Shortcuts, TheHostWiresTheRecordersAndOpensWindowsByStatus) {
