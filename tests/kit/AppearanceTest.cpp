@@ -1,10 +1,13 @@
 // The dark or light preference without a portal: the desktop's own settings
 // files, and the setting that forces one.
 #include <QDir>
+#include <QColor>
 #include <QFile>
+#include <QPalette>
 #include <QTemporaryDir>
 
 #include "platform/gui/Appearance.h"
+#include "platform/gui/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,45 @@ TEST(Appearance, ASettingForcesDarkOrLight) {
   else
     qputenv("TALLYVANE_APPEARANCE", saved);
   tv::Appearance::instance().refresh();
+}
+
+// A pane's dimmed line reads at 4.5:1 or more on the window colour, stays on
+// the text's side of it, and is not stronger than it needs to be where the
+// theme's own placeholder already reads.
+TEST(Appearance, SecondaryTextReadsOnTheWindow) {
+  struct Case {
+    const char* what;
+    QColor window, text, placeholder;
+    bool placeholderKept;
+  };
+  const Case cases[] = {
+      {"light, half-strength placeholder (3.9:1)", QColor(239, 239, 239), QColor(0, 0, 0), QColor(0, 0, 0, 128), false},
+      {"dark, grey placeholder (3.5:1)", QColor(42, 44, 48), QColor(236, 236, 236), QColor(128, 131, 136), false},
+      {"Breeze Dark keeping a light theme's placeholder", QColor(49, 54, 59), QColor(252, 252, 252),
+       QColor(0, 0, 0, 128), false},
+      {"a placeholder that reads already", QColor(255, 255, 255), QColor(0, 0, 0), QColor(80, 80, 80), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QPalette p;
+    p.setColor(QPalette::Window, c.window);
+    p.setColor(QPalette::WindowText, c.text);
+    p.setColor(QPalette::PlaceholderText, c.placeholder);
+    const QColor got = tv::Appearance::secondaryText(p);
+    EXPECT_GE(tv::wcag::contrastRatio(got, c.window), 4.5);
+    EXPECT_EQ(tv::wcag::relativeLuminance(got) > tv::wcag::relativeLuminance(c.window),
+              tv::wcag::relativeLuminance(c.text) > tv::wcag::relativeLuminance(c.window));
+    if (c.placeholderKept)
+      EXPECT_EQ(got.rgb(), c.placeholder.rgb());
+    else
+      EXPECT_LT(tv::wcag::contrastRatio(got, c.window), 5.0) << "dimmed, not the full text colour";
+  }
+  // A theme whose own text reads below 4.5 gets that text: nothing reads better.
+  QPalette faint;
+  faint.setColor(QPalette::Window, QColor(128, 128, 128));
+  faint.setColor(QPalette::WindowText, QColor(200, 200, 200));
+  faint.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+  EXPECT_EQ(tv::Appearance::secondaryText(faint).rgb(), QColor(200, 200, 200).rgb());
 }
 
 }  // namespace
