@@ -355,6 +355,63 @@ TEST(Controls, WheelGoesToTheEnclosingViewWhileScrollingIsOff) {
   EXPECT_EQ(outer.wheels, 1);
 }
 
+// The combined window as tall as the screen: the wheel over a panel that has
+// nothing to scroll (inside a plain view, or inside another scroll view that
+// has nothing to scroll either) scrolls the window's own scroll view, and
+// once that one is at its end goes on to what encloses it.
+TEST(Controls, WheelGoesUpUntilAViewScrolls) {
+  for (const bool middleScrolls : {false, true}) {
+    SCOPED_TRACE(middleScrolls ? "inside a scroll view with nothing to scroll" : "inside a plain view");
+    WheelCatcher window;
+    window.resize(300, 200);
+    auto* outer = new VKMCombinedScrollView(&window);
+    outer->setGeometry(0, 0, 300, 200);
+    auto* page = new QWidget;
+    page->resize(300, 600);
+    outer->setDocumentView(page);
+    QWidget* middle = nullptr;
+    VKMCombinedScrollView* middleScroll = nullptr;
+    if (middleScrolls) {
+      middleScroll = new VKMCombinedScrollView(page);
+      middleScroll->setGeometry(0, 0, 300, 200);
+      auto* middleDocument = new QWidget;
+      middleDocument->resize(300, 200);
+      middleScroll->setDocumentView(middleDocument);
+      middle = middleDocument;
+    } else {
+      middle = new QWidget(page);
+      middle->setGeometry(0, 0, 300, 200);
+    }
+    auto* inner = new VKMCombinedScrollView(middle);
+    inner->setGeometry(0, 0, 300, 200);
+    auto* panel = new QWidget;
+    panel->resize(300, 200);
+    inner->setDocumentView(panel);
+    window.show();
+    for (VKMCombinedScrollView* v : {outer, middleScroll, inner})
+      if (v) v->boundsDidChange(v);
+    ASSERT_TRUE(outer->bouncingEnabled());
+    ASSERT_FALSE(inner->bouncingEnabled());
+    if (middleScroll) ASSERT_FALSE(middleScroll->bouncingEnabled());
+
+    const auto wheelOverThePanel = [&] {
+      const QPointF global = inner->viewport()->mapToGlobal(QPointF(20, 20));
+      QWheelEvent wheel(QPointF(20, 20), global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(inner->viewport(), &wheel);
+    };
+    QScrollBar* bar = outer->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    wheelOverThePanel();
+    EXPECT_GT(bar->value(), 0) << "the window's scroll view moved";
+    EXPECT_EQ(window.wheels, 0) << "and took the wheel";
+    bar->setValue(bar->maximum());
+    wheelOverThePanel();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(window.wheels, 1) << "at its end the wheel goes on up";
+  }
+}
+
 TEST(Controls, ClipViewRefusesScrollingDuringALiveResize) {
   Scrolling s(500);
   s.scroll->boundsDidChange(s.scroll);
