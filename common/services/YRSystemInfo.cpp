@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <dirent.h>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -438,11 +437,6 @@ void YRSystemInfo::upTime(QVariantMap& dico, const std::string& path) {
 
 QVariantMap YRSystemInfo::memoryData() {
   QVariantMap dico;
-  long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pageSize <= 0) {
-    tv::log(QStringLiteral("Error Host Page Size"));
-    pageSize = 4096;
-  }
   MemInfo m;
   if (!readMemInfo(m) || m.total < 0 || m.free < 0) {
     tv::log(QStringLiteral("Error Host Statistics"));
