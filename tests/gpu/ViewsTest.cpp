@@ -13,9 +13,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/View.h"
 #include "tests/gpu/GPUTestSupport.h"
+#include "tests/support/SensorHelper.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -217,6 +217,10 @@ class GPUPanels : public tvtest::HomeTest {
     const double h = tv::View::frameOf(row->parentWidget()).height();
     return QRectF(f.x(), h - f.y() - f.height(), f.width(), f.height());
   }
+  // The title of the compact panel's helper prompt ("" without one).
+  static QString prompt(VKMStatusbarCompactviewGPU* p) {
+    return p->helperMissingView() ? p->helperMissingView()->btnHelperNotRunning()->text() : QString();
+  }
   QWidget window;
   gputest::Module module;
 };
@@ -254,14 +258,8 @@ TEST_F(GPUPanels, CompactPanelWaitsForGPUsWithTheHelperMissingView) {
 // graphics devices, then says that none was found.
 TEST_F(GPUPanels, CompactPanelSaysNoneWasFoundOnceTheTableIsKnownEmpty) {
   tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
-  QProcess helper;
-  helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
-  helper.start();
-  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
-  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
-  const auto prompt = [](VKMStatusbarCompactviewGPU* p) {
-    return p->helperMissingView() ? p->helperMissingView()->btnHelperNotRunning()->text() : QString();
-  };
+  tvtest::SensorHelper helper;
+  ASSERT_TRUE(helper.start(VKMHelperObject::isHelperRunning));
 
   auto* p = panel<VKMStatusbarCompactviewGPU>(true);
   module.publish({});  // no sample yet
@@ -274,8 +272,51 @@ TEST_F(GPUPanels, CompactPanelSaysNoneWasFoundOnceTheTableIsKnownEmpty) {
   p->updateView();
   EXPECT_FALSE(p->helperMissingView());
   EXPECT_EQ(p->viewsDico().size(), 2);
-  helper.terminate();
-  helper.waitForFinished(tvtest::kPatienceMs);
+}
+
+// Started before its helper, the panel's prompt follows the helper from one
+// refresh to the next: no restart needed, whatever it said when it was made.
+TEST_F(GPUPanels, CompactPanelPromptFollowsAHelperStartedAfterIt) {
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  ASSERT_FALSE(VKMHelperObject::isHelperRunning());
+  auto* p = panel<VKMStatusbarCompactviewGPU>(true);
+  module.publish({});  // no sample yet
+  p->updateView();
+  ASSERT_TRUE(p->helperMissingView());
+  const auto refreshedUntil = [&](const char* text) {
+    return tvtest::waitFor([&] {
+      p->updateView();
+      return prompt(p) == QLatin1String(text);
+    });
+  };
+  EXPECT_TRUE(refreshedUntil("Helper Not Running!")) << prompt(p).toStdString();
+
+  tvtest::SensorHelper helper;
+  ASSERT_TRUE(helper.start(VKMHelperObject::isHelperRunning));
+  EXPECT_TRUE(refreshedUntil("Contacting Helper")) << prompt(p).toStdString();
+  // A sample found no graphics device.
+  module.publish(VKMModuleModelGPU::modelDataFor({}, QString(), 0));
+  EXPECT_TRUE(refreshedUntil("No Sensors Found")) << prompt(p).toStdString();
+
+  helper.stop();
+  EXPECT_TRUE(refreshedUntil("Helper Not Running!")) << prompt(p).toStdString();
+}
+
+// The prompt's own button asks the helper, and its title says the answer
+// without waiting for the panel's next refresh.
+TEST_F(GPUPanels, ThePromptsButtonSaysTheHelpersAnswer) {
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  auto* p = panel<VKMStatusbarCompactviewGPU>(true);
+  module.publish(VKMModuleModelGPU::modelDataFor({}, QString(), 0));
+  p->updateView();
+  ASSERT_TRUE(p->helperMissingView());
+  ASSERT_TRUE(tvtest::waitFor([&] { return prompt(p) == QLatin1String("Helper Not Running!"); }))
+      << prompt(p).toStdString();
+  tvtest::SensorHelper helper;
+  ASSERT_TRUE(helper.start(VKMHelperObject::isHelperRunning));
+  p->helperMissingView()->btnHelperNotRunning()->click();
+  EXPECT_TRUE(tvtest::waitFor([&] { return prompt(p) == QLatin1String("No Sensors Found"); }))
+      << prompt(p).toStdString();
 }
 
 TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {
