@@ -196,6 +196,30 @@ TEST(GPURow, ShowsDashesForUnknownValues) {
   EXPECT_EQ(row.textfieldTitle()->stringValue(), QStringLiteral("-"));
 }
 
+// A row rounds as the menu bar does: exact halves go to the even neighbour,
+// so 1 GiB of 8 GiB reads the same in both places.
+TEST(GPURow, RoundsHalvesAsTheMenuBarDoes) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{0.5f, "0%"}, {1.5f, "2%"}, {2.5f, "2%"}, {12.5f, "12%"}, {13.5f, "14%"},
+               {37.5f, "38%"}, {99.5f, "100%"}, {12.4f, "12%"}, {12.6f, "13%"}, {0, "0%"}, {100, "100%"}};
+  VKMColor colors;
+  VKMUnitViewGPU row(&colors, 2);
+  for (const auto& c : cases) {
+    row.setValue2(c.value);
+    row.updateView();
+    EXPECT_EQ(row.textfieldValue2()->stringValue(), QLatin1String(c.text)) << c.value;
+  }
+  // 1 GiB in use of 8 GiB: 12.5 %.
+  const QVariantMap eighth = gputest::entry(QStringLiteral("A"), 8LL << 30, 7LL << 30, 25);
+  row.setValue1(static_cast<float>(VKMGPUValues::memoryPercent(eighth)));
+  row.updateView();
+  EXPECT_EQ(row.textfieldValue1()->stringValue(),
+            VKMGPUValues::stringTemperature(gpu::kValueMemory, dataWith(eighth, 0), identity));
+  EXPECT_EQ(row.textfieldValue1()->stringValue(), QStringLiteral("12%"));
+}
+
 // The panels of a started module, shown in a window.
 class GPUPanels : public tvtest::HomeTest {
  protected:
