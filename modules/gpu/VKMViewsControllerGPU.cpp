@@ -68,12 +68,6 @@ qint64 VKMViewsControllerGPU::selectSubItemsDisplayed(QObject*) {
   return mask;
 }
 
-void VKMViewsControllerGPU::selectMattrixButton(tv::Matrix* matrix, qint64 tag) {
-  if (!matrix) return;
-  for (tv::Button* cell : matrix->cells()) cell->setChecked(false);
-  vkm::selectCellWithTag(matrix, tag);
-}
-
 void VKMViewsControllerGPU::actionMatrixButtonMenuBarText(QObject*) {
   const qint64 tag = vkm::selectedCellTag(matrixButtonMenuBarText);
   storeSetting(tag, gpu::kPrefMenuBarText);
