@@ -138,7 +138,8 @@ bool SettingsFileGuard::checkAtStart() {
                    "Tally Vane again. Or go on with default settings: the file that cannot be read is then kept "
                    "beside it under a name of its own (%@.corrupt-…).",
                    "%@\n\nThe file is at:\n%@\n\nUntil it can be read, Tally Vane uses default settings; the changes you "
-                   "make are used, and saved once it can be read."),
+                   "make are used but not saved. Once the file can be read, the settings in it stand, and Tally Vane "
+                   "takes them at its next start."),
            {text("Go On with Default Settings"), text("Quit")},
            1,
            tv::Alert::Icon::Application});

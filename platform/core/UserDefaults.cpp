@@ -53,8 +53,9 @@ struct UserDefaults::Store {
   // a key of a dictionary (a module's settings are one dictionary under its
   // id, and a change of one of them must not carry the others). `value` is
   // invalid for a setting removed; `base` is what the file held there when
-  // the change was held (unknown while the file was never read), so a newer
-  // save of that setting by another process wins over it.
+  // the change was held, so a newer save of that setting by another process
+  // wins over it. A change held while the file was never read has none: the
+  // first read of a readable file drops it.
   struct Held {
     QStringList path;
     QVariant value;
@@ -332,16 +333,18 @@ void UserDefaults::Store::readValues(const QVariantMap& file) {
   onDisk = file;
   diskKnown = true;
   values = file;
-  QStringList yielded;
+  QStringList yielded, unread;
   for (auto it = held.begin(); it != held.end();) {
+    if (!it->baseKnown) {
+      // Held while the file could not be read: nothing tells a mend by hand
+      // from the settings this process never saw, and defaults held then
+      // must not replace the user's. What the file holds stands.
+      unread << settingName(it->path);
+      it = held.erase(it);
+      continue;
+    }
     bool blocked = false;
     const QVariant now = valueAt(file, it->path, &blocked);
-    if (!it->baseKnown) {
-      // Held before the file was ever read: what it holds now is all there
-      // is to go by.
-      it->base = now;
-      it->baseKnown = true;
-    }
     if (blocked || !same(now, it->base)) {
       yielded << settingName(it->path);
       it = held.erase(it);
@@ -350,6 +353,10 @@ void UserDefaults::Store::readValues(const QVariantMap& file) {
     putAt(values, it->path, it->value);
     ++it;
   }
+  if (!unread.isEmpty())
+    log(QStringLiteral("The settings file %1 can be read now: it stands as it is, and the changes held while it could "
+                       "not be read (%2) are dropped")
+            .arg(path, unread.join(QLatin1String(", "))));
   if (!yielded.isEmpty())
     log(QStringLiteral("Another process saved %1 in the settings file %2 after this one held a change of it: the "
                        "newer save stands, and the change held is dropped")

@@ -55,8 +55,10 @@ class UserDefaults {
   // the file holds then; a read of the file meanwhile keeps it on top. A
   // setting another process saves after the change was held keeps that
   // save: the newer save wins, and the change held of it is dropped (the
-  // log says so). A value no file can hold is never held. Shared by every
-  // handle of the file.
+  // log says so). A change held while the file was never yet read (it could
+  // not be) is dropped by the first read of a readable file: what the file
+  // holds then stands. A value no file can hold is never held. Shared by
+  // every handle of the file.
   void setHoldsUnsavedChanges(bool hold);
   // Whether changes in use wait for a write that works.
   bool hasUnsavedChanges() const;

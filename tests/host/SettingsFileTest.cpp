@@ -597,6 +597,40 @@ TEST_F(SettingsFile, AStartWhereNothingCanBeSavedSaysWhatIsTrueOnce) {
   EXPECT_EQ(lines.filter(suite()).size(), 1) << lines.join('\n').toStdString();
 }
 
+// Started on a file it could not read, with nothing savable (Go On over a
+// typo on a full disk), the application held its start's own writes and the
+// user's, each over nothing read; the user then mended the file by hand, and
+// the next write put the values held over the mended ones. The mend stands,
+// and one line says the changes held were dropped.
+TEST_F(SettingsFile, ChangesHeldBeforeTheFileWasReadYieldToAMendByHand) {
+  tvtest::writeFile(suite(), typoIn(usersSettings()));
+  tv::ManualClock clock;  // the guard looks at the file when the test says
+  tvtest::ScopedClock use(clock);
+  auto app = std::make_unique<HostApplication>();
+  {
+    tvtest::FileSizeLimit full(16);
+    ASSERT_TRUE(app->start({}));
+    app->preferences()->intervalUpdate()->setValue(7);
+  }
+  ASSERT_TRUE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+  QVariantMap mended = usersSettings();
+  mended.insert("vkmSlideInterval", qint64(5));
+  tvtest::LogCapture log;
+  ASSERT_TRUE(tv::plist::writeFile(suite(), mended));
+  app->settingsGuard()->check();
+  EXPECT_FALSE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideInterval"), QVariant(qint64(5)));
+  // A change after the mend is saved beside it; quitting writes nothing over it.
+  app->preferences()->windowOpacity()->setValue(70);
+  EXPECT_EQ(stored("vkmSlideOpacity"), QVariant(qint64(70)));
+  app.reset();
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(5)));
+  EXPECT_EQ(stored(vkmhost::kLastLaunchDate), mended.value(vkmhost::kLastLaunchDate));
+  EXPECT_EQ(stored("com.brantholm.vkmCPU"), mended.value("com.brantholm.vkmCPU"));
+  EXPECT_TRUE(kept().isEmpty()) << "the mended file is no file to keep beside";
+  EXPECT_EQ(log.lines().filter("dropped").size(), 1) << log.lines().join('\n').toStdString();
+}
+
 // Quit dropped changes held that could not be written with only a log line,
 // though the window had promised to save them. The Quit item asks first:
 // Try Again, Quit Without Saving, or Cancel. A logout or a kill does not ask.

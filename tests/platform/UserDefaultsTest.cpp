@@ -564,6 +564,61 @@ TEST_F(UserDefaultsTest, AHeldChangeYieldsToANewerSaveOfItsSettingAndCarriesNoOt
   }
 }
 
+// A change held before the file was ever read took the first value read as
+// the one it was held over: the start's own writes, held while the file
+// could not be read, then replaced the settings the user mended by hand
+// (`top` 5 became the 2 held). Held with no value read, it yields to what a
+// readable file holds, and one line says so.
+TEST_F(UserDefaultsTest, AChangeHeldBeforeTheFileWasEverReadYieldsToAMend) {
+  const QString mod = QStringLiteral("com.example.module");
+  const QVariantMap mended{{"top", qint64(5)}, {mod, QVariantMap{{"showGraph", qint64(1)}}}};
+  struct Case {
+    const char* what;
+    QByteArray atStart;  // the file as the process starts
+    bool noDescriptors;  // nothing can be opened while it starts (else the disk is full)
+  };
+  const Case cases[] = {
+      {"a file that cannot be parsed, on a full disk",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>top</key><integer>1</integer>", false},
+      {"a file that cannot be opened", tv::plist::toXml(QVariantMap{{"top", qint64(1)}}), true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString suite = QFileInfo(path()).path() + "/unread-" + QString::number(index++) + ".plist";
+    tvtest::writeFile(suite, c.atStart);
+    tv::UserDefaults d(suite);
+    d.setKeepsMalformedFileAside(true);
+    d.setHoldsUnsavedChanges(true);
+    {
+      std::optional<tvtest::NoFreeDescriptors> closed;
+      std::optional<tvtest::FileSizeLimit> full;
+      if (c.noDescriptors)
+        closed.emplace();
+      else
+        full.emplace(16);
+      // What a start writes: a top-level setting and a module's.
+      EXPECT_FALSE(d.setObject("top", qint64(2)));
+      EXPECT_FALSE(d.update([&](QVariantMap& m) { m.insert(mod, QVariantMap{{"showGraph", qint64(0)}}); }));
+      EXPECT_EQ(d.object("top"), QVariant(qint64(2))) << "held, in use";
+    }
+    ASSERT_TRUE(d.hasUnsavedChanges());
+    // Mended by hand.
+    ASSERT_TRUE(tv::plist::writeFile(suite, mended));
+
+    tvtest::LogCapture log;
+    EXPECT_EQ(d.dictionaryRepresentation(), mended) << "read";
+    EXPECT_FALSE(d.hasUnsavedChanges());
+    ASSERT_TRUE(d.setObject("other", qint64(3))) << d.lastWriteError().toStdString();
+    QVariantMap after = mended;
+    after.insert("other", qint64(3));
+    EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value, after)) << "written";
+    const QStringList said = log.lines().filter("dropped");
+    ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("top") && said[0].contains("showGraph")) << said[0].toStdString();
+  }
+}
+
 // The lock was taken by a `flock` without bound: a writer waited for good
 // behind a stopped editor or a script that held it. A write waits for it a
 // bounded time, then fails and says who holds it; a store that holds
