@@ -281,6 +281,8 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome) {
   }
   // Its own write put a readable file in place: no mend to tell of.
   if (outcome.saved) lastLookOk_ = true;
+  // Saved with everything held: whatever is held later is the user's.
+  if (outcome.saved) startsOwn_.clear();
   const bool quiet = retryWhileLockBusy(outcome);
   if (outcome.saved) {
     toldUnsaved_ = false;
@@ -383,8 +385,17 @@ void SettingsFileGuard::tellKept(const QString& kept, const QString& why) {
        tv::Alert::Icon::Application});
 }
 
+void SettingsFileGuard::startDone() { startsOwn_ = suite_.unsavedChanges(); }
+
+bool SettingsFileGuard::holdsChangesOfTheUser() const {
+  const QList<tv::UserDefaults::UnsavedChange> held = suite_.unsavedChanges();
+  return std::any_of(held.cbegin(), held.cend(),
+                     [this](const tv::UserDefaults::UnsavedChange& change) { return !startsOwn_.contains(change); });
+}
+
 bool SettingsFileGuard::confirmQuit() {
-  if (!suite_.hasUnsavedChanges()) return true;
+  // The start's own bookkeeping is dropped at quit without a question.
+  if (!holdsChangesOfTheUser()) return true;
   // The folder may take writes by now.
   if (suite_.update([](QVariantMap&) {})) return true;
   if (!canAsk()) return true;
@@ -422,9 +433,15 @@ void SettingsFileGuard::writeBackIfUnreadable() {
   }
   if (!malformed && (!suite_.hasUnsavedChanges() || quitWithoutSaving_)) return;
   // One line for what became of it (the layer's, for a file kept beside).
+  const bool usersChanges = holdsChangesOfTheUser();
   if (suite_.update([](QVariantMap&) {})) {
     if (!malformed) tv::log(QStringLiteral("Quitting: the changes held are saved in %1").arg(suite_.filePath()));
-  } else
+  } else if (usersChanges) {
     tv::log(QStringLiteral("Quitting without the changes held: they cannot be saved in %1 (%2)")
                 .arg(suite_.filePath(), suite_.lastWriteError()));
+  } else {
+    tv::log(QStringLiteral("Quitting: what the start wrote of its own (the launch date and the like) cannot be saved "
+                           "in %1 (%2), and is dropped")
+                .arg(suite_.filePath(), suite_.lastWriteError()));
+  }
 }

@@ -38,9 +38,14 @@ class SettingsFileGuard : public QObject {
   // Whether this start found settings it could not read: the user has
   // settings, kept beside the file, and is no new user.
   bool foundSettingsItCouldNotRead() const { return foundUnreadable_; }
-  // Before the user's Quit: changes held that still cannot be saved are
-  // tried again, then the user chooses (Try Again, Quit Without Saving,
-  // Cancel). False: the user chose not to quit.
+  // Once the start has written what it writes: what is held then is its
+  // own bookkeeping (the launch date, the first-launch flag, the modules'
+  // first settings), no change of the user's.
+  void startDone();
+  // Before the user's Quit: changes of the user's held that still cannot be
+  // saved are tried again, then the user chooses (Try Again, Quit Without
+  // Saving, Cancel). False: the user chose not to quit. The start's own
+  // bookkeeping alone asks nothing.
   bool confirmQuit();
   // At quit: settings in use reach a readable file, and changes held the file.
   void writeBackIfUnreadable();
@@ -80,6 +85,8 @@ class SettingsFileGuard : public QObject {
   bool retryWhileLockBusy(const tv::UserDefaults::WriteOutcome& outcome);
   void cancelLockRetry();
   void noteReadable(tv::UserDefaults::FileStatus status);
+  // Whether a change held is the user's: not one the start held as it is.
+  bool holdsChangesOfTheUser() const;
 
   tv::UserDefaults suite_;
   QFileSystemWatcher* watcher_ = nullptr;
@@ -92,6 +99,8 @@ class SettingsFileGuard : public QObject {
   QByteArray seenState_;     // folderState() at the last change looked at
   bool lastLookOk_ = true;   // the file could be read at the last look
   bool quitWithoutSaving_ = false;
+  // What the start held of its own, until a write saves it.
+  QList<tv::UserDefaults::UnsavedChange> startsOwn_;
   // What is watched, by path: the inode it had, so one renamed over or
   // made anew is watched again.
   QHash<QString, ino_t> watched_;

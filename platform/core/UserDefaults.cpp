@@ -603,6 +603,17 @@ bool UserDefaults::hasUnsavedChanges() const {
   return !store_->held.isEmpty();
 }
 
+bool UserDefaults::UnsavedChange::operator==(const UnsavedChange& other) const {
+  return setting == other.setting && same(value, other.value);
+}
+
+QList<UserDefaults::UnsavedChange> UserDefaults::unsavedChanges() const {
+  QMutexLocker lock(&store_->mutex);
+  QList<UnsavedChange> changes;
+  for (const Store::Held& h : store_->held) changes.append({h.path, h.value});
+  return changes;
+}
+
 void UserDefaults::setLockPatience(int ms) {
   QMutexLocker lock(&store_->mutex);
   store_->lockPatienceMs = std::max(ms, 0);

@@ -3,7 +3,9 @@
 // under an advisory lock on the file, saved atomically, so writers in other
 // threads or processes lose nothing; reads re-read the file when another process
 // changed it. Handles are cheap: all handles of one file share one cache.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -62,6 +64,15 @@ class UserDefaults {
   void setHoldsUnsavedChanges(bool hold);
   // Whether changes in use wait for a write that works.
   bool hasUnsavedChanges() const;
+  // The changes held, per setting: a key, or a dictionary's key and one of
+  // its keys; the value is invalid for a setting removed.
+  struct UnsavedChange {
+    QStringList setting;
+    QVariant value;
+    // The same setting, with an equal value (or removed in both).
+    bool operator==(const UnsavedChange& other) const;
+  };
+  QList<UnsavedChange> unsavedChanges() const;
   // How long a write waits for another process to let go of the file's
   // lock before it fails (and a store that holds changes holds it): a few
   // seconds unless set. Shared by every handle of the file.

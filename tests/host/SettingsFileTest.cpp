@@ -631,6 +631,59 @@ TEST_F(SettingsFile, ChangesHeldBeforeTheFileWasReadYieldToAMendByHand) {
   EXPECT_EQ(log.lines().filter("dropped").size(), 1) << log.lines().join('\n').toStdString();
 }
 
+// On a folder where nothing can be saved, Quit asked at every quit that
+// changes would be lost, though the user had changed nothing: only the
+// start's own bookkeeping (its launch date, the first-launch flag) was held.
+// It asks only while a change of the user's is held; the start's own is
+// dropped without a word but one log line.
+TEST_F(SettingsFile, QuitAsksOfTheUsersChangesOnly) {
+  using Change = std::function<void(HostApplication&)>;
+  struct Case {
+    const char* what;
+    bool fileAtStart;
+    Change change;  // the user's, while nothing can be saved
+    bool asks;
+  };
+  const Case cases[] = {
+      {"nothing changed", true, [](HostApplication&) {}, false},
+      {"nothing changed, no file yet", false, [](HostApplication&) {}, false},
+      {"a preference", true, [](HostApplication& a) { a.preferences()->intervalUpdate()->setValue(9); }, true},
+      {"a preference, no file yet", false, [](HostApplication& a) { a.preferences()->intervalUpdate()->setValue(9); },
+       true},
+      {"a module setting", true,
+       [](HostApplication&) {
+         VKMPreferencesForModules::standardUserDefaults()->setObject(false, "showGraph", "com.brantholm.vkmCPU");
+       },
+       true},
+      {"a setting the start held, changed since", true,
+       [](HostApplication&) { VKMUserDefaults::updateThePrefDicoWithDouble(1.7e9, vkmhost::kLastLaunchDate); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::TempHome fresh;  // and a store of its own, holding nothing
+    if (c.fileAtStart) tv::plist::writeFile(suite(), usersSettings());
+    const QByteArray before = tvtest::readFile(suite());
+    tv::AlertPresenter::setRecording(true);
+    tv::AlertPresenter::setRecordedAnswer(1);  // Quit Without Saving, where it asks
+    auto app = std::make_unique<HostApplication>();
+    tvtest::FileSizeLimit full(16);
+    ASSERT_TRUE(app->start({}));
+    tvtest::settle();
+    ASSERT_TRUE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges()) << "the start's own writes";
+    c.change(*app);
+    tvtest::settle();
+    tvtest::LogCapture log;
+    app->mainController()->actionQuit(nullptr);
+    EXPECT_EQ(saidWith("If Tally Vane quits now"), c.asks ? 1 : 0);
+    app.reset();
+    EXPECT_EQ(tvtest::readFile(suite()), before) << "nothing saved";
+    EXPECT_EQ(log.lines().filter("Quitting without the changes held").size(), c.asks ? 1 : 0)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.lines().filter("what the start wrote of its own").size(), c.asks ? 0 : 1)
+        << log.lines().join('\n').toStdString();
+  }
+}
+
 // Quit dropped changes held that could not be written with only a log line,
 // though the window had promised to save them. The Quit item asks first:
 // Try Again, Quit Without Saving, or Cancel. A logout or a kill does not ask.
