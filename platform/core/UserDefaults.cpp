@@ -92,7 +92,7 @@ struct UserDefaults::Store {
 
   void sweepLeftovers();
   void removeLeftovers();
-  bool write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome);
+  bool write(const std::function<void(QVariantMap&)>& change, bool mayHold, WriteOutcome* outcome);
 
   // The file as read (`file`) is what is in use, with the changes held on
   // top; a setting saved by another process since its change was held keeps
@@ -465,9 +465,13 @@ bool UserDefaults::removeObject(const QString& key) {
 }
 
 bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
+  return update(change, IfNotSaved::AsTheStoreDoes);
+}
+
+bool UserDefaults::update(const std::function<void(QVariantMap&)>& change, IfNotSaved ifNotSaved) {
   QMutexLocker lock(&store_->mutex);
   WriteOutcome outcome;
-  outcome.saved = store_->write(change, &outcome);
+  outcome.saved = store_->write(change, ifNotSaved == IfNotSaved::AsTheStoreDoes, &outcome);
   outcome.error = store_->lastWriteError;
   outcome.lockBusy = store_->lastWriteLockBusy;
   const std::function<void(const WriteOutcome&)> observer = store_->writeObserver;
@@ -477,7 +481,7 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
 }
 
 // Called with `mutex` held.
-bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome) {
+bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change, bool mayHold, WriteOutcome* outcome) {
   FileLock fileLock(path, FileLock::Wait, lockPatienceMs);
   lastWriteLockBusy = false;
   lastWriteLockHolder.clear();
@@ -494,21 +498,24 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   };
   // Any failure but the value's own is the file's or the system's: a store
   // that holds changes keeps this one in use until a write saves it.
+  const bool holds = holdUnsaved && mayHold;
   const auto failHolding = [&](const QString& why) {
-    if (holdUnsaved) hold(next);
+    if (holds) hold(next);
     return fail(why);
   };
   // One line for each way a write fails, however often it is tried again.
   const auto logOnce = [&](const QString& why, const QString& line) {
     if (why == loggedWriteError) return;
-    loggedWriteError = why;
+    // A write that changes nothing when it fails is not the held changes
+    // tried again: what was said of those stands.
+    if (mayHold) loggedWriteError = why;
     log(line);
   };
   const auto cannotWrite = [&](const QString& why) {
-    logOnce(why, holdUnsaved ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
-                                              "and saved by the next write that works")
-                                   .arg(path, why)
-                             : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
+    logOnce(why, holds ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
+                                        "and saved by the next write that works")
+                             .arg(path, why)
+                       : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
   };
   // What no file can hold is refused whole: held, it would fail every later write.
   QString error;

@@ -30,6 +30,12 @@ class UserDefaults {
   // Applies `change` to the stored dictionary under the lock; the whole
   // read-modify-write is atomic across threads and processes.
   bool update(const std::function<void(QVariantMap&)>& change);
+  // What a write that fails does with its change: what the store does (see
+  // setHoldsUnsavedChanges), or nothing whatever the store does, for a
+  // change that counts only once saved (a restore that says, when it
+  // fails, that the settings are as they were).
+  enum class IfNotSaved { AsTheStoreDoes, ChangeNothing };
+  bool update(const std::function<void(QVariantMap&)>& change, IfNotSaved ifNotSaved);
   // Re-reads the file; false when the last write failed or the file is unreadable.
   bool synchronize();
   // Why the last write of this file failed (empty after a write that worked).
