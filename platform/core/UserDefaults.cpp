@@ -45,6 +45,7 @@ struct UserDefaults::Store {
   QString lastKept, lastKeptWhy;
   bool lastWriteFailed = false;
   QString lastWriteError;
+  int lastWriteErrorCode = 0;  // errno of the failure, 0 where the system gave none
   // The failure last logged: a write that fails the same way again (a
   // change held, tried again) adds no line until a write has worked.
   QString loggedWriteError;
@@ -225,6 +226,7 @@ class FileLock {
       fd_ = ::open(lock.constData(), O_RDWR | kFlags);
     }
     if (fd_ < 0) {
+      code_ = errno;
       error_ = errno == ELOOP ? QStringLiteral("it is a link, which is not followed") : errorText(errno);
       return;
     }
@@ -260,6 +262,7 @@ class FileLock {
       ::usleep(useconds_t(std::min<qint64>(pauseUs, leftUs)));
       pauseUs = std::min(pauseUs * 2, 16'000);
     }
+    code_ = errno;
     error_ = errorText(errno);
   }
   ~FileLock() {
@@ -274,6 +277,8 @@ class FileLock {
   // Another process held it past the patience, and which where the system says.
   bool busy() const { return busy_; }
   QString holder() const { return holder_; }
+  // errno of why it is not held, 0 where the system gave none.
+  int code() const { return code_; }
   // Why it is not held.
   QString error() const { return QStringLiteral("cannot lock %1: %2").arg(path_, error_); }
 
@@ -282,6 +287,7 @@ class FileLock {
   QString error_;
   QString holder_;
   int fd_ = -1;
+  int code_ = 0;
   bool held_ = false;
   bool busy_ = false;
 };
@@ -473,6 +479,7 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change, IfNot
   WriteOutcome outcome;
   outcome.saved = store_->write(change, ifNotSaved == IfNotSaved::AsTheStoreDoes, &outcome);
   outcome.error = store_->lastWriteError;
+  outcome.errorCode = store_->lastWriteErrorCode;
   outcome.lockBusy = store_->lastWriteLockBusy;
   const std::function<void(const WriteOutcome&)> observer = store_->writeObserver;
   lock.unlock();
@@ -491,17 +498,18 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   refresh();
   QVariantMap next = values;
   change(next);
-  const auto fail = [&](const QString& why) {
+  const auto fail = [&](const QString& why, int code = 0) {
     lastWriteFailed = true;
     lastWriteError = why;
+    lastWriteErrorCode = code;
     return false;
   };
   // Any failure but the value's own is the file's or the system's: a store
   // that holds changes keeps this one in use until a write saves it.
   const bool holds = holdUnsaved && mayHold;
-  const auto failHolding = [&](const QString& why) {
+  const auto failHolding = [&](const QString& why, int code = 0) {
     if (holds) hold(next);
-    return fail(why);
+    return fail(why, code);
   };
   // One line for each way a write fails, however often it is tried again.
   const auto logOnce = [&](const QString& why, const QString& line) {
@@ -511,11 +519,14 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
     if (mayHold) loggedWriteError = why;
     log(line);
   };
-  const auto cannotWrite = [&](const QString& why) {
-    logOnce(why, holds ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
-                                        "and saved by the next write that works")
-                             .arg(path, why)
-                       : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
+  // A lock held elsewhere is one failure, whoever holds it at each try (the
+  // system may not tell the holder every time).
+  const auto cannotWrite = [&](const QString& why, const QString& same = {}) {
+    logOnce(same.isEmpty() ? why : same,
+            holds ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
+                                   "and saved by the next write that works")
+                        .arg(path, why)
+                  : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
   };
   // What no file can hold is refused whole: held, it would fail every later write.
   QString error;
@@ -529,8 +540,8 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
     // Unlocked, another writer's change could be lost.
     lastWriteLockBusy = fileLock.busy();
     lastWriteLockHolder = fileLock.holder();
-    cannotWrite(fileLock.error());
-    return failHolding(fileLock.error());
+    cannotWrite(fileLock.error(), fileLock.busy() ? QStringLiteral("lock busy") : QString());
+    return failHolding(fileLock.error(), fileLock.code());
   }
   if (readFailed) {
     // Writing now would replace every setting that could not be read.
@@ -547,11 +558,12 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   // file takes its place.
   QString kept;
   plist::FileStamp stamp;
-  const bool written = corrupt ? plist::writeXmlKeepingOld(path, xml, &kept, &error, &stamp)
-                               : plist::writeXml(path, xml, &error, &stamp);
+  int code = 0;
+  const bool written = corrupt ? plist::writeXmlKeepingOld(path, xml, &kept, &error, &stamp, &code)
+                               : plist::writeXml(path, xml, &error, &stamp, &code);
   if (!written) {
     cannotWrite(error);
-    return failHolding(error);
+    return failHolding(error, code);
   }
   if (!kept.isEmpty()) {
     log(QStringLiteral("Kept the unreadable settings file %1 as %2; the settings held are written in its place")
@@ -573,6 +585,7 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   readError.clear();
   lastWriteFailed = false;
   lastWriteError.clear();
+  lastWriteErrorCode = 0;
   loggedWriteError.clear();
   return true;
 }
@@ -580,6 +593,11 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
 QString UserDefaults::lastWriteError() const {
   QMutexLocker lock(&store_->mutex);
   return store_->lastWriteError;
+}
+
+int UserDefaults::lastWriteErrorCode() const {
+  QMutexLocker lock(&store_->mutex);
+  return store_->lastWriteErrorCode;
 }
 
 UserDefaults::FileStatus UserDefaults::fileStatus(QString* why) const {

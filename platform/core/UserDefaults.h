@@ -40,6 +40,9 @@ class UserDefaults {
   bool synchronize();
   // Why the last write of this file failed (empty after a write that worked).
   QString lastWriteError() const;
+  // errno of that failure (what `tv::judgeWriteFailure` judges by), 0 where
+  // the system gave none (a file that cannot be read, a value refused).
+  int lastWriteErrorCode() const;
 
   // Whether the file can be used, read again when it changed: Ok (read, or
   // missing: an empty suite), Malformed (no property list a read takes: a
@@ -94,6 +97,7 @@ class UserDefaults {
   struct WriteOutcome {
     bool saved = false;
     QString error;
+    int errorCode = 0;  // as lastWriteErrorCode
     QString kept;
     QString keptWhy;  // why it could not be read
     bool lockBusy = false;  // another process held the lock past the patience
