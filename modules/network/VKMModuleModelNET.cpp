@@ -324,7 +324,9 @@ void VKMModuleModelNET::setIPFromMain(const QString& text) const {
   QDir().mkpath(QFileInfo(path).path());
   QString error;
   if (!tv::plist::writeFile(path, QVariantMap{{QStringLiteral("public_ip"), text}}, &error))
-    tv::log(QStringLiteral("Network: cannot write %1: %2").arg(path, error));
+    // The layer's words name the file already, but for a value it refused.
+    tv::log(error.contains(path) ? QStringLiteral("Network: %1").arg(error)
+                                 : QStringLiteral("Network: cannot write %1: %2").arg(path, error));
 }
 
 QString VKMModuleModelNET::selectedInterface() const {

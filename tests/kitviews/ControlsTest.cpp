@@ -121,6 +121,27 @@ TEST(Controls, AMatrixActsOnUserClicksOnlyAndCanSelectNoCell) {
   EXPECT_FALSE(matrix.cellAtRow(0, 0)->isChecked());
 }
 
+// Showing a stored value in a radio matrix: the cell with its tag alone, or
+// no cell for a value none stands for, whichever cell was on before.
+TEST(Controls, SelectingOnlyTheCellWithATagTurnsTheOthersOff) {
+  const struct {
+    int before;  // row on first, -1 none
+    qint64 tag;
+    int after;
+  } cases[] = {{0, 2, 1}, {1, 2, 1}, {1, 5, 0}, {0, 7, -1}, {1, 7, -1}, {-1, 7, -1}, {-1, 2, 1}};
+  for (const auto& c : cases) {
+    tv::Matrix matrix(QRectF(0, 0, 150, 40), 2, 1);
+    vkm::setCellTag(matrix.cellAtRow(0, 0), 5);
+    vkm::setCellTag(matrix.cellAtRow(1, 0), 2);
+    if (c.before >= 0) matrix.selectCellAtRow(c.before, 0);
+    vkm::selectOnlyCellWithTag(&matrix, c.tag);
+    EXPECT_EQ(matrix.selectedRow(), c.after) << c.before << " then tag " << c.tag;
+    EXPECT_EQ(matrix.cellAtRow(0, 0)->isChecked(), c.after == 0) << c.before << " then tag " << c.tag;
+    EXPECT_EQ(matrix.cellAtRow(1, 0)->isChecked(), c.after == 1) << c.before << " then tag " << c.tag;
+  }
+  vkm::selectOnlyCellWithTag(nullptr, 1);  // no matrix: nothing to do
+}
+
 TEST(Controls, CopyFieldCopiesOnItsMenuAndIgnoresPlainClicks) {
   auto field = make<VKMTextFieldCopy>("VKMTextFieldCopyKVT");
   ASSERT_NE(field, nullptr);
