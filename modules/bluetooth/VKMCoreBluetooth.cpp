@@ -6,6 +6,7 @@
 #include "modules/bluetooth/VKMPairedDevices.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Process.h"
 #include "platform/desktop/BlueZClient.h"
 
 #include <QMutexLocker>
@@ -42,7 +43,7 @@ VKMCoreBluetooth::VKMCoreBluetooth()
 VKMCoreBluetooth::VKMCoreBluetooth(tv::BlueZClient* client, VKMPairedDevices* paired, VKMIOREGBluetooth* registry,
                                    QObject* parent)
     : QObject(parent), client_(client), paired_(paired), registry_(registry) {
-  isWidgetBS_ = bt::isWidgetProcess();
+  isWidgetBS_ = tv::process::isWidgetExtension();
   checkInterval_ = isWidgetBS_ ? kWidgetInterval : kHostInterval;
   if (!isWidgetBS_ && client_) {
     // BlueZ stands in for the central manager: its adapter's power is the

@@ -5,6 +5,7 @@
 #include "modules/bluetooth/VKMBTSharedFiles.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Process.h"
 #include "platform/core/SleepMonitor.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ VKMIOREGBluetooth::~VKMIOREGBluetooth() {
 
 QString VKMIOREGBluetooth::urlPathToPreferencesBT2() { return bt::sharedFilePath(bt::kHelperFileBase); }
 
-void VKMIOREGBluetooth::widgetSpe() { isWidgetBS_ = bt::isWidgetProcess(); }
+void VKMIOREGBluetooth::widgetSpe() { isWidgetBS_ = tv::process::isWidgetExtension(); }
 
 // Every HID battery entry with an address, except the machine's own (scope
 // System); levels clamped to 0..100, 0 without a capacity.
