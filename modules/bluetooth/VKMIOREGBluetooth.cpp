@@ -5,6 +5,7 @@
 #include "modules/bluetooth/VKMBTSharedFiles.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Process.h"
 #include "platform/core/SleepMonitor.h"
 
@@ -14,7 +15,8 @@
 
 namespace {
 
-// The helper's numbers go to the file as integers.
+// The helper's numbers go to the file as integers; a number that makes no
+// integer (NaN, an infinity, out of range) is no reading and is left out.
 QVariantMap integerLevels(const QVariantMap& reply) {
   QVariantMap out;
   for (auto it = reply.cbegin(); it != reply.cend(); ++it) {
@@ -23,10 +25,19 @@ QVariantMap integerLevels(const QVariantMap& reply) {
       continue;
     }
     QVariantMap levels = it.value().toMap();
-    for (auto l = levels.begin(); l != levels.end(); ++l) {
+    for (auto l = levels.begin(); l != levels.end();) {
       bool ok = false;
       const double d = l.value().toDouble(&ok);
-      if (ok && l.value().typeId() != QMetaType::Bool) *l = qint64(d);
+      if (!ok || l.value().typeId() == QMetaType::Bool) {
+        ++l;
+        continue;
+      }
+      if (const auto n = tv::finiteInteger<qint64>(d)) {
+        *l = *n;
+        ++l;
+      } else {
+        l = levels.erase(l);
+      }
     }
     out.insert(it.key(), levels);
   }

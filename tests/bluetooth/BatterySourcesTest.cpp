@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <cmath>
 
 namespace {
 
@@ -118,6 +119,27 @@ TEST_F(BatterySources, WithoutAHelperTheHelperFileHoldsAnEmptyDictionary) {
   const tv::plist::ReadResult file = tv::plist::readFile(VKMIOREGBluetooth::urlPathToPreferencesBT2());
   ASSERT_EQ(file.status, tv::plist::ReadStatus::Ok);
   EXPECT_EQ(file.value, QVariant(QVariantMap()));
+}
+
+// A helper's number that makes no integer is no reading: left out of the
+// dictionary and of the file, never a made-up level.
+TEST_F(BatterySources, AHelperLevelThatIsNoIntegerIsLeftOut) {
+  ClockScope time;
+  time.clock.advance(2);
+  VKMXPCRequesterObject requester;  // no helper installed here
+  VKMIOREGBluetooth registry(&requester);
+  const QVariantMap reply{{"11-22-33-44-55-07", QVariantMap{{"batteryLevel", 70.6},
+                                                            {"batteryLevelCase", std::nan("")},
+                                                            {"batteryLevelLeft", HUGE_VAL},
+                                                            {"batteryLevelRight", 1e300},
+                                                            {"name", QStringLiteral("Speaker")}}}};
+  // Within the second, the registry's update asks the requester nothing new.
+  requester.setXpcSystemProfileBlueToothDictionary(reply);
+  registry.updateXPCSystemProfileBlueToothDictionary();
+  const QVariantMap expected{
+      {"11-22-33-44-55-07", QVariantMap{{"batteryLevel", qint64(70)}, {"name", QStringLiteral("Speaker")}}}};
+  EXPECT_EQ(registry.xpcSystemProfileBlueToothDictionary().toMap(), expected);
+  EXPECT_EQ(bt::readSharedFile(VKMIOREGBluetooth::urlPathToPreferencesBT2()), expected);
 }
 
 // The real helper on a private socket answers from the fake BlueZ.
