@@ -27,7 +27,6 @@ const QString kPending = QStringLiteral("N/A");
 const QString kGlobalIPv4 = QStringLiteral("State:/Network/Global/IPv4");
 const QString kSetupIPv4 = QStringLiteral("Setup:/Network/Global/IPv4");
 const QString kGlobalDNS = QStringLiteral("State:/Network/Global/DNS");
-const QString kWidgetKitPoint = QStringLiteral("com.apple.widgetkit-extension");
 
 // Elapsed-time rules follow the clock's steady reading, never the calendar.
 double steadyNow() { return tv::Clock::current().monotonic(); }
@@ -76,7 +75,7 @@ void VKMModuleModelNET::initStore(std::unique_ptr<tv::net::DynamicStore> store) 
 }
 
 void VKMModuleModelNET::widgetSpe() {
-  setIsWidgetBS(tv::process::extensionPointIdentifier() == kWidgetKitPoint);
+  setIsWidgetBS(tv::process::isWidgetExtension());
 }
 
 QVariantMap VKMModuleModelNET::sysconfigValueForKey(const QString& key) const {
