@@ -19,6 +19,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/SleepMonitor.h"
 
+#include <QScopeGuard>
 #include <QUrl>
 #include <utility>
 
@@ -111,6 +112,8 @@ bool HostApplication::start(const QStringList& arguments) {
   // user's to decide about.
   settingsGuard_ = std::make_unique<SettingsFileGuard>();
   if (!settingsGuard_->checkAtStart()) return false;
+  // What the start writes is its own bookkeeping, however it ends.
+  const auto startDone = qScopeGuard([this] { settingsGuard_->startDone(); });
   // Sleep and wake reach every module from launch on, not only once a group
   // notification centre exists.
   tv::startSleepMonitor();

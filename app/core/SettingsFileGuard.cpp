@@ -26,11 +26,18 @@ constexpr double kSettleSeconds = 0.3;
 // The main thread waits this long at most for another process's lock on a
 // settings file; a write that cannot take it by then is held.
 constexpr int kLockPatienceMs = 100;
-// A write held for a lock held elsewhere is tried again after 0.5 s, 1 s,
-// 2 s, ... this many times; the user is told once the first few failed.
+// A change held for a lock held elsewhere (or while nothing tells of the
+// folder's changes) is tried again after 0.5 s, 1 s, 2 s, ... this many
+// times, about half a minute; the user is told of a lock once the first
+// few tries failed, so a lock let go within a few seconds goes unsaid.
 constexpr int kLockTries = 6;
-constexpr int kQuietLockTries = 2;
+constexpr int kQuietLockTries = 3;
 constexpr double kFirstLockRetrySeconds = 0.5;
+
+// Set on the main thread while the guard writes what is held (no change of
+// its own): the write observer, called on the writer's thread, tells its
+// tries from a new change.
+thread_local bool guardWriting = false;
 
 QString text(const char* english) { return host::localized(QString::fromUtf8(english)); }
 
@@ -73,22 +80,13 @@ QString SettingsFileGuard::explain(tv::UserDefaults::FileStatus status, const QS
                                                            : text(ifUnreadable, {why, file});
 }
 
-QString SettingsFileGuard::whyNotSaved(const QString& error) const {
-  const tv::WriteFailure failure = tv::judgeWriteFailure(error, suite_.filePath());
-  switch (failure.kind) {
-    case tv::WriteFailure::Kind::DiskFull:
-      return text("The disk the file is on is full. Free some space on that disk.");
-    case tv::WriteFailure::Kind::QuotaExceeded:
-      return text("Your share of the disk the file is on (your disk quota) is used up. Free some of it.");
-    case tv::WriteFailure::Kind::ReadOnlyFileSystem:
-      return text("The disk the file is on can only be read (it is mounted read-only). Make the folder writable: "
-                  "mount that disk for writing.");
-    case tv::WriteFailure::Kind::NotPermitted:
-      return text("Your user may not write in the file's folder. Make the folder and the file writable for your user.");
-    case tv::WriteFailure::Kind::Other:
-      break;
-  }
-  return text("The system says: %@.", {failure.detail});
+QString SettingsFileGuard::whyNotSaved(const QString& error, int code) const {
+  const tv::WriteFailure failure = tv::judgeWriteFailure(code, error, suite_.filePath());
+  if (failure.kind == tv::WriteFailure::Kind::Other) return text("The system says: %@.", {failure.detail});
+  // The tool's words, as a sentence of the window's.
+  QString reason = host::localized(failure.reason());
+  reason[0] = reason[0].toUpper();
+  return QStringLiteral("%1. %2.").arg(reason, host::localized(failure.remedy()));
 }
 
 QByteArray SettingsFileGuard::folderState() const {
@@ -138,7 +136,8 @@ bool SettingsFileGuard::checkAtStart() {
                    "Tally Vane again. Or go on with default settings: the file that cannot be read is then kept "
                    "beside it under a name of its own (%@.corrupt-…).",
                    "%@\n\nThe file is at:\n%@\n\nUntil it can be read, Tally Vane uses default settings; the changes you "
-                   "make are used, and saved once it can be read."),
+                   "make are used but not saved. Once the file can be read, the settings in it stand, and Tally Vane "
+                   "takes them at its next start."),
            {text("Go On with Default Settings"), text("Quit")},
            1,
            tv::Alert::Icon::Application});
@@ -161,7 +160,7 @@ bool SettingsFileGuard::checkAtStart() {
     // Kept beside at once, so the next start finds a file it reads; the
     // window names it in full.
     if (!suite_.update([](QVariantMap&) {})) {
-      tellNotKept(suite_.lastWriteError());
+      tellNotKept(suite_.lastWriteError(), suite_.lastWriteErrorCode());
     } else {
       QString keptWhy;
       seenKept_ = suite_.lastKeptFile(&keptWhy);
@@ -178,8 +177,9 @@ bool SettingsFileGuard::checkAtStart() {
   }
   // Each write is looked at on the main thread, where the guard lives.
   suite_.setWriteObserver([self = QPointer<SettingsFileGuard>(this)](const tv::UserDefaults::WriteOutcome& outcome) {
-    tv::dispatch::mainAsync([self, outcome] {
-      if (self) self->written(outcome);
+    const bool retried = guardWriting;
+    tv::dispatch::mainAsync([self, outcome, retried] {
+      if (self) self->written(outcome, retried);
     });
   });
   watch();
@@ -187,7 +187,7 @@ bool SettingsFileGuard::checkAtStart() {
   return true;
 }
 
-void SettingsFileGuard::tellNotKept(const QString& why) {
+void SettingsFileGuard::tellNotKept(const QString& why, int code) {
   // The one thing said of it: no other window follows.
   told_ = toldUnsaved_ = true;
   tv::AlertPresenter::show(
@@ -195,7 +195,7 @@ void SettingsFileGuard::tellNotKept(const QString& why) {
        text("The settings file that cannot be read is left as it is at:\n%@\n\n%@\n\nTally Vane goes on with "
             "default settings. What you change is used, and saved once the file can be written: then the file that "
             "cannot be read is kept beside it under a name of its own (%@.corrupt-…).",
-            {suite_.filePath(), whyNotSaved(why), QFileInfo(suite_.filePath()).fileName()}),
+            {suite_.filePath(), whyNotSaved(why, code), QFileInfo(suite_.filePath()).fileName()}),
        {},
        -1,
        tv::Alert::Icon::Application});
@@ -225,8 +225,9 @@ bool SettingsFileGuard::watch() {
       if (::stat(QFile::encodeName(path).constData(), &st) == 0) now.insert(path, st.st_ino);
     }
     const QStringList listed = watcher_ ? watcher_->files() + watcher_->directories() : QStringList();
-    const bool current = watcher_ && now == watched_ &&
-                         std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString& p) { return listed.contains(p); });
+    const bool current = watcher_ && now == watched_ && std::all_of(now.keyBegin(), now.keyEnd(), [&](const QString& p) {
+                           return listed.contains(p) || unwatched_.contains(p);
+                         });
     if (current) return renewed;
     // A path renamed over, removed or made anew is a new file to the
     // system. A watcher of its own from scratch: none of the old one's
@@ -240,8 +241,26 @@ bool SettingsFileGuard::watch() {
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &SettingsFileGuard::changed);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &SettingsFileGuard::changed);
     watched_.clear();
-    for (auto it = now.cbegin(); it != now.cend(); ++it)
-      if (watcher_->addPath(it.key())) watched_.insert(it.key(), it.value());
+    unwatched_.clear();
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+      if (watcher_->addPath(it.key())) {
+        watched_.insert(it.key(), it.value());
+        continue;
+      }
+      // Gone meanwhile: the next round sees it. Still there, it cannot be
+      // watched (the user's inotify watches used up): not tried again
+      // until it is another file, or the guard would renew on every look.
+      struct stat st {};
+      if (::stat(QFile::encodeName(it.key()).constData(), &st) != 0 || st.st_ino != it.value()) continue;
+      watched_.insert(it.key(), it.value());
+      unwatched_.insert(it.key());
+      if (!toldUnwatched_) {
+        toldUnwatched_ = true;
+        tv::log(QStringLiteral("Cannot watch %1 (the system takes no more watches): changes to the settings by other "
+                               "hands are not seen until Tally Vane starts again")
+                    .arg(it.key()));
+      }
+    }
     renewed = true;
   }
   return renewed;
@@ -268,7 +287,7 @@ void SettingsFileGuard::scheduleCheck() {
   });
 }
 
-void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome) {
+void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome, bool retried) {
   // A write renames a new file in: that one is watched now, and looked
   // at, in case it changed before it was watched.
   if (watch()) scheduleCheck();
@@ -280,27 +299,41 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome) {
   }
   // Its own write put a readable file in place: no mend to tell of.
   if (outcome.saved) lastLookOk_ = true;
-  const bool quiet = retryWhileLockBusy(outcome);
+  // Saved with everything held: whatever is held later is the user's.
+  if (outcome.saved) startsOwn_.clear();
+  const bool quiet = retryWhileLockBusy(outcome, retried);
   if (outcome.saved) {
     toldUnsaved_ = false;
   } else if (!quiet && !toldUnsaved_ && suite_.hasUnsavedChanges()) {
     toldUnsaved_ = true;
-    tellUnsaved(outcome.error);
+    tellUnsaved(outcome.error, outcome.errorCode);
   }
 }
 
-bool SettingsFileGuard::retryWhileLockBusy(const tv::UserDefaults::WriteOutcome& outcome) {
-  if (outcome.saved) lockTries_ = 0;
-  if (!outcome.lockBusy || !suite_.hasUnsavedChanges() || lockTries_ >= kLockTries) return false;
+bool SettingsFileGuard::retryWhileLockBusy(const tv::UserDefaults::WriteOutcome& outcome, bool retried) {
+  // Tries are counted per change held: the start's own few writes, each a
+  // change, must not use them up.
+  if (outcome.saved || !retried) lockTries_ = 0;
+  // Without a watch, nothing says when the folder takes writes again.
+  const bool blind = !unwatched_.isEmpty();
+  if (outcome.saved || !(outcome.lockBusy || blind) || !suite_.hasUnsavedChanges() || lockTries_ >= kLockTries)
+    return false;
   cancelLockRetry();
   lockRetryClock_ = &tv::Clock::current();
   lockRetry_ = lockRetryClock_->startTimer(kFirstLockRetrySeconds * (1 << lockTries_), false,
                                            [self = QPointer<SettingsFileGuard>(this)] {
                                              if (!self) return;
                                              self->lockRetry_ = 0;
-                                             if (self->suite_.hasUnsavedChanges()) self->suite_.update([](QVariantMap&) {});
+                                             if (self->suite_.hasUnsavedChanges()) self->writeHeld();
                                            });
-  return ++lockTries_ <= kQuietLockTries;
+  return ++lockTries_ <= kQuietLockTries && outcome.lockBusy;
+}
+
+bool SettingsFileGuard::writeHeld() {
+  guardWriting = true;
+  const bool saved = suite_.update([](QVariantMap&) {});
+  guardWriting = false;
+  return saved;
 }
 
 void SettingsFileGuard::cancelLockRetry() {
@@ -309,14 +342,14 @@ void SettingsFileGuard::cancelLockRetry() {
   lockRetry_ = 0;
 }
 
-void SettingsFileGuard::tellUnsaved(const QString& why) {
+void SettingsFileGuard::tellUnsaved(const QString& why, int code) {
   // The layer's line said it: the window alone here. What failed may be the
   // start's own bookkeeping, not a change of the user's.
   tv::AlertPresenter::show(
       {text("Tally Vane cannot save its settings"),
        text("The settings cannot be saved in:\n%@\n\n%@\n\nWhat you change in Tally Vane is used all the same, "
             "and saved once the file can be written: with your next change, or when Tally Vane quits.",
-            {suite_.filePath(), whyNotSaved(why)}),
+            {suite_.filePath(), whyNotSaved(why, code)}),
        {},
        -1,
        tv::Alert::Icon::Application});
@@ -339,7 +372,7 @@ void SettingsFileGuard::check() {
   if (status == tv::UserDefaults::FileStatus::Ok) {
     told_ = false;
     // The folder may take writes again: changes held go in as soon as it does.
-    if (suite_.hasUnsavedChanges()) suite_.update([](QVariantMap&) {});
+    if (suite_.hasUnsavedChanges()) writeHeld();
     return;
   }
   if (told_) return;
@@ -382,8 +415,17 @@ void SettingsFileGuard::tellKept(const QString& kept, const QString& why) {
        tv::Alert::Icon::Application});
 }
 
+void SettingsFileGuard::startDone() { startsOwn_ = suite_.unsavedChanges(); }
+
+bool SettingsFileGuard::holdsChangesOfTheUser() const {
+  const QList<tv::UserDefaults::UnsavedChange> held = suite_.unsavedChanges();
+  return std::any_of(held.cbegin(), held.cend(),
+                     [this](const tv::UserDefaults::UnsavedChange& change) { return !startsOwn_.contains(change); });
+}
+
 bool SettingsFileGuard::confirmQuit() {
-  if (!suite_.hasUnsavedChanges()) return true;
+  // The start's own bookkeeping is dropped at quit without a question.
+  if (!holdsChangesOfTheUser()) return true;
   // The folder may take writes by now.
   if (suite_.update([](QVariantMap&) {})) return true;
   if (!canAsk()) return true;
@@ -392,7 +434,7 @@ bool SettingsFileGuard::confirmQuit() {
         {text("Tally Vane cannot save its settings"),
          text("Changes to the settings since they were last saved cannot be saved in:\n%@\n\n%@\n\nIf Tally Vane "
               "quits now, they are lost.",
-              {suite_.filePath(), whyNotSaved(suite_.lastWriteError())}),
+              {suite_.filePath(), whyNotSaved(suite_.lastWriteError(), suite_.lastWriteErrorCode())}),
          {text("Try Again"), text("Quit Without Saving"), text("Cancel")},
          2,
          tv::Alert::Icon::Application});
@@ -421,9 +463,15 @@ void SettingsFileGuard::writeBackIfUnreadable() {
   }
   if (!malformed && (!suite_.hasUnsavedChanges() || quitWithoutSaving_)) return;
   // One line for what became of it (the layer's, for a file kept beside).
+  const bool usersChanges = holdsChangesOfTheUser();
   if (suite_.update([](QVariantMap&) {})) {
     if (!malformed) tv::log(QStringLiteral("Quitting: the changes held are saved in %1").arg(suite_.filePath()));
-  } else
+  } else if (usersChanges) {
     tv::log(QStringLiteral("Quitting without the changes held: they cannot be saved in %1 (%2)")
                 .arg(suite_.filePath(), suite_.lastWriteError()));
+  } else {
+    tv::log(QStringLiteral("Quitting: what the start wrote of its own (the launch date and the like) cannot be saved "
+                           "in %1 (%2), and is dropped")
+                .arg(suite_.filePath(), suite_.lastWriteError()));
+  }
 }

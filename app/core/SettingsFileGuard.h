@@ -22,6 +22,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <sys/types.h>
@@ -38,9 +39,14 @@ class SettingsFileGuard : public QObject {
   // Whether this start found settings it could not read: the user has
   // settings, kept beside the file, and is no new user.
   bool foundSettingsItCouldNotRead() const { return foundUnreadable_; }
-  // Before the user's Quit: changes held that still cannot be saved are
-  // tried again, then the user chooses (Try Again, Quit Without Saving,
-  // Cancel). False: the user chose not to quit.
+  // Once the start has written what it writes: what is held then is its
+  // own bookkeeping (the launch date, the first-launch flag, the modules'
+  // first settings), no change of the user's.
+  void startDone();
+  // Before the user's Quit: changes of the user's held that still cannot be
+  // saved are tried again, then the user chooses (Try Again, Quit Without
+  // Saving, Cancel). False: the user chose not to quit. The start's own
+  // bookkeeping alone asks nothing.
   bool confirmQuit();
   // At quit: settings in use reach a readable file, and changes held the file.
   void writeBackIfUnreadable();
@@ -51,7 +57,7 @@ class SettingsFileGuard : public QObject {
  private:
   bool canAsk() const;
   // Why the settings cannot be saved, in plain words, and what helps.
-  QString whyNotSaved(const QString& error) const;
+  QString whyNotSaved(const QString& error, int code) const;
   // What the folder holds that another hand may change: the folder, the
   // file, the names in it (but writers' temporary files). Its own failed
   // writes leave it as it was.
@@ -64,22 +70,27 @@ class SettingsFileGuard : public QObject {
   bool watch();
   void changed();
   void scheduleCheck();
-  // After a write of the suite, on the main thread, in the order written.
-  void written(const tv::UserDefaults::WriteOutcome& outcome);
+  // After a write of the suite, on the main thread, in the order written;
+  // `retried` for the guard's own write of what is held, no new change.
+  void written(const tv::UserDefaults::WriteOutcome& outcome, bool retried);
+  // Writes what is held, as the guard's own try.
+  bool writeHeld();
   // Tells of changes held, once a write has failed.
-  void tellUnsaved(const QString& why);
+  void tellUnsaved(const QString& why, int code);
   // At start, after Go On: the file could not be kept beside.
-  void tellNotKept(const QString& why);
+  void tellNotKept(const QString& why, int code);
   void cancelPendingCheck();
   void tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why);
   void tellKept(const QString& kept, const QString& why);
-  // A write that found the lock held by another process is tried again a
-  // few times, each later than the last: a holder that writes nothing
-  // changes no folder to wake the guard. True while the user need not be
-  // told yet.
-  bool retryWhileLockBusy(const tv::UserDefaults::WriteOutcome& outcome);
+  // A change held for a lock held by another process is tried again a few
+  // times, each later than the last: a holder that writes nothing changes no
+  // folder to wake the guard. So is one held while the folder cannot be
+  // watched. True while the user need not be told yet.
+  bool retryWhileLockBusy(const tv::UserDefaults::WriteOutcome& outcome, bool retried);
   void cancelLockRetry();
   void noteReadable(tv::UserDefaults::FileStatus status);
+  // Whether a change held is the user's: not one the start held as it is.
+  bool holdsChangesOfTheUser() const;
 
   tv::UserDefaults suite_;
   QFileSystemWatcher* watcher_ = nullptr;
@@ -92,10 +103,15 @@ class SettingsFileGuard : public QObject {
   QByteArray seenState_;     // folderState() at the last change looked at
   bool lastLookOk_ = true;   // the file could be read at the last look
   bool quitWithoutSaving_ = false;
+  // What the start held of its own, until a write saves it.
+  QList<tv::UserDefaults::UnsavedChange> startsOwn_;
   // What is watched, by path: the inode it had, so one renamed over or
   // made anew is watched again.
   QHash<QString, ino_t> watched_;
-  int lockTries_ = 0;  // since the last write that worked
+  // Of those, the paths the system would not watch, and whether the log said so.
+  QSet<QString> unwatched_;
+  bool toldUnwatched_ = false;
+  int lockTries_ = 0;  // for the change held last
   tv::Clock* lockRetryClock_ = nullptr;
   long long lockRetry_ = 0;
 };

@@ -376,13 +376,16 @@ void BVPrefBackupRestore::replaceCurrentUserDefaultsAndRestart(const QVariantMap
   values.insert(vkmhost::kCurrentReleaseVersion, host::bundleVersion());
 
   // The listed keys go and the file's keys come in one write: no reader ever
-  // sees half a restore.
+  // sees half a restore. One that cannot be saved is not held: the
+  // application goes on with what it had, as the user is told.
   tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
   const QStringList listed = keysToBackup();
-  const bool written = suite.update([&](QVariantMap& stored) {
-    for (const QString& key : listed) stored.remove(key);
-    for (auto it = values.cbegin(); it != values.cend(); ++it) stored.insert(it.key(), it.value());
-  });
+  const bool written = suite.update(
+      [&](QVariantMap& stored) {
+        for (const QString& key : listed) stored.remove(key);
+        for (auto it = values.cbegin(); it != values.cend(); ++it) stored.insert(it.key(), it.value());
+      },
+      tv::UserDefaults::IfNotSaved::ChangeNothing);
   tv::Bundle* bundle = host::applicationBundle();
   const QString table = QStringLiteral("MainMenu");
   if (!written || !suite.synchronize()) {

@@ -68,6 +68,31 @@ void BM_DiskActivityPass(benchmark::State& state) {
 }
 BENCHMARK(BM_DiskActivityPass)->Unit(benchmark::kMicrosecond);
 
+// The same pass on a /proc/diskstats of N devices (loop devices, as a
+// container host or a snap-heavy machine lists them), over an empty /sys.
+void BM_DiskActivityPassDevices(benchmark::State& state) {
+  QTemporaryDir proc, sys;
+  QByteArray stats;
+  for (int i = 0; i < state.range(0); ++i)
+    stats += QStringLiteral("   7 %1 loop%1 %2 0 %3 10 50 0 400 5 0 10 15 0 0 0 0\n").arg(i).arg(100 + i).arg(800 + i).toUtf8();
+  QFile file(proc.path() + QStringLiteral("/diskstats"));
+  file.open(QIODevice::WriteOnly);
+  file.write(stats);
+  file.close();
+  qputenv("TALLYVANE_PROC_ROOT", proc.path().toUtf8());
+  qputenv("TALLYVANE_SYS_ROOT", sys.path().toUtf8());
+  auto monitor = VKMDiscActivity::create();
+  qunsetenv("TALLYVANE_PROC_ROOT");
+  qunsetenv("TALLYVANE_SYS_ROOT");
+  if (!monitor) {
+    state.SkipWithError("the made-up diskstats cannot be read");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(monitor->diskIOActivity());
+  state.counters["devices"] = double(monitor->activityDisks().size() - 1);
+}
+BENCHMARK(BM_DiskActivityPassDevices)->Arg(10)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
 void BM_dfP(benchmark::State& state) { tvbench::spawnEach(state, {"df", "-P"}); }
 BENCHMARK(BM_dfP)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,8 @@
 // A vertical scroll view for stacked content: its document is pinned to the
 // top, leading and trailing edges and keeps its own height. Scrolling (the
 // scroller, and wheel events) is on only while the document's height differs
-// from the view's; while it is off, wheel events go to the enclosing view.
+// from the view's; while it is off, wheel events go up the enclosing views
+// until one scrolls.
 #include "common/kit/YRClipView.h"
 
 #include <QPointer>
@@ -47,6 +48,7 @@ class VKMCombinedScrollView : public QScrollArea {
 
  private:
   void checkHeights();
+  void passWheelUp(QWheelEvent* event);
   void fitDocumentWidth();
 
   void applyScrollerLook();

@@ -53,4 +53,10 @@ bool selectCellWithTag(tv::Matrix* matrix, qint64 tag) {
   return false;
 }
 
+void selectOnlyCellWithTag(tv::Matrix* matrix, qint64 tag) {
+  if (!matrix) return;
+  matrix->deselectAllCells();
+  selectCellWithTag(matrix, tag);
+}
+
 }  // namespace vkm

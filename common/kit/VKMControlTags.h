@@ -25,5 +25,8 @@ qint64 selectedCellTag(const tv::Matrix* matrix);
 bool isCellWithTagSelected(const tv::Matrix* matrix, qint64 tag);
 // Turns on the cell with that tag; false (selection unchanged) when none has it.
 bool selectCellWithTag(tv::Matrix* matrix, qint64 tag);
+// Turns every cell off, then on the one with that tag: a value no cell stands
+// for shows none (exclusive cells too).
+void selectOnlyCellWithTag(tv::Matrix* matrix, qint64 tag);
 
 }  // namespace vkm

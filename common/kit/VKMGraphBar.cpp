@@ -71,7 +71,6 @@ void VKMGraphBar::updateGraph(tv::Painter& painter) {
   VKMGraphDataSource* source = graphObject_.get();
   if (!source || maxSize_ <= 0 || scale_ == 0 || !std::isfinite(scale_)) return;
   graphObject_.ensureSize(seriesLength());
-  if (!VKMGraphDataSource::holdsHistory(*source)) return;
   const QPointF* points = source->arrayToDisplay();
   if (!points) return;
   const qint64 m = maxSize_;

@@ -24,7 +24,7 @@ VKMGenericPreferenceNotificationview::VKMGenericPreferenceNotificationview(QWidg
 // Linux notification servers show notifications whether or not the sender is
 // in front, so there is no presentation delegate to become here.
 void VKMGenericPreferenceNotificationview::awakeFromNib() {
-  isWidgetBS_ = tv::process::extensionPointIdentifier() == QStringLiteral("com.apple.widgetkit-extension");
+  isWidgetBS_ = tv::process::isWidgetExtension();
 }
 
 QString VKMGenericPreferenceNotificationview::VKMLoc(const QString& key) const {

@@ -128,7 +128,10 @@ void VKMSensorViewController::updatePopUpSelected() {
     popup->addItem(title);
     popup->setItemData(popup->count() - 1, key, Qt::ToolTipRole);
   }
-  popup->setCurrentIndex(-1);
+  // A choice the list does not hold (a sensor gone for now) leaves the
+  // pop-up's own selection, its first item, as a pop-up filled anew has it;
+  // the stored choice stays as it is.
+  popup->setCurrentIndex(popup->count() > 0 ? 0 : -1);
   // Nothing chosen is the model's default, not an empty pop-up.
   const QString chosen = selectedForMenuBar_.isEmpty() ? keys_.defaultChoice : selectedForMenuBar_;
   for (int i = 0; i < popup->count(); ++i)

@@ -94,12 +94,19 @@ QUrl VKMHelperMissing::downloadPage() { return QUrl(QStringLiteral("https://bran
 
 void VKMHelperMissing::actionForButton() {
   // Asking the helper waits on its socket: never on the main thread.
-  tv::dispatch::globalAsync([] {
+  QPointer<VKMHelperMissing> self(this);
+  tv::dispatch::globalAsync([self] {
     const bool present = VKMHelperObject::isHelperDownloaded();
     const bool upToDate = VKMHelperObject::isHelperUpToDate();
     if (present && upToDate) {
       const bool running = VKMHelperObject::isHelperRunning();
       gHelperRunning.store(running ? 1 : 0);
+      // The answer is this prompt's too: its title says it at once.
+      tv::dispatch::mainAsync([self, running] {
+        if (!self) return;
+        self->running_ = running ? 1 : 0;
+        self->showTitle();
+      });
       if (running) return;
       // Opening the helper's application starts it.
       const QUrl url = VKMHelperObject::urlToHelperInstaller();

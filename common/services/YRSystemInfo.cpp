@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <dirent.h>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -157,12 +156,29 @@ YRSystemInfo::YRSystemInfo(QObject* parent) : QObject(parent) {
 
 YRSystemInfo::~YRSystemInfo() = default;
 
+std::vector<int> YRSystemInfo::logicalProcessors() {
+  // The sample counts the processor lines of /proc/stat, so the counts come
+  // from the same lines: in a container /proc may list 4 processors where /sys
+  // shows the host's 8, and two sources would disagree at every tick.
+  std::vector<int> listed;
+  yrread::Buffer& b = yrread::threadBuffer();
+  std::vector<Ticks> ticks;
+  if (b.read(statPath_.c_str()) && parseTicks(b.view(), ticks) > 0) {
+    for (size_t i = 0; i < ticks.size(); ++i)
+      if (ticks[i].running) listed.push_back(static_cast<int>(i));
+    return listed;
+  }
+  return cpuList(sysRoot_, "online");
+}
+
 void YRSystemInfo::readCoreCounts() {
-  // hw.ncpu: every processor the machine has, online or not.
-  const std::vector<int> present = cpuList(sysRoot_, "present");
-  numCPUs_ = present.empty() ? 1 : static_cast<quint32>(std::min<size_t>(kMaxCpus, *std::max_element(present.begin(), present.end()) + 1));
-  const std::vector<int> online = cpuList(sysRoot_, "online");
+  const std::vector<int> online = logicalProcessors();
   numLogCPU_ = static_cast<quint32>(online.size());
+  // hw.ncpu: every processor the machine has, online or not; at least those
+  // listed, whatever /sys says (or fails to say).
+  std::vector<int> present = cpuList(sysRoot_, "present");
+  present.insert(present.end(), online.begin(), online.end());
+  numCPUs_ = present.empty() ? 1 : static_cast<quint32>(std::min<size_t>(kMaxCpus, *std::max_element(present.begin(), present.end()) + 1));
 
   // Physical cores by topology: Linux numbers SMT siblings apart (0 and 4 may
   // share a core), so cores are not runs of consecutive processors.
@@ -228,19 +244,25 @@ bool YRSystemInfo::coreConfigurationChanged(quint32 logical) {
 }
 
 bool YRSystemInfo::didCoreConfigurationChanged() {
-  return coreConfigurationChanged(static_cast<quint32>(cpuList(sysRoot_, "online").size()));
+  return coreConfigurationChanged(static_cast<quint32>(logicalProcessors().size()));
 }
 
 bool YRSystemInfo::readTicks(std::vector<Ticks>& into, quint32* onlineCount) {
   into.clear();
   *onlineCount = 0;
   if (!statBuffer_.read(statPath_.c_str())) return false;
-  const std::string_view t = statBuffer_.view();
+  *onlineCount = parseTicks(statBuffer_.view(), into);
+  return !into.empty();
+}
+
+quint32 YRSystemInfo::parseTicks(std::string_view t, std::vector<Ticks>& into) {
+  into.clear();
+  quint32 count = 0;
   size_t pos = 0;
   // The aggregate "cpu " line first, then one "cpuN" line per online processor.
   do {
     if (t.compare(pos, 3, "cpu") != 0) {
-      if (*onlineCount) break;  // the processor lines are over
+      if (count) break;  // the processor lines are over
       continue;
     }
     size_t p = pos + 3;
@@ -261,10 +283,10 @@ bool YRSystemInfo::readTicks(std::vector<Ticks>& into, quint32* onlineCount) {
     k.state[1] = f[2] + f[5] + f[6];
     k.state[2] = f[3] + f[4];
     k.state[3] = 0;
+    if (!k.running) ++count;  // a repeated line is still one processor
     k.running = true;
-    ++*onlineCount;
   } while (yrread::nextLine(t, pos));
-  return !into.empty();
+  return count;
 }
 
 QVariantMap YRSystemInfo::cpuData(bool countTasks) {
@@ -415,11 +437,6 @@ void YRSystemInfo::upTime(QVariantMap& dico, const std::string& path) {
 
 QVariantMap YRSystemInfo::memoryData() {
   QVariantMap dico;
-  long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pageSize <= 0) {
-    tv::log(QStringLiteral("Error Host Page Size"));
-    pageSize = 4096;
-  }
   MemInfo m;
   if (!readMemInfo(m) || m.total < 0 || m.free < 0) {
     tv::log(QStringLiteral("Error Host Statistics"));

@@ -11,6 +11,7 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline const QString kVKMCPUNeedUpdateCoreInfo = QStringLiteral("VKM_CPU_NEED_UPDATE_COREINFO");
@@ -61,6 +62,11 @@ class YRSystemInfo : public QObject {
   };
   void readCoreCounts();
   bool readTicks(std::vector<Ticks>& into, quint32* onlineCount);
+  // The processor lines of /proc/stat: their count, `into` indexed by number.
+  static quint32 parseTicks(std::string_view text, std::vector<Ticks>& into);
+  // The logical processors by number: those /proc/stat lists, else /sys's
+  // online list where /proc/stat lists none.
+  std::vector<int> logicalProcessors();
   bool coreConfigurationChanged(quint32 logical);
   void buildKeys();
   static void loadInfo(QVariantMap& dico, const std::string& proc, const std::string& loadavgPath,

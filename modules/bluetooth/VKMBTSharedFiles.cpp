@@ -1,7 +1,6 @@
 #include "modules/bluetooth/VKMBTSharedFiles.h"
 
 #include "common/modules/VKMUserDefaults.h"
-#include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 
 #include <QFileInfo>
@@ -24,10 +23,6 @@ QVariantMap readSharedFile(const QString& path) {
   const tv::plist::ReadResult r = tv::plist::readFile(path);
   if (r.status != tv::plist::ReadStatus::Ok || r.value.typeId() != QMetaType::QVariantMap) return {};
   return r.value.toMap();
-}
-
-bool isWidgetProcess() {
-  return tv::process::extensionPointIdentifier() == QStringLiteral("com.apple.widgetkit-extension");
 }
 
 }  // namespace bt

@@ -20,7 +20,4 @@ bool writeSharedFile(const QString& path, const QVariantMap& dictionary);
 // The file's dictionary; empty when the path is empty, the file missing,
 // unreadable or not a dictionary.
 QVariantMap readSharedFile(const QString& path);
-// True inside a widget process.
-bool isWidgetProcess();
-
 }  // namespace bt

@@ -6,9 +6,14 @@
 #include "modules/bluetooth/VKMPairedDevices.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Process.h"
 #include "platform/desktop/BlueZClient.h"
 
 #include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+
+class VKMCoreBluetoothConnect;
 
 namespace {
 
@@ -28,7 +33,110 @@ void unhold(const QString& address) {
   if (--it.value() <= 0) gHeld.erase(it);
 }
 
+bool shownConnected(const tv::BlueZClient* client, const QString& address) {
+  const auto d = client ? client->device(address) : std::nullopt;
+  return d && d->connected;
+}
+
+// Addresses being dropped, a count each; client's thread only.
+QHash<QString, int> gDropping;
+
+// Drops a link a reader made that no pass holds any more. The device stays
+// held until BlueZ shows it disconnected after the Disconnect's answer, the
+// Disconnect fails, or the bound passes, so neither end of the link is told
+// as the user's. Lives on the client's thread and dies with the client.
+class LinkDrop : public QObject {
+ public:
+  static constexpr int kBoundMs = 10000;
+
+  static void start(tv::BlueZClient* client, const QString& address) {
+    if (!client) return;
+    if (QThread::currentThread() != client->thread()) {
+      hold(address);  // no gap while the drop crosses threads
+      QPointer<tv::BlueZClient> target(client);
+      QMetaObject::invokeMethod(client, [target, address] {
+        start(target, address);
+        unhold(address);
+      });
+      return;
+    }
+    // A drop under way already covers the link.
+    if (!shownConnected(client, address) || gDropping.contains(address)) return;
+    new LinkDrop(client, address);
+  }
+
+  ~LinkDrop() override {
+    if (--gDropping[address_] <= 0) gDropping.remove(address_);
+    unhold(address_);
+  }
+
+ private:
+  LinkDrop(tv::BlueZClient* client, const QString& address) : QObject(client), address_(address) {
+    hold(address_);
+    ++gDropping[address_];
+    connect(client, &tv::BlueZClient::changed, this, [this, client] {
+      if (answered_ && !shownConnected(client, address_)) deleteLater();
+    });
+    QTimer::singleShot(kBoundMs, this, [this] { deleteLater(); });
+    QPointer<LinkDrop> self(this);
+    QPointer<tv::BlueZClient> source(client);
+    client->disconnectDevice(address_, [self, source](int code) {
+      if (!self) return;
+      self->answered_ = true;
+      if (code != 0 || !shownConnected(source, self->address_)) self->deleteLater();
+    });
+  }
+
+  QString address_;
+  bool answered_ = false;
+};
+
+// Connects a reader sent whose answer has not come, by address; client's thread only.
+QHash<QString, VKMCoreBluetoothConnect*> gConnecting;
+
 }  // namespace
+
+// One Connect a reader sent, holding its device until the answer. The answer
+// goes to the reader whose pass still waits for that device; with no such
+// pass the link is dropped at once. Lives on the client's thread and dies
+// with the client; D-Bus bounds the wait for the answer.
+class VKMCoreBluetoothConnect : public QObject {
+ public:
+  static VKMCoreBluetoothConnect* pending(const QString& address) { return gConnecting.value(address); }
+
+  VKMCoreBluetoothConnect(tv::BlueZClient* client, const QString& address, VKMCoreBluetooth* owner)
+      : QObject(client), client_(client), address_(address), owner_(owner) {
+    hold(address_);
+    gConnecting.insert(address_, this);
+    QPointer<VKMCoreBluetoothConnect> self(this);
+    client->connectDevice(address_, [self](int code) {
+      if (self) self->answered(code);
+    });
+  }
+
+  ~VKMCoreBluetoothConnect() override {
+    const auto it = gConnecting.find(address_);
+    if (it != gConnecting.end() && it.value() == this) gConnecting.erase(it);
+    unhold(address_);
+  }
+
+  void setOwner(VKMCoreBluetooth* owner) { owner_ = owner; }
+
+ private:
+  void answered(int code) {
+    gConnecting.remove(address_);
+    if (owner_ && owner_->waitsForConnect(address_)) {
+      if (code != 0) owner_->connectFailed(address_);
+    } else if (code == 0 || shownConnected(client_, address_)) {
+      LinkDrop::start(client_, address_);  // holds before this object's hold ends
+    }
+    deleteLater();
+  }
+
+  QPointer<tv::BlueZClient> client_;
+  QString address_;
+  QPointer<VKMCoreBluetooth> owner_;
+};
 
 bool VKMCoreBluetooth::isHeldByReader(const QString& address) {
   QMutexLocker lock(&gHeldMutex);
@@ -42,7 +150,7 @@ VKMCoreBluetooth::VKMCoreBluetooth()
 VKMCoreBluetooth::VKMCoreBluetooth(tv::BlueZClient* client, VKMPairedDevices* paired, VKMIOREGBluetooth* registry,
                                    QObject* parent)
     : QObject(parent), client_(client), paired_(paired), registry_(registry) {
-  isWidgetBS_ = bt::isWidgetProcess();
+  isWidgetBS_ = tv::process::isWidgetExtension();
   checkInterval_ = isWidgetBS_ ? kWidgetInterval : kHostInterval;
   if (!isWidgetBS_ && client_) {
     // BlueZ stands in for the central manager: its adapter's power is the
@@ -58,28 +166,37 @@ VKMCoreBluetooth::VKMCoreBluetooth(tv::BlueZClient* client, VKMPairedDevices* pa
   }
   tv::NotificationCenter::defaultCenter().addObserver(this, bt::kPairedDeviceDidChange,
                                                       [this](const tv::Notification&) { pairedDeviceDidChange(); });
-  lastDateCheck_ = tv::Clock::current().monotonic();
+  {
+    QMutexLocker lock(&mutex_);
+    lastDateCheck_ = tv::Clock::current().monotonic();
+  }
   checkBatteryLevelForPairedPeripherals();
 }
 
+// Every link of the pass ends, pending ones included: their Connects, once
+// answered, find no reader waiting and drop what they made.
 VKMCoreBluetooth::~VKMCoreBluetooth() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
   cancelCurrentPeripherals();
-  for (const QString& address : std::as_const(releasing_)) unhold(address);
 }
 
 QString VKMCoreBluetooth::urlPathToPreferencesBT() { return bt::sharedFilePath(bt::kLEFileBase); }
 
 void VKMCoreBluetooth::checkBLEBatteryLevelIfNeeded() {
   const double now = tv::Clock::current().monotonic();
-  if (float(now - lastDateCheck_) >= float(checkInterval_)) {
+  {
+    QMutexLocker lock(&mutex_);
+    if (float(now - lastDateCheck_) < float(checkInterval_)) return;
     lastDateCheck_ = now;
-    checkBatteryLevelForPairedPeripherals();
   }
+  checkBatteryLevelForPairedPeripherals();
 }
 
 void VKMCoreBluetooth::pairedDeviceDidChange() {
-  lastDateCheck_ = tv::Clock::current().monotonic();
+  {
+    QMutexLocker lock(&mutex_);
+    lastDateCheck_ = tv::Clock::current().monotonic();
+  }
   checkBatteryLevelForPairedPeripherals();
 }
 
@@ -112,28 +229,45 @@ void VKMCoreBluetooth::pass() {
     Peripheral p;
     p.identifier = identifier;
     p.address = device->address;
+    p.connectedByUs = true;
+    if (auto* earlier = VKMCoreBluetoothConnect::pending(p.address)) {
+      // An earlier pass's Connect still on its way: this pass waits for it.
+      earlier->setOwner(this);
+      hold(p.address);
+      pass_.insert(identifier, p);
+      continue;
+    }
     if (device->connected) {
+      // A link a reader made, on its way out, is not the user's: left alone.
+      if (isHeldByReader(p.address)) continue;
       // The user's own link: read it, never drop it.
+      p.connectedByUs = false;
       p.wasConnected = true;
       pass_.insert(identifier, p);
       continue;
     }
-    p.connectedByUs = true;
     hold(p.address);
     pass_.insert(identifier, p);
-    QPointer<VKMCoreBluetooth> self(this);
-    client_->connectDevice(p.address, [self, identifier](int code) {
-      if (!self || code == 0) return;
-      // A failed connection leaves the device for the next pass.
-      const auto it = self->pass_.find(identifier);
-      if (it == self->pass_.end()) return;
-      const QString address = it->address;
-      if (it->wait) tv::Clock::current().cancelTimer(it->wait);
-      self->pass_.erase(it);
-      unhold(address);
-    });
+    new VKMCoreBluetoothConnect(client_, p.address, this);
   }
   evaluate();
+}
+
+bool VKMCoreBluetooth::waitsForConnect(const QString& address) const {
+  for (const Peripheral& p : pass_)
+    if (p.connectedByUs && p.address == address) return true;
+  return false;
+}
+
+// A failed connection leaves the device for the next pass.
+void VKMCoreBluetooth::connectFailed(const QString& address) {
+  for (auto it = pass_.begin(); it != pass_.end(); ++it) {
+    if (!it->connectedByUs || it->address != address) continue;
+    if (it->wait) tv::Clock::current().cancelTimer(it->wait);
+    pass_.erase(it);
+    unhold(address);
+    return;
+  }
 }
 
 QStringList VKMCoreBluetooth::filterPairedDevicePeripherical() const {
@@ -149,16 +283,6 @@ QStringList VKMCoreBluetooth::filterPairedDevicePeripherical() const {
 }
 
 void VKMCoreBluetooth::evaluate() {
-  // Our own disconnections are done once BlueZ shows them.
-  for (auto it = releasing_.begin(); it != releasing_.end();) {
-    const auto d = client_ ? client_->device(*it) : std::nullopt;
-    if (!d || !d->connected) {
-      unhold(*it);
-      it = releasing_.erase(it);
-    } else {
-      ++it;
-    }
-  }
   const QStringList ids = pass_.keys();
   for (const QString& id : ids) evaluate(id);
 }
@@ -215,19 +339,11 @@ void VKMCoreBluetooth::finish(const QString& identifier, bool ignore) {
   if (p.connectedByUs) release(p.address);
 }
 
-// Drops a connection we made; the hold ends when BlueZ shows it gone.
+// Drops a connection we made (a Connect still on its way drops its own once
+// answered); the pass's hold passes to the drop.
 void VKMCoreBluetooth::release(const QString& address) {
-  const auto d = client_ ? client_->device(address) : std::nullopt;
-  if (!d || !d->connected) {
-    unhold(address);
-    return;
-  }
-  releasing_.insert(address);
-  QPointer<VKMCoreBluetooth> self(this);
-  client_->disconnectDevice(address, [self, address](int code) {
-    if (!self || code == 0) return;
-    if (self->releasing_.remove(address)) unhold(address);
-  });
+  LinkDrop::start(client_, address);
+  unhold(address);
 }
 
 void VKMCoreBluetooth::cancelCurrentPeripherals() {
@@ -237,6 +353,9 @@ void VKMCoreBluetooth::cancelCurrentPeripherals() {
 
 void VKMCoreBluetooth::centralManagerDidUpdateState(int state) {
   currentManagerState_ = state;
+  // The adapter took every link with it: the pass ends, and no device counts
+  // as one that left before answering.
+  if (state != kStatePoweredOn) cancelCurrentPeripherals();
   // Access to BlueZ is always granted.
   tv::NotificationCenter::defaultCenter().post(bt::kBTAccepted);
   if (state == kStatePoweredOn) {

@@ -4,7 +4,10 @@
 // each device without a registry level (Device1.Connect), waits for its
 // services (ServicesResolved), takes Battery1's Percentage as the Battery
 // Level, then disconnects, and writes every level to the LE file; inside the
-// widget a pass reads that file instead. Passes run on the main thread.
+// widget a pass reads that file instead. Passes run on the main thread, where
+// the reader is also released. A link the reader made ends with its pass or
+// with the reader, even one whose Connect is still on its way: that link is
+// dropped as soon as it exists.
 #include "platform/core/Clock.h"
 
 #include <QHash>
@@ -76,6 +79,9 @@ class VKMCoreBluetooth : public QObject {
   void evaluate(const QString& identifier);
   void finish(const QString& identifier, bool ignore);
   void release(const QString& address);
+  friend class VKMCoreBluetoothConnect;
+  bool waitsForConnect(const QString& address) const;
+  void connectFailed(const QString& address);
 
   QPointer<tv::BlueZClient> client_;
   VKMPairedDevices* paired_;
@@ -83,12 +89,11 @@ class VKMCoreBluetooth : public QObject {
   bool isWidgetBS_ = false;
   int checkInterval_ = kHostInterval;
   int currentManagerState_ = 0;
-  double lastDateCheck_ = 0;  // monotonic seconds
+  double lastDateCheck_ = 0;  // monotonic seconds, under mutex_ (refreshes and paired changes stamp it)
   int passes_ = 0;
   QHash<QString, Peripheral> pass_;  // by identifier
   QSet<QString> ignore_;
   QSet<QString> answered_;
-  QSet<QString> releasing_;  // addresses we asked to disconnect
   mutable QMutex mutex_;
   QVariantMap levels_;
 };

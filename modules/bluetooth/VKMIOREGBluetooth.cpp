@@ -5,6 +5,8 @@
 #include "modules/bluetooth/VKMBTSharedFiles.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Process.h"
 #include "platform/core/SleepMonitor.h"
 
 #include <QCoreApplication>
@@ -13,7 +15,8 @@
 
 namespace {
 
-// The helper's numbers go to the file as integers.
+// The helper's numbers go to the file as integers; a number that makes no
+// integer (NaN, an infinity, out of range) is no reading and is left out.
 QVariantMap integerLevels(const QVariantMap& reply) {
   QVariantMap out;
   for (auto it = reply.cbegin(); it != reply.cend(); ++it) {
@@ -22,10 +25,19 @@ QVariantMap integerLevels(const QVariantMap& reply) {
       continue;
     }
     QVariantMap levels = it.value().toMap();
-    for (auto l = levels.begin(); l != levels.end(); ++l) {
+    for (auto l = levels.begin(); l != levels.end();) {
       bool ok = false;
       const double d = l.value().toDouble(&ok);
-      if (ok && l.value().typeId() != QMetaType::Bool) *l = qint64(d);
+      if (!ok || l.value().typeId() == QMetaType::Bool) {
+        ++l;
+        continue;
+      }
+      if (const auto n = tv::finiteInteger<qint64>(d)) {
+        *l = *n;
+        ++l;
+      } else {
+        l = levels.erase(l);
+      }
     }
     out.insert(it.key(), levels);
   }
@@ -60,7 +72,7 @@ VKMIOREGBluetooth::~VKMIOREGBluetooth() {
 
 QString VKMIOREGBluetooth::urlPathToPreferencesBT2() { return bt::sharedFilePath(bt::kHelperFileBase); }
 
-void VKMIOREGBluetooth::widgetSpe() { isWidgetBS_ = bt::isWidgetProcess(); }
+void VKMIOREGBluetooth::widgetSpe() { isWidgetBS_ = tv::process::isWidgetExtension(); }
 
 // Every HID battery entry with an address, except the machine's own (scope
 // System); levels clamped to 0..100, 0 without a capacity.

@@ -3,6 +3,7 @@
 #include "modules/bluetooth/VKMBTKeys.h"
 #include "modules/bluetooth/VKMMacOS12PlistEmulation.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Numbers.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -10,14 +11,13 @@
 
 namespace {
 
-// The integer value of a cache number, or of a decimal string (other text: 0).
-int intValue(const QVariant& v) {
-  if (v.typeId() == QMetaType::QString) {
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? int(d) : 0;
-  }
-  return int(v.toDouble());
+// The integer value of a cache number, or of a decimal string (other text: 0);
+// nothing for a number that makes no integer (NaN, an infinity, out of range).
+std::optional<int> intValue(const QVariant& v) {
+  bool ok = false;
+  const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+  if (!ok) return 0;
+  return tv::finiteInteger<int>(d);
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ int VKMPairedDevices::partLevel(const QString& address, const QString& key) cons
   if (address.isNull()) return -1;
   const QVariantMap entry = bluetoothStoredCacheForAddress(address);
   const auto it = entry.constFind(key);
-  return it == entry.cend() ? -1 : intValue(*it);
+  return it == entry.cend() ? -1 : intValue(*it).value_or(-1);
 }
 
 int VKMPairedDevices::batteryPercCaseForAddress(const QString& address) const {
@@ -187,12 +187,12 @@ int VKMPairedDevices::batteryPercForAddress(const QString& address, bool isConne
   if (!hasMain && !hasSingleLower && !hasSingle) return -1;
   if (hasMain && hasSingleLower && hasSingle) {
     for (const QString& key : {bt::kbatteryPercentSingle, bt::kBatteryPercentSingle, bt::kBatteryPercent}) {
-      const int v = intValue(entry.value(key));
+      const int v = intValue(entry.value(key)).value_or(0);
       if (v != 0) return v;
     }
     return 0;
   }
-  return intValue(entry.value(bt::kBatteryPercent));
+  return intValue(entry.value(bt::kBatteryPercent)).value_or(-1);
 }
 
 void VKMPairedDevices::moduleRequestUpdate() { VKMMacOS12PlistEmulation::sharedInstance()->moduleRequestUpdate(); }

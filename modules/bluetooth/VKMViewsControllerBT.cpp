@@ -203,11 +203,19 @@ void VKMViewsControllerBT::updateTableView() {
     setEnabled(w, false);
   const QVariantMap devices = modelData().value(bt::kDevices).toMap();
   const QStringList keys = realBTKeys();
+  // The tables' own selection is the user's latest choice: its handler may
+  // still be queued behind this reload.
+  if (preferencesModuleTableView) selectedModuleAddress_ = selectedAddress(preferencesModuleTableView);
+  if (preferencesNotificationTableView)
+    selectedNotificationAddress_ = selectedAddress(preferencesNotificationTableView);
   fillTable(preferencesModuleTableView, keys, devices);
   fillTable(preferencesNotificationTableView, keys, devices);
-  // A selection follows its device, not its row; a device that left drops it.
+  // A selection follows its device, not its row, and that device's settings
+  // stay loaded and editable; a device that left drops it.
   reselect(preferencesModuleTableView, &selectedModuleAddress_);
   reselect(preferencesNotificationTableView, &selectedNotificationAddress_);
+  if (!selectedModuleAddress_.isEmpty()) moduleSelectionDidChange();
+  if (!selectedNotificationAddress_.isEmpty()) notificationSelectionDidChange();
   ++reloads_;
 }
 

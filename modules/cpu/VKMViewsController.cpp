@@ -68,16 +68,6 @@ void VKMViewsController::menuBarCoresDisplayedDidChange(const tv::Notification& 
   cpudisplayedcoretype_ = n.object.toLongLong();
 }
 
-void VKMViewsController::selectMattrixButton(tv::Matrix* matrix, qint64 tag) {
-  if (!matrix) return;
-  matrix->deselectAllCells();  // a value no cell stands for shows none
-  for (qint64 row = 0; row < matrix->numberOfRows(); ++row)
-    if (vkm::cellTag(matrix->cellAtRow(row, 0)) == tag) {
-      matrix->selectCellAtRow(row, 0);
-      return;
-    }
-}
-
 qint64 VKMViewsController::selectedMattrixButtonState(QObject* control) {
   qint64 value = 0;
   if (auto* matrix = qobject_cast<tv::Matrix*>(control))
@@ -125,7 +115,7 @@ void VKMViewsController::loadPreferences() {
   auto value = [&](const QString& key) { return settings ? settings->objectForKey(key, id) : QVariant(); };
 
   const QVariant display = value(kShowDisplay);
-  selectMattrixButton(showDisplayButton, display.isValid() ? display.toLongLong() : 1);
+  vkm::selectOnlyCellWithTag(showDisplayButton, display.isValid() ? display.toLongLong() : 1);
   selectedMattrixButtonState(showDisplayButton);
 
   const QVariant subItems = value(kSubItemsDisplayed);

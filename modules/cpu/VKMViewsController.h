@@ -46,7 +46,6 @@ class VKMViewsController : public VKMGenericViewController {
   Q_INVOKABLE void actionSelectCPUCoresDisplayed(QObject* sender = nullptr);
   Q_INVOKABLE void actionMonitorGfxGPU(QObject* sender = nullptr);
 
-  void selectMattrixButton(tv::Matrix* matrix, qint64 tag);
   // The control's value, announced by the control's notification.
   qint64 selectedMattrixButtonState(QObject* control);
   // The sub-items mask from the controls, announced.

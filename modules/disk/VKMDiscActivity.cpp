@@ -25,11 +25,10 @@ std::unique_ptr<VKMDiscActivity> VKMDiscActivity::create() {
 }
 
 VKMDiscActivity::Device& VKMDiscActivity::deviceNamed(std::string_view name) {
-  for (Device& d : devices_)
-    if (d.name == name) return d;
+  // One lookup per line: a machine may list thousands of devices.
+  if (const auto it = devices_.find(name); it != devices_.end()) return it->second;
   // A new device: where it sits is looked up once.
   Device d;
-  d.name = std::string(name);
   const QString kernelName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   const QString folder = sysRoot_ + QStringLiteral("/class/block/") + kernelName;
   if (!QFileInfo::exists(folder + QStringLiteral("/partition"))) {
@@ -40,14 +39,13 @@ VKMDiscActivity::Device& VKMDiscActivity::deviceNamed(std::string_view name) {
     const bool stacked = !QDir(folder + QStringLiteral("/slaves")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot);
     d.counted = !memory && !stacked;
   }
-  devices_.push_back(std::move(d));
-  return devices_.back();
+  return devices_.emplace(std::string(name), std::move(d)).first->second;
 }
 
 bool VKMDiscActivity::read() {
   if (!buffer_.read(path_.c_str())) return false;
   const std::string_view text = buffer_.view();
-  for (Device& d : devices_) d.seen = false;
+  for (auto& [name, d] : devices_) d.seen = false;
   Counters total;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -77,7 +75,7 @@ bool VKMDiscActivity::read() {
     }
   }
   // A device that went away leaves the list; one that comes back is looked up again.
-  std::erase_if(devices_, [](const Device& d) { return !d.seen; });
+  std::erase_if(devices_, [](const auto& entry) { return !entry.second.seen; });
   total_ = total;
   dictionaryStale_ = true;
   return true;
@@ -111,7 +109,7 @@ QVariantMap VKMDiscActivity::record(const Counters& c) {
 QVariantMap VKMDiscActivity::activityDisks() {
   if (!dictionaryStale_) return activityDisks_;
   QVariantMap disks;
-  for (const Device& d : devices_)
+  for (const auto& [name, d] : devices_)
     if (!d.key.isEmpty()) disks.insert(d.key, record(d.counters));
   disks.insert(kAllDrives, record(total_));
   activityDisks_ = disks;

@@ -12,8 +12,10 @@
 #include <QString>
 #include <QVariantMap>
 #include <memory>
+#include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <unordered_map>
 
 class VKMDiscActivity {
  public:
@@ -43,18 +45,22 @@ class VKMDiscActivity {
   VKMDiscActivity() = default;
   bool read();
   struct Device {
-    std::string name;
     QString key;         // empty for a partition: it has no record of its own
     bool counted = false;  // part of "allDrives"
     bool seen = false;
     Counters counters;
   };
   Device& deviceNamed(std::string_view name);
+  // By kernel name, looked up with the line's own view (no copy).
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
 
   std::string path_;
   QString sysRoot_;
   yrread::Buffer buffer_{8192};
-  std::vector<Device> devices_;
+  std::unordered_map<std::string, Device, NameHash, std::equal_to<>> devices_;
   Counters total_;
   quint64 previousTotalRead_ = 0;
   quint64 previousTotalWrite_ = 0;

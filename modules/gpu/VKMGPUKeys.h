@@ -32,6 +32,7 @@ inline const QString kGpus = QStringLiteral("gpus");
 inline const QString kSelectedGpu = QStringLiteral("selectedGpu");
 inline const QString kFps = QStringLiteral("fps");
 inline const QString kVendorFullName = QStringLiteral("vendorFullName");
+inline const QString kVendorID = QStringLiteral("vendorID");  // "AMD", "Intel", "nVidia", "Apple", "Undefined"
 inline const QString kTotalVRAM = QStringLiteral("totalVRAM");
 inline const QString kFreeVRAM = QStringLiteral("freeVRAM");
 inline const QString kDeviceUtilization = QStringLiteral("deviceUtilization");

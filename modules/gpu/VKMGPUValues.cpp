@@ -26,6 +26,30 @@ double valueOf(qint64 type, const QVariantMap& data) {
 }
 }  // namespace
 
+QMap<QString, QString> VKMGPUValues::titles(const QVariantMap& gpus) {
+  QMap<QString, QString> out;
+  QMap<QString, QStringList> unnamed;  // title -> keys, in the table's order
+  for (auto it = gpus.constBegin(); it != gpus.constEnd(); ++it) {
+    const QVariantMap entry = it.value().toMap();
+    const QString name = entry.value(gpu::kVendorFullName).toString().trimmed();
+    if (!name.isEmpty()) {
+      out.insert(it.key(), name);
+      continue;
+    }
+    const QString vendor = entry.value(gpu::kVendorID).toString();
+    const bool known = !vendor.isEmpty() && vendor != QLatin1String("Undefined");
+    const QString title = known ? vendor + QStringLiteral(" GPU") : QStringLiteral("GPU");
+    out.insert(it.key(), title);
+    unnamed[title].append(it.key());
+  }
+  for (auto it = unnamed.constBegin(); it != unnamed.constEnd(); ++it) {
+    if (it.value().size() < 2) continue;
+    for (qsizetype i = 0; i < it.value().size(); ++i)
+      out.insert(it.value()[i], it.key() + u' ' + QString::number(i + 1));
+  }
+  return out;
+}
+
 bool VKMGPUValues::hasDevice(const QVariantMap& data) {
   const auto it = data.constFind(gpu::kGpus);
   return it != data.constEnd() && !it->toMap().isEmpty();

@@ -1,6 +1,7 @@
 #pragma once
 // The values the menu-bar view and the overview tile show for the chosen GPU,
 // by value type (0 frames per second, 1 video memory in use, 2 utilisation).
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -20,6 +21,11 @@ class VKMGPUValues {
   // The gauge's percentage, capped at 100 (a frame rate of 120 fills it); 0
   // without a device.
   static float gaugeValue(qint64 type, const QVariantMap& modelData);
+  // The title of each GPU of a table, by key: its model name, else (a device
+  // the PCI database does not list) its maker's name with "GPU" ("AMD GPU";
+  // "GPU" for a maker not known). Unnamed GPUs of one title are numbered in
+  // the table's order ("AMD GPU 1", "AMD GPU 2").
+  static QMap<QString, QString> titles(const QVariantMap& gpus);
   // A fraction as a whole percentage in the user's locale: 0.42 -> "42%".
   static QString floatToPercentageString(float fraction);
 };

@@ -3,11 +3,20 @@
 #include "common/kit/YRView.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "platform/bundle/ClassRegistry.h"
+#include "platform/gui/View.h"
 
 TV_REGISTER_CLASS(VKMStatusbarCompactviewGPU)
 
 namespace {
 constexpr double kHelperMargin = 8;
+}
+
+void VKMStatusbarCompactviewGPU::updateView() {
+  VKMStatusbarPanelGPU::updateView();
+  // A prompt made before the helper started says what the helper needs now,
+  // not what it needed then.
+  const QWidget* window = tv::View::windowOf(this);
+  if (helperMissingView_ && window && window->isVisible()) helperMissingView_->followHelper();
 }
 
 void VKMStatusbarCompactviewGPU::updateHelperMissingView(bool tableIsEmpty) {

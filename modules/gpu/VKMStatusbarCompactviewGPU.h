@@ -1,6 +1,7 @@
 #pragma once
 // The GPU panel of the combined window (also the compact today view). While
-// the GPU table is empty it shows the helper-missing view instead of rows.
+// the GPU table is empty it shows the helper-missing view instead of rows;
+// that prompt follows the helper on each refresh of the shown panel.
 #include "common/services/VKMHelperMissing.h"
 #include "modules/gpu/VKMStatusbarPanelGPU.h"
 
@@ -13,6 +14,7 @@ class VKMStatusbarCompactviewGPU : public VKMStatusbarPanelGPU {
   void removeHelperView();
   VKMHelperMissing* helperMissingView() const { return helperMissingView_; }
   double fittingHeight() const override;
+  void updateView() override;
 
  protected:
   void updateHelperMissingView(bool tableIsEmpty) override;

@@ -170,11 +170,13 @@ void VKMStatusbarPanelGPU::updateFields() {
     if (fps != fpsValue->stringValue()) fpsValue->setStringValue(fps);
   }
   const QVariantMap gpus = data.value(gpu::kGpus).toMap();
+  // The settings pane's pop-up titles each GPU the same way.
+  const QMap<QString, QString> titles = VKMGPUValues::titles(gpus);
   for (auto it = viewsDico_.constBegin(); it != viewsDico_.constEnd(); ++it) {
     VKMUnitViewGPU* row = it.value();
     if (!row) continue;
     const QVariantMap entry = gpus.value(it.key()).toMap();
-    row->setTitlename(entry.value(gpu::kVendorFullName).toString());
+    row->setTitlename(titles.value(it.key()));
     // A total of 0 is as unknown as no total: the share would divide by it.
     const double total = entry.value(gpu::kTotalVRAM).toDouble();
     row->setValue1(total != 0 ? static_cast<float>(VKMGPUValues::memoryPercent(entry)) : -1.0f);

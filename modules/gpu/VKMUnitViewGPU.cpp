@@ -1,5 +1,6 @@
 #include "modules/gpu/VKMUnitViewGPU.h"
 
+#include "common/kit/YRFormat.h"
 #include "common/kit/YRView.h"
 #include "common/modules/VKMLocalization.h"
 #include "platform/bundle/Binding.h"
@@ -88,8 +89,9 @@ void VKMUnitViewGPU::setColorObject(VKMColor* colorObject) {
 }
 
 QString VKMUnitViewGPU::valueText(float value) {
-  // Figures as the system writes them, not in the user's locale.
-  return value == -1 ? QStringLiteral("-") : QString::number(double(value), 'f', 0) + u'%';
+  // Figures as the system writes them, not in the user's locale, rounded as
+  // the menu bar rounds the same value (halves to even).
+  return value == -1 ? QStringLiteral("-") : YRFormat::fillFormat(QLocale::c(), QStringLiteral("%.0f%%"), {double(value)});
 }
 
 void VKMUnitViewGPU::updateView() {

@@ -3,6 +3,7 @@
 #include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMConstants.h"
 #include "modules/gpu/VKMGPUKeys.h"
+#include "modules/gpu/VKMGPUValues.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 
@@ -67,12 +68,6 @@ qint64 VKMViewsControllerGPU::selectSubItemsDisplayed(QObject*) {
   return mask;
 }
 
-void VKMViewsControllerGPU::selectMattrixButton(tv::Matrix* matrix, qint64 tag) {
-  if (!matrix) return;
-  for (tv::Button* cell : matrix->cells()) cell->setChecked(false);
-  vkm::selectCellWithTag(matrix, tag);
-}
-
 void VKMViewsControllerGPU::actionMatrixButtonMenuBarText(QObject*) {
   const qint64 tag = vkm::selectedCellTag(matrixButtonMenuBarText);
   storeSetting(tag, gpu::kPrefMenuBarText);
@@ -120,10 +115,11 @@ void VKMViewsControllerGPU::updatePopUpSelectedGPU() {
   const QString selected = selectedGPUForMenuBar_;
   popup->clear();
   bool matched = false;
+  // A GPU without a model name gets a readable title, told apart from the
+  // others by a number, not by its PCI slot.
+  const QMap<QString, QString> titles = VKMGPUValues::titles(gpus);
   for (auto it = gpus.constBegin(); it != gpus.constEnd(); ++it) {
-    const QString name = it.value().toMap().value(gpu::kVendorFullName).toString();
-    // A GPU without a model name is told apart by its slot.
-    popup->addItem(name.isEmpty() ? it.key() : name);
+    popup->addItem(titles.value(it.key()));
     popup->setItemData(popup->count() - 1, it.key(), Qt::ToolTipRole);
     if (!selected.isEmpty() && it.key() == selected) matched = true;
   }

@@ -32,7 +32,6 @@ class VKMViewsControllerGPU : public VKMGenericViewController {
   // The sub-items mask the controls give (bit 1 value text, 2 gauge, 4 name),
   // announced and returned.
   Q_INVOKABLE qint64 selectSubItemsDisplayed(QObject* sender = nullptr);
-  void selectMattrixButton(tv::Matrix* matrix, qint64 tag);
   void updatePopUpSelectedGPU();
 
   // Actions of the settings pane.

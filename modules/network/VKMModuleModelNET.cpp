@@ -27,7 +27,6 @@ const QString kPending = QStringLiteral("N/A");
 const QString kGlobalIPv4 = QStringLiteral("State:/Network/Global/IPv4");
 const QString kSetupIPv4 = QStringLiteral("Setup:/Network/Global/IPv4");
 const QString kGlobalDNS = QStringLiteral("State:/Network/Global/DNS");
-const QString kWidgetKitPoint = QStringLiteral("com.apple.widgetkit-extension");
 
 // Elapsed-time rules follow the clock's steady reading, never the calendar.
 double steadyNow() { return tv::Clock::current().monotonic(); }
@@ -76,7 +75,7 @@ void VKMModuleModelNET::initStore(std::unique_ptr<tv::net::DynamicStore> store) 
 }
 
 void VKMModuleModelNET::widgetSpe() {
-  setIsWidgetBS(tv::process::extensionPointIdentifier() == kWidgetKitPoint);
+  setIsWidgetBS(tv::process::isWidgetExtension());
 }
 
 QVariantMap VKMModuleModelNET::sysconfigValueForKey(const QString& key) const {
@@ -324,7 +323,9 @@ void VKMModuleModelNET::setIPFromMain(const QString& text) const {
   QDir().mkpath(QFileInfo(path).path());
   QString error;
   if (!tv::plist::writeFile(path, QVariantMap{{QStringLiteral("public_ip"), text}}, &error))
-    tv::log(QStringLiteral("Network: cannot write %1: %2").arg(path, error));
+    // The layer's words name the file already, but for a value it refused.
+    tv::log(error.contains(path) ? QStringLiteral("Network: %1").arg(error)
+                                 : QStringLiteral("Network: cannot write %1: %2").arg(path, error));
 }
 
 QString VKMModuleModelNET::selectedInterface() const {

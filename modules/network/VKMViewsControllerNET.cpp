@@ -65,12 +65,6 @@ void VKMViewsControllerNET::setModelData(const QVariantMap& modelData) {
   VKMGenericViewController::setModelData(filtered);
 }
 
-void VKMViewsControllerNET::selectMattrixButton(tv::Matrix* matrix, qint64 tag) {
-  if (!matrix) return;
-  for (tv::Button* cell : matrix->cells()) cell->setChecked(false);
-  vkm::selectCellWithTag(matrix, tag);
-}
-
 qint64 VKMViewsControllerNET::selectedMattrixButtonState(QObject* control) {
   const qint64 value = valueOfControl(control);
   if (control && control == popUpStyle)
@@ -115,7 +109,7 @@ void VKMViewsControllerNET::loadPreferences() {
 
   v = 0;
   storedIntegerSetting(net::kPrefShowDisplayColor, &v);
-  selectMattrixButton(showDisplayButton, v);
+  vkm::selectOnlyCellWithTag(showDisplayButton, v);
   selectedMattrixButtonState(showDisplayButton);
 
   v = 0;
@@ -149,7 +143,7 @@ void VKMViewsControllerNET::loadPreferences() {
 
   v = net::kSubItemText;
   storedIntegerSetting(net::kPrefSubItems, &v);
-  selectMattrixButton(showDisplayTextButton, v & net::kSubItemText);
+  vkm::selectOnlyCellWithTag(showDisplayTextButton, v & net::kSubItemText);
   if (showGauge) showGauge->setState((v & net::kSubItemGauge) ? 1 : 0);
   if (showModuleName) showModuleName->setState((v & net::kSubItemName) ? 1 : 0);
   selectSubItemsDisplayed();

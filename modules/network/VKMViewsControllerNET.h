@@ -40,7 +40,6 @@ class VKMViewsControllerNET : public VKMGenericViewController {
 
   void VKMTodaySettingsDidChangedReceived(const tv::Notification& n);
   void colorWellActionSetup();
-  void selectMattrixButton(tv::Matrix* matrix, qint64 tag);
   // The control's value (a matrix's selected tag, a pop-up's, a button's
   // state); announces it for the shape, the graph and the colour mode.
   Q_INVOKABLE qint64 selectedMattrixButtonState(QObject* control);

@@ -70,6 +70,8 @@ void setExtensionPointIdentifier(const QString& identifier) {
   gExtensionPoint = identifier;
 }
 
+bool isWidgetExtension() { return extensionPointIdentifier() == QStringLiteral("com.apple.widgetkit-extension"); }
+
 }  // namespace tv::process
 
 namespace tv::process {

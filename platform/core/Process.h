@@ -24,6 +24,8 @@ void setMainBundleIdentifier(const QString& identifier);
 QString extensionPointIdentifier();
 // Empty restores the Info.plist's answer.
 void setExtensionPointIdentifier(const QString& identifier);
+// True inside a widget extension (the WidgetKit extension point).
+bool isWidgetExtension();
 // NSExtension / NSExtensionPointIdentifier of that Info.plist; empty when the
 // file, the dictionary or the string is missing.
 QString extensionPointIdentifierInInfoPlist(const QString& infoPlistPath);

@@ -70,7 +70,9 @@ bool writeFile(const QString& path, const QVariant& value, QString* error = null
 // The same for the XML toWritableXml made of a value. `written` is the new
 // file's stamp, taken from the file itself before it is renamed in: a file
 // saved over it a moment later has a stamp of its own.
-bool writeXml(const QString& path, const QByteArray& xml, QString* error = nullptr, FileStamp* written = nullptr);
+// `errorCode` is errno of the step that failed (0 for none the system gave).
+bool writeXml(const QString& path, const QByteArray& xml, QString* error = nullptr, FileStamp* written = nullptr,
+              int* errorCode = nullptr);
 // The same, keeping what `path` named until then under a name of its own
 // beside it, `<file>.corrupt-<seconds>` (`-2`, `-3`, ... when taken; never
 // over an earlier one), given in `kept`. What is kept is never copied,
@@ -85,7 +87,7 @@ bool writeXml(const QString& path, const QByteArray& xml, QString* error = nullp
 // kept by its name, and nothing is written through it. A write that fails
 // changes nothing. `kept` is empty when nothing was there.
 bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kept, QString* error = nullptr,
-                        FileStamp* written = nullptr);
+                        FileStamp* written = nullptr, int* errorCode = nullptr);
 // The XML writeFile would write for `value`; empty, with the reason, for a
 // value it refuses.
 QByteArray toWritableXml(const QVariant& value, QString* error = nullptr);

@@ -102,14 +102,22 @@ struct Temporary {
   }
 };
 
+// Why a write failed: the text, and errno, by which its user is told what helps.
+struct Failure {
+  QString* text = nullptr;
+  int* code = nullptr;
+};
+
 // Fails with `what` and the system's words for errno.
-bool failed(QString* error, const QString& what) {
-  if (error) *error = QStringLiteral("%1: %2").arg(what, errorText(errno));
+bool failed(const Failure& error, const QString& what) {
+  const int code = errno;
+  if (error.code) *error.code = code;
+  if (error.text) *error.text = QStringLiteral("%1: %2").arg(what, errorText(code));
   return false;
 }
 
 bool writeTemporary(const QByteArray& target, const QByteArray& bytes, std::optional<mode_t> mode, Temporary* t,
-                    QString* error) {
+                    const Failure& error) {
   for (int attempt = 0; attempt < 100 && t->fd < 0; ++attempt) {
     t->name = QFile::encodeName(temporaryFileName(QFile::decodeName(target)));
     // Private until it takes the existing file's permissions.
@@ -118,7 +126,13 @@ bool writeTemporary(const QByteArray& target, const QByteArray& bytes, std::opti
     if (t->fd < 0) continue;
     // A sweep may have taken it for a leftover before it was locked (a
     // file written by no suite's lock is swept unlocked): then another.
-    ::flock(t->fd, LOCK_EX);
+    // Unlocked, the next sweep could take it for a killed writer's.
+    if (::flock(t->fd, LOCK_EX) != 0) {
+      t->discard();
+      ::close(t->fd);
+      t->fd = -1;
+      return failed(error, QStringLiteral("cannot lock a file beside %1").arg(QFile::decodeName(target)));
+    }
     struct stat mine {};
     struct stat named {};
     if (::fstat(t->fd, &mine) == 0 && ::lstat(t->name.constData(), &named) == 0 && sameFile(mine, named)) break;
@@ -135,7 +149,7 @@ bool writeTemporary(const QByteArray& target, const QByteArray& bytes, std::opti
 // Writes `bytes` to a temporary file that then replaces `path`: a reader sees
 // the old file or the new one, never a part of either. An existing file keeps
 // its permissions; one that cannot be written is refused.
-bool replaceFile(const QString& path, const QByteArray& bytes, QString* error, FileStamp* written) {
+bool replaceFile(const QString& path, const QByteArray& bytes, const Failure& error, FileStamp* written) {
   const QByteArray target = QFile::encodeName(writeTarget(path));
   struct stat existing {};
   const bool exists = ::stat(target.constData(), &existing) == 0;
@@ -189,12 +203,17 @@ QByteArray keptPrefix(const QByteArray& target) {
   return target.mid(slash + 1) + ".corrupt-";
 }
 
+// The folder `target` is in.
+QByteArray folderOf(const QByteArray& target) {
+  const qsizetype slash = target.lastIndexOf('/');
+  return slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+}
+
 // A kept name beside `target` that is a second name of `file`: the one a
 // write killed before it finished gave it. Empty when there is none.
 QByteArray keptNameOf(const QByteArray& target, const struct stat& file) {
   if (file.st_nlink < 2) return {};
-  const qsizetype slash = target.lastIndexOf('/');
-  const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+  const QByteArray folder = folderOf(target);
   const QByteArray prefix = keptPrefix(target);
   DIR* dir = ::opendir(folder.constData());
   if (!dir) return {};
@@ -215,6 +234,51 @@ QByteArray keptNameOf(const QByteArray& target, const struct stat& file) {
 // Errors of a file system that gives no file a second name.
 bool noSecondNames(int error) {
   return error == EPERM || error == EMLINK || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// Without second names a write gives its new file the kept name first, then
+// trades it with what is in place: killed between, a kept name holds the
+// settings it was writing, and nothing mentions them. Found so (the file in
+// place unreadable, a kept name newer than it holding a dictionary, and no
+// second names here), the trade is made now: what the next start finds is
+// what the write would have left. The kept name, or empty.
+QByteArray finishTrade(const QByteArray& target) {
+  struct stat in {};
+  if (::lstat(target.constData(), &in) != 0 || !S_ISREG(in.st_mode)) return {};
+  const ReadResult now = readFile(QFile::decodeName(target), false);
+  if (now.status != ReadStatus::Malformed) return {};
+  const QByteArray folder = folderOf(target);
+  const QByteArray prefix = keptPrefix(target);
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return {};
+  QByteArray found;
+  struct timespec newest = in.st_mtim;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    struct stat st {};
+    if (!name.startsWith(prefix) || ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_mtim.tv_sec < newest.tv_sec ||
+        (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec < newest.tv_nsec))
+      continue;
+    const ReadResult kept = readFile(QFile::decodeName(folder + '/' + name), false);
+    if (kept.status != ReadStatus::Ok || kept.value.typeId() != QMetaType::QVariantMap) continue;
+    found = folder + '/' + name;
+    newest = st.st_mtim;
+  }
+  ::closedir(dir);
+  if (found.isEmpty()) return {};
+  // Where a file takes a second name, no write left its new file so.
+  const QByteArray probe = QFile::encodeName(temporaryFileName(QFile::decodeName(target)));
+  if (::linkat(AT_FDCWD, found.constData(), AT_FDCWD, probe.constData(), 0) == 0) {
+    ::unlink(probe.constData());
+    return {};
+  }
+  if (!noSecondNames(errno)) return {};
+  if (::renameat2(AT_FDCWD, found.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) return {};
+  log(QStringLiteral("A write that did not finish left the settings it was writing under %1: they are put in place "
+                     "of %2, which is kept as %1")
+          .arg(QFile::decodeName(found), QFile::decodeName(target)));
+  return found;
 }
 
 }  // namespace
@@ -276,13 +340,14 @@ bool writeFile(const QString& path, const QVariant& value, QString* error) {
   return writeXml(path, xml, error);
 }
 
-bool writeXml(const QString& path, const QByteArray& xml, QString* error, FileStamp* written) {
+bool writeXml(const QString& path, const QByteArray& xml, QString* error, FileStamp* written, int* errorCode) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  return replaceFile(path, xml, error, written);
+  return replaceFile(path, xml, {error, errorCode}, written);
 }
 
-bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kept, QString* error,
-                        FileStamp* written) {
+bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kept, QString* errorText,
+                        FileStamp* written, int* errorCode) {
+  const Failure error{errorText, errorCode};
   kept->clear();
   QDir().mkpath(QFileInfo(path).absolutePath());
   const QByteArray name = QFile::encodeName(path);
@@ -331,10 +396,11 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
       const bool neither = unsupported(errno);
       temporary.discard();
       if (neither) {
-        if (error)
-          *error = QStringLiteral("cannot keep %1 under another name: its file system can neither give a file a "
-                                  "second name nor trade two names")
-                       .arg(where);
+        if (error.code) *error.code = ENOTSUP;
+        if (error.text)
+          *error.text = QStringLiteral("cannot keep %1 under another name: its file system can neither give a file a "
+                                       "second name nor trade two names")
+                            .arg(where);
         return false;
       }
       return cannotKeep();
@@ -356,14 +422,36 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
     // a file saved by hand since it was given its name, kept too.
     struct stat was {};
     if (::lstat(fresh.constData(), &was) == 0 && !sameFile(was, keptFile)) {
-      const QByteArray saved =
-          keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(fresh, to); });
-      if (!saved.isEmpty()) {
-        log(QStringLiteral("%1 was saved while it was being kept aside: kept as %2; what was there before is kept "
-                           "as %3")
-                .arg(where, QFile::decodeName(saved), QFile::decodeName(keptName)));
-        keptName = saved;
+      // Left under the temporary name, the next sweep would remove it. Where
+      // it cannot be renamed, a second name keeps it (and the sweep, finding
+      // the temporary name a second name of a kept file, says so).
+      QByteArray saved = keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(fresh, to); });
+      if (saved.isEmpty()) {
+        saved = keepUnderFreeName(target, [&](const QByteArray& to) {
+          return ::linkat(AT_FDCWD, fresh.constData(), AT_FDCWD, to.constData(), 0) == 0;
+        });
+        if (!saved.isEmpty()) ::unlink(fresh.constData());
       }
+      if (saved.isEmpty()) {
+        // Neither: the save goes back in place and the write fails, its
+        // change held. Only where that fails too is it left, and said.
+        const int why = errno;
+        if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+          errno = why;
+          undo();
+          return failed(error, QStringLiteral("cannot keep a file saved over %1 meanwhile").arg(where));
+        }
+        errno = why;
+        log(QStringLiteral("%1 was saved while it was being kept aside, and can be given no name of its own: it is "
+                           "left as %2; copy it elsewhere before Tally Vane starts again")
+                .arg(where, QFile::decodeName(fresh)));
+        temporary.name.clear();
+        return failed(error, QStringLiteral("cannot keep a file saved over %1 meanwhile").arg(where));
+      }
+      log(QStringLiteral("%1 was saved while it was being kept aside: kept as %2; what was there before is kept "
+                         "as %3")
+              .arg(where, QFile::decodeName(saved), QFile::decodeName(keptName)));
+      keptName = saved;
     } else {
       ::unlink(fresh.constData());
     }
@@ -425,6 +513,11 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept) {
     ::close(fd);
   }
   ::closedir(dir);
+  // Only where kept files are said: a file that keeps none is never traded.
+  if (kept) {
+    const QByteArray finished = finishTrade(QFile::encodeName(target.absoluteFilePath()));
+    if (!finished.isEmpty()) *kept << QFile::decodeName(finished);
+  }
   return removed;
 }
 

@@ -45,6 +45,7 @@ struct UserDefaults::Store {
   QString lastKept, lastKeptWhy;
   bool lastWriteFailed = false;
   QString lastWriteError;
+  int lastWriteErrorCode = 0;  // errno of the failure, 0 where the system gave none
   // The failure last logged: a write that fails the same way again (a
   // change held, tried again) adds no line until a write has worked.
   QString loggedWriteError;
@@ -53,8 +54,9 @@ struct UserDefaults::Store {
   // a key of a dictionary (a module's settings are one dictionary under its
   // id, and a change of one of them must not carry the others). `value` is
   // invalid for a setting removed; `base` is what the file held there when
-  // the change was held (unknown while the file was never read), so a newer
-  // save of that setting by another process wins over it.
+  // the change was held, so a newer save of that setting by another process
+  // wins over it. A change held while the file was never read has none: the
+  // first read of a readable file drops it.
   struct Held {
     QStringList path;
     QVariant value;
@@ -91,7 +93,7 @@ struct UserDefaults::Store {
 
   void sweepLeftovers();
   void removeLeftovers();
-  bool write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome);
+  bool write(const std::function<void(QVariantMap&)>& change, bool mayHold, WriteOutcome* outcome);
 
   // The file as read (`file`) is what is in use, with the changes held on
   // top; a setting saved by another process since its change was held keeps
@@ -224,6 +226,7 @@ class FileLock {
       fd_ = ::open(lock.constData(), O_RDWR | kFlags);
     }
     if (fd_ < 0) {
+      code_ = errno;
       error_ = errno == ELOOP ? QStringLiteral("it is a link, which is not followed") : errorText(errno);
       return;
     }
@@ -259,6 +262,7 @@ class FileLock {
       ::usleep(useconds_t(std::min<qint64>(pauseUs, leftUs)));
       pauseUs = std::min(pauseUs * 2, 16'000);
     }
+    code_ = errno;
     error_ = errorText(errno);
   }
   ~FileLock() {
@@ -273,6 +277,8 @@ class FileLock {
   // Another process held it past the patience, and which where the system says.
   bool busy() const { return busy_; }
   QString holder() const { return holder_; }
+  // errno of why it is not held, 0 where the system gave none.
+  int code() const { return code_; }
   // Why it is not held.
   QString error() const { return QStringLiteral("cannot lock %1: %2").arg(path_, error_); }
 
@@ -281,6 +287,7 @@ class FileLock {
   QString error_;
   QString holder_;
   int fd_ = -1;
+  int code_ = 0;
   bool held_ = false;
   bool busy_ = false;
 };
@@ -332,16 +339,18 @@ void UserDefaults::Store::readValues(const QVariantMap& file) {
   onDisk = file;
   diskKnown = true;
   values = file;
-  QStringList yielded;
+  QStringList yielded, unread;
   for (auto it = held.begin(); it != held.end();) {
+    if (!it->baseKnown) {
+      // Held while the file could not be read: nothing tells a mend by hand
+      // from the settings this process never saw, and defaults held then
+      // must not replace the user's. What the file holds stands.
+      unread << settingName(it->path);
+      it = held.erase(it);
+      continue;
+    }
     bool blocked = false;
     const QVariant now = valueAt(file, it->path, &blocked);
-    if (!it->baseKnown) {
-      // Held before the file was ever read: what it holds now is all there
-      // is to go by.
-      it->base = now;
-      it->baseKnown = true;
-    }
     if (blocked || !same(now, it->base)) {
       yielded << settingName(it->path);
       it = held.erase(it);
@@ -350,6 +359,10 @@ void UserDefaults::Store::readValues(const QVariantMap& file) {
     putAt(values, it->path, it->value);
     ++it;
   }
+  if (!unread.isEmpty())
+    log(QStringLiteral("The settings file %1 can be read now: it stands as it is, and the changes held while it could "
+                       "not be read (%2) are dropped")
+            .arg(path, unread.join(QLatin1String(", "))));
   if (!yielded.isEmpty())
     log(QStringLiteral("Another process saved %1 in the settings file %2 after this one held a change of it: the "
                        "newer save stands, and the change held is dropped")
@@ -458,10 +471,15 @@ bool UserDefaults::removeObject(const QString& key) {
 }
 
 bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
+  return update(change, IfNotSaved::AsTheStoreDoes);
+}
+
+bool UserDefaults::update(const std::function<void(QVariantMap&)>& change, IfNotSaved ifNotSaved) {
   QMutexLocker lock(&store_->mutex);
   WriteOutcome outcome;
-  outcome.saved = store_->write(change, &outcome);
+  outcome.saved = store_->write(change, ifNotSaved == IfNotSaved::AsTheStoreDoes, &outcome);
   outcome.error = store_->lastWriteError;
+  outcome.errorCode = store_->lastWriteErrorCode;
   outcome.lockBusy = store_->lastWriteLockBusy;
   const std::function<void(const WriteOutcome&)> observer = store_->writeObserver;
   lock.unlock();
@@ -470,7 +488,7 @@ bool UserDefaults::update(const std::function<void(QVariantMap&)>& change) {
 }
 
 // Called with `mutex` held.
-bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change, WriteOutcome* outcome) {
+bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change, bool mayHold, WriteOutcome* outcome) {
   FileLock fileLock(path, FileLock::Wait, lockPatienceMs);
   lastWriteLockBusy = false;
   lastWriteLockHolder.clear();
@@ -480,28 +498,35 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   refresh();
   QVariantMap next = values;
   change(next);
-  const auto fail = [&](const QString& why) {
+  const auto fail = [&](const QString& why, int code = 0) {
     lastWriteFailed = true;
     lastWriteError = why;
+    lastWriteErrorCode = code;
     return false;
   };
   // Any failure but the value's own is the file's or the system's: a store
   // that holds changes keeps this one in use until a write saves it.
-  const auto failHolding = [&](const QString& why) {
-    if (holdUnsaved) hold(next);
-    return fail(why);
+  const bool holds = holdUnsaved && mayHold;
+  const auto failHolding = [&](const QString& why, int code = 0) {
+    if (holds) hold(next);
+    return fail(why, code);
   };
   // One line for each way a write fails, however often it is tried again.
   const auto logOnce = [&](const QString& why, const QString& line) {
     if (why == loggedWriteError) return;
-    loggedWriteError = why;
+    // A write that changes nothing when it fails is not the held changes
+    // tried again: what was said of those stands.
+    if (mayHold) loggedWriteError = why;
     log(line);
   };
-  const auto cannotWrite = [&](const QString& why) {
-    logOnce(why, holdUnsaved ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
-                                              "and saved by the next write that works")
-                                   .arg(path, why)
-                             : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
+  // A lock held elsewhere is one failure, whoever holds it at each try (the
+  // system may not tell the holder every time).
+  const auto cannotWrite = [&](const QString& why, const QString& same = {}) {
+    logOnce(same.isEmpty() ? why : same,
+            holds ? QStringLiteral("Cannot write the settings file %1 (%2); changes are used all the same, held, "
+                                   "and saved by the next write that works")
+                        .arg(path, why)
+                  : QStringLiteral("Cannot write the settings file %1 (%2); it is left as it is").arg(path, why));
   };
   // What no file can hold is refused whole: held, it would fail every later write.
   QString error;
@@ -515,8 +540,8 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
     // Unlocked, another writer's change could be lost.
     lastWriteLockBusy = fileLock.busy();
     lastWriteLockHolder = fileLock.holder();
-    cannotWrite(fileLock.error());
-    return failHolding(fileLock.error());
+    cannotWrite(fileLock.error(), fileLock.busy() ? QStringLiteral("lock busy") : QString());
+    return failHolding(fileLock.error(), fileLock.code());
   }
   if (readFailed) {
     // Writing now would replace every setting that could not be read.
@@ -533,11 +558,12 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   // file takes its place.
   QString kept;
   plist::FileStamp stamp;
-  const bool written = corrupt ? plist::writeXmlKeepingOld(path, xml, &kept, &error, &stamp)
-                               : plist::writeXml(path, xml, &error, &stamp);
+  int code = 0;
+  const bool written = corrupt ? plist::writeXmlKeepingOld(path, xml, &kept, &error, &stamp, &code)
+                               : plist::writeXml(path, xml, &error, &stamp, &code);
   if (!written) {
     cannotWrite(error);
-    return failHolding(error);
+    return failHolding(error, code);
   }
   if (!kept.isEmpty()) {
     log(QStringLiteral("Kept the unreadable settings file %1 as %2; the settings held are written in its place")
@@ -559,6 +585,7 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
   readError.clear();
   lastWriteFailed = false;
   lastWriteError.clear();
+  lastWriteErrorCode = 0;
   loggedWriteError.clear();
   return true;
 }
@@ -566,6 +593,11 @@ bool UserDefaults::Store::write(const std::function<void(QVariantMap&)>& change,
 QString UserDefaults::lastWriteError() const {
   QMutexLocker lock(&store_->mutex);
   return store_->lastWriteError;
+}
+
+int UserDefaults::lastWriteErrorCode() const {
+  QMutexLocker lock(&store_->mutex);
+  return store_->lastWriteErrorCode;
 }
 
 UserDefaults::FileStatus UserDefaults::fileStatus(QString* why) const {
@@ -594,6 +626,17 @@ void UserDefaults::setHoldsUnsavedChanges(bool hold) {
 bool UserDefaults::hasUnsavedChanges() const {
   QMutexLocker lock(&store_->mutex);
   return !store_->held.isEmpty();
+}
+
+bool UserDefaults::UnsavedChange::operator==(const UnsavedChange& other) const {
+  return setting == other.setting && same(value, other.value);
+}
+
+QList<UserDefaults::UnsavedChange> UserDefaults::unsavedChanges() const {
+  QMutexLocker lock(&store_->mutex);
+  QList<UnsavedChange> changes;
+  for (const Store::Held& h : store_->held) changes.append({h.path, h.value});
+  return changes;
 }
 
 void UserDefaults::setLockPatience(int ms) {

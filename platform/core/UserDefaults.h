@@ -3,7 +3,9 @@
 // under an advisory lock on the file, saved atomically, so writers in other
 // threads or processes lose nothing; reads re-read the file when another process
 // changed it. Handles are cheap: all handles of one file share one cache.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -28,10 +30,19 @@ class UserDefaults {
   // Applies `change` to the stored dictionary under the lock; the whole
   // read-modify-write is atomic across threads and processes.
   bool update(const std::function<void(QVariantMap&)>& change);
+  // What a write that fails does with its change: what the store does (see
+  // setHoldsUnsavedChanges), or nothing whatever the store does, for a
+  // change that counts only once saved (a restore that says, when it
+  // fails, that the settings are as they were).
+  enum class IfNotSaved { AsTheStoreDoes, ChangeNothing };
+  bool update(const std::function<void(QVariantMap&)>& change, IfNotSaved ifNotSaved);
   // Re-reads the file; false when the last write failed or the file is unreadable.
   bool synchronize();
   // Why the last write of this file failed (empty after a write that worked).
   QString lastWriteError() const;
+  // errno of that failure (what `tv::judgeWriteFailure` judges by), 0 where
+  // the system gave none (a file that cannot be read, a value refused).
+  int lastWriteErrorCode() const;
 
   // Whether the file can be used, read again when it changed: Ok (read, or
   // missing: an empty suite), Malformed (no property list a read takes: a
@@ -55,11 +66,22 @@ class UserDefaults {
   // the file holds then; a read of the file meanwhile keeps it on top. A
   // setting another process saves after the change was held keeps that
   // save: the newer save wins, and the change held of it is dropped (the
-  // log says so). A value no file can hold is never held. Shared by every
-  // handle of the file.
+  // log says so). A change held while the file was never yet read (it could
+  // not be) is dropped by the first read of a readable file: what the file
+  // holds then stands. A value no file can hold is never held. Shared by
+  // every handle of the file.
   void setHoldsUnsavedChanges(bool hold);
   // Whether changes in use wait for a write that works.
   bool hasUnsavedChanges() const;
+  // The changes held, per setting: a key, or a dictionary's key and one of
+  // its keys; the value is invalid for a setting removed.
+  struct UnsavedChange {
+    QStringList setting;
+    QVariant value;
+    // The same setting, with an equal value (or removed in both).
+    bool operator==(const UnsavedChange& other) const;
+  };
+  QList<UnsavedChange> unsavedChanges() const;
   // How long a write waits for another process to let go of the file's
   // lock before it fails (and a store that holds changes holds it): a few
   // seconds unless set. Shared by every handle of the file.
@@ -75,6 +97,7 @@ class UserDefaults {
   struct WriteOutcome {
     bool saved = false;
     QString error;
+    int errorCode = 0;  // as lastWriteErrorCode
     QString kept;
     QString keptWhy;  // why it could not be read
     bool lockBusy = false;  // another process held the lock past the patience

@@ -1,8 +1,7 @@
 #pragma once
-// Why a write of a file failed, as far as its user can act on it. The file
-// layer's failures end with the system's words for what went wrong
-// ("cannot write <file>: No space left on device"); each process words the
-// reason and what helps in its own way, from one judgement.
+// Why a write of a file failed, as far as its user can act on it: judged by
+// the system's error number, worded once here, so the application's windows
+// and the tool say the same reason and the same help.
 #include <QString>
 
 namespace tv {
@@ -19,9 +18,15 @@ struct WriteFailure {
   // The failure as the layer said it, with the file's full name cut to its
   // name: said beside the full name, it is not said twice.
   QString detail;
+  // Why, in plain words, to follow "cannot write <file>: " ("the disk it is
+  // on is full"); for Other, `detail`.
+  QString reason() const;
+  // What helps, as a sentence without its full stop ("Free some space on
+  // that disk"); empty for Other.
+  QString remedy() const;
 };
 
-// `error` as a write of `path` failed with it.
-WriteFailure judgeWriteFailure(const QString& error, const QString& path);
+// `error` as a write of `path` failed with it, `code` its errno (0: none).
+WriteFailure judgeWriteFailure(int code, const QString& error, const QString& path);
 
 }  // namespace tv

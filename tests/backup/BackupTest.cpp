@@ -15,6 +15,7 @@
 #include "platform/gui/Color.h"
 #include "tests/backup/BackupFixture.h"
 #include "tests/support/BinaryPlist.h"
+#include "tests/support/FailingCalls.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,12 @@
 #include <quazipfileinfo.h>
 #include <quacrc32.h>
 #include <quazipnewinfo.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -470,6 +477,86 @@ TEST_F(Backup, ARestoreThatCannotBeWrittenKeepsTheSettingsAndSaysWhy) {
   EXPECT_TRUE(why.contains("larger than")) << why.toStdString();
   EXPECT_TRUE(relaunches.isEmpty());
   EXPECT_TRUE(exits.isEmpty());
+}
+
+// A restore the application could not save (a full disk, a folder that
+// cannot be written, the lock held elsewhere) said that Tally Vane kept its
+// configuration, yet held the restored settings: they were in use at once
+// and saved by the next write. Not saved, a restore changes nothing, and the
+// changes the application held before stay held.
+TEST_F(Backup, ARestoreThatCannotBeSavedChangesNothingNowOrLater) {
+  // The application's suite: it holds what it cannot save, and waits for
+  // another's lock a moment only.
+  suite().setHoldsUnsavedChanges(true);
+  suite().setKeepsMalformedFileAside(true);
+  suite().setLockPatience(100);
+  set({{"vkmSlideInterval", qint64(9)}, {"com.brantholm.vkmCPU", QVariantMap{{"showGraph", true}}}});
+  {
+    tvtest::FileSizeLimit full(16);
+    ASSERT_FALSE(suite().setObject("vkmSlideOpacity", qint64(70)));
+  }
+  const QList<tv::UserDefaults::UnsavedChange> heldBefore = suite().unsavedChanges();
+  ASSERT_EQ(heldBefore.size(), 1);
+  const QVariantMap inUse = suite().dictionaryRepresentation();
+  const QString file = backupFile({{"vkmSlideInterval", qint64(5)},
+                                   {"com.brantholm.vkmCPU", QVariantMap{{"showGraph", false}}},
+                                   {"someOtherKey", QStringLiteral("restored")}});
+  // Nothing of the restore, at once or at any later write.
+  const auto changedNothing = [&](const char* when) {
+    bool ok = true;
+    const auto expect = [&](bool holds, const char* what) {
+      if (!holds) fprintf(stderr, "%s: %s\n", when, what);
+      ok = ok && holds;
+    };
+    expect(suite().dictionaryRepresentation() == inUse, "the settings in use are those before");
+    expect(suite().unsavedChanges() == heldBefore, "what was held stays held, nothing more");
+    expect(tv::AlertPresenter::recorded().size() == 1 &&
+               tv::AlertPresenter::recorded()[0].informativeText.startsWith("Tally Vane keeps its current configuration"),
+           "the window says the configuration is kept");
+    expect(relaunches.isEmpty() && exits.isEmpty(), "no restart");
+    return ok;
+  };
+
+  {
+    SCOPED_TRACE("a full disk");
+    BVPrefBackupRestore pane;
+    {
+      tvtest::FileSizeLimit full(16);
+      pane.restoreContinueWithFile(file);
+    }
+    EXPECT_TRUE(changedNothing("a full disk"));
+  }
+  {
+    SCOPED_TRACE("the lock held by another process");
+    tv::AlertPresenter::setRecording(true);
+    BVPrefBackupRestore pane;
+    {
+      tvtest::LockHolder other(suite().filePath() + ".lock");
+      ASSERT_TRUE(other.holds());
+      pane.restoreContinueWithFile(file);
+      EXPECT_TRUE(suite().lastWriteFoundLockBusy());
+    }
+    EXPECT_TRUE(changedNothing("the lock held"));
+  }
+  {
+    SCOPED_TRACE("a folder that cannot be written");
+    tv::AlertPresenter::setRecording(true);
+    BVPrefBackupRestore pane;
+    // No file can be made there: openat with O_CREAT answers EROFS.
+    const tvtest::ChildCheck run = tvtest::inChildWhereCallsFail({SYS_openat, 2, O_CREAT, EROFS}, [&] {
+      pane.restoreContinueWithFile(file);
+      return changedNothing("a folder that cannot be written") &&
+             suite().lastWriteError().contains(QString::fromLocal8Bit(strerror(EROFS)));
+    });
+    if (run.ran)
+      EXPECT_TRUE(run.passed) << run.why.toStdString();
+    else
+      std::fprintf(stderr, "Not tried: %s\n", qPrintable(run.why));
+  }
+  // The next write that works saves what was held, and nothing of the backup.
+  ASSERT_TRUE(suite().update([](QVariantMap&) {})) << suite().lastWriteError().toStdString();
+  EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite().filePath()).value, inUse));
+  EXPECT_FALSE(suite().hasUnsavedChanges());
 }
 
 // Finding the entry walks every entry of the archive's directory: tens of

@@ -219,31 +219,32 @@ TEST_F(Panels, TheGraphDrawsTheChargeHistoryAgainstAHundred) {
   announce(bat::kShowGraph, 1);
   open(compact);
   VKMGraphBarArrays* history = m.views()->grapharrayobj;
-  history->addNewValue(50);
-  compact->updateView();
-  // One sample is no history yet: the graph's room stays empty, with no lone
-  // bar at its right edge.
-  const QImage first = tv::renderToImage(compact->batGraph, 1);
-  int paintedPixels = 0;
-  for (int y = 0; y < first.height(); ++y)
-    for (int x = 0; x < first.width(); ++x) paintedPixels += qAlpha(first.pixel(x, y)) > 0 ? 1 : 0;
-  EXPECT_EQ(paintedPixels, 0);
-  history->addNewValue(100);
-  compact->updateView();
-  const QImage image = tv::renderToImage(compact->batGraph, 1);
-  const int h = image.height();
-  ASSERT_EQ(h, int(VKMStatusbarPanelBATTERY::kGraphHeight));
-  // The newest bar (100) is the last 4 points, the one before (50) 5 points to its left.
+  // The height drawn in column x of the graph as it stands.
+  QImage image;
   const auto column = [&](int x) {
+    const int h = image.height();
     int top = h;
     for (int y = 0; y < h; ++y)
       if (qAlpha(image.pixel(x, y)) > 128) {
         top = y;
         break;
       }
-    return h - top;  // the height drawn in that column
+    return h - top;
   };
+  history->addNewValue(50);
+  compact->updateView();
+  // The first sample (ten minutes of charge history) shows at once: one bar
+  // at the right edge.
+  image = tv::renderToImage(compact->batGraph, 1);
+  const int h = image.height();
+  ASSERT_EQ(h, int(VKMStatusbarPanelBATTERY::kGraphHeight));
   const int right = image.width() - 2;
+  EXPECT_NEAR(column(right), h / 2, 1);
+  EXPECT_EQ(column(right - 5), 0);
+  history->addNewValue(100);
+  compact->updateView();
+  image = tv::renderToImage(compact->batGraph, 1);
+  // The newest bar (100) is the last 4 points, the one before (50) 5 points to its left.
   EXPECT_EQ(column(right), h);
   EXPECT_NEAR(column(right - 5), h / 2, 1);
   EXPECT_EQ(column(right - 10), 0);  // no value there yet

@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -118,6 +121,27 @@ TEST_F(BatterySources, WithoutAHelperTheHelperFileHoldsAnEmptyDictionary) {
   const tv::plist::ReadResult file = tv::plist::readFile(VKMIOREGBluetooth::urlPathToPreferencesBT2());
   ASSERT_EQ(file.status, tv::plist::ReadStatus::Ok);
   EXPECT_EQ(file.value, QVariant(QVariantMap()));
+}
+
+// A helper's number that makes no integer is no reading: left out of the
+// dictionary and of the file, never a made-up level.
+TEST_F(BatterySources, AHelperLevelThatIsNoIntegerIsLeftOut) {
+  ClockScope time;
+  time.clock.advance(2);
+  VKMXPCRequesterObject requester;  // no helper installed here
+  VKMIOREGBluetooth registry(&requester);
+  const QVariantMap reply{{"11-22-33-44-55-07", QVariantMap{{"batteryLevel", 70.6},
+                                                            {"batteryLevelCase", std::nan("")},
+                                                            {"batteryLevelLeft", HUGE_VAL},
+                                                            {"batteryLevelRight", 1e300},
+                                                            {"name", QStringLiteral("Speaker")}}}};
+  // Within the second, the registry's update asks the requester nothing new.
+  requester.setXpcSystemProfileBlueToothDictionary(reply);
+  registry.updateXPCSystemProfileBlueToothDictionary();
+  const QVariantMap expected{
+      {"11-22-33-44-55-07", QVariantMap{{"batteryLevel", qint64(70)}, {"name", QStringLiteral("Speaker")}}}};
+  EXPECT_EQ(registry.xpcSystemProfileBlueToothDictionary().toMap(), expected);
+  EXPECT_EQ(bt::readSharedFile(VKMIOREGBluetooth::urlPathToPreferencesBT2()), expected);
 }
 
 // The real helper on a private socket answers from the fake BlueZ.
@@ -246,12 +270,15 @@ namespace {
 
 // A low-energy device of the fake BlueZ whose Connect resolves its services
 // (with `uuids`) and, with `level` >= 0, shows a Battery1; Disconnect drops it.
+// A slow device answers its Connect `connectSeconds` late (the mock does
+// nothing else meanwhile).
 void addLowEnergyDevice(tvtest::FakeBlueZ& bluez, const QString& address, const QString& name, const QString& uuids,
-                        int level) {
+                        int level, int connectSeconds = 0) {
   ASSERT_TRUE(bluez.addDevice(address, name));
   ASSERT_TRUE(bluez.pair(address, 0));
   ASSERT_TRUE(bluez.setDeviceProperties(address, {{"UUIDs", QStringList{tv::BlueZClient::kBatteryServiceUUID}}}));
-  QString code = QStringLiteral(
+  QString code = QStringLiteral("import time\ntime.sleep(%1)\n").arg(connectSeconds);
+  code += QStringLiteral(
                      "self.connects = getattr(self, 'connects', 0) + 1\n"
                      "self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(True), "
                      "'ServicesResolved': dbus.Boolean(True), 'UUIDs': dbus.Array([%1], signature='s')})\n")
@@ -327,6 +354,63 @@ TEST_F(BatterySources, APassConnectsReadsAndDisconnectsQuietly) {
   QStringList connected;
   for (const auto& args : connects.mid(before)) connected << args.at(0).toString();
   EXPECT_EQ(connected, QStringList{"11-22-33-44-55-0a"});
+}
+
+// A Connect still on its way when its pass ends, or when the reader goes,
+// makes a link nobody reads: it is dropped once made, and neither its
+// connection nor its end is told as the user's. A paired-device change starts
+// a new pass that waits for that Connect and reads the device.
+TEST_F(BatterySources, APendingConnectEndsWithItsPass) {
+  struct Case {
+    const char* what;
+    std::function<void(std::unique_ptr<VKMCoreBluetooth>&)> end;
+    QVariantMap levels;  // the reader's, when it is still there
+  };
+  const QString address = QStringLiteral("11-22-33-44-55-0f");
+  const Case cases[] = {
+      {"the pass ends", [](auto& reader) { reader->cancelCurrentPeripherals(); }, {}},
+      {"the reader goes", [](auto& reader) { reader.reset(); }, {}},
+      {"the adapter goes off",
+       [](auto& reader) { reader->centralManagerDidUpdateState(VKMCoreBluetooth::kStatePoweredOff); },
+       {}},
+      {"the paired devices change",
+       [](auto&) { tv::NotificationCenter::defaultCenter().post(bt::kPairedDeviceDidChange); },
+       {{address, qint64(64)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::FakeBlueZ bluez;
+    if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
+    ASSERT_TRUE(bluez.addAdapter());
+    addLowEnergyDevice(bluez, "11:22:33:44:55:0F", "Slow", QStringLiteral("'%1'").arg(tv::BlueZClient::kBatteryServiceUUID),
+                       64, 2);
+    LowEnergyWorld world;
+    QStringList posted;
+    QObject anchor;
+    for (const QString& name : {bt::kDeviceDidConnect, bt::kDeviceDidDisconnect})
+      tv::NotificationCenter::defaultCenter().addObserver(&anchor, name, [&](const tv::Notification& n) {
+        posted << n.name + QLatin1Char(' ') + n.object.toString();
+      });
+    QSignalSpy connects(&world.client, &tv::BlueZClient::deviceConnected);
+    auto reader = std::make_unique<VKMCoreBluetooth>(&world.client, &world.paired, &world.registry);
+    ASSERT_TRUE(tvtest::waitFor([&] { return reader->currentPeripherals().contains(idOf(address)); }));
+    ASSERT_FALSE(world.client.device(address)->connected) << "the Connect is still on its way";
+    c.end(reader);
+
+    ASSERT_TRUE(tvtest::waitFor([&] { return connects.count() > 0; })) << "the Connect was answered";
+    EXPECT_TRUE(tvtest::waitFor([&] {
+      return !world.client.device(address)->connected && !VKMCoreBluetooth::isHeldByReader(address);
+    })) << "no link left";
+    tvtest::settle();
+    EXPECT_TRUE(posted.isEmpty()) << qPrintable(posted.join(", "));
+    EXPECT_EQ(connects.count(), 1) << "never connected again";
+    if (reader) {
+      EXPECT_TRUE(reader->currentPeripherals().isEmpty());
+      EXPECT_EQ(reader->bleCurrentBatteryData(), c.levels);
+      EXPECT_FALSE(reader->peripheralsToIgnore().contains(idOf(address)));
+    }
+    tv::NotificationCenter::defaultCenter().removeObserver(&anchor);
+  }
 }
 
 TEST_F(BatterySources, AServiceWithoutLevelOrAnEarlyDisconnectIsIgnored) {

@@ -366,6 +366,74 @@ TEST(BluetoothViewController, DeviceEntriesAreSavedWholeUnderTheSelectedAddress)
   }
 }
 
+// Rows move under the user's choice (a device pairs above it, the order
+// changes, another leaves): both tables keep the device chosen, and its own
+// settings stay loaded and editable, not greyed out by the reload. A choice
+// whose handler is still queued when the reload comes is kept as well.
+TEST(BluetoothViewController, TheTablesKeepTheChosenDeviceWhileRowsMove) {
+  struct Case {
+    const char* what;
+    QStringList before, after;
+    bool queued;  // the reload comes before the selection's handler ran
+  };
+  const Case cases[] = {
+      {"a device pairs above", {"bb-00", "cc-00"}, {"aa-00", "bb-00", "cc-00"}, false},
+      {"the order changes", {"bb-00", "cc-00", "dd-00"}, {"dd-00", "cc-00", "bb-00"}, false},
+      {"a device above leaves", {"aa-00", "bb-00", "cc-00"}, {"bb-00", "cc-00"}, false},
+      {"nothing moves", {"aa-00", "bb-00"}, {"aa-00", "bb-00"}, false},
+      {"chosen just before a reload", {"aa-00", "bb-00", "cc-00"}, {"aa-00", "bb-00", "cc-00"}, true},
+  };
+  auto chosen = [](QListWidget* table) {
+    const QListWidgetItem* item = table->currentItem();
+    return item && item->isSelected() ? item->data(Qt::UserRole).toString() : QString();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::TempHome home;
+    VKMPreferencesForModules* store = VKMPreferencesForModules::standardUserDefaults();
+    store->setObject(QVariantMap{{"bb-00", QVariantMap{{"iconType", qint64(7)}, {"showIcon", qint64(1)},
+                                                       {"hideInWindow", qint64(1)}}}},
+                     bt::kDevicesModuleSettings, bt::kModuleId);
+    store->setObject(QVariantMap{{"bb-00", QVariantMap{{"notifyConnect", qint64(1)}}}}, bt::kDevicesNotificationSettings,
+                     bt::kModuleId);
+    Module m;
+    m.load();
+    VKMViewsControllerBT* vc = m.vc();
+    vc->setModelData({{"devices", devices(c.before)}});
+    vc->updateTableViewNotifForce();
+    QStringList first = c.before;
+    first.removeAll("bb-00");
+    if (c.queued) {
+      // Another device first, then "bb-00" chosen and a reload at once.
+      select(vc->preferencesModuleTableView, first.first());
+      select(vc->preferencesNotificationTableView, first.first());
+      for (QListWidget* table : {vc->preferencesModuleTableView.data(), vc->preferencesNotificationTableView.data()})
+        for (int i = 0; i < table->count(); ++i)
+          if (table->item(i)->data(Qt::UserRole).toString() == "bb-00") table->setCurrentRow(i);
+    } else {
+      select(vc->preferencesModuleTableView, "bb-00");
+      select(vc->preferencesNotificationTableView, "bb-00");
+    }
+    vc->setModelData({{"devices", devices(c.after)}});
+    vc->updateTableViewNotifForce();
+    drain();
+
+    EXPECT_EQ(chosen(vc->preferencesModuleTableView), "bb-00");
+    EXPECT_EQ(chosen(vc->preferencesNotificationTableView), "bb-00");
+    EXPECT_TRUE(vc->deviceShowIcon->isEnabled());
+    EXPECT_TRUE(vc->deviceShowInWindow->isEnabled());
+    EXPECT_TRUE(vc->deviceShowBatteryLevel->isEnabled()) << "its icon is shown";
+    EXPECT_EQ(vc->deviceShowInWindow->state(), 1);
+    EXPECT_EQ(vkm::selectedTag(vc->deviceIconType), 7);
+    EXPECT_EQ(vc->notifyConnect->state(), 1);
+    // An edit lands on the chosen device.
+    vc->deviceShowInWindow->setState(0);
+    vc->actionChangeWindowHideDevice(vc->deviceShowInWindow);
+    EXPECT_EQ(vc->devicesModuleSettings().value("bb-00").toMap().value("hideInWindow"), QVariant(qint64(0)));
+    EXPECT_EQ(vc->devicesModuleSettings().size(), 1);
+  }
+}
+
 TEST(BluetoothViewController, NotificationEntriesAndTheTestButton) {
   tvtest::TempHome home;
   Module m;

@@ -5,6 +5,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "tests/support/TestSupport.h"
 
+#include <cmath>
+
 namespace {
 
 const QString kA = QStringLiteral("aa-aa-aa-aa-aa-01");
@@ -50,6 +52,16 @@ TEST(PairedDevices, MainLevelFromPartsAndCacheKeys) {
       {"all three 0", {{"batteryPercentSingle", 0}, {"BatteryPercentSingle", 0}, {"BatteryPercent", 0}}, 0},
       {"single without main", {{"BatteryPercentSingle", 33}}, 0},
       {"no level key", {{"Name", QStringLiteral("x")}}, -1},
+      // A number that makes no integer is no reading.
+      {"NaN", {{"BatteryPercent", std::nan("")}}, -1},
+      {"infinity", {{"BatteryPercent", HUGE_VAL}}, -1},
+      {"out of range", {{"BatteryPercent", 1e300}}, -1},
+      {"text out of range", {{"BatteryPercent", QStringLiteral("1e300")}}, -1},
+      {"NaN among three", {{"batteryPercentSingle", std::nan("")}, {"BatteryPercentSingle", 0}, {"BatteryPercent", 64}},
+       64},
+      {"parts NaN fall through",
+       {{"BatteryPercentLeft", std::nan("")}, {"BatteryPercentRight", -HUGE_VAL}, {"BatteryPercent", 44}},
+       44},
   };
   for (const Case& c : cases) {
     Source s;
@@ -63,6 +75,9 @@ TEST(PairedDevices, MainLevelFromPartsAndCacheKeys) {
   EXPECT_EQ(s.devices.batteryPercRightForAddress(kA, true), -1);
   EXPECT_EQ(s.devices.batteryPercForAddress(QString(), true), -1);
   EXPECT_EQ(s.devices.batteryPercCaseForAddress(kB), -1);
+  s.load(dictionaryWith({{"BatteryPercentCase", 3e9}, {"BatteryPercentLeft", std::nan("")}}));
+  EXPECT_EQ(s.devices.batteryPercCaseForAddress(kA), -1);
+  EXPECT_EQ(s.devices.batteryPercLeftForAddress(kA, false), -1);
 }
 
 TEST(PairedDevices, IconTypeFromTheClassOfDevice) {

@@ -171,12 +171,12 @@ TEST_F(Controller, PushesNewCoreCountsToTheViews) {
   EXPECT_EQ(vc->numberOfLogicalCores(), 8);
   EXPECT_EQ(vc->numberOfPhysicalCores(), 4);
   // Two processors go offline; the sampler's notice reaches the views.
-  machine.setOnline("0-5");
+  machine.setOnline(6);
   tv::NotificationCenter::defaultCenter().post(kVKMCPUNeedUpdateCoreInfo);
   cputest::drain();
   EXPECT_EQ(vc->numberOfLogicalCores(), 6);
   // From the refresh queue, the counts reach the views on the main queue.
-  machine.setOnline("0-3");
+  machine.setOnline(4);
   std::thread worker([] { tv::NotificationCenter::defaultCenter().post(kVKMCPUNeedUpdateCoreInfo); });
   worker.join();
   EXPECT_EQ(vc->numberOfLogicalCores(), 6);

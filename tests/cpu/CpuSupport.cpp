@@ -63,8 +63,18 @@ void FakeMachine::process(int pid, int ppid, const char* comm, double cpuSeconds
                                      .sharedPages = 2000});
 }
 
-void FakeMachine::setOnline(const QByteArray& list) {
-  tvtest::writeFile(sysDir_.path() + QStringLiteral("/devices/system/cpu/online"), list + '\n');
+void FakeMachine::setOnline(int count) {
+  tvtest::writeFile(sysDir_.path() + QStringLiteral("/devices/system/cpu/online"),
+                    "0-" + QByteArray::number(count - 1) + '\n');
+  // The kernel lists only the online processors in /proc/stat.
+  QByteArray stat;
+  for (const QByteArray& line : tvtest::readFile(tvtest::fixture(QStringLiteral("cpu/proc/stat"))).split('\n')) {
+    bool numbered = false;
+    const int cpu = line.startsWith("cpu") ? line.mid(3, line.indexOf(' ') - 3).toInt(&numbered) : -1;
+    if (line.isEmpty() || (numbered && cpu >= count)) continue;
+    stat += line + '\n';
+  }
+  tvtest::writeFile(dir_.path() + QStringLiteral("/stat"), stat);
 }
 
 void FakeMachine::removeProcess(int pid) { QDir(dir_.path() + QStringLiteral("/%1").arg(pid)).removeRecursively(); }

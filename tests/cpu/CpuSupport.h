@@ -40,8 +40,8 @@ class FakeMachine {
   // Writes /proc/<pid>/stat and statm; times in seconds.
   void process(int pid, int ppid, const char* comm, double cpuSeconds, double startSecondsAfterBoot);
   void removeProcess(int pid);
-  // Which processors are online ("0-5").
-  void setOnline(const QByteArray& list);
+  // Processors 0 to count - 1 online, as /sys and /proc/stat both show it.
+  void setOnline(int count);
   tv::ManualClock& clock() { return clock_; }
   QString procRoot() const { return dir_.path(); }
 

@@ -4,7 +4,9 @@
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "modules/gpu/VKMModuleModelGPU.h"
+#include "modules/gpu/VKMStatusbarPanelGPU.h"
 #include "modules/gpu/VKMStatusbarviewGPU.h"
+#include "modules/gpu/VKMUnitViewGPU.h"
 #include "modules/gpu/VKMViewsControllerGPU.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/menu/Menu.h"
@@ -153,6 +155,41 @@ TEST_F(GPUSettings, PopUpListsTheGPUsAndTheModelFollowsTheChoice) {
   EXPECT_EQ(popup->count(), 1);
   EXPECT_EQ(popup->currentText(), QStringLiteral("Other"));
   EXPECT_TRUE(popup->isEnabled());
+}
+
+// GPUs the PCI database does not name (a new card, no database) read as
+// their maker's GPU in the pop-up and in the panel rows alike, numbered when
+// several share a title, never as a PCI slot; a named one keeps its name.
+TEST_F(GPUSettings, UnnamedGPUsGetReadableTitlesInThePopUpAndTheRows) {
+  QVariantMap unknownMaker = gputest::entry(QString(), -1, -1, 3);
+  unknownMaker.insert(QStringLiteral("vendorID"), QStringLiteral("Undefined"));
+  const QVariantMap gpus{{QStringLiteral("0000:03:00.0"), gputest::entry(QString(), 8LL << 30, 6LL << 30, 37)},
+                         {QStringLiteral("0000:04:00.0"), gputest::entry(QStringLiteral("Navi 21"), -1, -1, 1)},
+                         {QStringLiteral("0000:05:00.0"), unknownMaker},
+                         {QStringLiteral("0000:0b:00.0"), gputest::entry(QStringLiteral(" "), -1, -1, 2)}};
+  const QStringList titles{"AMD GPU 1", "Navi 21", "GPU", "AMD GPU 2"};
+
+  QWidget window;  // outlives the module, whose panel it shows
+  gputest::Module module;
+  VKMViewsControllerGPU* vc = module.views();
+  module.publish(VKMModuleModelGPU::modelDataFor(gpus, QString(), 0));
+  module.controller->preferencesModuleView()->show();
+  tv::PopUpButton* popup = vc->popBtnDiskToDisplayInMenuBar;
+  QStringList items;
+  for (int i = 0; i < popup->count(); ++i) items << popup->itemText(i);
+  EXPECT_EQ(items, titles);
+  EXPECT_EQ(vkm::itemToolTip(popup, 3), QStringLiteral("0000:0b:00.0"));  // the choice is still the slot
+
+  window.resize(270, 400);
+  auto* panel = qobject_cast<VKMStatusbarPanelGPU*>(vc->statusbarcompactview());
+  ASSERT_TRUE(panel);
+  panel->setParent(&window);
+  window.show();
+  panel->show();
+  panel->updateView();
+  QStringList rows;
+  for (VKMUnitViewGPU* row : panel->viewsDico()) rows << row->textfieldTitle()->stringValue();
+  EXPECT_EQ(rows, titles);
 }
 
 TEST_F(GPUSettings, StoredChoiceReachesTheModelAtStart) {

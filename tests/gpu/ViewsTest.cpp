@@ -13,9 +13,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/View.h"
 #include "tests/gpu/GPUTestSupport.h"
+#include "tests/support/SensorHelper.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -196,6 +196,30 @@ TEST(GPURow, ShowsDashesForUnknownValues) {
   EXPECT_EQ(row.textfieldTitle()->stringValue(), QStringLiteral("-"));
 }
 
+// A row rounds as the menu bar does: exact halves go to the even neighbour,
+// so 1 GiB of 8 GiB reads the same in both places.
+TEST(GPURow, RoundsHalvesAsTheMenuBarDoes) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{0.5f, "0%"}, {1.5f, "2%"}, {2.5f, "2%"}, {12.5f, "12%"}, {13.5f, "14%"},
+               {37.5f, "38%"}, {99.5f, "100%"}, {12.4f, "12%"}, {12.6f, "13%"}, {0, "0%"}, {100, "100%"}};
+  VKMColor colors;
+  VKMUnitViewGPU row(&colors, 2);
+  for (const auto& c : cases) {
+    row.setValue2(c.value);
+    row.updateView();
+    EXPECT_EQ(row.textfieldValue2()->stringValue(), QLatin1String(c.text)) << c.value;
+  }
+  // 1 GiB in use of 8 GiB: 12.5 %.
+  const QVariantMap eighth = gputest::entry(QStringLiteral("A"), 8LL << 30, 7LL << 30, 25);
+  row.setValue1(static_cast<float>(VKMGPUValues::memoryPercent(eighth)));
+  row.updateView();
+  EXPECT_EQ(row.textfieldValue1()->stringValue(),
+            VKMGPUValues::stringTemperature(gpu::kValueMemory, dataWith(eighth, 0), identity));
+  EXPECT_EQ(row.textfieldValue1()->stringValue(), QStringLiteral("12%"));
+}
+
 // The panels of a started module, shown in a window.
 class GPUPanels : public tvtest::HomeTest {
  protected:
@@ -216,6 +240,10 @@ class GPUPanels : public tvtest::HomeTest {
     const QRectF f = tv::View::frameOf(row);
     const double h = tv::View::frameOf(row->parentWidget()).height();
     return QRectF(f.x(), h - f.y() - f.height(), f.width(), f.height());
+  }
+  // The title of the compact panel's helper prompt ("" without one).
+  static QString prompt(VKMStatusbarCompactviewGPU* p) {
+    return p->helperMissingView() ? p->helperMissingView()->btnHelperNotRunning()->text() : QString();
   }
   QWidget window;
   gputest::Module module;
@@ -254,14 +282,8 @@ TEST_F(GPUPanels, CompactPanelWaitsForGPUsWithTheHelperMissingView) {
 // graphics devices, then says that none was found.
 TEST_F(GPUPanels, CompactPanelSaysNoneWasFoundOnceTheTableIsKnownEmpty) {
   tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
-  QProcess helper;
-  helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
-  helper.start();
-  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
-  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
-  const auto prompt = [](VKMStatusbarCompactviewGPU* p) {
-    return p->helperMissingView() ? p->helperMissingView()->btnHelperNotRunning()->text() : QString();
-  };
+  tvtest::SensorHelper helper;
+  ASSERT_TRUE(helper.start(VKMHelperObject::isHelperRunning));
 
   auto* p = panel<VKMStatusbarCompactviewGPU>(true);
   module.publish({});  // no sample yet
@@ -274,8 +296,51 @@ TEST_F(GPUPanels, CompactPanelSaysNoneWasFoundOnceTheTableIsKnownEmpty) {
   p->updateView();
   EXPECT_FALSE(p->helperMissingView());
   EXPECT_EQ(p->viewsDico().size(), 2);
-  helper.terminate();
-  helper.waitForFinished(tvtest::kPatienceMs);
+}
+
+// Started before its helper, the panel's prompt follows the helper from one
+// refresh to the next: no restart needed, whatever it said when it was made.
+TEST_F(GPUPanels, CompactPanelPromptFollowsAHelperStartedAfterIt) {
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  ASSERT_FALSE(VKMHelperObject::isHelperRunning());
+  auto* p = panel<VKMStatusbarCompactviewGPU>(true);
+  module.publish({});  // no sample yet
+  p->updateView();
+  ASSERT_TRUE(p->helperMissingView());
+  const auto refreshedUntil = [&](const char* text) {
+    return tvtest::waitFor([&] {
+      p->updateView();
+      return prompt(p) == QLatin1String(text);
+    });
+  };
+  EXPECT_TRUE(refreshedUntil("Helper Not Running!")) << prompt(p).toStdString();
+
+  tvtest::SensorHelper helper;
+  ASSERT_TRUE(helper.start(VKMHelperObject::isHelperRunning));
+  EXPECT_TRUE(refreshedUntil("Contacting Helper")) << prompt(p).toStdString();
+  // A sample found no graphics device.
+  module.publish(VKMModuleModelGPU::modelDataFor({}, QString(), 0));
+  EXPECT_TRUE(refreshedUntil("No Sensors Found")) << prompt(p).toStdString();
+
+  helper.stop();
+  EXPECT_TRUE(refreshedUntil("Helper Not Running!")) << prompt(p).toStdString();
+}
+
+// The prompt's own button asks the helper, and its title says the answer
+// without waiting for the panel's next refresh.
+TEST_F(GPUPanels, ThePromptsButtonSaysTheHelpersAnswer) {
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  auto* p = panel<VKMStatusbarCompactviewGPU>(true);
+  module.publish(VKMModuleModelGPU::modelDataFor({}, QString(), 0));
+  p->updateView();
+  ASSERT_TRUE(p->helperMissingView());
+  ASSERT_TRUE(tvtest::waitFor([&] { return prompt(p) == QLatin1String("Helper Not Running!"); }))
+      << prompt(p).toStdString();
+  tvtest::SensorHelper helper;
+  ASSERT_TRUE(helper.start(VKMHelperObject::isHelperRunning));
+  p->helperMissingView()->btnHelperNotRunning()->click();
+  EXPECT_TRUE(tvtest::waitFor([&] { return prompt(p) == QLatin1String("No Sensors Found"); }))
+      << prompt(p).toStdString();
 }
 
 TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {

@@ -27,8 +27,25 @@
 #include <memory>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+
+// Folders the system takes no watch of, as when the user's inotify watches
+// are used up (`max_user_watches`): inotify_add_watch answers ENOSPC for
+// them while a test sets them.
+namespace refusedWatches {
+QStringList paths;
+}  // namespace refusedWatches
+
+extern "C" int inotify_add_watch(int fd, const char* path, uint32_t mask) noexcept {
+  static auto* system = reinterpret_cast<int (*)(int, const char*, uint32_t)>(::dlsym(RTLD_NEXT, "inotify_add_watch"));
+  if (path && refusedWatches::paths.contains(QFile::decodeName(path))) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return system(fd, path, mask);
+}
 
 namespace {
 
@@ -597,6 +614,93 @@ TEST_F(SettingsFile, AStartWhereNothingCanBeSavedSaysWhatIsTrueOnce) {
   EXPECT_EQ(lines.filter(suite()).size(), 1) << lines.join('\n').toStdString();
 }
 
+// Started on a file it could not read, with nothing savable (Go On over a
+// typo on a full disk), the application held its start's own writes and the
+// user's, each over nothing read; the user then mended the file by hand, and
+// the next write put the values held over the mended ones. The mend stands,
+// and one line says the changes held were dropped.
+TEST_F(SettingsFile, ChangesHeldBeforeTheFileWasReadYieldToAMendByHand) {
+  tvtest::writeFile(suite(), typoIn(usersSettings()));
+  tv::ManualClock clock;  // the guard looks at the file when the test says
+  tvtest::ScopedClock use(clock);
+  auto app = std::make_unique<HostApplication>();
+  {
+    tvtest::FileSizeLimit full(16);
+    ASSERT_TRUE(app->start({}));
+    app->preferences()->intervalUpdate()->setValue(7);
+  }
+  ASSERT_TRUE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+  QVariantMap mended = usersSettings();
+  mended.insert("vkmSlideInterval", qint64(5));
+  tvtest::LogCapture log;
+  ASSERT_TRUE(tv::plist::writeFile(suite(), mended));
+  app->settingsGuard()->check();
+  EXPECT_FALSE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideInterval"), QVariant(qint64(5)));
+  // A change after the mend is saved beside it; quitting writes nothing over it.
+  app->preferences()->windowOpacity()->setValue(70);
+  EXPECT_EQ(stored("vkmSlideOpacity"), QVariant(qint64(70)));
+  app.reset();
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(5)));
+  EXPECT_EQ(stored(vkmhost::kLastLaunchDate), mended.value(vkmhost::kLastLaunchDate));
+  EXPECT_EQ(stored("com.brantholm.vkmCPU"), mended.value("com.brantholm.vkmCPU"));
+  EXPECT_TRUE(kept().isEmpty()) << "the mended file is no file to keep beside";
+  EXPECT_EQ(log.lines().filter("dropped").size(), 1) << log.lines().join('\n').toStdString();
+}
+
+// On a folder where nothing can be saved, Quit asked at every quit that
+// changes would be lost, though the user had changed nothing: only the
+// start's own bookkeeping (its launch date, the first-launch flag) was held.
+// It asks only while a change of the user's is held; the start's own is
+// dropped without a word but one log line.
+TEST_F(SettingsFile, QuitAsksOfTheUsersChangesOnly) {
+  using Change = std::function<void(HostApplication&)>;
+  struct Case {
+    const char* what;
+    bool fileAtStart;
+    Change change;  // the user's, while nothing can be saved
+    bool asks;
+  };
+  const Case cases[] = {
+      {"nothing changed", true, [](HostApplication&) {}, false},
+      {"nothing changed, no file yet", false, [](HostApplication&) {}, false},
+      {"a preference", true, [](HostApplication& a) { a.preferences()->intervalUpdate()->setValue(9); }, true},
+      {"a preference, no file yet", false, [](HostApplication& a) { a.preferences()->intervalUpdate()->setValue(9); },
+       true},
+      {"a module setting", true,
+       [](HostApplication&) {
+         VKMPreferencesForModules::standardUserDefaults()->setObject(false, "showGraph", "com.brantholm.vkmCPU");
+       },
+       true},
+      {"a setting the start held, changed since", true,
+       [](HostApplication&) { VKMUserDefaults::updateThePrefDicoWithDouble(1.7e9, vkmhost::kLastLaunchDate); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::TempHome fresh;  // and a store of its own, holding nothing
+    if (c.fileAtStart) tv::plist::writeFile(suite(), usersSettings());
+    const QByteArray before = tvtest::readFile(suite());
+    tv::AlertPresenter::setRecording(true);
+    tv::AlertPresenter::setRecordedAnswer(1);  // Quit Without Saving, where it asks
+    auto app = std::make_unique<HostApplication>();
+    tvtest::FileSizeLimit full(16);
+    ASSERT_TRUE(app->start({}));
+    tvtest::settle();
+    ASSERT_TRUE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges()) << "the start's own writes";
+    c.change(*app);
+    tvtest::settle();
+    tvtest::LogCapture log;
+    app->mainController()->actionQuit(nullptr);
+    EXPECT_EQ(saidWith("If Tally Vane quits now"), c.asks ? 1 : 0);
+    app.reset();
+    EXPECT_EQ(tvtest::readFile(suite()), before) << "nothing saved";
+    EXPECT_EQ(log.lines().filter("Quitting without the changes held").size(), c.asks ? 1 : 0)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.lines().filter("what the start wrote of its own").size(), c.asks ? 0 : 1)
+        << log.lines().join('\n').toStdString();
+  }
+}
+
 // Quit dropped changes held that could not be written with only a log line,
 // though the window had promised to save them. The Quit item asks first:
 // Try Again, Quit Without Saving, or Cancel. A logout or a kill does not ask.
@@ -644,4 +748,120 @@ TEST_F(SettingsFile, QuitAsksWhileChangesHeldCannotBeSaved) {
   full.reset();
   EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(9)));
   EXPECT_EQ(log.lines().filter("Quitting without the changes held").size(), 1) << log.lines().join('\n').toStdString();
+}
+
+namespace {
+
+// Refuses watches of `paths` while alive.
+struct RefusedWatches {
+  explicit RefusedWatches(const QStringList& paths) { refusedWatches::paths = paths; }
+  ~RefusedWatches() { refusedWatches::paths.clear(); }
+  RefusedWatches(const RefusedWatches&) = delete;
+  RefusedWatches& operator=(const RefusedWatches&) = delete;
+};
+
+}  // namespace
+
+// Where the settings folder (or the one above) could not be watched (the
+// user's inotify watches used up), the guard took each look for a watch to
+// renew, looked again after every write and wrote again: a write every
+// 0.3 s on a full disk, for good. A change held is tried again on the
+// bounded schedule of a lock held elsewhere, and the log says once that
+// changes by other hands go unseen.
+TEST_F(SettingsFile, WithoutAWatchAHeldChangeIsTriedAFewTimesOnly) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tv::ManualClock clock;  // the guard's looks and tries come when the test says
+  tvtest::ScopedClock use(clock);
+  struct Case {
+    const char* what;
+    QStringList refused;
+  };
+  const Case cases[] = {
+      {"the settings folder", {folder()}},
+      {"the folder above it", {QFileInfo(folder()).path()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritesTried tried(folder());  // its own watch, before the refusal
+    tvtest::LogCapture log;
+    RefusedWatches refused(c.refused);
+    auto app = std::make_unique<HostApplication>();
+    int atStart = 0;
+    {
+      tvtest::FileSizeLimit full(16);
+      ASSERT_TRUE(app->start({}));
+      app->preferences()->intervalUpdate()->setValue(9);
+      tvtest::settle();
+      atStart = tried.count();
+      // Thirty seconds idle.
+      const auto idle = [&] {
+        for (int i = 0; i < 100; ++i) {
+          tvtest::settle(2);
+          clock.advance(0.3);
+        }
+        tvtest::settle();
+      };
+      idle();
+      EXPECT_LE(tried.count() - atStart, 8) << "writes tried in 30 s idle";
+      EXPECT_GE(tried.count() - atStart, 1) << "the change held is tried again";
+      // The last try of the schedule is due a little past half a minute.
+      idle();
+      const int tries = tried.count();
+      idle();
+      EXPECT_EQ(tried.count(), tries) << "no try past the last of the schedule";
+    }
+    EXPECT_EQ(log.lines().filter("not seen until").size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideInterval"), QVariant(qint64(9)));
+    // Then at the next change, once it can be written.
+    app->preferences()->windowOpacity()->setValue(70);
+    EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(9)));
+    app.reset();
+    tv::plist::writeFile(suite(), usersSettings());
+    tv::AlertPresenter::setRecording(true);
+  }
+}
+
+// The tries for a lock held elsewhere counted the start's own five or six
+// writes: they were used up about 18 s after the start, and the user was
+// told at once. Counted per change held, they cover half a minute: a lock
+// let go within a few seconds goes unsaid, one let go after 20 s sees the
+// change saved.
+TEST_F(SettingsFile, ALockHeldAtStartIsWaitedOutForHalfAMinute) {
+  struct Case {
+    const char* what;
+    double heldSeconds;
+    bool said;
+  };
+  const Case cases[] = {
+      {"let go after 2.5 s", 2.5, false},
+      {"let go after 20 s", 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tv::plist::writeFile(suite(), usersSettings());
+    tv::ManualClock clock;
+    tvtest::ScopedClock use(clock);
+    auto app = std::make_unique<HostApplication>();
+    {
+      tvtest::LockHolder other(suite() + ".lock");
+      ASSERT_TRUE(other.holds());
+      ASSERT_TRUE(app->start({}));
+      app->preferences()->intervalUpdate()->setValue(9);
+      ASSERT_TRUE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+      for (double t = 0; t < c.heldSeconds; t += 0.25) {
+        tvtest::settle(2);
+        clock.advance(0.25);
+      }
+      tvtest::settle();
+    }
+    for (int i = 0; i < 160 && stored("vkmSlideInterval") != QVariant(qint64(9)); ++i) {
+      tvtest::settle(2);
+      clock.advance(0.25);
+    }
+    EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(9))) << "saved once the lock is free";
+    EXPECT_FALSE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
+    EXPECT_EQ(titled("Tally Vane cannot save its settings"), c.said ? 1 : 0);
+    app.reset();
+    tv::AlertPresenter::setRecording(true);
+  }
 }

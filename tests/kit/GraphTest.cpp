@@ -332,9 +332,27 @@ TEST(GraphBar, NarrowAndResizedGraphs) {
   EXPECT_DOUBLE_EQ(g.data.arrayToDisplay()[299].y(), 0);
 }
 
-// One sample is no history (no line for an area, a lone bar at the edge of a
-// bar graph): every kind of history graph shows nothing until its source holds
-// two samples, and a reset history starts over.
+// The battery's charge history takes a sample every ten minutes: its first
+// one shows at once, as one bar at the right, and so does the first after the
+// history started over.
+TEST(GraphBar, TheFirstSampleIsABar) {
+  BarFixture f(254);  // q = 50: the newest bar at x 250
+  EXPECT_FALSE(painted(pixelAt(render(&f.graph), 251, 10))) << "no sample";
+  f.data.addNewValue(100);
+  QImage img = render(&f.graph);
+  EXPECT_TRUE(painted(pixelAt(img, 251, 10)));
+  EXPECT_TRUE(painted(pixelAt(img, 251, 55)));
+  EXPECT_FALSE(painted(pixelAt(img, 246, 10))) << "only one";
+  f.graph.setFrame(QRectF(0, 0, 299, 60));  // a new width starts the history over
+  f.data.addNewValue(100);
+  img = render(&f.graph);
+  EXPECT_TRUE(painted(pixelAt(img, 296, 10)));  // q = 59: x 295
+  EXPECT_FALSE(painted(pixelAt(img, 291, 10)));
+}
+
+// One sample is no history (no line for an area): the line graphs show
+// nothing until their source holds two samples, and a reset history starts
+// over. A bar graph draws a bar per sample (below).
 TEST(Graph, NothingShowsBeforeTwoSamples) {
   struct Kind {
     const char* name;
@@ -365,11 +383,6 @@ TEST(Graph, NothingShowsBeforeTwoSamples) {
     graph->setGraphColor2(Qt::blue);
     kinds.push_back({"second series", std::shared_ptr<QWidget>(graph, graph.get()),
                      [data](float v) { data->addNewValue2(v); }, [data] { data->initArrays(); }});
-  }
-  {
-    auto f = std::make_shared<BarFixture>(254);
-    kinds.push_back({"bars", std::shared_ptr<QWidget>(f, &f->graph), [f](float v) { f->data.addNewValue(v); },
-                     [f] { f->graph.setFrame(QRectF(0, 0, 299, 60)); }});
   }
   {
     auto buffers = std::make_shared<VKMGraphArraysMultiple>();

@@ -121,6 +121,27 @@ TEST(Controls, AMatrixActsOnUserClicksOnlyAndCanSelectNoCell) {
   EXPECT_FALSE(matrix.cellAtRow(0, 0)->isChecked());
 }
 
+// Showing a stored value in a radio matrix: the cell with its tag alone, or
+// no cell for a value none stands for, whichever cell was on before.
+TEST(Controls, SelectingOnlyTheCellWithATagTurnsTheOthersOff) {
+  const struct {
+    int before;  // row on first, -1 none
+    qint64 tag;
+    int after;
+  } cases[] = {{0, 2, 1}, {1, 2, 1}, {1, 5, 0}, {0, 7, -1}, {1, 7, -1}, {-1, 7, -1}, {-1, 2, 1}};
+  for (const auto& c : cases) {
+    tv::Matrix matrix(QRectF(0, 0, 150, 40), 2, 1);
+    vkm::setCellTag(matrix.cellAtRow(0, 0), 5);
+    vkm::setCellTag(matrix.cellAtRow(1, 0), 2);
+    if (c.before >= 0) matrix.selectCellAtRow(c.before, 0);
+    vkm::selectOnlyCellWithTag(&matrix, c.tag);
+    EXPECT_EQ(matrix.selectedRow(), c.after) << c.before << " then tag " << c.tag;
+    EXPECT_EQ(matrix.cellAtRow(0, 0)->isChecked(), c.after == 0) << c.before << " then tag " << c.tag;
+    EXPECT_EQ(matrix.cellAtRow(1, 0)->isChecked(), c.after == 1) << c.before << " then tag " << c.tag;
+  }
+  vkm::selectOnlyCellWithTag(nullptr, 1);  // no matrix: nothing to do
+}
+
 TEST(Controls, CopyFieldCopiesOnItsMenuAndIgnoresPlainClicks) {
   auto field = make<VKMTextFieldCopy>("VKMTextFieldCopyKVT");
   ASSERT_NE(field, nullptr);
@@ -353,6 +374,63 @@ TEST(Controls, WheelGoesToTheEnclosingViewWhileScrollingIsOff) {
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(scroll->viewport(), &wheel);
   EXPECT_EQ(outer.wheels, 1);
+}
+
+// The combined window as tall as the screen: the wheel over a panel that has
+// nothing to scroll (inside a plain view, or inside another scroll view that
+// has nothing to scroll either) scrolls the window's own scroll view, and
+// once that one is at its end goes on to what encloses it.
+TEST(Controls, WheelGoesUpUntilAViewScrolls) {
+  for (const bool middleScrolls : {false, true}) {
+    SCOPED_TRACE(middleScrolls ? "inside a scroll view with nothing to scroll" : "inside a plain view");
+    WheelCatcher window;
+    window.resize(300, 200);
+    auto* outer = new VKMCombinedScrollView(&window);
+    outer->setGeometry(0, 0, 300, 200);
+    auto* page = new QWidget;
+    page->resize(300, 600);
+    outer->setDocumentView(page);
+    QWidget* middle = nullptr;
+    VKMCombinedScrollView* middleScroll = nullptr;
+    if (middleScrolls) {
+      middleScroll = new VKMCombinedScrollView(page);
+      middleScroll->setGeometry(0, 0, 300, 200);
+      auto* middleDocument = new QWidget;
+      middleDocument->resize(300, 200);
+      middleScroll->setDocumentView(middleDocument);
+      middle = middleDocument;
+    } else {
+      middle = new QWidget(page);
+      middle->setGeometry(0, 0, 300, 200);
+    }
+    auto* inner = new VKMCombinedScrollView(middle);
+    inner->setGeometry(0, 0, 300, 200);
+    auto* panel = new QWidget;
+    panel->resize(300, 200);
+    inner->setDocumentView(panel);
+    window.show();
+    for (VKMCombinedScrollView* v : {outer, middleScroll, inner})
+      if (v) v->boundsDidChange(v);
+    ASSERT_TRUE(outer->bouncingEnabled());
+    ASSERT_FALSE(inner->bouncingEnabled());
+    if (middleScroll) ASSERT_FALSE(middleScroll->bouncingEnabled());
+
+    const auto wheelOverThePanel = [&] {
+      const QPointF global = inner->viewport()->mapToGlobal(QPointF(20, 20));
+      QWheelEvent wheel(QPointF(20, 20), global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(inner->viewport(), &wheel);
+    };
+    QScrollBar* bar = outer->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    wheelOverThePanel();
+    EXPECT_GT(bar->value(), 0) << "the window's scroll view moved";
+    EXPECT_EQ(window.wheels, 0) << "and took the wheel";
+    bar->setValue(bar->maximum());
+    wheelOverThePanel();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(window.wheels, 1) << "at its end the wheel goes on up";
+  }
 }
 
 TEST(Controls, ClipViewRefusesScrollingDuringALiveResize) {

@@ -261,6 +261,31 @@ TEST_F(MemoryAlerts, TheChildFillsTheCappedBlockAndTheReportFollows3SecondsAfter
   EXPECT_FALSE(pane->isCleaningOnGoing());
 }
 
+// The report is the change of the free figure: when the reading after the
+// clean-up fails there is no figure to give, and the clean-up still ends.
+TEST_F(MemoryAlerts, NoReportWhenTheReadingAfterTheCleanUpFails) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakReading;
+  };
+  const Case cases[] = {
+      {"meminfo gone", [&] { QFile::remove(proc.root() + "/meminfo"); }},
+      {"no free figure", [&] { tvtest::writeFile(proc.root() + "/meminfo", "MemTotal: 1048576 kB\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    writeMemInfo(proc.root(), 100);
+    pane->cleanMemoryFromButton();
+    ASSERT_TRUE(pane->isCleaningOnGoing());
+    ASSERT_TRUE(tvtest::waitFor([&] { return !pane->isBlockHeld(); }));
+    c.breakReading();
+    clock.advance(3.1);
+    EXPECT_EQ(fresh(), QStringList());
+    EXPECT_FALSE(pane->isCleaningOnGoing());
+  }
+}
+
 TEST_F(MemoryAlerts, EndsAtOnceWhenNothingCanBeWritten) {
   // A cleaner that logs its start and writes nothing.
   const QString logging = home.path() + "/logging-cleaner.sh";

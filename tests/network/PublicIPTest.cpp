@@ -169,4 +169,19 @@ TEST_F(PublicIP, AWidgetReadsTheHostsFile) {
   EXPECT_FALSE(host.isWidgetBS());
 }
 
+// A write of the address file that failed gave the file's path twice
+// ("cannot write P: cannot write P: File too large"): once.
+TEST_F(PublicIP, AFailedWriteOfTheFileNamesItOnce) {
+  const QString path = VKMModuleModelNET::urlPathToPreferencesNET();
+  ASSERT_FALSE(path.isEmpty());
+  tvtest::LogCapture log;
+  {
+    tvtest::FileSizeLimit full(16);
+    model->setIPFromMain(QStringLiteral("203.0.113.7"));
+  }
+  const QStringList lines = log.lines().filter(QStringLiteral("Network:"));
+  ASSERT_EQ(lines.size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_EQ(lines[0].count(path), 1) << lines[0].toStdString();
+}
+
 }  // namespace

@@ -32,8 +32,12 @@ TEST(Process, TheExtensionPointComesFromTheInfoPlist) {
   // (a test executable has no Info.plist).
   tv::process::setExtensionPointIdentifier("com.example.point");
   EXPECT_EQ(tv::process::extensionPointIdentifier(), "com.example.point");
+  EXPECT_FALSE(tv::process::isWidgetExtension()) << "another extension is no widget";
+  tv::process::setExtensionPointIdentifier("com.apple.widgetkit-extension");
+  EXPECT_TRUE(tv::process::isWidgetExtension());
   tv::process::setExtensionPointIdentifier({});
   EXPECT_EQ(tv::process::extensionPointIdentifier(), QString());
+  EXPECT_FALSE(tv::process::isWidgetExtension());
 }
 
 // A delayed, detached start passes a path full of shell characters and its

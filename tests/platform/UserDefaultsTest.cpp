@@ -1,3 +1,4 @@
+#include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/support/BinaryPlist.h"
@@ -564,6 +565,61 @@ TEST_F(UserDefaultsTest, AHeldChangeYieldsToANewerSaveOfItsSettingAndCarriesNoOt
   }
 }
 
+// A change held before the file was ever read took the first value read as
+// the one it was held over: the start's own writes, held while the file
+// could not be read, then replaced the settings the user mended by hand
+// (`top` 5 became the 2 held). Held with no value read, it yields to what a
+// readable file holds, and one line says so.
+TEST_F(UserDefaultsTest, AChangeHeldBeforeTheFileWasEverReadYieldsToAMend) {
+  const QString mod = QStringLiteral("com.example.module");
+  const QVariantMap mended{{"top", qint64(5)}, {mod, QVariantMap{{"showGraph", qint64(1)}}}};
+  struct Case {
+    const char* what;
+    QByteArray atStart;  // the file as the process starts
+    bool noDescriptors;  // nothing can be opened while it starts (else the disk is full)
+  };
+  const Case cases[] = {
+      {"a file that cannot be parsed, on a full disk",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>top</key><integer>1</integer>", false},
+      {"a file that cannot be opened", tv::plist::toXml(QVariantMap{{"top", qint64(1)}}), true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString suite = QFileInfo(path()).path() + "/unread-" + QString::number(index++) + ".plist";
+    tvtest::writeFile(suite, c.atStart);
+    tv::UserDefaults d(suite);
+    d.setKeepsMalformedFileAside(true);
+    d.setHoldsUnsavedChanges(true);
+    {
+      std::optional<tvtest::NoFreeDescriptors> closed;
+      std::optional<tvtest::FileSizeLimit> full;
+      if (c.noDescriptors)
+        closed.emplace();
+      else
+        full.emplace(16);
+      // What a start writes: a top-level setting and a module's.
+      EXPECT_FALSE(d.setObject("top", qint64(2)));
+      EXPECT_FALSE(d.update([&](QVariantMap& m) { m.insert(mod, QVariantMap{{"showGraph", qint64(0)}}); }));
+      EXPECT_EQ(d.object("top"), QVariant(qint64(2))) << "held, in use";
+    }
+    ASSERT_TRUE(d.hasUnsavedChanges());
+    // Mended by hand.
+    ASSERT_TRUE(tv::plist::writeFile(suite, mended));
+
+    tvtest::LogCapture log;
+    EXPECT_EQ(d.dictionaryRepresentation(), mended) << "read";
+    EXPECT_FALSE(d.hasUnsavedChanges());
+    ASSERT_TRUE(d.setObject("other", qint64(3))) << d.lastWriteError().toStdString();
+    QVariantMap after = mended;
+    after.insert("other", qint64(3));
+    EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value, after)) << "written";
+    const QStringList said = log.lines().filter("dropped");
+    ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("top") && said[0].contains("showGraph")) << said[0].toStdString();
+  }
+}
+
 // The lock was taken by a `flock` without bound: a writer waited for good
 // behind a stopped editor or a script that held it. A write waits for it a
 // bounded time, then fails and says who holds it; a store that holds
@@ -605,6 +661,37 @@ TEST_F(UserDefaultsTest, AWriteWaitsForAnotherProcesssLockABoundedTime) {
   EXPECT_FALSE(d.hasUnsavedChanges());
   EXPECT_EQ(tv::plist::readFile(path()).value.toMap().value("a"), QVariant(qint64(2)));
   d.setWriteObserver({});
+}
+
+// One lock held elsewhere was logged twice when the second failure named
+// its holder otherwise (another process took it over, or the system did
+// not tell it that time): one failure, one line, until a write works.
+TEST_F(UserDefaultsTest, ALockHeldElsewhereIsLoggedOnceWhoeverHoldsIt) {
+  tv::UserDefaults d(path());
+  ASSERT_TRUE(d.setObject("a", qint64(1)));
+  d.setHoldsUnsavedChanges(true);
+  d.setLockPatience(50);
+  tvtest::LogCapture log;
+  const auto lines = [&] { return log.lines().filter("Cannot write").size(); };
+  QStringList holders;
+  for (int i = 0; i < 2; ++i) {
+    tvtest::LockHolder other(path() + ".lock");
+    ASSERT_TRUE(other.holds());
+    EXPECT_FALSE(d.setObject("a", qint64(2 + i)));
+    QString holder;
+    ASSERT_TRUE(d.lastWriteFoundLockBusy(&holder));
+    holders << holder;
+  }
+  EXPECT_NE(holders[0], holders[1]) << "two holders, one after the other";
+  EXPECT_EQ(lines(), 1) << log.lines().join('\n').toStdString();
+  ASSERT_TRUE(d.update([](QVariantMap&) {}));
+  {
+    tvtest::LockHolder other(path() + ".lock");
+    ASSERT_TRUE(other.holds());
+    EXPECT_FALSE(d.setObject("a", qint64(5)));
+  }
+  EXPECT_EQ(lines(), 2) << "said again after a write that worked";
+  d.setLockPatience(tv::UserDefaults::kDefaultLockPatienceMs);
 }
 
 // A `.lock` that could not be used let writers run unlocked: two of them
@@ -889,6 +976,13 @@ extern "C" int unlink(const char* name) noexcept {
   return nameCalls::run({"unlink", name, nullptr, 0}, [&] { return system(name); });
 }
 
+extern "C" int fdatasync(int fd) noexcept {
+  static auto* system = nameCalls::real<int(int)>("fdatasync");
+  if (nameCalls::inHook || (!nameCalls::instead && !nameCalls::after)) return system(fd);
+  const QByteArray name = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget());
+  return nameCalls::run({"fdatasync", name.constData(), nullptr, 0}, [&] { return system(fd); });
+}
+
 extern "C" int flock(int fd, int operation) noexcept {
   static auto* system = nameCalls::real<int(int, int)>("flock");
   if (nameCalls::inHook || (!nameCalls::instead && !nameCalls::after)) return system(fd, operation);
@@ -906,6 +1000,51 @@ std::optional<int> lacking(int error) {
 }
 
 }  // namespace
+
+// The last steps of a plain write, each failing as the system may make it
+// fail: the new file's flush to disk, its lock (unlocked, a sweep could take
+// it for a killed writer's: its result was ignored, and the write went on
+// unlocked), its rename in (another file system, a busy name, the disk).
+// Nothing changes, the change is held, and the failure is said once.
+TEST_F(UserDefaultsTest, AWriteThatFailsAtItsLastStepsChangesNothingAndHoldsTheChange) {
+  struct Case {
+    const char* call;
+    int error;
+  };
+  const Case cases[] = {
+      {"fdatasync", EIO}, {"flock", ENOLCK}, {"rename", EXDEV}, {"rename", EBUSY}, {"rename", EIO},
+  };
+  const QString folder = QFileInfo(path()).path();
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + std::strerror(c.error));
+    const QString suite = folder + "/last-" + QString::number(index++) + ".plist";
+    tv::UserDefaults d(suite);
+    d.setHoldsUnsavedChanges(true);
+    ASSERT_TRUE(d.setObject("a", qint64(1)));
+    const QByteArray before = tvtest::readFile(suite);
+    tvtest::LogCapture log;
+    {
+      nameCalls::Scope scope;
+      nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+        if (std::strcmp(call.what, c.call) != 0 || !QByteArray(call.from).contains(".writing-")) return std::nullopt;
+        if (std::strcmp(call.what, "flock") == 0 && call.flags != LOCK_EX) return std::nullopt;
+        return lacking(c.error);
+      };
+      EXPECT_FALSE(d.setObject("b", qint64(2)));
+      EXPECT_FALSE(d.update([](QVariantMap&) {})) << "tried again";
+    }
+    EXPECT_EQ(d.lastWriteErrorCode(), c.error);
+    EXPECT_TRUE(d.lastWriteError().contains(tv::errorText(c.error))) << d.lastWriteError().toStdString();
+    EXPECT_EQ(tvtest::readFile(suite), before) << "nothing changed";
+    EXPECT_TRUE(leftovers(suite).isEmpty());
+    EXPECT_TRUE(d.hasUnsavedChanges());
+    EXPECT_EQ(d.object("b"), QVariant(qint64(2))) << "the change held is in use";
+    EXPECT_EQ(log.lines().filter("Cannot write").size(), 1) << log.lines().join('\n').toStdString();
+    ASSERT_TRUE(d.update([](QVariantMap&) {})) << d.lastWriteError().toStdString();
+    EXPECT_EQ(tv::plist::readFile(suite).value.toMap().value("b"), QVariant(qint64(2)));
+  }
+}
 
 // The store took the file's signature from its name after its rename: a
 // file saved by hand over it in that moment passed for its own write, was
@@ -1051,14 +1190,36 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyStepOfKeepingAFileAsideLosesNothing) 
       // The next start: a read sweeps what the writer left. A writer killed
       // after its last step left nothing to find: its write is whole.
       const bool leftBehind = !leftovers(suite).isEmpty();
+      // Without second names, killed between the new file's kept name and
+      // the trade: the settings it was writing are under a kept name.
+      bool writtenUnderKeptName = false;
+      for (const QString& name : QDir(folder).entryList({QFileInfo(suite).fileName() + ".corrupt-*"}, QDir::Files))
+        writtenUnderKeptName = writtenUnderKeptName ||
+                               tv::plist::equal(tv::plist::readFile(folder + "/" + name).value, QVariantMap{{"k", true}});
       tv::UserDefaults next(suite);
-      const tv::UserDefaults::FileStatus status2 = next.fileStatus();
+      tv::UserDefaults::FileStatus status2;
+      {
+        // On the same file system.
+        nameCalls::Scope scope;
+        nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+          if (!c.exchange && std::strcmp(call.what, "renameat2") == 0 && call.flags & RENAME_EXCHANGE)
+            return lacking(EINVAL);
+          if (!c.links && std::strcmp(call.what, "linkat") == 0) return lacking(EPERM);
+          return std::nullopt;
+        };
+        status2 = next.fileStatus();
+      }
+      // Where names can be traded, the next start makes the trade.
+      if (writtenUnderKeptName && c.exchange) {
+        EXPECT_EQ(status2, tv::UserDefaults::FileStatus::Ok) << "the settings the write left under a kept name";
+        EXPECT_FALSE(next.lastKeptFile().isEmpty()) << "and what it replaced is said, as a kept file";
+      }
       const QStringList holding = namesHolding(suite, bad);
       EXPECT_FALSE(holding.isEmpty()) << "the next start's sweep removed it";
       if (holding.isEmpty()) continue;
       if (status2 == tv::UserDefaults::FileStatus::Ok) {
         // Read, and what it replaced is kept: found, it is named.
-        if (leftBehind) {
+        if (leftBehind || writtenUnderKeptName) {
           EXPECT_EQ(next.lastKeptFile(), folder + "/" + holding.value(0)) << "what was kept is said";
         }
         EXPECT_TRUE(tv::plist::equal(next.dictionaryRepresentation(), QVariantMap{{"k", true}}));
@@ -1124,7 +1285,10 @@ TEST_F(UserDefaultsTest, AWriteOutlivesASweepBeforeItLocksItsFile) {
 // name taken, say) traded back, and where that failed too, left the
 // unreadable file under the writer's temporary name for the sweep, the new
 // file in its place. A write that fails at any step changes nothing (the
-// file in place, no name given, nothing left); one that works keeps it.
+// file in place, no name given, nothing left); one that works keeps it. A
+// save by hand the trade took out of place, whose rename to a kept name
+// failed, stayed under the writer's temporary name for the sweep while the
+// write said it worked: it is kept, or back in place and the write fails.
 TEST_F(UserDefaultsTest, AKeepingWriteThatFailsAtAnyStepLosesNothing) {
   const QString folder = QFileInfo(path()).path();
   QDir().mkpath(folder);
@@ -1133,14 +1297,18 @@ TEST_F(UserDefaultsTest, AKeepingWriteThatFailsAtAnyStepLosesNothing) {
     const char* name;
     const char* call;  // the call that fails with EIO: every one after the first trade, when none
     bool exchange, links;
+    bool handSave = false;  // a save by hand the moment the kept name is given
+    bool noLinkAfterTrade = false;  // no second name after the trade either
   };
   const Case cases[] = {
       {"the kept name cannot be given", "linkat", true, true},
       {"the trade of names fails", "renameat2", true, true},
       {"the new file cannot be renamed in", "rename", false, true},
       {"the kept name's trade fails, without second names", "renameat2", true, false},
-      {"every rename after the trade fails", nullptr, true, true},
+      {"every rename after the trade fails", nullptr, true, true, true},
+      {"every rename but a trade, and every second name, after the trade fails", nullptr, true, true, true, true},
   };
+  const QByteArray byHand = "saved by hand";
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1153,13 +1321,22 @@ TEST_F(UserDefaultsTest, AKeepingWriteThatFailsAtAnyStepLosesNothing) {
     {
       nameCalls::Scope scope;
       bool traded = false;
+      bool saved = false;
+      nameCalls::after = [&](const nameCalls::Call& call, int result) {
+        if (c.handSave && !saved && result == 0 && std::strcmp(call.what, "linkat") == 0 && call.to &&
+            QByteArray(call.to).contains(".corrupt-")) {
+          saved = true;
+          saveByHand(suite, byHand);
+        }
+      };
       nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
         const bool named = std::strcmp(call.what, "renameat2") == 0 || std::strcmp(call.what, "rename") == 0;
         if (!QByteArray(call.from).startsWith(QFile::encodeName(folder))) return std::nullopt;
         if (!c.exchange && named && call.flags & RENAME_EXCHANGE) return lacking(EINVAL);
         if (!c.links && std::strcmp(call.what, "linkat") == 0) return lacking(EPERM);
         if (!c.call) {
-          if (named && traded) return lacking(EIO);
+          if (traded && c.noLinkAfterTrade && std::strcmp(call.what, "linkat") == 0) return lacking(EIO);
+          if (named && traded && !(c.noLinkAfterTrade && call.flags & RENAME_EXCHANGE)) return lacking(EIO);
           traded = traded || (named && call.flags & RENAME_EXCHANGE);
           return std::nullopt;
         }
@@ -1170,6 +1347,22 @@ TEST_F(UserDefaultsTest, AKeepingWriteThatFailsAtAnyStepLosesNothing) {
     }
     EXPECT_FALSE(namesHolding(suite, bad).isEmpty()) << "the unreadable file is under a name of its own";
     EXPECT_TRUE(leftovers(suite).isEmpty());
+    if (c.handSave) {
+      // The save by hand is kept (said as the kept file), or in place again.
+      const QStringList hand = namesHolding(suite, byHand);
+      ASSERT_EQ(hand.size(), 1) << "the save by hand is lost";
+      EXPECT_EQ(hand[0] == QFileInfo(suite).fileName(), !written);
+      if (written) {
+        EXPECT_EQ(d.lastKeptFile(), folder + "/" + hand[0]);
+      }
+      const QStringList old = namesHolding(suite, bad);
+      EXPECT_EQ(old.size(), 1);
+      EXPECT_NE(old.value(0), QFileInfo(suite).fileName());
+      if (!written) {
+        EXPECT_TRUE(d.lastWriteError().contains(QString::fromLocal8Bit(strerror(EIO))));
+      }
+      continue;
+    }
     if (written) {
       EXPECT_EQ(namesHolding(suite, bad), QStringList{QFileInfo(d.lastKeptFile()).fileName()});
       continue;

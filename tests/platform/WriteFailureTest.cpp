@@ -92,7 +92,7 @@ TEST_F(WriteFailureTest, AFailedWriteIsJudgedByWhatHelps) {
       if (!c.setUp()) ::_exit(2);
       tv::UserDefaults in(path());
       if (in.setObject("b", qint64(2))) return false;
-      const tv::WriteFailure failure = tv::judgeWriteFailure(in.lastWriteError(), path());
+      const tv::WriteFailure failure = tv::judgeWriteFailure(in.lastWriteErrorCode(), in.lastWriteError(), path());
       fprintf(stderr, "%s: %s\n", c.what, qPrintable(failure.detail));
       return failure.kind == c.kind && !failure.detail.contains(folder());
     });
@@ -107,7 +107,7 @@ TEST_F(WriteFailureTest, AFailedWriteIsJudgedByWhatHelps) {
     tvtest::FileSizeLimit full(16);
     EXPECT_FALSE(d.setObject("c", QString(64, u'c')));
   }
-  const tv::WriteFailure other = tv::judgeWriteFailure(d.lastWriteError(), path());
+  const tv::WriteFailure other = tv::judgeWriteFailure(d.lastWriteErrorCode(), d.lastWriteError(), path());
   EXPECT_EQ(other.kind, tv::WriteFailure::Kind::Other);
   EXPECT_EQ(other.detail, "cannot write test.suite.plist: " + tv::errorText(EFBIG));
   if (ran == 0) GTEST_SKIP() << "no mount namespace of its own here, and root writes where its user may not";
@@ -132,4 +132,34 @@ TEST_F(WriteFailureTest, AFailureIsLoggedOnceHoweverOftenItIsTried) {
     EXPECT_FALSE(d.setObject("d", QString(64, u'd')));
   }
   EXPECT_EQ(lines(), 2) << log.lines().join('\n').toStdString();
+}
+
+// The judgement went by the end of the failure's text, which a path or a
+// message of another wording could end as well: it goes by errno alone.
+TEST(WriteFailure, IsJudgedByTheSystemsNumberNotItsWords) {
+  const QString path = "/home/u/Library/Preferences/a.plist";
+  struct Case {
+    int code;
+    QString error;
+    tv::WriteFailure::Kind kind;
+  };
+  const Case cases[] = {
+      {ENOSPC, "cannot write " + path + ": " + tv::errorText(ENOSPC), tv::WriteFailure::Kind::DiskFull},
+      {ENOSPC, "cannot create a file beside " + path + ": kein Platz", tv::WriteFailure::Kind::DiskFull},
+      {EDQUOT, "cannot write " + path + ": quota", tv::WriteFailure::Kind::QuotaExceeded},
+      {EROFS, "cannot lock " + path + ".lock: " + tv::errorText(EROFS), tv::WriteFailure::Kind::ReadOnlyFileSystem},
+      {EACCES, "cannot write " + path + ": x", tv::WriteFailure::Kind::NotPermitted},
+      {EPERM, "cannot write " + path + ": x", tv::WriteFailure::Kind::NotPermitted},
+      {0, "the settings file cannot be read: " + tv::errorText(EACCES), tv::WriteFailure::Kind::Other},
+      {EIO, "cannot write " + path + ": " + tv::errorText(EIO), tv::WriteFailure::Kind::Other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.toStdString());
+    const tv::WriteFailure failure = tv::judgeWriteFailure(c.code, c.error, path);
+    EXPECT_EQ(failure.kind, c.kind);
+    EXPECT_FALSE(failure.detail.contains(path));
+    // One reason and one help for each kind; the system's words for the rest.
+    EXPECT_EQ(failure.remedy().isEmpty(), c.kind == tv::WriteFailure::Kind::Other);
+    if (c.kind == tv::WriteFailure::Kind::Other) EXPECT_EQ(failure.reason(), failure.detail);
+  }
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/ipc/LocalService.h"
 #include "tests/readings/ReadingsSupport.h"
+#include "tests/support/SensorHelper.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -104,21 +105,9 @@ class HelperTest : public tvtest::HomeTest {
     stopHelper();
     tv::Clock::setCurrent(nullptr);
   }
-  static QString helperPath() {
-    return tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper");
-  }
-  void startHelper() {
-    helperProcess.setProgram(helperPath());
-    helperProcess.start();
-    ASSERT_TRUE(helperProcess.waitForStarted(tvtest::kPatienceMs));
-    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
-  }
-  void stopHelper() {
-    if (helperProcess.state() == QProcess::NotRunning) return;
-    ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
-    helperProcess.terminate();
-    helperProcess.waitForFinished(tvtest::kPatienceMs);
-  }
+  static QString helperPath() { return tvtest::SensorHelper::path(); }
+  void startHelper() { ASSERT_TRUE(sensorHelper.start(VKMHelperObject::isHelperRunning)); }
+  void stopHelper() { sensorHelper.stop(); }
   // A refresh of the client, one second after the previous one.
   void tick(VKMXPCRequesterObject& client) {
     clock.advance(1.0);
@@ -128,7 +117,8 @@ class HelperTest : public tvtest::HomeTest {
   static bool isEmptyMap(const QVariant& v) { return v.isValid() && v.toMap().isEmpty(); }
 
   tv::ManualClock clock;
-  QProcess helperProcess;
+  tvtest::SensorHelper sensorHelper;
+  QProcess& helperProcess = sensorHelper.process();
   std::unique_ptr<readings::ScopedEnv> sys, apps;
 };
 

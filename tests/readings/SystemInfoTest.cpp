@@ -182,6 +182,53 @@ TEST_F(SystemInfoTest, AChangeOfProcessorsAnswersNilOnceAndStopsAtTheArraysEnd) 
   EXPECT_TRUE(s.contains(QStringLiteral("loadAverage0")));
 }
 
+// The counts the sample is compared with come from the lines it samples. Where
+// /sys says otherwise (a container's /proc shows 4 processors, /sys the host's
+// 8) or says nothing, the CPU module, which asks for the counts again on each
+// change notice, still gets a sample at every tick.
+TEST_F(SystemInfoTest, ProcessorsAreCountedWhereTheyAreSampled) {
+  struct Case {
+    const char* name;
+    std::vector<int> listed;          // the processors /proc/stat lists
+    std::vector<const char*> removed;  // files gone from /sys/devices/system/cpu
+    qint64 logical;
+    quint32 atLeast;                  // numCPUs
+    const char* lastKey;              // the last running processor's key
+  };
+  const Case cases[] = {
+      {"a container: 4 listed, 8 online", {0, 1, 2, 3}, {}, 4, 8, "userCPUAll3"},
+      {"no online list", {0, 1, 2, 3, 4, 5, 6, 7}, {"online"}, 8, 8, "userCPUAll7"},
+      {"a gap /sys does not show", {0, 1, 2, 4, 5, 6, 7}, {}, 7, 8, "userCPUAll6"},
+      {"neither online nor present", {0, 1, 2, 3}, {"online", "present"}, 4, 4, "userCPUAll3"},
+  };
+  machine("sys-smt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.copy(QStringLiteral("sys-smt"), QStringLiteral("sys"));  // what the last case removed comes back
+    for (const char* file : c.removed) tree.remove(QStringLiteral("sys/devices/system/cpu/") + QLatin1String(file));
+    std::map<int, Counters> cpus;
+    for (int i : c.listed) cpus[i] = {100, 0, 100, 800, 0, 0, 0, 0};
+    stat(cpus);
+    YRSystemInfo info;
+    int posted = 0;
+    QObject anchor;
+    tv::NotificationCenter::defaultCenter().addObserver(&anchor, kVKMCPUNeedUpdateCoreInfo, [&](const tv::Notification&) {
+      ++posted;
+      info.cpuCoresInformation();  // as the CPU module does
+    });
+    EXPECT_EQ(info.cpuCoresInformation().value(QStringLiteral("logicalcpu")).toLongLong(), c.logical);
+    EXPECT_GE(info.numCPUs(), c.atLeast);
+    for (int tick = 1; tick <= 3; ++tick) {
+      for (auto& [cpu, counters] : cpus) counters[0] += 50, counters[3] += 50;
+      stat(cpus);
+      const QVariantMap s = info.cpuData();
+      ASSERT_FALSE(s.isEmpty()) << "tick " << tick;
+      EXPECT_NEAR(f(s, c.lastKey), tick == 1 ? 150.0f / 1100.0f : 0.5f, 1e-6) << "tick " << tick;
+    }
+    EXPECT_EQ(posted, 0);
+  }
+}
+
 TEST_F(SystemInfoTest, ClustersOnlyWhereTheMachineHasThem) {
   machine("sys-arm", "proc-arm");
   std::map<int, Counters> a, b;

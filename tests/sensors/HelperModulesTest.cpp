@@ -17,10 +17,10 @@
 #include "modules/temperature/VKMViewsControllerTEMP.h"
 #include "platform/core/Clock.h"
 #include "tests/sensors/SensorsSupport.h"
+#include "tests/support/SensorHelper.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,10 +34,7 @@ class SensorHelperModules : public tvtest::HomeTest {
     qputenv("TALLYVANE_SYS_ROOT", tvtest::fixture("sensors/sys-hwmon").toUtf8());
     qputenv("TALLYVANE_APPLICATIONS", tvtest::buildDir().toUtf8());
     tv::Clock::setCurrent(&clock);
-    helper.setProgram(tvtest::buildDir() + "/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper");
-    helper.start();
-    ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
-    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
+    ASSERT_TRUE(helper.start(VKMHelperObject::isHelperRunning));
     // Made on the test's clock: the client's spacing counts from its creation.
     client = std::make_unique<VKMXPCRequesterObject>();
     temperature = std::make_unique<sensorstest::Module<VKMModuleControllerTEMP>>(temp::kModuleId, client.get());
@@ -52,11 +49,7 @@ class SensorHelperModules : public tvtest::HomeTest {
     qunsetenv("TALLYVANE_SYS_ROOT");
     qunsetenv("TALLYVANE_APPLICATIONS");
   }
-  void stopHelper() {
-    if (helper.state() == QProcess::NotRunning) return;
-    helper.terminate();
-    helper.waitForFinished(tvtest::kPatienceMs);
-  }
+  void stopHelper() { helper.stop(); }
   // Ticks a second apart until `done` holds for what both modules published.
   bool tickUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 50; ++i) {
@@ -84,7 +77,7 @@ class SensorHelperModules : public tvtest::HomeTest {
   QVariantMap fanData() const { return fans->model()->modelData(); }
 
   tv::ManualClock clock;
-  QProcess helper;
+  tvtest::SensorHelper helper;
   std::unique_ptr<VKMXPCRequesterObject> client;
   std::unique_ptr<sensorstest::Module<VKMModuleControllerTEMP>> temperature;
   std::unique_ptr<sensorstest::Module<VKMModuleControllerFans>> fans;
@@ -151,8 +144,7 @@ TEST_F(SensorHelperModules, AStoppedHelperShowsNoReadingAndThePromptUntilItIsBac
   EXPECT_TRUE(tempPanel->viewsDico().isEmpty());
   EXPECT_EQ(tempItem->gaugeView()->innerColor(), tempItem->colorObject()->statusLabelColor()) << "no reading, no alarm";
 
-  helper.start();
-  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+  ASSERT_TRUE(helper.start({}));
   ASSERT_TRUE(tickUntil([&] { return !tempPanel->viewsDico().isEmpty() && !fanPanel->viewsDico().isEmpty(); }));
   EXPECT_FALSE(tempPanel->helperMissingView());
   EXPECT_EQ(tip(tempItem, "Temperature"), "Temperature: 48°C");
@@ -169,9 +161,7 @@ TEST_F(SensorHelperModules, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
   const QString sys = machine.filePath(QStringLiteral("sys"));
   ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("/class/hwmon")));
   qputenv("TALLYVANE_SYS_ROOT", sys.toUtf8());
-  helper.start();
-  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
-  ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
+  ASSERT_TRUE(helper.start(VKMHelperObject::isHelperRunning));
 
   QWidget window;
   VKMSensorListPanel *tempPanel = nullptr, *fanPanel = nullptr;

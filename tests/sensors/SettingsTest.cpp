@@ -167,7 +167,11 @@ TEST_F(SensorSettings, TheSensorPopUpListsTitlesOnceSortedAndAChoiceMovesTheSele
   EXPECT_EQ(items(popup), (QStringList{"CPU with highest Temperature|MAX_CPU_TEMP_VALUE",
                                        "Sensor with highest Temperature|MAX_TEMP_VALUE", "Board|b:temp1",
                                        "Core|TC1C", "core|TC0C", "Package|TC0P"}));
-  EXPECT_EQ(popup->currentIndex(), -1);  // the stored key is gone
+  // The stored key is gone: the pop-up keeps its own selection, the first
+  // item, and the choice stays as stored for when the sensor comes back.
+  EXPECT_EQ(popup->currentIndex(), 0);
+  EXPECT_EQ(popup->currentText(), "CPU with highest Temperature");
+  EXPECT_EQ(vc->selectedTEMPForMenuBar(), "gone:temp1");
 
   // Choosing a sensor stores it and moves the menu bar on the next refresh.
   popup->setCurrentIndex(2);  // Board
@@ -212,7 +216,11 @@ TEST_F(SensorSettings, TheSensorPopUpsShowTheirChoiceBeforeAndAfterTheFirstReply
   tv::PopUpButton* tempPopUp = temps.views()->popBtnDiskToDisplayInMenuBar;
   tv::PopUpButton* fanPopUp = fanModule.views()->popBtnDiskToDisplayInMenuBar;
   EXPECT_EQ(tempPopUp->currentText(), "CPU with highest Temperature");
-  EXPECT_EQ(fanPopUp->currentIndex(), -1);  // the stored fan has not been seen yet
+  // The stored fan has not been seen yet: the pop-up's own selection, the
+  // first item, with the choice kept.
+  EXPECT_EQ(fanPopUp->currentIndex(), 0);
+  EXPECT_EQ(fanPopUp->currentText(), "Fan with highest rpm");
+  EXPECT_EQ(fanModule.views()->selectedFansForMenuBar(), "nct:fan2");
 
   client.setSensorsTemperatureDictionary(QVariantMap{{"TC0P", temperature("Package", 45)}});
   client.setSensorsFansDictionary(QVariantMap{{"nct:fan1", fan("CPU Fan", 2400, 3000)}, {"nct:fan2", fan("Case Fan", 900, 0)}});

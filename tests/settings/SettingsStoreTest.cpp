@@ -698,7 +698,25 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
   // Where it fails for the folder, the tool runs with mounts of its own
   // (root: nothing mounted outlives it), set up by `mounts` in a shell.
   const QString unshare = QStandardPaths::findExecutable("unshare");
-  const bool canMount = ::geteuid() == 0 && !unshare.isEmpty();
+  // Root may still be refused mounts (a container without the right to
+  // mount): a mount is tried for real, in mounts of its own.
+  const QByteArray folder = QFile::encodeName(QFileInfo(suite).path());
+  QString noMount;
+  if (::geteuid() != 0) {
+    noMount = "not root";
+  } else if (unshare.isEmpty()) {
+    noMount = "no unshare";
+  } else {
+    QProcess probe;
+    probe.start(unshare, QStringList{"--mount", "--propagation", "private", "sh", "-c", "mount -t tmpfs tmpfs \"$0\"",
+                                     QFile::decodeName(folder)});
+    if (!probe.waitForFinished(tvtest::kPatienceMs) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+      noMount = "mounts are refused here: " + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+  }
+  const bool canMount = noMount.isEmpty();
+  // The exit of a setup that could not mount, told from the tool's own.
+  constexpr int kNotMounted = 77;
   struct Case {
     const char* what;
     QStringList arguments;
@@ -720,7 +738,6 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
        "cp -a \"$T/.\" \"$F\" && rm -rf \"$T\" && { dd if=/dev/zero of=\"$F/filler\" bs=4k 2>/dev/null; true; }",
        "the disk it is on is full. Nothing was written. Free some space on that disk, then try again.\n"},
   };
-  const QByteArray folder = QFile::encodeName(QFileInfo(suite).path());
   int folderCases = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -737,10 +754,14 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
       env.insert("F", QFile::decodeName(folder));
       p.setProcessEnvironment(env);
       p.start(unshare, QStringList{"--mount", "--propagation", "private", "sh", "-c",
-                                   QStringLiteral("%1 && exec \"$0\" \"$@\"").arg(c.mounts),
+                                   QStringLiteral("{ %1; } || exit %2; exec \"$0\" \"$@\"").arg(c.mounts).arg(kNotMounted),
                                    tvtest::binDir() + "/tvsettings"} +
                            c.arguments);
       ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+      if (p.exitCode() == kNotMounted) {
+        noMount = "the setup's mount was refused: " + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        continue;
+      }
       run.exitCode = p.exitCode();
       run.out = p.readAllStandardOutput();
       run.errors = p.readAllStandardError();
@@ -761,7 +782,28 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
     }
     EXPECT_EQ(tvtest::readFile(suite), before);
   }
-  if (folderCases == 0) GTEST_SKIP() << "no failure of the folder could be made here (root without unshare)";
+  if (folderCases == 0)
+    GTEST_SKIP() << "no failure of the folder could be made here (" << noMount.toStdString()
+                 << "; as root, a folder that cannot be written is written all the same)";
+}
+
+// A write killed as it kept an unreadable file aside leaves the kept file's
+// second name under its temporary name: `get` swept it and said nothing of
+// where the file went. It names the kept file.
+TEST(SettingsTool, GetThatFindsAFileKeptByAKilledWriteNamesIt) {
+  tvtest::TempHome home;
+  tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
+  ASSERT_TRUE(suite.update([&](QVariantMap& m) { m.insert(kModule, QVariantMap{{"a", qint64(1)}}); }));
+  const QString keptFile = suite.filePath() + ".corrupt-1600000000";
+  tvtest::writeFile(keptFile, "<plist><dict><key>typo</key");
+  const QString temporary = tv::plist::temporaryFileName(suite.filePath());
+  ASSERT_EQ(::link(QFile::encodeName(keptFile).constData(), QFile::encodeName(temporary).constData()), 0);
+  const ToolRun run = runTool({"get", kModule, "a"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
+  EXPECT_EQ(run.out, "1\n");
+  EXPECT_TRUE(run.errors.contains(QFile::encodeName(keptFile))) << run.errors.constData();
+  EXPECT_FALSE(QFileInfo::exists(temporary));
+  EXPECT_TRUE(QFileInfo::exists(keptFile));
 }
 
 // `get` of an id that names no module printed nothing and exited 0, as for a

@@ -3,6 +3,7 @@
 // sensor at 38 °C, a drive at −5 °C): in the test's process through the bridge,
 // and as its extension process renders the helper's states.
 #include "common/services/VKMHelperObject.h"
+#include "tests/support/SensorHelper.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgetruns/WidgetRunsSupport.h"
 #include "tests/widgets/WidgetTestSupport.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
+#include <memory>
 #include <QTemporaryDir>
 
 namespace {
@@ -25,24 +27,15 @@ class TemperatureRuns : public tvtest::HomeTest {
   }
   void TearDown() override { stopHelper(); }
   void startHelper() {
-    helper.setProcessEnvironment([this] {
-      QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
-      all.insert(env);
-      return all;
-    }());
-    helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
-    helper.start();
-    ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+    helper = std::make_unique<tvtest::SensorHelper>(env);
     tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
-    ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
+    ASSERT_TRUE(helper->start(VKMHelperObject::isHelperRunning));
   }
   void stopHelper() {
-    if (helper.state() == QProcess::NotRunning) return;
-    helper.terminate();
-    helper.waitForFinished(tvtest::kPatienceMs);
+    if (helper) helper->stop();
   }
   QProcessEnvironment env;
-  QProcess helper;
+  std::unique_ptr<tvtest::SensorHelper> helper;
 };
 
 QStringList texts(const std::vector<YRWidgetTmpData>& sensors, bool titles) {

@@ -9,6 +9,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/gui/Appearance.h"
+#include "tests/support/SensorHelper.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
@@ -227,13 +228,9 @@ TEST_F(Bridge, HelperIssueTextTellsWhatTheHelperNeeds) {
   }
   tvtest::ScopedEnv installed("TALLYVANE_APPLICATIONS", tvtest::buildDir());
   EXPECT_EQ(bridge->helperIssueText(), QStringLiteral("Helper Not Running!"));
-  QProcess helper;
-  helper.setProgram(tvtest::buildDir() + QStringLiteral("/Tally Vane Helper.app/Contents/MacOS/tallyvane-helper"));
-  helper.start();
-  ASSERT_TRUE(helper.waitForStarted(tvtest::kPatienceMs));
+  tvtest::SensorHelper helper;
+  ASSERT_TRUE(helper.start({}));
   EXPECT_TRUE(tvtest::waitFor([&] { return bridge->helperIssueText() == QStringLiteral("Contacting Helper"); }));
-  helper.terminate();
-  helper.waitForFinished(tvtest::kPatienceMs);
 }
 
 TEST(BridgeTemperature, SystemTemperatureFollowsTheLocalesMeasurementSystem) {

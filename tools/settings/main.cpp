@@ -180,6 +180,12 @@ QString suiteProblem(QString* advice) {
     const QuietSettingsLayer quiet;
     return suite.fileStatus(&why);
   }();
+  // A write killed as it kept an unreadable file aside never said where it
+  // went; this read found it (its sweep).
+  QString keptWhy;
+  if (const QString kept = suite.lastKeptFile(&keptWhy); !kept.isEmpty())
+    fprintf(stderr, "tvsettings: the settings file that could not be read is kept as %s. %s\n", qPrintable(kept),
+            qPrintable(keptWhy));
   if (status == tv::UserDefaults::FileStatus::Ok) return {};
   *advice = status == tv::UserDefaults::FileStatus::Malformed
                 ? QStringLiteral("Mend it in a text editor at or just before the line and column it says, or move "
@@ -190,24 +196,10 @@ QString suiteProblem(QString* advice) {
 
 // Why a write of the suite at `path` failed, in plain words (the path said
 // once, before it), that nothing was written, and what helps.
-QString whyNotWritten(const QString& error, const QString& path) {
-  const tv::WriteFailure failure = tv::judgeWriteFailure(error, path);
-  const auto said = [](const char* why, const char* help) {
-    return QStringLiteral("%1. Nothing was written. %2, then try again.").arg(QLatin1String(why), QLatin1String(help));
-  };
-  switch (failure.kind) {
-    case tv::WriteFailure::Kind::DiskFull:
-      return said("the disk it is on is full", "Free some space on that disk");
-    case tv::WriteFailure::Kind::QuotaExceeded:
-      return said("your disk quota there is used up", "Free some of it");
-    case tv::WriteFailure::Kind::ReadOnlyFileSystem:
-      return said("the disk it is on is mounted read-only", "Make the folder writable (mount that disk for writing)");
-    case tv::WriteFailure::Kind::NotPermitted:
-      return said("your user may not write in its folder", "Make the folder and the file writable for your user");
-    case tv::WriteFailure::Kind::Other:
-      break;
-  }
-  return QStringLiteral("%1. Nothing was written.").arg(failure.detail);
+QString whyNotWritten(int code, const QString& error, const QString& path) {
+  const tv::WriteFailure failure = tv::judgeWriteFailure(code, error, path);
+  if (failure.kind == tv::WriteFailure::Kind::Other) return QStringLiteral("%1. Nothing was written.").arg(failure.detail);
+  return QStringLiteral("%1. Nothing was written. %2, then try again.").arg(failure.reason(), failure.remedy());
 }
 
 int usage() {
@@ -340,7 +332,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       fprintf(stderr, "tvsettings: cannot write %s: %s\n", qPrintable(suite.filePath()),
-              qPrintable(whyNotWritten(suite.lastWriteError(), suite.filePath())));
+              qPrintable(whyNotWritten(suite.lastWriteErrorCode(), suite.lastWriteError(), suite.filePath())));
       return 1;
     }
     log(QStringLiteral("%1 %2 set to %3").arg(args[1], args[2], describe(*value)));
