@@ -307,6 +307,18 @@ struct LowEnergyWorld {
 
 QString idOf(const QString& address) { return VKMMacOS12PlistEmulation::uuidForAddress(address); }
 
+// The connection notices posted while it lives, as "name object".
+struct LinkNotices : QObject {
+  QStringList posted;
+  LinkNotices() {
+    for (const QString& name : {bt::kDeviceDidConnect, bt::kDeviceDidDisconnect})
+      tv::NotificationCenter::defaultCenter().addObserver(this, name, [this](const tv::Notification& n) {
+        posted << n.name + QLatin1Char(' ') + n.object.toString();
+      });
+  }
+  ~LinkNotices() override { tv::NotificationCenter::defaultCenter().removeObserver(this); }
+};
+
 }  // namespace
 
 TEST_F(BatterySources, APassConnectsReadsAndDisconnectsQuietly) {
@@ -324,12 +336,8 @@ TEST_F(BatterySources, APassConnectsReadsAndDisconnectsQuietly) {
   ASSERT_TRUE(bluez.connectDevice("11:22:33:44:55:0C"));
 
   LowEnergyWorld world;
-  QStringList posted;
-  QObject anchor;
-  for (const QString& name : {bt::kDeviceDidConnect, bt::kDeviceDidDisconnect})
-    tv::NotificationCenter::defaultCenter().addObserver(&anchor, name, [&](const tv::Notification& n) {
-      posted << n.name + QLatin1Char(' ') + n.object.toString();
-    });
+  LinkNotices notices;
+  const QStringList& posted = notices.posted;
   QSignalSpy connects(&world.client, &tv::BlueZClient::deviceConnected);
   VKMCoreBluetooth reader(&world.client, &world.paired, &world.registry);
   ASSERT_TRUE(tvtest::waitFor([&] { return reader.currentManagerState() == VKMCoreBluetooth::kStatePoweredOn; }));
@@ -385,12 +393,8 @@ TEST_F(BatterySources, APendingConnectEndsWithItsPass) {
     addLowEnergyDevice(bluez, "11:22:33:44:55:0F", "Slow", QStringLiteral("'%1'").arg(tv::BlueZClient::kBatteryServiceUUID),
                        64, 2);
     LowEnergyWorld world;
-    QStringList posted;
-    QObject anchor;
-    for (const QString& name : {bt::kDeviceDidConnect, bt::kDeviceDidDisconnect})
-      tv::NotificationCenter::defaultCenter().addObserver(&anchor, name, [&](const tv::Notification& n) {
-        posted << n.name + QLatin1Char(' ') + n.object.toString();
-      });
+    LinkNotices notices;
+    const QStringList& posted = notices.posted;
     QSignalSpy connects(&world.client, &tv::BlueZClient::deviceConnected);
     auto reader = std::make_unique<VKMCoreBluetooth>(&world.client, &world.paired, &world.registry);
     ASSERT_TRUE(tvtest::waitFor([&] { return reader->currentPeripherals().contains(idOf(address)); }));
@@ -409,7 +413,6 @@ TEST_F(BatterySources, APendingConnectEndsWithItsPass) {
       EXPECT_EQ(reader->bleCurrentBatteryData(), c.levels);
       EXPECT_FALSE(reader->peripheralsToIgnore().contains(idOf(address)));
     }
-    tv::NotificationCenter::defaultCenter().removeObserver(&anchor);
   }
 }
 
