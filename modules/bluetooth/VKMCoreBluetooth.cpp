@@ -115,16 +115,21 @@ class VKMCoreBluetoothConnect : public QObject {
   }
 
   ~VKMCoreBluetoothConnect() override {
-    const auto it = gConnecting.find(address_);
-    if (it != gConnecting.end() && it.value() == this) gConnecting.erase(it);
+    forget();
     unhold(address_);
   }
 
   void setOwner(VKMCoreBluetooth* owner) { owner_ = owner; }
 
  private:
+  // Another client's Connect to the same address may have taken the entry since.
+  void forget() {
+    const auto it = gConnecting.find(address_);
+    if (it != gConnecting.end() && it.value() == this) gConnecting.erase(it);
+  }
+
   void answered(int code) {
-    gConnecting.remove(address_);
+    forget();
     if (owner_ && owner_->waitsForConnect(address_)) {
       if (code != 0) owner_->connectFailed(address_);
     } else if (code == 0 || shownConnected(client_, address_)) {
