@@ -49,19 +49,21 @@ class LinkDrop : public QObject {
  public:
   static constexpr int kBoundMs = 10000;
 
-  static void start(tv::BlueZClient* client, const QString& address) {
+  // `made`: a Connect just answered that it made the link, which BlueZ may
+  // not show yet.
+  static void start(tv::BlueZClient* client, const QString& address, bool made = false) {
     if (!client) return;
     if (QThread::currentThread() != client->thread()) {
       hold(address);  // no gap while the drop crosses threads
       QPointer<tv::BlueZClient> target(client);
-      QMetaObject::invokeMethod(client, [target, address] {
-        start(target, address);
+      QMetaObject::invokeMethod(client, [target, address, made] {
+        start(target, address, made);
         unhold(address);
       });
       return;
     }
     // A drop under way already covers the link.
-    if (!shownConnected(client, address) || gDropping.contains(address)) return;
+    if ((!made && !shownConnected(client, address)) || gDropping.contains(address)) return;
     new LinkDrop(client, address);
   }
 
@@ -133,7 +135,7 @@ class VKMCoreBluetoothConnect : public QObject {
     if (owner_ && owner_->waitsForConnect(address_)) {
       if (code != 0) owner_->connectFailed(address_);
     } else if (code == 0 || shownConnected(client_, address_)) {
-      LinkDrop::start(client_, address_);  // holds before this object's hold ends
+      LinkDrop::start(client_, address_, code == 0);  // holds before this object's hold ends
     }
     deleteLater();
   }

@@ -416,6 +416,47 @@ TEST_F(BatterySources, APendingConnectEndsWithItsPass) {
   }
 }
 
+// A Connect may be answered before BlueZ shows its link. Answered for a pass
+// that has ended, the link is dropped all the same, not left up once it shows.
+TEST_F(BatterySources, AConnectAnsweredBeforeItsLinkShowsIsDroppedAllTheSame) {
+  tvtest::FakeBlueZ bluez;
+  if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
+  ASSERT_TRUE(bluez.addAdapter());
+  const QString address = QStringLiteral("11-22-33-44-55-1a");
+  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:1A", "Late"));
+  ASSERT_TRUE(bluez.pair("11:22:33:44:55:1A", 0));
+  ASSERT_TRUE(bluez.setDeviceProperties("11:22:33:44:55:1A", {{"UUIDs", QStringList{tv::BlueZClient::kBatteryServiceUUID}}}));
+  // Answers after 2 s; the link shows 0.3 s after the answer unless a
+  // Disconnect came first, and the alias says when that moment has passed.
+  ASSERT_TRUE(bluez.addDeviceMethod(
+      "11:22:33:44:55:1A", QStringLiteral("Connect"),
+      QStringLiteral("import time\n"
+                     "from gi.repository import GLib\n"
+                     "time.sleep(2)\n"
+                     "self.dropped = False\n"
+                     "def shows(self=self, dbus=dbus):\n"
+                     "    self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(not self.dropped), "
+                     "'Alias': dbus.String('shown')})\n"
+                     "    return False\n"
+                     "GLib.timeout_add(300, shows)\n")));
+  ASSERT_TRUE(bluez.addDeviceMethod(
+      "11:22:33:44:55:1A", QStringLiteral("Disconnect"),
+      QStringLiteral("self.dropped = True\n"
+                     "self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(False)})")));
+
+  LowEnergyWorld world;
+  LinkNotices notices;
+  auto reader = std::make_unique<VKMCoreBluetooth>(&world.client, &world.paired, &world.registry);
+  ASSERT_TRUE(tvtest::waitFor([&] { return reader->currentPeripherals().contains(idOf(address)); }));
+  reader->cancelCurrentPeripherals();
+  ASSERT_TRUE(tvtest::waitFor([&] { return world.client.device(address)->alias == QLatin1String("shown"); }))
+      << "the link's moment came";
+  tvtest::settle();
+  EXPECT_FALSE(world.client.device(address)->connected) << "no link left";
+  EXPECT_TRUE(tvtest::waitFor([&] { return !VKMCoreBluetooth::isHeldByReader(address); }));
+  EXPECT_TRUE(notices.posted.isEmpty()) << qPrintable(notices.posted.join(", "));
+}
+
 TEST_F(BatterySources, AServiceWithoutLevelOrAnEarlyDisconnectIsIgnored) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
