@@ -268,15 +268,20 @@ TEST_F(BatterySources, RegistryCoveredAndIgnoredDevicesAreNotRead) {
 
 namespace {
 
+// A paired low-energy device of the fake BlueZ that lists the Battery Service.
+void addPairedBatteryDevice(tvtest::FakeBlueZ& bluez, const QString& address, const QString& name) {
+  ASSERT_TRUE(bluez.addDevice(address, name));
+  ASSERT_TRUE(bluez.pair(address, 0));
+  ASSERT_TRUE(bluez.setDeviceProperties(address, {{"UUIDs", QStringList{tv::BlueZClient::kBatteryServiceUUID}}}));
+}
+
 // A low-energy device of the fake BlueZ whose Connect resolves its services
 // (with `uuids`) and, with `level` >= 0, shows a Battery1; Disconnect drops it.
 // A slow device answers its Connect `connectSeconds` late (the mock does
 // nothing else meanwhile).
 void addLowEnergyDevice(tvtest::FakeBlueZ& bluez, const QString& address, const QString& name, const QString& uuids,
                         int level, int connectSeconds = 0) {
-  ASSERT_TRUE(bluez.addDevice(address, name));
-  ASSERT_TRUE(bluez.pair(address, 0));
-  ASSERT_TRUE(bluez.setDeviceProperties(address, {{"UUIDs", QStringList{tv::BlueZClient::kBatteryServiceUUID}}}));
+  addPairedBatteryDevice(bluez, address, name);
   QString code = QStringLiteral("import time\ntime.sleep(%1)\n").arg(connectSeconds);
   code += QStringLiteral(
                      "self.connects = getattr(self, 'connects', 0) + 1\n"
@@ -423,9 +428,7 @@ TEST_F(BatterySources, AConnectAnsweredBeforeItsLinkShowsIsDroppedAllTheSame) {
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   ASSERT_TRUE(bluez.addAdapter());
   const QString address = QStringLiteral("11-22-33-44-55-1a");
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:1A", "Late"));
-  ASSERT_TRUE(bluez.pair("11:22:33:44:55:1A", 0));
-  ASSERT_TRUE(bluez.setDeviceProperties("11:22:33:44:55:1A", {{"UUIDs", QStringList{tv::BlueZClient::kBatteryServiceUUID}}}));
+  addPairedBatteryDevice(bluez, "11:22:33:44:55:1A", "Late");
   // Answers after 2 s; the link shows 0.3 s after the answer unless a
   // Disconnect came first, and the alias says when that moment has passed.
   ASSERT_TRUE(bluez.addDeviceMethod(
@@ -464,9 +467,7 @@ TEST_F(BatterySources, AServiceWithoutLevelOrAnEarlyDisconnectIsIgnored) {
   const QString quote = QStringLiteral("'%1'").arg(tv::BlueZClient::kBatteryServiceUUID);
   addLowEnergyDevice(bluez, "11:22:33:44:55:0D", "Quiet", quote, -1);
   // Connects, then drops the link before its services are known.
-  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:0E", "Flaky"));
-  ASSERT_TRUE(bluez.pair("11:22:33:44:55:0E", 0));
-  ASSERT_TRUE(bluez.setDeviceProperties("11:22:33:44:55:0E", {{"UUIDs", QStringList{tv::BlueZClient::kBatteryServiceUUID}}}));
+  addPairedBatteryDevice(bluez, "11:22:33:44:55:0E", "Flaky");
   ASSERT_TRUE(bluez.addDeviceMethod(
       "11:22:33:44:55:0E", QStringLiteral("Connect"),
       QStringLiteral("self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(True)})\n"
