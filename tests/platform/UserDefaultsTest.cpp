@@ -1438,6 +1438,27 @@ TEST_F(UserDefaultsTest, ATradeAWriteLeftIsFinishedOnlyAsItsRecordNames) {
   }
 }
 
+// Files of the user's named like a write's record or a sweep's note (a
+// backup named so, notes of one's own) are the user's: never read as a
+// record, never said as a kept file, never removed.
+TEST_F(UserDefaultsTest, FilesNamedLikeRecordsAndNotesAreTheUsers) {
+  const QString group = QStringLiteral("Named.example");
+  const QString suite = tv::UserDefaults::suiteFilePath(group);
+  QDir().mkpath(QFileInfo(suite).path());
+  tvtest::writeFile(suite, "<plist><dict><key>typo</key");
+  tvtest::writeFile(suite + ".lock", "");
+  tvtest::writeFile(suite + ".corrupt-1600000000", tv::plist::toXml(QVariantMap{{"k", true}}));
+  const QStringList own{suite + ".trading-backup", suite + ".trading-abcdefghijkl", suite + ".unsaid-corrupt-1600000000"};
+  for (const QString& file : own) tvtest::writeFile(file, tv::plist::toXml(QVariantMap{{"mine", true}}));
+  tv::UserDefaults settings = tv::UserDefaults::suite(group);
+  EXPECT_EQ(settings.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+  EXPECT_TRUE(settings.keptFilesUnsaid().isEmpty());
+  settings.keptFileSaid(suite + ".corrupt-1600000000");
+  for (const QString& file : own) {
+    EXPECT_EQ(tvtest::readFile(file), tv::plist::toXml(QVariantMap{{"mine", true}})) << file.toStdString();
+  }
+}
+
 // The sweep that finishes a trade a write left is a writer too: killed at
 // any of its steps, the next start finishes what is left, loses nothing,
 // and the kept file is noted once for the application.

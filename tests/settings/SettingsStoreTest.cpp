@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -835,17 +835,19 @@ std::optional<ToolRun> runToolWithoutLinks(const QStringList& arguments) {
                  p.readAllStandardError()};
 }
 
-// Each file of `folder`: its bytes, modification time and owner.
-QMap<QString, QString> filesIn(const QString& folder) {
-  QMap<QString, QString> files;
-  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+// Each file of `folder`: its name, owner, modification time and bytes.
+std::vector<std::string> filesIn(const QString& folder) {
+  std::vector<std::string> files;
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
     struct stat st {};
     ::lstat(QFile::encodeName(folder + "/" + name).constData(), &st);
-    files.insert(name, QStringLiteral("%1 %2.%3 %4")
-                           .arg(QString::fromLatin1(tvtest::readFile(folder + "/" + name).toBase64()))
-                           .arg(st.st_mtim.tv_sec)
-                           .arg(st.st_mtim.tv_nsec)
-                           .arg(st.st_uid));
+    files.push_back(QStringLiteral("%1 (owner %2, %3.%4): ")
+                        .arg(name)
+                        .arg(st.st_uid)
+                        .arg(st.st_mtim.tv_sec)
+                        .arg(st.st_mtim.tv_nsec)
+                        .toStdString() +
+                    tvtest::readFile(folder + "/" + name).toStdString());
   }
   return files;
 }
@@ -899,7 +901,7 @@ TEST(SettingsTool, AUsersFileBesideANewerKeptFileIsNoLeftover) {
       setModified(suite, {1'600'000'000, 0});
       setModified(keptFile, {1'600'000'000 + c.keptNewerBy, 0});
       if (c.otherOwner) { ASSERT_EQ(::chown(QFile::encodeName(keptFile).constData(), 65534, 65534), 0); }
-      const QMap<QString, QString> before = filesIn(folder);
+      const std::vector<std::string> before = filesIn(folder);
       const std::optional<ToolRun> run = runToolWithoutLinks(arguments);
       if (!run) GTEST_SKIP() << "no seccomp filter can be installed here to refuse links";
       ran = true;
