@@ -156,7 +156,6 @@ YRGPUDevices YRGPUInfoDRM::devices(const QString& sysRoot, const QString& pciIds
     pci.insert(QStringLiteral("model"),
                modelName(pciIdsPath, static_cast<quint32>(vendor), static_cast<quint32>(device < 0 ? 0 : device)).toUtf8());
     pci.insert(QStringLiteral("acpi-path"), slot);
-    out.pciDevices.append(pci);
 
     QVariantMap accel;
     accel.insert(QStringLiteral("vendor-id"), uint32Data(static_cast<quint32>(vendor)));
@@ -169,10 +168,12 @@ YRGPUDevices YRGPUInfoDRM::devices(const QString& sysRoot, const QString& pciIds
     const qint64 total = readNumber(dev + QStringLiteral("/mem_info_vram_total"));
     const qint64 used = readNumber(dev + QStringLiteral("/mem_info_vram_used"));
     if (busy >= 0) stats.insert(QStringLiteral("Device Utilization %"), busy);
-    if (total > 0) accel.insert(QStringLiteral("VRAM,totalMB"), total / 1048576);
+    // The total in bytes, exact as the free figure is (whole MiB would cut it).
+    if (total > 0) pci.insert(QStringLiteral("ATY,memsize"), total);
     if (used >= 0) stats.insert(QStringLiteral("vramUsedBytes"), used);
     if (total > 0 && used >= 0 && used <= total) stats.insert(QStringLiteral("vramFreeBytes"), total - used);
     accel.insert(QStringLiteral("PerformanceStatistics"), stats);
+    out.pciDevices.append(pci);
     out.accelerators.append(accel);
   }
   return out;

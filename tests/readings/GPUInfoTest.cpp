@@ -160,3 +160,21 @@ TEST(GPUInfo, AppleSiliconEntries) {
 }
 
 }  // namespace
+
+// The total is the driver's byte count, as exact as the free figure made
+// from it: a total that is no whole number of MiB is not cut.
+TEST(GPUInfo, VideoMemoryTotalIsExact) {
+  QTemporaryDir sys;
+  const QString dev = sys.filePath(QStringLiteral("class/drm/card0/device/"));
+  const qint64 total = (8LL << 30) + 512 * 1024, used = 256 * 1024;
+  for (const auto& [name, text] : {std::pair{"vendor", QByteArray("0x1002")}, {"device", "0x73bf"},
+                                   {"uevent", "DRIVER=amdgpu\nPCI_SLOT_NAME=0000:0b:00.0\n"},
+                                   {"gpu_busy_percent", "3"},
+                                   {"mem_info_vram_total", QByteArray::number(total)},
+                                   {"mem_info_vram_used", QByteArray::number(used)}})
+    tvtest::writeFile(dev + QLatin1String(name), text);
+  YRGPUInfo info([&] { return YRGPUInfoDRM::devices(sys.path(), QString()); });
+  const QVariantMap card = info.gpuData().value(QStringLiteral("0000:0b:00.0")).toMap();
+  EXPECT_EQ(card.value(QStringLiteral("totalVRAM")).toLongLong(), total);
+  EXPECT_EQ(card.value(QStringLiteral("freeVRAM")).toLongLong(), total - used);
+}
