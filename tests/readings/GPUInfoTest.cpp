@@ -161,6 +161,36 @@ TEST(GPUInfo, AppleSiliconEntries) {
 
 }  // namespace
 
+// A device the database does not list, or no database at all, is looked up
+// again once the file changes (pci.ids installed or updated while running);
+// while it stays the same, a refresh does not read it again.
+TEST(GPUInfo, ModelNameMissedIsLookedUpAgainOnceTheDatabaseChanges) {
+  QTemporaryDir dir;
+  const QString ids = dir.filePath(QStringLiteral("pci.ids"));
+  const QByteArray without = "8086  Intel Corporation\n\t9a40  TigerLake-LP GT2 [Iris Xe Graphics]\n";
+  const QByteArray with = "8086  Intel Corporation\n\t9a49  TigerLake-LP GT2 [Iris Xe Graphics]\n";
+  ASSERT_EQ(without.size(), with.size());
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QString());  // no database yet
+  tvtest::writeFile(ids, without);
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QString());
+  // The same size and time: taken as the file already read.
+  QFile file(ids);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+  ASSERT_EQ(file.write(with), with.size());
+  file.flush();
+  ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QString());
+  // Changed: read again, and a name found stays.
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(modified.addSecs(60), QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QStringLiteral("TigerLake-LP GT2 [Iris Xe Graphics]"));
+  ASSERT_TRUE(QFile::remove(ids));
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QStringLiteral("TigerLake-LP GT2 [Iris Xe Graphics]"));
+}
+
 // The total is the driver's byte count, as exact as the free figure made
 // from it: a total that is no whole number of MiB is not cut.
 TEST(GPUInfo, VideoMemoryTotalIsExact) {
