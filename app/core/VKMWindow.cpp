@@ -219,14 +219,27 @@ void VKMWindow::setOnAllWorkspaces(QWidget* window, bool all) { tv::WindowHints:
 
 bool VKMWindow::compositorRunning() { return tv::WindowHints::compositorRunning(); }
 
+QRegion VKMWindow::outlineRegion() const {
+  const QPainterPath outline = contentView_->pathForWindowMode().qtPath();
+  const QTransform flip(1, 0, 0, -1, 0, contentView_->height());
+  return QRegion(flip.map(outline).toFillPolygon().toPolygon());
+}
+
 void VKMWindow::updateShapeMask() {
   if (compositorRunning() || !contentView_) {
     if (!mask().isEmpty()) clearMask();
-    return;
+  } else {
+    setMask(outlineRegion());
   }
-  const QPainterPath outline = contentView_->pathForWindowMode().qtPath();
-  const QTransform flip(1, 0, 0, -1, 0, contentView_->height());
-  setMask(QRegion(flip.map(outline).toFillPolygon().toPolygon()));
+  updateBlurBehind();
+}
+
+void VKMWindow::updateBlurBehind() {
+  const bool wanted =
+      blurOffered_ && contentView_ && contentView_->isWindowTransparency() && VKMWindowContentView::compositing();
+  if (testAttribute(Qt::WA_WState_Created))
+    tv::WindowHints::setBlurBehind(this, wanted ? std::optional<QRegion>(outlineRegion()) : std::nullopt);
+  if (contentView_ && contentView_->vibrancyView()) contentView_->vibrancyView()->setBlurred(wanted);
 }
 
 // --- screens and placement ---
@@ -539,6 +552,8 @@ void VKMWindow::showEvent(QShowEvent* e) {
   tv::WindowHints::setSkipTaskbar(this, windowMode_ != 2);
   tv::WindowHints::setBaseSizeToSize(this, size());
   applyWorkspaces();
+  blurOffered_ = tv::WindowHints::blurBehindOffered();
+  updateBlurBehind();
   // Qt makes a new native window as it shows one whose level changed: that
   // one learns the same once shown.
   QPointer<VKMWindow> self(this);
@@ -546,6 +561,7 @@ void VKMWindow::showEvent(QShowEvent* e) {
     if (!self || !self->isVisible()) return;
     tv::WindowHints::setSkipTaskbar(self, self->windowMode_ != 2);
     self->applyWorkspaces();
+    self->updateBlurBehind();
   });
 }
 

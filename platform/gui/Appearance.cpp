@@ -247,6 +247,29 @@ QColor Appearance::rimColor(const QPalette& palette, QPalette::ColorGroup group,
                          std::clamp(coverage, 0.1, 1.0));
 }
 
+double Appearance::leastTintAlpha(const QColor& tint, const QColor& text, double textMinimum, double showThrough) {
+  const QColor behind[] = {QColor(0, 0, 0), QColor(255, 255, 255)};
+  const auto reads = [&](double alpha) {
+    QColor t = tint;
+    t.setAlphaF(float(alpha));
+    const QColor onBlack = drawnOver(t, behind[0]), onWhite = drawnOver(t, behind[1]);
+    if (wcag::contrastRatio(onBlack, onWhite) > showThrough) return false;
+    for (const QColor& under : {onBlack, onWhite})
+      for (const QColor& beside : {onBlack, onWhite})
+        if (wcag::contrastRatio(drawnOver(text, under), beside) < textMinimum) return false;
+    return true;
+  };
+  // Both measures only improve as the tint thickens: the least alpha in
+  // steps of 1/256, what a pixel holds.
+  int low = 0, high = 256;
+  if (!reads(1.0)) return 1.0;
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    (reads(mid / 256.0) ? high : low) = mid;
+  }
+  return high / 256.0;
+}
+
 namespace {
 // One palette in every group, with the disabled group's texts dimmed.
 QPalette paletteOf(const QPalette& base, const QColor& window, const QColor& text, const QColor& field,

@@ -123,6 +123,12 @@ class Appearance : public QObject {
   // circle's covers none whole), which must read at 3:1 all the same.
   static QColor rimColor(const QPalette& palette, QPalette::ColorGroup group = QPalette::Active,
                          double coverage = 1.0);
+  // The least alpha of a see-through `tint`, drawn over whatever lies behind
+  // (black to white), at which `text` (with its own alpha) drawn on it reads
+  // at `textMinimum` against the tint beside it, whatever lies under either,
+  // and what lies behind shows through at no more than `showThrough` (the
+  // contrast of black and white behind, seen through the tint).
+  static double leastTintAlpha(const QColor& tint, const QColor& text, double textMinimum, double showThrough);
 
   // The luminance rule shared with the colour classes: dark when
   // 1 - (0.299 r + 0.587 g + 0.114 b) >= 0.5.
