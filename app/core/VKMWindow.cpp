@@ -18,7 +18,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/Appearance.h"
+#include "platform/gui/View.h"
 #include "platform/gui/WindowHints.h"
 #include "platform/status/StatusItem.h"
 
@@ -458,6 +460,9 @@ void VKMWindow::closeWindow() {
   closing_ = false;
   sendToStatusItemView("dropWindowClosed");
   setAlphaValue(1.0);
+  // The focus stays where it was: a screen reader hears that the panel went.
+  const QString closed = tv::mainBundleLocalizedString(QStringLiteral("AccessTallyVaneWindowClosed"));
+  if (closed != QLatin1String("AccessTallyVaneWindowClosed")) tv::accessibility::postAnnouncement(this, closed);
 }
 
 void VKMWindow::setVibrantAppearance(bool dark) {

@@ -8,14 +8,19 @@
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/bundle/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/PopUpButton.h"
+#include "platform/gui/View.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -173,6 +178,35 @@ TEST_F(WindowTest, ControlsTakeThePanelsLook) {
     popUp->hidePopup();
     window->closeWindow();
   }
+}
+
+TEST_F(WindowTest, ClosingTellsAScreenReader) {
+  // The application's own strings.
+  tv::Bundle* app = tv::Bundle::bundleWithPath(QDir(QStringLiteral(TV_APP_RESOURCES "/../..")).absolutePath());
+  ASSERT_TRUE(app);
+  tv::setMainBundleLocalizer([app](const QString& key, const QString& table) { return app->localizedString(key, {}, table); });
+  // What assistive tools hear of: the role and name of each object that shows.
+  std::vector<std::string> shown;
+  tv::accessibility::setAnnouncementSink([&](QAccessibleEvent* event) {
+    QAccessibleInterface* object = event->accessibleInterface();
+    if (event->type() != QAccessible::ObjectShow || !object) return;
+    const char* role = object->role() == QAccessible::Notification ? "notification" : "other";
+    shown.push_back(role + (": " + object->text(QAccessible::Name).toStdString()));
+  });
+  const std::vector<std::string> closed{"notification: Window closed"};
+  window->setWindowMode(0);
+  window->openWindow();
+  EXPECT_TRUE(shown.empty());
+  window->openWindow();  // the item's second click
+  ASSERT_FALSE(window->isVisible());
+  EXPECT_EQ(shown, closed);
+  shown.clear();
+  window->setWindowMode(1);
+  window->openWindow();
+  window->closeWindow();
+  EXPECT_EQ(shown, closed);
+  tv::accessibility::setAnnouncementSink(nullptr);
+  tv::setMainBundleLocalizer(nullptr);
 }
 
 // A see-through panel over any window: over black and over white behind,
