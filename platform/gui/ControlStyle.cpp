@@ -77,7 +77,9 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     return;
   }
   // Every kind of option keeps its own fields: copy it whole, as its own type.
-  const QPalette& palette = rimPalette(option->palette, element, percent, lighten, coverage);
+  // The kept palette's colour group is whichever control came first.
+  QPalette palette = rimPalette(option->palette, element, percent, lighten, coverage);
+  palette.setCurrentColorGroup(option->palette.currentColorGroup());
   if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
     QStyleOptionButton copy(*button);
     copy.palette = palette;

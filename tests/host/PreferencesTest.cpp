@@ -25,6 +25,7 @@
 #include "platform/gui/Color.h"
 #include "platform/gui/ControlStyle.h"
 #include "platform/gui/PopUpButton.h"
+#include "platform/gui/ShortcutRecorder.h"
 #include "platform/gui/TextField.h"
 #include "tests/host/HostSupport.h"
 #include "tests/support/TrayContrast.h"
@@ -547,6 +548,11 @@ TEST(PreferencesControls, OutlinesReadOnTheWindowInEveryTheme) {
     QWidget window;
     window.setPalette(palette);
     window.resize(420, 60);
+    // A disabled one first, as the preferences have: the others are drawn
+    // with their own state's colours all the same.
+    auto* disabled = new tv::Button(QString(), tv::Button::Type::Switch, &window);
+    disabled->setGeometry(0, 0, 20, 20);
+    disabled->setEnabled(false);
     // Unchecked, untitled, empty: nothing inside outshines the rim.
     auto* box = new tv::Button(QString(), tv::Button::Type::Switch, &window);
     box->setGeometry(10, 20, 20, 20);
@@ -558,6 +564,8 @@ TEST(PreferencesControls, OutlinesReadOnTheWindowInEveryTheme) {
     field->setGeometry(70, 19, 100, 22);
     auto* popUp = new tv::PopUpButton(&window);
     popUp->setGeometry(180, 17, 100, 26);
+    auto* recorder = new tv::ShortcutRecorder(&window);
+    recorder->setGeometry(0, 45, 100, 14);
     std::vector<JNColorThemeButton*> swatches;
     for (int index : {0, 1, 2}) {
       auto* swatch = new JNColorThemeButton(&window);
@@ -569,7 +577,7 @@ TEST(PreferencesControls, OutlinesReadOnTheWindowInEveryTheme) {
     QImage shot(window.size(), QImage::Format_RGB32);
     window.render(&shot);
     const QColor background = palette.color(QPalette::Window);
-    ASSERT_EQ(shot.pixelColor(2, 2), background);
+    ASSERT_EQ(shot.pixelColor(window.width() - 2, 2), background);
     // The strongest contrast with the window along a control's middle row,
     // over its first `span` pixels: its left rim, and what lies inside it.
     const auto rim = [&](QWidget* control, int span) {
@@ -583,6 +591,11 @@ TEST(PreferencesControls, OutlinesReadOnTheWindowInEveryTheme) {
     EXPECT_GE(rim(radio, 20), 3.0) << "radio button";
     EXPECT_GE(rim(field, 6), 3.0) << "text field";
     EXPECT_GE(rim(popUp, 6), 3.0) << "pop-up button";
+    // The recorder's rim along its top edge.
+    double recorderRim = 1;
+    for (int y = recorder->y(); y < recorder->y() + 3; ++y)
+      recorderRim = std::max(recorderRim, tv::wcag::contrastRatio(shot.pixelColor(recorder->geometry().center().x(), y), background));
+    EXPECT_GE(recorderRim, 3.0) << "shortcut recorder";
     for (JNColorThemeButton* swatch : swatches) EXPECT_GE(rim(swatch, 8), 3.0) << "swatch " << swatch->identifier().toStdString();
   }
   QApplication::setStyle(savedStyle);
