@@ -15,7 +15,7 @@
 // dark or light appearance, cut to a mask. Where the compositor blurs what
 // lies behind (the window asks for it), the tint is as thin as the design's;
 // elsewhere what lies behind would show sharp, and the tint thickens until
-// it shows only as a shade and the panel's faintest label still reads.
+// it shows faintly beside the panel's own text, whose faintest label reads.
 class VKMVisualEffectView : public tv::View {
   Q_OBJECT
  public:
