@@ -177,11 +177,9 @@ void VKMStatusbarPanelGPU::updateFields() {
     if (!row) continue;
     const QVariantMap entry = gpus.value(it.key()).toMap();
     row->setTitlename(titles.value(it.key()));
-    // A total of 0 is as unknown as no total: the share would divide by it.
-    const double total = entry.value(gpu::kTotalVRAM).toDouble();
-    row->setValue1(total != 0 ? static_cast<float>(VKMGPUValues::memoryPercent(entry)) : -1.0f);
-    const QVariant util = entry.value(gpu::kDeviceUtilization);
-    row->setValue2(util.isValid() ? util.toFloat() : -1.0f);
+    // A figure the GPU does not publish shows "-" (-1).
+    row->setValue1(static_cast<float>(VKMGPUValues::memoryPercent(entry).value_or(-1)));
+    row->setValue2(static_cast<float>(VKMGPUValues::utilization(entry).value_or(-1)));
     row->updateView();
   }
 }
