@@ -53,7 +53,7 @@ std::optional<double> VKMGPUValues::value(qint64 type, const QVariantMap& data) 
   const QVariantMap selected = data.value(gpu::kSelectedGpu).toMap();
   switch (type) {
     case gpu::kValueFPS:
-      return data.value(gpu::kFps).toDouble();
+      return vkm::reading(data, gpu::kFps);
     case gpu::kValueMemory:
       return memoryPercent(selected);
     case gpu::kValueProcessor:

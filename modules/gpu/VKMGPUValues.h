@@ -20,8 +20,9 @@ class VKMGPUValues {
   // Whether the published table lists any graphics device.
   static bool hasDevice(const QVariantMap& modelData);
   // The value of a type: the frame rate, or the chosen GPU's memory share or
-  // utilisation; none while no device is listed, when the chosen GPU does not
-  // publish the figure, and for other types.
+  // utilisation; none while no device is listed, when the figure is not
+  // published (no frame rate without the private module, a GPU that keeps a
+  // figure to itself), and for other types.
   static std::optional<double> value(qint64 type, const QVariantMap& modelData);
   // The value text: "%.0f" of the frame rate, "%.0f%%" of the memory share or
   // the utilisation, through the module's table and the user's locale; "-"

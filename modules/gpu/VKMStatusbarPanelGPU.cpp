@@ -2,6 +2,7 @@
 
 #include "common/kit/YRView.h"
 #include "common/services/VKMHelperObject.h"
+#include "common/services/VKMReadings.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "modules/gpu/VKMGPUValues.h"
 #include "platform/bundle/Binding.h"
@@ -48,7 +49,7 @@ void VKMStatusbarPanelGPU::buildContent(VKMColor* colors, VKMGraphDataSource* hi
   fpsCaption = topLabel(this, colors, Qt::AlignLeft, "windowSecondaryLabelColor", "fontforLeftLabels");
   fpsCaption->setStringValue(VKMLoc(QStringLiteral("Frames per second")));
   fpsValue = topLabel(this, colors, Qt::AlignRight, "windowLabelColor", "fontforRightLabels");
-  fpsValue->setStringValue(QStringLiteral("-"));
+  fpsValue->setStringValue(vkm::kNoReading);
   // Shown in place of the frame rate while the helper is missing or outdated.
   auto* note = topLabel(this, colors, Qt::AlignRight, "windowTertiaryLabelColor", "fontforLeftLabels");
   note->setFrame(QRectF(0, 0, 160, 16));
@@ -163,9 +164,8 @@ void VKMStatusbarPanelGPU::fitHeight() {
 void VKMStatusbarPanelGPU::updateFields() {
   const QVariantMap data = modelData();
   if (fpsValue) {
-    // No device, no frame rate measured.
-    const QString fps = VKMGPUValues::hasDevice(data) ? QString::number(data.value(gpu::kFps).toLongLong())
-                                                      : QStringLiteral("-");
+    const std::optional<double> rate = VKMGPUValues::value(gpu::kValueFPS, data);
+    const QString fps = rate ? QString::number(static_cast<qlonglong>(*rate)) : vkm::kNoReading;
     if (fps != fpsValue->stringValue()) fpsValue->setStringValue(fps);
   }
   const QVariantMap gpus = data.value(gpu::kGpus).toMap();

@@ -184,9 +184,10 @@ QList<int> inkedRows(const QImage& image, const QRect& rect) {
 }
 
 // An integrated GPU that publishes no utilisation and no memory figures, the
-// one the item follows by default: its texts, tool tips and the tray's square
-// show no reading, never "0%"; the gauge stays empty and the history takes no
-// sample.
+// one the item follows by default, on a machine without the private module
+// that measures the frame rate: its texts, tool tips and the tray's square
+// show no reading, never "0%" or "0"; the gauge stays empty and the history
+// takes no sample.
 TEST_F(GPUStatusbar, AGPUWithoutFiguresShowsNoReading) {
   gputest::SysRoot root(gputest::i915SysRoot());
   VKMStatusbarviewGPU* v = view();
@@ -204,7 +205,7 @@ TEST_F(GPUStatusbar, AGPUWithoutFiguresShowsNoReading) {
   const struct {
     qint64 type;
     const char* name;
-  } types[] = {{gpu::kValueProcessor, "Processor"}, {gpu::kValueMemory, "Memory"}};
+  } types[] = {{gpu::kValueProcessor, "Processor"}, {gpu::kValueMemory, "Memory"}, {gpu::kValueFPS, "Frames per second"}};
   for (const auto& t : types) {
     post(gpu::kMenuBarText, t.type);
     EXPECT_EQ(v->percentageLabel()->stringValue(), QStringLiteral("-")) << t.name;
@@ -455,6 +456,23 @@ TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {
     EXPECT_EQ(p->fpsCaption->isHidden(), !c.rateShown) << (c.version ? c.version : "none");
     EXPECT_EQ(p->missingHelpView->isHidden(), c.rateShown) << (c.version ? c.version : "none");
   }
+}
+
+// Without the private module the panel's frame rate is no reading, as the
+// menu bar's.
+TEST_F(GPUPanels, FrameRateNotMeasuredReadsADash) {
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  gputest::SysRoot root(gputest::amdgpuSysRoot());
+  auto* p = panel<VKMStatusbarExpandedviewGPU>(false);
+  module.controller->updateModel();
+  ASSERT_EQ(module.model()->modelData().value(gpu::kGpus).toMap().size(), 1);
+  p->updateView();
+  EXPECT_EQ(p->viewsDico().first()->textfieldValue2()->stringValue(), QStringLiteral("42%"));
+  EXPECT_EQ(p->fpsValue->stringValue(), QStringLiteral("-"));
+  // Measured, even at 0, it is a number.
+  module.publish(VKMModuleModelGPU::modelDataFor(gputest::twoGpus(), QString(), 0.0f));
+  p->updateView();
+  EXPECT_EQ(p->fpsValue->stringValue(), QStringLiteral("0"));
 }
 
 TEST_F(GPUPanels, HiddenPanelBuildsItsRowsOnlyOnce) {
