@@ -312,6 +312,38 @@ TEST_F(ComboTest, WindowSettingsReachEveryItem) {
   EXPECT_EQ(combo->comboForIdentifier(kCombined)->backgroundOpacity(), 40);
 }
 
+// The controller's items, the combined one too, watch the display's clicks
+// only while their panel is open, whatever the window mode did meanwhile.
+TEST_F(ComboTest, NoItemWatchesForClicksWhileNoPanelIsOpen) {
+  setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(0)}});
+  start({"com.x.a", "com.x.b"});
+  auto watching = [&] {
+    QStringList ids;
+    for (const QString& id : combo->comboIdentifiers())
+      if (combo->comboForIdentifier(id)->statusItemView()->isMonitoring()) ids << id;
+    return ids.join(QLatin1Char(' ')).toStdString();
+  };
+  ASSERT_EQ(combo->comboIdentifiers().size(), 2);
+  EXPECT_EQ(watching(), "");
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  for (qint64 mode : {1, 2, 0}) {
+    centre.post(QStringLiteral("VKMWindowModeChange"), mode);
+    EXPECT_EQ(watching(), "") << mode;
+  }
+  for (const QString& id : {kCombined, QStringLiteral("com.x.a")}) {
+    SCOPED_TRACE(id.toStdString());
+    combo->openWindowForBundleIdentifier(id);
+    EXPECT_EQ(watching(), id.toStdString());
+    centre.post(QStringLiteral("VKMWindowModeChange"), qint64(2));
+    EXPECT_EQ(watching(), "");
+    centre.post(QStringLiteral("VKMWindowModeChange"), qint64(1));
+    EXPECT_EQ(watching(), id.toStdString());
+    centre.post(QStringLiteral("VKMWindowModeChange"), qint64(0));
+    combo->comboForIdentifier(id)->closeWindow();
+    EXPECT_EQ(watching(), "");
+  }
+}
+
 TEST_F(ComboTest, WindowsOpenAtLaunchWhenAsked) {
   VKMUserDefaults::updateThePrefDicoWithObject(qint64(1), QStringLiteral("vkmShowWindowAtLogin"));
   setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(1)}});

@@ -212,6 +212,47 @@ TEST_F(ItemTest, FloatingAndApplicationWindowsIgnoreOutsideClicks) {
   EXPECT_TRUE(item->statusItemView()->isMonitoring());
 }
 
+// On X11 a running monitor hears every press of the whole display: an item
+// watches only while its panel is open. It used to watch from its creation,
+// after any change of mode or pin, and again after a click that closed it.
+TEST_F(ItemTest, AnItemWatchesForOutsideClicksOnlyWhileItsPanelIsOpen) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  VKMStatusItemView* view = item->statusItemView();
+  EXPECT_FALSE(view->isMonitoring()) << "a fresh item";
+  struct Step {
+    qint64 mode;
+    bool floating;
+  };
+  for (const Step& s : {Step{1, false}, Step{0, true}, Step{2, false}, Step{0, false}}) {
+    item->setIsFloating(s.floating);
+    item->setWindowMode(s.mode);
+    EXPECT_FALSE(view->isMonitoring()) << "no panel, mode " << s.mode << " floating " << s.floating;
+  }
+  click(item);
+  ASSERT_TRUE(item->window() && item->window()->isVisible());
+  EXPECT_TRUE(view->isMonitoring());
+  click(item);
+  EXPECT_FALSE(item->window());
+  EXPECT_FALSE(view->isMonitoring()) << "after the click that closed the panel";
+
+  // A panel opened without a click is watched too, and its closing ends it.
+  clock.advance(1.0);
+  EXPECT_TRUE(view->accessibilityPerformPress());
+  ASSERT_TRUE(item->window() && item->window()->isVisible());
+  EXPECT_TRUE(view->isMonitoring());
+  item->closeWindow();
+  EXPECT_FALSE(view->isMonitoring());
+
+  // With the panel open, each mode change leaves the new mode's rule.
+  click(item);
+  for (const Step& s : {Step{2, false}, Step{1, false}, Step{1, true}, Step{0, false}}) {
+    item->setIsFloating(s.floating);
+    item->setWindowMode(s.mode);
+    ASSERT_TRUE(item->window() && item->window()->isVisible()) << s.mode;
+    EXPECT_EQ(view->isMonitoring(), s.mode != 2 && !s.floating) << "mode " << s.mode << " floating " << s.floating;
+  }
+}
+
 TEST_F(ItemTest, TheAnchorButtonPinsThePanel) {
   VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
   item->setWindowMode(1);

@@ -26,6 +26,9 @@
 #include <xcb/xcb.h>
 #include <cstdlib>
 #endif
+#if TV_HAVE_XCB_XINPUT
+#include <xcb/xinput.h>
+#endif
 
 namespace {
 
@@ -282,6 +285,61 @@ TEST_F(WindowsX11, EachOutsideClickMonitorHearsPressesWhileItLives) {
   older.reset();
   clickAt(QPoint(600, 500));
   EXPECT_TRUE(tvtest::waitFor([&] { return second == 2; }, 10000));
+}
+
+// Whether the display sends this client the raw button presses of every
+// pointer (the outside-click monitor's selection on the root window).
+bool hearsEveryPress() {
+#if TV_HAVE_XCB_XINPUT
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_input_xi_get_selected_events_reply_t* reply =
+      xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, root), nullptr);
+  bool hears = false;
+  if (reply)
+    for (auto it = xcb_input_xi_get_selected_events_masks_iterator(reply); it.rem; xcb_input_event_mask_next(&it))
+      if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len > 0 &&
+          (xcb_input_event_mask_mask(it.data)[0] & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS))
+        hears = true;
+  free(reply);
+  return hears;
+#else
+  return false;
+#endif
+}
+
+// Every press of the display reaches an item that watches for outside
+// clicks: a fresh item, and one whose mode changed, hear none until a panel
+// opens. Items used to listen from their creation on.
+TEST_F(WindowsX11, NoPressReachesAnItemWhosePanelIsClosed) {
+#if !TV_HAVE_XCB_XINPUT
+  GTEST_SKIP() << "built without XInput 2";
+#endif
+  if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock(clock);
+  auto* presenter = new tv::HeadlessPresenter;
+  tv::StatusBar::systemStatusBar()->setPresenter(presenter);
+  auto bar = std::make_unique<tv::View>(QRectF(0, 0, 40, 22));
+  auto panel = std::make_unique<tv::View>(QRectF(0, 0, 200, 150));
+  {
+    VKMMenubarItemController item;
+    item.setBundleIdentifier(QStringLiteral("com.x.a"));
+    item.setStatusItemContentView(bar.get());
+    item.setWindowContentView(panel.get());
+    EXPECT_FALSE(hearsEveryPress()) << "a fresh item";
+    item.setWindowMode(1);
+    item.setWindowMode(0);
+    EXPECT_FALSE(hearsEveryPress()) << "after a mode change";
+    presenter->click(item.menubarStatusItem(), QPoint(400, 22));
+    ASSERT_TRUE(item.window() && item.window()->isVisible());
+    EXPECT_TRUE(hearsEveryPress()) << "with its panel open";
+    item.closeWindow();
+    EXPECT_FALSE(hearsEveryPress()) << "once its panel closed";
+  }
+  tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
 }
 
 // A tray reports a click over D-Bus, and the panel may open before the
