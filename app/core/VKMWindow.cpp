@@ -128,10 +128,11 @@ Qt::WindowFlags VKMWindow::nativeFlags(qint64 mode, int level) {
 }
 
 void VKMWindow::setWindowMode(qint64 mode) {
-  if (mode != windowMode_ && isMiniaturized()) {
-    reshowing_ = true;
-    hide();
-    reshowing_ = false;
+  // A mode change shows no window. A minimised one, or one that would turn
+  // into a drop-down panel, closes: the next click opens it under its item,
+  // whose place a tray tells only with a click.
+  if (mode != windowMode_ && (isMiniaturized() || (mode == 0 && isVisible()))) {
+    closeWindow();
     moveWindowAsPerWindowMode();
   }
   windowMode_ = mode;
