@@ -123,7 +123,7 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   const struct {
     qint64 mode;
     bool skips;
-  } cases[] = {{0, true}, {2, false}, {1, true}, {2, false}, {0, true}};
+  } cases[] = {{0, true}, {2, false}, {1, true}, {2, false}, {1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     window->setWindowMode(c.mode);
@@ -133,6 +133,7 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   }
   // Closed and opened again: the window manager forgot the state meanwhile.
   window->closeWindow();
+  window->setWindowMode(0);
   window->openWindow();
   tvtest::settle();
   EXPECT_TRUE(skipsTaskbar(window));
