@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -113,6 +114,19 @@ void VKMWindow::setContentView(VKMWindowContentView* view) {
   createConstraintMaxContentViewHeight();
   registerNotification2();
 }
+
+void VKMWindow::setBundleIdentifier(const QString& identifier) {
+  bundleIdentifier_ = identifier;
+  const QVariant stored = tv::UserDefaults::standard().object(userHeightKey());
+  bool ok = false;
+  const double height = stored.toDouble(&ok);
+  userHeight_ = ok && height > 0 ? std::optional<double>(height) : std::nullopt;
+  userHeightUnsaved_ = false;
+}
+
+QString VKMWindow::userHeightKey() const { return QStringLiteral("VKMWindowUserHeight %1").arg(bundleIdentifier_); }
+
+std::optional<double> VKMWindow::userHeight() const { return windowMode_ == 2 ? userHeight_ : std::nullopt; }
 
 tv::StatusItem* VKMWindow::statusItem() const { return statusItem_; }
 void VKMWindow::setStatusItem(tv::StatusItem* item) { statusItem_ = item; }
@@ -387,6 +401,10 @@ void VKMWindow::scheduleFrameSave() {
     // The window manager keeps the release of a system move: the move has
     // ended once the moves settle.
     self->windowDidEndMove();
+    if (self->userHeightUnsaved_ && self->userHeight_ && !self->bundleIdentifier_.isEmpty()) {
+      self->userHeightUnsaved_ = false;
+      tv::UserDefaults::standard().setObject(self->userHeightKey(), *self->userHeight_);
+    }
     if (self->frameAutosaveName_.isEmpty()) return;
     tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame %1").arg(self->frameAutosaveName_),
                                            VKMWindowPlacement::stringFromRect(self->frame()));
@@ -409,6 +427,8 @@ void VKMWindow::updateMaxContentViewHeight() {
   const float cap = float(currentMaxFrame().height()) - titlebarHeight();
   if (double(cap) == maxContentViewHeight_) return;
   maxContentViewHeight_ = cap;
+  // A window the cap shrinks is not resized by the user.
+  const QScopedValueRollback<bool> capping(cappingHeight_, true);
   setMaximumHeight(cap > 0 ? qRound(cap) : QWIDGETSIZE_MAX);
 }
 
@@ -528,6 +548,12 @@ void VKMWindow::moveEvent(QMoveEvent* e) {
 
 void VKMWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  // Only the window manager resizes a shown window but us: at the user's hand.
+  if (windowMode_ == 2 && !applyingFrame_ && !reshowing_ && !cappingHeight_ && isVisible() &&
+      e->oldSize().height() > 0 && e->oldSize().height() != e->size().height()) {
+    userHeight_ = e->size().height();
+    userHeightUnsaved_ = true;
+  }
   if (contentView_) contentView_->setFrame(QRectF(0, 0, width(), height()));
   updateShapeMask();
   if (!applyingFrame_ && isVisible()) scheduleFrameSave();

@@ -6,12 +6,15 @@
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Clock.h"
 #include "platform/gui/View.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMap>
 #include <QSet>
 
@@ -344,6 +347,64 @@ TEST_F(ComboTest, NoItemWatchesForClicksWhileNoPanelIsOpen) {
   }
 }
 
+// An application window follows its content until the user resizes it; then
+// that height stands as modules come and go (the stack scrolls), also after
+// the window closes and opens again. Adding a module used to drop it.
+TEST_F(ComboTest, TheHeightTheUserGaveAnApplicationWindowStands) {
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock(clock);
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(0)}});
+  start({"com.x.a", "com.x.b"});
+  VKMMenubarItemController* item = combo->comboForIdentifier(kCombined);
+  QPointer<VKMWindow> window;
+  auto open = [&] {
+    combo->openWindowForBundleIdentifier(kCombined);
+    window = item->window();
+    ASSERT_TRUE(window && window->isVisible());
+  };
+  auto addC = [&] {
+    modules.push_back(std::make_unique<FakeModule>(QStringLiteral("com.x.c"), 40, QSizeF(240, 120)));
+    QVariantMap table = combo->modules();
+    table.insert(QStringLiteral("com.x.c"), QVariant::fromValue<QObject*>(modules.back().get()));
+    combo->setModules(table);
+    combo->addModule(QStringLiteral("com.x.c"));
+  };
+  // The shown view lies under the 22-point top and fills the rest.
+  auto viewFills = [&] { return item->windowContentView()->height() == window->height() - 22; };
+  ASSERT_NO_FATAL_FAILURE(open());
+  const int natural = window->height();
+  addC();
+  EXPECT_GT(window->height(), natural) << "an unresized window follows its content";
+  combo->removeModule(QStringLiteral("com.x.c"));
+  EXPECT_EQ(window->height(), natural);
+
+  window->resize(window->width(), 200);  // the window manager, at the user's hand
+  ASSERT_TRUE(tvtest::waitFor(viewFills));
+  addC();
+  EXPECT_EQ(window->height(), 200);
+  EXPECT_TRUE(viewFills());
+  combo->removeModule(QStringLiteral("com.x.c"));
+  combo->removeModule(QStringLiteral("com.x.b"));
+  EXPECT_EQ(window->height(), 200);
+  EXPECT_TRUE(viewFills());
+
+  clock.advance(1.0);  // resizes settle before they are remembered
+  item->closeWindow();
+  tvtest::spin(0);
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_EQ(window->height(), 200) << "opened again";
+  addC();
+  EXPECT_EQ(window->height(), 200);
+
+  // Never beyond the screen's usable height.
+  const int usable = QGuiApplication::primaryScreen()->availableGeometry().height();
+  window->resize(window->width(), usable + 100);
+  EXPECT_EQ(window->height(), usable);
+  combo->removeModule(QStringLiteral("com.x.c"));
+  EXPECT_EQ(window->height(), usable);
+}
+
 TEST_F(ComboTest, WindowsOpenAtLaunchWhenAsked) {
   VKMUserDefaults::updateThePrefDicoWithObject(qint64(1), QStringLiteral("vkmShowWindowAtLogin"));
   setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(1)}});
@@ -362,3 +423,4 @@ TEST_F(ComboTest, WindowsOpenAtLaunchWhenAsked) {
 }
 
 }  // namespace
+
