@@ -96,8 +96,10 @@ void VKMWindow::cleanHouse() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
   disconnect(qApp, nullptr, this, nullptr);
   if (frameSaveTimer_) {
+    // Closed before the moves settled: what they did is kept all the same.
     tv::Clock::current().cancelTimer(frameSaveTimer_);
     frameSaveTimer_ = 0;
+    saveSettledFrame();
   }
 }
 
@@ -398,17 +400,21 @@ void VKMWindow::scheduleFrameSave() {
   frameSaveTimer_ = tv::Clock::current().startTimer(kFrameSaveDelay, false, [self] {
     if (!self) return;
     self->frameSaveTimer_ = 0;
-    // The window manager keeps the release of a system move: the move has
-    // ended once the moves settle.
-    self->windowDidEndMove();
-    if (self->userHeightUnsaved_ && self->userHeight_ && !self->bundleIdentifier_.isEmpty()) {
-      self->userHeightUnsaved_ = false;
-      tv::UserDefaults::standard().setObject(self->userHeightKey(), *self->userHeight_);
-    }
-    if (self->frameAutosaveName_.isEmpty()) return;
-    tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame %1").arg(self->frameAutosaveName_),
-                                           VKMWindowPlacement::stringFromRect(self->frame()));
+    self->saveSettledFrame();
   });
+}
+
+void VKMWindow::saveSettledFrame() {
+  // The window manager keeps the release of a system move: the move has
+  // ended once the moves settle.
+  windowDidEndMove();
+  if (userHeightUnsaved_ && userHeight_ && !bundleIdentifier_.isEmpty()) {
+    userHeightUnsaved_ = false;
+    tv::UserDefaults::standard().setObject(userHeightKey(), *userHeight_);
+  }
+  if (frameAutosaveName_.isEmpty()) return;
+  tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame %1").arg(frameAutosaveName_),
+                                         VKMWindowPlacement::stringFromRect(frame()));
 }
 
 // --- content height ---

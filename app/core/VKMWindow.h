@@ -177,6 +177,7 @@ class VKMWindow : public QWidget {
   void applyWorkspaces();
   void sendToStatusItemView(const char* selector);
   void scheduleFrameSave();
+  void saveSettledFrame();
 
   QPointer<VKMWindowContentView> contentView_;
   QPointer<JNQWindowTitleBar> titlebar_;

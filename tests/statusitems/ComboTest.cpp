@@ -389,8 +389,7 @@ TEST_F(ComboTest, TheHeightTheUserGaveAnApplicationWindowStands) {
   EXPECT_EQ(window->height(), 200);
   EXPECT_TRUE(viewFills());
 
-  clock.advance(1.0);  // resizes settle before they are remembered
-  item->closeWindow();
+  item->closeWindow();  // before the resizes settled: remembered all the same
   tvtest::spin(0);
   ASSERT_NO_FATAL_FAILURE(open());
   EXPECT_EQ(window->height(), 200) << "opened again";
@@ -403,6 +402,37 @@ TEST_F(ComboTest, TheHeightTheUserGaveAnApplicationWindowStands) {
   EXPECT_EQ(window->height(), usable);
   combo->removeModule(QStringLiteral("com.x.c"));
   EXPECT_EQ(window->height(), usable);
+
+  // The height is the application window's: a drop-down panel of the same
+  // two modules is as tall as they are.
+  addC();
+  tv::NotificationCenter::defaultCenter().post(QStringLiteral("VKMWindowModeChange"), qint64(0));
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_EQ(window->height(), natural);
+}
+
+// A module's own window stretched to the user's height in the application
+// mode shows its panel at the panel's height in the other modes, and takes
+// the user's height again back in the application mode.
+TEST_F(ComboTest, TheUsersHeightStaysWithTheApplicationWindow) {
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
+  setStatus({{"com.x.a", qint64(1)}});
+  start({"com.x.a"});
+  VKMMenubarItemController* item = combo->comboForIdentifier(QStringLiteral("com.x.a"));
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  combo->openWindowForBundleIdentifier(QStringLiteral("com.x.a"));
+  ASSERT_TRUE(item->window());
+  const int natural = item->window()->height();
+  item->window()->resize(item->window()->width(), natural + 100);
+  ASSERT_TRUE(tvtest::waitFor([&] { return item->windowContentView()->height() == natural + 100 - 22; }));
+
+  centre.post(QStringLiteral("VKMWindowModeChange"), qint64(0));
+  combo->openWindowForBundleIdentifier(QStringLiteral("com.x.a"));
+  ASSERT_TRUE(item->window() && item->window()->isVisible());
+  EXPECT_EQ(item->window()->height(), natural);
+  centre.post(QStringLiteral("VKMWindowModeChange"), qint64(2));
+  ASSERT_TRUE(item->window() && item->window()->isVisible());
+  EXPECT_EQ(item->window()->height(), natural + 100);
 }
 
 TEST_F(ComboTest, WindowsOpenAtLaunchWhenAsked) {
