@@ -288,6 +288,29 @@ TEST_F(WindowsX11, EachOutsideClickMonitorHearsPressesWhileItLives) {
   EXPECT_TRUE(tvtest::waitFor([&] { return second == 2; }, 10000));
 }
 
+// An item on a headless bar of its own, showing a 40-point view and opening a
+// 200x150 panel, on a clock of the test's. The views outlive the item, which
+// hands them back as it goes.
+struct HeadlessItem {
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock{clock};
+  tv::HeadlessPresenter* presenter = new tv::HeadlessPresenter;
+  std::unique_ptr<tv::View> bar = std::make_unique<tv::View>(QRectF(0, 0, 40, 22));
+  std::unique_ptr<tv::View> panel = std::make_unique<tv::View>(QRectF(0, 0, 200, 150));
+  std::unique_ptr<VKMMenubarItemController> item;
+  HeadlessItem() {
+    tv::StatusBar::systemStatusBar()->setPresenter(presenter);
+    item = std::make_unique<VKMMenubarItemController>();
+    item->setBundleIdentifier(QStringLiteral("com.x.a"));
+    item->setStatusItemContentView(bar.get());
+    item->setWindowContentView(panel.get());
+  }
+  ~HeadlessItem() {
+    item.reset();
+    tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
+  }
+};
+
 // Whether the display sends this client the raw button presses of every
 // pointer (the outside-click monitor's selection on the root window).
 bool hearsEveryPress() {
@@ -319,28 +342,16 @@ TEST_F(WindowsX11, NoPressReachesAnItemWhosePanelIsClosed) {
   GTEST_SKIP() << "built without XInput 2";
 #endif
   if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
-  tv::ManualClock clock;
-  tvtest::ScopedClock useClock(clock);
-  auto* presenter = new tv::HeadlessPresenter;
-  tv::StatusBar::systemStatusBar()->setPresenter(presenter);
-  auto bar = std::make_unique<tv::View>(QRectF(0, 0, 40, 22));
-  auto panel = std::make_unique<tv::View>(QRectF(0, 0, 200, 150));
-  {
-    VKMMenubarItemController item;
-    item.setBundleIdentifier(QStringLiteral("com.x.a"));
-    item.setStatusItemContentView(bar.get());
-    item.setWindowContentView(panel.get());
-    EXPECT_FALSE(hearsEveryPress()) << "a fresh item";
-    item.setWindowMode(1);
-    item.setWindowMode(0);
-    EXPECT_FALSE(hearsEveryPress()) << "after a mode change";
-    presenter->click(item.menubarStatusItem(), QPoint(400, 22));
-    ASSERT_TRUE(item.window() && item.window()->isVisible());
-    EXPECT_TRUE(hearsEveryPress()) << "with its panel open";
-    item.closeWindow();
-    EXPECT_FALSE(hearsEveryPress()) << "once its panel closed";
-  }
-  tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
+  HeadlessItem h;
+  EXPECT_FALSE(hearsEveryPress()) << "a fresh item";
+  h.item->setWindowMode(1);
+  h.item->setWindowMode(0);
+  EXPECT_FALSE(hearsEveryPress()) << "after a mode change";
+  h.presenter->click(h.item->menubarStatusItem(), QPoint(400, 22));
+  ASSERT_TRUE(h.item->window() && h.item->window()->isVisible());
+  EXPECT_TRUE(hearsEveryPress()) << "with its panel open";
+  h.item->closeWindow();
+  EXPECT_FALSE(hearsEveryPress()) << "once its panel closed";
 }
 
 // A tray reports a click over D-Bus, and the panel may open before the
@@ -349,18 +360,11 @@ TEST_F(WindowsX11, NoPressReachesAnItemWhosePanelIsClosed) {
 TEST_F(WindowsX11, ThePressThatOpenedThePanelDoesNotCloseIt) {
   if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
   if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
-  tv::ManualClock clock;
-  tvtest::ScopedClock useClock(clock);
-  auto* presenter = new tv::HeadlessPresenter;
-  tv::StatusBar::systemStatusBar()->setPresenter(presenter);
-  // The views outlive the item, which hands them back as it goes.
-  auto bar = std::make_unique<tv::View>(QRectF(0, 0, 40, 22));
-  auto panel = std::make_unique<tv::View>(QRectF(0, 0, 200, 150));
+  HeadlessItem h;
+  tv::ManualClock& clock = h.clock;
+  tv::HeadlessPresenter* presenter = h.presenter;
+  VKMMenubarItemController& item = *h.item;
   {
-    VKMMenubarItemController item;
-    item.setBundleIdentifier(QStringLiteral("com.x.a"));
-    item.setStatusItemContentView(bar.get());
-    item.setWindowContentView(panel.get());
     // Told when a press has been handed to the monitors (this one is asked
     // first: the newest filter runs first).
     int presses = 0;
@@ -388,7 +392,6 @@ TEST_F(WindowsX11, ThePressThatOpenedThePanelDoesNotCloseIt) {
     pressed(QPoint(640, 600));
     EXPECT_FALSE(item.window() && item.window()->isVisible()) << "a press elsewhere";
   }
-  tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
 }
 
 }  // namespace
