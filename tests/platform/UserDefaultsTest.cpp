@@ -546,7 +546,9 @@ TEST_F(UserDefaultsTest, AHeldChangeYieldsToANewerSaveOfItsSettingAndCarriesNoOt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString suite = QFileInfo(path()).path() + "/case-" + QString::number(index++) + ".plist";
-    if (!c.before.isEmpty()) ASSERT_TRUE(tv::plist::writeFile(suite, c.before));
+    if (!c.before.isEmpty()) {
+      ASSERT_TRUE(tv::plist::writeFile(suite, c.before));
+    }
     tv::UserDefaults d(suite);
     d.setHoldsUnsavedChanges(true);
     ASSERT_EQ(d.dictionaryRepresentation(), c.before);
