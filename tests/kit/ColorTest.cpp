@@ -9,6 +9,7 @@
 #include "platform/gui/TextField.h"
 #include "tests/kit/KitTestSupport.h"
 #include "tests/support/BusService.h"
+#include "tests/support/StoredBooleans.h"
 
 #include <gtest/gtest.h>
 #include <QDBusAbstractAdaptor>
@@ -231,6 +232,18 @@ TEST_F(ColorObject, ExtensionsUseBlueProgressBarsInBothStyles) {
   EXPECT_TRUE(sameColor(c.windowProgressbarColor(), blue));
   c.windowBackgroundStyleChangeLight();
   EXPECT_TRUE(sameColor(c.windowProgressbarColor(), blue));
+}
+
+// The highlight setting reads as every boolean setting does: on keeps the
+// item's background plain whatever the item asks.
+TEST_F(ColorObject, TheHighlightSettingReadsByTheSettingsRule) {
+  VKMColor c;
+  for (const tvtest::StoredBoolean& form : tvtest::storedBooleans()) {
+    VKMUserDefaults::updateThePrefDicoWithObject(form.stored, QStringLiteral("vkmMenubarHighlightType"));
+    post(vkm::kMenubarHighlightMode);
+    c.setStatusItemBackgroundStyle(1);
+    EXPECT_EQ(c.statusItemBackgroundStyle(), form.on ? 0 : 1) << form.what;
+  }
 }
 
 TEST_F(ColorObject, HighlightFollowsTheStatusItemViewUnlessTheSettingIsOn) {
