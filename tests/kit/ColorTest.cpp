@@ -2,6 +2,7 @@
 #include "common/kit/YRColor.h"
 #include "common/kit/YRColorExtras.h"
 #include "common/modules/VKMUserDefaults.h"
+#include "common/modules/YROSVersion.h"
 #include "platform/core/Process.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
@@ -103,6 +104,18 @@ TEST(Palette, FixedColoursAndWindowPalette) {
     EXPECT_TRUE(sameColor(table[i].first, table[i].second))
         << "row " << i << " " << table[i].first.name(QColor::HexArgb).toStdString();
   EXPECT_FALSE(YRColor::isBackgroundDark());
+}
+
+// The release both colour classes report is the one the version object holds.
+TEST(Palette, TheCurrentReleaseIsTheSystemVersion) {
+  YROSVersionShared* version = YROSVersionShared::sharedInstance();
+  const qint64 saved = version->version();
+  for (const qint64 release : {qint64(16), qint64(12)}) {
+    version->setVersion(release);
+    EXPECT_EQ(YRColor::currentRelease(), release);
+    EXPECT_EQ(VKMColor::currentRelease(), release);
+  }
+  version->setVersion(saved);
 }
 
 TEST(Palette, LuminanceAndHsbOperations) {
