@@ -3,6 +3,8 @@
 #include "app/core/HostApplication.h"
 #include "common/modules/VKMConstants.h"
 #include "platform/gui/Appearance.h"
+#include "platform/gui/ControlStyle.h"
+#include "platform/gui/WheelScrolls.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
@@ -97,8 +99,13 @@ int main(int argc, char** argv) {
   // Temporary folders of this user's processes that were killed.
   tv::paths::removeStaleTemporaryDirectories();
 
+  // Controls whose outlines read on any window colour; first, since a new
+  // style resets the palette.
+  tv::ControlStyle::install();
   // Windows and their controls take the desktop's dark or light appearance.
   tv::Appearance::instance().setPaletteFollows(true);
+  // The wheel scrolls windows; it changes no setting it passes over.
+  tv::WheelScrolls::install();
   HostApplication host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
                    [&host](const QStringList& handed) { host.handleInstanceMessage(handed); });

@@ -18,7 +18,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/Appearance.h"
+#include "platform/gui/View.h"
 #include "platform/gui/WindowHints.h"
 #include "platform/status/StatusItem.h"
 
@@ -219,14 +221,27 @@ void VKMWindow::setOnAllWorkspaces(QWidget* window, bool all) { tv::WindowHints:
 
 bool VKMWindow::compositorRunning() { return tv::WindowHints::compositorRunning(); }
 
+QRegion VKMWindow::outlineRegion() const {
+  const QPainterPath outline = contentView_->pathForWindowMode().qtPath();
+  const QTransform flip(1, 0, 0, -1, 0, contentView_->height());
+  return QRegion(flip.map(outline).toFillPolygon().toPolygon());
+}
+
 void VKMWindow::updateShapeMask() {
   if (compositorRunning() || !contentView_) {
     if (!mask().isEmpty()) clearMask();
-    return;
+  } else {
+    setMask(outlineRegion());
   }
-  const QPainterPath outline = contentView_->pathForWindowMode().qtPath();
-  const QTransform flip(1, 0, 0, -1, 0, contentView_->height());
-  setMask(QRegion(flip.map(outline).toFillPolygon().toPolygon()));
+  updateBlurBehind();
+}
+
+void VKMWindow::updateBlurBehind() {
+  const bool wanted =
+      blurOffered_ && contentView_ && contentView_->isWindowTransparency() && VKMWindowContentView::compositing();
+  if (testAttribute(Qt::WA_WState_Created))
+    tv::WindowHints::setBlurBehind(this, wanted ? std::optional<QRegion>(outlineRegion()) : std::nullopt);
+  if (contentView_ && contentView_->vibrancyView()) contentView_->vibrancyView()->setBlurred(wanted);
 }
 
 // --- screens and placement ---
@@ -445,6 +460,9 @@ void VKMWindow::closeWindow() {
   closing_ = false;
   sendToStatusItemView("dropWindowClosed");
   setAlphaValue(1.0);
+  // The focus stays where it was: a screen reader hears that the panel went.
+  const QString closed = tv::mainBundleLocalizedString(QStringLiteral("AccessTallyVaneWindowClosed"));
+  if (closed != QLatin1String("AccessTallyVaneWindowClosed")) tv::accessibility::postAnnouncement(this, closed);
 }
 
 void VKMWindow::setVibrantAppearance(bool dark) {
@@ -539,6 +557,8 @@ void VKMWindow::showEvent(QShowEvent* e) {
   tv::WindowHints::setSkipTaskbar(this, windowMode_ != 2);
   tv::WindowHints::setBaseSizeToSize(this, size());
   applyWorkspaces();
+  blurOffered_ = tv::WindowHints::blurBehindOffered();
+  updateBlurBehind();
   // Qt makes a new native window as it shows one whose level changed: that
   // one learns the same once shown.
   QPointer<VKMWindow> self(this);
@@ -546,6 +566,7 @@ void VKMWindow::showEvent(QShowEvent* e) {
     if (!self || !self->isVisible()) return;
     tv::WindowHints::setSkipTaskbar(self, self->windowMode_ != 2);
     self->applyWorkspaces();
+    self->updateBlurBehind();
   });
 }
 

@@ -9,6 +9,7 @@
 // primary screen, y up); VKMWindowPlacement converts at the Qt edge.
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -132,6 +133,10 @@ class VKMWindow : public QWidget {
   void reorderFront();
   // Cuts the window's corners where no compositor can show them see-through.
   void updateShapeMask();
+  // A see-through panel asks the compositor to blur what lies behind its
+  // outline where the compositor offers that (asked at each showing), and
+  // withdraws the request otherwise; its tint follows.
+  void updateBlurBehind();
   // The window lost activation to another application: the outside-click rule's
   // trigger (the desktop tells no application about other applications' clicks).
   void notifyActivationLost();
@@ -172,6 +177,8 @@ class VKMWindow : public QWidget {
   void applyWorkspaces();
   void sendToStatusItemView(const char* selector);
   void scheduleFrameSave();
+  // The content view's rounded outline, in the window's pixels.
+  QRegion outlineRegion() const;
 
   QPointer<VKMWindowContentView> contentView_;
   QPointer<JNQWindowTitleBar> titlebar_;
@@ -194,6 +201,7 @@ class VKMWindow : public QWidget {
   bool applyingFrame_ = false;
   bool reshowing_ = false;
   bool closing_ = false;
+  bool blurOffered_ = false;
   qint64 frameSaveTimer_ = 0;
   // Escape and Ctrl+W close the panel when let go.
   tv::CloseKey closeKey_{tv::CloseKey::escapeOrCommandW, [this] { closeWindow(); }};

@@ -5,8 +5,10 @@
 #include "app/core/VKMOutsideClickMonitor.h"
 #include "app/core/VKMWindow.h"
 #include "app/core/VKMWindowController.h"
+#include "app/core/VKMWindowContentView.h"
 #include "app/services/MHPreferenceContentView.h"
 #include "platform/core/Clock.h"
+#include "platform/gui/WindowHints.h"
 #include "platform/status/HeadlessPresenter.h"
 #include "platform/status/StatusBar.h"
 #include "platform/status/StatusItem.h"
@@ -330,6 +332,79 @@ TEST_F(WindowsX11, ThePressThatOpenedThePanelDoesNotCloseIt) {
     EXPECT_FALSE(item.window() && item.window()->isVisible()) << "a press elsewhere";
   }
   tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
+}
+
+#if TV_HAVE_XCB
+// Marks the root window as KWin's blur effect does while it is loaded, or
+// takes the mark off.
+void offerBlur(bool offered) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  const char name[] = "_KDE_NET_WM_BLUR_BEHIND_REGION";
+  xcb_intern_atom_reply_t* blur = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+  ASSERT_TRUE(blur);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  if (offered)
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, blur->atom, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+  else
+    xcb_delete_property(c, root, blur->atom);
+  free(blur);
+  xcb_flush(c);
+}
+#endif
+
+// A see-through panel asks for the blur behind its outline where the
+// compositor offers it, again on each new native window; an opaque panel, or
+// one where nobody offers it, asks for none, and its tint thickens instead.
+TEST_F(WindowsX11, ASeeThroughPanelAsksForTheBlurWhereItIsOffered) {
+#if TV_HAVE_XCB
+  VKMWindowContentView::setCompositingOverride(1);  // Xvfb has no compositor
+  offerBlur(true);
+  VKMWindowController controller;
+  ASSERT_TRUE(controller.initWithWindowNibName(QString::fromLatin1(VKMWindowController::NibName)));
+  VKMWindow* window = controller.window();
+  VKMWindowContentView* content = window->contentView();
+  ASSERT_TRUE(window && content);
+  window->setWindowMode(0);
+  window->setFrame(QRectF(200, 200, 270, 300), false);
+  window->openWindow();
+  tvtest::settle();
+  ASSERT_TRUE(window->isVisible());
+  // The outline's rows: its corners are cut, its middle whole.
+  const auto asked = [&] {
+    const auto request = tv::WindowHints::blurBehindRequest(window);
+    const QSize pixels = window->size() * window->devicePixelRatioF();
+    if (!request) return QRegion();
+    if (request->isEmpty()) return QRegion(QRect(QPoint(0, 0), pixels));  // the whole window
+    QRegion region;
+    for (const QRect& r : *request) region += r;
+    return region;
+  };
+  const auto coversTheOutline = [&] {
+    const QRegion region = asked();
+    const QSize pixels = window->size() * window->devicePixelRatioF();
+    return region.contains(QPoint(pixels.width() / 2, pixels.height() / 2)) &&
+           region.contains(QPoint(pixels.width() / 2, 0)) && !region.contains(QPoint(0, 0)) &&
+           region.boundingRect() == QRect(QPoint(0, 0), pixels);
+  };
+  EXPECT_TRUE(coversTheOutline());
+  EXPECT_TRUE(content->vibrancyView()->isBlurred());
+  window->setWindowMode(1);  // a new native window
+  tvtest::settle();
+  EXPECT_TRUE(coversTheOutline());
+  content->setIsWindowTransparency(false);
+  EXPECT_TRUE(asked().isEmpty());
+  content->setIsWindowTransparency(true);
+  EXPECT_TRUE(coversTheOutline());
+  window->closeWindow();
+  offerBlur(false);
+  window->openWindow();
+  tvtest::settle();
+  EXPECT_TRUE(asked().isEmpty());
+  EXPECT_FALSE(content->vibrancyView()->isBlurred());
+  controller.cleanHouse();
+  VKMWindowContentView::setCompositingOverride(-1);
+#endif
 }
 
 }  // namespace
