@@ -244,7 +244,9 @@ TEST_F(SensorViews, AFanWithoutAMaximumShowsItsSpeedInTheMenuBar) {
     EXPECT_EQ(view->toolTip(), c.tooltip) << c.text << "/" << c.parts;
     EXPECT_NE(view->gaugeView()->innerColor().rgba(), view->colorObject()->alertColor().rgba());
     // Everything shown fits: the label's right edge is inside the view.
-    if (c.label) EXPECT_LE(view->percentageLabel()->frame().right(), view->frame().width()) << c.text;
+    if (c.label) {
+      EXPECT_LE(view->percentageLabel()->frame().right(), view->frame().width()) << c.text;
+    }
   }
   // The same fan with a maximum: the percentage and the gauge again.
   post(fans::kMenuBarText, fans::kTextPercentage);
