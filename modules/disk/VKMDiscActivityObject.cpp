@@ -5,6 +5,8 @@
 #include "platform/core/Perform.h"
 #include "platform/gui/View.h"
 
+#include <QEvent>
+
 TV_REGISTER_CLASS(VKMDiscActivityObject)
 
 namespace {
@@ -21,6 +23,27 @@ VKMDiscActivityObject::~VKMDiscActivityObject() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+void VKMDiscActivityObject::awakeFromNib() {
+  for (QWidget* view : {static_cast<QWidget*>(activityView.data()), diskCombinedView.data(),
+                        diskCombinedViewExpanded.data()})
+    if (view) view->installEventFilter(this);
+}
+
+bool VKMDiscActivityObject::eventFilter(QObject* watched, QEvent* event) {
+  // Minimising a window sends these too, though its widgets stay "visible".
+  if (event->type() == QEvent::Show || event->type() == QEvent::Hide) updateRunning();
+  return QObject::eventFilter(watched, event);
+}
+
+bool VKMDiscActivityObject::isShowingAnything() const {
+  // The host hides a module's menu-bar view when it leaves its item (the
+  // module switched off), and the settings hide the arrows without a shape.
+  if (activityView && activityView->isVisible()) return true;
+  for (QWidget* panel : {diskCombinedView.data(), diskCombinedViewExpanded.data()})
+    if (panel && panel->isVisible() && tv::View::isWindowOnScreen(panel)) return true;
+  return false;
+}
+
 void VKMDiscActivityObject::activityDataTypeDidChange(const tv::Notification& n) {
   activityDataType_ = n.object.toLongLong();
   if (diskIOMonitor_) diskIOMonitor_->setActivityDataType(activityDataType_);
@@ -28,10 +51,20 @@ void VKMDiscActivityObject::activityDataTypeDidChange(const tv::Notification& n)
 
 void VKMDiscActivityObject::setIndicatorShape(qint64 shape) {
   indicatorShape_ = shape;
-  if (shape == disk::kActivityStyleNone)
+  hasShape_ = true;
+  updateRunning();
+}
+
+void VKMDiscActivityObject::updateRunning() {
+  if (!hasShape_ || indicatorShape_ == disk::kActivityStyleNone || !isShowingAnything()) {
     stopDiscActivity();
-  else
+  } else if (!timer_) {
     startDiscActivity();
+    // A pass now would span the whole pause: it only takes the totals, and
+    // what comes on screen starts dark and up to date, not a tick later.
+    if (diskIOMonitor_) diskIOMonitor_->diskIOActivity();
+    showActivity(0);
+  }
 }
 
 void VKMDiscActivityObject::startDiscActivity() {
@@ -49,7 +82,10 @@ void VKMDiscActivityObject::stopDiscActivity() {
 }
 
 void VKMDiscActivityObject::updateDiskActivityDisplay() {
-  const int bits = diskIOMonitor_ ? diskIOMonitor_->diskIOActivity() : 0;
+  showActivity(diskIOMonitor_ ? diskIOMonitor_->diskIOActivity() : 0);
+}
+
+void VKMDiscActivityObject::showActivity(int bits) {
   if (activityView) {
     // Reads light the up arrow, writes the down arrow.
     activityView->setUploadColorPower((bits & 1) ? 1.0f : 0.0f);

@@ -1,11 +1,16 @@
 // Disk activity on a fixture /proc/diskstats: the records, "allDrives", the
 // change bits and the sampler's timer and arrows.
 #include "common/kit/VKMMenubarIndicatorsView.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "modules/disk/VKMDISKKeys.h"
 #include "modules/disk/VKMDiscActivity.h"
 #include "modules/disk/VKMDiscActivityObject.h"
+#include "modules/disk/VKMModuleControllerDISK.h"
+#include "modules/disk/VKMStatusbarviewDISK.h"
+#include "modules/disk/VKMViewsControllerDISK.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/status/StatusItem.h"
 #include "tests/disk/DiskTestSupport.h"
 
 #include <QWidget>
@@ -142,14 +147,14 @@ TEST(DiskActivitySampler, TimerFollowsTheShapeAndLightsTheArrows) {
     clock.advance(0.3);
     EXPECT_EQ(arrows.downArrow()->downloadColorPower(), 0.0f);
     EXPECT_EQ(arrows.upArrow()->uploadColorPower(), 1.0f);  // reads: the up arrow
-    // Only the panel on screen is given the counters.
-    ASSERT_EQ(shown.given.size(), 2);
+    // Only the panel on screen is given the counters: at each start and each pass.
+    ASSERT_EQ(shown.given.size(), 4);
     EXPECT_TRUE(shown.given.last().toMap().contains(kSda));
     EXPECT_TRUE(hidden.given.isEmpty());
     // Nor one minimised: Qt counts it as visible, but nothing of it is on screen.
     shown.showMinimized();
     clock.advance(0.3);
-    EXPECT_EQ(shown.given.size(), 2);
+    EXPECT_EQ(shown.given.size(), 4);
 
     // The data type comes by notification.
     tv::NotificationCenter::defaultCenter().post(disk::kDataType, qint64(1));
@@ -178,9 +183,92 @@ TEST(DiskActivitySampler, WithoutCountersTheArrowsStayDarkAndPanelsGetNothing) {
     clock.advance(0.3);
     EXPECT_EQ(arrows.upArrow()->uploadColorPower(), 0.0f);
     EXPECT_EQ(arrows.downArrow()->downloadColorPower(), 0.0f);
-    ASSERT_EQ(shown.given.size(), 1);
+    ASSERT_EQ(shown.given.size(), 2);  // at the start, then the pass
     EXPECT_FALSE(shown.given.first().isValid());
+    EXPECT_FALSE(shown.given.last().isValid());
   }
+}
+
+// The module as the host loads it, on or off: every module gets its settings,
+// here arrows chosen, whether or not anything of it is shown.
+class DiskSamplerShown : public tvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    m = std::make_unique<disktest::Module>(stat, tree);
+    view = qobject_cast<VKMStatusbarviewDISK*>(m->views()->statusbarview());
+    ASSERT_NE(view, nullptr);
+    sampler = view->discActivityObject;
+    ASSERT_NE(sampler, nullptr);
+    tv::NotificationCenter::defaultCenter().post(disk::kActivityIndStyle, qint64(0));
+    tv::NotificationCenter::defaultCenter().post(disk::kIconSubItemsChanged, qint64(15));
+    disktest::drain();
+  }
+  void TearDown() override {
+    item.setView(nullptr);  // the view is the module's
+    m.reset();
+  }
+  float up() const { return view->activityView->upArrow()->uploadColorPower(); }
+  float down() const { return view->activityView->downArrow()->downloadColorPower(); }
+
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock{clock};
+  Tree tree;
+  disktest::FakeStat stat;
+  std::unique_ptr<disktest::Module> m;
+  VKMStatusbarviewDISK* view = nullptr;
+  VKMDiscActivityObject* sampler = nullptr;
+  tv::StatusItem item;
+};
+
+TEST_F(DiskSamplerShown, TheArrowsRunItOnlyWhileTheirItemShowsThem) {
+  // Switched off: the view is in no item.
+  EXPECT_FALSE(sampler->isRunning());
+  tree.setDiskStats(withSda(0, 64));
+  clock.advance(0.9);
+  EXPECT_EQ(down(), 0.0f);
+
+  // Switched on: the host puts the view in an item. What the disk did while
+  // nothing showed it does not light the arrows.
+  item.setView(view);
+  EXPECT_TRUE(sampler->isRunning());
+  EXPECT_EQ(down(), 0.0f);
+  clock.advance(0.3);
+  EXPECT_EQ(down(), 0.0f);
+  tree.setDiskStats(withSda(64, 64));
+  clock.advance(0.3);
+  EXPECT_EQ(up(), 1.0f);
+
+  // Switched off again: the host takes the view out; lit arrows left behind
+  // are put right when it comes back.
+  item.setView(nullptr);
+  EXPECT_FALSE(sampler->isRunning());
+  item.setView(view);
+  EXPECT_TRUE(sampler->isRunning());
+  EXPECT_EQ(up(), 0.0f);
+
+  // No shape: the settings hide the arrows, and nothing runs in the item.
+  tv::NotificationCenter::defaultCenter().post(disk::kActivityIndStyle, qint64(3));
+  tv::NotificationCenter::defaultCenter().post(disk::kIconSubItemsChanged, qint64(7));
+  disktest::drain();
+  EXPECT_FALSE(sampler->isRunning());
+  // A shape again: it runs once the settings show the arrows.
+  tv::NotificationCenter::defaultCenter().post(disk::kActivityIndStyle, qint64(1));
+  tv::NotificationCenter::defaultCenter().post(disk::kIconSubItemsChanged, qint64(15));
+  ASSERT_TRUE(tvtest::waitFor([&] { return sampler->isRunning(); }));
+}
+
+TEST_F(DiskSamplerShown, APanelOnScreenRunsIt) {
+  QWidget* panel = m->views()->statusbarcompactview();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(sampler->diskCombinedView->window(), panel->window());
+  panel->show();
+  EXPECT_TRUE(sampler->isRunning());
+  panel->showMinimized();
+  ASSERT_TRUE(tvtest::waitFor([&] { return !sampler->isRunning(); }));
+  panel->showNormal();
+  ASSERT_TRUE(tvtest::waitFor([&] { return sampler->isRunning(); }));
+  panel->hide();
+  EXPECT_FALSE(sampler->isRunning());
 }
 
 }  // namespace

@@ -193,8 +193,11 @@ TEST_F(DiskMenuBar, ArrowColouring) {
   const QColor read = QColor::fromRgbF(1, 0, 0, 1);
   tv::NotificationCenter::defaultCenter().post(disk::kArrowColorRead, QVariant::fromValue(read));
   EXPECT_EQ(arrows->upArrow()->upArrowColor(), read);
-  // The shape reaches the arrows and the sampler.
+  // The shape reaches the arrows and the sampler (the settings show the
+  // arrows with any shape but none).
   post(disk::kActivityIndStyle, 1);
+  post(disk::kIconSubItemsChanged, 15);
+  disktest::drain();
   EXPECT_EQ(arrows->indicatorShape(), 1);
   EXPECT_TRUE(view->discActivityObject->isRunning());
   post(disk::kActivityIndStyle, 3);
