@@ -3,6 +3,8 @@
 // sensor at 38 °C, a drive at −5 °C): in the test's process through the bridge,
 // and as its extension process renders the helper's states.
 #include "common/services/VKMHelperObject.h"
+#include "common/services/VKMXPCRequesterObject.h"
+#include "platform/core/Clock.h"
 #include "tests/support/SensorHelper.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgetruns/WidgetRunsSupport.h"
@@ -179,6 +181,43 @@ TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
   };
   EXPECT_EQ(messageIn(run("first", {})), QStringLiteral("Contacting Helper"));
   EXPECT_EQ(messageIn(run("warm", {QStringLiteral("--warmup"), QStringLiteral("5")})), QStringLiteral("No Sensors Found"));
+}
+
+// Its prompt waited for the refresh after the helper's answer: started before
+// the helper, the widget said "Contacting Helper" for two minutes (two
+// refreshes a minute apart) while the panel said "No Sensors Found". It says
+// what the helper answered from the next drawing on.
+TEST_F(TemperatureRuns, ThePromptFollowsTheHelpersAnswerWithoutAnotherRefresh) {
+  QTemporaryDir machine;
+  const QString sys = machine.filePath(QStringLiteral("sys"));
+  ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("/class/hwmon")));
+  env.insert(QStringLiteral("TALLYVANE_SYS_ROOT"), sys);
+  tvtest::ScopedEnv root("TALLYVANE_SYS_ROOT", sys);
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
+  ASSERT_TRUE(m.objcShortcut->module());
+  VKMXPCRequesterObject* client = VKMXPCRequesterObject::shared();
+  // The client asks the helper at most once a second.
+  const auto canAsk = [client] { return tv::Clock::current().monotonic() - client->lastRequest() >= 1.0; };
+  const auto refresh = [&] {
+    m.objcShortcut->updateModel();
+    m.updateData();
+  };
+  // No helper yet: a refresh's request fails, and no earlier answer is left.
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    if (canAsk()) refresh();
+    return !client->hasSensorsReply() && m.objcShortcut->helperIssueText() == QLatin1String("Helper Not Running!");
+  }));
+
+  startHelper();
+  ASSERT_TRUE(tvtest::waitFor(canAsk));
+  // One refresh: the module shows what it had (nothing) and asks the helper.
+  refresh();
+  EXPECT_TRUE(m.data.empty());
+  ASSERT_TRUE(tvtest::waitFor([&] { return client->hasSensorsReply(); }));
+  EXPECT_EQ(m.objcShortcut->helperIssueText().toStdString(), "No Sensors Found");
+  EXPECT_EQ(layout(temperature::YRWidgetViewMedium{m}.body(), {364, 170}).linesOf(QStringLiteral("message")),
+            QStringList{QStringLiteral("No Sensors Found")});
 }
 
 }  // namespace
