@@ -36,6 +36,20 @@ class TemperatureRuns : public tvtest::HomeTest {
   void stopHelper() {
     if (helper) helper->stop();
   }
+  // A machine without hwmon sensors, for the helper and for the module here.
+  struct WithoutSensors {
+    explicit WithoutSensors(QProcessEnvironment& env)
+        : sys(machine.filePath(QStringLiteral("sys"))),
+          made(QDir().mkpath(sys + QStringLiteral("/class/hwmon"))),
+          root("TALLYVANE_SYS_ROOT", sys),
+          apps("TALLYVANE_APPLICATIONS", tvtest::buildDir()) {
+      env.insert(QStringLiteral("TALLYVANE_SYS_ROOT"), sys);
+    }
+    QTemporaryDir machine;
+    QString sys;
+    bool made;
+    tvtest::ScopedEnv root, apps;
+  };
   QProcessEnvironment env;
   std::unique_ptr<tvtest::SensorHelper> helper;
 };
@@ -148,12 +162,8 @@ TEST_F(TemperatureRuns, TheExtensionShowsTheSensorsOrWhatTheHelperNeeds) {
 // A machine without hwmon sensors: the helper runs and answers with none.
 // Until its answer the widget waits for it; then it says none were found.
 TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
-  QTemporaryDir machine;
-  const QString sys = machine.filePath(QStringLiteral("sys"));
-  ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("/class/hwmon")));
-  env.insert(QStringLiteral("TALLYVANE_SYS_ROOT"), sys);
-  tvtest::ScopedEnv root("TALLYVANE_SYS_ROOT", sys);
-  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  const WithoutSensors machine(env);
+  ASSERT_TRUE(machine.made);
   startHelper();
   YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
   ASSERT_TRUE(m.objcShortcut->module());
@@ -188,12 +198,8 @@ TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
 // refreshes a minute apart) while the panel said "No Sensors Found". It says
 // what the helper answered from the next drawing on.
 TEST_F(TemperatureRuns, ThePromptFollowsTheHelpersAnswerWithoutAnotherRefresh) {
-  QTemporaryDir machine;
-  const QString sys = machine.filePath(QStringLiteral("sys"));
-  ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("/class/hwmon")));
-  env.insert(QStringLiteral("TALLYVANE_SYS_ROOT"), sys);
-  tvtest::ScopedEnv root("TALLYVANE_SYS_ROOT", sys);
-  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  const WithoutSensors machine(env);
+  ASSERT_TRUE(machine.made);
   YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
   ASSERT_TRUE(m.objcShortcut->module());
   VKMXPCRequesterObject* client = VKMXPCRequesterObject::shared();
