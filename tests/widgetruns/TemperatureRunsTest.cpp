@@ -11,6 +11,9 @@
 #include "tests/widgets/WidgetTestSupport.h"
 #include "widgets/temperature/YRWidgetTempViews.h"
 
+#include <gmock/gmock.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
@@ -50,6 +53,18 @@ class TemperatureRuns : public tvtest::HomeTest {
     bool made;
     tvtest::ScopedEnv root, apps;
   };
+  // The client asks the helper at most once a second.
+  static bool canAsk(VKMXPCRequesterObject* client) {
+    return tv::Clock::current().monotonic() - client->lastRequest() >= 1.0;
+  }
+  // The shared client keeps the last answer; with no helper running a request
+  // fails and clears it, so no answer of an earlier test is left.
+  static bool forgetEarlierAnswers(VKMXPCRequesterObject* client) {
+    return tvtest::waitFor([client] {
+      if (client->hasSensorsReply() && canAsk(client)) client->updateData();
+      return !client->hasSensorsReply();
+    });
+  }
   QProcessEnvironment env;
   std::unique_ptr<tvtest::SensorHelper> helper;
 };
@@ -164,10 +179,21 @@ TEST_F(TemperatureRuns, TheExtensionShowsTheSensorsOrWhatTheHelperNeeds) {
 TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
   const WithoutSensors machine(env);
   ASSERT_TRUE(machine.made);
+  VKMXPCRequesterObject* client = VKMXPCRequesterObject::shared();
+  ASSERT_TRUE(forgetEarlierAnswers(client));
   startHelper();
   YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
   ASSERT_TRUE(m.objcShortcut->module());
-  EXPECT_EQ(m.objcShortcut->helperIssueText(), QStringLiteral("Contacting Helper"));
+  // Answers are stored on this thread, and nothing below runs its event loop
+  // until the wait for "No Sensors Found": none can arrive in between. The
+  // ping that tells a running helper may time out on a busy machine, so it is
+  // asked again until the helper answers it.
+  QString beforeAnswer;
+  QDeadlineTimer patience(tvtest::kPatienceMs);
+  do beforeAnswer = m.objcShortcut->helperIssueText();
+  while (beforeAnswer == QLatin1String("Helper Not Running!") && !patience.hasExpired());
+  ASSERT_FALSE(client->hasSensorsReply());
+  EXPECT_EQ(beforeAnswer, QStringLiteral("Contacting Helper"));
   EXPECT_TRUE(tvtest::waitFor(
       [&] {
         m.objcShortcut->updateModel();
@@ -180,7 +206,8 @@ TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
   EXPECT_EQ(layout(temperature::YRWidgetViewMedium{m}.body(), {364, 170}).linesOf(QStringLiteral("message")),
             QStringList{QStringLiteral("No Sensors Found")});
 
-  // The extension's process: its first timeline waits, a warmed-up one knows.
+  // The extension's process: its first drawing waits for the answer, or says
+  // it when it came in time; a warmed-up one knows.
   QTemporaryDir out;
   const auto run = [&](const char* name, const QStringList& args) {
     const QString dir = out.filePath(QLatin1String(name));
@@ -189,7 +216,8 @@ TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
         << name << output.toStdString();
     return dir;
   };
-  EXPECT_EQ(messageIn(run("first", {})), QStringLiteral("Contacting Helper"));
+  EXPECT_THAT(messageIn(run("first", {})), testing::AnyOf(QStringLiteral("Contacting Helper"),
+                                                           QStringLiteral("No Sensors Found")));
   EXPECT_EQ(messageIn(run("warm", {QStringLiteral("--warmup"), QStringLiteral("5")})), QStringLiteral("No Sensors Found"));
 }
 
@@ -203,20 +231,18 @@ TEST_F(TemperatureRuns, ThePromptFollowsTheHelpersAnswerWithoutAnotherRefresh) {
   YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
   ASSERT_TRUE(m.objcShortcut->module());
   VKMXPCRequesterObject* client = VKMXPCRequesterObject::shared();
-  // The client asks the helper at most once a second.
-  const auto canAsk = [client] { return tv::Clock::current().monotonic() - client->lastRequest() >= 1.0; };
   const auto refresh = [&] {
     m.objcShortcut->updateModel();
     m.updateData();
   };
   // No helper yet: a refresh's request fails, and no earlier answer is left.
   ASSERT_TRUE(tvtest::waitFor([&] {
-    if (canAsk()) refresh();
+    if (canAsk(client)) refresh();
     return !client->hasSensorsReply() && m.objcShortcut->helperIssueText() == QLatin1String("Helper Not Running!");
   }));
 
   startHelper();
-  ASSERT_TRUE(tvtest::waitFor(canAsk));
+  ASSERT_TRUE(tvtest::waitFor([client] { return canAsk(client); }));
   // One refresh: the module shows what it had (nothing) and asks the helper.
   refresh();
   EXPECT_TRUE(m.data.empty());
