@@ -2,7 +2,11 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QEventLoop>
 #include <QTimer>
 
 #include "platform/core/Log.h"
@@ -118,7 +122,7 @@ void SniPresenter::itemRemoved(StatusItem* item) {
 }
 
 void SniPresenter::sync(StatusItem* item) {
-  if (!entries_.contains(item)) return;
+  if (left_ || !entries_.contains(item)) return;
   QList<StatusNotifierItem*>& list = entries_[item];
   const bool wide = host_.keepsWidth;
   const int wanted = wide ? 1 : std::max(1, item->compactPartCount());
@@ -135,11 +139,11 @@ void SniPresenter::sync(StatusItem* item) {
     if (!list[i]->isIdStale()) continue;
     const int part = list[i]->part();
     delete list[i];
-    list[i] = new StatusNotifierItem(item, this, part, host_.showsLabels);
+    list[i] = makeEntry(item, part);
     made.append(list[i]);
   }
   while (list.size() < wanted) {
-    list.append(new StatusNotifierItem(item, this, wide ? -1 : int(list.size()), host_.showsLabels));
+    list.append(makeEntry(item, wide ? -1 : int(list.size())));
     made.append(list.last());
   }
   if (made.isEmpty()) return;
@@ -152,7 +156,7 @@ void SniPresenter::sync(StatusItem* item) {
     registerAgainAfter(entry);
     break;
   }
-  announceNext();
+  announceSoon();
 }
 
 QList<StatusNotifierItem*> SniPresenter::registrationOrder() const {
@@ -173,8 +177,23 @@ void SniPresenter::enqueue(StatusNotifierItem* entry) {
   connect(entry, &QObject::destroyed, this, &SniPresenter::entryGone, Qt::UniqueConnection);
 }
 
+StatusNotifierItem* SniPresenter::makeEntry(StatusItem* item, int part) {
+  auto* entry = new StatusNotifierItem(item, this, part, host_.showsLabels);
+  entry->setUnreadLimit(unreadLimitMs_);
+  connect(entry, &StatusNotifierItem::unread, this, &SniPresenter::entryUnread);
+  return entry;
+}
+
+void SniPresenter::announceSoon() {
+  if (std::exchange(announceQueued_, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    announceQueued_ = false;
+    announceNext();
+  });
+}
+
 void SniPresenter::announceNext() {
-  if (announceTimer_->isActive()) return;
+  if (left_ || announceTimer_->isActive()) return;
   toAnnounce_.removeAll(nullptr);
   // In the order they register in, whenever each was queued.
   for (StatusNotifierItem* entry : registrationOrder()) {
@@ -189,6 +208,10 @@ void SniPresenter::announceNext() {
 void SniPresenter::itemDropped(const QString& service) {
   // Watchers name an item by its bus name, some with its path after it.
   const QString name = service.section(u'/', 0, 0);
+  if (leaveLoop_) {
+    if (leaving_.removeAll(name) && leaving_.isEmpty()) leaveLoop_->quit();
+    return;
+  }
   for (const QList<StatusNotifierItem*>& list : std::as_const(entries_)) {
     for (StatusNotifierItem* entry : list) {
       if (entry->serviceName() != name && entry->connection().baseService() != name) continue;
@@ -213,7 +236,7 @@ void SniPresenter::registerAgainAfter(const StatusNotifierItem* entry) {
     if (toAnnounce_.contains(old)) continue;
     QList<StatusNotifierItem*>& list = entries_[old->statusItem()];
     const qsizetype at = list.indexOf(old);
-    list[at] = new StatusNotifierItem(old->statusItem(), this, old->part(), host_.showsLabels);
+    list[at] = makeEntry(old->statusItem(), old->part());
     delete old;
     enqueue(list[at]);
   }
@@ -226,6 +249,70 @@ void SniPresenter::registerAgain(StatusNotifierItem* entry) {
   enqueue(entry);
   announcing_ = nullptr;
   announceTimer_->start(RegisterAgainMs);
+}
+
+void SniPresenter::entryUnread(StatusNotifierItem* entry) {
+  // Only an item the watcher holds is the tray's to read; one it does not
+  // list comes to it again when it comes again.
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      QString::fromLatin1(StatusNotifierItem::WatcherService), QString::fromLatin1(StatusNotifierItem::WatcherPath),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << QString::fromLatin1(StatusNotifierItem::WatcherService) << QStringLiteral("RegisteredStatusNotifierItems");
+  auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, entry = QPointer<StatusNotifierItem>(entry)](
+                                                              QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusPendingReply<QDBusVariant> reply = *w;
+    if (!entry || entry->wasRead() || reply.isError()) return;
+    bool listed = false;
+    for (const QString& service : reply.value().variant().toStringList()) {
+      const QString name = service.section(u'/', 0, 0);
+      listed = listed || name == entry->serviceName() || name == entry->connection().baseService();
+    }
+    if (!listed) return;
+    if (entry->timesMadeAnew() >= MaxTimesMadeAnew) {
+      tv::log(QStringLiteral("Status items: the tray lists %1 but never reads it; it is left as it is")
+                  .arg(entry->serviceName()));
+      return;
+    }
+    tv::log(QStringLiteral("Status items: the tray lists %1 but has not read it; making it anew").arg(entry->serviceName()));
+    makeAnew(entry);
+  });
+}
+
+void SniPresenter::makeAnew(StatusNotifierItem* entry) {
+  QList<StatusNotifierItem*>& list = entries_[entry->statusItem()];
+  const qsizetype at = list.indexOf(entry);
+  if (at < 0) return;
+  list[at] = makeEntry(entry->statusItem(), entry->part());
+  list[at]->setTimesMadeAnew(entry->timesMadeAnew() + 1);
+  delete entry;
+  enqueue(list[at]);
+  registerAgainAfter(list[at]);
+  announceNext();
+}
+
+void SniPresenter::leave() {
+  // The names go now; quitting waits, a moment at most, until the tray has let
+  // go of the items it holds, so that it never sees a name and its connection
+  // go together (GNOME's host then logs an error for each item).
+  left_ = true;
+  QStringList held;
+  for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
+    for (StatusNotifierItem* entry : list)
+      if (entry->isRegistered() && entry->wasRead()) held << entry->serviceName();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    qDeleteAll(it.value());
+    it.value().clear();
+  }
+  if (held.isEmpty() || !watcherAvailable()) return;
+  leaving_ = held;
+  QEventLoop loop;
+  leaveLoop_ = &loop;
+  QTimer::singleShot(LeaveLimitMs, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  leaveLoop_ = nullptr;
+  leaving_.clear();
 }
 
 void SniPresenter::entryGone(QObject* entry) {

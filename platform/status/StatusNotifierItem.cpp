@@ -8,6 +8,7 @@
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -68,6 +69,9 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
     registered_ = object && name && menu_->isRegistered();
   }
   if (!registered_) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
+  unreadTimer_ = new QTimer(this);
+  unreadTimer_->setSingleShot(true);
+  connect(unreadTimer_, &QTimer::timeout, this, [this] { emit unread(this); });
 
   if (item_) {
     if (part_ < 0) {
@@ -95,15 +99,22 @@ StatusNotifierItem::~StatusNotifierItem() {
   menu_ = nullptr;
   if (connection_.isConnected()) {
     connection_.unregisterObject(QString::fromLatin1(ItemPath));
+    // The bus name goes at once, which tells the watcher.
     connection_.unregisterService(service_);
   }
-  // Closing the connection drops the bus name at once, which tells the watcher.
-  QDBusConnection::disconnectFromBus(connectionName_);
+  // The connection a moment later: GNOME's host, seeing the name and the
+  // connection go together, lets the item go twice and logs an error.
+  const QString name = connectionName_;
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QTimer::singleShot(CloseAfterMs, app, [name] { QDBusConnection::disconnectFromBus(name); });
+  else
+    QDBusConnection::disconnectFromBus(name);
 }
 
 bool StatusNotifierItem::registerWithWatcher() {
   if (!registered_) return false;
   announced_ = true;
+  if (unreadLimitMs_ > 0) unreadTimer_->start(unreadLimitMs_ << std::min(madeAnew_, 8));
   QDBusMessage call =
       QDBusMessage::createMethodCall(QString::fromLatin1(WatcherService), QString::fromLatin1(WatcherPath),
                                      QString::fromLatin1(WatcherService), QStringLiteral("RegisterStatusNotifierItem"));
@@ -120,7 +131,10 @@ bool StatusNotifierItem::registerWithWatcher() {
   return true;
 }
 
-void StatusNotifierItem::noteRead() {
+void StatusNotifierItem::noteRead(Read what) {
+  afterCategory_ = what == Read::Category;
+  wasRead_ = true;
+  unreadTimer_->stop();
   if (announced_) settle();
 }
 
@@ -141,9 +155,23 @@ QString StatusNotifierItem::id() const {
 }
 
 QString StatusNotifierItem::readId() {
+  const bool alone = !afterCategory_;
   noteRead();
   readId_ = id();
+  // GNOME's host reads the Id alone only when it lost it: hearing of the bus
+  // name's owner after it took the item in, it forgets Id and Menu, and then
+  // fails to read them back, leaving a square that never answers a click.
+  // Told ahead of the answer, its copy is whole again before it looks.
+  if (alone) tellChanged({{QStringLiteral("Id"), readId_}, {QStringLiteral("Menu"), QVariant::fromValue(menuPath())}});
   return readId_;
+}
+
+void StatusNotifierItem::tellChanged(const QVariantMap& values) {
+  QDBusMessage changed = QDBusMessage::createSignal(QString::fromLatin1(ItemPath),
+                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("PropertiesChanged"));
+  changed << QStringLiteral("org.kde.StatusNotifierItem") << values << QStringList();
+  connection_.send(changed);
 }
 
 bool StatusNotifierItem::isIdStale() const { return !readId_.isEmpty() && readId_ != id(); }
@@ -179,6 +207,10 @@ void StatusNotifierItem::updateTitle() {
   if (now == title_) return;
   title_ = now;
   emit adaptor_->NewTitle();
+  // GNOME's host reads these again on NewIcon only.
+  const QString description = accessibleDescription();
+  tellChanged({{QStringLiteral("IconAccessibleDesc"), description},
+               {QStringLiteral("AttentionAccessibleDesc"), description}});
 }
 
 void StatusNotifierItem::updateToolTip() {
