@@ -1,5 +1,7 @@
 #include "platform/status/SniPresenter.h"
 
+#include <algorithm>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
@@ -54,8 +56,9 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
 }
 
 SniPresenter::~SniPresenter() {
-  const auto entries = std::exchange(entries_, {});
-  for (const auto& list : entries) qDeleteAll(list);
+  entries_.clear();
+  // Those in the tray and those leaving it alike.
+  qDeleteAll(findChildren<StatusNotifierItem*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void SniPresenter::followPanel() {
@@ -102,7 +105,7 @@ void SniPresenter::applyHost(const TrayHost& host) {
                      host.showsLabels ? QStringLiteral(" with labels") : QString()));
   // A change of form makes the items anew.
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    qDeleteAll(it.value());
+    for (StatusNotifierItem* entry : std::as_const(it.value())) retire(entry);
     it.value().clear();
   }
   for (StatusItem* item : items()) sync(item);
@@ -118,7 +121,7 @@ void SniPresenter::itemAdded(StatusItem* item) {
 
 void SniPresenter::itemRemoved(StatusItem* item) {
   disconnect(item, &StatusItem::compactChanged, this, nullptr);
-  qDeleteAll(entries_.take(item));
+  for (StatusNotifierItem* entry : entries_.take(item)) retire(entry);
 }
 
 void SniPresenter::sync(StatusItem* item) {
@@ -128,17 +131,17 @@ void SniPresenter::sync(StatusItem* item) {
   const int wanted = wide ? 1 : std::max(1, item->compactPartCount());
   const bool sameForm = !list.isEmpty() && (list.first()->part() < 0) == wide;
   if (!sameForm) {
-    qDeleteAll(list);
+    for (StatusNotifierItem* entry : std::as_const(list)) retire(entry);
     list.clear();
   }
-  while (list.size() > wanted) delete list.takeLast();
+  while (list.size() > wanted) retire(list.takeLast());
   // A part whose id the tray read shows something else now: it is made anew
   // under its new id (trays keep a user's choices by id).
   QList<StatusNotifierItem*> made;
   for (qsizetype i = 0; i < list.size(); ++i) {
     if (!list[i]->isIdStale()) continue;
     const int part = list[i]->part();
-    delete list[i];
+    retire(list[i]);
     list[i] = makeEntry(item, part);
     made.append(list[i]);
   }
@@ -208,8 +211,11 @@ void SniPresenter::announceNext() {
 void SniPresenter::itemDropped(const QString& service) {
   // Watchers name an item by its bus name, some with its path after it.
   const QString name = service.section(u'/', 0, 0);
-  if (leaveLoop_) {
-    if (leaving_.removeAll(name) && leaving_.isEmpty()) leaveLoop_->quit();
+  // One leaving: its connection may close now.
+  for (StatusNotifierItem* entry : findChildren<StatusNotifierItem*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!entry->isRetired() || entry->serviceName() != name) continue;
+    entry->letGo();
+    if (leaveLoop_ && !anyLeaving()) leaveLoop_->quit();
     return;
   }
   for (const QList<StatusNotifierItem*>& list : std::as_const(entries_)) {
@@ -237,7 +243,7 @@ void SniPresenter::registerAgainAfter(const StatusNotifierItem* entry) {
     QList<StatusNotifierItem*>& list = entries_[old->statusItem()];
     const qsizetype at = list.indexOf(old);
     list[at] = makeEntry(old->statusItem(), old->part());
-    delete old;
+    retire(old);
     enqueue(list[at]);
   }
 }
@@ -286,7 +292,7 @@ void SniPresenter::makeAnew(StatusNotifierItem* entry) {
   if (at < 0) return;
   list[at] = makeEntry(entry->statusItem(), entry->part());
   list[at]->setTimesMadeAnew(entry->timesMadeAnew() + 1);
-  delete entry;
+  retire(entry);
   enqueue(list[at]);
   registerAgainAfter(list[at]);
   announceNext();
@@ -294,25 +300,30 @@ void SniPresenter::makeAnew(StatusNotifierItem* entry) {
 
 void SniPresenter::leave() {
   // The names go now; quitting waits, a moment at most, until the tray has let
-  // go of the items it holds, so that it never sees a name and its connection
+  // go of the items it read, so that it never sees a name and its connection
   // go together (GNOME's host then logs an error for each item).
   left_ = true;
-  QStringList held;
-  for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
-    for (StatusNotifierItem* entry : list)
-      if (entry->isRegistered() && entry->wasRead()) held << entry->serviceName();
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    qDeleteAll(it.value());
+    for (StatusNotifierItem* entry : std::as_const(it.value())) retire(entry);
     it.value().clear();
   }
-  if (held.isEmpty() || !watcherAvailable()) return;
-  leaving_ = held;
+  if (!anyLeaving() || !watcherAvailable()) return;
   QEventLoop loop;
   leaveLoop_ = &loop;
   QTimer::singleShot(LeaveLimitMs, &loop, &QEventLoop::quit);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   leaveLoop_ = nullptr;
-  leaving_.clear();
+}
+
+bool SniPresenter::anyLeaving() const {
+  const QList<StatusNotifierItem*> all = findChildren<StatusNotifierItem*>(QString(), Qt::FindDirectChildrenOnly);
+  return std::any_of(all.begin(), all.end(), [](const StatusNotifierItem* e) { return e->isLeaving(); });
+}
+
+void SniPresenter::retire(StatusNotifierItem* entry) {
+  toAnnounce_.removeAll(entry);
+  if (entry == announcing_) settled(nullptr);
+  entry->retire();
 }
 
 void SniPresenter::entryGone(QObject* entry) {

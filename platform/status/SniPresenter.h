@@ -52,7 +52,7 @@ class SniPresenter : public StatusPresenter {
   static constexpr int MaxTimesMadeAnew = 3;
   void setUnreadLimit(int ms) { unreadLimitMs_ = ms; }
   // How long quitting waits for the tray to let the items go.
-  static constexpr int LeaveLimitMs = 1000;
+  static constexpr int LeaveLimitMs = 2000;
   void leave() override;
 
   // Uses a host's form from now on, whoever owns the watcher later (by
@@ -100,6 +100,11 @@ class SniPresenter : public StatusPresenter {
   // Announces on the next pass of the event loop, so that items made in one
   // go (modules loading at start) register in their order, none made anew.
   void announceSoon();
+  // Takes an entry out of the tray (StatusNotifierItem::retire); it is the
+  // presenter's no more.
+  void retire(StatusNotifierItem* entry);
+  // Whether the tray still holds an item that leaves.
+  bool anyLeaving() const;
   // An item removed while the tray was to read it will never be read.
   void entryGone(QObject* entry);
  private slots:
@@ -119,8 +124,7 @@ class SniPresenter : public StatusPresenter {
   bool announceQueued_ = false;
   bool left_ = false;  // the application quits: nothing is announced any more
   int unreadLimitMs_ = UnreadLimitMs;
-  QStringList leaving_;  // bus names the tray is still to let go, while quitting
-  QEventLoop* leaveLoop_ = nullptr;
+  QEventLoop* leaveLoop_ = nullptr;  // quitting waits for the tray
 };
 
 }  // namespace tv

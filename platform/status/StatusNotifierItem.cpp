@@ -99,16 +99,33 @@ StatusNotifierItem::~StatusNotifierItem() {
   menu_ = nullptr;
   if (connection_.isConnected()) {
     connection_.unregisterObject(QString::fromLatin1(ItemPath));
-    // The bus name goes at once, which tells the watcher.
     connection_.unregisterService(service_);
   }
-  // The connection a moment later: GNOME's host, seeing the name and the
-  // connection go together, lets the item go twice and logs an error.
-  const QString name = connectionName_;
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QTimer::singleShot(CloseAfterMs, app, [name] { QDBusConnection::disconnectFromBus(name); });
-  else
-    QDBusConnection::disconnectFromBus(name);
+  // Closing the connection drops the bus name at once, which tells the watcher.
+  QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+void StatusNotifierItem::retire() {
+  if (std::exchange(retired_, true)) return;
+  announced_ = false;
+  unreadTimer_->stop();
+  if (item_) disconnect(item_, nullptr, this, nullptr);
+  // Its menu can go before the item does; nobody opens a leaving item's menu.
+  delete menu_;
+  menu_ = nullptr;
+  if (!wasRead_) {
+    deleteLater();
+    return;
+  }
+  QTimer::singleShot(QuietMs, this, [this] {
+    if (connection_.isConnected()) connection_.unregisterService(service_);
+    QTimer::singleShot(RetireLimitMs, this, &QObject::deleteLater);
+  });
+}
+
+void StatusNotifierItem::letGo() {
+  letGo_ = true;
+  if (retired_) deleteLater();
 }
 
 bool StatusNotifierItem::registerWithWatcher() {

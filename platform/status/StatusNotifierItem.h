@@ -56,9 +56,23 @@ class StatusNotifierItem : public QObject {
   // again (a few times; a host that drops it every time keeps it out).
   bool mayRegisterAgain() { return ++dropped_ <= MaxRegistrationsAgain; }
   static constexpr int MaxRegistrationsAgain = 5;
-  // How long the connection outlives a removed item's bus name (GNOME's host
-  // lets an item go half a second after its name went).
-  static constexpr int CloseAfterMs = 1500;
+
+  // Leaves the tray: the item stops following its status item at once, its
+  // bus name goes QuietMs later, and it answers what the tray still reads
+  // until the tray has let it go (`letGo`), RetireLimitMs at most; then it
+  // deletes itself, closing its connection (at once when no tray read it).
+  // GNOME's host lets an item go half a second after its name went; seeing
+  // the name and the connection go together, it lets the item go twice and
+  // logs an error; asked after the name went, a gone object makes it log
+  // another; and a name going while it takes in a label or status sent just
+  // before (it gathers them for 16 ms) makes it log the cancelled update.
+  void retire();
+  bool isRetired() const { return retired_; }
+  void letGo();
+  // Retired, read by a tray that has not let it go yet.
+  bool isLeaving() const { return retired_ && wasRead_ && !letGo_; }
+  static constexpr int QuietMs = 200;
+  static constexpr int RetireLimitMs = 5000;
 
   // What the adaptor publishes.
   QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -121,6 +135,8 @@ class StatusNotifierItem : public QObject {
   QString readId_;
   bool afterCategory_ = false;  // the last read was Category's
   bool wasRead_ = false;
+  bool retired_ = false;
+  bool letGo_ = false;
   QTimer* unreadTimer_ = nullptr;
   int unreadLimitMs_ = 0;  // 0: never told
   int madeAnew_ = 0;

@@ -33,13 +33,7 @@ FakeWatcher::FakeWatcher()
     events.append({clock.elapsed(), QStringLiteral("gone"), name});
     if (letGoAfterMs < 0) return;
     QTimer::singleShot(letGoAfterMs, this, [this, name] {
-      if (!running_) return;
-      events.append({clock.elapsed(), QStringLiteral("let go"), name});
-      QDBusMessage unregistered = QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
-                                                             QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                                             QStringLiteral("StatusNotifierItemUnregistered"));
-      unregistered << name;
-      connection_.send(unregistered);
+      if (running_) unregister(QStringLiteral("let go"), name);
     });
   });
   clock.start();
@@ -82,13 +76,15 @@ void FakeWatcher::stop() {
   QDBusConnection::disconnectFromBus(name_);
 }
 
-void FakeWatcher::drop(const QString& service) {
-  events.append({clock.elapsed(), QStringLiteral("drop"), service});
-  QDBusMessage dropped = QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
-                                                    QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                                    QStringLiteral("StatusNotifierItemUnregistered"));
-  dropped << service;
-  connection_.send(dropped);
+void FakeWatcher::drop(const QString& service) { unregister(QStringLiteral("drop"), service); }
+
+void FakeWatcher::unregister(const QString& what, const QString& service) {
+  events.append({clock.elapsed(), what, service});
+  QDBusMessage unregistered = QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
+                                                         QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                         QStringLiteral("StatusNotifierItemUnregistered"));
+  unregistered << service;
+  connection_.send(unregistered);
 }
 
 void FakeWatcher::RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {

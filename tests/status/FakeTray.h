@@ -65,6 +65,9 @@ class FakeWatcher : public QObject {
   void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
 
  private:
+  // Records `what` and tells StatusNotifierItemUnregistered.
+  void unregister(const QString& what, const QString& service);
+
   QString name_;
   QDBusConnection connection_;
   QDBusServiceWatcher* owners_ = nullptr;

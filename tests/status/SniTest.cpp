@@ -762,25 +762,41 @@ TEST_F(SniTest, ItemsMadeInOneGoRegisterOnceInTheirOrder) {
 }
 
 // GNOME's host lets an item go twice, and logs an error, when it sees the
-// item's bus name and its connection go together. A removed item's name goes
-// at once, its connection only after the host has let the item go; quitting,
-// the application waits for that, a moment at most.
+// item's bus name and its connection go together, and logs a cancelled update
+// when the name goes right after a change was told. A removed item tells
+// nothing more, its name goes a moment later, it answers until the host has
+// let it go, then its connection closes; quitting waits for that, a moment at
+// most.
 TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
   watcher->letGoAfterMs = 200;
   tv::StatusItem a(40), b(40);
   const QString sa = present(&a);
   const QString sb = present(&b);
-  ASSERT_TRUE(tvtest::waitFor([&] { return presenter->notifierItem(&b)->wasRead(); }));
+  ASSERT_TRUE(tvtest::waitFor(
+      [&] { return presenter->notifierItem(&a)->wasRead() && presenter->notifierItem(&b)->wasRead(); }));
   auto at = [&](const QString& what, const QString& service) {
     for (const auto& e : std::as_const(watcher->events))
       if (e.what == what && e.service == service) return e.ms;
     return qint64(-1);
   };
+  const QString connectionA = watcher->senders.value(0);
+  host.listen(sa);
+  const qint64 removed = watcher->clock.elapsed();
   presenter->removeItem(&a);
+  // Nothing more is told; the name goes a moment later, so the tray is done
+  // with what it was told before.
+  a.setTitle(QStringLiteral("Changed"));
+  ASSERT_TRUE(tvtest::waitFor([&] { return at("gone", sa) >= 0; }));
+  EXPECT_GE(at("gone", sa) - removed, tv::StatusNotifierItem::QuietMs * 95 / 100);
+  EXPECT_EQ(host.count("NewTitle"), 0);
+  // What the tray still asks after the name went is answered.
+  EXPECT_EQ(host.call(connectionA, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                      "Get", {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")})
+                .type(),
+            QDBusMessage::ReplyMessage);
   ASSERT_TRUE(tvtest::waitFor([&] { return at("connection gone", sa) >= 0; }));
   ASSERT_GE(at("let go", sa), 0);
   EXPECT_LT(at("let go", sa), at("connection gone", sa));
-  EXPECT_GE(at("connection gone", sa) - at("gone", sa), tv::StatusNotifierItem::CloseAfterMs * 95 / 100);
 
   QElapsedTimer leaving;
   leaving.start();
