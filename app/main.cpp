@@ -3,6 +3,7 @@
 #include "app/core/HostApplication.h"
 #include "common/modules/VKMConstants.h"
 #include "platform/gui/Appearance.h"
+#include "platform/gui/WheelScrolls.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
 
   // Windows and their controls take the desktop's dark or light appearance.
   tv::Appearance::instance().setPaletteFollows(true);
+  // The wheel scrolls windows; it changes no setting it passes over.
+  tv::WheelScrolls::install();
   HostApplication host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
                    [&host](const QStringList& handed) { host.handleInstanceMessage(handed); });

@@ -167,14 +167,7 @@ bool SettingsFileGuard::checkAtStart() {
       if (!seenKept_.isEmpty()) tellKept(seenKept_, keptWhy);
     }
   }
-  // A write ended as it kept the file beside never said where: the first
-  // read found it.
-  QString keptWhy;
-  const QString found = suite_.lastKeptFile(&keptWhy);
-  if (!found.isEmpty() && found != seenKept_) {
-    seenKept_ = found;
-    tellKept(found, keptWhy);
-  }
+  tellKeptByOthers();
   // Each write is looked at on the main thread, where the guard lives.
   suite_.setWriteObserver([self = QPointer<SettingsFileGuard>(this)](const tv::UserDefaults::WriteOutcome& outcome) {
     const bool retried = guardWriting;
@@ -187,6 +180,19 @@ bool SettingsFileGuard::checkAtStart() {
   return true;
 }
 
+void SettingsFileGuard::tellKeptByOthers() {
+  // A write ended as it kept the file beside never said where: a sweep
+  // found it, in this process or another (a widget, the settings tool).
+  for (const QString& kept : suite_.keptFilesUnsaid()) {
+    if (kept == seenKept_) {
+      suite_.keptFileSaid(kept);
+      continue;
+    }
+    seenKept_ = kept;
+    tellKept(kept, tv::UserDefaults::keptByAnEndedWrite());
+  }
+}
+
 void SettingsFileGuard::tellNotKept(const QString& why, int code) {
   // The one thing said of it: no other window follows.
   told_ = toldUnsaved_ = true;
@@ -194,7 +200,9 @@ void SettingsFileGuard::tellNotKept(const QString& why, int code) {
       {text("Tally Vane cannot set its unreadable settings file aside"),
        text("The settings file that cannot be read is left as it is at:\n%@\n\n%@\n\nTally Vane goes on with "
             "default settings. What you change is used, and saved once the file can be written: then the file that "
-            "cannot be read is kept beside it under a name of its own (%@.corrupt-…).",
+            "cannot be read is kept beside it under a name of its own (%@.corrupt-…). If the file is mended by hand "
+            "first, it stands as you left it (Tally Vane takes its settings at its next start), and what you "
+            "changed meanwhile is dropped.",
             {suite_.filePath(), whyNotSaved(why, code), QFileInfo(suite_.filePath()).fileName()}),
        {},
        -1,
@@ -297,10 +305,16 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome, b
     told_ = false;
     tellKept(outcome.kept, outcome.keptWhy);
   }
+  tellKeptByOthers();
   // Its own write put a readable file in place: no mend to tell of.
   if (outcome.saved) lastLookOk_ = true;
-  // Saved with everything held: whatever is held later is the user's.
-  if (outcome.saved) startsOwn_.clear();
+  // A write saves everything held: what the start held and is held no
+  // longer is saved. An outcome may come after the start is done, of a
+  // write before a later one held its settings again: those stay its own.
+  if (outcome.saved) {
+    const QList<tv::UserDefaults::UnsavedChange> held = suite_.unsavedChanges();
+    startsOwn_.removeIf([&](const tv::UserDefaults::UnsavedChange& change) { return !held.contains(change); });
+  }
   const bool quiet = retryWhileLockBusy(outcome, retried);
   if (outcome.saved) {
     toldUnsaved_ = false;
@@ -366,6 +380,7 @@ void SettingsFileGuard::noteReadable(tv::UserDefaults::FileStatus status) {
 }
 
 void SettingsFileGuard::check() {
+  tellKeptByOthers();
   QString why;
   const tv::UserDefaults::FileStatus status = suite_.fileStatus(&why);
   noteReadable(status);
@@ -405,6 +420,8 @@ void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, cons
 }
 
 void SettingsFileGuard::tellKept(const QString& kept, const QString& why) {
+  // Said here, whoever found it: not again at the next start.
+  suite_.keptFileSaid(kept);
   tv::AlertPresenter::show(
       {text("Tally Vane set its unreadable settings file aside"),
        text("%@\n\nThe settings file that could not be read is kept as:\n%@\n\nThe settings Tally Vane uses are "

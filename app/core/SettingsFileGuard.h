@@ -82,6 +82,9 @@ class SettingsFileGuard : public QObject {
   void cancelPendingCheck();
   void tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why);
   void tellKept(const QString& kept, const QString& why);
+  // Files kept beside by writes ended before they could say so, as a sweep
+  // of any process noted them: each said once.
+  void tellKeptByOthers();
   // A change held for a lock held by another process is tried again a few
   // times, each later than the last: a holder that writes nothing changes no
   // folder to wake the guard. So is one held while the folder cannot be

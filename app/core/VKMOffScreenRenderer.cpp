@@ -37,8 +37,11 @@ bool VKMOffScreenWindow::event(QEvent* event) {
 
 VKMOffScreenRenderer::VKMOffScreenRenderer() : renderScale_(screensScale()) {
   offscreenWindow_ = new VKMOffScreenWindow;
-  tv::NotificationCenter::defaultCenter().addObserver(this, vkm::kUpdateTimerValue,
-                                                      [this](const tv::Notification&) { timerChanged(); });
+  // Nothing is shown while inactive, so nothing ticks: the activation reads
+  // the interval in force.
+  tv::NotificationCenter::defaultCenter().addObserver(this, vkm::kUpdateTimerValue, [this](const tv::Notification&) {
+    if (isActive_) timerChanged();
+  });
   cview_ = new tv::View(QRectF(0, 0, 1, 1));
   putCViewToOffScreenRenderer();
   offscreenWindow_->show();

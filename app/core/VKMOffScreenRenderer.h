@@ -51,7 +51,8 @@ class VKMOffScreenRenderer : public QObject {
   bool isActive() const { return isActive_; }
   // YES re-reads the interval and starts the timer; NO stops it.
   void setIsActive(bool active);
-  // Re-reads `vkmSlideInterval` and restarts the timer.
+  // Re-reads `vkmSlideInterval` and restarts the timer; an interval change
+  // reaches it only while active.
   Q_INVOKABLE void timerChanged();
   float timerInterval() const { return timerInterval_; }
   void setTimerInterval(float seconds);

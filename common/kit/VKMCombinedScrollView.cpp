@@ -1,6 +1,7 @@
 #include "common/kit/VKMCombinedScrollView.h"
 
-#include <QCoreApplication>
+#include "platform/gui/WheelScrolls.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -96,21 +97,11 @@ void VKMCombinedScrollView::wheelEvent(QWheelEvent* event) {
   QScrollArea::wheelEvent(event);
 }
 
-// Qt does not pass an ignored synthetic wheel event on, so the walk is ours:
-// up the enclosing views, within the window, until one takes the event (a
-// scroll view that can still move, or one like this that walks on itself).
-// The event is taken here either way, so Qt does not walk it a second time.
+// Up the enclosing views until one takes the event (a scroll view that can
+// still move, or one like this that walks on itself). The event is taken here
+// either way, so Qt does not walk it a second time.
 void VKMCombinedScrollView::passWheelUp(QWheelEvent* event) {
-  for (QWidget* view = isWindow() ? nullptr : parentWidget(); view;
-       view = (view->isWindow() || view->testAttribute(Qt::WA_NoMousePropagation)) ? nullptr : view->parentWidget()) {
-    QWheelEvent handed(view->mapFromGlobal(event->globalPosition()), event->globalPosition(), event->pixelDelta(),
-                       event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(),
-                       event->source(), event->pointingDevice());
-    handed.setTimestamp(event->timestamp());
-    // Delivered as accepted: a view that does not scroll ignores it.
-    handed.setAccepted(true);
-    if (QCoreApplication::sendEvent(view, &handed) && handed.isAccepted()) break;
-  }
+  tv::handWheelUp(this, event);
   event->accept();
 }
 

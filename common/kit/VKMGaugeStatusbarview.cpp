@@ -21,6 +21,10 @@ void VKMGaugeStatusbarview::showParts(qint64 mask) {
                       {percentageLabel_, kSubItemText}});
 }
 
+void VKMGaugeStatusbarview::showGaugeReading(std::optional<double> percent) {
+  if (gaugeView_) gaugeView_->setCurrentValue(percent ? static_cast<float>(*percent) : 0.0f);
+}
+
 void VKMGaugeStatusbarview::layOutPartsWithGaps(qint64 mask) {
   layOutRow(paddingLeft_,
             {{percentageLabel_, mask & kSubItemText}, {label3LettersContainer_, mask & kSubItemName},

@@ -11,6 +11,7 @@
 #include "common/modules/VKMGenericStatusbarview.h"
 
 #include <QPointer>
+#include <optional>
 
 class VKMGaugeStatusbarview : public VKMGenericStatusbarview {
   Q_OBJECT
@@ -45,6 +46,8 @@ class VKMGaugeStatusbarview : public VKMGenericStatusbarview {
   void awakeParts(const QString& nameKey);
   // Shows the text, the name and the gauge by their bits in `mask`.
   void showParts(qint64 mask);
+  // The gauge shows a percentage; without a reading it stays empty.
+  void showGaugeReading(std::optional<double> percent);
   // Text, name, gauge, the gauge 1 point clear on both sides.
   void layOutPartsWithGaps(qint64 mask);
   // Text, name, gauge, the gauge against the name and the right edge; the

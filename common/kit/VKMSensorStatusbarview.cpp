@@ -83,8 +83,9 @@ void VKMSensorStatusbarview::setToolTipIfChanged(const QString& tip) {
 }
 
 void VKMSensorStatusbarview::updateBox() {
-  if (gaugeView())
-    gaugeView()->setCurrentValue(vkm::sensors::value(selectedEntry(), vkm::sensors::kPercentage) * 100.0f);
+  const std::optional<double> fraction =
+      hasReading() ? vkm::reading(selectedEntry(), vkm::sensors::kPercentage) : std::nullopt;
+  showGaugeReading(fraction ? std::optional<double>(*fraction * 100.0) : std::nullopt);
   updateGaugeColor();
 }
 

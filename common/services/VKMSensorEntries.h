@@ -3,6 +3,8 @@
 // and fans models: sensor key -> {"type", "title", "unit", "value",
 // "maxvalue", "minvalue"}, to which the models add "peakvalue" and
 // "percentage". The rules both models share live here.
+#include "common/services/VKMReadings.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
@@ -24,8 +26,8 @@ inline float value(const QVariantMap& entry, const QString& key = kValue) { retu
 // Whether an entry holds a reading at all. The selected entry has none while
 // the helper is away or the chosen sensor is missing: views show kNoReading
 // for it, never a 0 that would pass for a measurement.
-inline bool hasReading(const QVariantMap& entry) { return entry.contains(kValue); }
-inline const QString kNoReading = QStringLiteral("-");
+inline bool hasReading(const QVariantMap& entry) { return vkm::reading(entry, kValue).has_value(); }
+using vkm::kNoReading;
 
 // Whether a fan's entry has a maximum speed. Drivers such as nct6775, it87
 // and thinkpad_acpi give none (the helper reports 0): such a fan has no

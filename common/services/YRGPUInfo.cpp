@@ -74,16 +74,35 @@ QVariantMap YRGPUInfoM1::gpuM1CoresInformation(const QList<QVariantMap>& acceler
 
 QString YRGPUInfoDRM::defaultPciIdsPath() { return QStringLiteral("/usr/share/misc/pci.ids"); }
 
+namespace {
+// What a file looked like when a lookup in it found nothing.
+struct FileStamp {
+  bool exists = false;
+  qint64 size = -1;
+  qint64 modifiedMs = -1;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return {};
+  return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+}  // namespace
+
 QString YRGPUInfoDRM::modelName(const QString& pciIdsPath, quint32 vendor, quint32 device) {
-  // The database is large (over a megabyte) and does not change while we run:
-  // each device is looked up once.
+  // The database is large (over a megabyte): a name found is kept for good.
+  // A device it does not list (or no database yet) is looked up again only
+  // once the file has changed, so a refresh costs a stat, not a read.
   static std::mutex mutex;
-  static QHash<QString, QString> cache;
+  static QHash<QString, QString> found;
+  static QHash<QString, FileStamp> missed;
   const QString key = QStringLiteral("%1|%2:%3").arg(pciIdsPath).arg(vendor, 4, 16, QLatin1Char('0')).arg(device, 4, 16, QLatin1Char('0'));
+  const FileStamp stamp = stampOf(pciIdsPath);
   {
     std::lock_guard lock(mutex);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
+    if (auto it = found.constFind(key); it != found.constEnd()) return *it;
+    if (auto it = missed.constFind(key); it != missed.constEnd() && *it == stamp) return QString();
   }
   QString name;
   QFile file(pciIdsPath);
@@ -106,7 +125,13 @@ QString YRGPUInfoDRM::modelName(const QString& pciIdsPath, quint32 vendor, quint
     }
   }
   std::lock_guard lock(mutex);
-  cache.insert(key, name);
+  if (name.isEmpty()) {
+    // The stamp from before the read: a file changed meanwhile is read again.
+    missed.insert(key, stamp);
+  } else {
+    found.insert(key, name);
+    missed.remove(key);
+  }
   return name;
 }
 
@@ -156,7 +181,6 @@ YRGPUDevices YRGPUInfoDRM::devices(const QString& sysRoot, const QString& pciIds
     pci.insert(QStringLiteral("model"),
                modelName(pciIdsPath, static_cast<quint32>(vendor), static_cast<quint32>(device < 0 ? 0 : device)).toUtf8());
     pci.insert(QStringLiteral("acpi-path"), slot);
-    out.pciDevices.append(pci);
 
     QVariantMap accel;
     accel.insert(QStringLiteral("vendor-id"), uint32Data(static_cast<quint32>(vendor)));
@@ -169,10 +193,12 @@ YRGPUDevices YRGPUInfoDRM::devices(const QString& sysRoot, const QString& pciIds
     const qint64 total = readNumber(dev + QStringLiteral("/mem_info_vram_total"));
     const qint64 used = readNumber(dev + QStringLiteral("/mem_info_vram_used"));
     if (busy >= 0) stats.insert(QStringLiteral("Device Utilization %"), busy);
-    if (total > 0) accel.insert(QStringLiteral("VRAM,totalMB"), total / 1048576);
+    // The total in bytes, exact as the free figure is (whole MiB would cut it).
+    if (total > 0) pci.insert(QStringLiteral("ATY,memsize"), total);
     if (used >= 0) stats.insert(QStringLiteral("vramUsedBytes"), used);
     if (total > 0 && used >= 0 && used <= total) stats.insert(QStringLiteral("vramFreeBytes"), total - used);
     accel.insert(QStringLiteral("PerformanceStatistics"), stats);
+    out.pciDevices.append(pci);
     out.accelerators.append(accel);
   }
   return out;

@@ -1,30 +1,22 @@
 #include "modules/gpu/VKMGPUValues.h"
 
 #include "common/kit/YRFormat.h"
+#include "common/services/VKMReadings.h"
 #include "modules/gpu/VKMGPUKeys.h"
 
 #include <algorithm>
 
-double VKMGPUValues::memoryPercent(const QVariantMap& gpu) {
-  const double total = gpu.value(gpu::kTotalVRAM).toDouble();
-  if (total == 0) return 0;
-  return (total - gpu.value(gpu::kFreeVRAM).toDouble()) / total * 100.0;
+std::optional<double> VKMGPUValues::memoryPercent(const QVariantMap& gpu) {
+  const std::optional<double> total = vkm::reading(gpu, gpu::kTotalVRAM);
+  const std::optional<double> free = vkm::reading(gpu, gpu::kFreeVRAM);
+  // A total of 0 is no figure either: the share would divide by it.
+  if (!total || *total <= 0 || !free) return std::nullopt;
+  return (*total - *free) / *total * 100.0;
 }
 
-namespace {
-double valueOf(qint64 type, const QVariantMap& data) {
-  switch (type) {
-    case gpu::kValueFPS:
-      return data.value(gpu::kFps).toDouble();
-    case gpu::kValueMemory:
-      return VKMGPUValues::memoryPercent(data.value(gpu::kSelectedGpu).toMap());
-    case gpu::kValueProcessor:
-      return data.value(gpu::kSelectedGpu).toMap().value(gpu::kDeviceUtilization).toDouble();
-    default:
-      return 0;
-  }
+std::optional<double> VKMGPUValues::utilization(const QVariantMap& gpu) {
+  return vkm::reading(gpu, gpu::kDeviceUtilization);
 }
-}  // namespace
 
 QMap<QString, QString> VKMGPUValues::titles(const QVariantMap& gpus) {
   QMap<QString, QString> out;
@@ -55,39 +47,34 @@ bool VKMGPUValues::hasDevice(const QVariantMap& data) {
   return it != data.constEnd() && !it->toMap().isEmpty();
 }
 
-QString VKMGPUValues::stringTemperature(qint64 type, const QVariantMap& data, const Localizer& loc) {
-  // Without a device nothing is measured: no reading, not a zero.
-  if (type >= gpu::kValueFPS && type <= gpu::kValueProcessor && !hasDevice(data)) return QStringLiteral("-");
-  auto localized = [&loc](const char* key) {
-    const QString k = QString::fromLatin1(key);
-    return loc ? loc(k) : k;
-  };
+std::optional<double> VKMGPUValues::value(qint64 type, const QVariantMap& data) {
+  // Without a device nothing is measured.
+  if (!hasDevice(data)) return std::nullopt;
+  const QVariantMap selected = data.value(gpu::kSelectedGpu).toMap();
   switch (type) {
     case gpu::kValueFPS:
-      return YRFormat::fillFormat(localized("%.0f"), {valueOf(type, data)});
+      return vkm::reading(data, gpu::kFps);
     case gpu::kValueMemory:
+      return memoryPercent(selected);
     case gpu::kValueProcessor:
-      return YRFormat::fillFormat(localized("%.0f%%"), {valueOf(type, data)});
+      return utilization(selected);
     default:
-      return QString();
+      return std::nullopt;
   }
 }
 
-float VKMGPUValues::gaugeValue(qint64 type, const QVariantMap& data) {
-  if (!hasDevice(data)) return 0;
-  double v = 0;
-  switch (type) {
-    case gpu::kValueFPS:
-      v = valueOf(type, data) / 120.0 * 100.0;
-      break;
-    case gpu::kValueMemory:
-    case gpu::kValueProcessor:
-      v = valueOf(type, data);
-      break;
-    default:
-      return 0;
-  }
-  return static_cast<float>(std::min(v, 100.0));
+QString VKMGPUValues::stringTemperature(qint64 type, const QVariantMap& data, const Localizer& loc) {
+  if (type < gpu::kValueFPS || type > gpu::kValueProcessor) return QString();
+  const std::optional<double> v = value(type, data);
+  if (!v) return vkm::kNoReading;
+  const QString format = type == gpu::kValueFPS ? QStringLiteral("%.0f") : QStringLiteral("%.0f%%");
+  return YRFormat::fillFormat(loc ? loc(format) : format, {*v});
+}
+
+std::optional<double> VKMGPUValues::gaugeValue(qint64 type, const QVariantMap& data) {
+  std::optional<double> v = value(type, data);
+  if (v && type == gpu::kValueFPS) *v = *v / 120.0 * 100.0;
+  return v ? std::optional<double>(std::min(*v, 100.0)) : std::nullopt;
 }
 
 QString VKMGPUValues::floatToPercentageString(float fraction) {

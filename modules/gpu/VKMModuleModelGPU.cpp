@@ -27,7 +27,8 @@ double VKMModuleModelGPU::roundedFPS(float fps) {
   return std::isfinite(fps) ? std::round(static_cast<double>(fps)) : 0.0;
 }
 
-QVariantMap VKMModuleModelGPU::modelDataFor(const QVariantMap& gpus, const QString& selected, float fps) {
+QVariantMap VKMModuleModelGPU::modelDataFor(const QVariantMap& gpus, const QString& selected,
+                                           std::optional<float> fps) {
   QVariantMap data;
   data.insert(gpu::kGpus, gpus);
   const QVariant first = gpus.isEmpty() ? QVariant() : gpus.constBegin().value();
@@ -41,7 +42,7 @@ QVariantMap VKMModuleModelGPU::modelDataFor(const QVariantMap& gpus, const QStri
   } else if (first.isValid()) {
     data.insert(gpu::kSelectedGpu, first);
   }
-  data.insert(gpu::kFps, roundedFPS(fps));
+  if (fps) data.insert(gpu::kFps, roundedFPS(*fps));
   return data;
 }
 
@@ -51,6 +52,9 @@ void VKMModuleModelGPU::updateModel() {
   // The table is a value: the copy published here keeps what this update saw
   // while the sampler's next update changes its own.
   const QVariantMap gpus = gpuInfo ? gpuInfo->gpuCoresInformation() : QVariantMap();
-  setModelData(modelDataFor(gpus, selectedGPUForMenuBar(), YRProcessExtraManager::gpuFPS()));
+  // Only the private module measures the frame rate; without it there is none.
+  const std::optional<float> fps =
+      YRProcessExtraManager::isInstalled() ? std::optional<float>(YRProcessExtraManager::gpuFPS()) : std::nullopt;
+  setModelData(modelDataFor(gpus, selectedGPUForMenuBar(), fps));
   isDataUpdating_.store(false);
 }

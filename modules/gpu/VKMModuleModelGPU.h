@@ -1,7 +1,8 @@
 #pragma once
 // The GPU module's model: on every refresh it publishes the GPU table
 // ("gpus"), the entry of the GPU the menu bar follows ("selectedGpu") and the
-// display's frame rate ("fps", 0 without the private module).
+// display's frame rate ("fps", left out while the private module that measures
+// it is absent).
 #include "common/modules/VKMGenericModuleModel.h"
 #include "common/services/YRGPUInfo.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class VKMModuleModelGPU : public VKMGenericModuleModel {
   Q_OBJECT
@@ -26,8 +28,8 @@ class VKMModuleModelGPU : public VKMGenericModuleModel {
   void setSelectedGPUForMenuBar(const QString& key);
 
   // The dictionary one update publishes, from the table, the chosen key
-  // (empty: none chosen) and the frame rate.
-  static QVariantMap modelDataFor(const QVariantMap& gpus, const QString& selected, float fps);
+  // (empty: none chosen) and the frame rate (none: not measured).
+  static QVariantMap modelDataFor(const QVariantMap& gpus, const QString& selected, std::optional<float> fps);
   // Whole frames, halves away from zero; 0 for a rate that is no number.
   static double roundedFPS(float fps);
 

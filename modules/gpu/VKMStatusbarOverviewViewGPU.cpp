@@ -43,7 +43,7 @@ QString VKMStatusbarOverviewViewGPU::stringTemperature() const {
                                          [this](const QString& key) { return VKMLoc(key); });
 }
 
-float VKMStatusbarOverviewViewGPU::gaugeValue() const {
+std::optional<double> VKMStatusbarOverviewViewGPU::gaugeValue() const {
   return VKMGPUValues::gaugeValue(textUnitType_.load(), modelData());
 }
 
@@ -61,5 +61,5 @@ void VKMStatusbarOverviewViewGPU::updateView() {
 void VKMStatusbarOverviewViewGPU::updateFields() {
   const QString text = stringTemperature();
   if (text != stringValue()) setStringValue(text);
-  setCurrentValue(gaugeValue());
+  setCurrentValue(static_cast<float>(gaugeValue().value_or(0)));  // no reading: an empty ring
 }

@@ -5,6 +5,7 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <atomic>
+#include <optional>
 
 class VKMStatusbarOverviewViewGPU : public VKMGenericOverviewView {
   Q_OBJECT
@@ -21,7 +22,8 @@ class VKMStatusbarOverviewViewGPU : public VKMGenericOverviewView {
   void menuBarUnitTempDidChange(const tv::Notification& n);
 
   QString stringTemperature() const;
-  float gaugeValue() const;
+  // The gauge's percentage; none without a reading (the gauge stays empty).
+  std::optional<double> gaugeValue() const;
   QString floatToPercentageString(float fraction) const;
 
   qint64 textUnitType() const { return textUnitType_.load(); }

@@ -2,6 +2,7 @@
 
 #include "common/kit/YRView.h"
 #include "common/services/VKMHelperObject.h"
+#include "common/services/VKMReadings.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "modules/gpu/VKMGPUValues.h"
 #include "platform/bundle/Binding.h"
@@ -48,7 +49,7 @@ void VKMStatusbarPanelGPU::buildContent(VKMColor* colors, VKMGraphDataSource* hi
   fpsCaption = topLabel(this, colors, Qt::AlignLeft, "windowSecondaryLabelColor", "fontforLeftLabels");
   fpsCaption->setStringValue(VKMLoc(QStringLiteral("Frames per second")));
   fpsValue = topLabel(this, colors, Qt::AlignRight, "windowLabelColor", "fontforRightLabels");
-  fpsValue->setStringValue(QStringLiteral("-"));
+  fpsValue->setStringValue(vkm::kNoReading);
   // Shown in place of the frame rate while the helper is missing or outdated.
   auto* note = topLabel(this, colors, Qt::AlignRight, "windowTertiaryLabelColor", "fontforLeftLabels");
   note->setFrame(QRectF(0, 0, 160, 16));
@@ -164,9 +165,8 @@ void VKMStatusbarPanelGPU::fitHeight() {
 void VKMStatusbarPanelGPU::updateFields() {
   const QVariantMap data = modelData();
   if (fpsValue) {
-    // No device, no frame rate measured.
-    const QString fps = VKMGPUValues::hasDevice(data) ? QString::number(data.value(gpu::kFps).toLongLong())
-                                                      : QStringLiteral("-");
+    const std::optional<double> rate = VKMGPUValues::value(gpu::kValueFPS, data);
+    const QString fps = rate ? QString::number(static_cast<qlonglong>(*rate)) : vkm::kNoReading;
     if (fps != fpsValue->stringValue()) fpsValue->setStringValue(fps);
   }
   const QVariantMap gpus = data.value(gpu::kGpus).toMap();
@@ -177,11 +177,9 @@ void VKMStatusbarPanelGPU::updateFields() {
     if (!row) continue;
     const QVariantMap entry = gpus.value(it.key()).toMap();
     row->setTitlename(titles.value(it.key()));
-    // A total of 0 is as unknown as no total: the share would divide by it.
-    const double total = entry.value(gpu::kTotalVRAM).toDouble();
-    row->setValue1(total != 0 ? static_cast<float>(VKMGPUValues::memoryPercent(entry)) : -1.0f);
-    const QVariant util = entry.value(gpu::kDeviceUtilization);
-    row->setValue2(util.isValid() ? util.toFloat() : -1.0f);
+    // A figure the GPU does not publish shows "-" (-1).
+    row->setValue1(static_cast<float>(VKMGPUValues::memoryPercent(entry).value_or(-1)));
+    row->setValue2(static_cast<float>(VKMGPUValues::utilization(entry).value_or(-1)));
     row->updateView();
   }
 }

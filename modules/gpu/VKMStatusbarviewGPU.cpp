@@ -73,7 +73,9 @@ QString VKMStatusbarviewGPU::stringTemperature() const {
                                          [this](const QString& key) { return VKMLoc(key); });
 }
 
-float VKMStatusbarviewGPU::gaugeValue() const { return VKMGPUValues::gaugeValue(textUnitType_.load(), modelData()); }
+std::optional<double> VKMStatusbarviewGPU::gaugeValue() const {
+  return VKMGPUValues::gaugeValue(textUnitType_.load(), modelData());
+}
 
 QString VKMStatusbarviewGPU::floatToPercentageString(float fraction) const {
   return VKMGPUValues::floatToPercentageString(fraction);
@@ -102,7 +104,7 @@ void VKMStatusbarviewGPU::updateFields() {
 }
 
 void VKMStatusbarviewGPU::updateBox() {
-  if (gaugeView()) gaugeView()->setCurrentValue(gaugeValue());
+  showGaugeReading(gaugeValue());
   updateGaugeColor();
 }
 

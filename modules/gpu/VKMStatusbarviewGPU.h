@@ -7,6 +7,7 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <atomic>
+#include <optional>
 
 class VKMStatusbarviewGPU : public VKMGaugeStatusbarview {
   Q_OBJECT
@@ -25,7 +26,8 @@ class VKMStatusbarviewGPU : public VKMGaugeStatusbarview {
   void menuBarUnitTempDidChange(const tv::Notification& n);
 
   QString stringTemperature() const;
-  float gaugeValue() const;
+  // The gauge's percentage; none without a reading (the gauge stays empty).
+  std::optional<double> gaugeValue() const;
   QString floatToPercentageString(float fraction) const;
   void updateFields();
   void updateBox();

@@ -149,9 +149,10 @@ void VKMViewsControllerGPU::updateViews() {
       return;
     }
     const QVariantMap data = self->modelData();
-    // The history follows the chosen GPU's utilisation.
-    if (!data.isEmpty() && self->grapharrayobj)
-      self->grapharrayobj->addNewValue(data.value(gpu::kSelectedGpu).toMap().value(gpu::kDeviceUtilization).toFloat());
+    // The history follows the chosen GPU's utilisation; a GPU that publishes
+    // none adds no sample.
+    const std::optional<double> busy = VKMGPUValues::utilization(data.value(gpu::kSelectedGpu).toMap());
+    if (busy && self->grapharrayobj) self->grapharrayobj->addNewValue(static_cast<float>(*busy));
     if (auto* v = self->statusbarview()) v->updateView();
     if (auto* v = self->statusbarcompactview()) v->updateView();
     if (auto* v = self->statusbarExpandedview()) v->updateView();

@@ -245,8 +245,12 @@ void VKMModuleModelNET::updateNetwork() {
     if (selected.isNull()) setSelectedInterface(QString(QLatin1String("")));
     stats.insert(device, placeholder(selectedInterface()));
   }
+  // The panels show nothing of a record read for a choice they no longer hold.
+  QVariantMap record = stats.value(device).toMap();
+  record.insert(net::kChosenInterface, selected.isNull() ? QString(QLatin1String("")) : selected);
+  stats.insert(device, record);
   lastData_ = stats;
-  setModelData(lastData_.value(device).toMap());
+  setModelData(record);
 }
 
 void VKMModuleModelNET::abandonLookup() {

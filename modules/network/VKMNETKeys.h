@@ -2,6 +2,7 @@
 // Names the network module's parts agree on: the interface record's keys, its
 // settings keys and its notifications.
 #include <QString>
+#include <QVariantMap>
 
 namespace net {
 
@@ -21,6 +22,24 @@ inline const QString kMACAddress = QStringLiteral("ActiveMACAddress");
 inline const QString kRouter = QStringLiteral("Router");
 inline const QString kDNS1 = QStringLiteral("DNS1");
 inline const QString kDNS2 = QStringLiteral("DNS2");
+// The panels' choice the record was read for, as the refresh found it ("" or
+// "Automatic": the primary interface).
+inline const QString kChosenInterface = QStringLiteral("chosen_interface");
+
+// Whether two choices name the same interface; `automatic` is the localised
+// "Automatic", which the empty choice means too.
+inline bool sameChoice(const QString& a, const QString& b, const QString& automatic) {
+  const auto isAutomatic = [&](const QString& c) { return c.isEmpty() || c == automatic; };
+  return isAutomatic(a) ? isAutomatic(b) : a == b;
+}
+
+// Whether `record` was read for `choice`: a refresh that began before the
+// user picked another interface was not. A record that does not say counts
+// as read for any choice.
+inline bool isRecordFor(const QVariantMap& record, const QString& choice, const QString& automatic) {
+  const auto it = record.constFind(kChosenInterface);
+  return it == record.constEnd() || sameChoice(it.value().toString(), choice, automatic);
+}
 
 // Settings of the module (its dictionary in the settings store).
 inline const QString kPrefPublicIPServiceURL = QStringLiteral("publicIPServiceURL");

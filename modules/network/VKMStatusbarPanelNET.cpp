@@ -145,8 +145,21 @@ void VKMStatusbarPanelNET::updateView() {
   if (isNETGraphShown_ && netGraph) netGraph->setNeedsDisplay(true);
 }
 
+QVariantMap VKMStatusbarPanelNET::shownRecord() const {
+  const QVariantMap record = modelData();
+  // Until a refresh reads the interface just picked, nothing of it is known:
+  // the previous one's figures must not show under its name.
+  return net::isRecordFor(record, selectedInterface_, VKMLoc(QStringLiteral("Automatic"))) ? record : QVariantMap();
+}
+
 void VKMStatusbarPanelNET::updateFields() {
-  const QVariantMap data = modelData();
+  // The pop-up first: its choice decides whether the record is the one to show.
+  if (interfacePopUpButton) {
+    tv::setPopUpMenu(interfacePopUpButton,
+                     qobject_cast<tv::Menu*>(modelData().value(net::kInterfaceMenu).value<QObject*>()));
+    setSelectedInterface(interfacePopUpButton->titleOfSelectedItem());
+  }
+  const QVariantMap data = shownRecord();
   setText(publicIPLabel, textOf(data, net::kPublicIP), true);
   setText(localIPLabel, textOf(data, net::kLocalIP), true);
   const auto rate = [&](const QString& key) {
@@ -169,14 +182,13 @@ void VKMStatusbarPanelNET::updateFields() {
     setText(dns1Value, textOf(data, net::kDNS1), true);
     setText(dns2Value, textOf(data, net::kDNS2), true);
   }
-  if (interfacePopUpButton) {
-    tv::setPopUpMenu(interfacePopUpButton, qobject_cast<tv::Menu*>(data.value(net::kInterfaceMenu).value<QObject*>()));
-    setSelectedInterface(interfacePopUpButton->titleOfSelectedItem());
-  }
 }
 
 void VKMStatusbarPanelNET::actionChangeTitle(QObject*) {
-  if (interfacePopUpButton) setSelectedInterface(interfacePopUpButton->titleOfSelectedItem());
+  if (!interfacePopUpButton) return;
+  setSelectedInterface(interfacePopUpButton->titleOfSelectedItem());
+  // The figures on show are the previous interface's: they go at once.
+  updateView();
 }
 
 void VKMStatusbarPanelNET::setSelectedInterface(const QString& name) {
@@ -184,7 +196,7 @@ void VKMStatusbarPanelNET::setSelectedInterface(const QString& name) {
   if (QObject* d = delegate()) tv::perform(d, "setSelectedInterface:", {QVariant(name)});
   if (!interfaceLabel) return;
   const QString shown = name == VKMLoc(QStringLiteral("Automatic"))
-                            ? modelData().value(net::kDeviceName).toString()
+                            ? textOf(shownRecord(), net::kDeviceName)
                             : (name.isNull() ? QString(QLatin1String("")) : name);
   if (interfaceLabel->stringValue() != shown) interfaceLabel->setStringValue(shown);
 }

@@ -61,6 +61,8 @@ class VKMStatusbarPanelNET : public VKMGenericStatusbarCompactExpandedView {
   tv::TextField* addRow(const char* caption, VKMColor* colors);
   // Places the rows from the bottom distance and sets the panel's height.
   void layoutRows();
+  // The record when it was read for the choice shown, else nothing.
+  QVariantMap shownRecord() const;
 
   bool expanded_;
   bool isNETGraphShown_ = false;

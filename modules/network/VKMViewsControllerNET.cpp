@@ -47,6 +47,9 @@ void VKMViewsControllerNET::colorWellActionSetup() {
 
 void VKMViewsControllerNET::setSelectedInterface(const QString& name) {
   if (name == selectedInterface_ && name.isNull() == selectedInterface_.isNull()) return;
+  // Another interface's history is not this one's: the graph starts over.
+  if (grapharrayobj && !net::sameChoice(name, selectedInterface_, VKMLoc(QStringLiteral("Automatic"))))
+    grapharrayobj->initArrays();
   selectedInterface_ = name;
   Q_EMIT selectedInterfaceChanged(selectedInterface_);
 }
@@ -224,7 +227,9 @@ void VKMViewsControllerNET::updateViews() {
   tv::dispatch::mainAsync([self] {
     if (!self || self->isTodayExtention()) return;  // no view of this module is shown in a widget
     const QVariantMap data = self->modelData();
-    if (self->grapharrayobj) {
+    // A refresh that began before another interface was picked adds nothing to its history.
+    if (self->grapharrayobj &&
+        net::isRecordFor(data, self->selectedInterface_, self->VKMLoc(QStringLiteral("Automatic")))) {
       self->grapharrayobj->addNewValue(data.value(net::kDeltaIn).toFloat());
       self->grapharrayobj->addNewValue2(data.value(net::kDeltaOut).toFloat());
     }

@@ -81,7 +81,9 @@ bool writeXml(const QString& path, const QByteArray& xml, QString* error = nullp
 // its kept name as a second name, then the new file and the old one trade
 // places in one step, so a save by hand meanwhile is kept too. Where the
 // file system gives no second names, the new file takes the kept name and
-// trades it; where it can do neither, nothing is written. A link to a
+// trades it, after a record of that step beside `path` (which a sweep
+// finishes from, should the write be ended between); where it can do
+// neither, nothing is written. A link to a
 // regular file is written through, as by writeFile, and the file it names is
 // kept beside that file; anything else (a FIFO, a device, a link to one) is
 // kept by its name, and nothing is written through it. A write that fails
@@ -98,7 +100,17 @@ QString temporaryFileName(const QString& path);
 // finished left beside it: only regular files of this user, named as
 // writeFile names them and held by no writer. How many were removed. One
 // that is also a kept file (a write killed as it kept one) is named in
-// `kept`, its full name.
-int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept = nullptr);
+// `kept`, its full name. Given `kept`, it also finishes what a keeping
+// write ended between its recorded steps left (only as its record names
+// it, and only a record of this user), and names the file that kept.
+// `noteKept` leaves a note of each kept file named, for the process that
+// tells its user (unsaidKeptFiles), before the name that shows it goes.
+int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept = nullptr, bool noteKept = false);
+// The kept files beside `path` that a sweep noted and no process has said
+// yet (their full names, in order); a note whose kept file is gone is
+// removed.
+QStringList unsaidKeptFiles(const QString& path);
+// The kept file `kept` is said: its note goes.
+void keptFileSaid(const QString& path, const QString& kept);
 
 }  // namespace tv::plist

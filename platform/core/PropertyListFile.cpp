@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,6 +35,12 @@ namespace {
 // They are beside the file they replace, and locked (flock) while written:
 // what a killed write leaves is told from a write under way by that lock.
 constexpr char kTemporaryInfix[] = ".writing-";
+// A write that gives its new file a kept name before it trades it in leaves a
+// record of that step first, named so too: "<file>.trading-" and twelve.
+constexpr char kTradeInfix[] = ".trading-";
+// A kept file found by a sweep, that no process has said to its user yet:
+// "<file>.unsaid-" and the kept name's own ending ("corrupt-<seconds>").
+constexpr char kUnsaidInfix[] = ".unsaid-";
 constexpr int kTemporaryRandomLength = 8;
 constexpr int kTemporaryCheckLength = 4;
 constexpr char kTemporaryLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -56,6 +64,17 @@ bool isTemporaryName(const QByteArray& name, const QByteArray& prefix) {
                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
                      }) &&
          name.mid(checked) == temporaryCheck(name.left(checked));
+}
+
+// A name beside `target` for `infix`: "<file><infix>", eight letters at
+// random and the four that follow from them.
+QByteArray uniqueName(const QByteArray& target, const char* infix) {
+  const qsizetype slash = target.lastIndexOf('/');
+  QByteArray name = target.mid(slash + 1) + infix;
+  for (int i = 0; i < kTemporaryRandomLength; ++i)
+    name += kTemporaryLetters[QRandomGenerator::global()->bounded(kTemporaryLetterCount)];
+  name += temporaryCheck(name);
+  return target.left(slash + 1) + name;
 }
 
 // A link is written through: the file it names is replaced, not the link.
@@ -236,49 +255,177 @@ bool noSecondNames(int error) {
   return error == EPERM || error == EMLINK || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
-// Without second names a write gives its new file the kept name first, then
-// trades it with what is in place: killed between, a kept name holds the
-// settings it was writing, and nothing mentions them. Found so (the file in
-// place unreadable, a kept name newer than it holding a dictionary, and no
-// second names here), the trade is made now: what the next start finds is
-// what the write would have left. The kept name, or empty.
-QByteArray finishTrade(const QByteArray& target) {
-  struct stat in {};
-  if (::lstat(target.constData(), &in) != 0 || !S_ISREG(in.st_mode)) return {};
-  const ReadResult now = readFile(QFile::decodeName(target), false);
-  if (now.status != ReadStatus::Malformed) return {};
-  const QByteArray folder = folderOf(target);
-  const QByteArray prefix = keptPrefix(target);
-  DIR* dir = ::opendir(folder.constData());
-  if (!dir) return {};
-  QByteArray found;
-  struct timespec newest = in.st_mtim;
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
-    struct stat st {};
-    if (!name.startsWith(prefix) || ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_mtim.tv_sec < newest.tv_sec ||
-        (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec < newest.tv_nsec))
-      continue;
-    const ReadResult kept = readFile(QFile::decodeName(folder + '/' + name), false);
-    if (kept.status != ReadStatus::Ok || kept.value.typeId() != QMetaType::QVariantMap) continue;
-    found = folder + '/' + name;
-    newest = st.st_mtim;
+// How a bounded read of a file ended.
+enum class ReadEnd { Whole, TooLarge, Failed };
+
+// What `fd` holds, `size` bytes as fstat said, into `bytes`: at most `limit`,
+// one byte past it read so a file that grew meanwhile is refused too. errno
+// says why it failed.
+ReadEnd readAll(int fd, qint64 size, qint64 limit, QByteArray* bytes) {
+  if (size > limit) return ReadEnd::TooLarge;
+  bytes->resize(static_cast<qsizetype>(size) + 1);
+  qsizetype done = 0;
+  while (done < bytes->size()) {
+    const ssize_t n = ::read(fd, bytes->data() + done, static_cast<size_t>(bytes->size() - done));
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ReadEnd::Failed;
+    done += n;
+    if (done == bytes->size() && done <= limit) bytes->resize(std::min<qsizetype>(done * 2, limit + 1));
   }
-  ::closedir(dir);
-  if (found.isEmpty()) return {};
-  // Where a file takes a second name, no write left its new file so.
-  const QByteArray probe = QFile::encodeName(temporaryFileName(QFile::decodeName(target)));
-  if (::linkat(AT_FDCWD, found.constData(), AT_FDCWD, probe.constData(), 0) == 0) {
-    ::unlink(probe.constData());
+  if (done > limit) return ReadEnd::TooLarge;
+  bytes->truncate(done);
+  return ReadEnd::Whole;
+}
+
+// Whether `path` is a regular file that holds bytes of this digest (and,
+// `ownOnly`, is this user's). Not through a link.
+bool holds(const QByteArray& path, const QByteArray& digest, bool ownOnly) {
+  RegularFile file(QFile::decodeName(path), O_NOFOLLOW);
+  if (!file.isOpen() || (ownOnly && file.info().st_uid != ::geteuid())) return false;
+  QByteArray bytes;
+  return readAll(file.descriptor(), file.info().st_size, kMaxFileBytes, &bytes) == ReadEnd::Whole &&
+         QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) == digest;
+}
+
+// The folder `target` is in, open for the calls that take one; -1 when it
+// cannot be.
+int openFolder(const QByteArray& target) {
+  return ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The record a write leaves before its new file (`bytes`) takes the kept
+// name `kept` (a full name) beside `target`: which kept name, and what the
+// new file holds (its digest), so a sweep tells its file from any other.
+// Written whole and on disk before it returns: its name, or empty (errno).
+QByteArray writeTradeRecord(const QByteArray& target, const QByteArray& kept, const QByteArray& bytes) {
+  const QByteArray xml =
+      toXml(QVariantMap{{QStringLiteral("kept"), QFile::decodeName(kept.mid(kept.lastIndexOf('/') + 1))},
+                        {QStringLiteral("sha256"), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)}});
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray record = uniqueName(target, kTradeInfix);
+    const int fd = ::open(record.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return {};
+    bool done = writeAll(fd, xml) && ::fdatasync(fd) == 0;
+    int why = errno;
+    ::close(fd);
+    // Its name too is on disk before the step it records.
+    if (done) {
+      const int folder = openFolder(target);
+      done = folder >= 0 && ::fsync(folder) == 0;
+      why = errno;
+      if (folder >= 0) ::close(folder);
+    }
+    if (done) return record;
+    ::unlink(record.constData());
+    errno = why;
     return {};
   }
-  if (!noSecondNames(errno)) return {};
-  if (::renameat2(AT_FDCWD, found.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) return {};
-  log(QStringLiteral("A write that did not finish left the settings it was writing under %1: they are put in place "
-                     "of %2, which is kept as %1")
-          .arg(QFile::decodeName(found), QFile::decodeName(target)));
-  return found;
+  errno = EEXIST;
+  return {};
+}
+
+// Holds `name` locked (flock) until the process ends, so no sweep takes it
+// for what a killed writer left: its descriptor is never closed. False when
+// it cannot be.
+bool holdLockedUntilExit(const QByteArray& name) {
+  const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  ::close(fd);
+  return false;
+}
+
+// Removes a record, keeping errno for the caller.
+void removeRecord(const QByteArray& record) {
+  const int saved = errno;
+  ::unlink(record.constData());
+  errno = saved;
+}
+
+// The note that `kept` (a full name beside `target`) is unsaid.
+QByteArray noteOf(const QByteArray& target, const QByteArray& kept) {
+  const QByteArray file = target.mid(target.lastIndexOf('/') + 1);
+  const QByteArray keptName = kept.mid(kept.lastIndexOf('/') + 1);
+  return folderOf(target) + '/' + file + kUnsaidInfix + keptName.mid(file.size() + 1);
+}
+
+// Leaves the note that `kept` is unsaid for the application, which tells
+// its user (it holds the kept file's name, to be told from a file someone
+// named so). One that is there already stays.
+void noteKeptFile(const QByteArray& target, const QByteArray& kept) {
+  const QByteArray note = noteOf(target, kept);
+  const int fd = ::open(note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) return;
+  if (fd < 0 || !writeAll(fd, kept.mid(kept.lastIndexOf('/') + 1))) {
+    log(QStringLiteral("Cannot leave a note that %1 is kept, for Tally Vane to say: %2")
+            .arg(QFile::decodeName(kept), errorText(errno)));
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+// A write ended between the steps of a trade without second names left its
+// record (see writeXmlKeepingOld). What the record names is finished, and
+// nothing else: killed before the trade (the kept name holds the new file),
+// the trade is made while what is in place still cannot be read; killed
+// after it (the file in place is the new one), what it put under the kept
+// name is said. The kept file said is added to `kept`, and noted where
+// `note`. A record that is not this user's is left alone.
+void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QStringList* kept, bool note) {
+  RegularFile file(QFile::decodeName(record), O_NOFOLLOW);
+  if (!file.isOpen() || file.info().st_uid != ::geteuid()) return;
+  QByteArray bytes;
+  // A record that cannot be read now is read by a later sweep.
+  if (readAll(file.descriptor(), file.info().st_size, 64 * 1024, &bytes) == ReadEnd::Failed) return;
+  const QVariantMap fields = parse(bytes, nullptr, false).toMap();
+  const QByteArray keptName = QFile::encodeName(fields.value(QStringLiteral("kept")).toString());
+  const QByteArray digest = fields.value(QStringLiteral("sha256")).toByteArray();
+  const QByteArray folder = folderOf(target);
+  const QByteArray keptFile = folder + '/' + keptName;
+  const QString where = QFile::decodeName(target);
+  // Not whole: the write was ended as it wrote it, before the step.
+  if (!keptName.startsWith(keptPrefix(target)) || keptName.contains('/') || digest.isEmpty()) {
+    ::unlink(record.constData());
+    return;
+  }
+  if (holds(keptFile, digest, true)) {
+    const ReadResult now = readFile(where, false);
+    if (now.status == ReadStatus::Unreadable) return;
+    if (now.status != ReadStatus::Malformed &&
+        !(now.status == ReadStatus::Ok && now.value.typeId() != QMetaType::QVariantMap)) {
+      // Mended, or removed, since: that stands.
+      log(QStringLiteral("A write that did not finish left the settings it was writing under %1; %2 changed since, "
+                         "and stands as it is")
+              .arg(QFile::decodeName(keptFile), where));
+      ::unlink(record.constData());
+      return;
+    }
+    if (::renameat2(AT_FDCWD, keptFile.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
+      if (!unsupported(errno)) return;
+      // Where names cannot be traded the write failed, and removed its file.
+      ::unlink(keptFile.constData());
+      ::unlink(record.constData());
+      return;
+    }
+    log(QStringLiteral("A write that did not finish left the settings it was writing under %1: they are put in "
+                       "place of %2, which is kept as %1")
+            .arg(QFile::decodeName(keptFile), where));
+  } else if (holds(target, digest, false)) {
+    log(QStringLiteral("A write that did not finish kept %1 as %2").arg(where, QFile::decodeName(keptFile)));
+  } else {
+    // Ended before its new file took the kept name: that file is a
+    // temporary one, which the sweep removes.
+    ::unlink(record.constData());
+    return;
+  }
+  // Said before the record that shows it goes.
+  struct stat st {};
+  if (::lstat(keptFile.constData(), &st) == 0) {
+    if (note) noteKeptFile(target, keptFile);
+    if (kept) *kept << QFile::decodeName(keptFile);
+  }
+  ::unlink(record.constData());
 }
 
 }  // namespace
@@ -298,26 +445,15 @@ ReadResult readFile(const QString& path, bool logRefusal) {
     r.error = why;
     return r;
   };
-  const struct stat& st = file.info();
-  if (st.st_size > kMaxFileBytes)
-    return fail(ReadStatus::Malformed, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
-  // Read up to one byte past the cap: a file that grew meanwhile is refused too.
-  QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(ReadStatus::Unreadable, errorText(errno));
-    done += n;
-    if (done == bytes.size() && done <= kMaxFileBytes) bytes.resize(std::min<qsizetype>(done * 2, kMaxFileBytes + 1));
+  QByteArray bytes;
+  switch (readAll(fd, file.info().st_size, kMaxFileBytes, &bytes)) {
+    case ReadEnd::Whole:
+      break;
+    case ReadEnd::TooLarge:
+      return fail(ReadStatus::Malformed, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
+    case ReadEnd::Failed:
+      return fail(ReadStatus::Unreadable, errorText(errno));
   }
-  if (done > kMaxFileBytes) {
-    r.status = ReadStatus::Malformed;
-    r.error = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
-    return r;
-  }
-  bytes.truncate(done);
   r.value = parse(bytes, &r.error, logRefusal);
   r.status = r.value.isValid() ? ReadStatus::Ok : ReadStatus::Malformed;
   return r;
@@ -386,7 +522,21 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
     }
     // No second names here: the new file takes the kept name, then trades
     // it with what is in place, so each name holds a whole file throughout.
-    keptName = keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(fresh, to); });
+    // A record of that step comes first, and goes once the trade is made:
+    // a sweep finishes what a write ended between them left, and only that.
+    QByteArray record;
+    keptName = keepUnderFreeName(target, [&](const QByteArray& to) {
+      struct stat taken {};
+      if (::lstat(to.constData(), &taken) == 0) {
+        errno = EEXIST;
+        return false;
+      }
+      record = writeTradeRecord(target, to, xml);
+      if (record.isEmpty()) return false;
+      if (renameNoReplace(fresh, to)) return true;
+      removeRecord(record);
+      return false;
+    });
     if (keptName.isEmpty()) {
       temporary.discard();
       return cannotKeep();
@@ -395,6 +545,7 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
     if (::renameat2(AT_FDCWD, keptName.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
       const bool neither = unsupported(errno);
       temporary.discard();
+      removeRecord(record);
       if (neither) {
         if (error.code) *error.code = ENOTSUP;
         if (error.text)
@@ -405,6 +556,7 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
       }
       return cannotKeep();
     }
+    removeRecord(record);
     *kept = QFile::decodeName(keptName);
     return true;
   }
@@ -441,12 +593,20 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
           undo();
           return failed(error, QStringLiteral("cannot keep a file saved over %1 meanwhile").arg(where));
         }
-        errno = why;
+        // A sweep, in whichever process reads the settings next, removes
+        // what a temporary name holds unlocked: held locked, it stays while
+        // this process runs.
+        const QString left = QFile::decodeName(fresh);
+        const QString advice = holdLockedUntilExit(fresh)
+                                   ? QStringLiteral("copy it elsewhere before Tally Vane quits")
+                                   : QStringLiteral("copy it elsewhere now, before anything reads the settings again");
         log(QStringLiteral("%1 was saved while it was being kept aside, and can be given no name of its own: it is "
-                           "left as %2; copy it elsewhere before Tally Vane starts again")
-                .arg(where, QFile::decodeName(fresh)));
+                           "left as %2; %3")
+                .arg(where, left, advice));
         temporary.name.clear();
-        return failed(error, QStringLiteral("cannot keep a file saved over %1 meanwhile").arg(where));
+        errno = why;
+        return failed(error, QStringLiteral("cannot keep a file saved over %1 meanwhile (it is left as %2: %3)")
+                                 .arg(where, left, advice));
       }
       log(QStringLiteral("%1 was saved while it was being kept aside: kept as %2; what was there before is kept "
                          "as %3")
@@ -466,15 +626,14 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
 }
 
 QString temporaryFileName(const QString& path) {
-  QByteArray name = QFile::encodeName(QFileInfo(path).fileName()) + kTemporaryInfix;
-  for (int i = 0; i < kTemporaryRandomLength; ++i)
-    name += kTemporaryLetters[QRandomGenerator::global()->bounded(kTemporaryLetterCount)];
-  name += temporaryCheck(name);
-  return QFileInfo(path).dir().filePath(QFile::decodeName(name));
+  const QFileInfo info(path);
+  const QByteArray name = uniqueName(QFile::encodeName(info.fileName()), kTemporaryInfix);
+  return info.dir().filePath(QFile::decodeName(name));
 }
 
-int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept) {
+int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept, bool noteKept) {
   const QFileInfo target(writeTarget(path));
+  const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
   const QByteArray folder = QFile::encodeName(target.absolutePath());
   const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return 0;
@@ -484,9 +643,12 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept) {
     return 0;
   }
   const QByteArray prefix = QFile::encodeName(target.fileName()) + kTemporaryInfix;
+  const QByteArray recordPrefix = QFile::encodeName(target.fileName()) + kTradeInfix;
+  QList<QByteArray> records;
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const QByteArray name(entry->d_name);
+    if (kept && isTemporaryName(name, recordPrefix)) records << folder + '/' + name;
     if (!isTemporaryName(name, prefix)) continue;
     // Non-blocking and not through a link: only a regular file of this user
     // is looked at further.
@@ -498,27 +660,85 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept) {
     // can be locked is a killed writer's.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        now.st_dev == st.st_dev && now.st_ino == st.st_ino && ::unlinkat(dirFd, entry->d_name, 0) == 0) {
-      ++removed;
-      log(QStringLiteral("Removed %1, left by a write that did not finish")
-              .arg(QFile::decodeName(folder + '/' + name)));
-      // A write killed as it kept a file aside: it is kept, and now said.
-      const QByteArray keptName = keptNameOf(QFile::encodeName(target.absoluteFilePath()), st);
-      if (!keptName.isEmpty()) {
-        log(QStringLiteral("A write that did not finish kept %1 as %2").arg(target.absoluteFilePath(),
-                                                                             QFile::decodeName(keptName)));
-        if (kept) *kept << QFile::decodeName(keptName);
+        now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+      // A write killed as it kept a file aside: it is kept, and noted before
+      // the name that shows it goes.
+      const QByteArray keptName = keptNameOf(targetName, st);
+      if (!keptName.isEmpty() && noteKept) noteKeptFile(targetName, keptName);
+      if (::unlinkat(dirFd, entry->d_name, 0) == 0) {
+        ++removed;
+        log(QStringLiteral("Removed %1, left by a write that did not finish")
+                .arg(QFile::decodeName(folder + '/' + name)));
+        if (!keptName.isEmpty()) {
+          log(QStringLiteral("A write that did not finish kept %1 as %2").arg(target.absoluteFilePath(),
+                                                                               QFile::decodeName(keptName)));
+          if (kept) *kept << QFile::decodeName(keptName);
+        }
       }
     }
     ::close(fd);
   }
   ::closedir(dir);
   // Only where kept files are said: a file that keeps none is never traded.
-  if (kept) {
-    const QByteArray finished = finishTrade(QFile::encodeName(target.absoluteFilePath()));
-    if (!finished.isEmpty()) *kept << QFile::decodeName(finished);
-  }
+  for (const QByteArray& record : records) finishRecordedTrade(targetName, record, kept, noteKept);
   return removed;
+}
+
+namespace {
+
+// The notes of `path` (their names, full), each with the kept file it
+// names; only notes of this user that hold that name (or nothing yet: a
+// note ended as it was written).
+QList<std::pair<QByteArray, QByteArray>> notesOf(const QString& path) {
+  const QFileInfo target(writeTarget(path));
+  const QByteArray folder = QFile::encodeName(target.absolutePath());
+  const QByteArray file = QFile::encodeName(target.fileName());
+  const QByteArray prefix = file + kUnsaidInfix;
+  QList<std::pair<QByteArray, QByteArray>> notes;
+  const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return notes;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return notes;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (!name.startsWith(prefix)) continue;
+    const QByteArray keptName = file + '.' + name.mid(prefix.size());
+    RegularFile note(dirFd, name, O_NOFOLLOW);
+    QByteArray bytes;
+    if (!note.isOpen() || note.info().st_uid != ::geteuid() ||
+        readAll(note.descriptor(), note.info().st_size, 4096, &bytes) != ReadEnd::Whole ||
+        !(bytes.isEmpty() || bytes == keptName))
+      continue;
+    notes.append({folder + '/' + name, folder + '/' + keptName});
+  }
+  ::closedir(dir);
+  std::sort(notes.begin(), notes.end());
+  return notes;
+}
+
+}  // namespace
+
+QStringList unsaidKeptFiles(const QString& path) {
+  QStringList files;
+  for (const auto& [note, kept] : notesOf(path)) {
+    struct stat st {};
+    // Gone since: nothing to say.
+    if (::lstat(kept.constData(), &st) != 0 && errno == ENOENT) {
+      ::unlink(note.constData());
+      continue;
+    }
+    files << QFile::decodeName(kept);
+  }
+  return files;
+}
+
+void keptFileSaid(const QString& path, const QString& kept) {
+  const QByteArray name = QFile::encodeName(kept);
+  for (const auto& [note, file] : notesOf(path))
+    if (file == name) ::unlink(note.constData());
 }
 
 }  // namespace tv::plist

@@ -79,6 +79,9 @@ struct UserDefaults::Store {
   // and whether a read tried to.
   bool swept = false;
   bool sweepTried = false;
+  // A group's suite, shared by processes: a kept file one of them finds is
+  // noted for the application, which tells its user.
+  bool shared = false;
 
   Signature stat() const {
     struct ::stat st {};
@@ -426,15 +429,24 @@ void UserDefaults::Store::sweepLeftovers() {
 void UserDefaults::Store::removeLeftovers() {
   swept = true;
   QStringList kept;
-  plist::removeLeftoverTemporaryFiles(path, &kept);
+  plist::removeLeftoverTemporaryFiles(path, &kept, shared);
   if (kept.isEmpty()) return;
   lastKept = kept.last();
-  lastKeptWhy = QStringLiteral("It was kept aside by a write that was ended before it could say so.");
+  lastKeptWhy = keptByAnEndedWrite();
+}
+
+QString UserDefaults::keptByAnEndedWrite() {
+  return QStringLiteral("It was kept aside by a write that was ended before it could say so.");
 }
 
 UserDefaults UserDefaults::standard() { return UserDefaults(standardFilePath()); }
 
-UserDefaults UserDefaults::suite(const QString& groupId) { return UserDefaults(suiteFilePath(groupId)); }
+UserDefaults UserDefaults::suite(const QString& groupId) {
+  UserDefaults suite(suiteFilePath(groupId));
+  QMutexLocker lock(&suite.store_->mutex);
+  suite.store_->shared = true;
+  return suite;
+}
 
 QString UserDefaults::suiteFilePath(const QString& groupId) {
   return paths::groupContainer(groupId) + QStringLiteral("/Library/Preferences/") + groupId + QStringLiteral(".plist");
@@ -665,6 +677,10 @@ QString UserDefaults::lastKeptFile(QString* why) const {
   if (why) *why = store_->lastKeptWhy;
   return store_->lastKept;
 }
+
+QStringList UserDefaults::keptFilesUnsaid() const { return plist::unsaidKeptFiles(store_->path); }
+
+void UserDefaults::keptFileSaid(const QString& kept) { plist::keptFileSaid(store_->path, kept); }
 
 bool UserDefaults::synchronize() {
   QMutexLocker lock(&store_->mutex);

@@ -108,6 +108,14 @@ class UserDefaults {
   // Where a write of this process last kept a Malformed file (its full
   // name), and why it could not be read; empty when none did.
   QString lastKeptFile(QString* why = nullptr) const;
+  // The files kept beside a group's suite by writes that were ended before
+  // they could say so, as a sweep in any process found them (a widget's,
+  // the settings tool's), that no process has said to its user yet: their
+  // full names. Each is said once: keptFileSaid then.
+  QStringList keptFilesUnsaid() const;
+  void keptFileSaid(const QString& kept);
+  // Why such a file was kept, in a sentence.
+  static QString keptByAnEndedWrite();
 
   QString filePath() const;
 

@@ -3,10 +3,11 @@
 #include <QAbstractItemView>
 
 #include "platform/gui/View.h"
+#include "platform/gui/WheelScrolls.h"
 
 namespace tv {
 
-PopUpButton::PopUpButton(QWidget* parent) : QComboBox(parent) {}
+PopUpButton::PopUpButton(QWidget* parent) : QComboBox(parent) { WheelScrolls::install(); }
 
 void PopUpButton::showPopup() {
   QPalette own = palette();

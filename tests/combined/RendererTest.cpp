@@ -104,17 +104,29 @@ TEST_F(Renderer, DrawsOnlyWhatIsAskedForAndOncePerSample) {
   EXPECT_EQ(renderer.drawings(), 2);
 }
 
-TEST_F(Renderer, AnIntervalChangeStartsTheTimerEvenWhileInactive) {
+// While the combined item is not shown nothing wakes for it: an interval
+// change waits for the activation, which takes the new interval; while
+// active, the change restarts the timer at once.
+TEST_F(Renderer, AnIntervalChangeWhileInactiveStartsNoTimer) {
   VKMOffScreenRenderer renderer;
   Delegate d;
   renderer.setDelegate(&d);
   VKMUserDefaults::updateThePrefDicoWithObject(qint64(3), vkm::kSlideIntervalKey);
   tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
   EXPECT_FALSE(renderer.isActive());
+  EXPECT_FALSE(renderer.isTimerRunning());
+  EXPECT_EQ(rendersIn(d, 12), 0);
+  renderer.setIsActive(true);
+  EXPECT_FLOAT_EQ(renderer.timerInterval(), 3.0f);
   EXPECT_EQ(rendersIn(d, 6.05), 2);
-  // Until the next deactivation.
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(5), vkm::kSlideIntervalKey);
+  tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+  EXPECT_EQ(rendersIn(d, 4.9), 0);
+  EXPECT_EQ(rendersIn(d, 0.2), 1);
   renderer.setIsActive(false);
-  EXPECT_EQ(rendersIn(d, 6), 0);
+  tv::NotificationCenter::defaultCenter().post(vkm::kUpdateTimerValue);
+  EXPECT_FALSE(renderer.isTimerRunning());
+  EXPECT_EQ(rendersIn(d, 12), 0);
 }
 
 TEST_F(Renderer, TheWindowIsAlwaysAMenuBarHigh) {

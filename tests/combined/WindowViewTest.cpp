@@ -1,13 +1,17 @@
 // The combined window view: the stacked containers in the stored order,
 // reordering by dragging, the window growing with the stack up to the screen's
 // height, the scroller, and the containers' title strips and menu buttons.
+#include <QApplication>
 #include <QGuiApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
 
 #include "app/core/VKMWindow.h"
+#include "platform/gui/PopUpButton.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/combined/CombinedSupport.h"
 
@@ -220,6 +224,41 @@ TEST_F(CombinedWindow, AContainerFollowsItsPanelsHeightAndTheStackFollows) {
   EXPECT_EQ(panel->frame().height(), before + 40);
   panel->setFrameSize(QSizeF(panel->frame().width(), before));
   EXPECT_EQ(view()->frame().height(), stack);
+}
+
+// The combined window taller than the screen: the wheel over a pop-up in a
+// panel scrolls the window and leaves the choice.
+TEST_F(CombinedWindow, TheWheelOverAPanelsPopUpScrollsTheWindowAndLeavesTheChoice) {
+  QStringList ids;
+  for (int i = 0; i < 9; ++i) ids << QStringLiteral("com.x.m%1").arg(i);
+  setCombined(ids);
+  h.panel = QSizeF(260, 100);
+  h.start(ids, QList<double>(ids.size(), 30));
+  auto* popup = new tv::PopUpButton(h.module(ids[4])->statusbarCombinedView());
+  popup->addItemsWithTitles({QStringLiteral("Automatic"), QStringLiteral("eth0"), QStringLiteral("ifb0")});
+  popup->setGeometry(120, 40, 130, 22);
+  h.combo->openWindowForBundleIdentifier(QString::fromLatin1(VKMComboController::CombinedIdentifier));
+  VKMWindow* window = h.combinedItem()->window();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(tvtest::waitFor([&] { return window->isVisible() && view()->scrollView()->bouncingEnabled(); }));
+  VKMCombinedScrollView* scroll = view()->scrollView();
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  scroll->ensureWidgetVisible(popup);
+  for (const int delta : {-120, 120}) {  // down, then back up
+    const int before = bar->value();
+    // As the window system delivers it: to the widget under the pointer.
+    const QPoint at = window->mapFromGlobal(popup->mapToGlobal(popup->rect().center()));
+    QWidget* under = window->childAt(at);
+    ASSERT_EQ(under, popup);
+    const QPointF local = popup->rect().center();
+    QWheelEvent wheel(local, popup->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(under, &wheel);
+    EXPECT_EQ(popup->currentText(), QStringLiteral("Automatic"));
+    EXPECT_NE(bar->value(), before) << delta;
+  }
 }
 
 }  // namespace

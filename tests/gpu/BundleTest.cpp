@@ -28,7 +28,8 @@ TEST(GPUBundle, HostLoadsTheModuleAndItPublishesTheCard) {
   ASSERT_EQ(refreshes.size(), 2) << out.toStdString();
   EXPECT_TRUE(refreshes[0].contains(QStringLiteral("\"0000:0b:00.0\":{")));
   EXPECT_TRUE(refreshes[0].contains(QStringLiteral("\"deviceUtilization\":42")));
-  EXPECT_TRUE(refreshes[0].contains(QStringLiteral("\"fps\":0")));
+  // No private module here: the frame rate is not measured, so not published.
+  EXPECT_FALSE(refreshes[0].contains(QStringLiteral("\"fps\""))) << refreshes[0].toStdString();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ QVariantMap twoGpus() {
 }
 
 QString amdgpuSysRoot() { return tvtest::fixture(QStringLiteral("gpu/sys-amdgpu")); }
+QString i915SysRoot() { return tvtest::fixture(QStringLiteral("gpu/sys-i915")); }
 
 SysRoot::SysRoot(const QString& root)
     : previous_(qgetenv("TALLYVANE_SYS_ROOT")), had_(qEnvironmentVariableIsSet("TALLYVANE_SYS_ROOT")) {

@@ -15,6 +15,8 @@ QVariantMap entry(const QString& name, qint64 totalVRAM, qint64 freeVRAM, qint64
 // with 2 GiB in use, 37 %).
 QVariantMap twoGpus();
 QString amdgpuSysRoot();
+// An integrated GPU (i915) that publishes no utilisation and no memory figures.
+QString i915SysRoot();
 
 // Points /sys readings at a tree for its lifetime.
 class SysRoot {

@@ -73,8 +73,8 @@ TEST_F(GPUModelUpdate, PublishesTheCardOfTheDrmTreeAndTheFrameRate) {
   EXPECT_EQ(card.value(gpu::kTotalVRAM).toLongLong(), 8LL << 30);
   EXPECT_EQ(card.value(gpu::kFreeVRAM).toLongLong(), 6LL << 30);
   EXPECT_EQ(data.value(gpu::kSelectedGpu).toMap(), card);
-  // Without the private module the frame rate is 0.
-  EXPECT_EQ(data.value(gpu::kFps).toDouble(), 0.0);
+  // Without the private module the frame rate is not measured: no figure, not 0.
+  EXPECT_FALSE(data.contains(gpu::kFps));
 
   FakeExtra extra;
   extra.fps = 59.5f;

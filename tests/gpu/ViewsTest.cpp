@@ -1,5 +1,7 @@
 // The GPU views: value texts and gauges, the menu-bar view's layout, the rows
 // and the panels.
+#include "common/kit/VKMCompactForm.h"
+#include "common/kit/VKMGraphArrays.h"
 #include "common/services/VKMHelperObject.h"
 #include "modules/gpu/VKMGPUKeys.h"
 #include "modules/gpu/VKMGPUValues.h"
@@ -29,32 +31,38 @@ QString identity(const QString& key) { return key; }
 
 TEST(GPUValues, TextAndGaugeByValueType) {
   const QVariantMap quarter = gputest::entry(QStringLiteral("A"), 8LL << 30, 6LL << 30, 37);
-  const QVariantMap noTotal = gputest::entry(QStringLiteral("B"), 0, 0, -1);
+  const QVariantMap zeroTotal = gputest::entry(QStringLiteral("B"), 0, 0, -1);
+  const QVariantMap noFigures = gputest::entry(QStringLiteral("C"), -1, -1, -1);
+  const QVariantMap idle = gputest::entry(QStringLiteral("D"), 8LL << 30, 8LL << 30, 0);
+  const std::optional<double> none;
   const struct {
     const char* name;
     qint64 type;
     QVariantMap data;
     QString text;
-    float gauge;
+    std::optional<double> gauge;
   } cases[] = {
       {"150 fps fill the gauge", gpu::kValueFPS, dataWith(quarter, 150), QStringLiteral("150"), 100},
       {"60 fps", gpu::kValueFPS, dataWith(quarter, 60), QStringLiteral("60"), 50},
       {"memory in use", gpu::kValueMemory, dataWith(quarter, 0), QStringLiteral("25%"), 25},
-      {"a total of 0", gpu::kValueMemory, dataWith(noTotal, 0), QStringLiteral("0%"), 0},
       {"utilisation", gpu::kValueProcessor, dataWith(quarter, 0), QStringLiteral("37%"), 37},
-      {"no utilisation known", gpu::kValueProcessor, dataWith(noTotal, 0), QStringLiteral("0%"), 0},
-      // No device: no reading rather than a measured zero.
-      {"no device, utilisation", gpu::kValueProcessor, QVariantMap{{gpu::kFps, 0.0}}, QStringLiteral("-"), 0},
+      {"a measured 0", gpu::kValueProcessor, dataWith(idle, 0), QStringLiteral("0%"), 0},
+      {"none in use", gpu::kValueMemory, dataWith(idle, 0), QStringLiteral("0%"), 0},
+      // A figure the GPU does not publish is no reading, not a measured zero.
+      {"no memory figures", gpu::kValueMemory, dataWith(noFigures, 0), QStringLiteral("-"), none},
+      {"a total of 0", gpu::kValueMemory, dataWith(zeroTotal, 0), QStringLiteral("-"), none},
+      {"no utilisation published", gpu::kValueProcessor, dataWith(noFigures, 0), QStringLiteral("-"), none},
+      {"no device, utilisation", gpu::kValueProcessor, QVariantMap{{gpu::kFps, 0.0}}, QStringLiteral("-"), none},
       {"no device, memory", gpu::kValueMemory, VKMModuleModelGPU::modelDataFor({}, QStringLiteral("x"), 0),
-       QStringLiteral("-"), 0},
+       QStringLiteral("-"), none},
       {"no device, frame rate", gpu::kValueFPS, VKMModuleModelGPU::modelDataFor({}, QString(), 60),
-       QStringLiteral("-"), 0},
-      {"nothing published", gpu::kValueFPS, QVariantMap(), QStringLiteral("-"), 0},
-      {"another type", 3, dataWith(quarter, 150), QString(), 0},
+       QStringLiteral("-"), none},
+      {"nothing published", gpu::kValueFPS, QVariantMap(), QStringLiteral("-"), none},
+      {"another type", 3, dataWith(quarter, 150), QString(), none},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(VKMGPUValues::stringTemperature(c.type, c.data, identity), c.text) << c.name;
-    EXPECT_FLOAT_EQ(VKMGPUValues::gaugeValue(c.type, c.data), c.gauge) << c.name;
+    EXPECT_EQ(VKMGPUValues::gaugeValue(c.type, c.data), c.gauge) << c.name;
   }
 }
 
@@ -163,6 +171,66 @@ TEST_F(GPUStatusbar, DrawsTheGaugeOfTheValue) {
   EXPECT_GT(inked(), low + 20);
 }
 
+// The rows of pixels that `rect` of `image` inks (alpha above half).
+QList<int> inkedRows(const QImage& image, const QRect& rect) {
+  QList<int> rows;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 128) {
+        rows << y;
+        break;
+      }
+  return rows;
+}
+
+// An integrated GPU that publishes no utilisation and no memory figures, the
+// one the item follows by default, on a machine without the private module
+// that measures the frame rate: its texts, tool tips and the tray's square
+// show no reading, never "0%" or "0"; the gauge stays empty and the history
+// takes no sample.
+TEST_F(GPUStatusbar, AGPUWithoutFiguresShowsNoReading) {
+  gputest::SysRoot root(gputest::i915SysRoot());
+  VKMStatusbarviewGPU* v = view();
+  ASSERT_TRUE(v && v->percentageLabel() && v->gaugeView());
+  v->colorObject()->setStatusLabelColor(Qt::black);
+  v->colorObject()->setStatusQuarternaryLabelColor(QColor(0, 0, 0, 40));
+  post(gpu::kIconSubItemsChanged, 7);
+  // One refresh as the timer drives it: the model, then the views.
+  module.controller->updateModel();
+  module.controller->updateViews();
+  tvtest::settle();
+  ASSERT_EQ(module.model()->modelData().value(gpu::kGpus).toMap().keys(), QStringList{QStringLiteral("0000:00:02.0")});
+  EXPECT_EQ(module.views()->grapharrayobj->sampleCount(), 0);
+
+  const struct {
+    qint64 type;
+    const char* name;
+  } types[] = {{gpu::kValueProcessor, "Processor"}, {gpu::kValueMemory, "Memory"}, {gpu::kValueFPS, "Frames per second"}};
+  for (const auto& t : types) {
+    post(gpu::kMenuBarText, t.type);
+    EXPECT_EQ(v->percentageLabel()->stringValue(), QStringLiteral("-")) << t.name;
+    EXPECT_EQ(VKMCompactForm::describe(v, QStringLiteral("GPU")), QStringLiteral("GPU: -")) << t.name;
+    for (qint64 gauge : {0, 1, 2}) {  // bar, pie, ring
+      post(gpu::kMenuBarGaugeType, gauge);
+      const QImage image = tv::renderToImage(v, 1);
+      // The text is a dash: ink on a row or two, where "0%" stands taller.
+      const QList<int> text = inkedRows(image, v->percentageLabel()->geometry() & image.rect());
+      EXPECT_FALSE(text.isEmpty()) << t.name;
+      EXPECT_LE(text.size(), 2) << t.name;
+      EXPECT_TRUE(inkedRows(image, v->gaugeView()->geometry() & image.rect()).isEmpty())
+          << t.name << " gauge " << gauge;
+      EXPECT_TRUE(inkedRows(VKMCompactForm::render(v, 1), QRect(0, 0, 22, 22)).isEmpty()) << t.name << " square";
+    }
+    // With the text hidden its tool tip names the value.
+    post(gpu::kMenuBarTextRealText, 1);
+    EXPECT_EQ(v->toolTip(), QStringLiteral("%1: -").arg(QLatin1String(t.name)));
+    post(gpu::kMenuBarTextRealText, 0);
+  }
+  module.controller->updateViews();
+  tvtest::settle();
+  EXPECT_EQ(module.views()->grapharrayobj->sampleCount(), 0);
+}
+
 TEST(GPUOverview, TileShowsTheValueOverItsRing) {
   VKMStatusbarOverviewViewGPU tile;
   tile.resize(80, 80);
@@ -175,6 +243,11 @@ TEST(GPUOverview, TileShowsTheValueOverItsRing) {
   tv::NotificationCenter::defaultCenter().post(gpu::kMenuBarText, gpu::kValueProcessor);
   EXPECT_EQ(tile.stringValue(), QStringLiteral("37%"));
   EXPECT_FLOAT_EQ(tile.currentValue(), 37);
+  // A GPU that publishes no utilisation: no reading and an empty ring.
+  tile.setModelData(dataWith(gputest::entry(QStringLiteral("B"), -1, -1, -1), 150));
+  tile.updateView();
+  EXPECT_EQ(tile.stringValue(), QStringLiteral("-"));
+  EXPECT_FLOAT_EQ(tile.currentValue(), 0);
 }
 
 TEST(GPURow, ShowsDashesForUnknownValues) {
@@ -213,7 +286,7 @@ TEST(GPURow, RoundsHalvesAsTheMenuBarDoes) {
   }
   // 1 GiB in use of 8 GiB: 12.5 %.
   const QVariantMap eighth = gputest::entry(QStringLiteral("A"), 8LL << 30, 7LL << 30, 25);
-  row.setValue1(static_cast<float>(VKMGPUValues::memoryPercent(eighth)));
+  row.setValue1(static_cast<float>(*VKMGPUValues::memoryPercent(eighth)));
   row.updateView();
   EXPECT_EQ(row.textfieldValue1()->stringValue(),
             VKMGPUValues::stringTemperature(gpu::kValueMemory, dataWith(eighth, 0), identity));
@@ -383,6 +456,23 @@ TEST_F(GPUPanels, RowWithoutVideoMemoryShowsADash) {
     EXPECT_EQ(p->fpsCaption->isHidden(), !c.rateShown) << (c.version ? c.version : "none");
     EXPECT_EQ(p->missingHelpView->isHidden(), c.rateShown) << (c.version ? c.version : "none");
   }
+}
+
+// Without the private module the panel's frame rate is no reading, as the
+// menu bar's.
+TEST_F(GPUPanels, FrameRateNotMeasuredReadsADash) {
+  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  gputest::SysRoot root(gputest::amdgpuSysRoot());
+  auto* p = panel<VKMStatusbarExpandedviewGPU>(false);
+  module.controller->updateModel();
+  ASSERT_EQ(module.model()->modelData().value(gpu::kGpus).toMap().size(), 1);
+  p->updateView();
+  EXPECT_EQ(p->viewsDico().first()->textfieldValue2()->stringValue(), QStringLiteral("42%"));
+  EXPECT_EQ(p->fpsValue->stringValue(), QStringLiteral("-"));
+  // Measured, even at 0, it is a number.
+  module.publish(VKMModuleModelGPU::modelDataFor(gputest::twoGpus(), QString(), 0.0f));
+  p->updateView();
+  EXPECT_EQ(p->fpsValue->stringValue(), QStringLiteral("0"));
 }
 
 TEST_F(GPUPanels, HiddenPanelBuildsItsRowsOnlyOnce) {

@@ -28,6 +28,8 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -45,6 +47,27 @@ extern "C" int inotify_add_watch(int fd, const char* path, uint32_t mask) noexce
     return -1;
   }
   return system(fd, path, mask);
+}
+
+// Links the system refuses, as a file system without second names does:
+// linkat answers EPERM while a test refuses them.
+namespace refusedLinks {
+bool on = false;
+struct Scope {
+  Scope() { on = true; }
+  ~Scope() { on = false; }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+};
+}  // namespace refusedLinks
+
+extern "C" int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) noexcept {
+  static auto* system = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(::dlsym(RTLD_NEXT, "linkat"));
+  if (refusedLinks::on) {
+    errno = EPERM;
+    return -1;
+  }
+  return system(fromFd, from, toFd, to, flags);
 }
 
 namespace {
@@ -394,6 +417,10 @@ TEST_F(SettingsFile, GoingOnWhereTheFileCannotBeKeptBesideSaysSoOnce) {
   ASSERT_EQ(said.size(), 2) << "the question, then what happened";
   EXPECT_TRUE(said[1].informativeText.contains("left as it is")) << said[1].informativeText.toStdString();
   EXPECT_TRUE(said[1].informativeText.contains("saved once the file can be written")) << said[1].informativeText.toStdString();
+  // A mend by hand drops what was changed meanwhile: the window says so.
+  EXPECT_TRUE(said[1].informativeText.contains("mended by hand first")) << said[1].informativeText.toStdString();
+  EXPECT_TRUE(said[1].informativeText.contains("what you changed meanwhile is dropped"))
+      << said[1].informativeText.toStdString();
   EXPECT_EQ(pathsIn(said[1].informativeText), 1) << said[1].informativeText.toStdString();
   EXPECT_EQ(tvtest::readFile(suite()), typo);
   EXPECT_TRUE(kept().isEmpty());
@@ -511,6 +538,107 @@ TEST_F(SettingsFile, AFileKeptBesideByAWriteEndedMidwayIsSaidAtTheNextStart) {
   EXPECT_FALSE(QFileInfo::exists(temporary));
   EXPECT_EQ(tvtest::readFile(keptFile), typo);
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("com.brantholm.vkmCPU"), usersSettings().value("com.brantholm.vkmCPU"));
+}
+
+// A write killed as it kept a file beside, found by the settings tool (or a
+// widget) before the application started again: the tool said it on its
+// standard error, and the application never did. Whoever finds it leaves a
+// note; the application says it once, at its next start or, running, at
+// its next look, and never again.
+TEST_F(SettingsFile, AFileKeptBesideFoundByAnotherProcessIsSaidOnceByTheApplication) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tvtest::writeFile(suite() + ".lock", "");
+  // What a write killed as it kept a typo beside leaves: the kept file's
+  // second name under the writer's temporary name.
+  const auto killedAsItKept = [&](const QString& keptFile) {
+    tvtest::writeFile(keptFile, typoIn(usersSettings()));
+    const QString temporary = tv::plist::temporaryFileName(suite());
+    ASSERT_EQ(::link(QFile::encodeName(keptFile).constData(), QFile::encodeName(temporary).constData()), 0);
+  };
+  const auto toolReads = [] {
+    QProcess tool;
+    tool.start(tvtest::binDir() + "/tvsettings", {"get", "com.brantholm.vkmCPU"});
+    EXPECT_TRUE(tool.waitForFinished(tvtest::kPatienceMs));
+    return tool.readAllStandardError();
+  };
+  const QString first = suite() + ".corrupt-1600000000";
+  killedAsItKept(first);
+  EXPECT_TRUE(toolReads().contains(QFile::encodeName(first)));
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  EXPECT_EQ(saidWith(first), 1) << "said at the next start";
+
+  const QString second = suite() + ".corrupt-1600000001";
+  killedAsItKept(second);
+  EXPECT_TRUE(toolReads().contains(QFile::encodeName(second)));
+  EXPECT_TRUE(tvtest::waitFor([&] { return saidWith(second) == 1; })) << "said while it runs";
+  tvtest::settle();
+  EXPECT_EQ(saidWith(first), 1);
+  EXPECT_EQ(saidWith(second), 1);
+  app.reset();
+
+  tv::AlertPresenter::setRecording(true);
+  app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  EXPECT_EQ(saidWith(first) + saidWith(second), 0) << "not again";
+  EXPECT_EQ(tvtest::readFile(first), typoIn(usersSettings()));
+  EXPECT_EQ(tvtest::readFile(second), typoIn(usersSettings()));
+}
+
+// The user's settings file with a typo, beside a newer readable kept file,
+// where links are refused and no lock file exists yet: the application
+// asked, and its first write traded the two as if a killed write had left
+// them, so it started on the old kept file and said a write had kept the
+// user's. It goes on as after any question: the typo kept beside anew, the
+// old kept file as it was, default settings in use.
+TEST_F(SettingsFile, ATypoBesideANewerKeptFileIsAskedAboutAndNoKeptFileTakesItsPlace) {
+  const QByteArray typo = typoIn(usersSettings());
+  tvtest::writeFile(suite(), typo);
+  QVariantMap older = usersSettings();
+  older.insert("vkmSlideInterval", qint64(9));
+  const QByteArray olderBytes = tv::plist::toXml(older);
+  const QString oldKept = suite() + ".corrupt-1600000000";
+  tvtest::writeFile(oldKept, olderBytes);
+  const timespec was[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+  const timespec later[2] = {{1'600'000'060, 0}, {1'600'000'060, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(suite()).constData(), was, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(oldKept).constData(), later, 0), 0);
+  ASSERT_FALSE(QFileInfo::exists(suite() + ".lock"));
+  refusedLinks::Scope refused;
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));  // Go On with Default Settings
+  tvtest::settle();
+  EXPECT_EQ(titled("Tally Vane cannot read its settings file"), 1) << "asked";
+  EXPECT_EQ(tvtest::readFile(oldKept), olderBytes) << "the old kept file is as it was";
+  EXPECT_EQ(saidWith(oldKept), 0);
+  EXPECT_NE(VKMUserDefaults::getValueFromThePrefDico("vkmSlideInterval"), QVariant(qint64(9)));
+  const QStringList keptNow = kept();
+  ASSERT_EQ(keptNow.size(), 2) << keptNow.join(' ').toStdString();
+  const QString keptTypo = folder() + "/" + (keptNow[0] == QFileInfo(oldKept).fileName() ? keptNow[1] : keptNow[0]);
+  EXPECT_EQ(tvtest::readFile(keptTypo), typo) << "the typo is kept beside";
+  EXPECT_EQ(saidWith(keptTypo), 1);
+}
+
+// An outcome of the start's own write that came after the start was done
+// (it is told on the main queue) cleared what the start held, though a
+// later write of the start held its settings again: Quit then asked about
+// the launch date alone.
+TEST_F(SettingsFile, AStartsOutcomeThatComesLateLeavesWhatItHeldItsOwn) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tv::AlertPresenter::setRecordedAnswer(1);  // Quit Without Saving, should it ask
+  SettingsFileGuard guard;
+  ASSERT_TRUE(guard.checkAtStart());
+  tv::UserDefaults settings = VKMUserDefaults::appUserDefaults();
+  ASSERT_TRUE(settings.setObject(vkmhost::kCurrentReleaseVersion, QStringLiteral("30000")));
+  {
+    tvtest::FileSizeLimit full(16);
+    EXPECT_FALSE(settings.setObject(vkmhost::kLastLaunchDate, 1.7e9));
+    guard.startDone();
+    tvtest::settle();  // the outcomes of both are told now
+    EXPECT_TRUE(guard.confirmQuit());
+  }
+  EXPECT_EQ(saidWith("If Tally Vane quits now"), 0);
 }
 
 // Mended by hand while it runs: the log says the file reads again, and that

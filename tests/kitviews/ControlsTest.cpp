@@ -13,6 +13,8 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/gui/Matrix.h"
 #include "platform/gui/PopUpButton.h"
+#include "platform/gui/TextField.h"
+#include "platform/gui/WheelScrolls.h"
 #include "tests/support/PaneFit.h"
 #include "tests/kitviews/KitViewsSupport.h"
 
@@ -21,7 +23,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -430,6 +436,168 @@ TEST(Controls, WheelGoesUpUntilAViewScrolls) {
     wheelOverThePanel();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(window.wheels, 1) << "at its end the wheel goes on up";
+  }
+}
+
+namespace {
+// A page of settings in a scroll view (the panels' own, or a plain one as the
+// preferences have): a pop-up, a slider, a spin box and a field.
+struct ControlsPage {
+  // A document of 0 height fits the view: nothing to scroll.
+  explicit ControlsPage(bool combinedView, int documentHeight = 430) {
+    tv::WheelScrolls::install();
+    window.resize(300, 280);
+    if (combinedView) {
+      auto* view = new VKMCombinedScrollView(&window);
+      scroll = view;
+      view->setDocumentView(document);
+    } else {
+      // As the preferences have them: no frame, no scroller across.
+      auto* plain = new QScrollArea(&window);
+      scroll = plain;
+      plain->setFrameShape(QFrame::NoFrame);
+      plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      plain->setWidget(document);
+    }
+    scroll->setGeometry(0, 0, 300, 280);
+    popup->addItemsWithTitles({QStringLiteral("Automatic"), QStringLiteral("eth0"), QStringLiteral("ifb0")});
+    slider->setRange(0, 100);
+    spin->setRange(0, 100);
+    slider->setValue(50);
+    spin->setValue(50);
+    field->setStringValue(QStringLiteral("text"));
+    // Seen whether the view is at its top or at its end.
+    int y = 155;
+    for (QWidget* w : controls()) {
+      w->setGeometry(20, y, 200, 26);
+      y += 30;
+    }
+    window.show();
+    const QSize viewport = scroll->viewport()->size();
+    document->resize(viewport.width(), documentHeight > 0 ? documentHeight : viewport.height());
+    if (auto* view = qobject_cast<VKMCombinedScrollView*>(scroll)) view->boundsDidChange(view);
+    window.activateWindow();
+  }
+  QList<QWidget*> controls() const { return {popup, slider, spin, field}; }
+  // What each control holds: the wheel must leave it or change it.
+  QString valueOf(const QWidget* w) const {
+    if (w == popup) return popup->currentText();
+    if (w == slider) return QString::number(slider->value());
+    if (w == spin) return QString::number(spin->value());
+    return field->stringValue();
+  }
+  // A wheel turned down over the middle of `w`, delivered as the window
+  // system's are: to the widget under the pointer, then up until taken.
+  void wheelOver(QWidget* w) {
+    const QPoint at = w->mapTo(&window, w->rect().center());
+    QWidget* under = window.childAt(at);
+    ASSERT_TRUE(under);
+    const QPointF local = under->mapFrom(&window, at);
+    QWheelEvent wheel(local, under->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(under, &wheel);
+  }
+  int scrolled() const { return scroll->verticalScrollBar()->value(); }
+
+  QWidget window;
+  QAbstractScrollArea* scroll = nullptr;
+  QWidget* document = new QWidget;
+  tv::PopUpButton* popup = new tv::PopUpButton(document);
+  QSlider* slider = new QSlider(Qt::Horizontal, document);
+  QSpinBox* spin = new QSpinBox(document);
+  tv::TextField* field = new tv::TextField(document);
+};
+}  // namespace
+
+// The wheel over a pop-up, a slider, a spin box or a field in a view that can
+// scroll scrolls the view and leaves the value, and focuses nothing; at the
+// view's end it still changes nothing.
+TEST(Controls, WheelOverAControlScrollsTheViewAndLeavesTheChoice) {
+  for (const bool combinedView : {true, false}) {
+    SCOPED_TRACE(combinedView ? "a panel's scroll view" : "a plain scroll view");
+    ControlsPage page(combinedView);
+    ASSERT_GT(page.scroll->verticalScrollBar()->maximum(), 0);
+    for (QWidget* control : page.controls()) {
+      SCOPED_TRACE(control->metaObject()->className());
+      page.scroll->verticalScrollBar()->setValue(0);
+      const QString before = page.valueOf(control);
+      page.wheelOver(control);
+      EXPECT_GT(page.scrolled(), 0) << "the view scrolled";
+      EXPECT_EQ(page.valueOf(control), before);
+      EXPECT_FALSE(control->hasFocus());
+      page.scroll->verticalScrollBar()->setValue(page.scroll->verticalScrollBar()->maximum());
+      page.wheelOver(control);
+      EXPECT_EQ(page.valueOf(control), before) << "at the view's end";
+    }
+  }
+}
+
+// A control the user clicked takes the wheel; one reached with Tab, or
+// focused again when its window comes back, does not.
+TEST(Controls, OnlyAControlFocusedByAClickTakesTheWheel) {
+  ControlsPage page(true);
+  ASSERT_TRUE(tvtest::waitFor([&] { return page.window.isActiveWindow(); }));
+  const struct {
+    QWidget* control;
+    QPoint click;  // where a click leaves the value (the slider's knob)
+  } cases[] = {{page.popup, {}}, {page.slider, {100, 13}}, {page.spin, {20, 13}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control->metaObject()->className());
+    QTest::mouseClick(c.control, Qt::LeftButton, {}, c.click.isNull() ? c.control->rect().center() : c.click);
+    page.popup->hidePopup();  // a click opens the pop-up's list; the user closes it
+    ASSERT_TRUE(c.control->hasFocus());
+    QString before = page.valueOf(c.control);
+    page.wheelOver(c.control);
+    EXPECT_NE(page.valueOf(c.control), before) << "clicked: the wheel changes the value";
+    EXPECT_EQ(page.scrolled(), 0) << "and does not scroll";
+
+    page.field->setFocus(Qt::MouseFocusReason);
+    c.control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(c.control->hasFocus());
+    before = page.valueOf(c.control);
+    page.wheelOver(c.control);
+    EXPECT_EQ(page.valueOf(c.control), before) << "reached with Tab";
+    EXPECT_GT(page.scrolled(), 0);
+    page.scroll->verticalScrollBar()->setValue(0);
+  }
+  // The clicked pop-up's window goes and comes back: the focus returns, not the click.
+  QTest::mouseClick(page.popup, Qt::LeftButton);
+  page.popup->hidePopup();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(tvtest::waitFor([&] { return other.isActiveWindow(); }));
+  page.window.activateWindow();
+  ASSERT_TRUE(tvtest::waitFor([&] { return page.popup->hasFocus(); }));
+  const QString before = page.valueOf(page.popup);
+  page.wheelOver(page.popup);
+  EXPECT_EQ(page.valueOf(page.popup), before);
+}
+
+// Where nothing around a control can scroll the way the wheel turns, the
+// wheel has nothing else to do: the control takes it, as it always has.
+TEST(Controls, WithNothingToScrollAControlTakesTheWheel) {
+  const struct {
+    const char* name;
+    bool combinedView;
+    int wider;  // the document's width beyond the view's
+  } cases[] = {{"a panel's scroll view", true, 0}, {"a plain scroll view", false, 0},
+               {"a plain scroll view that scrolls across only", false, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlsPage page(c.combinedView, 0);
+    page.document->resize(page.document->width() + c.wider, page.document->height());
+    ASSERT_TRUE(tvtest::waitFor([&] { return page.window.isActiveWindow(); }));  // so focus shows
+    ASSERT_EQ(page.scroll->verticalScrollBar()->maximum(), 0);
+    ASSERT_EQ(page.scroll->horizontalScrollBar()->maximum(), c.wider);
+    for (QWidget* control : {static_cast<QWidget*>(page.popup), static_cast<QWidget*>(page.slider),
+                             static_cast<QWidget*>(page.spin)}) {
+      const QString before = page.valueOf(control);
+      page.wheelOver(control);
+      EXPECT_NE(page.valueOf(control), before) << control->metaObject()->className();
+      EXPECT_FALSE(control->hasFocus()) << "the wheel focuses no control";
+    }
   }
 }
 

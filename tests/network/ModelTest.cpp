@@ -63,7 +63,8 @@ TEST_F(NetworkModel, ASwitchedInterfaceStartsAtZero) {
 
 TEST_F(NetworkModel, TheRecordOfThePrimaryInterface) {
   const QVariantMap r = refresh();
-  EXPECT_EQ(r.size(), 13);
+  EXPECT_EQ(r.size(), 14);
+  EXPECT_EQ(r.value(net::kChosenInterface), QStringLiteral(""));  // nothing picked yet
   EXPECT_EQ(r.value(net::kDeviceName), QStringLiteral("eth0"));
   EXPECT_EQ(r.value(net::kLocalIP), QStringLiteral("192.168.1.20"));
   EXPECT_EQ(r.value(net::kSubnetMasks), QStringLiteral("255.255.255.0"));
@@ -90,6 +91,7 @@ TEST_F(NetworkModel, FieldsOfOtherInterfaces) {
   for (const auto& c : cases) {
     model->setSelectedInterface(QString::fromLatin1(c.choice));
     const QVariantMap r = refresh();
+    EXPECT_EQ(r.value(net::kChosenInterface).toString(), QString::fromLatin1(c.choice));
     EXPECT_EQ(r.value(net::kDeviceName).toString(), QString::fromLatin1(c.device)) << c.choice;
     EXPECT_EQ(r.value(net::kLocalIP).toString(), QString::fromLatin1(c.address)) << c.choice;
     EXPECT_EQ(r.value(net::kMACAddress).toString(), QString::fromLatin1(c.mac)) << c.choice;
@@ -105,7 +107,7 @@ TEST_F(NetworkModel, FieldsOfOtherInterfaces) {
 
 TEST_F(NetworkModel, ThePlaceholderWhenNoInterfaceHasCounters) {
   const auto expectPlaceholder = [this](const QVariantMap& r, const QString& device) {
-    EXPECT_EQ(r.size(), 8);
+    EXPECT_EQ(r.size(), 9);
     EXPECT_EQ(r.value(net::kTotalIn).toLongLong(), 0);
     EXPECT_EQ(r.value(net::kTotalOut).toLongLong(), 0);
     EXPECT_EQ(in(r), 0.0);

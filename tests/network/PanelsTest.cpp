@@ -4,6 +4,7 @@
 #include "modules/network/VKMNETKeys.h"
 #include "modules/network/VKMStatusbarPanelNET.h"
 #include "modules/network/VKMViewsControllerNET.h"
+#include "common/kit/VKMGraphArrays.h"
 #include "platform/gui/View.h"
 #include "tests/network/NetworkTestSupport.h"
 
@@ -65,9 +66,14 @@ TEST_F(NetworkPanels, TheFieldsOfTheRecord) {
 
 TEST_F(NetworkPanels, ThePlaceholderShowsDashesAndZeros) {
   Shown s;
-  s.vc()->setSelectedInterface(QStringLiteral("Gone"));
   s.refresh();
   VKMStatusbarPanelNET* p = s.expanded();
+  // The service picked has gone since.
+  p->interfacePopUpButton->setCurrentIndex(3);
+  p->actionChangeTitle(p->interfacePopUpButton);
+  s.tree.remove(QStringLiteral("wlan0"));
+  s.refresh();
+  ASSERT_EQ(s.m.controller->model()->modelData().value(net::kDeviceName), QStringLiteral("Office Wi-Fi"));
   for (tv::TextField* f : {p->publicIPLabel.data(), p->localIPLabel.data(), p->submaskValue.data(), p->routerValue.data(),
                            p->macaddressValue.data(), p->dns1Value.data(), p->dns2Value.data()})
     EXPECT_EQ(f->stringValue(), QStringLiteral("-"));
@@ -100,6 +106,61 @@ TEST_F(NetworkPanels, APopUpChoiceReachesTheModelAndSurvivesRefills) {
   for (int i = 0; i < 3; ++i) s.refresh();
   EXPECT_EQ(popup->currentText(), QStringLiteral("Office Wi-Fi"));
   EXPECT_EQ(s.m.controller->model()->selectedInterface(), QStringLiteral("Office Wi-Fi"));
+}
+
+// A refresh that began before the user picked another interface publishes
+// the previous one's record; the panel shows nothing of it under the new name
+// (nor in the new one's history), and shows the new one's from its first reading.
+TEST_F(NetworkPanels, APickedInterfaceShowsNothingOfThePreviousOne) {
+  Shown s;
+  s.windows[1]->hide();  // the combined window's panel alone
+  s.addresses.table.insert(QStringLiteral("eth0"), {{QStringLiteral("192.168.1.20")}, {QStringLiteral("255.255.255.0")}});
+  s.addresses.table.insert(QStringLiteral("wlan0"), {{QStringLiteral("10.0.0.7")}, {QStringLiteral("255.0.0.0")}});
+  s.tree.setCounters(QStringLiteral("eth0"), 5ULL << 20, 6ULL << 20);
+  s.tree.setCounters(QStringLiteral("wlan0"), 7ULL << 20, 8ULL << 20);
+  s.refresh();
+  VKMStatusbarPanelNET* p = s.compact();
+  VKMGraphArrays* history = s.vc()->grapharrayobj;
+  ASSERT_TRUE(history);
+  ASSERT_EQ(p->localIPLabel->stringValue(), QStringLiteral("192.168.1.20"));
+  ASSERT_EQ(history->sampleCount(), 1);
+  const auto figures = [&] {
+    return QStringList{p->publicIPLabel->stringValue(), p->localIPLabel->stringValue(), p->downLabel->stringValue(),
+                       p->upLabel->stringValue(), p->totalDownLabel->stringValue(), p->totalUpLabel->stringValue()};
+  };
+  const QStringList dashes(6, QStringLiteral("-"));
+
+  const struct {
+    int item;
+    const char* label;       // the interface label once picked, and once read
+    const char* labelRead;
+    const char* localIP;     // the new interface's, from its first reading
+    const char* totalDown;
+  } picks[] = {
+      {3, "Office Wi-Fi", "Office Wi-Fi", "10.0.0.7", "7 MB"},
+      {0, "-", "eth0", "192.168.1.20", "5 MB"},  // back to the primary interface
+  };
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.labelRead);
+    clock.advance(1);
+    s.m.controller->updateModel();  // begun before the pick: the previous interface's record
+    p->interfacePopUpButton->setCurrentIndex(pick.item);
+    p->actionChangeTitle(p->interfacePopUpButton);
+    EXPECT_EQ(figures(), dashes) << "at once";
+    EXPECT_EQ(p->interfaceLabel->stringValue(), QString::fromLatin1(pick.label));
+    EXPECT_EQ(history->sampleCount(), 0) << "the history starts over";
+    s.m.controller->updateViews();
+    settle();
+    EXPECT_EQ(figures(), dashes) << "the record read before the pick";
+    EXPECT_EQ(p->interfaceLabel->stringValue(), QString::fromLatin1(pick.label));
+    EXPECT_EQ(history->sampleCount(), 0);
+    clock.advance(1);
+    s.refresh();
+    EXPECT_EQ(p->localIPLabel->stringValue(), QString::fromLatin1(pick.localIP));
+    EXPECT_EQ(p->totalDownLabel->stringValue(), QString::fromLatin1(pick.totalDown));
+    EXPECT_EQ(p->interfaceLabel->stringValue(), QString::fromLatin1(pick.labelRead));
+    EXPECT_EQ(history->sampleCount(), 1);
+  }
 }
 
 TEST_F(NetworkPanels, TheGraphTakesItsRoomAndThePanelsHeightFollows) {

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdarg>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -386,8 +388,10 @@ TEST_F(UserDefaultsTest, ASuiteThatCannotBeReadWholeOrKeptIsSetAside) {
 
 namespace {
 
+// What killed writes leave: temporary files and records of a trade.
 QStringList leftovers(const QString& suite) {
-  return QDir(QFileInfo(suite).path()).entryList({QFileInfo(suite).fileName() + ".writing-*"}, QDir::Files);
+  const QString name = QFileInfo(suite).fileName();
+  return QDir(QFileInfo(suite).path()).entryList({name + ".writing-*", name + ".trading-*"}, QDir::Files);
 }
 
 }  // namespace
@@ -976,6 +980,70 @@ extern "C" int unlink(const char* name) noexcept {
   return nameCalls::run({"unlink", name, nullptr, 0}, [&] { return system(name); });
 }
 
+// A file made (its name given) and what is written to a file: steps a kill
+// may come between. Opens that make no file pass on unseen.
+namespace nameCalls {
+
+int made(const char* name, int flags, const std::function<int()>& real) {
+  if (!(flags & O_CREAT)) return real();
+  return run({"open", name, nullptr, unsigned(flags)}, real);
+}
+
+// The name of the file open as `fd`.
+QByteArray nameOf(int fd) {
+  return QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget());
+}
+
+}  // namespace nameCalls
+
+// The mode an open is given where it may make a file, as the system reads it.
+#define TV_MODE_ARGUMENT(flags)                                 \
+  mode_t mode = 0;                                              \
+  if (((flags) & O_CREAT) || ((flags) & O_TMPFILE) == O_TMPFILE) { \
+    va_list more;                                               \
+    va_start(more, flags);                                      \
+    mode = static_cast<mode_t>(va_arg(more, int));              \
+    va_end(more);                                               \
+  }
+
+extern "C" int open(const char* name, int flags, ...) {
+  static auto* system = nameCalls::real<int(const char*, int, ...)>("open");
+  TV_MODE_ARGUMENT(flags)
+  return nameCalls::made(name, flags, [&] { return system(name, flags, mode); });
+}
+
+extern "C" int open64(const char* name, int flags, ...) {
+  static auto* system = nameCalls::real<int(const char*, int, ...)>("open64");
+  TV_MODE_ARGUMENT(flags)
+  return nameCalls::made(name, flags, [&] { return system(name, flags, mode); });
+}
+
+extern "C" int openat(int folder, const char* name, int flags, ...) {
+  static auto* system = nameCalls::real<int(int, const char*, int, ...)>("openat");
+  TV_MODE_ARGUMENT(flags)
+  return nameCalls::made(name, flags, [&] { return system(folder, name, flags, mode); });
+}
+
+extern "C" int openat64(int folder, const char* name, int flags, ...) {
+  static auto* system = nameCalls::real<int(int, const char*, int, ...)>("openat64");
+  TV_MODE_ARGUMENT(flags)
+  return nameCalls::made(name, flags, [&] { return system(folder, name, flags, mode); });
+}
+
+#undef TV_MODE_ARGUMENT
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
+  static auto* system = nameCalls::real<ssize_t(int, const void*, size_t)>("write");
+  if (nameCalls::inHook || (!nameCalls::instead && !nameCalls::after) || fd <= 2) return system(fd, bytes, size);
+  const QByteArray name = nameCalls::nameOf(fd);
+  ssize_t written = -1;
+  nameCalls::run({"write", name.constData(), nullptr, 0}, [&] {
+    written = system(fd, bytes, size);
+    return written < 0 ? -1 : 0;
+  });
+  return written;
+}
+
 extern "C" int fdatasync(int fd) noexcept {
   static auto* system = nameCalls::real<int(int)>("fdatasync");
   if (nameCalls::inHook || (!nameCalls::instead && !nameCalls::after)) return system(fd);
@@ -1114,6 +1182,33 @@ QStringList namesHolding(const QString& suite, const QByteArray& bytes) {
   return names;
 }
 
+// How a writer keeping a file aside in a child process ended.
+enum class WriterEnd { Killed, Written, Failed };
+
+// Keeps `suite` aside by a write in a child process, its name calls answered
+// by `instead` where it answers (a file system that lacks a call), killed
+// right after the call `killAfter` picks.
+WriterEnd keepAsideInChild(const QString& suite,
+                           const std::function<std::optional<int>(const nameCalls::Call&)>& instead,
+                           const std::function<bool(const nameCalls::Call&, int)>& killAfter) {
+  const pid_t child = ::fork();
+  if (child < 0) return WriterEnd::Failed;
+  if (child == 0) {
+    nameCalls::instead = instead;
+    nameCalls::after = [&](const nameCalls::Call& call, int result) {
+      if (killAfter(call, result)) ::raise(SIGKILL);
+    };
+    tv::UserDefaults d(suite);
+    d.setKeepsMalformedFileAside(true);
+    ::_exit(d.setObject("k", true) ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return WriterEnd::Killed;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? WriterEnd::Written : WriterEnd::Failed;
+}
+
 }  // namespace
 
 // A writer killed as it kept an unreadable file aside lost it: after the
@@ -1144,42 +1239,32 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyStepOfKeepingAFileAsideLosesNothing) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool finished = false;
-    for (int step = 1; step <= 20 && !finished; ++step) {
+    for (int step = 1; step <= 60 && !finished; ++step) {
       SCOPED_TRACE(step);
       const QString suite = folder + "/kill-" + QString::number(index++) + ".plist";
       tvtest::writeFile(suite, bad);
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
-          if (!c.exchange && std::strcmp(call.what, "renameat2") == 0 && call.flags & RENAME_EXCHANGE)
-            return lacking(EINVAL);
-          if (!c.links && std::strcmp(call.what, "linkat") == 0) return lacking(EPERM);
-          return std::nullopt;
-        };
-        int calls = 0;
-        nameCalls::after = [&](const nameCalls::Call& call, int) {
-          if (call.from && QByteArray(call.from).startsWith(QFile::encodeName(folder)) && ++calls == step)
-            ::raise(SIGKILL);
-        };
-        tv::UserDefaults d(suite);
-        d.setKeepsMalformedFileAside(true);
-        ::_exit(d.setObject("k", true) ? 0 : 1);
-      }
-      int status = 0;
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-      const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      int calls = 0;
+      const WriterEnd end = keepAsideInChild(
+          suite,
+          [&](const nameCalls::Call& call) -> std::optional<int> {
+            if (!c.exchange && std::strcmp(call.what, "renameat2") == 0 && call.flags & RENAME_EXCHANGE)
+              return lacking(EINVAL);
+            if (!c.links && std::strcmp(call.what, "linkat") == 0) return lacking(EPERM);
+            return std::nullopt;
+          },
+          [&](const nameCalls::Call& call, int) {
+            return call.from && QByteArray(call.from).startsWith(QFile::encodeName(folder)) && ++calls == step;
+          });
+      const bool killed = end == WriterEnd::Killed;
       finished = !killed;
       if (!killed) {
         // Done before this step: the write worked, or failed changing nothing.
-        ASSERT_TRUE(WIFEXITED(status));
-        const bool written = WEXITSTATUS(status) == 0;
+        const bool written = end == WriterEnd::Written;
         EXPECT_EQ(written, c.exchange || c.links) << "kept aside wherever the file system allows";
         if (!written) {
           EXPECT_EQ(tvtest::readFile(suite), bad);
           EXPECT_TRUE(QDir(folder).entryList({QFileInfo(suite).fileName() + ".*"}, QDir::Files | QDir::System)
-                          .filter(QRegularExpression("\\.(corrupt|writing)-"))
+                          .filter(QRegularExpression("\\.(corrupt|writing|trading)-"))
                           .isEmpty())
               << "a write that cannot keep the file changes nothing";
         }
@@ -1237,6 +1322,234 @@ TEST_F(UserDefaultsTest, AWriterKilledAtAnyStepOfKeepingAFileAsideLosesNothing) 
     }
     EXPECT_TRUE(finished) << "the write ends within the steps tried";
   }
+}
+
+namespace {
+
+// Where a writer of a file system without second names is killed: right
+// after it made its record of the trade (before its content), after its new
+// file took the kept name, after the trade.
+enum class KilledAt { RecordMade, NewFileKept, Traded };
+
+// A writer keeping `suite` aside where links are refused, killed at `at`;
+// true when it was.
+bool killKeepingWriterAt(const QString& suite, KilledAt at) {
+  const WriterEnd end = keepAsideInChild(
+      suite,
+      [](const nameCalls::Call& call) -> std::optional<int> {
+        if (std::strcmp(call.what, "linkat") == 0) return lacking(EPERM);
+        return std::nullopt;
+      },
+      [at](const nameCalls::Call& call, int result) {
+        const QByteArray from(call.from ? call.from : ""), to(call.to ? call.to : "");
+        const bool renamed = std::strcmp(call.what, "renameat2") == 0 && result == 0;
+        return (at == KilledAt::RecordMade && std::strcmp(call.what, "open") == 0 && from.contains(".trading-")) ||
+               (at == KilledAt::NewFileKept && renamed && call.flags & RENAME_NOREPLACE && to.contains(".corrupt-")) ||
+               (at == KilledAt::Traded && renamed && call.flags & RENAME_EXCHANGE);
+      });
+  return end == WriterEnd::Killed;
+}
+
+// The kept files beside `suite`, full names.
+QStringList keptBeside(const QString& suite) {
+  const QString folder = QFileInfo(suite).path();
+  QStringList kept;
+  for (const QString& name : QDir(folder).entryList({QFileInfo(suite).fileName() + ".corrupt-*"}, QDir::Files))
+    kept << folder + "/" + name;
+  return kept;
+}
+
+}  // namespace
+
+// Without second names a write gives its new file the kept name, then trades
+// it with what is in place. The sweep finished such a trade from what it
+// found (the file in place unreadable, a newer kept file holding settings,
+// a test link refused), each of which also happens without any killed
+// write. It finishes only what the write's record names, in the state the
+// write left: killed before the trade, the trade is made (a list in place is
+// no settings either) while the file in place is still unreadable; killed
+// after it, the kept file is said; anything else stands as it is.
+TEST_F(UserDefaultsTest, ATradeAWriteLeftIsFinishedOnlyAsItsRecordNames) {
+  const QByteArray typo = "<plist><dict><key>typo</key";
+  const QByteArray list = tv::plist::toXml(QVariantList{qint64(1)});
+  const auto nothing = [](const QString&, const QString&) {};
+  const auto giveAway = [](const QString& path) {
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+  };
+  struct Case {
+    const char* what;
+    KilledAt at;
+    QByteArray inPlace;  // what the write was keeping aside
+    // What changed before the next start (the suite, the record).
+    std::function<void(const QString&, const QString&)> since;
+    bool traded;  // the next start finds the write's settings in place, and says the kept file
+    bool recordStays = false;
+    bool asRoot = false;
+  };
+  const Case cases[] = {
+      {"killed before the trade", KilledAt::NewFileKept, typo, nothing, true},
+      {"killed before the trade over a list", KilledAt::NewFileKept, list, nothing, true},
+      {"killed after the trade", KilledAt::Traded, typo, nothing, true},
+      {"killed as it made its record", KilledAt::RecordMade, typo, nothing, false},
+      {"the file mended since", KilledAt::NewFileKept, typo,
+       [](const QString& suite, const QString&) {
+         saveByHand(suite, tv::plist::toXml(QVariantMap{{"mended", true}}));
+       },
+       false},
+      {"the kept file another user's since", KilledAt::NewFileKept, typo,
+       [&](const QString& suite, const QString&) { giveAway(keptBeside(suite).value(0)); }, false, false, true},
+      {"the record another user's", KilledAt::NewFileKept, typo,
+       [&](const QString&, const QString& record) { giveAway(record); }, false, true, true},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRoot && ::geteuid() != 0) continue;  // only root gives a file away
+    const QString group = QStringLiteral("Trade%1.example").arg(round++);
+    const QString suite = tv::UserDefaults::suiteFilePath(group);
+    QDir().mkpath(QFileInfo(suite).path());
+    tvtest::writeFile(suite, c.inPlace);
+    ASSERT_TRUE(killKeepingWriterAt(suite, c.at));
+    const QStringList records = leftovers(suite).filter(".trading-");
+    ASSERT_EQ(records.size(), 1);
+    c.since(suite, QFileInfo(suite).path() + "/" + records[0]);
+    const QStringList keptBefore = keptBeside(suite);
+    ASSERT_EQ(keptBefore.size(), c.at == KilledAt::RecordMade ? 0 : 1);
+    const QByteArray suiteBefore = tvtest::readFile(suite);
+    const QByteArray keptBytesBefore = keptBefore.isEmpty() ? QByteArray() : tvtest::readFile(keptBefore[0]);
+
+    tv::UserDefaults next = tv::UserDefaults::suite(group);
+    next.fileStatus();
+    EXPECT_EQ(keptBeside(suite), keptBefore) << "no other name is given";
+    if (c.traded) {
+      EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value, QVariantMap{{"k", true}}));
+      EXPECT_EQ(tvtest::readFile(keptBefore[0]), c.inPlace);
+      EXPECT_EQ(next.lastKeptFile(), keptBefore[0]) << "the kept file is said";
+      EXPECT_EQ(next.keptFilesUnsaid(), keptBefore) << "and noted for the application";
+    } else {
+      EXPECT_EQ(tvtest::readFile(suite), suiteBefore) << "the file in place stands";
+      if (!keptBefore.isEmpty()) {
+        EXPECT_EQ(tvtest::readFile(keptBefore[0]), keptBytesBefore);
+      }
+      EXPECT_TRUE(next.lastKeptFile().isEmpty());
+      EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
+    }
+    EXPECT_EQ(leftovers(suite).size(), c.recordStays ? 1 : 0) << leftovers(suite).join(' ').toStdString();
+  }
+}
+
+// Files of the user's named like a write's record or a sweep's note (a
+// backup named so, notes of one's own) are the user's: never read as a
+// record, never said as a kept file, never removed.
+TEST_F(UserDefaultsTest, FilesNamedLikeRecordsAndNotesAreTheUsers) {
+  const QString group = QStringLiteral("Named.example");
+  const QString suite = tv::UserDefaults::suiteFilePath(group);
+  QDir().mkpath(QFileInfo(suite).path());
+  tvtest::writeFile(suite, "<plist><dict><key>typo</key");
+  tvtest::writeFile(suite + ".lock", "");
+  tvtest::writeFile(suite + ".corrupt-1600000000", tv::plist::toXml(QVariantMap{{"k", true}}));
+  const QStringList own{suite + ".trading-backup", suite + ".trading-abcdefghijkl", suite + ".unsaid-corrupt-1600000000"};
+  for (const QString& file : own) tvtest::writeFile(file, tv::plist::toXml(QVariantMap{{"mine", true}}));
+  tv::UserDefaults settings = tv::UserDefaults::suite(group);
+  EXPECT_EQ(settings.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+  EXPECT_TRUE(settings.keptFilesUnsaid().isEmpty());
+  settings.keptFileSaid(suite + ".corrupt-1600000000");
+  for (const QString& file : own) {
+    EXPECT_EQ(tvtest::readFile(file), tv::plist::toXml(QVariantMap{{"mine", true}})) << file.toStdString();
+  }
+}
+
+// The sweep that finishes a trade a write left is a writer too: killed at
+// any of its steps, the next start finishes what is left, loses nothing,
+// and the kept file is noted once for the application.
+TEST_F(UserDefaultsTest, ASweepKilledAtAnyStepOfFinishingATradeLosesNothing) {
+  const QByteArray typo = "<plist><dict><key>typo</key";
+  bool finished = false;
+  for (int step = 1; step <= 40 && !finished; ++step) {
+    SCOPED_TRACE(step);
+    const QString group = QStringLiteral("Sweep%1.example").arg(step);
+    const QString suite = tv::UserDefaults::suiteFilePath(group);
+    const QByteArray folder = QFile::encodeName(QFileInfo(suite).path());
+    QDir().mkpath(QFileInfo(suite).path());
+    tvtest::writeFile(suite, typo);
+    ASSERT_TRUE(killKeepingWriterAt(suite, KilledAt::NewFileKept));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int calls = 0;
+      nameCalls::after = [&](const nameCalls::Call& call, int) {
+        if (call.from && QByteArray(call.from).startsWith(folder) && ++calls == step) ::raise(SIGKILL);
+      };
+      tv::UserDefaults sweeper = tv::UserDefaults::suite(group);
+      sweeper.fileStatus();
+      ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    finished = !WIFSIGNALED(status);
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(suite).constData(), &st), 0) << "the suite's name names a file";
+    EXPECT_FALSE(namesHolding(suite, typo).isEmpty()) << "the unreadable file is under a name of its own";
+    tv::UserDefaults next = tv::UserDefaults::suite(group);
+    EXPECT_EQ(next.fileStatus(), tv::UserDefaults::FileStatus::Ok);
+    EXPECT_TRUE(tv::plist::equal(next.dictionaryRepresentation(), QVariantMap{{"k", true}}));
+    const QStringList holding = namesHolding(suite, typo);
+    ASSERT_EQ(holding.size(), 1);
+    EXPECT_EQ(next.keptFilesUnsaid(), QStringList{QFileInfo(suite).path() + "/" + holding[0]});
+    EXPECT_TRUE(leftovers(suite).isEmpty());
+  }
+  EXPECT_TRUE(finished) << "the sweep ends within the steps tried";
+}
+
+// The last way out of a save by hand made while a file was kept aside,
+// where the save can be given no name and cannot go back in place: it is
+// left under the writer's temporary name. The log said to copy it "before
+// Tally Vane starts again", but the next sweep of any process (a widget,
+// the settings tool) removed it first, and errno was read after the log
+// line. It stays while the writer runs, and the failure says where and
+// until when, with the failure's own errno.
+TEST_F(UserDefaultsTest, ASaveByHandThatCanBeGivenNoNameStaysWhileTheWriterRuns) {
+  const QString folder = QFileInfo(path()).path();
+  QDir().mkpath(folder);
+  tvtest::writeFile(path(), "<plist><dict><key>typo</key");
+  tv::UserDefaults d(path());
+  d.setKeepsMalformedFileAside(true);
+  ASSERT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+  const QByteArray byHand = "saved by hand";
+  tvtest::LogCapture log;
+  {
+    nameCalls::Scope scope;
+    bool saved = false, traded = false;
+    nameCalls::after = [&](const nameCalls::Call& call, int result) {
+      if (result != 0) return;
+      if (!saved && std::strcmp(call.what, "linkat") == 0 && QByteArray(call.to).contains(".corrupt-")) {
+        saved = true;
+        saveByHand(path(), byHand);
+      }
+      traded = traded || (std::strcmp(call.what, "renameat2") == 0 && call.flags & RENAME_EXCHANGE);
+    };
+    // After the trade no name can be given or traded.
+    nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+      const bool naming = std::strcmp(call.what, "rename") == 0 || std::strcmp(call.what, "renameat2") == 0 ||
+                          std::strcmp(call.what, "linkat") == 0;
+      if (traded && naming && QByteArray(call.from).startsWith(QFile::encodeName(folder))) return lacking(EIO);
+      return std::nullopt;
+    };
+    EXPECT_FALSE(d.setObject("k", true));
+    ASSERT_TRUE(traded);
+  }
+  EXPECT_EQ(d.lastWriteErrorCode(), EIO);
+  const QStringList left = leftovers(path());
+  ASSERT_EQ(left.size(), 1);
+  const QString held = folder + "/" + left[0];
+  EXPECT_EQ(tvtest::readFile(held), byHand);
+  EXPECT_TRUE(d.lastWriteError().contains(held)) << d.lastWriteError().toStdString();
+  EXPECT_TRUE(d.lastWriteError().contains("before Tally Vane quits")) << d.lastWriteError().toStdString();
+  EXPECT_TRUE(log.contains("copy it elsewhere before Tally Vane quits")) << log.lines().join('\n').toStdString();
+  // The sweep another process's next read makes leaves it.
+  EXPECT_EQ(tv::plist::removeLeftoverTemporaryFiles(path()), 0);
+  EXPECT_EQ(tvtest::readFile(held), byHand);
 }
 
 // The network's and the notifications' files are written by writeFile, as

@@ -160,3 +160,51 @@ TEST(GPUInfo, AppleSiliconEntries) {
 }
 
 }  // namespace
+
+// A device the database does not list, or no database at all, is looked up
+// again once the file changes (pci.ids installed or updated while running);
+// while it stays the same, a refresh does not read it again.
+TEST(GPUInfo, ModelNameMissedIsLookedUpAgainOnceTheDatabaseChanges) {
+  QTemporaryDir dir;
+  const QString ids = dir.filePath(QStringLiteral("pci.ids"));
+  const QByteArray without = "8086  Intel Corporation\n\t9a40  TigerLake-LP GT2 [Iris Xe Graphics]\n";
+  const QByteArray with = "8086  Intel Corporation\n\t9a49  TigerLake-LP GT2 [Iris Xe Graphics]\n";
+  ASSERT_EQ(without.size(), with.size());
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QString());  // no database yet
+  tvtest::writeFile(ids, without);
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QString());
+  // The same size and time: taken as the file already read.
+  QFile file(ids);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+  ASSERT_EQ(file.write(with), with.size());
+  file.flush();
+  ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QString());
+  // Changed: read again, and a name found stays.
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(modified.addSecs(60), QFileDevice::FileModificationTime));
+  file.close();
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QStringLiteral("TigerLake-LP GT2 [Iris Xe Graphics]"));
+  ASSERT_TRUE(QFile::remove(ids));
+  EXPECT_EQ(YRGPUInfoDRM::modelName(ids, 0x8086, 0x9a49), QStringLiteral("TigerLake-LP GT2 [Iris Xe Graphics]"));
+}
+
+// The total is the driver's byte count, as exact as the free figure made
+// from it: a total that is no whole number of MiB is not cut.
+TEST(GPUInfo, VideoMemoryTotalIsExact) {
+  QTemporaryDir sys;
+  const QString dev = sys.filePath(QStringLiteral("class/drm/card0/device/"));
+  const qint64 total = (8LL << 30) + 512 * 1024, used = 256 * 1024;
+  for (const auto& [name, text] : {std::pair{"vendor", QByteArray("0x1002")}, {"device", "0x73bf"},
+                                   {"uevent", "DRIVER=amdgpu\nPCI_SLOT_NAME=0000:0b:00.0\n"},
+                                   {"gpu_busy_percent", "3"},
+                                   {"mem_info_vram_total", QByteArray::number(total)},
+                                   {"mem_info_vram_used", QByteArray::number(used)}})
+    tvtest::writeFile(dev + QLatin1String(name), text);
+  YRGPUInfo info([&] { return YRGPUInfoDRM::devices(sys.path(), QString()); });
+  const QVariantMap card = info.gpuData().value(QStringLiteral("0000:0b:00.0")).toMap();
+  EXPECT_EQ(card.value(QStringLiteral("totalVRAM")).toLongLong(), total);
+  EXPECT_EQ(card.value(QStringLiteral("freeVRAM")).toLongLong(), total - used);
+}

@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
+#include "tests/support/FailingCalls.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -17,15 +18,19 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -804,6 +809,167 @@ TEST(SettingsTool, GetThatFindsAFileKeptByAKilledWriteNamesIt) {
   EXPECT_TRUE(run.errors.contains(QFile::encodeName(keptFile))) << run.errors.constData();
   EXPECT_FALSE(QFileInfo::exists(temporary));
   EXPECT_TRUE(QFileInfo::exists(keptFile));
+}
+
+namespace {
+
+// The exit of a tool run that could not refuse links, told from the tool's own.
+constexpr int kNoFilter = 77;
+
+// Runs the settings tool where the kernel refuses every link, as a file
+// system without second names does (or `fs.protected_hardlinks`, for a file
+// of another user); nullopt where no seccomp filter can be installed.
+std::optional<ToolRun> runToolWithoutLinks(const QStringList& arguments) {
+  QProcess p;
+  p.setChildProcessModifier([] {
+    bool refused = tvtest::failCallsFromHere({SYS_linkat, 0, 0, EPERM});
+#ifdef SYS_link
+    refused = refused && tvtest::failCallsFromHere({SYS_link, 0, 0, EPERM});
+#endif
+    if (!refused) ::_exit(kNoFilter);
+  });
+  p.start(tvtest::binDir() + "/tvsettings", arguments);
+  EXPECT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+  if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == kNoFilter) return std::nullopt;
+  return ToolRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                 p.readAllStandardError()};
+}
+
+// Each file of `folder`: its name, owner, modification time and bytes.
+std::vector<std::string> filesIn(const QString& folder) {
+  std::vector<std::string> files;
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(folder + "/" + name).constData(), &st);
+    files.push_back(QStringLiteral("%1 (owner %2, %3.%4): ")
+                        .arg(name)
+                        .arg(st.st_uid)
+                        .arg(st.st_mtim.tv_sec)
+                        .arg(st.st_mtim.tv_nsec)
+                        .toStdString() +
+                    tvtest::readFile(folder + "/" + name).toStdString());
+  }
+  return files;
+}
+
+void setModified(const QString& path, const timespec& when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+}  // namespace
+
+// The user's settings file with a typo, beside a readable kept file as new
+// as it or newer (one mended to copy values from, or kept by an earlier
+// start), where links are refused: `get` and `set` took the pair for what a
+// killed write leaves, traded them, exited 0 with the kept file's values
+// and said a killed write had kept the file. Only a write's own record
+// makes a trade: without one the file in place is the user's, refused, and
+// both stay as they are.
+TEST(SettingsTool, AUsersFileBesideANewerKeptFileIsNoLeftover) {
+  struct Case {
+    const char* what;
+    int keptNewerBy;   // seconds; 0: exactly as new
+    bool otherOwner;   // the kept file is another user's (root's, after a sudo)
+    bool listInPlace;  // a property list in place that holds no settings
+  };
+  const Case cases[] = {
+      {"a kept file newer than the typo", 60, false, false},
+      {"a kept file exactly as new", 0, false, false},
+      {"a kept file of another user", 60, true, false},
+      {"a list in place of the settings", 60, false, true},
+  };
+  bool ran = false;
+  for (const Case& c : cases) {
+    if (c.otherOwner && ::geteuid() != 0) continue;  // only root gives a file away
+    for (const QStringList& arguments : {QStringList{"get", kModule}, QStringList{"set", kModule, "c", "3"}}) {
+      SCOPED_TRACE(c.what + (" / " + arguments.join(' ')).toStdString());
+      tvtest::TempHome home;
+      auto* store = VKMPreferencesForModules::standardUserDefaults();
+      ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));  // and the lock file with it
+      const QString suite = VKMUserDefaults::appUserDefaults().filePath();
+      const QString folder = QFileInfo(suite).path();
+      QByteArray inPlace = tvtest::readFile(suite);
+      if (c.listInPlace) {
+        inPlace = tv::plist::toXml(QVariantList{qint64(1)});
+      } else {
+        inPlace.remove(inPlace.indexOf("</key>") + 5, 1);
+      }
+      tvtest::writeFile(suite, inPlace);
+      const QString keptFile = suite + ".corrupt-1600000000";
+      tvtest::writeFile(keptFile, tv::plist::toXml(QVariantMap{{kModule, QVariantMap{{"a", qint64(2)}}}}));
+      setModified(suite, {1'600'000'000, 0});
+      setModified(keptFile, {1'600'000'000 + c.keptNewerBy, 0});
+      if (c.otherOwner) { ASSERT_EQ(::chown(QFile::encodeName(keptFile).constData(), 65534, 65534), 0); }
+      const std::vector<std::string> before = filesIn(folder);
+      const std::optional<ToolRun> run = runToolWithoutLinks(arguments);
+      if (!run) GTEST_SKIP() << "no seccomp filter can be installed here to refuse links";
+      ran = true;
+      EXPECT_EQ(run->exitCode, 1) << run->errors.constData();
+      EXPECT_TRUE(run->out.isEmpty()) << run->out.constData();
+      EXPECT_TRUE(run->errors.contains("cannot be read")) << run->errors.constData();
+      EXPECT_FALSE(run->errors.contains("kept aside by a write")) << run->errors.constData();
+      EXPECT_EQ(filesIn(folder), before) << "both files stay as they are";
+    }
+  }
+  EXPECT_TRUE(ran);
+}
+
+// The same on a real file system without second names, where the test may
+// mount one: a FAT image in mounts of its own.
+TEST(SettingsTool, AUsersFileBesideANewerKeptFileIsNoLeftoverOnFat) {
+  QString mkfs;
+  for (const char* name : {"mkfs.vfat", "mkfs.fat"})
+    if (mkfs.isEmpty()) mkfs = QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
+  const QString unshare = QStandardPaths::findExecutable("unshare");
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a FAT image takes root";
+  if (mkfs.isEmpty()) GTEST_SKIP() << "no mkfs.vfat here (dosfstools)";
+  if (unshare.isEmpty()) GTEST_SKIP() << "no unshare here";
+  if (!tvtest::readFile("/proc/filesystems").contains("vfat")) GTEST_SKIP() << "this kernel has no vfat";
+  tvtest::TempHome home;
+  auto* store = VKMPreferencesForModules::standardUserDefaults();
+  ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));
+  const QString suite = VKMUserDefaults::appUserDefaults().filePath();
+  const QString folder = QFileInfo(suite).path();
+  // What the image is to hold, staged beside it.
+  QTemporaryDir stage;
+  QByteArray typo = tvtest::readFile(suite);
+  typo.remove(typo.indexOf("</key>") + 5, 1);
+  const QByteArray kept = tv::plist::toXml(QVariantMap{{kModule, QVariantMap{{"a", qint64(2)}}}});
+  tvtest::writeFile(stage.filePath("suite"), typo);
+  tvtest::writeFile(stage.filePath("kept"), kept);
+  const QString name = QFileInfo(suite).fileName();
+  // Mounted over the settings folder, filled, the tool run, then each file
+  // compared with what was put there: one line of the setup's, one of the
+  // tool's exit and one of the comparison's.
+  const QString script = QStringLiteral(
+      "truncate -s 8M \"$S/image\" && \"$MKFS\" \"$S/image\" >/dev/null && mount -o loop \"$S/image\" \"$F\" || exit %1\n"
+      "cp \"$S/suite\" \"$F/$N\" && cp \"$S/kept\" \"$F/$N.corrupt-1600000000\" && : > \"$F/$N.lock\" &&\n"
+      "touch -d @1600000000 \"$F/$N\" && touch -d @1600000060 \"$F/$N.corrupt-1600000000\" || exit %1\n"
+      "\"$TOOL\" \"$@\" 2>&1; echo \"exit $?\"\n"
+      "cmp -s \"$S/suite\" \"$F/$N\" && cmp -s \"$S/kept\" \"$F/$N.corrupt-1600000000\" && echo same\n"
+      "ls -A \"$F\"\n")
+                             .arg(kNoFilter);
+  for (const QStringList& arguments : {QStringList{"get", kModule}, QStringList{"set", kModule, "c", "3"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("S", stage.path());
+    env.insert("F", folder);
+    env.insert("N", name);
+    env.insert("MKFS", mkfs);
+    env.insert("TOOL", tvtest::binDir() + "/tvsettings");
+    p.setProcessEnvironment(env);
+    p.start(unshare, QStringList{"--mount", "--propagation", "private", "sh", "-c", script, "sh"} + arguments);
+    ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+    const QByteArray out = p.readAllStandardOutput();
+    if (p.exitCode() == kNoFilter)
+      GTEST_SKIP() << "a FAT image cannot be mounted here: " << p.readAllStandardError().constData();
+    EXPECT_TRUE(out.contains("exit 1\n")) << out.constData();
+    EXPECT_TRUE(out.contains("same\n")) << "both files stay as they are: " << out.constData();
+    EXPECT_FALSE(out.contains(".trading-")) << out.constData();
+    QFile::remove(stage.filePath("image"));
+  }
 }
 
 // `get` of an id that names no module printed nothing and exited 0, as for a

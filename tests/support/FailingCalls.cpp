@@ -48,6 +48,35 @@ bool install(sock_filter* filter, unsigned short length, Refusal* refusal) {
   return true;
 }
 
+// Installs the filter that fails `call` (flags 0: every such call).
+// Async-signal-safe.
+bool installFailing(const FailingCall& call, Refusal* refusal) {
+  const unsigned nr = static_cast<unsigned>(call.nr);
+  const unsigned answer = SECCOMP_RET_ERRNO | static_cast<unsigned>(call.error);
+  if (call.flags == 0) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, answer),
+    };
+    return install(filter, static_cast<unsigned short>(std::size(filter)), refusal);
+  }
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 0, 4),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 2),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * call.arg)),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, call.flags, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, answer),
+  };
+  return install(filter, static_cast<unsigned short>(std::size(filter)), refusal);
+}
+
 }  // namespace
 
 ChildCheck inChildWhereCallsFail(const FailingCall& call, const std::function<bool()>& check) {
@@ -70,19 +99,8 @@ ChildCheck inChildWhereCallsFail(const FailingCall& call, const std::function<bo
   }
   if (child == 0) {
     ::close(report[0]);
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 0, 4),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call.nr), 0, 2),
-        // The argument's low 32 bits (the architectures above are little-endian).
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * call.arg)),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, call.flags, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(call.error)),
-    };
     Refusal refusal{};
-    if (!install(filter, static_cast<unsigned short>(std::size(filter)), &refusal)) {
+    if (!installFailing(call, &refusal)) {
       [[maybe_unused]] const ssize_t written = ::write(report[1], &refusal, sizeof refusal);
       ::_exit(3);
     }
@@ -112,6 +130,11 @@ ChildCheck inChildWhereCallsFail(const FailingCall& call, const std::function<bo
   else if (!result.passed)
     result.why = QStringLiteral("the check failed in the child (its output above)");
   return result;
+}
+
+bool failCallsFromHere(const FailingCall& call) {
+  Refusal refusal{};
+  return kArch != 0 && installFailing(call, &refusal);
 }
 
 bool refuseSeccompFilters(int error) {

@@ -32,6 +32,12 @@ struct ChildCheck {
 // output tells what failed in it.
 ChildCheck inChildWhereCallsFail(const FailingCall& call, const std::function<bool()>& check);
 
+// Makes the kernel answer `call` with its error in this process and the
+// programs it runs (flags 0: every such call). For a child process only
+// (QProcess::setChildProcessModifier): async-signal-safe, false when it
+// could not, as where inChildWhereCallsFail does not run.
+bool failCallsFromHere(const FailingCall& call);
+
 // Makes every seccomp filter this process and its children install later
 // fail with `error`, as a kernel without seccomp or a sandbox does. For a
 // child process only (QProcess::setChildProcessModifier): async-signal-safe,

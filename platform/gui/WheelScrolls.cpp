@@ -1,0 +1,123 @@
+#include "platform/gui/WheelScrolls.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace tv {
+namespace {
+
+// Set on a control while its focus came from a click.
+const char* const kFocusFromClick = "tvFocusFromClick";
+
+bool isControl(const QWidget* w) {
+  if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)) return true;
+  // A scroll bar is the scrolling itself.
+  return qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w);
+}
+
+bool hasRoom(const QScrollBar* bar) { return bar && bar->maximum() > bar->minimum(); }
+
+// A scroll view around `control`, within its window, with room to move the
+// way the wheel turns (a scroll view scrolls across for a wheel turned more
+// across than along).
+bool inScrollingView(const QWidget* control, const QWheelEvent* wheel) {
+  const bool across = qAbs(wheel->angleDelta().x()) > qAbs(wheel->angleDelta().y());
+  for (const QWidget* w = control->isWindow() ? nullptr : control->parentWidget(); w;
+       w = w->isWindow() ? nullptr : w->parentWidget())
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+      if (hasRoom(across ? area->horizontalScrollBar() : area->verticalScrollBar())) return true;
+  return false;
+}
+
+// Qt's default for pop-ups and spin boxes takes the focus on a wheel event
+// before any filter sees it; the rest of the policy (Tab, click) stays.
+void keepFocusFromTheWheel(QWidget* w) {
+  if (w->focusPolicy() == Qt::WheelFocus && isControl(w)) w->setFocusPolicy(Qt::StrongFocus);
+}
+
+QPointer<WheelScrolls>& installed() {
+  static QPointer<WheelScrolls> filter;
+  return filter;
+}
+
+}  // namespace
+
+void WheelScrolls::install() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!qobject_cast<QApplication*>(app) || installed()) return;
+  auto* filter = new WheelScrolls(app);  // goes with the application
+  installed() = filter;
+  app->installEventFilter(filter);
+  // Controls shown before now were polished without the filter.
+  for (QWidget* w : QApplication::allWidgets()) keepFocusFromTheWheel(w);
+}
+
+QWidget* WheelScrolls::controlOf(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+    if (isControl(w)) return w;
+  return nullptr;
+}
+
+bool WheelScrolls::takesWheel(const QWidget* control, const QWheelEvent* wheel) {
+  if (control->hasFocus() && control->property(kFocusFromClick).toBool()) return true;
+  return !inScrollingView(control, wheel);
+}
+
+bool WheelScrolls::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Polish:
+      if (watched->isWidgetType()) keepFocusFromTheWheel(static_cast<QWidget*>(watched));
+      break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+      if (!watched->isWidgetType()) break;
+      QWidget* control = controlOf(static_cast<QWidget*>(watched));
+      if (!control) break;
+      // The control's own list opening (the focus going into it) and closing
+      // keeps what the focus came from.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::PopupFocusReason || (event->type() == QEvent::FocusOut && QApplication::activePopupWidget()))
+        break;
+      control->setProperty(kFocusFromClick, event->type() == QEvent::FocusIn && reason == Qt::MouseFocusReason);
+      break;
+    }
+    case QEvent::Wheel: {
+      if (handing_ || !watched->isWidgetType()) break;
+      QWidget* control = controlOf(static_cast<QWidget*>(watched));
+      if (!control || takesWheel(control, static_cast<QWheelEvent*>(event))) break;
+      handing_ = true;
+      handWheelUp(control, static_cast<QWheelEvent*>(event));
+      handing_ = false;
+      // Taken here even when nothing scrolled (a view at its end): the value stays.
+      event->accept();
+      return true;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// Qt does not pass an ignored synthetic wheel event on, so the walk is ours.
+bool handWheelUp(QWidget* from, QWheelEvent* event) {
+  for (QWidget* view = from->isWindow() ? nullptr : from->parentWidget(); view;
+       view = (view->isWindow() || view->testAttribute(Qt::WA_NoMousePropagation)) ? nullptr : view->parentWidget()) {
+    QWheelEvent handed(view->mapFromGlobal(event->globalPosition()), event->globalPosition(), event->pixelDelta(),
+                       event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                       event->source(), event->pointingDevice());
+    handed.setTimestamp(event->timestamp());
+    // Delivered as accepted: a view that does not scroll ignores it.
+    handed.setAccepted(true);
+    if (QCoreApplication::sendEvent(view, &handed) && handed.isAccepted()) return true;
+  }
+  return false;
+}
+
+}  // namespace tv
