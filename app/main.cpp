@@ -3,6 +3,7 @@
 #include "app/core/HostApplication.h"
 #include "common/modules/VKMConstants.h"
 #include "platform/gui/Appearance.h"
+#include "platform/gui/ControlStyle.h"
 #include "platform/gui/WheelScrolls.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
   // Temporary folders of this user's processes that were killed.
   tv::paths::removeStaleTemporaryDirectories();
 
+  // Controls whose outlines read on any window colour; first, since a new
+  // style resets the palette.
+  tv::ControlStyle::install();
   // Windows and their controls take the desktop's dark or light appearance.
   tv::Appearance::instance().setPaletteFollows(true);
   // The wheel scrolls windows; it changes no setting it passes over.

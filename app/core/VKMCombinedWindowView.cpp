@@ -160,6 +160,13 @@ bool VKMCombinedWindowView::eventFilter(QObject* watched, QEvent* event) {
   return tv::View::eventFilter(watched, event);
 }
 
+bool VKMCombinedWindowView::event(QEvent* event) {
+  // Each opening puts the view into a fresh window: it comes as tall as its
+  // stack, whatever height the last window held it to.
+  if (event->type() == QEvent::ParentChange && parentWidget() && !viewToDrag_) updateSizes();
+  return tv::View::event(event);
+}
+
 void VKMCombinedWindowView::updateSizes() {
   const QScopedValueRollback<bool> guard(sizing_, true);
   double width = 0;

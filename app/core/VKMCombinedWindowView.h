@@ -93,6 +93,7 @@ class VKMCombinedWindowView : public tv::View {
   void mouseReleaseEvent(QMouseEvent* event) override;
   // A container whose panel changed its own height re-sizes the stack.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void create();

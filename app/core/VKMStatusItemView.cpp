@@ -83,9 +83,7 @@ void VKMStatusItemView::mouseDownNoEvent() {
   tv::NotificationCenter::defaultCenter().post(kStatusItemSelectedChanged, QVariant::fromValue<QObject*>(this));
 }
 
-void VKMStatusItemView::mouseUpNoEvent() {
-  if (!isFloating_ && windowMode_ != 2) startMonitorMouseEvent();
-}
+void VKMStatusItemView::mouseUpNoEvent() { updateMouseMonitor(); }
 
 void VKMStatusItemView::mouseDownSimulate() {
   closedOutsideAt_ = -1;
@@ -101,13 +99,16 @@ bool VKMStatusItemView::accessibilityPerformPress() {
 void VKMStatusItemView::closeItem(QObject*) { tv::perform(delegate_, "closeWindow"); }
 
 void VKMStatusItemView::dropWindowOpened() {
+  panelShown_ = true;
   openedAt_ = tv::Clock::current().monotonic();
   openedFrame_ = statusItem_ ? statusItem_->frame() : QRect();
   if (windowMode_ != 2) setStatusBarHighlight(true);
+  updateMouseMonitor();
   update();
 }
 
 void VKMStatusItemView::dropWindowClosed() {
+  panelShown_ = false;
   setStatusBarHighlight(false);
   stopMonitorMouseEvent();
   update();
@@ -137,6 +138,15 @@ void VKMStatusItemView::startMonitorMouseEvent() {
       if (self) self->displayPressed(point);
     });
   }
+}
+
+void VKMStatusItemView::updateMouseMonitor() {
+  // On X11 a monitor hears every press of the display: none runs while no
+  // panel that closes on an outside click is shown.
+  if (panelShown_ && !isFloating_ && (windowMode_ == 0 || windowMode_ == 1))
+    startMonitorMouseEvent();
+  else
+    stopMonitorMouseEvent();
 }
 
 void VKMStatusItemView::stopMonitorMouseEvent() {
@@ -173,22 +183,14 @@ void VKMStatusItemView::statusItemSelectedChanged(const tv::Notification& n) {
 
 void VKMStatusItemView::setWindowMode(qint64 mode) {
   windowMode_ = mode;
-  if (mode == 2) {
-    stopMonitorMouseEvent();
+  updateMouseMonitor();
+  if (mode == 2)
     setStatusBarHighlight(false);
-  } else if (mode == 0 || mode == 1) {
-    if (isFloating_)
-      stopMonitorMouseEvent();
-    else
-      startMonitorMouseEvent();
+  else if (mode == 0 || mode == 1)
     if (QWidget* w = delegateWindow(); w && w->isVisible()) setStatusBarHighlight(true);
-  }
 }
 
 void VKMStatusItemView::setIsFloating(bool floating) {
   isFloating_ = floating;
-  if (floating)
-    stopMonitorMouseEvent();
-  else if (windowMode_ != 2)
-    startMonitorMouseEvent();
+  updateMouseMonitor();
 }

@@ -40,6 +40,9 @@ class VKMStatusItemView : public tv::View {
   Q_INVOKABLE void dropWindowClosed();
   void startMonitorMouseEvent();
   void stopMonitorMouseEvent();
+  // Runs the monitor exactly while a panel is shown that an outside click
+  // closes (drop-down or detached, not pinned).
+  void updateMouseMonitor();
   bool isMonitoring() const { return monitoring_; }
   void statusItemSelectedChanged(const tv::Notification& notification);
   void menubarHighlightMode();
@@ -77,6 +80,8 @@ class VKMStatusItemView : public tv::View {
   void watchDelegateWindow();
 
   bool monitoring_ = false;
+  // From dropWindowOpened to dropWindowClosed.
+  bool panelShown_ = false;
   bool menuBarHighlightMode_ = false;
   bool statusBarHighlight_ = false;
   bool isFloating_ = false;

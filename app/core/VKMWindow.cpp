@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -18,7 +19,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/Appearance.h"
+#include "platform/gui/View.h"
 #include "platform/gui/WindowHints.h"
 #include "platform/status/StatusItem.h"
 
@@ -95,8 +98,10 @@ void VKMWindow::cleanHouse() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
   disconnect(qApp, nullptr, this, nullptr);
   if (frameSaveTimer_) {
+    // Closed before the moves settled: what they did is kept all the same.
     tv::Clock::current().cancelTimer(frameSaveTimer_);
     frameSaveTimer_ = 0;
+    saveSettledFrame();
   }
 }
 
@@ -114,6 +119,19 @@ void VKMWindow::setContentView(VKMWindowContentView* view) {
   registerNotification2();
 }
 
+void VKMWindow::setBundleIdentifier(const QString& identifier) {
+  bundleIdentifier_ = identifier;
+  const QVariant stored = tv::UserDefaults::standard().object(userHeightKey());
+  bool ok = false;
+  const double height = stored.toDouble(&ok);
+  userHeight_ = ok && height > 0 ? std::optional<double>(height) : std::nullopt;
+  userHeightUnsaved_ = false;
+}
+
+QString VKMWindow::userHeightKey() const { return QStringLiteral("VKMWindowUserHeight %1").arg(bundleIdentifier_); }
+
+std::optional<double> VKMWindow::userHeight() const { return windowMode_ == 2 ? userHeight_ : std::nullopt; }
+
 tv::StatusItem* VKMWindow::statusItem() const { return statusItem_; }
 void VKMWindow::setStatusItem(tv::StatusItem* item) { statusItem_ = item; }
 
@@ -128,10 +146,11 @@ Qt::WindowFlags VKMWindow::nativeFlags(qint64 mode, int level) {
 }
 
 void VKMWindow::setWindowMode(qint64 mode) {
-  if (mode != windowMode_ && isMiniaturized()) {
-    reshowing_ = true;
-    hide();
-    reshowing_ = false;
+  // A mode change shows no window. A minimised one, or one that would turn
+  // into a drop-down panel, closes: the next click opens it under its item,
+  // whose place a tray tells only with a click.
+  if (mode != windowMode_ && (isMiniaturized() || (mode == 0 && isVisible()))) {
+    closeWindow();
     moveWindowAsPerWindowMode();
   }
   windowMode_ = mode;
@@ -219,14 +238,27 @@ void VKMWindow::setOnAllWorkspaces(QWidget* window, bool all) { tv::WindowHints:
 
 bool VKMWindow::compositorRunning() { return tv::WindowHints::compositorRunning(); }
 
+QRegion VKMWindow::outlineRegion() const {
+  const QPainterPath outline = contentView_->pathForWindowMode().qtPath();
+  const QTransform flip(1, 0, 0, -1, 0, contentView_->height());
+  return QRegion(flip.map(outline).toFillPolygon().toPolygon());
+}
+
 void VKMWindow::updateShapeMask() {
   if (compositorRunning() || !contentView_) {
     if (!mask().isEmpty()) clearMask();
-    return;
+  } else {
+    setMask(outlineRegion());
   }
-  const QPainterPath outline = contentView_->pathForWindowMode().qtPath();
-  const QTransform flip(1, 0, 0, -1, 0, contentView_->height());
-  setMask(QRegion(flip.map(outline).toFillPolygon().toPolygon()));
+  updateBlurBehind();
+}
+
+void VKMWindow::updateBlurBehind() {
+  const bool wanted =
+      blurOffered_ && contentView_ && contentView_->isWindowTransparency() && VKMWindowContentView::compositing();
+  if (testAttribute(Qt::WA_WState_Created))
+    tv::WindowHints::setBlurBehind(this, wanted ? std::optional<QRegion>(outlineRegion()) : std::nullopt);
+  if (contentView_ && contentView_->vibrancyView()) contentView_->vibrancyView()->setBlurred(wanted);
 }
 
 // --- screens and placement ---
@@ -383,13 +415,21 @@ void VKMWindow::scheduleFrameSave() {
   frameSaveTimer_ = tv::Clock::current().startTimer(kFrameSaveDelay, false, [self] {
     if (!self) return;
     self->frameSaveTimer_ = 0;
-    // The window manager keeps the release of a system move: the move has
-    // ended once the moves settle.
-    self->windowDidEndMove();
-    if (self->frameAutosaveName_.isEmpty()) return;
-    tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame %1").arg(self->frameAutosaveName_),
-                                           VKMWindowPlacement::stringFromRect(self->frame()));
+    self->saveSettledFrame();
   });
+}
+
+void VKMWindow::saveSettledFrame() {
+  // The window manager keeps the release of a system move: the move has
+  // ended once the moves settle.
+  windowDidEndMove();
+  if (userHeightUnsaved_ && userHeight_ && !bundleIdentifier_.isEmpty()) {
+    userHeightUnsaved_ = false;
+    tv::UserDefaults::standard().setObject(userHeightKey(), *userHeight_);
+  }
+  if (frameAutosaveName_.isEmpty()) return;
+  tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame %1").arg(frameAutosaveName_),
+                                         VKMWindowPlacement::stringFromRect(frame()));
 }
 
 // --- content height ---
@@ -408,6 +448,8 @@ void VKMWindow::updateMaxContentViewHeight() {
   const float cap = float(currentMaxFrame().height()) - titlebarHeight();
   if (double(cap) == maxContentViewHeight_) return;
   maxContentViewHeight_ = cap;
+  // A window the cap shrinks is not resized by the user.
+  const QScopedValueRollback<bool> capping(cappingHeight_, true);
   setMaximumHeight(cap > 0 ? qRound(cap) : QWIDGETSIZE_MAX);
 }
 
@@ -445,6 +487,9 @@ void VKMWindow::closeWindow() {
   closing_ = false;
   sendToStatusItemView("dropWindowClosed");
   setAlphaValue(1.0);
+  // The focus stays where it was: a screen reader hears that the panel went.
+  const QString closed = tv::mainBundleLocalizedString(QStringLiteral("AccessTallyVaneWindowClosed"));
+  if (closed != QLatin1String("AccessTallyVaneWindowClosed")) tv::accessibility::postAnnouncement(this, closed);
 }
 
 void VKMWindow::setVibrantAppearance(bool dark) {
@@ -527,6 +572,12 @@ void VKMWindow::moveEvent(QMoveEvent* e) {
 
 void VKMWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  // Only the window manager resizes a shown window but us: at the user's hand.
+  if (windowMode_ == 2 && !applyingFrame_ && !reshowing_ && !cappingHeight_ && isVisible() &&
+      e->oldSize().height() > 0 && e->oldSize().height() != e->size().height()) {
+    userHeight_ = e->size().height();
+    userHeightUnsaved_ = true;
+  }
   if (contentView_) contentView_->setFrame(QRectF(0, 0, width(), height()));
   updateShapeMask();
   if (!applyingFrame_ && isVisible()) scheduleFrameSave();
@@ -539,6 +590,8 @@ void VKMWindow::showEvent(QShowEvent* e) {
   tv::WindowHints::setSkipTaskbar(this, windowMode_ != 2);
   tv::WindowHints::setBaseSizeToSize(this, size());
   applyWorkspaces();
+  blurOffered_ = tv::WindowHints::blurBehindOffered();
+  updateBlurBehind();
   // Qt makes a new native window as it shows one whose level changed: that
   // one learns the same once shown.
   QPointer<VKMWindow> self(this);
@@ -546,6 +599,7 @@ void VKMWindow::showEvent(QShowEvent* e) {
     if (!self || !self->isVisible()) return;
     tv::WindowHints::setSkipTaskbar(self, self->windowMode_ != 2);
     self->applyWorkspaces();
+    self->updateBlurBehind();
   });
 }
 

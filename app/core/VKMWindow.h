@@ -9,6 +9,7 @@
 // primary screen, y up); VKMWindowPlacement converts at the Qt edge.
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -58,7 +59,7 @@ class VKMWindow : public QWidget {
   bool isInAllSpace() const { return isInAllSpace_; }
   void setIsInAllSpace(bool inAllSpace);
   QString bundleIdentifier() const { return bundleIdentifier_; }
-  void setBundleIdentifier(const QString& identifier) { bundleIdentifier_ = identifier; }
+  void setBundleIdentifier(const QString& identifier);
   tv::StatusItem* statusItem() const;
   void setStatusItem(tv::StatusItem* item);
 
@@ -91,6 +92,11 @@ class VKMWindow : public QWidget {
   // Setting a name restores the frame remembered under it.
   void setFrameAutosaveName(const QString& name);
   QString windowFrameString() const { return windowFrameString_; }
+  // The height the user gave the application-style window (a resize that is
+  // not the window's own), remembered per module id; nullopt in other modes
+  // and until the user resizes it. Modules coming and going keep it.
+  std::optional<double> userHeight() const;
+  QString userHeightKey() const;
   bool isWindowBeingManuallyMoved() const { return isWindowBeingManuallyMoved_; }
   // The user starts moving the window (a press on its background) and ends.
   void windowWillMove();
@@ -132,6 +138,10 @@ class VKMWindow : public QWidget {
   void reorderFront();
   // Cuts the window's corners where no compositor can show them see-through.
   void updateShapeMask();
+  // A see-through panel asks the compositor to blur what lies behind its
+  // outline where the compositor offers that (asked at each showing), and
+  // withdraws the request otherwise; its tint follows.
+  void updateBlurBehind();
   // The window lost activation to another application: the outside-click rule's
   // trigger (the desktop tells no application about other applications' clicks).
   void notifyActivationLost();
@@ -172,6 +182,9 @@ class VKMWindow : public QWidget {
   void applyWorkspaces();
   void sendToStatusItemView(const char* selector);
   void scheduleFrameSave();
+  void saveSettledFrame();
+  // The content view's rounded outline, in the window's pixels.
+  QRegion outlineRegion() const;
 
   QPointer<VKMWindowContentView> contentView_;
   QPointer<JNQWindowTitleBar> titlebar_;
@@ -194,6 +207,10 @@ class VKMWindow : public QWidget {
   bool applyingFrame_ = false;
   bool reshowing_ = false;
   bool closing_ = false;
+  bool cappingHeight_ = false;
+  std::optional<double> userHeight_;
+  bool userHeightUnsaved_ = false;
+  bool blurOffered_ = false;
   qint64 frameSaveTimer_ = 0;
   // Escape and Ctrl+W close the panel when let go.
   tv::CloseKey closeKey_{tv::CloseKey::escapeOrCommandW, [this] { closeWindow(); }};

@@ -9,6 +9,7 @@
 #include "common/kit/YRBezierPath.h"
 #include "common/modules/VKMGlobalSettings.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/gui/Appearance.h"
 
 namespace {
 const QString kUpdateVibrancyImageMask = QStringLiteral("VKMUpdateVibrancyImageMask");
@@ -38,14 +39,33 @@ void VKMVisualEffectView::setTranslucent(bool translucent) {
   update();
 }
 
-QColor VKMVisualEffectView::tintColor(Appearance appearance, bool translucent) {
-  QColor c = appearance == Appearance::VibrantDark ? QColor(30, 30, 32) : QColor(236, 236, 238);
-  c.setAlphaF(translucent ? 0.86f : 1.0f);
+void VKMVisualEffectView::setBlurred(bool blurred) {
+  if (blurred_ == blurred) return;
+  blurred_ = blurred;
+  update();
+}
+
+QColor VKMVisualEffectView::tintColor(Appearance appearance, bool translucent, bool blurred) {
+  const bool dark = appearance == Appearance::VibrantDark;
+  QColor c = dark ? QColor(30, 30, 32) : QColor(236, 236, 238);
+  if (!translucent) return c;
+  if (blurred) {
+    c.setAlphaF(0.86f);
+    return c;
+  }
+  // Unblurred, the labels of a window behind read through a thin tint (1.6:1
+  // at 0.86). Thick enough that what lies behind differs by no more than
+  // 1.1:1, and that the panels' faintest label (the tertiary label colour)
+  // reads at 4.5:1 over any of it.
+  static const double alpha[2] = {
+      tv::Appearance::leastTintAlpha(QColor(236, 236, 238), QColor(0, 0, 0, qRound(0.75 * 255)), 4.5, 1.1),
+      tv::Appearance::leastTintAlpha(QColor(30, 30, 32), QColor(255, 255, 255, qRound(0.7 * 255)), 4.5, 1.1)};
+  c.setAlphaF(float(alpha[dark ? 1 : 0]));
   return c;
 }
 
 void VKMVisualEffectView::drawRect(tv::Painter& painter, const QRectF&) {
-  const QColor tint = tintColor(appearance_, translucent_);
+  const QColor tint = tintColor(appearance_, translucent_, blurred_);
   if (mask_.isNull()) {
     painter.fillRect(bounds(), tint);
     return;
@@ -94,6 +114,8 @@ void VKMWindowContentView::setCompositingOverride(int value) { compositingOverri
 void VKMWindowContentView::setIsWindowTransparency(bool transparent) {
   isWindowTransparency_ = transparent;
   if (vibrancyView_) vibrancyView_->setVisible(transparent);
+  if (auto* window = qobject_cast<VKMWindow*>(this->window()); window && window != static_cast<QWidget*>(this))
+    window->updateBlurBehind();
   update();
 }
 

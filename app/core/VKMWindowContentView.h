@@ -11,8 +11,11 @@
 #include "platform/gui/BezierPath.h"
 #include "platform/gui/View.h"
 
-// The translucent layer behind a transparent window's content (the desktop has
-// no blur we can ask for): a tint of the dark or light appearance, cut to a mask.
+// The translucent layer behind a transparent window's content: a tint of the
+// dark or light appearance, cut to a mask. Where the compositor blurs what
+// lies behind (the window asks for it), the tint is as thin as the design's;
+// elsewhere what lies behind would show sharp, and the tint thickens until
+// it shows faintly beside the panel's own text, whose faintest label reads.
 class VKMVisualEffectView : public tv::View {
   Q_OBJECT
  public:
@@ -27,8 +30,11 @@ class VKMVisualEffectView : public tv::View {
   void setMaskImage(const QImage& mask);
   // Whether the layer may be see-through (a compositor runs).
   void setTranslucent(bool translucent);
+  // Whether the compositor blurs what lies behind the window.
+  bool isBlurred() const { return blurred_; }
+  void setBlurred(bool blurred);
   // The tint the layer paints in an appearance.
-  static QColor tintColor(Appearance appearance, bool translucent);
+  static QColor tintColor(Appearance appearance, bool translucent, bool blurred);
 
  protected:
   void drawRect(tv::Painter& painter, const QRectF& dirtyRect) override;
@@ -39,6 +45,7 @@ class VKMVisualEffectView : public tv::View {
   QImage mask_;
   QImage scratch_;
   bool translucent_ = true;
+  bool blurred_ = false;
 };
 
 class VKMWindowContentView : public tv::View {

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 
 #include "app/core/JNQWindowTitleBar.h"
 #include "app/core/VKMWindow.h"
@@ -190,14 +191,25 @@ void VKMWindowController::setWindowContentView(QWidget* view) {
 void VKMWindowController::fitWindowToContent() {
   // The shown view decides the window's size; the window then pins it.
   if (!window_ || !windowContentView_ || fitting_) return;
-  const QSize wanted(windowContentView_->width(), windowContentView_->height() + qRound(menubarHeight()));
-  if (wanted.width() <= 0 || wanted.height() <= 0 || window_->size() == wanted) return;
-  fitting_ = true;
-  const QRectF f = window_->frame();
-  // Keep the top edge where it is.
-  window_->setFrame(QRectF(f.x(), f.y() + f.height() - wanted.height(), wanted.width(), wanted.height()), true);
-  window_->moveWindowAsPerWindowMode();
-  fitting_ = false;
+  const int top = qRound(menubarHeight());
+  QSize wanted(windowContentView_->width(), windowContentView_->height() + top);
+  // A height the user gave the window stands: the view takes what is left of
+  // it, and the combined stack scrolls.
+  const std::optional<double> userHeight = window_->userHeight();
+  if (userHeight) wanted.setHeight(qRound(*userHeight));
+  if (wanted.width() <= 0 || wanted.height() <= 0) return;
+  const QScopedValueRollback<bool> guard(fitting_, true);
+  if (window_->size() != wanted) {
+    const QRectF f = window_->frame();
+    // Keep the top edge where it is.
+    window_->setFrame(QRectF(f.x(), f.y() + f.height() - wanted.height(), wanted.width(), wanted.height()), true);
+    window_->moveWindowAsPerWindowMode();
+  }
+  if (userHeight && windowContentView_->height() != window_->height() - top) {
+    VKMWindowContentView* content = window_->contentView();
+    content->setNeedsLayout(true);
+    content->layoutSubtreeIfNeeded();
+  }
 }
 
 bool VKMWindowController::eventFilter(QObject* watched, QEvent* event) {

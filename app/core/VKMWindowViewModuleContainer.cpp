@@ -30,23 +30,12 @@ class PanelHeightFollower : public QObject {
   explicit PanelHeightFollower(VKMWindowViewModuleContainer* container) : QObject(container), container_(container) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     QWidget* panel = container_->moduleView();
-    if (event->type() == QEvent::Resize && watched == panel && panel->parentWidget() == container_) follow(panel);
+    if (event->type() == QEvent::Resize && watched == panel && panel->parentWidget() == container_)
+      container_->panelResized();
     return false;
   }
 
  private:
-  void follow(QWidget* panel) {
-    // A height the container gave the panel comes back equal and changes nothing.
-    const double wanted = tv::View::frameOf(panel).height() + container_->menubarHeight();
-    if (std::abs(container_->frame().height() - wanted) < 0.5) return;
-    container_->setFrameSize(QSizeF(container_->frame().width(), wanted));
-    container_->layoutSubtreeIfNeeded();
-    for (QWidget* w = container_->parentWidget(); w; w = w->parentWidget())
-      if (w->inherits("VKMCombinedWindowView")) {
-        tv::perform(w, "identifiersUpdated");
-        break;
-      }
-  }
   VKMWindowViewModuleContainer* container_;
 };
 
@@ -79,6 +68,7 @@ void VKMWindowViewModuleContainer::completeInit() {
     YRView::addEdgeConstraintWithConstant(4, this, moduleView_, 0);
     YRView::addEdgeConstraintWithConstant(3, this, moduleView_, menubarHeight());
     layoutSubtreeIfNeeded();
+    panelHeight_ = tv::View::frameOf(moduleView_).height();
     bool following = false;
     for (QObject* child : children()) following = following || dynamic_cast<PanelHeightFollower*>(child);
     if (!following) moduleView_->installEventFilter(new PanelHeightFollower(this));
@@ -100,6 +90,32 @@ void VKMWindowViewModuleContainer::completeInit() {
       if (c) c->setActive(true);
   }
   bindVariables();
+}
+
+void VKMWindowViewModuleContainer::panelResized() {
+  if (!moduleView_) return;
+  // A height the container gave the panel comes back equal and changes nothing.
+  const double own = tv::View::frameOf(moduleView_).height();
+  const double wanted = own + menubarHeight();
+  if (std::abs(frame().height() - wanted) < 0.5) return;
+  panelHeight_ = own;
+  setFrameSize(QSizeF(frame().width(), wanted));
+  layoutSubtreeIfNeeded();
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (w->inherits("VKMCombinedWindowView")) {
+      tv::perform(w, "identifiersUpdated");
+      break;
+    }
+}
+
+bool VKMWindowViewModuleContainer::event(QEvent* event) {
+  // A new window shows the panel at its own height, not the last window's.
+  if (event->type() == QEvent::ParentChange && parentWidget() && moduleView_ && panelHeight_ >= 0 &&
+      std::abs(frame().height() - (panelHeight_ + menubarHeight())) >= 0.5) {
+    setFrameSize(QSizeF(frame().width(), panelHeight_ + menubarHeight()));
+    layoutSubtreeIfNeeded();
+  }
+  return tv::View::event(event);
 }
 
 void VKMWindowViewModuleContainer::bindVariables() {

@@ -57,9 +57,12 @@ class VKMWindowViewModuleContainer : public tv::View {
   JNQTitleBarImageButton* buttonMenuOption() const { return buttonMenuOption_; }
   // Where the module's menu opens for the button: 3 points below its bottom left, on screen.
   static QPoint menuPoint(const QWidget* button);
+  // The panel resized: a height it gave itself is followed (and kept as its own).
+  void panelResized();
 
  protected:
   void drawRect(tv::Painter& painter, const QRectF& dirtyRect) override;
+  bool event(QEvent* event) override;
 
  private:
   std::unique_ptr<VKMColor> colorObject_;
@@ -71,4 +74,7 @@ class VKMWindowViewModuleContainer : public tv::View {
   QPointer<QObject> moduleMenuOption_;
   QColor layerBackgroundColor_;
   tv::Image tintedIcon_;  // the icon in the icon colour, made when either changes
+  // The panel's own height: a window of the user's height stretches the
+  // container, and the next window shows the panel as tall as it is.
+  double panelHeight_ = -1;
 };

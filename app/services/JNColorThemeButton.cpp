@@ -2,6 +2,7 @@
 
 #include "app/core/VKMBackgroundColor.h"
 #include "common/kit/YRColor.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
 
 #include <QEvent>
@@ -48,6 +49,11 @@ void JNColorThemeButton::paintEvent(QPaintEvent*) {
   QPainterPath swatch;
   swatch.addRoundedRect(fill, 4, 4);
   p.fillPath(swatch, backgroundColor_.isValid() ? backgroundColor_ : QColor(Qt::transparent));
+  // A rim that reads on the window: the dark swatch on a dark window, the
+  // white one on a light window, are otherwise all but invisible.
+  p.setPen(QPen(tv::Appearance::rimColor(palette(), palette().currentColorGroup()), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(fill.adjusted(0.5, 0.5, -0.5, -0.5), 3.5, 3.5);
   if (isChecked()) {
     QColor ring = YRColor::tintColor();
     if (!isActiveWindow()) {

@@ -42,8 +42,9 @@ qint64 YRColor::currentRelease() { return 16; }
 QColor YRColor::whiteColor() { return tv::systemColors::white(); }
 
 QColor YRColor::tintColor() {
-  // No graphite tint and no increase-contrast switch exist on the desktop, so
-  // the accent colour is the tint.
+  // The other choice, the focus-indicator colour (graphite tint, increased
+  // contrast), is the accent at half strength here: it would only fade the
+  // ring when the user asked for more contrast. The accent always.
   return YRColorExtras::colorWithComponents(tv::systemColors::alternateSelectedControl());
 }
 

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
 
 namespace tv {
 namespace {
@@ -202,6 +203,26 @@ QPalette Appearance::withReadablePlaceholder(const QPalette& palette) {
   return p;
 }
 
+namespace {
+// The least step from `from` toward `to` that reads at `minimum` against
+// `from` (the contrast grows all the way), drawn at `coverage` over it; `to`
+// itself where even that falls short.
+QColor leastStepToward(const QColor& from, const QColor& to, double minimum, double coverage = 1.0) {
+  const auto mix = [&](double t) {
+    return QColor(qRound(from.red() + (to.red() - from.red()) * t), qRound(from.green() + (to.green() - from.green()) * t),
+                  qRound(from.blue() + (to.blue() - from.blue()) * t));
+  };
+  const auto reads = [&](double t) { return wcag::contrastRatio(mix(t * coverage), from) >= minimum; };
+  if (!reads(1)) return to;
+  double low = 0, high = 1;
+  for (int i = 0; i < 12; ++i) {
+    const double t = (low + high) / 2;
+    (reads(t) ? high : low) = t;
+  }
+  return mix(high);
+}
+}  // namespace
+
 QColor Appearance::secondaryText(const QPalette& palette, QPalette::ColorGroup group) {
   // A little over 4.5, so the colour still reads at 4.5 once drawn in 8-bit
   // pixels (the mix landed on 4.49 on screen).
@@ -215,21 +236,38 @@ QColor Appearance::secondaryText(const QPalette& palette, QPalette::ColorGroup g
   // light theme's placeholder kept under a dark scheme does not).
   if ((wcag::relativeLuminance(start) > background) == textLighter && wcag::contrastRatio(start, window) >= kMinimum)
     return start;
-  // The theme's own text cannot do better: take it as it is.
-  if (wcag::contrastRatio(full, window) <= kMinimum) return full;
-  // Else the least step from the background toward the text that reads (the
-  // contrast grows all the way).
-  const auto mix = [&](double t) {
-    return QColor(qRound(window.red() + (full.red() - window.red()) * t),
-                  qRound(window.green() + (full.green() - window.green()) * t),
-                  qRound(window.blue() + (full.blue() - window.blue()) * t));
+  return leastStepToward(window, full, kMinimum);
+}
+
+QColor Appearance::rimColor(const QPalette& palette, QPalette::ColorGroup group, double coverage) {
+  // A little over 3, as above.
+  constexpr double kMinimum = 3.1;
+  const QColor window = palette.color(group, QPalette::Window);
+  return leastStepToward(window, drawnOver(palette.color(group, QPalette::WindowText), window), kMinimum,
+                         std::clamp(coverage, 0.1, 1.0));
+}
+
+double Appearance::leastTintAlpha(const QColor& tint, const QColor& text, double textMinimum, double showThrough) {
+  const QColor behind[] = {QColor(0, 0, 0), QColor(255, 255, 255)};
+  const auto reads = [&](double alpha) {
+    QColor t = tint;
+    t.setAlphaF(float(alpha));
+    const QColor onBlack = drawnOver(t, behind[0]), onWhite = drawnOver(t, behind[1]);
+    if (wcag::contrastRatio(onBlack, onWhite) > showThrough) return false;
+    for (const QColor& under : {onBlack, onWhite})
+      for (const QColor& beside : {onBlack, onWhite})
+        if (wcag::contrastRatio(drawnOver(text, under), beside) < textMinimum) return false;
+    return true;
   };
-  double low = 0, high = 1;
-  for (int i = 0; i < 12; ++i) {
-    const double t = (low + high) / 2;
-    (wcag::contrastRatio(mix(t), window) >= kMinimum ? high : low) = t;
+  // Both measures only improve as the tint thickens: the least alpha in
+  // steps of 1/256, what a pixel holds.
+  int low = 0, high = 256;
+  if (!reads(1.0)) return 1.0;
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    (reads(mid / 256.0) ? high : low) = mid;
   }
-  return mix(high);
+  return high / 256.0;
 }
 
 namespace {

@@ -116,6 +116,19 @@ class Appearance : public QObject {
   // the window's text just as far as it takes to read at 4.5:1 (WCAG's
   // minimum for body text), whatever the theme's placeholder is.
   static QColor secondaryText(const QPalette& palette, QPalette::ColorGroup group = QPalette::Active);
+  // The outline of a control (a check box, a field, a colour swatch) on the
+  // window's background: the least step from the window colour toward its
+  // text that reads at 3:1 (WCAG's minimum for what identifies a control).
+  // `coverage`: the share of its best pixels a thin curved rim covers (a
+  // circle's covers none whole), which must read at 3:1 all the same.
+  static QColor rimColor(const QPalette& palette, QPalette::ColorGroup group = QPalette::Active,
+                         double coverage = 1.0);
+  // The least alpha of a see-through `tint`, drawn over whatever lies behind
+  // (black to white), at which `text` (with its own alpha) drawn on it reads
+  // at `textMinimum` against the tint beside it, whatever lies under either,
+  // and what lies behind shows through at no more than `showThrough` (the
+  // contrast of black and white behind, seen through the tint).
+  static double leastTintAlpha(const QColor& tint, const QColor& text, double textMinimum, double showThrough);
 
   // The luminance rule shared with the colour classes: dark when
   // 1 - (0.299 r + 0.587 g + 0.114 b) >= 0.5.

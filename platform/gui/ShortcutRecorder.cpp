@@ -1,6 +1,7 @@
 #include "platform/gui/ShortcutRecorder.h"
 
 #include "platform/core/Perform.h"
+#include "platform/gui/Appearance.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -282,7 +283,8 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
   const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
   const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal radius = frame.height() / 2;
-  p.setPen(QPen(recording_ ? pal.color(group, QPalette::Highlight) : pal.color(group, QPalette::Mid), 1));
+  // Its rim reads on the window, as the style's controls do.
+  p.setPen(QPen(recording_ ? pal.color(group, QPalette::Highlight) : Appearance::rimColor(pal, group), 1));
   p.setBrush(pal.color(group, QPalette::Base));
   p.drawRoundedRect(frame, radius, radius);
 

@@ -1,6 +1,7 @@
 #include "platform/gui/WindowHints.h"
 
 #include <QGuiApplication>
+#include <QtMath>
 #include <QList>
 #include <QWidget>
 #include <QWindow>
@@ -128,6 +129,84 @@ void setBaseSizeToSize(QWidget* window, const QSize& size) {
   // already; a later one (made at the first show, or again when the stacking
   // flags change) keeps the QWindow's.
   if (QWindow* handle = window->windowHandle(); handle && handle->baseSize() != size) handle->setBaseSize(size);
+}
+
+#if TV_HAVE_XCB
+namespace {
+const char kBlurRegion[] = "_KDE_NET_WM_BLUR_BEHIND_REGION";
+}  // namespace
+#endif
+
+bool blurBehindOffered() {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = connection();
+  if (!c) return false;
+  // No client made the atom: nobody offers it.
+  const xcb_atom_t blur = atom(c, kBlurRegion, true);
+  if (blur == XCB_ATOM_NONE) return false;
+  xcb_list_properties_reply_t* reply = xcb_list_properties_reply(c, xcb_list_properties(c, rootWindow(c)), nullptr);
+  bool offered = false;
+  if (reply) {
+    const xcb_atom_t* atoms = xcb_list_properties_atoms(reply);
+    for (int i = 0; i < xcb_list_properties_atoms_length(reply) && !offered; ++i) offered = atoms[i] == blur;
+  }
+  free(reply);
+  return offered;
+#else
+  return false;
+#endif
+}
+
+void setBlurBehind(QWidget* window, const std::optional<QRegion>& region) {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = connection();
+  if (!c || !window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;
+  const xcb_window_t id = nativeId(window);
+  const xcb_atom_t blur = atom(c, kBlurRegion);
+  if (blur == XCB_ATOM_NONE) return;
+  if (!region) {
+    xcb_delete_property(c, id, blur);
+  } else {
+    // x, y, width and height of each rectangle, in the window's own pixels.
+    const qreal ratio = window->devicePixelRatioF();
+    QList<uint32_t> data;
+    for (const QRect& r : *region) {
+      const QRect pixels(QPoint(qFloor(r.left() * ratio), qFloor(r.top() * ratio)),
+                         QPoint(qCeil((r.right() + 1) * ratio) - 1, qCeil((r.bottom() + 1) * ratio) - 1));
+      data << uint32_t(pixels.x()) << uint32_t(pixels.y()) << uint32_t(pixels.width()) << uint32_t(pixels.height());
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, blur, XCB_ATOM_CARDINAL, 32, uint32_t(data.size()),
+                        data.constData());
+  }
+  xcb_flush(c);
+#else
+  Q_UNUSED(window);
+  Q_UNUSED(region);
+#endif
+}
+
+std::optional<QList<QRect>> blurBehindRequest(QWidget* window) {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = connection();
+  if (!c || !window || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const xcb_atom_t blur = atom(c, kBlurRegion, true);
+  if (blur == XCB_ATOM_NONE) return std::nullopt;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, nativeId(window), blur, XCB_ATOM_CARDINAL, 0, 4096), nullptr);
+  std::optional<QList<QRect>> out;
+  if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32) {
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    QList<QRect> rects;
+    for (int i = 0; i + 3 < xcb_get_property_value_length(reply) / 4; i += 4)
+      rects.append(QRect(int(data[i]), int(data[i + 1]), int(data[i + 2]), int(data[i + 3])));
+    out = rects;
+  }
+  free(reply);
+  return out;
+#else
+  Q_UNUSED(window);
+  return std::nullopt;
+#endif
 }
 
 bool compositorRunning() {

@@ -1,6 +1,9 @@
 #pragma once
 // What a top-level window tells the X11 window manager beyond Qt's flags
 // (EWMH). Nothing happens off X11.
+#include <QRegion>
+#include <optional>
+
 class QSize;
 class QWidget;
 
@@ -32,5 +35,23 @@ void setBaseSizeToSize(QWidget* window, const QSize& size);
 // Whether a compositor runs (an owner of _NET_WM_CM_S0), decided once; true
 // off X11, where the window system composites.
 bool compositorRunning();
+
+// Whether the compositor blurs what lies behind a window that asks for it:
+// KWin's blur effect marks the root window with a property named
+// _KDE_NET_WM_BLUR_BEHIND_REGION while it is loaded. Asked anew each time
+// (the effect can be switched off); false off X11. Whether anything can be
+// see-through at all is compositorRunning's question.
+bool blurBehindOffered();
+
+// Asks for the blur behind the window over `region` (logical pixels of the
+// window; an empty region: the whole window), or withdraws the request
+// (nullopt): KWin's _KDE_NET_WM_BLUR_BEHIND_REGION on the window. Qt makes a
+// new X11 window as it shows one whose stacking flags changed: ask again
+// after such a showing.
+void setBlurBehind(QWidget* window, const std::optional<QRegion>& region);
+
+// The blur region the window asks for, as the X server holds it (native
+// pixels), or nullopt where it asks for none.
+std::optional<QList<QRect>> blurBehindRequest(QWidget* window);
 
 }  // namespace tv::WindowHints

@@ -22,7 +22,11 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Button.h"
+#include "platform/gui/Color.h"
+#include "platform/gui/ControlStyle.h"
 #include "platform/gui/PopUpButton.h"
+#include "platform/gui/ShortcutRecorder.h"
+#include "platform/gui/TextField.h"
 #include "tests/host/HostSupport.h"
 #include "tests/support/TrayContrast.h"
 
@@ -40,6 +44,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -507,6 +512,93 @@ TEST_F(Preferences, ToolbarPicturesFollowThePalette) {
   EXPECT_GT(ink(), 180);
   toolbar->setPalette(tv::Appearance::lightPalette(base));
   EXPECT_LT(ink(), 80);
+}
+
+// The desktops' palettes as Qt 6.4 takes them: GNOME's dark one is ours (Qt's
+// GNOME theme brings no colours), its light one Fusion's own; Plasma's are
+// Breeze's colours through Qt's KDE theme.
+QPalette fusionPalette() { return std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))->standardPalette(); }
+
+QPalette themePalette(const QColor& window, const QColor& text, const QColor& field, const QColor& button) {
+  QPalette p = fusionPalette();
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(g, QPalette::Window, window);
+    p.setColor(g, QPalette::WindowText, text);
+    p.setColor(g, QPalette::Text, text);
+    p.setColor(g, QPalette::ButtonText, text);
+    p.setColor(g, QPalette::Base, field);
+    p.setColor(g, QPalette::Button, button);
+  }
+  return p;
+}
+
+TEST(PreferencesControls, OutlinesReadOnTheWindowInEveryTheme) {
+  const QString savedStyle = QApplication::style()->name();
+  tv::ControlStyle::install();  // as the application does
+  const QPalette base = QGuiApplication::palette();
+  const std::pair<const char*, QPalette> themes[] = {
+      {"GNOME, dark", tv::Appearance::darkPalette(base)},
+      {"GNOME, light", fusionPalette()},
+      {"our light", tv::Appearance::lightPalette(base)},
+      {"Breeze Dark", themePalette(QColor(42, 46, 50), QColor(252, 252, 252), QColor(27, 30, 32), QColor(49, 54, 59))},
+      {"Breeze", themePalette(QColor(239, 240, 241), QColor(35, 38, 41), QColor(252, 252, 252), QColor(252, 252, 252))},
+  };
+  for (const auto& [name, palette] : themes) {
+    SCOPED_TRACE(name);
+    QWidget window;
+    window.setPalette(palette);
+    window.resize(420, 60);
+    // A disabled one first, as the preferences have: the others are drawn
+    // with their own state's colours all the same.
+    auto* disabled = new tv::Button(QString(), tv::Button::Type::Switch, &window);
+    disabled->setGeometry(0, 0, 20, 20);
+    disabled->setEnabled(false);
+    // Unchecked, untitled, empty: nothing inside outshines the rim.
+    auto* box = new tv::Button(QString(), tv::Button::Type::Switch, &window);
+    box->setGeometry(10, 20, 20, 20);
+    auto* radio = new tv::Button(QString(), tv::Button::Type::Radio, &window);
+    radio->setGeometry(40, 20, 20, 20);
+    auto* field = new tv::TextField(&window);
+    field->setEditable(true);
+    field->setBackgroundColor(palette.color(QPalette::Base));  // a field takes the application's
+    field->setGeometry(70, 19, 100, 22);
+    auto* popUp = new tv::PopUpButton(&window);
+    popUp->setGeometry(180, 17, 100, 26);
+    auto* recorder = new tv::ShortcutRecorder(&window);
+    recorder->setGeometry(0, 45, 100, 14);
+    std::vector<JNColorThemeButton*> swatches;
+    for (int index : {0, 1, 2}) {
+      auto* swatch = new JNColorThemeButton(&window);
+      swatch->setIdentifier(QString::number(index));
+      swatch->awakeFromNib();
+      swatch->setGeometry(290 + 40 * index, 10, 40, 40);
+      swatches.push_back(swatch);
+    }
+    QImage shot(window.size(), QImage::Format_RGB32);
+    window.render(&shot);
+    const QColor background = palette.color(QPalette::Window);
+    ASSERT_EQ(shot.pixelColor(window.width() - 2, 2), background);
+    // The strongest contrast with the window along a control's middle row,
+    // over its first `span` pixels: its left rim, and what lies inside it.
+    const auto rim = [&](QWidget* control, int span) {
+      const QRect r = control->geometry();
+      double best = 1;
+      for (int x = r.left(); x < r.left() + std::min(span, r.width()); ++x)
+        best = std::max(best, tv::wcag::contrastRatio(shot.pixelColor(x, r.center().y()), background));
+      return best;
+    };
+    EXPECT_GE(rim(box, 20), 3.0) << "check box";
+    EXPECT_GE(rim(radio, 20), 3.0) << "radio button";
+    EXPECT_GE(rim(field, 6), 3.0) << "text field";
+    EXPECT_GE(rim(popUp, 6), 3.0) << "pop-up button";
+    // The recorder's rim along its top edge.
+    double recorderRim = 1;
+    for (int y = recorder->y(); y < recorder->y() + 3; ++y)
+      recorderRim = std::max(recorderRim, tv::wcag::contrastRatio(shot.pixelColor(recorder->geometry().center().x(), y), background));
+    EXPECT_GE(recorderRim, 3.0) << "shortcut recorder";
+    for (JNColorThemeButton* swatch : swatches) EXPECT_GE(rim(swatch, 8), 3.0) << "swatch " << swatch->identifier().toStdString();
+  }
+  QApplication::setStyle(savedStyle);
 }
 
 TEST(PreferencesPanes, APaneShowsFromTheTopOfItsScrollView) {

@@ -6,12 +6,15 @@
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Clock.h"
 #include "platform/gui/View.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMap>
 #include <QSet>
 
@@ -312,6 +315,126 @@ TEST_F(ComboTest, WindowSettingsReachEveryItem) {
   EXPECT_EQ(combo->comboForIdentifier(kCombined)->backgroundOpacity(), 40);
 }
 
+// The controller's items, the combined one too, watch the display's clicks
+// only while their panel is open, whatever the window mode did meanwhile.
+TEST_F(ComboTest, NoItemWatchesForClicksWhileNoPanelIsOpen) {
+  setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(0)}});
+  start({"com.x.a", "com.x.b"});
+  auto watching = [&] {
+    QStringList ids;
+    for (const QString& id : combo->comboIdentifiers())
+      if (combo->comboForIdentifier(id)->statusItemView()->isMonitoring()) ids << id;
+    return ids.join(QLatin1Char(' ')).toStdString();
+  };
+  ASSERT_EQ(combo->comboIdentifiers().size(), 2);
+  EXPECT_EQ(watching(), "");
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  for (qint64 mode : {1, 2, 0}) {
+    centre.post(QStringLiteral("VKMWindowModeChange"), mode);
+    EXPECT_EQ(watching(), "") << mode;
+  }
+  for (const QString& id : {kCombined, QStringLiteral("com.x.a")}) {
+    SCOPED_TRACE(id.toStdString());
+    combo->openWindowForBundleIdentifier(id);
+    EXPECT_EQ(watching(), id.toStdString());
+    centre.post(QStringLiteral("VKMWindowModeChange"), qint64(2));
+    EXPECT_EQ(watching(), "");
+    centre.post(QStringLiteral("VKMWindowModeChange"), qint64(1));
+    EXPECT_EQ(watching(), id.toStdString());
+    centre.post(QStringLiteral("VKMWindowModeChange"), qint64(0));
+    combo->comboForIdentifier(id)->closeWindow();
+    EXPECT_EQ(watching(), "");
+  }
+}
+
+// An application window follows its content until the user resizes it; then
+// that height stands as modules come and go (the stack scrolls), also after
+// the window closes and opens again. Adding a module used to drop it.
+TEST_F(ComboTest, TheHeightTheUserGaveAnApplicationWindowStands) {
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock(clock);
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(0)}});
+  start({"com.x.a", "com.x.b"});
+  VKMMenubarItemController* item = combo->comboForIdentifier(kCombined);
+  QPointer<VKMWindow> window;
+  auto open = [&] {
+    combo->openWindowForBundleIdentifier(kCombined);
+    window = item->window();
+    ASSERT_TRUE(window && window->isVisible());
+  };
+  auto addC = [&] {
+    modules.push_back(std::make_unique<FakeModule>(QStringLiteral("com.x.c"), 40, QSizeF(240, 120)));
+    QVariantMap table = combo->modules();
+    table.insert(QStringLiteral("com.x.c"), QVariant::fromValue<QObject*>(modules.back().get()));
+    combo->setModules(table);
+    combo->addModule(QStringLiteral("com.x.c"));
+  };
+  // The shown view lies under the 22-point top and fills the rest.
+  auto viewFills = [&] { return item->windowContentView()->height() == window->height() - 22; };
+  ASSERT_NO_FATAL_FAILURE(open());
+  const int natural = window->height();
+  addC();
+  EXPECT_GT(window->height(), natural) << "an unresized window follows its content";
+  combo->removeModule(QStringLiteral("com.x.c"));
+  EXPECT_EQ(window->height(), natural);
+
+  window->resize(window->width(), 200);  // the window manager, at the user's hand
+  ASSERT_TRUE(tvtest::waitFor(viewFills));
+  addC();
+  EXPECT_EQ(window->height(), 200);
+  EXPECT_TRUE(viewFills());
+  combo->removeModule(QStringLiteral("com.x.c"));
+  combo->removeModule(QStringLiteral("com.x.b"));
+  EXPECT_EQ(window->height(), 200);
+  EXPECT_TRUE(viewFills());
+
+  item->closeWindow();  // before the resizes settled: remembered all the same
+  tvtest::spin(0);
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_EQ(window->height(), 200) << "opened again";
+  addC();
+  EXPECT_EQ(window->height(), 200);
+
+  // Never beyond the screen's usable height.
+  const int usable = QGuiApplication::primaryScreen()->availableGeometry().height();
+  window->resize(window->width(), usable + 100);
+  EXPECT_EQ(window->height(), usable);
+  combo->removeModule(QStringLiteral("com.x.c"));
+  EXPECT_EQ(window->height(), usable);
+
+  // The height is the application window's: a drop-down panel of the same
+  // two modules is as tall as they are.
+  addC();
+  tv::NotificationCenter::defaultCenter().post(QStringLiteral("VKMWindowModeChange"), qint64(0));
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_EQ(window->height(), natural);
+}
+
+// A module's own window stretched to the user's height in the application
+// mode shows its panel at the panel's height in the other modes, and takes
+// the user's height again back in the application mode.
+TEST_F(ComboTest, TheUsersHeightStaysWithTheApplicationWindow) {
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
+  setStatus({{"com.x.a", qint64(1)}});
+  start({"com.x.a"});
+  VKMMenubarItemController* item = combo->comboForIdentifier(QStringLiteral("com.x.a"));
+  auto& centre = tv::NotificationCenter::defaultCenter();
+  combo->openWindowForBundleIdentifier(QStringLiteral("com.x.a"));
+  ASSERT_TRUE(item->window());
+  const int natural = item->window()->height();
+  item->window()->resize(item->window()->width(), natural + 100);
+  ASSERT_TRUE(tvtest::waitFor([&] { return item->windowContentView()->height() == natural + 100 - 22; }));
+
+  centre.post(QStringLiteral("VKMWindowModeChange"), qint64(0));
+  combo->openWindowForBundleIdentifier(QStringLiteral("com.x.a"));
+  ASSERT_TRUE(item->window() && item->window()->isVisible());
+  EXPECT_EQ(item->window()->height(), natural);
+  centre.post(QStringLiteral("VKMWindowModeChange"), qint64(2));
+  ASSERT_TRUE(item->window() && item->window()->isVisible());
+  EXPECT_EQ(item->window()->height(), natural + 100);
+}
+
 TEST_F(ComboTest, WindowsOpenAtLaunchWhenAsked) {
   VKMUserDefaults::updateThePrefDicoWithObject(qint64(1), QStringLiteral("vkmShowWindowAtLogin"));
   setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(1)}});
@@ -330,3 +453,4 @@ TEST_F(ComboTest, WindowsOpenAtLaunchWhenAsked) {
 }
 
 }  // namespace
+

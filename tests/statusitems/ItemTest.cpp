@@ -212,6 +212,90 @@ TEST_F(ItemTest, FloatingAndApplicationWindowsIgnoreOutsideClicks) {
   EXPECT_TRUE(item->statusItemView()->isMonitoring());
 }
 
+// On X11 a running monitor hears every press of the whole display: an item
+// watches only while its panel is open. It used to watch from its creation,
+// after any change of mode or pin, and again after a click that closed it.
+TEST_F(ItemTest, AnItemWatchesForOutsideClicksOnlyWhileItsPanelIsOpen) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  VKMStatusItemView* view = item->statusItemView();
+  EXPECT_FALSE(view->isMonitoring()) << "a fresh item";
+  struct Step {
+    qint64 mode;
+    bool floating;
+  };
+  for (const Step& s : {Step{1, false}, Step{0, true}, Step{2, false}, Step{0, false}}) {
+    item->setIsFloating(s.floating);
+    item->setWindowMode(s.mode);
+    EXPECT_FALSE(view->isMonitoring()) << "no panel, mode " << s.mode << " floating " << s.floating;
+  }
+  click(item);
+  ASSERT_TRUE(item->window() && item->window()->isVisible());
+  EXPECT_TRUE(view->isMonitoring());
+  click(item);
+  EXPECT_FALSE(item->window());
+  EXPECT_FALSE(view->isMonitoring()) << "after the click that closed the panel";
+
+  // A panel opened without a click is watched too, and its closing ends it.
+  clock.advance(1.0);
+  EXPECT_TRUE(view->accessibilityPerformPress());
+  ASSERT_TRUE(item->window() && item->window()->isVisible());
+  EXPECT_TRUE(view->isMonitoring());
+  item->closeWindow();
+  EXPECT_FALSE(view->isMonitoring());
+
+  // With the panel open, each mode change leaves the new mode's rule.
+  click(item);
+  for (const Step& s : {Step{2, false}, Step{1, false}, Step{1, true}, Step{2, true}, Step{1, false}}) {
+    item->setIsFloating(s.floating);
+    item->setWindowMode(s.mode);
+    ASSERT_TRUE(item->window() && item->window()->isVisible()) << s.mode;
+    EXPECT_EQ(view->isMonitoring(), s.mode != 2 && !s.floating) << "mode " << s.mode << " floating " << s.floating;
+  }
+}
+
+// A change of window mode shows no window that was not shown, and turns no
+// open window into a drop-down panel away from its item (an application
+// window opened without a click used to drop down where no item is): it
+// closes, and the next click opens the panel under the item.
+TEST_F(ItemTest, AModeChangeShowsNoWindowAndDropsNoneDownAwayFromItsItem) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  VKMStatusItemView* view = item->statusItemView();
+  auto shown = [&] { return item->window() && item->window()->isVisible() && !item->window()->isMinimized(); };
+  for (qint64 mode : {2, 1, 0, 2, 0, 1, 0}) {
+    item->setWindowMode(mode);
+    EXPECT_FALSE(item->window()) << "no panel open, mode " << mode;
+  }
+
+  item->setWindowMode(2);
+  item->openWindow();
+  ASSERT_TRUE(shown());
+  const QRect placed = item->window()->geometry();
+  item->setWindowMode(1);
+  ASSERT_TRUE(shown()) << "an application window stays as a detached one";
+  EXPECT_EQ(item->window()->geometry(), placed);
+  item->setWindowMode(2);
+  item->setWindowMode(0);
+  EXPECT_FALSE(shown());
+  EXPECT_FALSE(view->statusBarHighlight());
+  EXPECT_FALSE(view->isMonitoring());
+  click(item, QPoint(300, 22));
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(item->window()->geometry().topLeft(), QPoint(300 - 30 - 2, 23));
+
+  // A minimised window is not brought back by a change of mode.
+  clock.advance(1.0);
+  item->setWindowMode(2);
+  ASSERT_TRUE(shown());
+  item->window()->showMinimized();
+  ASSERT_TRUE(item->window()->isMinimized());
+  item->setWindowMode(1);
+  EXPECT_FALSE(shown());
+  EXPECT_FALSE(view->statusBarHighlight());
+  EXPECT_FALSE(view->isMonitoring());
+  click(item);
+  EXPECT_TRUE(shown()) << "the next click opens it";
+}
+
 TEST_F(ItemTest, TheAnchorButtonPinsThePanel) {
   VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
   item->setWindowMode(1);

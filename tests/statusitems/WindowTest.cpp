@@ -3,20 +3,29 @@
 #include "app/core/JNQWindowTitleBar.h"
 #include "app/core/VKMWindow.h"
 #include "app/core/VKMWindowController.h"
+#include "app/core/VKMWindowContentView.h"
+#include "common/kit/VKMColor.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/bundle/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/Accessibility.h"
+#include "platform/gui/Color.h"
 #include "platform/gui/PopUpButton.h"
+#include "platform/gui/View.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
@@ -168,6 +177,65 @@ TEST_F(WindowTest, ControlsTakeThePanelsLook) {
     EXPECT_EQ(qGray(button.pixel(6, button.height() / 2)) < 100, dark);
     popUp->hidePopup();
     window->closeWindow();
+  }
+}
+
+TEST_F(WindowTest, ClosingTellsAScreenReader) {
+  // The application's own strings.
+  tv::Bundle* app = tv::Bundle::bundleWithPath(QDir(QStringLiteral(TV_APP_RESOURCES "/../..")).absolutePath());
+  ASSERT_TRUE(app);
+  tv::setMainBundleLocalizer([app](const QString& key, const QString& table) { return app->localizedString(key, {}, table); });
+  // What assistive tools hear of: the role and name of each object that shows.
+  std::vector<std::string> shown;
+  tv::accessibility::setAnnouncementSink([&](QAccessibleEvent* event) {
+    QAccessibleInterface* object = event->accessibleInterface();
+    if (event->type() != QAccessible::ObjectShow || !object) return;
+    const char* role = object->role() == QAccessible::Notification ? "notification" : "other";
+    shown.push_back(role + (": " + object->text(QAccessible::Name).toStdString()));
+  });
+  const std::vector<std::string> closed{"notification: Window closed"};
+  window->setWindowMode(0);
+  window->openWindow();
+  EXPECT_TRUE(shown.empty());
+  window->openWindow();  // the item's second click
+  ASSERT_FALSE(window->isVisible());
+  EXPECT_EQ(shown, closed);
+  shown.clear();
+  window->setWindowMode(1);
+  window->openWindow();
+  window->closeWindow();
+  EXPECT_EQ(shown, closed);
+  tv::accessibility::setAnnouncementSink(nullptr);
+  tv::setMainBundleLocalizer(nullptr);
+}
+
+// A see-through panel over any window: over black and over white behind,
+// its faintest label reads at 4.5:1 against the tint beside it, and what
+// lies behind shows through at no more than 1.1:1 where the compositor does
+// not blur it.
+TEST(VisualEffect, ThePanelReadsOverAnyWindowBehind) {
+  for (bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    VKMColor colours;
+    colours.setWindowBackgroundStyle(dark ? 1 : 0);
+    const QColor faintest = colours.windowTertiaryLabelColor();
+    VKMVisualEffectView tint;
+    tint.setAppearance(dark ? VKMVisualEffectView::Appearance::VibrantDark
+                            : VKMVisualEffectView::Appearance::VibrantLight);
+    tint.setTranslucent(true);
+    tint.resize(20, 10);
+    QColor under[2], text[2];
+    for (int behind : {0, 1}) {
+      QImage shot(tint.size(), QImage::Format_RGB32);
+      shot.fill(behind ? Qt::white : Qt::black);
+      tint.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+      QPainter(&shot).fillRect(QRect(0, 0, 10, 10), faintest);  // a glyph's inked pixels
+      text[behind] = shot.pixelColor(5, 5);
+      under[behind] = shot.pixelColor(15, 5);
+    }
+    EXPECT_LE(tv::wcag::contrastRatio(under[0], under[1]), 1.11);
+    for (int a : {0, 1})
+      for (int b : {0, 1}) EXPECT_GE(tv::wcag::contrastRatio(text[a], under[b]), 4.5) << a << b;
   }
 }
 

@@ -5,8 +5,10 @@
 #include "app/core/VKMOutsideClickMonitor.h"
 #include "app/core/VKMWindow.h"
 #include "app/core/VKMWindowController.h"
+#include "app/core/VKMWindowContentView.h"
 #include "app/services/MHPreferenceContentView.h"
 #include "platform/core/Clock.h"
+#include "platform/gui/WindowHints.h"
 #include "platform/status/HeadlessPresenter.h"
 #include "platform/status/StatusBar.h"
 #include "platform/status/StatusItem.h"
@@ -25,6 +27,9 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <cstdlib>
+#endif
+#if TV_HAVE_XCB_XINPUT
+#include <xcb/xinput.h>
 #endif
 
 namespace {
@@ -120,7 +125,7 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   const struct {
     qint64 mode;
     bool skips;
-  } cases[] = {{0, true}, {2, false}, {1, true}, {2, false}, {0, true}};
+  } cases[] = {{0, true}, {2, false}, {1, true}, {2, false}, {1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     window->setWindowMode(c.mode);
@@ -130,6 +135,7 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   }
   // Closed and opened again: the window manager forgot the state meanwhile.
   window->closeWindow();
+  window->setWindowMode(0);
   window->openWindow();
   tvtest::settle();
   EXPECT_TRUE(skipsTaskbar(window));
@@ -284,24 +290,83 @@ TEST_F(WindowsX11, EachOutsideClickMonitorHearsPressesWhileItLives) {
   EXPECT_TRUE(tvtest::waitFor([&] { return second == 2; }, 10000));
 }
 
+// An item on a headless bar of its own, showing a 40-point view and opening a
+// 200x150 panel, on a clock of the test's. The views outlive the item, which
+// hands them back as it goes.
+struct HeadlessItem {
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock{clock};
+  tv::HeadlessPresenter* presenter = new tv::HeadlessPresenter;
+  std::unique_ptr<tv::View> bar = std::make_unique<tv::View>(QRectF(0, 0, 40, 22));
+  std::unique_ptr<tv::View> panel = std::make_unique<tv::View>(QRectF(0, 0, 200, 150));
+  std::unique_ptr<VKMMenubarItemController> item;
+  HeadlessItem() {
+    tv::StatusBar::systemStatusBar()->setPresenter(presenter);
+    item = std::make_unique<VKMMenubarItemController>();
+    item->setBundleIdentifier(QStringLiteral("com.x.a"));
+    item->setStatusItemContentView(bar.get());
+    item->setWindowContentView(panel.get());
+  }
+  ~HeadlessItem() {
+    item.reset();
+    tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
+  }
+};
+
+// Whether the display sends this client the raw button presses of every
+// pointer (the outside-click monitor's selection on the root window).
+bool hearsEveryPress() {
+#if TV_HAVE_XCB_XINPUT
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_input_xi_get_selected_events_reply_t* reply =
+      xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, root), nullptr);
+  bool hears = false;
+  if (reply)
+    for (auto it = xcb_input_xi_get_selected_events_masks_iterator(reply); it.rem; xcb_input_event_mask_next(&it))
+      if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len > 0 &&
+          (xcb_input_event_mask_mask(it.data)[0] & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS))
+        hears = true;
+  free(reply);
+  return hears;
+#else
+  return false;
+#endif
+}
+
+// Every press of the display reaches an item that watches for outside
+// clicks: a fresh item, and one whose mode changed, hear none until a panel
+// opens. Items used to listen from their creation on.
+TEST_F(WindowsX11, NoPressReachesAnItemWhosePanelIsClosed) {
+#if !TV_HAVE_XCB_XINPUT
+  GTEST_SKIP() << "built without XInput 2";
+#endif
+  if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
+  HeadlessItem h;
+  EXPECT_FALSE(hearsEveryPress()) << "a fresh item";
+  h.item->setWindowMode(1);
+  h.item->setWindowMode(0);
+  EXPECT_FALSE(hearsEveryPress()) << "after a mode change";
+  h.presenter->click(h.item->menubarStatusItem(), QPoint(400, 22));
+  ASSERT_TRUE(h.item->window() && h.item->window()->isVisible());
+  EXPECT_TRUE(hearsEveryPress()) << "with its panel open";
+  h.item->closeWindow();
+  EXPECT_FALSE(hearsEveryPress()) << "once its panel closed";
+}
+
 // A tray reports a click over D-Bus, and the panel may open before the
 // press of that click reaches the outside-click rule: that press, on the
 // item, leaves the panel open; a press there later, or elsewhere, closes it.
 TEST_F(WindowsX11, ThePressThatOpenedThePanelDoesNotCloseIt) {
   if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
   if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
-  tv::ManualClock clock;
-  tvtest::ScopedClock useClock(clock);
-  auto* presenter = new tv::HeadlessPresenter;
-  tv::StatusBar::systemStatusBar()->setPresenter(presenter);
-  // The views outlive the item, which hands them back as it goes.
-  auto bar = std::make_unique<tv::View>(QRectF(0, 0, 40, 22));
-  auto panel = std::make_unique<tv::View>(QRectF(0, 0, 200, 150));
+  HeadlessItem h;
+  tv::ManualClock& clock = h.clock;
+  tv::HeadlessPresenter* presenter = h.presenter;
+  VKMMenubarItemController& item = *h.item;
   {
-    VKMMenubarItemController item;
-    item.setBundleIdentifier(QStringLiteral("com.x.a"));
-    item.setStatusItemContentView(bar.get());
-    item.setWindowContentView(panel.get());
     // Told when a press has been handed to the monitors (this one is asked
     // first: the newest filter runs first).
     int presses = 0;
@@ -329,7 +394,79 @@ TEST_F(WindowsX11, ThePressThatOpenedThePanelDoesNotCloseIt) {
     pressed(QPoint(640, 600));
     EXPECT_FALSE(item.window() && item.window()->isVisible()) << "a press elsewhere";
   }
-  tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
+}
+
+#if TV_HAVE_XCB
+// Marks the root window as KWin's blur effect does while it is loaded, or
+// takes the mark off.
+void offerBlur(bool offered) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  const char name[] = "_KDE_NET_WM_BLUR_BEHIND_REGION";
+  xcb_intern_atom_reply_t* blur = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+  ASSERT_TRUE(blur);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  if (offered)
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, blur->atom, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+  else
+    xcb_delete_property(c, root, blur->atom);
+  free(blur);
+  xcb_flush(c);
+}
+#endif
+
+// A see-through panel asks for the blur behind its outline where the
+// compositor offers it, again on each new native window; an opaque panel, or
+// one where nobody offers it, asks for none, and its tint thickens instead.
+TEST_F(WindowsX11, ASeeThroughPanelAsksForTheBlurWhereItIsOffered) {
+#if TV_HAVE_XCB
+  VKMWindowContentView::setCompositingOverride(1);  // Xvfb has no compositor
+  offerBlur(true);
+  VKMWindowController controller;
+  ASSERT_TRUE(controller.initWithWindowNibName(QString::fromLatin1(VKMWindowController::NibName)));
+  VKMWindow* window = controller.window();
+  VKMWindowContentView* content = window->contentView();
+  ASSERT_TRUE(window && content);
+  window->setWindowMode(0);
+  window->setFrame(QRectF(200, 200, 270, 300), false);
+  window->openWindow();
+  tvtest::settle();
+  ASSERT_TRUE(window->isVisible());
+  // The outline's rows: its corners are cut, its middle whole.
+  const auto asked = [&] {
+    const auto request = tv::WindowHints::blurBehindRequest(window);
+    const QSize pixels = window->size() * window->devicePixelRatioF();
+    if (!request) return QRegion();
+    if (request->isEmpty()) return QRegion(QRect(QPoint(0, 0), pixels));  // the whole window
+    QRegion region;
+    for (const QRect& r : *request) region += r;
+    return region;
+  };
+  const auto coversTheOutline = [&] {
+    const QRegion region = asked();
+    const QSize pixels = window->size() * window->devicePixelRatioF();
+    return region.contains(QPoint(pixels.width() / 2, pixels.height() / 2)) &&
+           region.contains(QPoint(pixels.width() / 2, 0)) && !region.contains(QPoint(0, 0)) &&
+           region.boundingRect() == QRect(QPoint(0, 0), pixels);
+  };
+  EXPECT_TRUE(coversTheOutline());
+  EXPECT_TRUE(content->vibrancyView()->isBlurred());
+  window->setWindowMode(1);  // a new native window
+  tvtest::settle();
+  EXPECT_TRUE(coversTheOutline());
+  content->setIsWindowTransparency(false);
+  EXPECT_TRUE(asked().isEmpty());
+  content->setIsWindowTransparency(true);
+  EXPECT_TRUE(coversTheOutline());
+  window->closeWindow();
+  offerBlur(false);
+  window->openWindow();
+  tvtest::settle();
+  EXPECT_TRUE(asked().isEmpty());
+  EXPECT_FALSE(content->vibrancyView()->isBlurred());
+  controller.cleanHouse();
+  VKMWindowContentView::setCompositingOverride(-1);
+#endif
 }
 
 }  // namespace
