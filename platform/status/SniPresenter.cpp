@@ -269,7 +269,7 @@ void SniPresenter::entryUnread(StatusNotifierItem* entry) {
                                                               QDBusPendingCallWatcher* w) {
     w->deleteLater();
     const QDBusPendingReply<QDBusVariant> reply = *w;
-    if (!entry || entry->wasRead() || reply.isError()) return;
+    if (!entry || entry->isRetired() || entry->wasRead() || reply.isError()) return;
     bool listed = false;
     for (const QString& service : reply.value().variant().toStringList()) {
       const QString name = service.section(u'/', 0, 0);
@@ -287,7 +287,9 @@ void SniPresenter::entryUnread(StatusNotifierItem* entry) {
 }
 
 void SniPresenter::makeAnew(StatusNotifierItem* entry) {
-  QList<StatusNotifierItem*>& list = entries_[entry->statusItem()];
+  const auto found = entries_.find(entry->statusItem());
+  if (found == entries_.end()) return;
+  QList<StatusNotifierItem*>& list = found.value();
   const qsizetype at = list.indexOf(entry);
   if (at < 0) return;
   list[at] = makeEntry(entry->statusItem(), entry->part());

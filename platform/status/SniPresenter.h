@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QStringList>
 
 #include "platform/status/StatusPresenter.h"
 #include "platform/status/TrayHost.h"
