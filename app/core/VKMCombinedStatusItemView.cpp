@@ -26,11 +26,6 @@ TV_REGISTER_CLASS(VKMCombinedStatusItemView)
 namespace {
 const QString kShowInMenuBar = QStringLiteral("showInMenuBar");
 
-bool boolValue(const QVariant& v) {
-  if (v.typeId() == QMetaType::Bool) return v.toBool();
-  return v.toLongLong() != 0;
-}
-
 // The appearance the item's window reports (its own when it has one, else the desktop's).
 QString appearanceOf(QWidget* window) {
   if (window && tv::responds(window, "effectiveAppearance")) {
@@ -180,7 +175,7 @@ bool VKMCombinedStatusItemView::showsInMenubar(const QVariantMap& status, const 
   const QVariant entry = status.value(id);
   if (!entry.isValid()) return true;
   const QVariant value = entry.toMap().value(kShowInMenuBar);
-  return value.isValid() ? boolValue(value) : true;
+  return value.isValid() ? tv::UserDefaults::boolValue(value) : true;
 }
 
 bool VKMCombinedStatusItemView::isStatusItemShowInMenubar(const QString& id) const {

@@ -573,7 +573,7 @@ void VKMComboController::getColorFromUserDefault() {
 
 void VKMComboController::getWindowTransparency() {
   const QVariant v = getValueFromThePrefDico(QStringLiteral("vkmWindowTransparency"));
-  windowTransparency_ = v.isValid() ? integerValue(v) != 0 : true;
+  windowTransparency_ = v.isValid() ? tv::UserDefaults::boolValue(v) : true;
   updateTransparency();
 }
 
@@ -583,7 +583,8 @@ void VKMComboController::getWindowMode() {
 }
 
 void VKMComboController::getWindowInAllSpace() {
-  visibleInAllSpace_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmWindowVisibleInAllSpace")));
+  visibleInAllSpace_ =
+      tv::UserDefaults::boolValue(getValueFromThePrefDico(QStringLiteral("vkmWindowVisibleInAllSpace")));
   updateVisibleInAllSpace();
 }
 
@@ -593,7 +594,7 @@ void VKMComboController::getWindowOpacity() {
 }
 
 void VKMComboController::getWindowVisibleAtLaunch() {
-  visibleAtLaunch_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmShowWindowAtLogin")));
+  visibleAtLaunch_ = tv::UserDefaults::boolValue(getValueFromThePrefDico(QStringLiteral("vkmShowWindowAtLogin")));
   if (visibleAtLaunch_ != 0) updateWindowAtLaunch();
 }
 

@@ -39,7 +39,7 @@ QVariant VKMStatusItemView::getValueFromThePrefDico(const QString& key) const {
 
 void VKMStatusItemView::menubarHighlightMode() {
   const QVariant v = getValueFromThePrefDico(QStringLiteral("vkmMenubarHighlightType"));
-  menuBarHighlightMode_ = v.isValid() && (v.typeId() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0);
+  menuBarHighlightMode_ = tv::UserDefaults::boolValue(v);
   update();
 }
 

@@ -92,18 +92,6 @@ Hooks& hooks() {
   return h;
 }
 
-// A property list's boolean as the system reads one: a bool, or a non-zero number.
-bool boolValue(const QVariant& v) {
-  switch (tv::plist::kindOf(v)) {
-    case tv::plist::Kind::Bool:
-      return v.toBool();
-    case tv::plist::Kind::Number:
-      return v.toDouble() != 0;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 BVPrefBackupRestore::BVPrefBackupRestore(YRBackupCloudService* iCloudDrive, QWidget* parent)
@@ -403,7 +391,7 @@ void BVPrefBackupRestore::replaceCurrentUserDefaultsAndRestart(const QVariantMap
     return;
   }
 
-  VKMOpenAtLogin().openAtLogin(boolValue(values.value(kOpenAtLogin)));
+  VKMOpenAtLogin().openAtLogin(tv::UserDefaults::boolValue(values.value(kOpenAtLogin)));
 
   tv::AlertPresenter::runModal({bundle->localizedString(QStringLiteral("Tally Vane will restart"), {}, table),
                                 bundle->localizedString(QStringLiteral("Tally Vane will now restart with the new configuration."), {}, table),

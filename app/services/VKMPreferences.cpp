@@ -339,7 +339,7 @@ VKMPreferences::StatusDisplay VKMPreferences::statusDisplay(const QString& bundl
     return byList(defaultOff);
   StatusDisplay d;
   d.tag = fields.value(vkmhost::kModuleStatusEntry).toLongLong();
-  d.menuBarChoice = fields.contains(kShowInMenuBar) ? fields.value(kShowInMenuBar).toLongLong() != 0 : true;
+  d.menuBarChoice = fields.contains(kShowInMenuBar) ? tv::UserDefaults::boolValue(fields.value(kShowInMenuBar)) : true;
   // A module on its own item or off is in no combined item, whatever it chose.
   d.inCombinedItem = d.tag == Combined && d.menuBarChoice;
   d.moduleOff = d.tag == Off;

@@ -240,19 +240,19 @@ void VKMPreferences::loadPreferences() {
     buttonDetachWindow_->selectItemAtIndex(getValueFromThePrefDico(key::ApplicationType).toLongLong());
   });
   if (const QVariant v = getValueFromThePrefDico(key::WindowTransparency); v.isValid())
-    windowTransparency_->setState(v.toLongLong() != 0 ? 1 : 0);
+    windowTransparency_->setState(tv::UserDefaults::boolValue(v) ? 1 : 0);
   actionWindowTransparency(windowTransparency_);
   if (const QVariant v = getValueFromThePrefDico(key::WindowColorAsMenuBar); v.isValid())
-    windowColorAsMenubar_->setState(v.toLongLong() != 0 ? 1 : 0);
+    windowColorAsMenubar_->setState(tv::UserDefaults::boolValue(v) ? 1 : 0);
   actionWindowColorAsMenuBarAsBool(windowColorAsMenubar_->state() != 0);
   if (const QVariant v = getValueFromThePrefDico(key::WindowVisibleInAllSpace); v.isValid())
-    buttonVisibleInAllSpace_->setState(v.toLongLong() != 0 ? 1 : 0);
+    buttonVisibleInAllSpace_->setState(tv::UserDefaults::boolValue(v) ? 1 : 0);
   if (const QVariant v = getValueFromThePrefDico(key::BackgroundColor); v.isValid())
     selectColorView(QString::number(v.toLongLong()));
   if (const QVariant v = getValueFromThePrefDico(key::ShowWindowAtLogin); v.isValid())
-    showWindowAtLogin_->setState(v.toLongLong() != 0 ? 1 : 0);
+    showWindowAtLogin_->setState(tv::UserDefaults::boolValue(v) ? 1 : 0);
   // Stored for the backup only, but the box should not contradict it.
   if (const QVariant v = getValueFromThePrefDico(key::KeepIconsInMenuBarVisible); v.isValid())
-    keepIconsVisible_->setState(v.toLongLong() != 0 ? 1 : 0);
+    keepIconsVisible_->setState(tv::UserDefaults::boolValue(v) ? 1 : 0);
   updateApplicationTypeDependencies();
 }

@@ -42,30 +42,6 @@ qint64 integerValue(const QVariant& v) {
   }
 }
 
-// A stored value's truth as the platform reads it: numbers by value, strings
-// by their first significant character.
-bool boolValue(const QVariant& v) {
-  if (!v.isValid()) return false;
-  switch (v.userType()) {
-    case QMetaType::Bool:
-      return v.toBool();
-    case QMetaType::QString: {
-      const QString s = v.toString().trimmed();
-      qsizetype i = 0;
-      if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) ++i;
-      while (i < s.size() && s[i] == QLatin1Char('0')) ++i;
-      if (i >= s.size()) return false;
-      const QChar c = s[i];
-      return c == QLatin1Char('Y') || c == QLatin1Char('y') || c == QLatin1Char('T') || c == QLatin1Char('t') ||
-             (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return v.toDouble() != 0.0;
-    default:
-      return v.toLongLong() != 0;
-  }
-}
 }  // namespace
 
 VKMColor::VKMColor(QObject* parent) : QObject(parent) { awakeFromNib(); }
@@ -127,7 +103,8 @@ void VKMColor::windowBackgroundColorIntegerDidChanged(const tv::Notification& no
 }
 
 void VKMColor::menubarHighlightMode(const tv::Notification&) {
-  menuBarHighlightMode_ = boolValue(getValueFromThePrefDico(QStringLiteral("vkmMenubarHighlightType")));
+  menuBarHighlightMode_ =
+      tv::UserDefaults::boolValue(getValueFromThePrefDico(QStringLiteral("vkmMenubarHighlightType")));
   setStatusItemBackgroundStyle(statusItemBackgroundStyle_);
 }
 
@@ -135,7 +112,7 @@ void VKMColor::menubarColorDidChange(const tv::Notification& notification) {
   setStatusItemBackgroundStyle(statusItemBackgroundStyle_);
   tv::log(QStringLiteral("[[notification object] boolValue] <VKMColor: 0x%1>, -- %2")
               .arg(quintptr(this), 0, 16)
-              .arg(boolValue(notification.object) ? 1 : 0));
+              .arg(tv::UserDefaults::boolValue(notification.object) ? 1 : 0));
 }
 
 void VKMColor::setStatusItemBackgroundStyle(qint64 style) {

@@ -30,10 +30,7 @@ void VKMSensorListPanel::awakeFromNib() {
   if (isTodayExtention()) isCPUGraphShown_ = false;
 }
 
-bool VKMSensorListPanel::windowIsVisible() const {
-  const QWidget* window = tv::View::windowOf(this);
-  return window && window->isVisible();
-}
+bool VKMSensorListPanel::windowIsVisible() const { return tv::View::isWindowOnScreen(this); }
 
 void VKMSensorListPanel::setGraphShown(bool shown) {
   graphSetting_ = shown && !isTodayExtention();

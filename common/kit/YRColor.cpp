@@ -2,6 +2,7 @@
 
 #include "common/kit/YRColorExtras.h"
 #include "common/modules/YRIsTodayExtenstion.h"
+#include "common/modules/YROSVersion.h"
 #include "platform/core/Perform.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
@@ -38,7 +39,7 @@ QString appearanceOf(QWidget* w) {
 }
 }  // namespace
 
-qint64 YRColor::currentRelease() { return 16; }
+qint64 YRColor::currentRelease() { return YROSVersion::OSVersion(); }
 QColor YRColor::whiteColor() { return tv::systemColors::white(); }
 
 QColor YRColor::tintColor() {

@@ -7,8 +7,7 @@ VKMBlockPanel::VKMBlockPanel(QWidget* parent, double top, double bottomWithoutGr
     : VKMGenericStatusbarCompactExpandedView(parent), block_(kWidth, top, bottomWithoutGraph) {}
 
 void VKMBlockPanel::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (!window || !window->isVisible()) return;
+  if (!tv::View::isWindowOnScreen(this)) return;
   if (isGraphShown_ && graph_) graph_->setNeedsDisplay(true);
   updateFields();
 }

@@ -56,6 +56,8 @@ class VKMBlockPanel : public VKMGenericStatusbarCompactExpandedView {
   // the sample at once, or cleared (clearView) when that sample is older than
   // a refresh. The module takes its lists from the refresh the opening asks for.
   void showEvent(QShowEvent* event) override;
+  // Every showing, a minimised window's return included, is showEvent's.
+  void windowDidComeBack() override {}
 
  private:
   VKMPanelBlock block_;

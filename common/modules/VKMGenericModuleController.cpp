@@ -64,11 +64,8 @@ VKMGenericModuleController::ProcessingClaim::~ProcessingClaim() {
 VKMGenericModuleController::VKMGenericModuleController() = default;
 
 bool VKMGenericModuleController::isModuleShown() const {
-  const auto visible = [](const QWidget* view) {
-    const QWidget* window = view ? tv::View::windowOf(view) : nullptr;
-    return window && window->isVisible();
-  };
-  return visible(statusbarStandAloneView()) || visible(statusbarCombinedView()) || isTodayExtention();
+  return tv::View::isWindowOnScreen(statusbarStandAloneView()) || tv::View::isWindowOnScreen(statusbarCombinedView()) ||
+         isTodayExtention();
 }
 
 VKMGenericModuleController::~VKMGenericModuleController() {

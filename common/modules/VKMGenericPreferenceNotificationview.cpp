@@ -9,6 +9,7 @@
 #include "common/modules/VKMPreferencesForModules.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Process.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/desktop/Shortcuts.h"
 #include "platform/desktop/UserNotifications.h"
 #include "platform/gui/Button.h"
@@ -117,7 +118,7 @@ bool VKMGenericPreferenceNotificationview::isOn(const tv::Button* box) { return 
 void VKMGenericPreferenceNotificationview::loadCheckBox(const QString& key, tv::Button* box, QWidget* follower) const {
   const QVariant v = storedSetting(key);
   if (!v.isValid() || !box) return;
-  box->setState(v.toInt());
+  box->setState(tv::UserDefaults::boolValue(v) ? 1 : 0);
   if (follower) follower->setEnabled(isOn(box));
 }
 

@@ -3,6 +3,8 @@
 #include "common/modules/VKMLocalization.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 
+#include <QShowEvent>
+
 VKMGenericStatusbarCompactExpandedView::VKMGenericStatusbarCompactExpandedView(QWidget* parent) : tv::View(parent) {}
 
 QString VKMGenericStatusbarCompactExpandedView::VKMLoc(const QString& key) const {
@@ -24,4 +26,7 @@ void VKMGenericStatusbarCompactExpandedView::removeFromSuperview() {
 void VKMGenericStatusbarCompactExpandedView::showEvent(QShowEvent* event) {
   tv::View::showEvent(event);
   Q_EMIT didShow();
+  // Only the window system's own show events reach a panel spontaneously:
+  // those of a window given back after being minimised.
+  if (event->spontaneous()) windowDidComeBack();
 }

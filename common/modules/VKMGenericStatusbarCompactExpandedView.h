@@ -34,6 +34,9 @@ class VKMGenericStatusbarCompactExpandedView : public tv::View {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Its window comes back from being minimised: the view wrote nothing while
+  // it was, and nothing asks for a refresh, so it draws the data it has now.
+  virtual void windowDidComeBack() { updateView(); }
 
  private:
   QPointer<QObject> delegate_;

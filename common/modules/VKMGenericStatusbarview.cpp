@@ -50,16 +50,16 @@ double VKMGenericStatusbarview::statusTextAlpha(const VKMColor* colors) {
   return isStatusHighlighted(colors) ? 0.95 : 1.0;
 }
 
+QColor VKMGenericStatusbarview::statusTextColor(const VKMColor* colors) {
+  QColor color = colors ? colors->statusLabelColor() : QColor();
+  if (color.isValid()) color.setAlphaF(static_cast<float>(color.alphaF() * statusTextAlpha(colors)));
+  return color;
+}
+
 QColor VKMGenericStatusbarview::applyStatusLabelColor(const VKMColor* colors, VKMMenuBarText* text, tv::View* name) {
-  const QColor label = colors ? colors->statusLabelColor() : QColor();
-  const double alpha = statusTextAlpha(colors);
-  if (text) {
-    QColor color = label;
-    if (color.isValid()) color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
-    text->setTextColor(color);
-  }
-  if (name) name->setAlphaValue(alpha);
-  return label;
+  if (text) text->setTextColor(statusTextColor(colors));
+  if (name) name->setAlphaValue(statusTextAlpha(colors));
+  return colors ? colors->statusLabelColor() : QColor();
 }
 
 void VKMGenericStatusbarview::showSubItems(qint64 mask, std::initializer_list<SubItem> items) {

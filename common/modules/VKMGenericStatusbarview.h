@@ -63,6 +63,9 @@ class VKMGenericStatusbarview : public tv::View {
   // 0.95 alpha, else opaque.
   static bool isStatusHighlighted(const VKMColor* colors);
   static double statusTextAlpha(const VKMColor* colors);
+  // The colour every text of the row is drawn in: the label colour at the
+  // text alpha (invalid without colours).
+  static QColor statusTextColor(const VKMColor* colors);
 
  protected:
   // The colours every module's menu-bar view takes from its colour object:

@@ -1,5 +1,6 @@
 #include "common/modules/VKMGenericViewController.h"
 
+#include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMGenericOverviewView.h"
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericPreferencesModuleview.h"
@@ -8,11 +9,11 @@
 #include "common/modules/VKMLocalization.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/YRIsTodayExtenstion.h"
-#include "common/kit/VKMControlTags.h"
 #include "platform/bundle/Binding.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 
 TV_REGISTER_CLASS(VKMGenericViewController)
 
@@ -141,6 +142,13 @@ bool VKMGenericViewController::storedIntegerSetting(const QString& key, qint64* 
   const qint64 v = value.toLongLong(&ok);
   if (!ok) return false;
   *out = v;
+  return true;
+}
+
+bool VKMGenericViewController::storedBoolSetting(const QString& key, bool* out) const {
+  const QVariant value = storedSetting(key);
+  if (!value.isValid()) return false;
+  *out = tv::UserDefaults::boolValue(value);
   return true;
 }
 

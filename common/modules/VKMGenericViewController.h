@@ -94,6 +94,9 @@ class VKMGenericViewController : public tv::ViewController {
   QVariant storedSetting(const QString& key) const;
   // A stored integer setting; false (out untouched) when nothing usable is stored.
   bool storedIntegerSetting(const QString& key, qint64* out) const;
+  // A stored boolean setting, read by the settings' rule
+  // (tv::UserDefaults::boolValue); false (out untouched) when nothing is stored.
+  bool storedBoolSetting(const QString& key, bool* out) const;
   // Stores a setting of the module; a nil value stores nothing.
   void storeSetting(const QVariant& value, const QString& key) const;
   // Runs `fn` in a main-queue block reached from a global-queue block, as the

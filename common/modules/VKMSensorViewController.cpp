@@ -51,8 +51,8 @@ void VKMSensorViewController::loadPreferences() {
   // The sub-items are applied once the graph is.
   qint64 mask = keys_.defaultSubItems;
   storedIntegerSetting(keys_.prefSubItems, &mask);
-  qint64 graph = 0;
-  storedIntegerSetting(keys_.prefShowGraph, &graph);
+  bool graph = false;
+  storedBoolSetting(keys_.prefShowGraph, &graph);
   if (btnShowGraph) btnShowGraph->setState(graph ? 1 : 0);
   preferenceChanged(btnShowGraph);
   if (showGauge) showGauge->setState((mask & kSubItemGauge) ? 1 : 0);

@@ -57,7 +57,7 @@ void YRTodayStandAloneViewController::viewDidLoad() {
   if (!isNotifierReady_)
     YRGroupNotificationCenter::defaultCenter()->addObserver(this, "settingsDidChange:", vkm::kWidgetSettingsDidChange);
   isNotifierReady_ = true;
-  isTodayExpanded_ = VKMUserDefaults::getValueFromThePrefDico(preferenceKey()).toLongLong() != 0;
+  isTodayExpanded_ = tv::UserDefaults::boolValue(VKMUserDefaults::getValueFromThePrefDico(preferenceKey()));
   updateExpandedStatus();
 }
 

@@ -82,7 +82,7 @@ float VKMBatteryIcon::horizontalLength(qint64 c) {
     k = 14;
   else if (c <= 94)
     k = 15;
-  return std::ceil(2.0f * (1.18f * static_cast<float>(k)));
+  return std::ceil(2.0f * (kBsCoeff * static_cast<float>(k)));
 }
 
 float VKMBatteryIcon::verticalLength(qint64 c) {

@@ -41,6 +41,8 @@ class VKMBatteryIcon : public QObject {
   Answer imageVertical();
   float lengthForCurrentCapacity() const;
   float lengthForVerticalCurrentCapacity() const;
+  // The factor of the horizontal charge-bar length.
+  static constexpr float kBsCoeff = 1.18f;
   // The charge-bar lengths for a charge in percent, in units of the doubled bitmap.
   static float horizontalLength(qint64 charge);
   static float verticalLength(qint64 charge);
@@ -65,7 +67,6 @@ class VKMBatteryIcon : public QObject {
   Answer image_;
   qint64 iconStatus_ = Stale;
   float previousLength_ = 0;
-  float bsCoeff_ = 1.18f;
   QRectF oldGlyphRect_;
 };
 

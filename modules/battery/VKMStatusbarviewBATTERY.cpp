@@ -185,15 +185,11 @@ void VKMStatusbarviewBATTERY::resizeView() {
   if (frame.width() != width) tv::View::setFrameSizeOf(this, QSizeF(width, frame.height()));
 }
 
-void VKMStatusbarviewBATTERY::applyTextAlpha(double alpha) {
-  const QColor label = colorObject ? colorObject->statusLabelColor() : QColor(Qt::black);
-  for (VKMTextFieldBATTERY* field : {percentageTextField.data(), percentageTextFieldSecond.data(),
-                                     timeRemainingTextFieldSecond.data()}) {
-    if (!field) continue;
-    QColor c = label;
-    c.setAlphaF(static_cast<float>(c.alphaF() * alpha));
-    if (field->textColor() != c) field->setTextColor(c);
-  }
+void VKMStatusbarviewBATTERY::applyTextColor() {
+  const QColor color = statusTextColor(colorObject);
+  for (VKMTextFieldBATTERY* field :
+       {percentageTextField.data(), percentageTextFieldSecond.data(), timeRemainingTextFieldSecond.data()})
+    if (field && field->textColor() != color) field->setTextColor(color);
 }
 
 void VKMStatusbarviewBATTERY::updateBatteryIcon() {
@@ -212,7 +208,7 @@ void VKMStatusbarviewBATTERY::updateBatteryIcon() {
   } else {
     batteryIcon->setAlphaValue(batteryIconColor_ == QColor(Qt::black) ? 0.7 : 1.0);
   }
-  applyTextAlpha(statusTextAlpha(colorObject));
+  applyTextColor();
   if (isIconShown_) {
     if (changed || batteryIcon->image().isNull()) batteryIcon->setImage(shown);
   } else if (!batteryIcon->image().isNull()) {

@@ -63,7 +63,7 @@ class VKMStatusbarviewBATTERY : public VKMGenericStatusbarview {
  private:
   void setText(VKMTextFieldBATTERY* field, const QString& text);
   double fittingWidth(const VKMTextFieldBATTERY* field) const;
-  void applyTextAlpha(double alpha);
+  void applyTextColor();
 
   std::unique_ptr<VKMBatteryIcon> batteryIconObject_;
   qint64 iconstatus_ = 0;

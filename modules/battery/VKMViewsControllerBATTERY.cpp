@@ -113,12 +113,12 @@ void VKMViewsControllerBATTERY::loadPreferences() {
     selectedMattrixButtonState(temperatureButton);
   }
 
-  if (!storedIntegerSetting(bat::kPrefShowIcon, &stored)) stored = 1;
-  if (showIconButton) showIconButton->setState(static_cast<int>(stored));
+  bool on = true;
+  storedBoolSetting(bat::kPrefShowIcon, &on);
+  if (showIconButton) showIconButton->setState(on ? 1 : 0);
   selectedMattrixButtonState(showIconButton);
 
-  if (storedIntegerSetting(bat::kPrefShowGraph, &stored) && buttonShowGraph)
-    buttonShowGraph->setState(static_cast<int>(stored));
+  if (storedBoolSetting(bat::kPrefShowGraph, &on) && buttonShowGraph) buttonShowGraph->setState(on ? 1 : 0);
   selectedMattrixButtonState(buttonShowGraph);
 
   if (storedIntegerSetting(bat::kPrefIconType, &stored)) vkm::selectItemWithTag(popupIconType, stored);

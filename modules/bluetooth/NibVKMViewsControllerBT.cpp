@@ -85,6 +85,9 @@ VKMPreferencesModuleviewBT* settingsPane(tv::NibLoading& nib, Owner* owner) {
   auto* lessValue = pane::taggedPopUp<VKMPopUpButtonBT>(nib, view, QRectF(324, h - 312, 90, 24), percentItems());
   auto* more = pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Above"), QRectF(230, h - 334, 90, 18), 0);
   auto* moreValue = pane::taggedPopUp<VKMPopUpButtonBT>(nib, view, QRectF(324, h - 338, 90, 24), percentItems());
+  // A level's pop-up is enabled only while its box is on.
+  lessValue->setEnabled(false);
+  moreValue->setEnabled(false);
   auto* shortcut =
       pane::checkBox<VKMButtonBT>(nib, view, QStringLiteral("Run shortcut"), QRectF(230, h - 360, 110, 18), 0);
   auto* shortcutName = nib.make<VKMTextFieldBT>(view);

@@ -55,7 +55,7 @@ QStringList VKMBlueToothDeviceContainerView::modelDataKeysToDisplay() const {
   QStringList keys;
   const QVariantMap devices = modelData_.value(bt::kDevices).toMap();
   for (auto it = devices.cbegin(); it != devices.cend(); ++it)
-    if (it->toMap().value(bt::kShowIcon).toBool()) keys << it.key();
+    if (tv::UserDefaults::boolValue(it->toMap().value(bt::kShowIcon))) keys << it.key();
   return keys;
 }
 
@@ -75,7 +75,7 @@ void VKMBlueToothDeviceContainerView::updateCombinedView() {
     item->batteryLevel = r.value(bt::kRecBatteryLevel).toFloat();
     item->setIsConnected(r.value(bt::kRecIsConnected).toBool());
     item->deviceAddress = r.value(bt::kRecAddress).toString();
-    item->isShowBatteryLevel = r.value(bt::kShowBatteryLevel).toBool();
+    item->isShowBatteryLevel = tv::UserDefaults::boolValue(r.value(bt::kShowBatteryLevel));
     item->batteryLevelType = r.value(bt::kBatteryLevelType).toLongLong();
     // Read as integers: fractions are cut off.
     item->batteryLevelCase = float(r.value(bt::kRecBatteryLevelCase).toLongLong());

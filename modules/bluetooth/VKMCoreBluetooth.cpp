@@ -346,10 +346,12 @@ void VKMCoreBluetooth::finish(const QString& identifier, bool ignore) {
   if (p.connectedByUs) release(p.address);
 }
 
-// Drops a connection we made (a Connect still on its way drops its own once
-// answered); the pass's hold passes to the drop.
+// Drops a connection we made; the pass's hold passes to the drop. A link
+// whose Connect is still on its way is left to that Connect: a new pass may
+// take it over and read the device, and with none waiting its answer drops
+// the link. Dropping it here would end the link a new pass waits for.
 void VKMCoreBluetooth::release(const QString& address) {
-  LinkDrop::start(client_, address);
+  if (!VKMCoreBluetoothConnect::pending(address)) LinkDrop::start(client_, address);
   unhold(address);
 }
 

@@ -7,7 +7,8 @@
 // widget a pass reads that file instead. Passes run on the main thread, where
 // the reader is also released. A link the reader made ends with its pass or
 // with the reader, even one whose Connect is still on its way: that link is
-// dropped as soon as it exists.
+// dropped once the Connect answers, unless a new pass has taken the Connect
+// over to read the device.
 #include "platform/core/Clock.h"
 
 #include <QHash>

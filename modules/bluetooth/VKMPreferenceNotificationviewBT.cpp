@@ -4,6 +4,7 @@
 #include "modules/bluetooth/VKMBTKeys.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QEvent>
 
@@ -68,8 +69,8 @@ void VKMPreferenceNotificationviewBT::updateNotificationStatusForKey(const QStri
   if (now != before && s.isCheckedAtLeastOnce) {
     QString text;
     if (before != 0) {
-      if (settings.value(bt::kNotifyDisconnect).toLongLong() != 0) text = message("%@ disconnected", {});
-    } else if (settings.value(bt::kNotifyConnect).toLongLong() != 0) {
+      if (tv::UserDefaults::boolValue(settings.value(bt::kNotifyDisconnect))) text = message("%@ disconnected", {});
+    } else if (tv::UserDefaults::boolValue(settings.value(bt::kNotifyConnect))) {
       text = message("%@ connected", {});
     }
     if (!text.isEmpty()) {
@@ -92,7 +93,7 @@ void VKMPreferenceNotificationviewBT::updateNotificationStatusForKey(const QStri
 
   if (s.isCharging == 1) {
     s.hasBeenAlertedUnCharging = 0;
-    if (settings.value(bt::kNotifyMoreThan).toLongLong() != 0 &&
+    if (tv::UserDefaults::boolValue(settings.value(bt::kNotifyMoreThan)) &&
         level > settings.value(bt::kNotifyMoreThanValue).toFloat() && s.isCheckedAtLeastOnce &&
         s.hasBeenAlertedCharging == 0) {
       showNotification(message("%@ battery reached %.0f%%", {double(level)}));
@@ -101,7 +102,7 @@ void VKMPreferenceNotificationviewBT::updateNotificationStatusForKey(const QStri
     }
   } else if (s.isUnCharging == 1) {
     s.hasBeenAlertedCharging = 0;
-    if (settings.value(bt::kNotifyLessThan).toLongLong() != 0 &&
+    if (tv::UserDefaults::boolValue(settings.value(bt::kNotifyLessThan)) &&
         settings.value(bt::kNotifyLessThanValue).toFloat() > level && s.isCheckedAtLeastOnce &&
         s.hasBeenAlertedUnCharging == 0) {
       showNotification(message("%@ dropped below %.0f%%", {double(level)}));

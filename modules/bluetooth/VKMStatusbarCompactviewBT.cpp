@@ -27,8 +27,7 @@ void VKMStatusbarCompactviewBT::fitHeight() {
 }
 
 void VKMStatusbarCompactviewBT::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (hasbeenAlreadyUpdatedOnce && !(window && window->isVisible())) return;
+  if (hasbeenAlreadyUpdatedOnce && !tv::View::isWindowOnScreen(this)) return;
   hasbeenAlreadyUpdatedOnce = true;
   if (!btCombinedView) return;
   btCombinedView->setModelData(modelData());

@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QIcon>
 #include <QListWidget>
@@ -120,7 +121,8 @@ void VKMViewsControllerBT::loadPreferences() {
 
   VKMPreferencesForModules* store = vkmPreferencesDefault();
   const QVariant disable = store ? store->objectForKey(bt::kDisableConnection, bundleIdentifier()) : QVariant();
-  setState(disableConnectionDisconnection, disable.toBool() ? 1 : 0);
+  const bool disabled = tv::UserDefaults::boolValue(disable);
+  setState(disableConnectionDisconnection, disabled ? 1 : 0);
   devicesModuleSettings_ =
       store ? store->objectForKey(bt::kDevicesModuleSettings, bundleIdentifier()).toMap() : QVariantMap();
   devicesNotificationSettings_ =
@@ -128,7 +130,7 @@ void VKMViewsControllerBT::loadPreferences() {
 
   post(bt::kModulesDeviceIconDidChanged, devicesModuleSettings_);
   post(bt::kNotificationPreferencesDidChanged, devicesNotificationSettings_);
-  post(bt::kDisableMenuBarConnection, disable.isValid() ? QVariant(qint64(disable.toBool() ? 1 : 0)) : QVariant());
+  post(bt::kDisableMenuBarConnection, disable.isValid() ? QVariant(qint64(disabled ? 1 : 0)) : QVariant());
 }
 
 void VKMViewsControllerBT::updateViews() {
@@ -266,8 +268,8 @@ void VKMViewsControllerBT::moduleSelectionDidChange() {
   setEnabled(deviceBatteryLevelType, false);
   const QVariantMap entry = devicesModuleSettings_.value(selectedModuleAddress_).toMap();
   const QVariantMap record = modelData().value(bt::kDevices).toMap().value(selectedModuleAddress_).toMap();
-  setState(deviceShowIcon, entry.value(bt::kShowIcon).toInt());
-  setState(deviceShowBatteryLevel, entry.value(bt::kShowBatteryLevel).toInt());
+  setState(deviceShowIcon, tv::UserDefaults::boolValue(entry.value(bt::kShowIcon)) ? 1 : 0);
+  setState(deviceShowBatteryLevel, tv::UserDefaults::boolValue(entry.value(bt::kShowBatteryLevel)) ? 1 : 0);
   setState(deviceShowInWindow, entry.value(bt::kHideInWindow).toInt());
   if (entry.contains(bt::kIconType)) vkm::selectItemWithTag(deviceIconType, entry.value(bt::kIconType).toLongLong());
   else if (record.contains(bt::kRecIconIdentifier))
@@ -280,13 +282,14 @@ void VKMViewsControllerBT::notificationSelectionDidChange() {
   selectedNotificationAddress_ = selectedAddress(preferencesNotificationTableView);
   if (selectedNotificationAddress_.isEmpty()) return;
   const QVariantMap entry = devicesNotificationSettings_.value(selectedNotificationAddress_).toMap();
-  setState(notifyConnect, entry.value(bt::kNotifyConnect).toInt());
-  setState(notifyDisconnect, entry.value(bt::kNotifyDisconnect).toInt());
-  setState(notifyLessthan, entry.value(bt::kNotifyLessThan).toInt());
-  setState(notifyMorethan, entry.value(bt::kNotifyMoreThan).toInt());
+  const auto box = [&entry](const QString& key) { return tv::UserDefaults::boolValue(entry.value(key)) ? 1 : 0; };
+  setState(notifyConnect, box(bt::kNotifyConnect));
+  setState(notifyDisconnect, box(bt::kNotifyDisconnect));
+  setState(notifyLessthan, box(bt::kNotifyLessThan));
+  setState(notifyMorethan, box(bt::kNotifyMoreThan));
   vkm::selectItemWithTag(popupLessthan, entry.value(bt::kNotifyLessThanValue).toLongLong());
   vkm::selectItemWithTag(popupMorethan, entry.value(bt::kNotifyMoreThanValue).toLongLong());
-  setState(btnShotcutActive, entry.value(bt::kNotifyWithShortcut).toInt());
+  setState(btnShotcutActive, box(bt::kNotifyWithShortcut));
   if (txtFieldShortcut) txtFieldShortcut->setStringValue(entry.value(bt::kNotifyShortcutName).toString());
   applyNotificationEnabling();
 }

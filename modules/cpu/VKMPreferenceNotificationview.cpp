@@ -8,6 +8,7 @@
 #include "modules/cpu/VKMTextFieldCPU.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/gui/View.h"
 
 #include <QFileInfo>
@@ -77,8 +78,8 @@ void VKMPreferenceNotificationview::loadPreferences() {
 
   const QVariant notify = value(kIsNotifyMoreThan);
   if (notify.isValid() && btnNotifyMoreThan) {
-    btnNotifyMoreThan->setState(notify.toInt());
-    enablePopups(notify.toInt() != 0);
+    btnNotifyMoreThan->setState(tv::UserDefaults::boolValue(notify) ? 1 : 0);
+    enablePopups(tv::UserDefaults::boolValue(notify));
   }
   const QVariant threshold = value(kNotifyMoreThanValue);
   vkm::selectItemWithTag(popNotifyMoreThanValue, threshold.isValid() ? threshold.toLongLong() : 30);
@@ -86,7 +87,8 @@ void VKMPreferenceNotificationview::loadPreferences() {
   const QVariant duration = value(kNotifyTimeValueMoreThan);
   vkm::selectItemWithTag(popTimeWhereValueMoreThan, duration.isValid() ? duration.toLongLong() : 10);
   const QVariant gfx = value(kGfxGPUCardSwitch);
-  if (gfx.isValid() && btnNotifygfxGPUCardSwitch) btnNotifygfxGPUCardSwitch->setState(gfx.toInt());
+  if (gfx.isValid() && btnNotifygfxGPUCardSwitch)
+    btnNotifygfxGPUCardSwitch->setState(tv::UserDefaults::boolValue(gfx) ? 1 : 0);
   loadShortcutRow();
 }
 

@@ -14,8 +14,7 @@ void VKMStatusbarMiniTop5View::buildContent(VKMColor* colors) {
 }
 
 void VKMStatusbarMiniTop5View::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (window && window->isVisible()) updateFields();
+  if (tv::View::isWindowOnScreen(this)) updateFields();
 }
 
 void VKMStatusbarMiniTop5View::updateFields() {

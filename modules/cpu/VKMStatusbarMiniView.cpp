@@ -40,8 +40,7 @@ QString VKMStatusbarMiniView::componentToTimeString(const QVariant& c) const {
 }
 
 void VKMStatusbarMiniView::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (window && window->isVisible()) updateFields();
+  if (tv::View::isWindowOnScreen(this)) updateFields();
 }
 
 void VKMStatusbarMiniView::updateFields() {

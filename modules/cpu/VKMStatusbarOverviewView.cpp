@@ -36,8 +36,7 @@ void VKMStatusbarOverviewView::setCpuCoresInformation(const QVariantMap& info) {
 QString VKMStatusbarOverviewView::floatToPercentageString(float f) const { return cpu::percentText(f, 0); }
 
 void VKMStatusbarOverviewView::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (!window || !window->isVisible()) return;
+  if (!tv::View::isWindowOnScreen(this)) return;
   QPointer<VKMStatusbarOverviewView> self(this);
   tv::dispatch::mainAsync([self] {
     if (!self) return;

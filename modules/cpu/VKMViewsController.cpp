@@ -11,6 +11,7 @@
 #include "modules/cpu/VKMStatusbarview.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/UserDefaults.h"
 
 TV_REGISTER_CLASS(VKMViewsController)
 
@@ -126,7 +127,7 @@ void VKMViewsController::loadPreferences() {
   if (showModuleName) showModuleName->setState((mask & cpu::kSubItemName) ? 1 : 0);
   selectSubItemsDisplayed();
 
-  if (btnShowGraph) btnShowGraph->setState(value(kShowGraph).toInt());
+  if (btnShowGraph) btnShowGraph->setState(tv::UserDefaults::boolValue(value(kShowGraph)) ? 1 : 0);
   selectedMattrixButtonState(btnShowGraph);
 
   const QVariant gauge = value(kGaugeType);
@@ -141,7 +142,7 @@ void VKMViewsController::loadPreferences() {
   selectedMattrixButtonState(popupCPUCoresDisplayed);
 
   if (gfxGPUCardInUse_) {
-    if (gpugfxBtn) gpugfxBtn->setState(value(kGfxGPU).toInt());
+    if (gpugfxBtn) gpugfxBtn->setState(tv::UserDefaults::boolValue(value(kGfxGPU)) ? 1 : 0);
     selectedMattrixButtonState(gpugfxBtn);
   }
 }

@@ -3,6 +3,7 @@
 #include "modules/disk/VKMDISKKeys.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Perform.h"
+#include "platform/gui/View.h"
 
 TV_REGISTER_CLASS(VKMDiscActivityObject)
 
@@ -55,8 +56,7 @@ void VKMDiscActivityObject::updateDiskActivityDisplay() {
     activityView->setDownloadColorPower((bits & 2) ? 1.0f : 0.0f);
   }
   for (QWidget* panel : {diskCombinedView.data(), diskCombinedViewExpanded.data()}) {
-    QWidget* window = panel ? panel->window() : nullptr;
-    if (!window || !window->isVisible()) continue;
+    if (!panel || !tv::View::isWindowOnScreen(panel)) continue;
     // Without a monitor the panels are given nothing.
     tv::perform(panel, "updateIndicatorStatus:",
                 {diskIOMonitor_ ? QVariant(diskIOMonitor_->activityDisks()) : QVariant()});

@@ -212,8 +212,7 @@ void VKMDisksCombinedView::updateIndicatorStatus(const QVariant& value) {
 }
 
 void VKMDisksCombinedView::updateViewGraph() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (window && window->isVisible() && !isClearingGraphArray_ && isDISKGraphShown_ && netGraph_)
+  if (tv::View::isWindowOnScreen(this) && !isClearingGraphArray_ && isDISKGraphShown_ && netGraph_)
     netGraph_->setNeedsDisplay(true);
 }
 

@@ -28,8 +28,7 @@ void VKMStatusbarCompactviewDISK::fitHeight() {
 }
 
 void VKMStatusbarCompactviewDISK::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (hasbeenAlreadyUpdatedOnce && !(window && window->isVisible())) return;
+  if (hasbeenAlreadyUpdatedOnce && !tv::View::isWindowOnScreen(this)) return;
   hasbeenAlreadyUpdatedOnce = true;
   if (!diskCombinedView) return;
   diskCombinedView->setModelData(modelData());

@@ -162,8 +162,8 @@ void VKMViewsControllerDISK::loadPreferences() {
   selectSubItemsDisplayed();
 
   // 5. One-click eject.
-  if (storedIntegerSetting(disk::kPrefEjectOneClick, &v) && btnEjectAllInOneShot)
-    btnEjectAllInOneShot->setState(v != 0 ? 1 : 0);
+  if (bool on = false; storedBoolSetting(disk::kPrefEjectOneClick, &on) && btnEjectAllInOneShot)
+    btnEjectAllInOneShot->setState(on ? 1 : 0);
   preferenceChanged(btnEjectAllInOneShot);
 
   // 6. The volume of the menu bar.
@@ -204,7 +204,7 @@ void VKMViewsControllerDISK::loadPreferences() {
   // 12 to 14. Colouring, graph, graph type.
   if (storedIntegerSetting(disk::kPrefIndColoringStyle, &v)) vkm::selectCellWithTag(matrixButtonColoring, v);
   preferenceChanged(matrixButtonColoring);
-  if (storedIntegerSetting(disk::kPrefShowGraph, &v) && btnShowGraph) btnShowGraph->setState(v != 0 ? 1 : 0);
+  if (bool on = false; storedBoolSetting(disk::kPrefShowGraph, &on) && btnShowGraph) btnShowGraph->setState(on ? 1 : 0);
   preferenceChanged(btnShowGraph);
   if (storedIntegerSetting(disk::kPrefGraphStyle, &v)) vkm::selectItemWithTag(popupGraphType, v);
   preferenceChanged(popupGraphType);

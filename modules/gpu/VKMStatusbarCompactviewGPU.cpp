@@ -15,8 +15,7 @@ void VKMStatusbarCompactviewGPU::updateView() {
   VKMStatusbarPanelGPU::updateView();
   // A prompt made before the helper started says what the helper needs now,
   // not what it needed then.
-  const QWidget* window = tv::View::windowOf(this);
-  if (helperMissingView_ && window && window->isVisible()) helperMissingView_->followHelper();
+  if (helperMissingView_ && tv::View::isWindowOnScreen(this)) helperMissingView_->followHelper();
 }
 
 void VKMStatusbarCompactviewGPU::updateHelperMissingView(bool tableIsEmpty) {

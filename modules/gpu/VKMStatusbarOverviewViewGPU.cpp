@@ -52,8 +52,7 @@ QString VKMStatusbarOverviewViewGPU::floatToPercentageString(float fraction) con
 }
 
 void VKMStatusbarOverviewViewGPU::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (!window || !window->isVisible()) return;
+  if (!tv::View::isWindowOnScreen(this)) return;
   updateFields();
   setNeedsDisplay(true);
 }

@@ -84,8 +84,7 @@ void VKMStatusbarPanelGPU::showGraphDidChanged(const tv::Notification& n) {
 void VKMStatusbarPanelGPU::updateView() {
   const qsizetype gpus = modelData().value(gpu::kGpus).toMap().size();
   if (viewsDico_.isEmpty() && colorObject) updateSubviewsCreation();
-  const QWidget* window = tv::View::windowOf(this);
-  if (!window || !window->isVisible()) return;
+  if (!tv::View::isWindowOnScreen(this)) return;
   if (viewsDico_.size() != gpus && colorObject) updateSubviewsCreation();
   if (!showsHelperMissingView()) {
     const bool helperReady = VKMHelperObject::isHelperDownloaded() && VKMHelperObject::isHelperUpToDate();

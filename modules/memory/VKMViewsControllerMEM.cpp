@@ -7,6 +7,7 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Perform.h"
+#include "platform/core/UserDefaults.h"
 
 TV_REGISTER_CLASS(VKMViewsControllerMEM)
 
@@ -118,7 +119,7 @@ void VKMViewsControllerMEM::loadPreferences() {
   selectSubItemsDisplayed();
 
   const QVariant graph = stored(mem::kPrefShowGraph);
-  if (graph.isValid() && buttonShowGraph) buttonShowGraph->setState(graph.toInt());
+  if (graph.isValid() && buttonShowGraph) buttonShowGraph->setState(tv::UserDefaults::boolValue(graph) ? 1 : 0);
   preferenceChanged(buttonShowGraph);
 
   const QVariant gauge = stored(mem::kPrefGaugeType);

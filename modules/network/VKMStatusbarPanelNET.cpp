@@ -139,8 +139,7 @@ void VKMStatusbarPanelNET::menuBarUnitTrafficDidChange(const tv::Notification& n
 }
 
 void VKMStatusbarPanelNET::updateView() {
-  const QWidget* window = tv::View::windowOf(this);
-  if (!window || !window->isVisible()) return;
+  if (!tv::View::isWindowOnScreen(this)) return;
   updateFields();
   if (isNETGraphShown_ && netGraph) netGraph->setNeedsDisplay(true);
 }

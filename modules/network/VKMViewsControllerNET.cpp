@@ -120,8 +120,8 @@ void VKMViewsControllerNET::loadPreferences() {
   vkm::selectItemWithTag(popUpStyle, v);
   selectedMattrixButtonState(popUpStyle);
 
-  if (storedIntegerSetting(net::kPrefNotShowLowTraffic, &v) && btnNotShowLowTraffic)
-    btnNotShowLowTraffic->setState(v != 0 ? 1 : 0);
+  if (bool on = false; storedBoolSetting(net::kPrefNotShowLowTraffic, &on) && btnNotShowLowTraffic)
+    btnNotShowLowTraffic->setState(on ? 1 : 0);
   btnNotShowLowTrafficState_.store(btnNotShowLowTraffic && btnNotShowLowTraffic->state() != 0);
   preferenceChanged(btnNotShowLowTraffic);
 
@@ -151,9 +151,9 @@ void VKMViewsControllerNET::loadPreferences() {
   if (showModuleName) showModuleName->setState((v & net::kSubItemName) ? 1 : 0);
   selectSubItemsDisplayed();
 
-  v = 0;
-  storedIntegerSetting(net::kPrefShowGraph, &v);
-  if (btnShowGraph) btnShowGraph->setState(v != 0 ? 1 : 0);
+  bool graph = false;
+  storedBoolSetting(net::kPrefShowGraph, &graph);
+  if (btnShowGraph) btnShowGraph->setState(graph ? 1 : 0);
   selectedMattrixButtonState(btnShowGraph);
 
   v = 0;

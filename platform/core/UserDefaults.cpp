@@ -467,6 +467,27 @@ QVariant UserDefaults::object(const QString& key) const {
   return store_->values.value(key);
 }
 
+bool UserDefaults::boolValue(const QVariant& value) {
+  switch (plist::kindOf(value)) {
+    case plist::Kind::Bool:
+      return value.toBool();
+    case plist::Kind::Number:
+      return value.toDouble() != 0.0;
+    case plist::Kind::String: {
+      const QString s = value.toString().trimmed();
+      qsizetype i = 0;
+      if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) ++i;
+      while (i < s.size() && s[i] == QLatin1Char('0')) ++i;
+      if (i >= s.size()) return false;
+      const QChar c = s[i];
+      return c == QLatin1Char('Y') || c == QLatin1Char('y') || c == QLatin1Char('T') || c == QLatin1Char('t') ||
+             (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+    }
+    default:
+      return false;
+  }
+}
+
 QVariantMap UserDefaults::dictionaryRepresentation() const {
   QMutexLocker lock(&store_->mutex);
   store_->refresh();

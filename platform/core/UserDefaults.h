@@ -24,6 +24,13 @@ class UserDefaults {
   explicit UserDefaults(const QString& filePath);
 
   QVariant object(const QString& key) const;  // invalid when absent
+  // A stored value read as a boolean, the one rule for every boolean setting:
+  // a bool as it is; a number on unless zero; a text by its first
+  // significant character, after spaces, a sign and leading zeros ("Y", "y",
+  // "T", "t" or a digit 1 to 9 is on: "YES", "true" and "1" on; "NO",
+  // "false", "0" and "maybe" off); anything else, or nothing, off.
+  static bool boolValue(const QVariant& value);
+  bool boolForKey(const QString& key) const { return boolValue(object(key)); }
   QVariantMap dictionaryRepresentation() const;
   bool setObject(const QString& key, const QVariant& value);
   bool removeObject(const QString& key);

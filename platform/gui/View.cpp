@@ -156,6 +156,11 @@ QWidget* View::windowOf(const QWidget* widget) {
   return top;
 }
 
+bool View::isWindowOnScreen(const QWidget* widget) {
+  const QWidget* window = windowOf(widget);
+  return window && window->isVisible() && !window->isMinimized();
+}
+
 QPointF View::convertPointOf(const QWidget* from, const QPointF& p, const QWidget* to) {
   if (!from) return p;
   if (!to) to = from->window();

@@ -49,6 +49,9 @@ class View : public QWidget {
   // parentless widget that was never made a window.
   static QWidget* windowOf(const QWidget* widget);
   QWidget* hostWindow() const { return windowOf(this); }
+  // Whether the widget's window is on screen: shown and not minimised. Qt
+  // counts a minimised window as visible, though nothing of it can be seen.
+  static bool isWindowOnScreen(const QWidget* widget);
 
   // A point of this view's y-up coordinates in `to`'s y-up coordinates (its
   // window's when `to` is null).

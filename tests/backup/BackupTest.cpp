@@ -16,6 +16,7 @@
 #include "tests/backup/BackupFixture.h"
 #include "tests/support/BinaryPlist.h"
 #include "tests/support/FailingCalls.h"
+#include "tests/support/StoredBooleans.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,17 @@ TEST_F(Backup, RestoreReplacesTheListedKeysSetsTheLoginItemAndRelaunches) {
     d.insert(login);
     pane.restoreContinueWithFile(backupFile(d));
     EXPECT_FALSE(VKMOpenAtLogin().isAppPresentInLoginItems()) << login.size();
+  }
+}
+
+// A backup's "openAtLogin" reads as every boolean setting does: a backup
+// edited by hand to "YES" turns the login item on.
+TEST_F(Backup, TheRestoredLoginItemReadsByTheSettingsRule) {
+  BVPrefBackupRestore pane;
+  for (const tvtest::StoredBoolean& form : tvtest::storedBooleans()) {
+    ASSERT_TRUE(VKMOpenAtLogin().openAtLogin(!form.on));
+    pane.restorePreferencesWithDictionary({{"openAtLogin", form.stored}, {"vkmSlideInterval", qint64(3)}});
+    EXPECT_EQ(VKMOpenAtLogin().isAppPresentInLoginItems(), form.on) << form.what;
   }
 }
 

@@ -170,7 +170,9 @@ TEST_F(BatteryAlerts, TheShortcutOnlyWithItsBoxAndAName) {
     EXPECT_EQ(check(external, external, 50).size(), 1);
     // A name with quotes and ";" is one argument: the script saw it whole.
     const auto ran = [&] { return tvtest::readFile(marker).count("On \"battery\"; low"); };
-    if (c.runs > 0) EXPECT_TRUE(tvtest::waitFor([&] { return ran() == c.runs; }));
+    if (c.runs > 0) {
+      EXPECT_TRUE(tvtest::waitFor([&] { return ran() == c.runs; }));
+    }
     tvtest::spin(300);
     EXPECT_EQ(ran(), c.runs) << c.box << c.name;
   }

@@ -6,6 +6,7 @@
 #include "modules/battery/VKMStatusbarviewBATTERY.h"
 #include "modules/battery/VKMViewsControllerBATTERY.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/gui/Color.h"
 #include "platform/gui/View.h"
 #include "tests/battery/BatterySupport.h"
 
@@ -94,6 +95,13 @@ TEST_F(MenuBar, GlyphAndDisplays) {
 }
 
 TEST_F(MenuBar, AHighlightToggleResetsTheGlyph) {
+  // The label colour the application resolves, so the texts' dimming is seen.
+  struct AppColours {
+    AppColours() {
+      tv::NamedColors::setMainResourcesResolver([] { return QStringLiteral(TV_APP_RESOURCES); });
+    }
+    ~AppColours() { tv::NamedColors::setMainResourcesResolver({}); }
+  } colours;
   publish({{bat::kCurrentCapacity2, 85}, {bat::kExternalConnected, false}});
   announce(bat::kShowIconChanged, 1);
   const qint64 normal = view->batteryIcon->image().bitmap(2).cacheKey();
@@ -103,10 +111,14 @@ TEST_F(MenuBar, AHighlightToggleResetsTheGlyph) {
   EXPECT_EQ(view->batteryIconObject()->image().dichange, 0);
   EXPECT_NE(view->batteryIcon->image().bitmap(2).cacheKey(), normal);  // tinted anew
   EXPECT_DOUBLE_EQ(view->batteryIcon->alphaValue(), 1.0);
-  EXPECT_NEAR(view->percentageTextField->textColor().alphaF(), 0.95, 0.01);
+  const QColor label = view->colorObject->statusLabelColor();
+  ASSERT_TRUE(label.isValid());
+  EXPECT_NEAR(view->percentageTextField->textColor().alphaF(), label.alphaF() * 0.95, 0.01);
+  EXPECT_EQ(view->percentageTextField->textColor(), VKMGenericStatusbarview::statusTextColor(view->colorObject))
+      << "the texts' colour every menu-bar row uses";
   view->colorObject->setStatusItemBackgroundStyle(0);
   view->updateView();
-  EXPECT_NEAR(view->percentageTextField->textColor().alphaF(), 1.0, 0.01);
+  EXPECT_NEAR(view->percentageTextField->textColor().alphaF(), view->colorObject->statusLabelColor().alphaF(), 0.01);
 }
 
 TEST_F(MenuBar, ATraysSquareShowsTheGlyphTheLabelTheTexts) {

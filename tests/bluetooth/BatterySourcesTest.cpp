@@ -275,15 +275,10 @@ void addPairedBatteryDevice(tvtest::FakeBlueZ& bluez, const QString& address, co
   ASSERT_TRUE(bluez.setDeviceProperties(address, {{"UUIDs", QStringList{tv::BlueZClient::kBatteryServiceUUID}}}));
 }
 
-// A low-energy device of the fake BlueZ whose Connect resolves its services
-// (with `uuids`) and, with `level` >= 0, shows a Battery1; Disconnect drops it.
-// A slow device answers its Connect `connectSeconds` late (the mock does
-// nothing else meanwhile).
-void addLowEnergyDevice(tvtest::FakeBlueZ& bluez, const QString& address, const QString& name, const QString& uuids,
-                        int level, int connectSeconds = 0) {
-  addPairedBatteryDevice(bluez, address, name);
-  QString code = QStringLiteral("import time\ntime.sleep(%1)\n").arg(connectSeconds);
-  code += QStringLiteral(
+// What a low-energy device's link brings, as python for the fake BlueZ: its
+// services resolved (with `uuids`) and, with `level` >= 0, a Battery1.
+QString linkCode(const QString& uuids, int level) {
+  QString code = QStringLiteral(
                      "self.connects = getattr(self, 'connects', 0) + 1\n"
                      "self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(True), "
                      "'ServicesResolved': dbus.Boolean(True), 'UUIDs': dbus.Array([%1], signature='s')})\n")
@@ -294,7 +289,17 @@ void addLowEnergyDevice(tvtest::FakeBlueZ& bluez, const QString& address, const 
                 "    self.AddProperties('org.bluez.Battery1', {'Percentage': dbus.Byte(%1)})\n"
                 "self.UpdateProperties('org.bluez.Battery1', {'Percentage': dbus.Byte(%1)})\n")
                 .arg(level);
-  ASSERT_TRUE(bluez.addDeviceMethod(address, QStringLiteral("Connect"), code));
+  return code;
+}
+
+QString batteryService() { return QStringLiteral("'%1'").arg(tv::BlueZClient::kBatteryServiceUUID); }
+
+// A low-energy device of the fake BlueZ whose Connect brings linkCode(uuids,
+// level); Disconnect drops it.
+void addLowEnergyDevice(tvtest::FakeBlueZ& bluez, const QString& address, const QString& name, const QString& uuids,
+                        int level) {
+  addPairedBatteryDevice(bluez, address, name);
+  ASSERT_TRUE(bluez.addDeviceMethod(address, QStringLiteral("Connect"), linkCode(uuids, level)));
   ASSERT_TRUE(bluez.addDeviceMethod(
       address, QStringLiteral("Disconnect"),
       QStringLiteral("self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(False), "
@@ -330,8 +335,7 @@ TEST_F(BatterySources, APassConnectsReadsAndDisconnectsQuietly) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   ASSERT_TRUE(bluez.addAdapter());
-  const QString quote = QStringLiteral("'%1'").arg(tv::BlueZClient::kBatteryServiceUUID);
-  addLowEnergyDevice(bluez, "11:22:33:44:55:0A", "Tag", quote, 64);
+  addLowEnergyDevice(bluez, "11:22:33:44:55:0A", "Tag", batteryService(), 64);
   addLowEnergyDevice(bluez, "11:22:33:44:55:0B", "Pen", QString(), -1);  // no Battery Service after all
   // Already connected by the user, services resolved, with its level.
   ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:0C", "Ring"));
@@ -395,16 +399,17 @@ TEST_F(BatterySources, APendingConnectEndsWithItsPass) {
     tvtest::FakeBlueZ bluez;
     if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
     ASSERT_TRUE(bluez.addAdapter());
-    addLowEnergyDevice(bluez, "11:22:33:44:55:0F", "Slow", QStringLiteral("'%1'").arg(tv::BlueZClient::kBatteryServiceUUID),
-                       64, 2);
+    const QString device = QStringLiteral("11:22:33:44:55:0F");
+    addPairedBatteryDevice(bluez, device, "Slow");
+    ASSERT_TRUE(bluez.holdConnects(device, false));
     LowEnergyWorld world;
     LinkNotices notices;
     const QStringList& posted = notices.posted;
     QSignalSpy connects(&world.client, &tv::BlueZClient::deviceConnected);
     auto reader = std::make_unique<VKMCoreBluetooth>(&world.client, &world.paired, &world.registry);
-    ASSERT_TRUE(tvtest::waitFor([&] { return reader->currentPeripherals().contains(idOf(address)); }));
-    ASSERT_FALSE(world.client.device(address)->connected) << "the Connect is still on its way";
+    ASSERT_TRUE(tvtest::waitFor([&] { return reader->currentPeripherals().contains(idOf(address)) && bluez.connectHeld(device); }));
     c.end(reader);
+    ASSERT_TRUE(bluez.answerConnect(device, linkCode(batteryService(), 64)));
 
     ASSERT_TRUE(tvtest::waitFor([&] { return connects.count() > 0; })) << "the Connect was answered";
     EXPECT_TRUE(tvtest::waitFor([&] {
@@ -428,35 +433,61 @@ TEST_F(BatterySources, AConnectAnsweredBeforeItsLinkShowsIsDroppedAllTheSame) {
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   ASSERT_TRUE(bluez.addAdapter());
   const QString address = QStringLiteral("11-22-33-44-55-1a");
-  addPairedBatteryDevice(bluez, "11:22:33:44:55:1A", "Late");
-  // Answers after 2 s; the link shows 0.3 s after the answer unless a
-  // Disconnect came first, and the alias says when that moment has passed.
-  ASSERT_TRUE(bluez.addDeviceMethod(
-      "11:22:33:44:55:1A", QStringLiteral("Connect"),
-      QStringLiteral("import time\n"
-                     "from gi.repository import GLib\n"
-                     "time.sleep(2)\n"
-                     "self.dropped = False\n"
-                     "def shows(self=self, dbus=dbus):\n"
-                     "    self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(not self.dropped), "
-                     "'Alias': dbus.String('shown')})\n"
-                     "    return False\n"
-                     "GLib.timeout_add(300, shows)\n")));
-  ASSERT_TRUE(bluez.addDeviceMethod(
-      "11:22:33:44:55:1A", QStringLiteral("Disconnect"),
-      QStringLiteral("self.dropped = True\n"
-                     "self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(False)})")));
+  const QString device = QStringLiteral("11:22:33:44:55:1A");
+  addPairedBatteryDevice(bluez, device, "Late");
+  ASSERT_TRUE(bluez.holdConnects(device, false));
 
   LowEnergyWorld world;
   LinkNotices notices;
   auto reader = std::make_unique<VKMCoreBluetooth>(&world.client, &world.paired, &world.registry);
-  ASSERT_TRUE(tvtest::waitFor([&] { return reader->currentPeripherals().contains(idOf(address)); }));
+  ASSERT_TRUE(tvtest::waitFor([&] { return reader->currentPeripherals().contains(idOf(address)) && bluez.connectHeld(device); }));
   reader->cancelCurrentPeripherals();
+  ASSERT_TRUE(bluez.answerConnect(device));
+  // The reader has taken the answer once it drops the link or lets the device go.
+  ASSERT_TRUE(tvtest::waitFor(
+      [&] { return bluez.disconnects(device) > 0 || !VKMCoreBluetooth::isHeldByReader(address); }));
+  ASSERT_TRUE(bluez.showLink(device));
+  ASSERT_TRUE(bluez.setDeviceProperties(device, {{"Alias", "shown"}}));
   ASSERT_TRUE(tvtest::waitFor([&] { return world.client.device(address)->alias == QLatin1String("shown"); }))
       << "the link's moment came";
+  EXPECT_TRUE(tvtest::waitFor([&] {
+    return !world.client.device(address)->connected && !VKMCoreBluetooth::isHeldByReader(address);
+  })) << "no link left";
   tvtest::settle();
-  EXPECT_FALSE(world.client.device(address)->connected) << "no link left";
-  EXPECT_TRUE(tvtest::waitFor([&] { return !VKMCoreBluetooth::isHeldByReader(address); }));
+  EXPECT_FALSE(world.client.device(address)->connected);
+  EXPECT_TRUE(notices.posted.isEmpty()) << qPrintable(notices.posted.join(", "));
+}
+
+// Real adapters show a link before they answer its Connect. A paired-device
+// change in between starts a pass that takes the waiting Connect over: the
+// pass it ends drops nothing, and the device is read, not ignored.
+TEST_F(BatterySources, ALinkShownBeforeItsAnswerIsReadByTheNextPass) {
+  tvtest::FakeBlueZ bluez;
+  if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
+  ASSERT_TRUE(bluez.addAdapter());
+  const QString address = QStringLiteral("11-22-33-44-55-1b");
+  const QString device = QStringLiteral("11:22:33:44:55:1B");
+  addPairedBatteryDevice(bluez, device, "Early");
+  ASSERT_TRUE(bluez.holdConnects(device, true));
+
+  LowEnergyWorld world;
+  LinkNotices notices;
+  VKMCoreBluetooth reader(&world.client, &world.paired, &world.registry);
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    return reader.currentPeripherals().contains(idOf(address)) && world.client.device(address)->connected;
+  })) << "the link shows while its Connect waits";
+  const int passes = reader.passCount();
+  tv::NotificationCenter::defaultCenter().post(bt::kPairedDeviceDidChange);
+  ASSERT_EQ(reader.passCount(), passes + 1);
+  EXPECT_TRUE(bluez.answerConnect(device, linkCode(batteryService(), 64))) << "the Connect still waited";
+  ASSERT_TRUE(tvtest::waitFor([&] { return reader.currentPeripherals().isEmpty(); }));
+  EXPECT_EQ(reader.bleCurrentBatteryData(), (QVariantMap{{address, qint64(64)}}));
+  EXPECT_FALSE(reader.peripheralsToIgnore().contains(idOf(address)));
+  EXPECT_TRUE(tvtest::waitFor([&] {
+    return !world.client.device(address)->connected && !VKMCoreBluetooth::isHeldByReader(address);
+  })) << "the link it made ends once read";
+  tvtest::settle();
+  EXPECT_EQ(bluez.disconnects(device), 1);
   EXPECT_TRUE(notices.posted.isEmpty()) << qPrintable(notices.posted.join(", "));
 }
 
@@ -464,8 +495,7 @@ TEST_F(BatterySources, AServiceWithoutLevelOrAnEarlyDisconnectIsIgnored) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   ASSERT_TRUE(bluez.addAdapter());
-  const QString quote = QStringLiteral("'%1'").arg(tv::BlueZClient::kBatteryServiceUUID);
-  addLowEnergyDevice(bluez, "11:22:33:44:55:0D", "Quiet", quote, -1);
+  addLowEnergyDevice(bluez, "11:22:33:44:55:0D", "Quiet", batteryService(), -1);
   // Connects, then drops the link before its services are known.
   addPairedBatteryDevice(bluez, "11:22:33:44:55:0E", "Flaky");
   ASSERT_TRUE(bluez.addDeviceMethod(

@@ -191,8 +191,10 @@ TEST(BluetoothMenuBar, TheGreyedItemWithoutAnAdapterStillReadsOnThePanel) {
     ASSERT_EQ(m.view()->iconView->alphaValue(), 0.3);
     tv::StatusItem item(tv::StatusItem::VariableLength);
     QPointer<QWidget> content = m.view();
-    item.setCompactForm(tv::StatusItem::CompactForm{
-        [] { return 1; }, [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); }, {}, {}, {}});
+    tv::StatusItem::CompactForm form;
+    form.count = [] { return 1; };
+    form.render = [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); };
+    item.setCompactForm(form);
     using Look = tv::Appearance::BarLook;
     const struct {
       Look look;

@@ -445,6 +445,9 @@ TEST(BluetoothViewController, NotificationEntriesAndTheTestButton) {
   vc->testRunAction(nullptr);
   vc->actionNotifyConnect(nullptr);
   EXPECT_TRUE(posts.seen.isEmpty()) << "nothing selected";
+  // A level's pop-up is enabled only while its box is on, before any choice too.
+  EXPECT_FALSE(vc->notifyLessthan->state() || vc->popupLessthan->isEnabled());
+  EXPECT_FALSE(vc->notifyMorethan->state() || vc->popupMorethan->isEnabled());
   select(vc->preferencesNotificationTableView, "aa-00");
   EXPECT_FALSE(vc->popupLessthan->isEnabled());
   vc->notifyLessthan->setState(1);

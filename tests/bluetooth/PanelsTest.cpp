@@ -191,7 +191,9 @@ TEST(BluetoothPanels, RowStatesAndTheirTexts) {
     EXPECT_EQ(!row.rightContainer()->isHidden(), c.rightShown) << c.level << c.connected;
     EXPECT_EQ(row.alphaValue(), c.alpha) << c.level << c.connected;
     EXPECT_EQ(row.percentageField()->stringValue(), c.text) << c.level;
-    if (c.level == -1) EXPECT_LE(row.batteryBar()->levelWidth(), 0.0f);  // an empty glyph
+    if (c.level == -1) {  // an empty glyph
+      EXPECT_LE(row.batteryBar()->levelWidth(), 0.0f);
+    }
   }
   // A long name is cut in the middle within its 170 points.
   VKMBTUnitView row(&colors);

@@ -146,6 +146,10 @@ TEST(DiskActivitySampler, TimerFollowsTheShapeAndLightsTheArrows) {
     ASSERT_EQ(shown.given.size(), 2);
     EXPECT_TRUE(shown.given.last().toMap().contains(kSda));
     EXPECT_TRUE(hidden.given.isEmpty());
+    // Nor one minimised: Qt counts it as visible, but nothing of it is on screen.
+    shown.showMinimized();
+    clock.advance(0.3);
+    EXPECT_EQ(shown.given.size(), 2);
 
     // The data type comes by notification.
     tv::NotificationCenter::defaultCenter().post(disk::kDataType, qint64(1));

@@ -5,10 +5,12 @@
 #include "modules/disk/VKMDISKKeys.h"
 #include "modules/disk/VKMDiskPermissions.h"
 #include "modules/disk/VKMModuleControllerDISK.h"
+#include "modules/disk/VKMPreferenceNotificationviewDISK.h"
 #include "modules/disk/VKMPreferencesModuleviewDISK.h"
 #include "modules/disk/VKMViewsControllerDISK.h"
 #include "platform/gui/Color.h"
 #include "tests/disk/DiskTestSupport.h"
+#include "tests/support/StoredBooleans.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -65,6 +67,22 @@ TEST_F(DiskSettings, FirstStartAnnouncesEverySetting) {
   // Loading wrote nothing else back.
   EXPECT_FALSE(stored(disk::kPrefArrowReadColor).isValid());
   EXPECT_FALSE(stored(disk::kPrefSubItemsDisplayed).isValid());
+}
+
+// On/off settings read by the settings' rule, in the settings pane and in
+// the alerts pane alike.
+TEST_F(DiskSettings, OnOffSettingsReadByTheSettingsRule) {
+  for (const tvtest::StoredBoolean& form : tvtest::storedBooleans()) {
+    SCOPED_TRACE(form.what);
+    setStored(disk::kPrefEjectOneClick, form.stored);
+    setStored(QStringLiteral("isRemindEvery5"), form.stored);
+    Module m(stat, tree);
+    EXPECT_EQ(m.views()->btnEjectAllInOneShot->state(), form.on ? 1 : 0);
+    auto* alerts = qobject_cast<VKMPreferenceNotificationviewDISK*>(m.views()->preferenceNotificationview());
+    ASSERT_NE(alerts, nullptr);
+    alerts->setVkmPreferencesDefault(store());
+    EXPECT_EQ(alerts->btnRemindEvery5->state(), form.on ? 1 : 0);
+  }
 }
 
 TEST_F(DiskSettings, NoTextGivesMaskSix) {

@@ -89,10 +89,11 @@ TEST(MiniIcons, IndexesOutsideTheTableGiveNothing) {
     EXPECT_GE(box.left(), 0);
     EXPECT_GE(box.top(), 0);
     EXPECT_LE(box.bottom(), 24);
-    if (index == 11)
+    if (index == 11) {
       EXPECT_NEAR(box.right(), 25.96, 1e-9) << "the gear's triangle reaches past the box";
-    else
+    } else {
       EXPECT_LE(box.right(), 24);
+    }
     if (index >= 19 && index <= 22) {
       // Link glyphs sit inside the circle.
       EXPECT_GE(box.left(), 4);
@@ -447,7 +448,9 @@ TEST_F(About, TheTourFollowsTheAppearanceWhole) {
       const Look l = look(tour);
       EXPECT_EQ(tv::Appearance::isDarkColor(l.window), dark) << l.window.name().toStdString();
       EXPECT_EQ(tv::Appearance::isDarkColor(l.button), dark) << l.button.name().toStdString();
-      if (!dark) EXPECT_EQ(l.window, QColor(Qt::white));
+      if (!dark) {
+        EXPECT_EQ(l.window, QColor(Qt::white));
+      }
       EXPECT_GE(l.buttonText, 3.0);
     }
   }

@@ -796,6 +796,30 @@ TEST_F(Preferences, ReadsTheSettingsBackAtStart) {
   EXPECT_EQ(stored("vkmBackgroundColor"), 3);
 }
 
+// A boolean setting written as a text (by a hand, by another tool) reads as
+// the settings layer reads it, in the boxes and in the windows alike.
+TEST_F(Preferences, TheBoxesShowTheBooleanSettingsAsTheyRun) {
+  makeAppBundle();
+  for (const auto& [key, value] :
+       std::vector<std::pair<const char*, const char*>>{{"vkmWindowTransparency", "NO"},
+                                                        {"vkmWindowColorAsMenuBar", "yes"},
+                                                        {"vkmWindowVisibleInAllSpace", "YES"},
+                                                        {"vkmShowWindowAtLogin", "true"},
+                                                        {"vkmKeepIconsInMenuBarVisible", " 1"}})
+    VKMUserDefaults::updateThePrefDicoWithObject(QString::fromLatin1(value), QString::fromLatin1(key));
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  VKMComboController* combo = app->mainController()->comboController();
+  EXPECT_EQ(p->windowTransparency()->state(), 0);
+  EXPECT_FALSE(combo->windowTransparency());
+  EXPECT_EQ(p->windowColorAsMenubar()->state(), 1);
+  EXPECT_EQ(p->buttonVisibleInAllSpace()->state(), 1);
+  EXPECT_NE(combo->visibleInAllSpace(), 0);
+  EXPECT_EQ(p->showWindowAtLogin()->state(), 1);
+  EXPECT_NE(combo->visibleAtLaunch(), 0);
+  EXPECT_EQ(p->keepIconsVisible()->state(), 1);
+}
+
 // Nothing but the backup reads "keep icons visible", yet its box shows what is
 // stored, not the box's default.
 TEST_F(Preferences, TheKeepIconsVisibleBoxShowsWhatIsStored) {

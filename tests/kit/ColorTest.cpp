@@ -2,6 +2,7 @@
 #include "common/kit/YRColor.h"
 #include "common/kit/YRColorExtras.h"
 #include "common/modules/VKMUserDefaults.h"
+#include "common/modules/YROSVersion.h"
 #include "platform/core/Process.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
@@ -9,6 +10,7 @@
 #include "platform/gui/TextField.h"
 #include "tests/kit/KitTestSupport.h"
 #include "tests/support/BusService.h"
+#include "tests/support/StoredBooleans.h"
 
 #include <gtest/gtest.h>
 #include <QDBusAbstractAdaptor>
@@ -102,6 +104,18 @@ TEST(Palette, FixedColoursAndWindowPalette) {
     EXPECT_TRUE(sameColor(table[i].first, table[i].second))
         << "row " << i << " " << table[i].first.name(QColor::HexArgb).toStdString();
   EXPECT_FALSE(YRColor::isBackgroundDark());
+}
+
+// The release both colour classes report is the one the version object holds.
+TEST(Palette, TheCurrentReleaseIsTheSystemVersion) {
+  YROSVersionShared* version = YROSVersionShared::sharedInstance();
+  const qint64 saved = version->version();
+  for (const qint64 release : {qint64(16), qint64(12)}) {
+    version->setVersion(release);
+    EXPECT_EQ(YRColor::currentRelease(), release);
+    EXPECT_EQ(VKMColor::currentRelease(), release);
+  }
+  version->setVersion(saved);
 }
 
 TEST(Palette, LuminanceAndHsbOperations) {
@@ -231,6 +245,18 @@ TEST_F(ColorObject, ExtensionsUseBlueProgressBarsInBothStyles) {
   EXPECT_TRUE(sameColor(c.windowProgressbarColor(), blue));
   c.windowBackgroundStyleChangeLight();
   EXPECT_TRUE(sameColor(c.windowProgressbarColor(), blue));
+}
+
+// The highlight setting reads as every boolean setting does: on keeps the
+// item's background plain whatever the item asks.
+TEST_F(ColorObject, TheHighlightSettingReadsByTheSettingsRule) {
+  VKMColor c;
+  for (const tvtest::StoredBoolean& form : tvtest::storedBooleans()) {
+    VKMUserDefaults::updateThePrefDicoWithObject(form.stored, QStringLiteral("vkmMenubarHighlightType"));
+    post(vkm::kMenubarHighlightMode);
+    c.setStatusItemBackgroundStyle(1);
+    EXPECT_EQ(c.statusItemBackgroundStyle(), form.on ? 0 : 1) << form.what;
+  }
 }
 
 TEST_F(ColorObject, HighlightFollowsTheStatusItemViewUnlessTheSettingIsOn) {

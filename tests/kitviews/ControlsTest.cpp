@@ -236,7 +236,9 @@ TEST(Controls, LabelTruncatesByItsLineBreakMode) {
     QFont big = label.font();
     big.setPixelSize(30);
     label.setFont(big);
-    if (c.mode != Mode::Clipping && fitted) EXPECT_TRUE(label.displayedString().contains(ellipsis));
+    if (c.mode != Mode::Clipping && fitted) {
+      EXPECT_TRUE(label.displayedString().contains(ellipsis));
+    }
   }
 }
 
@@ -419,7 +421,9 @@ TEST(Controls, WheelGoesUpUntilAViewScrolls) {
       if (v) v->boundsDidChange(v);
     ASSERT_TRUE(outer->bouncingEnabled());
     ASSERT_FALSE(inner->bouncingEnabled());
-    if (middleScroll) ASSERT_FALSE(middleScroll->bouncingEnabled());
+    if (middleScroll) {
+      ASSERT_FALSE(middleScroll->bouncingEnabled());
+    }
 
     const auto wheelOverThePanel = [&] {
       const QPointF global = inner->viewport()->mapToGlobal(QPointF(20, 20));

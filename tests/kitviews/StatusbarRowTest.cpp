@@ -111,6 +111,7 @@ TEST(StatusbarRow, TextsDimOnlyOverAHighlightedBackground) {
     EXPECT_EQ(text.textColor().rgb(), label.rgb()) << c.style;
     EXPECT_EQ(name.alphaValue(), c.alpha) << c.style;
     EXPECT_EQ(Row::statusTextAlpha(&colors), c.alpha) << c.style;
+    EXPECT_EQ(Row::statusTextColor(&colors), text.textColor()) << "one colour for every text of a row";
   }
   // Without colours: no text colour, nothing dimmed.
   VKMMenuBarText text;

@@ -181,11 +181,32 @@ TEST_F(TodayHost, SettingsChangesReachTheViewControllersAndHooksAnswer) {
   EXPECT_TRUE(host.superContainerView()->isVisible());
 }
 
+// A bundle whose Info asks for a laptop, or for a machine with fans, is
+// skipped on a machine without; one that asks for nothing is taken anywhere.
 TEST(TodayHostPlatform, BundlesForOtherMachinesAreSkipped) {
-  const QString dir = plugInsHolder();
-  ASSERT_FALSE(dir.isEmpty());
-  tv::Bundle* demo = tv::Bundle::bundleWithPath(dir + "/PlugIns/Today/vkmDemo.vkmbundle3");
-  ASSERT_NE(demo, nullptr);
-  EXPECT_TRUE(YRTodayStandAloneViewController::isItForThisPlatform(demo, false, false));
+  QTemporaryDir dir;
+  const auto bundle = [&](const QString& name, QVariantMap info) {
+    const QString path = dir.path() + "/" + name + ".vkmbundle3";
+    EXPECT_TRUE(QDir().mkpath(path + "/Contents"));
+    info.insert("CFBundleIdentifier", "com.x." + name);
+    EXPECT_TRUE(tv::plist::writeFile(path + "/Contents/Info.plist", info));
+    return tv::Bundle::bundleWithPath(path);
+  };
+  tv::Bundle* any = bundle("any", {});
+  tv::Bundle* laptop = bundle("laptop", {{"VKMMacbookOnly", qint64(1)}});
+  tv::Bundle* fans = bundle("fans", {{"VKMMacbookWithFansOnly", qint64(1)}});
+  ASSERT_TRUE(any && laptop && fans);
+  struct Case {
+    bool isLaptop, hasFans;
+    bool takesLaptop, takesFans;
+  };
+  const Case cases[] = {
+      {false, false, false, false}, {true, false, true, false}, {false, true, false, true}, {true, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "laptop " << c.isLaptop << ", fans " << c.hasFans);
+    EXPECT_TRUE(YRTodayStandAloneViewController::isItForThisPlatform(any, c.isLaptop, c.hasFans));
+    EXPECT_EQ(YRTodayStandAloneViewController::isItForThisPlatform(laptop, c.isLaptop, c.hasFans), c.takesLaptop);
+    EXPECT_EQ(YRTodayStandAloneViewController::isItForThisPlatform(fans, c.isLaptop, c.hasFans), c.takesFans);
+  }
   EXPECT_FALSE(YRTodayStandAloneViewController::isItForThisPlatform(nullptr, true, true));
 }

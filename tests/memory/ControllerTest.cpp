@@ -79,6 +79,28 @@ TEST_F(MemoryController, BuildsTheListFromTheRefreshAPanelShowsForToTheOneAfterB
   module->statusbarCombinedView()->setParent(nullptr);
 }
 
+// Qt counts a minimised window as visible, but nothing of it is on screen:
+// no list is built for it, and its return takes one at the next refresh.
+TEST_F(MemoryController, AMinimisedWindowTakesNoListAndItsReturnTakesOneAtOnce) {
+  auto module = memtest::startModule();
+  QWidget window;
+  window.resize(300, 400);
+  module->statusbarStandAloneView()->setParent(&window);
+  window.show();
+  cycle(*module);
+  ASSERT_TRUE(hasList(*module));
+  window.showMinimized();
+  cycle(*module);  // the flag came from the refresh before
+  cycle(*module);
+  EXPECT_FALSE(hasList(*module));
+  window.showNormal();
+  // The window system shows the panel again: that alone raises the flag.
+  ASSERT_TRUE(tvtest::waitFor([&] { return module->isProcessingExtra(); }));
+  cycle(*module);
+  EXPECT_TRUE(hasList(*module));
+  module->statusbarStandAloneView()->setParent(nullptr);
+}
+
 TEST_F(MemoryController, AlwaysBuildsTheListInAWidget) {
   tv::process::setKind(tv::process::Kind::Extension);
   auto module = memtest::startModule();

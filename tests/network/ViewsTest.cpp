@@ -328,8 +328,10 @@ TEST_F(NetworkViews, TheTraySquareShowsTheArrowsInTheirChosenColours) {
   settle();
   tv::StatusItem item(tv::StatusItem::VariableLength);
   QPointer<QWidget> content = bar;
-  item.setCompactForm(tv::StatusItem::CompactForm{
-      [] { return 1; }, [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); }, {}, {}, {}});
+  tv::StatusItem::CompactForm form;
+  form.count = [] { return 1; };
+  form.render = [content](int, qreal ratio) { return VKMCompactForm::render(content, ratio); };
+  item.setCompactForm(form);
   // The arrows' column, the upload arrow in the upper half: pixels of a hue.
   const auto hueCount = [](const QImage& image, bool upper, const QColor& colour) {
     int n = 0;

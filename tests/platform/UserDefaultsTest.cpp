@@ -3,6 +3,7 @@
 #include "platform/core/UserDefaults.h"
 #include "tests/support/BinaryPlist.h"
 #include "tests/support/FailingCalls.h"
+#include "tests/support/StoredBooleans.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
@@ -64,6 +65,21 @@ TEST_F(UserDefaultsTest, SeesWritesOfOtherProcessesAndRemovals) {
   EXPECT_FALSE(d.object("a").isValid());
   EXPECT_TRUE(d.synchronize());
   EXPECT_EQ(tv::plist::readFile(path()).value.toMap().keys(), QStringList{"b"});
+}
+
+// Every form a boolean setting takes in the file reads by the one rule, and
+// a missing one reads off.
+TEST_F(UserDefaultsTest, BooleansReadByOneRule) {
+  QVariantMap file;
+  for (const tvtest::StoredBoolean& c : tvtest::storedBooleans()) file.insert(QString::fromLatin1(c.what), c.stored);
+  ASSERT_TRUE(tv::plist::writeFile(path(), file));
+  tv::UserDefaults d(path());
+  for (const tvtest::StoredBoolean& c : tvtest::storedBooleans()) {
+    EXPECT_EQ(d.boolForKey(QString::fromLatin1(c.what)), c.on) << c.what;
+    EXPECT_EQ(tv::UserDefaults::boolValue(c.stored), c.on) << c.what;
+  }
+  EXPECT_FALSE(d.boolForKey(QStringLiteral("missing")));
+  EXPECT_TRUE(tv::UserDefaults::boolValue(QVariant(int(3)))) << "numbers handed over in process";
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
@@ -546,7 +562,9 @@ TEST_F(UserDefaultsTest, AHeldChangeYieldsToANewerSaveOfItsSettingAndCarriesNoOt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString suite = QFileInfo(path()).path() + "/case-" + QString::number(index++) + ".plist";
-    if (!c.before.isEmpty()) ASSERT_TRUE(tv::plist::writeFile(suite, c.before));
+    if (!c.before.isEmpty()) {
+      ASSERT_TRUE(tv::plist::writeFile(suite, c.before));
+    }
     tv::UserDefaults d(suite);
     d.setHoldsUnsavedChanges(true);
     ASSERT_EQ(d.dictionaryRepresentation(), c.before);

@@ -160,6 +160,8 @@ TEST(WriteFailure, IsJudgedByTheSystemsNumberNotItsWords) {
     EXPECT_FALSE(failure.detail.contains(path));
     // One reason and one help for each kind; the system's words for the rest.
     EXPECT_EQ(failure.remedy().isEmpty(), c.kind == tv::WriteFailure::Kind::Other);
-    if (c.kind == tv::WriteFailure::Kind::Other) EXPECT_EQ(failure.reason(), failure.detail);
+    if (c.kind == tv::WriteFailure::Kind::Other) {
+      EXPECT_EQ(failure.reason(), failure.detail);
+    }
   }
 }

@@ -286,7 +286,9 @@ TEST_F(BundleTest, AnIdentifierIsAnsweredByABundleThatIsStillThere) {
   const auto removedCopy = [](const char* name, const char* id, bool load) -> tv::Bundle* {
     QTemporaryDir gone;
     tv::Bundle* b = tv::Bundle::bundleWithPath(rt::copyDemoBundle(gone.path(), name, {{"CFBundleIdentifier", id}}));
-    if (b && load) EXPECT_TRUE(b->load()) << b->loadError().toStdString();
+    if (b && load) {
+      EXPECT_TRUE(b->load()) << b->loadError().toStdString();
+    }
     return b;
   };
   ASSERT_TRUE(removedCopy("movedAway", "com.x.movedAway", false));

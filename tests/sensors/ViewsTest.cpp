@@ -244,7 +244,9 @@ TEST_F(SensorViews, AFanWithoutAMaximumShowsItsSpeedInTheMenuBar) {
     EXPECT_EQ(view->toolTip(), c.tooltip) << c.text << "/" << c.parts;
     EXPECT_NE(view->gaugeView()->innerColor().rgba(), view->colorObject()->alertColor().rgba());
     // Everything shown fits: the label's right edge is inside the view.
-    if (c.label) EXPECT_LE(view->percentageLabel()->frame().right(), view->frame().width()) << c.text;
+    if (c.label) {
+      EXPECT_LE(view->percentageLabel()->frame().right(), view->frame().width()) << c.text;
+    }
   }
   // The same fan with a maximum: the percentage and the gauge again.
   post(fans::kMenuBarText, fans::kTextPercentage);
@@ -395,6 +397,25 @@ TEST_F(SensorViews, TemperaturePanelsPromptRowsOrderAndHeights) {
   shown.show({});
   EXPECT_TRUE(panel->viewsDico().isEmpty());
   EXPECT_TRUE(panel->helperMissingView());
+}
+
+// Qt counts a minimised window as visible, but nothing of it is on screen: a
+// refresh writes no row, and the window's return shows the latest readings at
+// once, with no refresh asked for.
+TEST_F(SensorViews, AMinimisedPanelWritesNothingAndItsReturnShowsTheLatestReadings) {
+  TEMPModule module(temp::kModuleId);
+  auto* panel = qobject_cast<VKMStatusbarPanelTEMP*>(module.views()->statusbarExpandedViewXCODEFBUG());
+  ASSERT_TRUE(panel);
+  ShownPanel<VKMStatusbarPanelTEMP> shown(panel);
+  shown.show(withSelected({{"TC0P", temperature("package", 50)}}, temp::kSelectedSensor, "TC0P"));
+  VKMSensorUnitView* row = panel->viewsDico().value("TC0P");
+  ASSERT_TRUE(row);
+  ASSERT_EQ(row->textfieldcurrentvalue()->stringValue(), "50°C");
+  shown.window.showMinimized();
+  shown.show(withSelected({{"TC0P", temperature("package", 61)}}, temp::kSelectedSensor, "TC0P"));
+  EXPECT_EQ(row->textfieldcurrentvalue()->stringValue(), "50°C");
+  shown.window.showNormal();
+  EXPECT_TRUE(tvtest::waitFor([&] { return row->textfieldcurrentvalue()->stringValue() == "61°C"; }));
 }
 
 TEST_F(SensorViews, TheExpandedListShowsTheChosenNumberOfRows) {

@@ -144,7 +144,9 @@ TEST_F(GroupCenter, OnlyANewStateOfItsFileCallsANamesObservers) {
   for (const auto& c : cases) {
     a.calls = 0;
     c.change();
-    if (c.calls) EXPECT_TRUE(tvtest::waitFor([&] { return a.calls == c.calls; })) << c.what;
+    if (c.calls) {
+      EXPECT_TRUE(tvtest::waitFor([&] { return a.calls == c.calls; })) << c.what;
+    }
     tvtest::spin(100);
     EXPECT_EQ(a.calls, c.calls) << c.what;
   }

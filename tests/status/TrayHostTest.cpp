@@ -44,7 +44,9 @@ TEST(TrayPlace, ThePanelsFarEndStandsInForAClick) {
     SCOPED_TRACE(c.name);
     const QRect panel = tv::TrayPlace::panelArea(screen, c.available);
     EXPECT_EQ(panel, c.panel);
-    if (!panel.isEmpty()) EXPECT_EQ(tv::TrayPlace::pointIn(panel), c.point);
+    if (!panel.isEmpty()) {
+      EXPECT_EQ(tv::TrayPlace::pointIn(panel), c.point);
+    }
   }
   // A tray plug-in's own window (Xfce's), narrower than its panel.
   EXPECT_EQ(tv::TrayPlace::pointIn(QRect(1000, 0, 120, 28)), QPoint(1106, 14));
@@ -170,16 +172,17 @@ TEST_F(CompactTray, ASqueezingHostGetsOneSquarePerPartWithItsLabel) {
   item.setRenderer([](qreal ratio) { return wide(ratio); });
   int parts = 2;
   QStringList labels{"12%", "CPU 40%"};
-  item.setCompactForm(tv::StatusItem::CompactForm{
-      [&] { return parts; },
-      [](int part, qreal ratio) {
-        QImage img(QSize(22, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
-        img.setDevicePixelRatio(ratio);
-        img.fill(part == 0 ? Qt::red : Qt::blue);
-        return img;
-      },
-      [&](int part) { return labels.value(part); },
-      [](int part) { return QStringLiteral("tip %1").arg(part); }});
+  tv::StatusItem::CompactForm form;
+  form.count = [&] { return parts; };
+  form.render = [](int part, qreal ratio) {
+    QImage img(QSize(22, 22) * ratio, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
+    img.fill(part == 0 ? Qt::red : Qt::blue);
+    return img;
+  };
+  form.label = [&](int part) { return labels.value(part); };
+  form.toolTip = [](int part) { return QStringLiteral("tip %1").arg(part); };
+  item.setCompactForm(form);
   presenter->addItem(&item);
   QStringList names = services(&item);
   ASSERT_EQ(names.size(), 2);

@@ -1,14 +1,17 @@
 // The status-item controller: combined and stand-alone items, moving modules
 // between them, the menus it builds and the window settings reaching every item.
+#include "app/core/VKMCombinedStatusItemView.h"
 #include "app/core/VKMComboController.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMStatusItemView.h"
+#include "app/services/VKMPreferences.h"
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Clock.h"
 #include "platform/gui/View.h"
 #include "tests/statusitems/StatusItemsSupport.h"
+#include "tests/support/StoredBooleans.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +67,33 @@ class ComboTest : public tvtest::HomeTest {
   std::vector<std::unique_ptr<FakeModule>> modules;
   std::unique_ptr<VKMComboController> combo;
 };
+
+// The items' boolean settings (the highlight, a module shown in the combined
+// item, the windows' translucency, every Space, opening at launch) read by
+// the settings' rule, as the preferences show them.
+TEST_F(ComboTest, BooleanSettingsReadByTheSettingsRule) {
+  VKMComboController reader;
+  VKMStatusItemView view(QRectF(0, 0, 22, 22));
+  VKMCombinedStatusItemView combined;
+  for (const tvtest::StoredBoolean& form : tvtest::storedBooleans()) {
+    SCOPED_TRACE(form.what);
+    for (const char* key :
+         {"vkmMenubarHighlightType", "vkmWindowTransparency", "vkmWindowVisibleInAllSpace", "vkmShowWindowAtLogin"})
+      VKMUserDefaults::updateThePrefDicoWithObject(form.stored, QString::fromLatin1(key));
+    view.menubarHighlightMode();
+    EXPECT_EQ(view.menuBarHighlightModeValue(), form.on);
+    reader.getWindowTransparency();
+    reader.getWindowInAllSpace();
+    reader.getWindowVisibleAtLaunch();
+    EXPECT_EQ(reader.windowTransparency(), form.on);
+    EXPECT_EQ(reader.visibleInAllSpace() != 0, form.on);
+    EXPECT_EQ(reader.visibleAtLaunch() != 0, form.on);
+    const QVariantMap status{{"com.x.a", QVariantMap{{"moduleStatus", qint64(0)}, {"showInMenuBar", form.stored}}}};
+    VKMUserDefaults::updateThePrefDicoWithObject(status, QStringLiteral("moduleStatus"));
+    EXPECT_EQ(combined.isStatusItemShowInMenubar("com.x.a"), form.on);
+    EXPECT_EQ(VKMPreferences::statusDisplay("com.x.a", status, {}, {}).menuBarChoice, form.on);
+  }
+}
 
 TEST_F(ComboTest, SwitchingACombinedModuleOffNeverGivesItAnItemOfItsOwn) {
   start({"com.x.a", "com.x.b"});

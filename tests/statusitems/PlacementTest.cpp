@@ -86,8 +86,9 @@ TEST(Placement, ATrayPointHoldsThePanelOnItsSideWithinTheUsableArea) {
     Anchor anchor{c.point ? QRectF(c.point->x() - 11, c.point->y() - 11, 22, 22) : QRectF(), c.point, false};
     const QRectF r = dropDownFrame(c.screen, QRectF(QPointF(5, 5), c.size), anchor);
     EXPECT_EQ(r, c.expected) << c.name;
-    if (c.size.height() < c.screen.visibleFrame.height())
+    if (c.size.height() < c.screen.visibleFrame.height()) {
       EXPECT_TRUE(c.screen.visibleFrame.contains(r)) << c.name;
+    }
   }
 }
 

@@ -13,6 +13,7 @@ namespace {
 const QString kService = QStringLiteral("org.bluez");
 const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString kBlueZMock = QStringLiteral("org.bluez.Mock");
+const QString kTestInterface = QStringLiteral("org.tallyvane.FakeBlueZ");
 }  // namespace
 
 FakeBlueZ::FakeBlueZ() {
@@ -100,6 +101,79 @@ bool FakeBlueZ::setPowered(bool on) {
 bool FakeBlueZ::addDeviceMethod(const QString& address, const QString& name, const QString& code) {
   return mockCall(devicePath(address), kMock, QStringLiteral("AddMethod"),
                   {QStringLiteral("org.bluez.Device1"), name, QString(), QString(), code});
+}
+
+int FakeBlueZ::runOnDevice(const QString& address, const QString& code) {
+  if (!mockCall(devicePath(address), kMock, QStringLiteral("AddMethod"),
+                {kTestInterface, QStringLiteral("Run"), QString(), QStringLiteral("i"), code}))
+    return -1;
+  QDBusMessage msg = QDBusMessage::createMethodCall(kService, devicePath(address), kTestInterface, QStringLiteral("Run"));
+  const QDBusMessage reply = QDBusConnection::systemBus().call(msg, QDBus::Block, tvtest::kPatienceMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
+    qWarning("fake BlueZ: %s", qPrintable(reply.errorMessage()));
+    return -1;
+  }
+  return reply.arguments().constFirst().toInt();
+}
+
+// The held Connect answers through dbus-python's reply callbacks, kept on the
+// device until the test (or a Disconnect) uses them.
+bool FakeBlueZ::holdConnects(const QString& address, bool linkFirst) {
+  const QString install = QStringLiteral(
+                              "import dbus.service\n"
+                              "def held_connect(device, ok, err):\n"
+                              "    device.held_connect = (ok, err)\n"
+                              "    device.dropped = False\n"
+                              "    if device.link_first:\n"
+                              "        device.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(True)})\n"
+                              "method = dbus.service.method('org.bluez.Device1', in_signature='', out_signature='',\n"
+                              "                             async_callbacks=('ok', 'err'))(held_connect)\n"
+                              "method.__name__ = 'Connect'\n"
+                              "self.methods.setdefault('org.bluez.Device1', {})['Connect'] = ('', '', '', method)\n"
+                              "self.link_first = %1\n"
+                              "self.held_connect = None\n"
+                              "self.dropped = False\n"
+                              "self.disconnects = 0\n"
+                              "ret = 0\n")
+                              .arg(linkFirst ? QStringLiteral("True") : QStringLiteral("False"));
+  return runOnDevice(address, install) == 0 &&
+         addDeviceMethod(address, QStringLiteral("Disconnect"),
+                         QStringLiteral("self.disconnects += 1\n"
+                                        "self.dropped = True\n"
+                                        "held = self.held_connect\n"
+                                        "self.held_connect = None\n"
+                                        "self.UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(False), "
+                                        "'ServicesResolved': dbus.Boolean(False)})\n"
+                                        "if held:\n"
+                                        "    held[1](dbus.exceptions.DBusException('Connection aborted', "
+                                        "name='org.bluez.Error.Failed'))\n"));
+}
+
+bool FakeBlueZ::connectHeld(const QString& address) {
+  return runOnDevice(address, QStringLiteral("ret = int(getattr(self, 'held_connect', None) is not None)")) == 1;
+}
+
+bool FakeBlueZ::answerConnect(const QString& address, const QString& code) {
+  QString body;
+  for (const QString& line : code.split(QLatin1Char('\n'))) body += QStringLiteral("    ") + line + QLatin1Char('\n');
+  return runOnDevice(address, QStringLiteral("held = getattr(self, 'held_connect', None)\n"
+                                             "ret = int(held is not None)\n"
+                                             "if held:\n"
+                                             "    self.held_connect = None\n"
+                                             "%1"
+                                             "    held[0]()\n")
+                                  .arg(body)) == 1;
+}
+
+bool FakeBlueZ::showLink(const QString& address) {
+  return runOnDevice(address, QStringLiteral("ret = int(not self.dropped)\n"
+                                             "if ret:\n"
+                                             "    self.UpdateProperties('org.bluez.Device1', "
+                                             "{'Connected': dbus.Boolean(True)})\n")) >= 0;
+}
+
+int FakeBlueZ::disconnects(const QString& address) {
+  return runOnDevice(address, QStringLiteral("ret = getattr(self, 'disconnects', 0)"));
 }
 
 }  // namespace tvtest

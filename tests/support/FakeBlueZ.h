@@ -33,10 +33,26 @@ class FakeBlueZ {
   bool setPowered(bool on);
   // Replaces a method of a device's Device1 with `code` (python, as dbusmock runs it).
   bool addDeviceMethod(const QString& address, const QString& name, const QString& code);
+  // Holds each Connect to the device until answerConnect(), so a test orders
+  // the events itself. With `linkFirst` the link shows as soon as the Connect
+  // arrives, as real adapters show it before they answer; otherwise it shows
+  // on showLink(). A Disconnect drops the link and ends a held Connect with an
+  // error, as BlueZ aborts it.
+  bool holdConnects(const QString& address, bool linkFirst);
+  bool connectHeld(const QString& address);  // a Connect waits for its answer
+  // Runs `code` (python, as dbusmock runs it: what the connection brings) and
+  // answers the held Connect with success; false when none waits.
+  bool answerConnect(const QString& address, const QString& code = QString());
+  // Shows the link of an answered Connect, unless a Disconnect came since.
+  bool showLink(const QString& address);
+  int disconnects(const QString& address);  // Disconnects received since holdConnects(); -1 on an error
   // Calls a method of org.freedesktop.DBus.Mock or org.bluez.Mock; false on an error reply.
   bool mockCall(const QString& path, const QString& interface, const QString& method, const QVariantList& args);
 
  private:
+  // Runs `code` as a method of the device that sets `ret` to an integer; -1 on an error.
+  int runOnDevice(const QString& address, const QString& code);
+
   QProcess process_;
   bool ok_ = false;
 };

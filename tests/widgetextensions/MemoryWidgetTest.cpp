@@ -135,7 +135,9 @@ TEST_F(MemoryWidget, PressureInTheRowTheRingAndItsText) {
     if (c.arc) {
       EXPECT_TRUE(row.contains(c.arc->rgb())) << c.arc->name().toStdString();
       for (QRgb w : warnings) {
-        if (w != c.arc->rgb()) EXPECT_FALSE(row.contains(w));
+        if (w != c.arc->rgb()) {
+          EXPECT_FALSE(row.contains(w));
+        }
       }
     } else {
       for (QRgb w : warnings) EXPECT_FALSE(row.contains(w)) << "only the faint track";

@@ -10,6 +10,7 @@
 #include "platform/core/Paths.h"
 #include "platform/gui/Appearance.h"
 #include "tests/support/SensorHelper.h"
+#include "tests/support/StoredBooleans.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
@@ -204,10 +205,15 @@ TEST_F(Bridge, ColorAppSettingFollowsTheSuiteOrTheAppearance) {
     EXPECT_EQ(bridge->colorAppSetting(), c.expected)
         << "follows " << qPrintable(c.followsSystem.toString()) << " background "
         << qPrintable(c.background.toString()) << (c.dark ? " dark" : " light");
-    EXPECT_EQ(bridge->isSameAsSystemAppearance(), c.followsSystem.isValid() && c.followsSystem.toLongLong() != 0);
+    EXPECT_EQ(bridge->isSameAsSystemAppearance(), tv::UserDefaults::boolValue(c.followsSystem));
     EXPECT_EQ(bridge->isThemeDark(), c.dark);
   }
   tv::Appearance::instance().refresh();
+  // The setting reads as every boolean setting does.
+  for (const tvtest::StoredBoolean& form : tvtest::storedBooleans()) {
+    VKMUserDefaults::updateThePrefDicoWithObject(form.stored, QStringLiteral("vkmWindowColorAsMenuBar"));
+    EXPECT_EQ(bridge->isSameAsSystemAppearance(), form.on) << form.what;
+  }
 }
 
 TEST_F(Bridge, HelperIssueTextTellsWhatTheHelperNeeds) {

@@ -66,7 +66,7 @@ TEST(WidgetValues, EachReadTakesOnlyItsOwnKindOfValue) {
     EXPECT_EQ(doubleValue(c.value), c.asDouble);
     EXPECT_EQ(integerValue(c.value), c.asInteger);
     EXPECT_EQ(unsignedValue(c.value), c.asUnsigned);
-    EXPECT_EQ(boolValue(c.value), c.asBool);
+    EXPECT_EQ(zeroOrOneValue(c.value), c.asBool);
     EXPECT_EQ(stringValue(c.value), c.asString);
     EXPECT_EQ(dateComponentsValue(c.value).has_value(), c.asComponents);
   }

@@ -111,7 +111,7 @@ YRWidgetDiskData YRWidgetDiskModel::diskDataFromDictionary(const std::optional<Q
 }
 
 bool YRWidgetDiskModel::displayShowUsedFor(const QVariant& menuBarDisplay) {
-  return boolValue(menuBarDisplay).value_or(false);
+  return zeroOrOneValue(menuBarDisplay).value_or(false);
 }
 
 bool YRWidgetDiskModel::displayShowUsedSetting() const {

@@ -189,8 +189,7 @@ qint32 YRCommonWidgetObjc::colorAppSetting() const {
 }
 
 bool YRCommonWidgetObjc::isSameAsSystemAppearance() const {
-  const QVariant value = getValueFromThePrefDico(QStringLiteral("vkmWindowColorAsMenuBar"));
-  return value.isValid() && value.toLongLong() != 0;
+  return tv::UserDefaults::boolValue(getValueFromThePrefDico(QStringLiteral("vkmWindowColorAsMenuBar")));
 }
 
 QVariant YRCommonWidgetObjc::getValueFromThePrefDico(const QString& key) const {

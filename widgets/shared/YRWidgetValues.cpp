@@ -54,7 +54,7 @@ std::optional<quint64> unsignedValue(const QVariant& value) {
   return quint64(*i);
 }
 
-std::optional<bool> boolValue(const QVariant& value) {
+std::optional<bool> zeroOrOneValue(const QVariant& value) {
   const std::optional<double> d = doubleValue(value);
   if (!d) return std::nullopt;
   if (*d == 0.0) return false;

@@ -21,8 +21,11 @@ std::optional<double> doubleValue(const QVariant& value);
 std::optional<qint64> integerValue(const QVariant& value);
 // A non-negative integral number.
 std::optional<quint64> unsignedValue(const QVariant& value);
-// Exactly 0 or 1 (a bool, or a number of that value).
-std::optional<bool> boolValue(const QVariant& value);
+// A choice of two stored as exactly 0 or 1 (a bool, or a number of that
+// value); any other value is absent, so 2 (a third choice) is neither. A
+// setting that is a plain on/off reads by the settings' boolean rule
+// (tv::UserDefaults::boolValue) instead.
+std::optional<bool> zeroOrOneValue(const QVariant& value);
 std::optional<QString> stringValue(const QVariant& value);
 // Date components (the CPU module's "upTime", the battery module's "Age").
 std::optional<YRDateComponents> dateComponentsValue(const QVariant& value);
@@ -31,7 +34,9 @@ std::optional<YRDateComponents> dateComponentsValue(const QVariant& value);
 inline std::optional<double> doubleValue(const QVariantMap& map, const QString& key) { return doubleValue(map.value(key)); }
 inline std::optional<qint64> integerValue(const QVariantMap& map, const QString& key) { return integerValue(map.value(key)); }
 inline std::optional<quint64> unsignedValue(const QVariantMap& map, const QString& key) { return unsignedValue(map.value(key)); }
-inline std::optional<bool> boolValue(const QVariantMap& map, const QString& key) { return boolValue(map.value(key)); }
+inline std::optional<bool> zeroOrOneValue(const QVariantMap& map, const QString& key) {
+  return zeroOrOneValue(map.value(key));
+}
 inline std::optional<QString> stringValue(const QVariantMap& map, const QString& key) { return stringValue(map.value(key)); }
 inline std::optional<YRDateComponents> dateComponentsValue(const QVariantMap& map, const QString& key) {
   return dateComponentsValue(map.value(key));

@@ -47,7 +47,7 @@ YRWidgetTmpData YRWidgetTempModel::tmpDataFromDictionary(const std::optional<QVa
 }
 
 bool YRWidgetTempModel::temperatureUserTypeFor(const QVariant& setting, const std::optional<QString>& systemUnit) {
-  if (const std::optional<bool> chosen = boolValue(setting)) return *chosen;
+  if (const std::optional<bool> chosen = zeroOrOneValue(setting)) return *chosen;
   return systemUnit != QStringLiteral("Celsius");
 }
 
