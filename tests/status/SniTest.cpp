@@ -608,7 +608,8 @@ TEST_F(SniTest, AnItemAnswersEveryPropertyGnomesHostReads) {
                            {"AttentionIconName", "s"},  {"AttentionIconPixmap", "a(iiay)"},
                            {"AttentionMovieName", "s"}, {"XAyatanaLabel", "s"},
                            {"XAyatanaLabelGuide", "s"}, {"XAyatanaOrderingIndex", "u"},
-                           {"IconAccessibleDesc", "s"}, {"AttentionAccessibleDesc", "s"}};
+                           {"IconAccessibleDesc", "s"}, {"AttentionAccessibleDesc", "s"},
+                           {"ToolTip", "(sa(iiay)ss)"}};
   const QVariantMap all = host.allProperties(service);
   const QString xml = host.call(service, QStringLiteral("/StatusNotifierItem"),
                                 QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect")
