@@ -80,8 +80,8 @@ QString SettingsFileGuard::explain(tv::UserDefaults::FileStatus status, const QS
                                                            : text(ifUnreadable, {why, file});
 }
 
-QString SettingsFileGuard::whyNotSaved(const QString& error, int code) const {
-  const tv::WriteFailure failure = tv::judgeWriteFailure(code, error, suite_.filePath());
+QString SettingsFileGuard::whyNotSaved(const QString& path, const QString& error, int code) {
+  const tv::WriteFailure failure = tv::judgeWriteFailure(code, error, path);
   if (failure.kind == tv::WriteFailure::Kind::Other) return text("The system says: %@.", {failure.detail});
   // The tool's words, as a sentence of the window's.
   QString reason = host::localized(failure.reason());
@@ -203,7 +203,7 @@ void SettingsFileGuard::tellNotKept(const QString& why, int code) {
             "cannot be read is kept beside it under a name of its own (%@.corrupt-…). If the file is mended by hand "
             "first, it stands as you left it (Tally Vane takes its settings at its next start), and what you "
             "changed meanwhile is dropped.",
-            {suite_.filePath(), whyNotSaved(why, code), QFileInfo(suite_.filePath()).fileName()}),
+            {suite_.filePath(), whyNotSaved(suite_.filePath(), why, code), QFileInfo(suite_.filePath()).fileName()}),
        {},
        -1,
        tv::Alert::Icon::Application});
@@ -363,7 +363,7 @@ void SettingsFileGuard::tellUnsaved(const QString& why, int code) {
       {text("Tally Vane cannot save its settings"),
        text("The settings cannot be saved in:\n%@\n\n%@\n\nWhat you change in Tally Vane is used all the same, "
             "and saved once the file can be written: with your next change, or when Tally Vane quits.",
-            {suite_.filePath(), whyNotSaved(why, code)}),
+            {suite_.filePath(), whyNotSaved(suite_.filePath(), why, code)}),
        {},
        -1,
        tv::Alert::Icon::Application});
@@ -449,9 +449,10 @@ bool SettingsFileGuard::confirmQuit() {
   for (;;) {
     const int answer = tv::AlertPresenter::runModal(
         {text("Tally Vane cannot save its settings"),
-         text("Changes to the settings since they were last saved cannot be saved in:\n%@\n\n%@\n\nIf Tally Vane "
-              "quits now, they are lost.",
-              {suite_.filePath(), whyNotSaved(suite_.lastWriteError(), suite_.lastWriteErrorCode())}),
+         text(
+             "Changes to the settings since they were last saved cannot be saved in:\n%@\n\n%@\n\nIf Tally Vane "
+             "quits now, they are lost.",
+             {suite_.filePath(), whyNotSaved(suite_.filePath(), suite_.lastWriteError(), suite_.lastWriteErrorCode())}),
          {text("Try Again"), text("Quit Without Saving"), text("Cancel")},
          2,
          tv::Alert::Icon::Application});

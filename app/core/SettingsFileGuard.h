@@ -54,10 +54,15 @@ class SettingsFileGuard : public QObject {
   // Looks at the file now, as a change of it does (tests).
   Q_INVOKABLE void check();
 
+  // Why a settings file cannot be saved, in plain words, and what helps
+  // ("The disk it is on is full. Free some space on that disk."), as every
+  // window of the application says it; `error` and `code` as the failed
+  // write of `path` left them. A failure none of those says what the system
+  // said.
+  static QString whyNotSaved(const QString& path, const QString& error, int code);
+
  private:
   bool canAsk() const;
-  // Why the settings cannot be saved, in plain words, and what helps.
-  QString whyNotSaved(const QString& error, int code) const;
   // What the folder holds that another hand may change: the folder, the
   // file, the names in it (but writers' temporary files). Its own failed
   // writes leave it as it was.

@@ -407,6 +407,10 @@ void VKMComboController::removeBundleIdentifierFromCombinedCombo(const QString& 
       releaseModuleViews(container, modules_);
     tv::perform(combinedWindowView_, "removeBundleIdentifier:", {id});
   }
+  // The combined item's menu offers the utilities of the modules it holds, not
+  // of one that left (its window's menu and the item's context menu alike).
+  if (VKMMenubarItemController* item = comboForIdentifier(QString::fromLatin1(CombinedIdentifier)))
+    item->setPrefMenu(prefComboMenu());
   QPointer<QWidget> statusView = combinedStatusItemView_;
   if (QWidget* view = moduleView(id, "statusbarView")) view->removeEventFilter(this);
   if (statusView) tv::perform(statusView, "removeBundleIdentifier:", {id});

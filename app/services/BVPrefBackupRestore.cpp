@@ -1,6 +1,7 @@
 #include "app/services/BVPrefBackupRestore.h"
 
 #include "app/core/HostBundle.h"
+#include "app/core/SettingsFileGuard.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/services/MHComplicationLed.h"
 #include "app/services/VKMOpenAtLogin.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/WriteFailure.h"
 #include "platform/desktop/Alert.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/ipc/Applications.h"
@@ -40,6 +42,11 @@ namespace {
 
 const QString kBackupTypeKey = QStringLiteral("prefvkmBackupType");
 const QString kOpenAtLogin = QStringLiteral("openAtLogin");
+// Why a restore was not saved: the settings file and the advice for it; else what went wrong.
+const QString kRestoreNotSavedFormat = QStringLiteral(
+    "Tally Vane keeps its current configuration: the restored settings cannot be saved in:\n%@\n\n%@ Then restore "
+    "them again.");
+const QString kRestoreFailedFormat = QStringLiteral("Tally Vane keeps its current configuration: %@.");
 const QString kExtension = QStringLiteral("vkmbckp");
 
 QString L(const QString& key) { return YRMessagesObject::YRLocalizeString(key); }
@@ -382,11 +389,17 @@ void BVPrefBackupRestore::replaceCurrentUserDefaultsAndRestart(const QVariantMap
     QString why = suite.lastWriteError();
     if (why.isEmpty()) why = QStringLiteral("the settings file cannot be read");
     tv::log(QStringLiteral("Restore: the settings could not be written (%1); nothing was restored").arg(why));
+    // A failure the user can mend (a full disk, a read-only folder) gets the
+    // advice the other windows give for it; others say what went wrong.
+    const int code = suite.lastWriteErrorCode();
+    const bool mendable = tv::judgeWriteFailure(code, why, suite.filePath()).kind != tv::WriteFailure::Kind::Other;
+    const QString informative =
+        mendable ? YRFormat::fillFormat(bundle->localizedString(kRestoreNotSavedFormat, {}, table),
+                                        {suite.filePath(), SettingsFileGuard::whyNotSaved(suite.filePath(), why, code)})
+                 : YRFormat::fillFormat(bundle->localizedString(kRestoreFailedFormat, {}, table), {why});
     tv::AlertPresenter::runModal(
         {bundle->localizedString(QStringLiteral("The configuration could not be restored"), {}, table),
-         YRFormat::fillFormat(
-             bundle->localizedString(QStringLiteral("Tally Vane keeps its current configuration: %@."), {}, table),
-             {why}),
+         informative,
          {}});
     return;
   }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -27,10 +28,22 @@ QString systemEntryFor(const QString& identifier) {
   return {};
 }
 
-bool inForce(const QString& path) {
-  if (path.isEmpty()) return false;
-  const tv::DesktopEntry entry = tv::DesktopEntry::read(path);
-  return entry.valid && !entry.hidden && entry.autostartEnabled;
+// Whether the desktop starts something with the entry at login, whatever it is.
+bool startsAtLogin(const tv::DesktopEntry& entry) { return entry.valid && !entry.hidden && entry.autostartEnabled; }
+bool startsAtLogin(const QString& path) { return !path.isEmpty() && startsAtLogin(tv::DesktopEntry::read(path)); }
+
+// A program as an Exec line names it, as the file it runs: a bare name is
+// looked up on PATH, links are followed. Empty for a file that is not there.
+QString canonicalProgram(const QString& program) {
+  if (program.isEmpty()) return {};
+  const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+  if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return {};
+  return QFileInfo(path).canonicalFilePath();
+}
+
+QString bundleLauncher(tv::Bundle* app) {
+  return app->bundlePath() +
+         QStringLiteral("/Contents/Library/LoginItems/tallyvaneHelper.app/Contents/MacOS/tallyvaneHelper");
 }
 
 }  // namespace
@@ -44,8 +57,7 @@ QString VKMOpenAtLogin::systemEntryPath() { return systemEntryFor(loginItemIdent
 QString VKMOpenAtLogin::launcherPath() {
   tv::Bundle* app = host::applicationBundle();
   if (app) {
-    const QString launcher = app->bundlePath() +
-                             QStringLiteral("/Contents/Library/LoginItems/tallyvaneHelper.app/Contents/MacOS/tallyvaneHelper");
+    const QString launcher = bundleLauncher(app);
     if (QFileInfo(launcher).isExecutable()) return launcher;
     const QString executable = app->executablePath();
     if (!executable.isEmpty()) return executable;
@@ -67,9 +79,26 @@ QByteArray VKMOpenAtLogin::entryText(bool hidden) {
 
 bool VKMOpenAtLogin::isAppPresentInLoginItems() { return appIsPresentInLoginItemsForBundleID(loginItemIdentifier()); }
 
+bool VKMOpenAtLogin::startsThisApplication(const QString& program) {
+  const QString file = canonicalProgram(program);
+  if (file.isEmpty()) return false;
+  QStringList ours;
+  if (tv::Bundle* app = host::applicationBundle())
+    ours << bundleLauncher(app) << app->executablePath();
+  else
+    ours << QCoreApplication::applicationFilePath();
+  for (const QString& path : ours)
+    if (!path.isEmpty() && QFileInfo(path).canonicalFilePath() == file) return true;
+  return false;
+}
+
 bool VKMOpenAtLogin::appIsPresentInLoginItemsForBundleID(const QString& identifier) {
   const QString user = configHome() + QStringLiteral("/autostart/") + entryFileName(identifier);
-  return inForce(QFileInfo::exists(user) ? user : systemEntryFor(identifier));
+  const QString path = QFileInfo::exists(user) ? user : systemEntryFor(identifier);
+  if (path.isEmpty()) return false;
+  // An entry left by a copy that was moved or deleted starts nothing of ours.
+  const tv::DesktopEntry entry = tv::DesktopEntry::read(path);
+  return startsAtLogin(entry) && startsThisApplication(entry.commandLine().value(0));
 }
 
 bool VKMOpenAtLogin::writeUserEntry(bool hidden) {
@@ -86,7 +115,7 @@ bool VKMOpenAtLogin::openAtLogin(bool enabled) {
   bool done;
   if (enabled) {
     done = writeUserEntry(false);
-  } else if (inForce(systemEntryPath())) {
+  } else if (startsAtLogin(systemEntryPath())) {
     // Deleting the user's entry would leave the system's in force: mask it.
     done = writeUserEntry(true);
   } else {

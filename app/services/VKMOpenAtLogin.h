@@ -19,7 +19,8 @@ class VKMOpenAtLogin : public QObject {
   Q_INVOKABLE bool isAppPresentInLoginItems();
   // Whether the autostart entry of that identifier is in force: the effective
   // entry (the user's, else the first in $XDG_CONFIG_DIRS) reads as a desktop
-  // entry and is neither hidden nor disabled.
+  // entry, is neither hidden nor disabled, and its Exec starts this
+  // application (startsThisApplication).
   Q_INVOKABLE bool appIsPresentInLoginItemsForBundleID(const QString& identifier);
 
   static QString loginItemIdentifier() { return QStringLiteral("com.brantholm.tallyvanehelper"); }
@@ -30,6 +31,10 @@ class VKMOpenAtLogin : public QObject {
   // What the entry starts: the launcher inside the application bundle; the
   // application's executable only where a broken copy lacks the launcher.
   static QString launcherPath();
+  // Whether an Exec line's program (a path, or a name looked up on PATH) is
+  // this application's login-item launcher or its executable, compared as
+  // canonical paths, so a link to either counts.
+  static bool startsThisApplication(const QString& program);
   // The entry's text.
   static QByteArray entryText(bool hidden);
 

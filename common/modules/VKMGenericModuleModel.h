@@ -33,10 +33,11 @@ class VKMGenericModuleModel : public QObject {
   void setIsStatusExpandedViewVisible(bool v) { isStatusExpandedViewVisible_ = v; }
   bool isNotificationCenterViewVisible() const { return isNotificationCenterViewVisible_; }
   void setIsNotificationCenterViewVisible(bool v) { isNotificationCenterViewVisible_ = v; }
-  // Whether the empty modelData last published means the sensor helper
-  // answered with no readings for the module, not that no answer came yet.
-  bool helperAnsweredWithNone() const { return helperAnsweredWithNone_; }
-  void setHelperAnsweredWithNone(bool v) { helperAnsweredWithNone_ = v; }
+  // Whether the sensor helper's last answer held no readings for the module,
+  // so an empty modelData means none were found, not that no answer came
+  // yet. Asked of the answer itself, not of the last refresh: an answer that
+  // came since shows at once (a widget refreshes once a minute). Main thread.
+  virtual bool helperAnsweredWithNone() const { return false; }
 
  Q_SIGNALS:
   void modelDataChanged(const QVariantMap& modelData);
@@ -47,5 +48,4 @@ class VKMGenericModuleModel : public QObject {
   std::atomic<bool> isStatusCompactViewVisible_{false};
   std::atomic<bool> isStatusExpandedViewVisible_{false};
   std::atomic<bool> isNotificationCenterViewVisible_{false};
-  std::atomic<bool> helperAnsweredWithNone_{false};
 };

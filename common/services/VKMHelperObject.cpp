@@ -75,6 +75,13 @@ int VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(const QString& label) {
 
 bool VKMHelperObject::isHelperRunning() { return pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName) > 0; }
 
+QString VKMHelperObject::currentPromptText(bool answeredWithNone) {
+  const bool downloaded = isHelperDownloaded();
+  const bool upToDate = downloaded && isHelperUpToDate();
+  const int running = upToDate ? (isHelperRunning() ? 1 : 0) : -1;
+  return promptText(downloaded, upToDate, running, answeredWithNone);
+}
+
 QString VKMHelperObject::promptText(bool downloaded, bool upToDate, int running, bool answeredWithNone) {
   if (!downloaded) return QStringLiteral("Download Helper");
   if (!upToDate) return QStringLiteral("Update Helper");

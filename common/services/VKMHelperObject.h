@@ -34,6 +34,9 @@ class VKMHelperObject {
   // that is known (-1), "No Sensors Found" once it has answered with no
   // readings, else "Contacting Helper".
   static QString promptText(bool downloaded, bool upToDate, int running, bool answeredWithNone);
+  // promptText as things stand now: asks the helper whether it runs on the
+  // calling thread (a quarter of a second at most for each step of the ping).
+  static QString currentPromptText(bool answeredWithNone);
   // Where the helper listens.
   static QString helperSocketPath();
 };

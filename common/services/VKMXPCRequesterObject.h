@@ -41,6 +41,9 @@ class VKMXPCRequesterObject : public QObject {
   // first answer and after a request failed or found it missing, so empty
   // dictionaries of an answer tell "no sensors" from "no answer".
   bool hasSensorsReply() const { return sensorsReply_; }
+  // Whether the helper's last answer held none of `entries`, one of the
+  // dictionaries kept from it.
+  bool answeredWithNone(const QVariant& entries) const { return sensorsReply_ && entries.toMap().isEmpty(); }
 
   double lastRequest() const { return lastRequest_; }
   bool isUpdating() const { return state_->busy; }

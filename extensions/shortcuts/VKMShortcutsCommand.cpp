@@ -28,12 +28,9 @@ const char kUsage[] =
 }  // namespace
 
 QString launcherForExtension(const QString& extensionBundle) {
-  const QFileInfo extension(QDir::cleanPath(extensionBundle));
-  const QFileInfo plugIns(extension.absolutePath());
-  if (plugIns.fileName() != QLatin1String("PlugIns")) return {};
-  const QFileInfo contents(plugIns.absolutePath());
-  if (contents.fileName() != QLatin1String("Contents")) return {};
-  return contents.absoluteFilePath() + QStringLiteral("/Library/LoginItems/tallyvaneHelper.app");
+  const QString application = tv::Bundle::applicationAroundExtension(extensionBundle);
+  if (application.isEmpty()) return {};
+  return application + QStringLiteral("/Contents/Library/LoginItems/tallyvaneHelper.app");
 }
 
 bool startLauncher(QString* why) {

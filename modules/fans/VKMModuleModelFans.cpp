@@ -29,6 +29,10 @@ void VKMModuleModelFans::init() {
 
 void VKMModuleModelFans::updateModel() { updateSensorsList(); }
 
+bool VKMModuleModelFans::helperAnsweredWithNone() const {
+  return xpcRequesterObject && xpcRequesterObject->answeredWithNone(xpcRequesterObject->sensorsFansDictionary());
+}
+
 void VKMModuleModelFans::updateSensorsList() {
   tv::dispatch::mainAsync(this, [this] {
     if (!xpcRequesterObject) return;
@@ -63,8 +67,8 @@ QString VKMModuleModelFans::getItemWithHighestRMPInPercFromDico(const QVariantMa
 
 void VKMModuleModelFans::completeModelDataBuildUpWithDico(const QVariant& input) {
   QVariantMap dico = input.toMap();
-  // Empty as the helper answered it, or for want of an answer: the panels say which.
-  setHelperAnsweredWithNone(dico.isEmpty() && xpcRequesterObject && xpcRequesterObject->hasSensorsReply());
+  // Empty as the helper answered it, or for want of an answer: the panels
+  // say which (helperAnsweredWithNone).
   if (dico.isEmpty()) {
     setModelData({});
     return;

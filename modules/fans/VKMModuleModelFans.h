@@ -20,6 +20,7 @@ class VKMModuleModelFans : public VKMGenericModuleModel {
 
   void init() override;
   void updateModel() override;
+  bool helperAnsweredWithNone() const override;
   // Queues the refresh on the main queue and returns.
   void updateSensorsList();
   // One refresh of the client's dictionary. No dictionary or an empty one (the

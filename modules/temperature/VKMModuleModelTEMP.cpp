@@ -34,6 +34,10 @@ void VKMModuleModelTEMP::init() {
 
 void VKMModuleModelTEMP::updateModel() { updateSensorsList(); }
 
+bool VKMModuleModelTEMP::helperAnsweredWithNone() const {
+  return xpcRequesterObject && xpcRequesterObject->answeredWithNone(xpcRequesterObject->sensorsTemperatureDictionary());
+}
+
 void VKMModuleModelTEMP::updateSensorsList() {
   tv::dispatch::mainAsync(this, [this] {
     if (!xpcRequesterObject) return;
@@ -68,8 +72,8 @@ QString VKMModuleModelTEMP::getItemWithHighestCPUSensorFromDico(const QVariantMa
 
 void VKMModuleModelTEMP::completeModelDataBuildUpWithDico(const QVariant& input) {
   QVariantMap dico = input.toMap();
-  // Empty as the helper answered it, or for want of an answer: the panels say which.
-  setHelperAnsweredWithNone(dico.isEmpty() && xpcRequesterObject && xpcRequesterObject->hasSensorsReply());
+  // Empty as the helper answered it, or for want of an answer: the panels
+  // say which (helperAnsweredWithNone).
   if (dico.isEmpty()) {
     setModelData({});
     return;

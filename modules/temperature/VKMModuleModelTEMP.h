@@ -23,6 +23,7 @@ class VKMModuleModelTEMP : public VKMGenericModuleModel {
   // The base, then the processor sensor keys and the shared client.
   void init() override;
   void updateModel() override;
+  bool helperAnsweredWithNone() const override;
   // Queues the refresh on the main queue and returns.
   void updateSensorsList();
   // One refresh of the client's dictionary. No dictionary or an empty one (no

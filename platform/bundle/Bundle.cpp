@@ -152,6 +152,15 @@ QList<Bundle*> Bundle::allBundles() {
   return g.order;
 }
 
+QString Bundle::applicationAroundExtension(const QString& extensionBundle) {
+  const QFileInfo extension(QDir::cleanPath(extensionBundle));
+  const QFileInfo plugIns(extension.absolutePath());
+  if (plugIns.fileName() != QLatin1String("PlugIns")) return {};
+  const QFileInfo contents(plugIns.absolutePath());
+  if (contents.fileName() != QLatin1String("Contents")) return {};
+  return contents.absolutePath();
+}
+
 Bundle* Bundle::bundleForLibrary(const QString& libraryPath) {
   Bundle* main = mainBundle();
   if (libraryPath.isEmpty()) return main;

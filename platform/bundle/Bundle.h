@@ -42,6 +42,10 @@ class Bundle : public QObject {
   static Bundle* bundleForClass(const QMetaObject* meta);
   static Bundle* bundleForLibrary(const QString& libraryPath);
   static QList<Bundle*> allBundles();
+  // The application bundle an extension bundle lies in
+  // (<app>/Contents/PlugIns/<name>.appex gives <app>); empty when it lies
+  // in no application's PlugIns folder.
+  static QString applicationAroundExtension(const QString& extensionBundle);
 
   // Code files a bundle may load: a regular file (not a link) owned by the user
   // or by root that nobody else can write (group write only through the user's

@@ -1,8 +1,14 @@
 #include "platform/status/SniPresenter.h"
 
+#include <algorithm>
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QEventLoop>
 #include <QTimer>
 
 #include "platform/core/Log.h"
@@ -50,8 +56,9 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
 }
 
 SniPresenter::~SniPresenter() {
-  const auto entries = std::exchange(entries_, {});
-  for (const auto& list : entries) qDeleteAll(list);
+  entries_.clear();
+  // Those in the tray and those leaving it alike.
+  qDeleteAll(findChildren<StatusNotifierItem*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void SniPresenter::followPanel() {
@@ -98,7 +105,7 @@ void SniPresenter::applyHost(const TrayHost& host) {
                      host.showsLabels ? QStringLiteral(" with labels") : QString()));
   // A change of form makes the items anew.
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    qDeleteAll(it.value());
+    for (StatusNotifierItem* entry : std::as_const(it.value())) retire(entry);
     it.value().clear();
   }
   for (StatusItem* item : items()) sync(item);
@@ -114,32 +121,32 @@ void SniPresenter::itemAdded(StatusItem* item) {
 
 void SniPresenter::itemRemoved(StatusItem* item) {
   disconnect(item, &StatusItem::compactChanged, this, nullptr);
-  qDeleteAll(entries_.take(item));
+  for (StatusNotifierItem* entry : entries_.take(item)) retire(entry);
 }
 
 void SniPresenter::sync(StatusItem* item) {
-  if (!entries_.contains(item)) return;
+  if (left_ || !entries_.contains(item)) return;
   QList<StatusNotifierItem*>& list = entries_[item];
   const bool wide = host_.keepsWidth;
   const int wanted = wide ? 1 : std::max(1, item->compactPartCount());
   const bool sameForm = !list.isEmpty() && (list.first()->part() < 0) == wide;
   if (!sameForm) {
-    qDeleteAll(list);
+    for (StatusNotifierItem* entry : std::as_const(list)) retire(entry);
     list.clear();
   }
-  while (list.size() > wanted) delete list.takeLast();
+  while (list.size() > wanted) retire(list.takeLast());
   // A part whose id the tray read shows something else now: it is made anew
   // under its new id (trays keep a user's choices by id).
   QList<StatusNotifierItem*> made;
   for (qsizetype i = 0; i < list.size(); ++i) {
     if (!list[i]->isIdStale()) continue;
     const int part = list[i]->part();
-    delete list[i];
-    list[i] = new StatusNotifierItem(item, this, part, host_.showsLabels);
+    retire(list[i]);
+    list[i] = makeEntry(item, part);
     made.append(list[i]);
   }
   while (list.size() < wanted) {
-    list.append(new StatusNotifierItem(item, this, wide ? -1 : int(list.size()), host_.showsLabels));
+    list.append(makeEntry(item, wide ? -1 : int(list.size())));
     made.append(list.last());
   }
   if (made.isEmpty()) return;
@@ -152,7 +159,7 @@ void SniPresenter::sync(StatusItem* item) {
     registerAgainAfter(entry);
     break;
   }
-  announceNext();
+  announceSoon();
 }
 
 QList<StatusNotifierItem*> SniPresenter::registrationOrder() const {
@@ -173,8 +180,23 @@ void SniPresenter::enqueue(StatusNotifierItem* entry) {
   connect(entry, &QObject::destroyed, this, &SniPresenter::entryGone, Qt::UniqueConnection);
 }
 
+StatusNotifierItem* SniPresenter::makeEntry(StatusItem* item, int part) {
+  auto* entry = new StatusNotifierItem(item, this, part, host_.showsLabels);
+  entry->setUnreadLimit(unreadLimitMs_);
+  connect(entry, &StatusNotifierItem::unread, this, &SniPresenter::entryUnread);
+  return entry;
+}
+
+void SniPresenter::announceSoon() {
+  if (std::exchange(announceQueued_, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    announceQueued_ = false;
+    announceNext();
+  });
+}
+
 void SniPresenter::announceNext() {
-  if (announceTimer_->isActive()) return;
+  if (left_ || announceTimer_->isActive()) return;
   toAnnounce_.removeAll(nullptr);
   // In the order they register in, whenever each was queued.
   for (StatusNotifierItem* entry : registrationOrder()) {
@@ -189,6 +211,13 @@ void SniPresenter::announceNext() {
 void SniPresenter::itemDropped(const QString& service) {
   // Watchers name an item by its bus name, some with its path after it.
   const QString name = service.section(u'/', 0, 0);
+  // One leaving: its connection may close now.
+  for (StatusNotifierItem* entry : findChildren<StatusNotifierItem*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!entry->isRetired() || entry->serviceName() != name) continue;
+    entry->letGo();
+    if (leaveLoop_ && !anyLeaving()) leaveLoop_->quit();
+    return;
+  }
   for (const QList<StatusNotifierItem*>& list : std::as_const(entries_)) {
     for (StatusNotifierItem* entry : list) {
       if (entry->serviceName() != name && entry->connection().baseService() != name) continue;
@@ -213,8 +242,8 @@ void SniPresenter::registerAgainAfter(const StatusNotifierItem* entry) {
     if (toAnnounce_.contains(old)) continue;
     QList<StatusNotifierItem*>& list = entries_[old->statusItem()];
     const qsizetype at = list.indexOf(old);
-    list[at] = new StatusNotifierItem(old->statusItem(), this, old->part(), host_.showsLabels);
-    delete old;
+    list[at] = makeEntry(old->statusItem(), old->part());
+    retire(old);
     enqueue(list[at]);
   }
 }
@@ -226,6 +255,77 @@ void SniPresenter::registerAgain(StatusNotifierItem* entry) {
   enqueue(entry);
   announcing_ = nullptr;
   announceTimer_->start(RegisterAgainMs);
+}
+
+void SniPresenter::entryUnread(StatusNotifierItem* entry) {
+  // Only an item the watcher holds is the tray's to read; one it does not
+  // list comes to it again when it comes again.
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      QString::fromLatin1(StatusNotifierItem::WatcherService), QString::fromLatin1(StatusNotifierItem::WatcherPath),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << QString::fromLatin1(StatusNotifierItem::WatcherService) << QStringLiteral("RegisteredStatusNotifierItems");
+  auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, entry = QPointer<StatusNotifierItem>(entry)](
+                                                              QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusPendingReply<QDBusVariant> reply = *w;
+    if (!entry || entry->isRetired() || entry->wasRead() || reply.isError()) return;
+    bool listed = false;
+    for (const QString& service : reply.value().variant().toStringList()) {
+      const QString name = service.section(u'/', 0, 0);
+      listed = listed || name == entry->serviceName() || name == entry->connection().baseService();
+    }
+    if (!listed) return;
+    if (entry->timesMadeAnew() >= MaxTimesMadeAnew) {
+      tv::log(QStringLiteral("Status items: the tray lists %1 but never reads it; it is left as it is")
+                  .arg(entry->serviceName()));
+      return;
+    }
+    tv::log(QStringLiteral("Status items: the tray lists %1 but has not read it; making it anew").arg(entry->serviceName()));
+    makeAnew(entry);
+  });
+}
+
+void SniPresenter::makeAnew(StatusNotifierItem* entry) {
+  const auto found = entries_.find(entry->statusItem());
+  if (found == entries_.end()) return;
+  QList<StatusNotifierItem*>& list = found.value();
+  const qsizetype at = list.indexOf(entry);
+  if (at < 0) return;
+  list[at] = makeEntry(entry->statusItem(), entry->part());
+  list[at]->setTimesMadeAnew(entry->timesMadeAnew() + 1);
+  retire(entry);
+  enqueue(list[at]);
+  registerAgainAfter(list[at]);
+  announceNext();
+}
+
+void SniPresenter::leave() {
+  // The names go now; quitting waits, a moment at most, until the tray has let
+  // go of the items it read, so that it never sees a name and its connection
+  // go together (GNOME's host then logs an error for each item).
+  left_ = true;
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    for (StatusNotifierItem* entry : std::as_const(it.value())) retire(entry);
+    it.value().clear();
+  }
+  if (!anyLeaving() || !watcherAvailable()) return;
+  QEventLoop loop;
+  leaveLoop_ = &loop;
+  QTimer::singleShot(LeaveLimitMs, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  leaveLoop_ = nullptr;
+}
+
+bool SniPresenter::anyLeaving() const {
+  const QList<StatusNotifierItem*> all = findChildren<StatusNotifierItem*>(QString(), Qt::FindDirectChildrenOnly);
+  return std::any_of(all.begin(), all.end(), [](const StatusNotifierItem* e) { return e->isLeaving(); });
+}
+
+void SniPresenter::retire(StatusNotifierItem* entry) {
+  toAnnounce_.removeAll(entry);
+  if (entry == announcing_) settled(nullptr);
+  entry->retire();
 }
 
 void SniPresenter::entryGone(QObject* entry) {

@@ -13,6 +13,7 @@
 #include "platform/status/TrayHost.h"
 
 class QDBusServiceWatcher;
+class QEventLoop;
 class QTimer;
 
 namespace tv {
@@ -43,6 +44,15 @@ class SniPresenter : public StatusPresenter {
   static constexpr int AnnouncePauseMs = 200;
   // How long after the watcher dropped a live item it registers again.
   static constexpr int RegisterAgainMs = 500;
+  // An item the watcher lists but the tray has read nothing of this long after
+  // its announcement is made anew, in its place; the limit doubles each time,
+  // and after a few times it is left as it is.
+  static constexpr int UnreadLimitMs = 4000;
+  static constexpr int MaxTimesMadeAnew = 3;
+  void setUnreadLimit(int ms) { unreadLimitMs_ = ms; }
+  // How long quitting waits for the tray to let the items go.
+  static constexpr int LeaveLimitMs = 2000;
+  void leave() override;
 
   // Uses a host's form from now on, whoever owns the watcher later (by
   // default the watcher's owner decides, again whenever it changes).
@@ -80,6 +90,20 @@ class SniPresenter : public StatusPresenter {
   void registerAgainAfter(const StatusNotifierItem* entry);
   // Registers again an item the tray dropped, in its place among the others.
   void registerAgain(StatusNotifierItem* entry);
+  // A new StatusNotifierItem for an item's part (-1: the whole item).
+  StatusNotifierItem* makeEntry(StatusItem* item, int part);
+  // The tray read nothing of an item: when the watcher lists it, it is made
+  // anew (a new bus name, the same id), with those after it.
+  void entryUnread(StatusNotifierItem* entry);
+  void makeAnew(StatusNotifierItem* entry);
+  // Announces on the next pass of the event loop, so that items made in one
+  // go (modules loading at start) register in their order, none made anew.
+  void announceSoon();
+  // Takes an entry out of the tray (StatusNotifierItem::retire); it is the
+  // presenter's no more.
+  void retire(StatusNotifierItem* entry);
+  // Whether the tray still holds an item that leaves.
+  bool anyLeaving() const;
   // An item removed while the tray was to read it will never be read.
   void entryGone(QObject* entry);
  private slots:
@@ -96,6 +120,10 @@ class SniPresenter : public StatusPresenter {
   QList<QPointer<StatusNotifierItem>> toAnnounce_;
   const QObject* announcing_ = nullptr;  // compared only: it may be gone
   QTimer* announceTimer_ = nullptr;      // running: waiting for the tray, or the moment after
+  bool announceQueued_ = false;
+  bool left_ = false;  // the application quits: nothing is announced any more
+  int unreadLimitMs_ = UnreadLimitMs;
+  QEventLoop* leaveLoop_ = nullptr;  // quitting waits for the tray
 };
 
 }  // namespace tv

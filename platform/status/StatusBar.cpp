@@ -24,7 +24,10 @@ StatusBar* StatusBar::systemStatusBar() {
   if (!bar) {
     bar = new StatusBar(QCoreApplication::instance());
     // Its windows must go while the application can still destroy widgets.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, bar, [] { delete bar; });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, bar, [] {
+      if (bar->presenter_) bar->presenter_->leave();
+      delete bar;
+    });
   }
   return bar;
 }

@@ -8,6 +8,7 @@
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -68,6 +69,9 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
     registered_ = object && name && menu_->isRegistered();
   }
   if (!registered_) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
+  unreadTimer_ = new QTimer(this);
+  unreadTimer_->setSingleShot(true);
+  connect(unreadTimer_, &QTimer::timeout, this, [this] { emit unread(this); });
 
   if (item_) {
     if (part_ < 0) {
@@ -101,9 +105,33 @@ StatusNotifierItem::~StatusNotifierItem() {
   QDBusConnection::disconnectFromBus(connectionName_);
 }
 
+void StatusNotifierItem::retire() {
+  if (std::exchange(retired_, true)) return;
+  announced_ = false;
+  unreadTimer_->stop();
+  if (item_) disconnect(item_, nullptr, this, nullptr);
+  // Its menu can go before the item does; nobody opens a leaving item's menu.
+  delete menu_;
+  menu_ = nullptr;
+  if (!wasRead_) {
+    deleteLater();
+    return;
+  }
+  QTimer::singleShot(QuietMs, this, [this] {
+    if (connection_.isConnected()) connection_.unregisterService(service_);
+    QTimer::singleShot(RetireLimitMs, this, &QObject::deleteLater);
+  });
+}
+
+void StatusNotifierItem::letGo() {
+  letGo_ = true;
+  if (retired_) deleteLater();
+}
+
 bool StatusNotifierItem::registerWithWatcher() {
   if (!registered_) return false;
   announced_ = true;
+  if (unreadLimitMs_ > 0) unreadTimer_->start(unreadLimitMs_ << std::min(madeAnew_, 8));
   QDBusMessage call =
       QDBusMessage::createMethodCall(QString::fromLatin1(WatcherService), QString::fromLatin1(WatcherPath),
                                      QString::fromLatin1(WatcherService), QStringLiteral("RegisterStatusNotifierItem"));
@@ -120,7 +148,10 @@ bool StatusNotifierItem::registerWithWatcher() {
   return true;
 }
 
-void StatusNotifierItem::noteRead() {
+void StatusNotifierItem::noteRead(Read what) {
+  afterCategory_ = what == Read::Category;
+  wasRead_ = true;
+  unreadTimer_->stop();
   if (announced_) settle();
 }
 
@@ -141,9 +172,23 @@ QString StatusNotifierItem::id() const {
 }
 
 QString StatusNotifierItem::readId() {
+  const bool alone = !afterCategory_;
   noteRead();
   readId_ = id();
+  // GNOME's host reads the Id alone only when it lost it: hearing of the bus
+  // name's owner after it took the item in, it forgets Id and Menu, and then
+  // fails to read them back, leaving a square that never answers a click.
+  // Told ahead of the answer, its copy is whole again before it looks.
+  if (alone) tellChanged({{QStringLiteral("Id"), readId_}, {QStringLiteral("Menu"), QVariant::fromValue(menuPath())}});
   return readId_;
+}
+
+void StatusNotifierItem::tellChanged(const QVariantMap& values) {
+  QDBusMessage changed = QDBusMessage::createSignal(QString::fromLatin1(ItemPath),
+                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("PropertiesChanged"));
+  changed << QStringLiteral("org.kde.StatusNotifierItem") << values << QStringList();
+  connection_.send(changed);
 }
 
 bool StatusNotifierItem::isIdStale() const { return !readId_.isEmpty() && readId_ != id(); }
@@ -179,6 +224,10 @@ void StatusNotifierItem::updateTitle() {
   if (now == title_) return;
   title_ = now;
   emit adaptor_->NewTitle();
+  // GNOME's host reads these again on NewIcon only.
+  const QString description = accessibleDescription();
+  tellChanged({{QStringLiteral("IconAccessibleDesc"), description},
+               {QStringLiteral("AttentionAccessibleDesc"), description}});
 }
 
 void StatusNotifierItem::updateToolTip() {

@@ -3,11 +3,14 @@
 // bus name of its own (org.kde.StatusNotifierItem-PID-N), the item at
 // /StatusNotifierItem and its context menu at /MenuBar over dbusmenu.
 #include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QObject>
 #include <QPointer>
 
 #include "platform/status/StatusDBusTypes.h"
 #include "platform/status/StatusItem.h"
+
+class QTimer;
 
 namespace tv {
 
@@ -35,20 +38,48 @@ class StatusNotifierItem : public QObject {
   DBusMenuExporter* menuExporter() const { return menu_; }
 
   // Announces the item to the watcher (again after the watcher restarted);
-  // false when it is not on the bus to be announced. `settled` follows.
+  // false when it is not on the bus to be announced. `settled` follows, and
+  // `unread` when the tray has read nothing within `unreadLimitMs` (doubled
+  // for each time the item was made anew before).
   bool registerWithWatcher();
-  // The adaptor tells of every property the tray reads.
-  void noteRead();
+  // The adaptor tells of every property the tray reads: Category, which a
+  // tray reading them all reads first, or another.
+  enum class Read { Category, Other };
+  void noteRead(Read what = Read::Other);
+  void setUnreadLimit(int ms) { unreadLimitMs_ = ms; }
+  // Whether a tray ever read the item.
+  bool wasRead() const { return wasRead_; }
+  // How many items the tray never read came before this one in its place.
+  int timesMadeAnew() const { return madeAnew_; }
+  void setTimesMadeAnew(int times) { madeAnew_ = times; }
   // The watcher dropped the item while it lived: true while it may register
   // again (a few times; a host that drops it every time keeps it out).
   bool mayRegisterAgain() { return ++dropped_ <= MaxRegistrationsAgain; }
   static constexpr int MaxRegistrationsAgain = 5;
 
+  // Leaves the tray: the item stops following its status item at once, its
+  // bus name goes QuietMs later, and it answers what the tray still reads
+  // until the tray has let it go (`letGo`), RetireLimitMs at most; then it
+  // deletes itself, closing its connection (at once when no tray read it).
+  // GNOME's host lets an item go half a second after its name went; seeing
+  // the name and the connection go together, it lets the item go twice and
+  // logs an error; asked after the name went, a gone object makes it log
+  // another; and a name going while it takes in a label or status sent just
+  // before (it gathers them for 16 ms) makes it log the cancelled update.
+  void retire();
+  bool isRetired() const { return retired_; }
+  void letGo();
+  // Retired, read by a tray that has not let it go yet.
+  bool isLeaving() const { return retired_ && wasRead_ && !letGo_; }
+  static constexpr int QuietMs = 200;
+  static constexpr int RetireLimitMs = 5000;
+
   // What the adaptor publishes.
   QString category() const { return QStringLiteral("ApplicationStatus"); }
   QString id() const;
   // The id as the tray reads it: remembered, since a tray keeps an item's id
-  // for the item's life.
+  // for the item's life. Read alone (not with the rest), the tray has lost
+  // what it read: Id and Menu are told to it again before the answer.
   QString readId();
   // The tray read an id that is no longer the item's (its part shows another
   // module now): the item must be made anew under its new id.
@@ -60,6 +91,9 @@ class StatusNotifierItem : public QObject {
   SniToolTip toolTip() const;
   // The text shown beside the icon by hosts that show labels ("" for none).
   QString label() const { return label_; }
+  // What a screen reader says for the item: its name in the tray's list.
+  QString accessibleDescription() const { return title(); }
+  static QDBusObjectPath menuPath() { return QDBusObjectPath(QString::fromLatin1(MenuPath)); }
   int part() const { return part_; }
 
   // The host's requests, carried out once the method call has returned.
@@ -72,9 +106,13 @@ class StatusNotifierItem : public QObject {
   // After an announcement: the tray read the item's properties, i.e. took it
   // in, or the watcher refused it. Once per announcement.
   void settled(StatusNotifierItem* item);
+  // The tray read nothing of the item within the limit after its announcement.
+  void unread(StatusNotifierItem* item);
 
  private:
   void settle();
+  // org.freedesktop.DBus.Properties.PropertiesChanged with these values.
+  void tellChanged(const QVariantMap& values);
 
   void updateIcon();
   void updateLabel();
@@ -95,6 +133,13 @@ class StatusNotifierItem : public QObject {
   bool labels_ = false;
   QString label_;
   QString readId_;
+  bool afterCategory_ = false;  // the last read was Category's
+  bool wasRead_ = false;
+  bool retired_ = false;
+  bool letGo_ = false;
+  QTimer* unreadTimer_ = nullptr;
+  int unreadLimitMs_ = 0;  // 0: never told
+  int madeAnew_ = 0;
   QString title_;  // as last announced
   QString toolTipTitle_, toolTipText_;  // as last announced
   int dropped_ = 0;

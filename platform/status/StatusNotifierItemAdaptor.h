@@ -32,6 +32,9 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(QString XAyatanaLabel READ xAyatanaLabel)
   Q_PROPERTY(QString XAyatanaLabelGuide READ xAyatanaLabelGuide)
   Q_PROPERTY(uint XAyatanaOrderingIndex READ xAyatanaOrderingIndex)
+  // What a screen reader says for the item; GNOME's host reads both.
+  Q_PROPERTY(QString IconAccessibleDesc READ iconAccessibleDesc)
+  Q_PROPERTY(QString AttentionAccessibleDesc READ attentionAccessibleDesc)
 
  public:
   explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);
@@ -40,21 +43,23 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
   QString id() const;
   QString title() const;
   QString status() const;
-  int windowId() const { return 0; }
-  QString iconThemePath() const { return {}; }
-  QString iconName() const { return {}; }
+  int windowId() const;
+  QString iconThemePath() const;
+  QString iconName() const;
   SniPixmapList iconPixmap() const;
-  QString overlayIconName() const { return {}; }
-  SniPixmapList overlayIconPixmap() const { return {}; }
-  QString attentionIconName() const { return {}; }
-  SniPixmapList attentionIconPixmap() const { return {}; }
-  QString attentionMovieName() const { return {}; }
+  QString overlayIconName() const;
+  SniPixmapList overlayIconPixmap() const;
+  QString attentionIconName() const;
+  SniPixmapList attentionIconPixmap() const;
+  QString attentionMovieName() const;
   SniToolTip toolTip() const;
-  bool itemIsMenu() const { return false; }
+  bool itemIsMenu() const;
   QDBusObjectPath menu() const;
   QString xAyatanaLabel() const;
-  QString xAyatanaLabelGuide() const { return {}; }
-  uint xAyatanaOrderingIndex() const { return 0; }
+  QString xAyatanaLabelGuide() const;
+  uint xAyatanaOrderingIndex() const;
+  QString iconAccessibleDesc() const;
+  QString attentionAccessibleDesc() const;
 
  public slots:
   void Activate(int x, int y);

@@ -30,6 +30,9 @@ class StatusPresenter : public QObject {
   QList<StatusItem*> takeItems();
   QList<StatusItem*> items() const;
   bool contains(const StatusItem* item) const;
+  // The application quits: the items leave the desktop now. A presenter may
+  // wait a moment, bounded, for the desktop to let them go.
+  virtual void leave() {}
 
  protected:
   // Says what the items are drawn on (Appearance::setStatusBarLook). The

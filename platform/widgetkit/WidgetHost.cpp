@@ -265,9 +265,11 @@ std::vector<int> WidgetHost::rowsFor(const std::vector<double>& widths, double a
   return rows;
 }
 
-QWidget* WidgetHost::showWindow(std::optional<WidgetFamily> family, QString* error) {
+QWidget* WidgetHost::showWindow(std::optional<WidgetFamily> family, QString* error, const QString& title) {
   if (window_) return window_;
   auto* win = new QWidget;
+  // Named before it is shown: a task list takes the first name it sees.
+  win->setWindowTitle(title);
   for (const auto& w : widgets_) {
     for (WidgetFamily f : w->supportedFamilies()) {
       if (family && f != *family) continue;

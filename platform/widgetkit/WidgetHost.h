@@ -74,8 +74,9 @@ class WidgetHost : public QObject {
   // Shows each widget's current entry in a window (each family it offers, or
   // only `family`), switching entries at their dates and asking for a new
   // timeline at the reload date and on a reload request. Null, with `error`,
-  // when no widget offers the family. The window belongs to the host.
-  QWidget* showWindow(std::optional<WidgetFamily> family, QString* error);
+  // when no widget offers the family. The window belongs to the host and
+  // bears `title` from its first showing.
+  QWidget* showWindow(std::optional<WidgetFamily> family, QString* error, const QString& title = {});
   // The window's rows: how many of `widths` (in order) each row holds so that
   // no row is wider than `available` with the window's margins and spacing. A
   // surface wider than that still gets a row of its own.

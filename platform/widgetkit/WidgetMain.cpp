@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <cmath>
 #include <cstdio>
 
@@ -145,16 +146,25 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
       return 0;
     }
     case Mode::Window: {
+      // Task lists name and group a window by its class, the application's
+      // name (else the executable's), and show its icon: the widget's name
+      // and the icon of the application the extension belongs to.
+      QString displayName = infoString(main, QStringLiteral("CFBundleDisplayName"));
+      if (displayName.isEmpty() && !host.widgets().empty())
+        displayName = host.widgets().front()->configurationDisplayName();
+      if (!displayName.isEmpty()) QCoreApplication::setApplicationName(displayName);
+      if (Bundle* application = Bundle::bundleWithPath(Bundle::applicationAroundExtension(main->bundlePath()))) {
+        const QIcon icon = application->icon();
+        if (!icon.isNull()) QGuiApplication::setWindowIcon(icon);
+      }
+      QString title = hooks.windowTitle ? hooks.windowTitle(host) : QString();
+      if (title.isEmpty()) title = displayName;
       QString error;
-      QWidget* window = host.showWindow(options.family, &error);
+      QWidget* window = host.showWindow(options.family, &error, title.isEmpty() ? name : title);
       if (!window) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
         return 1;
       }
-      QString title = hooks.windowTitle ? hooks.windowTitle(host) : QString();
-      if (title.isEmpty()) title = infoString(main, QStringLiteral("CFBundleDisplayName"));
-      if (title.isEmpty() && !host.widgets().empty()) title = host.widgets().front()->configurationDisplayName();
-      window->setWindowTitle(title.isEmpty() ? name : title);
       if (hooks.observeReloads) hooks.observeReloads(host);
       process::onTerminationSignal([](int) { QCoreApplication::quit(); });
       return app.exec();

@@ -571,6 +571,41 @@ TEST_F(Backup, ARestoreThatCannotBeSavedChangesNothingNowOrLater) {
   EXPECT_FALSE(suite().hasUnsavedChanges());
 }
 
+// A restore that could not be saved on a full disk or a read-only file
+// system said the system's raw error and nothing more. It says where, and
+// the advice every other window gives for it.
+TEST_F(Backup, ARestoreThatCannotBeSavedSaysWhatHelps) {
+  set({{"vkmSlideInterval", qint64(9)}});
+  const QString file = backupFile({{"vkmSlideInterval", qint64(5)}});
+  struct Case {
+    const char* what;
+    int error;  // what making a file answers
+    const char* advice;
+  };
+  const Case cases[] = {
+      {"a full disk", ENOSPC, "The disk it is on is full. Free some space on that disk."},
+      {"a read-only file system", EROFS,
+       "The disk it is on is mounted read-only. Make the folder writable (mount that disk for writing)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tv::AlertPresenter::setRecording(true);
+    const tvtest::ChildCheck run = tvtest::inChildWhereCallsFail({SYS_openat, 2, O_CREAT, c.error}, [&] {
+      BVPrefBackupRestore pane;
+      pane.restoreContinueWithFile(file);
+      if (tv::AlertPresenter::recorded().size() != 1) return false;
+      const QString said = tv::AlertPresenter::recorded()[0].informativeText;
+      const QString expected =
+          "Tally Vane keeps its current configuration: the restored settings cannot be saved in:\n" +
+          suite().filePath() + "\n\n" + c.advice + " Then restore them again.";
+      if (said != expected) fprintf(stderr, "said: %s\n", qPrintable(said));
+      return said == expected && relaunches.isEmpty() && suite().object("vkmSlideInterval") == QVariant(qint64(9));
+    });
+    if (!run.ran) GTEST_SKIP() << run.why.toStdString();
+    EXPECT_TRUE(run.passed) << run.why.toStdString();
+  }
+}
+
 // Finding the entry walks every entry of the archive's directory: tens of
 // thousands held the main thread for seconds.
 TEST_F(Backup, AnArchiveOfManyEntriesIsRefusedAtOnce) {

@@ -21,7 +21,16 @@
 
 namespace {
 
-const QByteArray kValidEntry = "[Desktop Entry]\nType=Application\nName=Tally Vane\nExec=tallyvane\n";
+// An entry whose Exec starts `program`.
+QByteArray entryStarting(const QString& program) {
+  return "[Desktop Entry]\nType=Application\nName=Tally Vane\nExec=" +
+         tv::escapeDesktopValue(tv::quoteExecArgument(program)).toUtf8() + "\n";
+}
+
+void makeExecutable(const QString& path) {
+  tvtest::writeFile(path, "#!/bin/sh\n");
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 class OpenAtLogin : public hosttest::HostTest {
  protected:
@@ -39,6 +48,13 @@ class OpenAtLogin : public hosttest::HostTest {
     qputenv("XDG_CONFIG_DIRS", savedDirs_);
     HostTest::TearDown();
   }
+  // The application bundle, with its executable, as a running application has it.
+  QString makeApp() {
+    makeAppBundle();
+    const QString executable = appContents() + "/MacOS/tallyvane";
+    makeExecutable(executable);
+    return executable;
+  }
   QString userEntry() const { return config.path() + "/home/autostart/com.brantholm.tallyvanehelper.desktop"; }
   QString systemEntry() const { return config.path() + "/system/autostart/com.brantholm.tallyvanehelper.desktop"; }
 
@@ -49,6 +65,7 @@ class OpenAtLogin : public hosttest::HostTest {
 };
 
 TEST_F(OpenAtLogin, IsInForceOnlyWhileTheEffectiveEntryStartsUs) {
+  const QByteArray valid = entryStarting(makeApp());
   struct Case {
     const char* what;
     QByteArray user;    // empty: no user entry
@@ -57,14 +74,14 @@ TEST_F(OpenAtLogin, IsInForceOnlyWhileTheEffectiveEntryStartsUs) {
   };
   const std::vector<Case> cases{
       {"no entry", "", "", false},
-      {"a valid entry", kValidEntry, "", true},
-      {"hidden", kValidEntry + "Hidden=true\n", "", false},
-      {"disabled", kValidEntry + "X-GNOME-Autostart-enabled=false\n", "", false},
-      {"explicitly enabled", kValidEntry + "X-GNOME-Autostart-enabled=true\n", "", true},
+      {"a valid entry", valid, "", true},
+      {"hidden", valid + "Hidden=true\n", "", false},
+      {"disabled", valid + "X-GNOME-Autostart-enabled=false\n", "", false},
+      {"explicitly enabled", valid + "X-GNOME-Autostart-enabled=true\n", "", true},
       {"not a desktop entry", "Exec=tallyvane\n", "", false},
-      {"a system entry only", "", kValidEntry, true},
-      {"a user entry masks the system's", kValidEntry + "Hidden=true\n", kValidEntry, false},
-      {"a disabled system entry", "", kValidEntry + "X-GNOME-Autostart-enabled=false\n", false},
+      {"a system entry only", "", valid, true},
+      {"a user entry masks the system's", valid + "Hidden=true\n", valid, false},
+      {"a disabled system entry", "", valid + "X-GNOME-Autostart-enabled=false\n", false},
   };
   for (const Case& c : cases) {
     QFile::remove(userEntry());
@@ -76,8 +93,79 @@ TEST_F(OpenAtLogin, IsInForceOnlyWhileTheEffectiveEntryStartsUs) {
   EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
 }
 
+// Left by a copy of the application that was moved or deleted, the entry
+// counted as in force: the box stayed ticked while nothing of ours started
+// at login. Only an entry that starts this application counts.
+TEST_F(OpenAtLogin, AnEntryCountsOnlyWhileItStartsThisApplication) {
+  const QString executable = makeApp();
+  const QString launcher = appContents() + "/Library/LoginItems/tallyvaneHelper.app/Contents/MacOS/tallyvaneHelper";
+  makeExecutable(launcher);
+  const QString elsewhere = root.path() + "/Old Place/Tally Vane.app/Contents/MacOS/tallyvane";
+  makeExecutable(elsewhere);
+  // Links to this application: to the executable, and to a folder above it.
+  const QString linkedExecutable = root.path() + "/bin/tallyvane";
+  QDir().mkpath(root.path() + "/bin");
+  ASSERT_TRUE(QFile::link(executable, linkedExecutable));
+  ASSERT_TRUE(QFile::link(root.path() + "/Tally Vane.app", root.path() + "/Linked.app"));
+  struct Case {
+    const char* what;
+    QString program;
+    bool inForce;
+  };
+  const Case cases[] = {
+      {"its executable", executable, true},
+      {"its login-item launcher", launcher, true},
+      {"a link to its executable", linkedExecutable, true},
+      {"its launcher through a linked bundle",
+       root.path() + "/Linked.app/Contents/Library/LoginItems/tallyvaneHelper.app/Contents/MacOS/tallyvaneHelper",
+       true},
+      {"its executable by a path with dots", appContents() + "/MacOS/../MacOS/tallyvane", true},
+      {"another copy's executable", elsewhere, false},
+      {"a path where nothing is any more", root.path() + "/Gone.app/Contents/MacOS/tallyvane", false},
+      {"a name on no PATH", "tallyvane", false},
+      {"a program of another name", "/bin/sh", false},
+  };
+  for (const Case& c : cases) {
+    tvtest::writeFile(userEntry(), entryStarting(c.program));
+    EXPECT_EQ(VKMOpenAtLogin().isAppPresentInLoginItems(), c.inForce) << c.what;
+  }
+  // A system entry of another copy is not ours either.
+  QFile::remove(userEntry());
+  tvtest::writeFile(systemEntry(), entryStarting(elsewhere));
+  EXPECT_FALSE(VKMOpenAtLogin().isAppPresentInLoginItems());
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
+}
+
+// The box shows such an entry off, and ticking it writes the entry anew.
+TEST_F(OpenAtLogin, TickingTheBoxRewritesAnEntryOfAnotherPath) {
+  makeApp();
+  const QString elsewhere = root.path() + "/Old Place/Tally Vane.app/Contents/MacOS/tallyvane";
+  makeExecutable(elsewhere);
+  tvtest::writeFile(userEntry(), entryStarting(elsewhere));
+  HostApplication app;
+  app.start({});
+  tv::Button* box = app.preferences()->openAtLogin();
+  EXPECT_EQ(box->state(), 0);
+  box->click();
+  EXPECT_EQ(box->state(), 1);
+  EXPECT_EQ(tv::DesktopEntry::read(userEntry()).commandLine(), QStringList{appContents() + "/MacOS/tallyvane"});
+  EXPECT_TRUE(VKMOpenAtLogin().isAppPresentInLoginItems());
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
+
+  // A system entry of another copy: the user's entry goes in front of it.
+  QFile::remove(userEntry());
+  tvtest::writeFile(systemEntry(), entryStarting(elsewhere));
+  ASSERT_FALSE(VKMOpenAtLogin().isAppPresentInLoginItems());
+  ASSERT_TRUE(VKMOpenAtLogin().openAtLogin(true));
+  EXPECT_EQ(tv::DesktopEntry::read(userEntry()).commandLine(), QStringList{appContents() + "/MacOS/tallyvane"});
+  // Turned off, nothing starts at login: the other copy's entry is masked.
+  ASSERT_TRUE(VKMOpenAtLogin().openAtLogin(false));
+  EXPECT_TRUE(tv::DesktopEntry::read(userEntry()).hidden);
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
+}
+
 TEST_F(OpenAtLogin, WritesAnEntryThatStartsTheApplicationAndRemovesIt) {
-  makeAppBundle();
+  const QByteArray valid = entryStarting(makeApp());
   VKMOpenAtLogin login;
   ASSERT_TRUE(login.openAtLogin(true));
   EXPECT_TRUE(login.isAppPresentInLoginItems());
@@ -101,7 +189,7 @@ TEST_F(OpenAtLogin, WritesAnEntryThatStartsTheApplicationAndRemovesIt) {
   EXPECT_FALSE(login.isAppPresentInLoginItems());
 
   // A system entry is masked, not left in force.
-  tvtest::writeFile(systemEntry(), kValidEntry);
+  tvtest::writeFile(systemEntry(), valid);
   ASSERT_TRUE(login.isAppPresentInLoginItems());
   ASSERT_TRUE(login.openAtLogin(false));
   EXPECT_TRUE(tv::DesktopEntry::read(userEntry()).hidden);
@@ -137,7 +225,7 @@ TEST_F(OpenAtLogin, QuotesTheExecutablesPath) {
 }
 
 TEST_F(OpenAtLogin, AFailureAlertsAndPutsTheCheckboxBack) {
-  makeAppBundle();
+  const QByteArray valid = entryStarting(makeApp());
   // The autostart folder cannot be made: a file is in its place.
   tvtest::writeFile(config.path() + "/home/autostart", "not a folder");
   EXPECT_FALSE(VKMOpenAtLogin().openAtLogin(true));
@@ -157,7 +245,7 @@ TEST_F(OpenAtLogin, AFailureAlertsAndPutsTheCheckboxBack) {
   EXPECT_EQ(tv::AlertPresenter::recorded().size(), 1);
 
   // A removal that fails alerts the same way: a system entry that cannot be masked.
-  tvtest::writeFile(systemEntry(), kValidEntry);
+  tvtest::writeFile(systemEntry(), valid);
   tv::AlertPresenter::setRecording(true);
   EXPECT_FALSE(VKMOpenAtLogin().openAtLogin(false));
   ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);

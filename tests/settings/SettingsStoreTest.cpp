@@ -187,14 +187,21 @@ TEST(SettingsTool, TwoProcessesTalkThroughTheGroupContainer) {
   EXPECT_TRUE(line.endsWith(R"( com.brantholm.vkmCPU "update = Interval\nx" = 4)" + QByteArray("\n")))
       << line.constData();
   ASSERT_TRUE(writer.waitForFinished(tvtest::kPatienceMs));
-  const QByteArray writerLog = writer.readAllStandardOutput();
-  EXPECT_TRUE(writerLog.contains("widget reload requested (kind \"\")")) << writerLog.constData();
+  // What the tool printed, each line without its time.
+  const auto said = [](QProcess& p) {
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : lines) line = line.section(u' ', 1);
+    return lines.join(u'\n').toStdString();
+  };
+  const std::string setting = R"(com.brantholm.vkmCPU "update = Interval\nx")";
+  EXPECT_EQ(said(writer), setting + " set to 4\nwidget reload requested (every widget)");
 
-  // An equal number is not announced: the watcher stays silent.
+  // An equal number is not announced: the watcher stays silent, and the tool
+  // says so in one line (it said "set to 4" first, as if it had changed).
   QProcess same;
   same.start(tool, {"set", kModule, key, "4"});
   ASSERT_TRUE(same.waitForFinished(tvtest::kPatienceMs));
-  EXPECT_TRUE(same.readAllStandardOutput().contains("value unchanged"));
+  EXPECT_EQ(said(same), setting + " is 4 already: value unchanged, no reload requested");
   tvtest::spin(200);
   EXPECT_FALSE(watcher.canReadLine());
   watcher.kill();

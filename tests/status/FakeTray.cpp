@@ -4,7 +4,10 @@
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QTimer>
 
 namespace tvtest {
 
@@ -18,12 +21,21 @@ const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 FakeWatcher::FakeWatcher()
     : name_(QStringLiteral("fake-watcher-%1").arg(++gConnections)),
       connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_)) {
-  running_ =
-      connection_.registerObject(QStringLiteral("/StatusNotifierWatcher"), this, QDBusConnection::ExportAllSlots) &&
-      connection_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+  running_ = connection_.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
+                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
+             connection_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
   owners_ = new QDBusServiceWatcher({}, connection_, QDBusServiceWatcher::WatchForUnregistration, this);
-  connect(owners_, &QDBusServiceWatcher::serviceUnregistered, this,
-          [this](const QString& service) { events.append({clock.elapsed(), QStringLiteral("gone"), service}); });
+  connect(owners_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& name) {
+    if (connectionOf_.contains(name)) {
+      events.append({clock.elapsed(), QStringLiteral("connection gone"), connectionOf_.value(name)});
+      return;
+    }
+    events.append({clock.elapsed(), QStringLiteral("gone"), name});
+    if (letGoAfterMs < 0) return;
+    QTimer::singleShot(letGoAfterMs, this, [this, name] {
+      if (running_) unregister(QStringLiteral("let go"), name);
+    });
+  });
   clock.start();
 }
 
@@ -42,6 +54,18 @@ QStringList FakeWatcher::shown(bool newFirst) const {
   return out;
 }
 
+QStringList FakeWatcher::registeredItems() const {
+  QStringList held;
+  if (!listsItems) return held;
+  for (const Event& e : events) {
+    if (e.what == QStringLiteral("register") && !held.contains(e.service))
+      held.append(e.service);
+    else if (e.what == QStringLiteral("drop") || e.what == QStringLiteral("gone"))
+      held.removeAll(e.service);
+  }
+  return held;
+}
+
 FakeWatcher::~FakeWatcher() { stop(); }
 
 void FakeWatcher::stop() {
@@ -52,25 +76,69 @@ void FakeWatcher::stop() {
   QDBusConnection::disconnectFromBus(name_);
 }
 
-void FakeWatcher::drop(const QString& service) {
-  events.append({clock.elapsed(), QStringLiteral("drop"), service});
-  QDBusMessage dropped = QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
-                                                    QStringLiteral("org.kde.StatusNotifierWatcher"),
-                                                    QStringLiteral("StatusNotifierItemUnregistered"));
-  dropped << service;
-  connection_.send(dropped);
+void FakeWatcher::drop(const QString& service) { unregister(QStringLiteral("drop"), service); }
+
+void FakeWatcher::unregister(const QString& what, const QString& service) {
+  events.append({clock.elapsed(), what, service});
+  QDBusMessage unregistered = QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
+                                                         QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                                         QStringLiteral("StatusNotifierItemUnregistered"));
+  unregistered << service;
+  connection_.send(unregistered);
 }
 
 void FakeWatcher::RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
   registered << service;
   senders << message.service();
   owners_->addWatchedService(service);
+  connectionOf_.insert(message.service(), service);
+  owners_->addWatchedService(message.service());
   events.append({clock.elapsed(), QStringLiteral("register"), service});
-  if (!readsItems) return;
+  if (!readsItems || registered.size() <= unreadRegistrations) return;
   QDBusMessage get = QDBusMessage::createMethodCall(service, kItemPath, kProps, QStringLiteral("Get"));
   get << kItem << QStringLiteral("Id");
   events.append({clock.elapsed(), QStringLiteral("read"), service});
   connection_.asyncCall(get);
+}
+
+void ForgetfulHost::takeIn(const QString& service) {
+  connection_.connect(service, kItemPath, kProps, QStringLiteral("PropertiesChanged"), this,
+                      SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+  QDBusMessage getAll = QDBusMessage::createMethodCall(service, kItemPath, kProps, QStringLiteral("GetAll"));
+  getAll << kItem;
+  auto* call = new QDBusPendingCallWatcher(connection_.asyncCall(getAll), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, service](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusPendingReply<QVariantMap> all = *w;
+    copy = all.value();
+    // It hears of the name's owner only now.
+    copy.remove(QStringLiteral("Id"));
+    copy.remove(QStringLiteral("Menu"));
+    readBack(service, QStringLiteral("Id"));
+    readBack(service, QStringLiteral("Menu"));
+  });
+}
+
+void ForgetfulHost::readBack(const QString& service, const QString& name) {
+  QDBusMessage get = QDBusMessage::createMethodCall(service, kItemPath, kProps, QStringLiteral("Get"));
+  get << kItem << name;
+  auto* call = new QDBusPendingCallWatcher(connection_.asyncCall(get), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, name](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusPendingReply<QDBusVariant> value = *w;
+    ++answered;
+    if (copy.contains(name) && !value.isError()) {
+      copy.insert(name, value.value().variant());
+    } else {
+      ++failed;
+      copy.remove(name);
+    }
+  });
+}
+
+void ForgetfulHost::propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
+  if (interface != kItem) return;
+  for (auto it = changed.begin(); it != changed.end(); ++it) copy.insert(it.key(), it.value());
 }
 
 FakeHost::FakeHost()
@@ -119,6 +187,7 @@ void FakeHost::listen(const QString& service) {
   connection_.connect(service, kItemPath, kItem, QStringLiteral("NewIcon"), this, SLOT(newIcon()));
   connection_.connect(service, kItemPath, kItem, QStringLiteral("NewToolTip"), this, SLOT(newToolTip()));
   connection_.connect(service, kItemPath, kItem, QStringLiteral("NewStatus"), this, SLOT(newStatus(QString)));
+  connection_.connect(service, kItemPath, kProps, QStringLiteral("PropertiesChanged"), this, SLOT(propertiesChanged()));
   connection_.connect(service, kItemPath, kItem, QStringLiteral("XAyatanaNewLabel"), this,
                       SLOT(newLabel(QString,QString)));
   connection_.connect(service, QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),

@@ -21,6 +21,8 @@ inline tv::TrayHost wideTray() { return tv::TrayHost{QStringLiteral("wide-tray")
 class FakeWatcher : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+  // The items it holds: registered, neither dropped nor gone.
+  Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
  public:
   FakeWatcher();
   ~FakeWatcher() override;
@@ -35,14 +37,25 @@ class FakeWatcher : public QObject {
   // others at the right; a dropped item, or one whose bus name went, leaves.
   QStringList shown(bool newFirst) const;
 
+  QStringList registeredItems() const;
+
   QStringList registered;  // services as the items gave them
   QStringList senders;     // unique names of the connections that called
   // As a tray does, the watcher reads an item's Id when it registers (not
-  // when `readsItems` is off). What happened, with the time on `clock`.
+  // when `readsItems` is off, nor the first `unreadRegistrations` times).
+  // What happened, with the time on `clock`.
   bool readsItems = true;
+  int unreadRegistrations = 0;
+  // Whether RegisteredStatusNotifierItems lists what it holds (else nothing).
+  bool listsItems = true;
+  // Lets an item go (StatusNotifierItemUnregistered) this long after its bus
+  // name went, as GNOME's host does; -1: never tells.
+  int letGoAfterMs = -1;
   struct Event {
     qint64 ms;
-    QString what;  // "register", "read", "drop" or "gone" (its bus name went)
+    // "register", "read", "drop", "gone" (its bus name or, under the name of
+    // the service, its connection went: "connection gone"), "let go"
+    QString what;
     QString service;
   };
   QList<Event> events;
@@ -52,10 +65,38 @@ class FakeWatcher : public QObject {
   void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
 
  private:
+  // Records `what` and tells StatusNotifierItemUnregistered.
+  void unregister(const QString& what, const QString& service);
+
   QString name_;
   QDBusConnection connection_;
   QDBusServiceWatcher* owners_ = nullptr;
+  QHash<QString, QString> connectionOf_;  // unique name -> service
   bool running_ = false;
+};
+
+// Takes an item in as GNOME's host does when it hears of the item's bus name
+// only after it read the item: it reads every property (GetAll), then forgets
+// Id and Menu and reads each back alone; its copy takes a value read back only
+// where it still holds one (it fails on the rest, keeping nothing), while a
+// PropertiesChanged signal sets any. Such an item shows but never answers a
+// click until its copy holds Id and Menu.
+class ForgetfulHost : public QObject {
+  Q_OBJECT
+ public:
+  explicit ForgetfulHost(const QDBusConnection& connection) : connection_(connection) {}
+  void takeIn(const QString& service);
+  bool isReady() const { return copy.contains(QStringLiteral("Id")) && copy.contains(QStringLiteral("Menu")); }
+  QVariantMap copy;
+  int answered = 0;  // of the two reads back
+  int failed = 0;
+
+ private slots:
+  void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+
+ private:
+  void readBack(const QString& service, const QString& name);
+  QDBusConnection connection_;
 };
 
 class FakeHost : public QObject {
@@ -85,6 +126,7 @@ class FakeHost : public QObject {
   void newIcon() { ++counts_["NewIcon"]; }
   void newToolTip() { ++counts_["NewToolTip"]; }
   void newStatus(const QString&) { ++counts_["NewStatus"]; }
+  void propertiesChanged() { ++counts_["PropertiesChanged"]; }
   void newLabel(const QString& label, const QString&) {
     ++counts_["XAyatanaNewLabel"];
     labels.append(label);

@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
 #include <QPointer>
@@ -506,6 +507,8 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
     watcher = std::make_unique<tvtest::FakeWatcher>();
     ASSERT_TRUE(watcher->isRunning());
     watcher->readsItems = reads;
+    // Items it never reads are made anew after a while: not within this test.
+    presenter->setUnreadLimit(10 * tvtest::kPatienceMs);
     // Once the presenter has seen this watcher come, it announces only what is new.
     const auto came = [&] {
       for (const QList<QVariant>& s : std::as_const(seen))
@@ -580,6 +583,231 @@ TEST_F(SniTest, ASquareTellsANewToolTipOnlyWhenItsOwnChanged) {
   tv::SniToolTip tip;
   host.property(squares[0]->serviceName(), "ToolTip").value<QDBusArgument>() >> tip;
   EXPECT_EQ(tip.description, "cpu 7%");
+}
+
+// GNOME's host caches what it reads of an item and can read back only what its
+// cache holds: a property missing from what it read first fails, with an error
+// in the shell's log, each time it reads it again (the accessible descriptions
+// on every NewIcon). Each property it reads answers, alone and with the rest,
+// with the type its cache expects.
+TEST_F(SniTest, AnItemAnswersEveryPropertyGnomesHostReads) {
+  tv::StatusItem item(40);
+  item.setRenderer([&](qreal r) { return paint(QSize(40, 22), r, colour); });
+  item.setName(QStringLiteral("CPU · Tally Vane"));
+  const QString service = present(&item);
+  struct Property {
+    const char* name;
+    const char* type;
+  };
+  const Property read[] = {{"Category", "s"},           {"Id", "s"},
+                           {"Title", "s"},              {"Status", "s"},
+                           {"WindowId", "i"},           {"IconThemePath", "s"},
+                           {"Menu", "o"},               {"ItemIsMenu", "b"},
+                           {"IconName", "s"},           {"IconPixmap", "a(iiay)"},
+                           {"OverlayIconName", "s"},    {"OverlayIconPixmap", "a(iiay)"},
+                           {"AttentionIconName", "s"},  {"AttentionIconPixmap", "a(iiay)"},
+                           {"AttentionMovieName", "s"}, {"XAyatanaLabel", "s"},
+                           {"XAyatanaLabelGuide", "s"}, {"XAyatanaOrderingIndex", "u"},
+                           {"IconAccessibleDesc", "s"}, {"AttentionAccessibleDesc", "s"},
+                           {"ToolTip", "(sa(iiay)ss)"}};
+  const QVariantMap all = host.allProperties(service);
+  const QString xml = host.call(service, QStringLiteral("/StatusNotifierItem"),
+                                QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect")
+                          .arguments()
+                          .value(0)
+                          .toString();
+  auto typeOf = [](const QVariant& v) {
+    return v.canConvert<QDBusArgument>() ? v.value<QDBusArgument>().currentSignature()
+                                         : QString::fromLatin1(QDBusMetaType::typeToSignature(v.metaType()));
+  };
+  for (const Property& p : read) {
+    SCOPED_TRACE(p.name);
+    const QString name = QString::fromLatin1(p.name);
+    const QDBusMessage alone = host.call(service, QStringLiteral("/StatusNotifierItem"),
+                                         QStringLiteral("org.freedesktop.DBus.Properties"), "Get",
+                                         {QStringLiteral("org.kde.StatusNotifierItem"), name});
+    ASSERT_EQ(alone.type(), QDBusMessage::ReplyMessage) << alone.errorMessage().toStdString();
+    EXPECT_EQ(typeOf(alone.arguments().value(0).value<QDBusVariant>().variant()), QString::fromLatin1(p.type));
+    ASSERT_TRUE(all.contains(name));
+    EXPECT_EQ(typeOf(all.value(name)), QString::fromLatin1(p.type));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"read\"").arg(name, p.type)));
+  }
+  // The square's name is what a screen reader says for it; a new name reaches
+  // the host's copy, which GNOME's host reads again only on NewIcon.
+  EXPECT_EQ(all.value("IconAccessibleDesc").toString(), QStringLiteral("CPU · Tally Vane"));
+  EXPECT_EQ(all.value("AttentionAccessibleDesc").toString(), QStringLiteral("CPU · Tally Vane"));
+  tvtest::ForgetfulHost gnome(host.connection());
+  gnome.takeIn(service);
+  ASSERT_TRUE(tvtest::waitFor([&] { return gnome.answered == 2; }));
+  item.setName(QStringLiteral("Disk · Tally Vane"));
+  EXPECT_TRUE(tvtest::waitFor([&] {
+    return gnome.copy.value("IconAccessibleDesc").toString() == QStringLiteral("Disk · Tally Vane") &&
+           gnome.copy.value("AttentionAccessibleDesc").toString() == QStringLiteral("Disk · Tally Vane");
+  }));
+}
+
+// GNOME's host, hearing of an item's bus name only after it read the item,
+// forgets the item's Id and Menu and fails to read them back: the square shows
+// and never answers a click, while the item stays registered. Read alone, the
+// Id comes with both told again ahead of the answer, and the host's copy is whole.
+TEST_F(SniTest, AHostThatForgetsIdAndMenuAfterTakingTheItemInHasThemAgain) {
+  tv::StatusItem item(40);
+  item.setIdentifier(QStringLiteral("com.brantholm.vkmNET"));
+  const QString service = present(&item);
+  tvtest::ForgetfulHost gnome(host.connection());
+  gnome.takeIn(service);
+  ASSERT_TRUE(tvtest::waitFor([&] { return gnome.answered == 2; }));
+  EXPECT_EQ(gnome.failed, 0);
+  EXPECT_TRUE(gnome.isReady());
+  EXPECT_EQ(gnome.copy.value("Id").toString(), QStringLiteral("com.brantholm.vkmNET"));
+  EXPECT_EQ(gnome.copy.value("Menu").value<QDBusObjectPath>().path(), kMenuPath);
+  // A tray reading every property at once is told nothing more.
+  host.listen(service);
+  for (int i = 0; i < 3; ++i) host.allProperties(service);
+  tvtest::settle();
+  EXPECT_EQ(host.count("PropertiesChanged"), 0);
+}
+
+// A host may list an item and never read it (the item then never shows): it
+// is made anew, a new bus name under the same id, a few times at most, each
+// time waiting twice as long; once read it stays. One the watcher does not
+// list is left alone.
+TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
+  constexpr int limit = 150;
+  struct Case {
+    const char* what;
+    int unreadRegistrations;  // -1: reads none
+    bool lists;
+    int registrations;
+  };
+  const Case cases[] = {
+      {"never read", -1, true, 1 + tv::SniPresenter::MaxTimesMadeAnew},
+      {"read once made anew", 1, true, 2},
+      {"neither listed nor read", -1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::LogCapture log;
+    watcher.reset();
+    watcher = std::make_unique<tvtest::FakeWatcher>();
+    watcher->readsItems = c.unreadRegistrations != 0;
+    watcher->unreadRegistrations = c.unreadRegistrations < 0 ? 1 << 20 : c.unreadRegistrations;
+    presenter = std::make_unique<tv::SniPresenter>();
+    tv::SniPresenter::watcherAvailable();
+    presenter->setTrayHost(tvtest::wideTray());
+    presenter->setUnreadLimit(limit);
+    watcher->listsItems = c.lists;
+    tv::StatusItem item(40);
+    item.setIdentifier(QStringLiteral("com.brantholm.vkmCPU"));
+    presenter->addItem(&item);
+    const QString first = presenter->notifierItem(&item)->serviceName();
+    ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == c.registrations; }));
+    if (c.unreadRegistrations < 0 && c.lists) {
+      ASSERT_TRUE(tvtest::waitFor([&] { return log.contains(QStringLiteral("never reads")); }));
+    }
+    // Nothing more comes, well past the next limit.
+    tvtest::spin(2 * (limit << tv::SniPresenter::MaxTimesMadeAnew));
+    ASSERT_EQ(watcher->registered.size(), c.registrations);
+    // A new bus name each time, the same id; the one before it gone.
+    EXPECT_EQ(watcher->registered.value(0), first);
+    EXPECT_EQ(QSet<QString>(watcher->registered.begin(), watcher->registered.end()).size(), c.registrations);
+    EXPECT_EQ(watcher->registered.constLast(), presenter->notifierItem(&item)->serviceName());
+    EXPECT_EQ(host.property(watcher->registered.constLast(), "Id").toString(), QStringLiteral("com.brantholm.vkmCPU"));
+    for (qsizetype i = 0; i + 1 < watcher->registered.size(); ++i)
+      EXPECT_TRUE(tvtest::waitFor([&] { return !host.hasOwner(watcher->registered[i]); })) << i;
+    // Each wait twice the one before (coarse timers fire up to 5% early; a
+    // registration may reach the watcher late, shortening the gap after it).
+    qint64 last = -1;
+    int n = 0;
+    for (const auto& e : std::as_const(watcher->events)) {
+      if (e.what != QStringLiteral("register")) continue;
+      if (last >= 0) {
+        EXPECT_GE(e.ms - last, (limit << (n - 1)) * 95 / 100 - limit / 2) << n;
+      }
+      last = e.ms;
+      ++n;
+    }
+    presenter->removeItem(&item);
+  }
+}
+
+// Items made in one go (the modules loading at start) register once each, in
+// their order: none registers ahead of the others and is then made anew.
+TEST_F(SniTest, ItemsMadeInOneGoRegisterOnceInTheirOrder) {
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, true});
+  QStringList keys{"cpu"};
+  tv::StatusItem squares(60);
+  squares.setIdentifier(QStringLiteral("combined"));
+  squares.setCompactForm({[&] { return int(keys.size()); },
+                          [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
+                          {},
+                          {},
+                          {},
+                          {},
+                          [&](int part) { return keys.value(part); }});
+  presenter->addItem(&squares);
+  keys = QStringList{"cpu", "disk", "mem"};
+  squares.refresh();
+  auto ids = [&] {
+    QStringList out;
+    for (const QString& service : std::as_const(watcher->registered))
+      for (tv::StatusNotifierItem* sni : presenter->notifierItems(&squares))
+        if (sni->serviceName() == service) out << sni->id();
+    return out;
+  };
+  // On a tray that puts new items first, the last square registers first.
+  const QStringList expected{"combined-mem", "combined-disk", "combined-cpu"};
+  ASSERT_TRUE(tvtest::waitFor([&] { return ids() == expected; })) << ids().join(u' ').toStdString();
+  EXPECT_EQ(watcher->registered.size(), 3);
+  presenter->removeItem(&squares);
+}
+
+// GNOME's host lets an item go twice, and logs an error, when it sees the
+// item's bus name and its connection go together, and logs a cancelled update
+// when the name goes right after a change was told. A removed item tells
+// nothing more, its name goes a moment later, it answers until the host has
+// let it go, then its connection closes; quitting waits for that, a moment at
+// most.
+TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
+  watcher->letGoAfterMs = 200;
+  tv::StatusItem a(40), b(40);
+  const QString sa = present(&a);
+  const QString sb = present(&b);
+  ASSERT_TRUE(tvtest::waitFor(
+      [&] { return presenter->notifierItem(&a)->wasRead() && presenter->notifierItem(&b)->wasRead(); }));
+  auto at = [&](const QString& what, const QString& service) {
+    for (const auto& e : std::as_const(watcher->events))
+      if (e.what == what && e.service == service) return e.ms;
+    return qint64(-1);
+  };
+  const QString connectionA = watcher->senders.value(0);
+  host.listen(sa);
+  const qint64 removed = watcher->clock.elapsed();
+  presenter->removeItem(&a);
+  // Nothing more is told; the name goes a moment later, so the tray is done
+  // with what it was told before.
+  a.setTitle(QStringLiteral("Changed"));
+  ASSERT_TRUE(tvtest::waitFor([&] { return at("gone", sa) >= 0; }));
+  EXPECT_GE(at("gone", sa) - removed, tv::StatusNotifierItem::QuietMs * 95 / 100);
+  EXPECT_EQ(host.count("NewTitle"), 0);
+  // What the tray still asks after the name went is answered.
+  EXPECT_EQ(host.call(connectionA, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                      "Get", {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")})
+                .type(),
+            QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(tvtest::waitFor([&] { return at("connection gone", sa) >= 0; }));
+  ASSERT_GE(at("let go", sa), 0);
+  EXPECT_LT(at("let go", sa), at("connection gone", sa));
+
+  QElapsedTimer leaving;
+  leaving.start();
+  presenter->leave();
+  EXPECT_GE(at("let go", sb), 0) << "left before the tray let the item go";
+  EXPECT_LT(leaving.elapsed(), tv::SniPresenter::LeaveLimitMs * 95 / 100);
+  EXPECT_FALSE(host.hasOwner(sb));
+  presenter.reset();
+  ASSERT_TRUE(tvtest::waitFor([&] { return at("connection gone", sb) >= 0; }));
+  EXPECT_LT(at("let go", sb), at("connection gone", sb));
 }
 
 // A host that dropped a live item (failing to take it in) gets it again, a

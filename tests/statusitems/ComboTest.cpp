@@ -306,6 +306,39 @@ TEST_F(ComboTest, UtilityMenus) {
   EXPECT_EQ(titles(combo->comboForIdentifier("com.x.a")->prefMenu()), (QStringList{"About", "C", "B", "A"}));
 }
 
+// A combined module switched off left its utilities in the combined item's
+// menus ("Open Bluetooth Settings..." with no Bluetooth module) until the
+// next combined module came. They follow the modules in the item.
+TEST_F(ComboTest, TheCombinedMenusFollowTheModulesInIt) {
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(0)}});
+  start({"com.x.a", "com.x.b", "com.x.c"}, {{"Terminal"}, {"Sound", "Bluetooth"}, {"Disks", "Terminal"}});
+  VKMMenubarItemController* combined = combo->comboForIdentifier(kCombined);
+  const QStringList show{"Show Tally Vane", "-"};
+  const auto expectMenus = [&](const QStringList& utilities) {
+    const QStringList window = QStringList{"Preferences…"} + utilities + QStringList{"Quit"};
+    EXPECT_EQ(titles(combined->prefMenu()), window);
+    EXPECT_EQ(titles(combined->menubarStatusItem()->menu()), show + window);
+  };
+  expectMenus({"Disks", "Bluetooth", "Sound", "Terminal"});
+  // Switched off.
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(2)}, {"com.x.c", qint64(0)}});
+  combo->updateChangeFromSettings();
+  combo->removeModule("com.x.b");
+  expectMenus({"Disks", "Terminal"});
+  // Moved to an item of its own: its utilities go with it.
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.c", qint64(1)}});
+  combo->updateChangeFromSettings();
+  expectMenus({"Terminal"});
+  EXPECT_EQ(titles(combo->comboForIdentifier("com.x.c")->prefMenu()),
+            (QStringList{"Preferences…", "Terminal", "Disks", "Quit"}));
+  // A title two modules share stays while one of them is left.
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.c", qint64(0)}});
+  combo->updateChangeFromSettings();
+  expectMenus({"Disks", "Terminal"});
+  combo->removeModule("com.x.c");
+  expectMenus({"Terminal"});
+}
+
 TEST_F(ComboTest, WindowSettingsReachEveryItem) {
   setStatus({{"com.x.a", qint64(1)}, {"com.x.b", qint64(0)}});
   start({"com.x.a", "com.x.b"});

@@ -3,12 +3,17 @@
 // sensor at 38 °C, a drive at −5 °C): in the test's process through the bridge,
 // and as its extension process renders the helper's states.
 #include "common/services/VKMHelperObject.h"
+#include "common/services/VKMXPCRequesterObject.h"
+#include "platform/core/Clock.h"
 #include "tests/support/SensorHelper.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgetruns/WidgetRunsSupport.h"
 #include "tests/widgets/WidgetTestSupport.h"
 #include "widgets/temperature/YRWidgetTempViews.h"
 
+#include <gmock/gmock.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
@@ -33,6 +38,32 @@ class TemperatureRuns : public tvtest::HomeTest {
   }
   void stopHelper() {
     if (helper) helper->stop();
+  }
+  // A machine without hwmon sensors, for the helper and for the module here.
+  struct WithoutSensors {
+    explicit WithoutSensors(QProcessEnvironment& env)
+        : sys(machine.filePath(QStringLiteral("sys"))),
+          made(QDir().mkpath(sys + QStringLiteral("/class/hwmon"))),
+          root("TALLYVANE_SYS_ROOT", sys),
+          apps("TALLYVANE_APPLICATIONS", tvtest::buildDir()) {
+      env.insert(QStringLiteral("TALLYVANE_SYS_ROOT"), sys);
+    }
+    QTemporaryDir machine;
+    QString sys;
+    bool made;
+    tvtest::ScopedEnv root, apps;
+  };
+  // The client asks the helper at most once a second.
+  static bool canAsk(VKMXPCRequesterObject* client) {
+    return tv::Clock::current().monotonic() - client->lastRequest() >= 1.0;
+  }
+  // The shared client keeps the last answer; with no helper running a request
+  // fails and clears it, so no answer of an earlier test is left.
+  static bool forgetEarlierAnswers(VKMXPCRequesterObject* client) {
+    return tvtest::waitFor([client] {
+      if (client->hasSensorsReply() && canAsk(client)) client->updateData();
+      return !client->hasSensorsReply();
+    });
   }
   QProcessEnvironment env;
   std::unique_ptr<tvtest::SensorHelper> helper;
@@ -146,16 +177,23 @@ TEST_F(TemperatureRuns, TheExtensionShowsTheSensorsOrWhatTheHelperNeeds) {
 // A machine without hwmon sensors: the helper runs and answers with none.
 // Until its answer the widget waits for it; then it says none were found.
 TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
-  QTemporaryDir machine;
-  const QString sys = machine.filePath(QStringLiteral("sys"));
-  ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("/class/hwmon")));
-  env.insert(QStringLiteral("TALLYVANE_SYS_ROOT"), sys);
-  tvtest::ScopedEnv root("TALLYVANE_SYS_ROOT", sys);
-  tvtest::ScopedEnv apps("TALLYVANE_APPLICATIONS", tvtest::buildDir());
+  const WithoutSensors machine(env);
+  ASSERT_TRUE(machine.made);
+  VKMXPCRequesterObject* client = VKMXPCRequesterObject::shared();
+  ASSERT_TRUE(forgetEarlierAnswers(client));
   startHelper();
   YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
   ASSERT_TRUE(m.objcShortcut->module());
-  EXPECT_EQ(m.objcShortcut->helperIssueText(), QStringLiteral("Contacting Helper"));
+  // Answers are stored on this thread, and nothing below runs its event loop
+  // until the wait for "No Sensors Found": none can arrive in between. The
+  // ping that tells a running helper may time out on a busy machine, so it is
+  // asked again until the helper answers it.
+  QString beforeAnswer;
+  QDeadlineTimer patience(tvtest::kPatienceMs);
+  do beforeAnswer = m.objcShortcut->helperIssueText();
+  while (beforeAnswer == QLatin1String("Helper Not Running!") && !patience.hasExpired());
+  ASSERT_FALSE(client->hasSensorsReply());
+  EXPECT_EQ(beforeAnswer, QStringLiteral("Contacting Helper"));
   EXPECT_TRUE(tvtest::waitFor(
       [&] {
         m.objcShortcut->updateModel();
@@ -168,7 +206,8 @@ TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
   EXPECT_EQ(layout(temperature::YRWidgetViewMedium{m}.body(), {364, 170}).linesOf(QStringLiteral("message")),
             QStringList{QStringLiteral("No Sensors Found")});
 
-  // The extension's process: its first timeline waits, a warmed-up one knows.
+  // The extension's process: its first drawing waits for the answer, or says
+  // it when it came in time; a warmed-up one knows.
   QTemporaryDir out;
   const auto run = [&](const char* name, const QStringList& args) {
     const QString dir = out.filePath(QLatin1String(name));
@@ -177,8 +216,40 @@ TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
         << name << output.toStdString();
     return dir;
   };
-  EXPECT_EQ(messageIn(run("first", {})), QStringLiteral("Contacting Helper"));
+  EXPECT_THAT(messageIn(run("first", {})), testing::AnyOf(QStringLiteral("Contacting Helper"),
+                                                           QStringLiteral("No Sensors Found")));
   EXPECT_EQ(messageIn(run("warm", {QStringLiteral("--warmup"), QStringLiteral("5")})), QStringLiteral("No Sensors Found"));
+}
+
+// Its prompt waited for the refresh after the helper's answer: started before
+// the helper, the widget said "Contacting Helper" for two minutes (two
+// refreshes a minute apart) while the panel said "No Sensors Found". It says
+// what the helper answered from the next drawing on.
+TEST_F(TemperatureRuns, ThePromptFollowsTheHelpersAnswerWithoutAnotherRefresh) {
+  const WithoutSensors machine(env);
+  ASSERT_TRUE(machine.made);
+  YRWidgetTempModel m(wt::makeBridge(QStringLiteral("vkmTEMP"), QStringLiteral(TV_MODULE_BUNDLES_DIR)));
+  ASSERT_TRUE(m.objcShortcut->module());
+  VKMXPCRequesterObject* client = VKMXPCRequesterObject::shared();
+  const auto refresh = [&] {
+    m.objcShortcut->updateModel();
+    m.updateData();
+  };
+  // No helper yet: a refresh's request fails, and no earlier answer is left.
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    if (canAsk(client)) refresh();
+    return !client->hasSensorsReply() && m.objcShortcut->helperIssueText() == QLatin1String("Helper Not Running!");
+  }));
+
+  startHelper();
+  ASSERT_TRUE(tvtest::waitFor([client] { return canAsk(client); }));
+  // One refresh: the module shows what it had (nothing) and asks the helper.
+  refresh();
+  EXPECT_TRUE(m.data.empty());
+  ASSERT_TRUE(tvtest::waitFor([&] { return client->hasSensorsReply(); }));
+  EXPECT_EQ(m.objcShortcut->helperIssueText().toStdString(), "No Sensors Found");
+  EXPECT_EQ(layout(temperature::YRWidgetViewMedium{m}.body(), {364, 170}).linesOf(QStringLiteral("message")),
+            QStringList{QStringLiteral("No Sensors Found")});
 }
 
 }  // namespace

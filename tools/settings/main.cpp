@@ -305,18 +305,27 @@ int main(int argc, char** argv) {
     static VKMWidgetCommon reloader;
     tv::NotificationCenter::defaultCenter().addObserver(
         nullptr, vkm::kWidgetCenterToReload, [](const tv::Notification& n) {
-          log(QStringLiteral("widget reload requested (kind \"%1\")").arg(n.object.toString()));
+          // No kind asks every widget to reload.
+          const QString kind = n.object.toString();
+          log(kind.isEmpty() ? QStringLiteral("widget reload requested (every widget)")
+                             : QStringLiteral("widget reload requested (kind %1)").arg(quoted(kind)));
           // After the reload object's own main-queue step, which posts it.
           tv::dispatch::mainAsync([] { QCoreApplication::exit(0); });
         });
     // The store says whether this write scheduled a reload (it judges by
     // what the write replaced): reads of the tool's own around the write
     // may see another writer's value and wait for a reload none scheduled.
+    // One line, once the store knows whether the value changed.
+    const QString setting = QStringLiteral("%1 %2").arg(args[1], quoted(args[2]));
+    const QString valueText = describe(*value);
     const bool written = [&] {
       const QuietSettingsLayer quiet;
-      return store->setObject(*value, args[2], args[1], [](bool reloadScheduled) {
-        if (reloadScheduled) return;
-        log(QStringLiteral("value unchanged, no reload requested"));
+      return store->setObject(*value, args[2], args[1], [setting, valueText](bool reloadScheduled) {
+        if (reloadScheduled) {
+          log(QStringLiteral("%1 set to %2").arg(setting, valueText));
+          return;
+        }
+        log(QStringLiteral("%1 is %2 already: value unchanged, no reload requested").arg(setting, valueText));
         QCoreApplication::exit(0);
       });
     }();
@@ -335,7 +344,6 @@ int main(int argc, char** argv) {
               qPrintable(whyNotWritten(suite.lastWriteErrorCode(), suite.lastWriteError(), suite.filePath())));
       return 1;
     }
-    log(QStringLiteral("%1 %2 set to %3").arg(args[1], args[2], describe(*value)));
     // Never stays much past the reload's time, whatever keeps it from coming.
     constexpr int kPatienceSeconds = int(VKMPreferencesForModules::kReloadDelaySeconds) + 5;
     QTimer::singleShot(kPatienceSeconds * 1000, &app, [] {

@@ -209,11 +209,10 @@ tv::Image YRCommonWidgetObjc::btIconForDeviceType(qint32 type) const {
 }
 
 QString YRCommonWidgetObjc::helperIssueText() const {
-  const bool downloaded = VKMHelperObject::isHelperDownloaded();
-  const bool upToDate = downloaded && VKMHelperObject::isHelperUpToDate();
-  const int running = upToDate ? (VKMHelperObject::isHelperRunning() ? 1 : 0) : -1;
+  // Asked at each drawing: the prompt follows the helper, its running and its
+  // answers, from one entry to the next, not from one refresh to the next.
   const VKMGenericModuleController* m = module();
-  return VKMHelperObject::promptText(downloaded, upToDate, running, m && m->helperAnsweredWithNone());
+  return VKMHelperObject::currentPromptText(m && m->helperAnsweredWithNone());
 }
 
 QString YRCommonWidgetObjc::systemTemperature() { return systemTemperature(QLocale()); }

@@ -1,0 +1,109 @@
+// A widget extension's window on a real X server (Xvfb, started by the test
+// main), as a panel's task list reads it: its name, the class it is grouped
+// and named by, its icon. Without an X server the test skips.
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QGuiApplication>
+#include <QProcess>
+
+#if TV_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <cstdlib>
+#endif
+
+namespace {
+
+#if TV_HAVE_XCB
+struct WindowProperties {
+  QString name;             // _NET_WM_NAME
+  QStringList wmClass;      // WM_CLASS: instance, class
+  qsizetype iconWords = 0;  // _NET_WM_ICON's length in 32-bit words
+};
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(r);
+  return a;
+}
+
+QByteArray property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1 << 20), nullptr);
+  QByteArray out;
+  if (r) out = QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+  free(r);
+  return out;
+}
+
+// The top-level window of process `pid` on screen with a name, if there is one yet.
+std::optional<WindowProperties> windowOf(qint64 pid) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return std::nullopt;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_atom_t netWmPid = atom(c, "_NET_WM_PID"), netWmName = atom(c, "_NET_WM_NAME"),
+                   utf8 = atom(c, "UTF8_STRING"), netWmIcon = atom(c, "_NET_WM_ICON");
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+  if (!tree) return std::nullopt;
+  std::optional<WindowProperties> found;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+    const QByteArray owner = property(c, children[i], netWmPid, XCB_ATOM_CARDINAL);
+    if (owner.size() != 4 || *reinterpret_cast<const quint32*>(owner.constData()) != quint32(pid)) continue;
+    // Not the client leader Qt keeps unmapped: the window on screen.
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    if (!viewable) continue;
+    const QByteArray name = property(c, children[i], netWmName, utf8);
+    if (name.isEmpty()) continue;
+    WindowProperties p;
+    p.name = QString::fromUtf8(name);
+    for (const QByteArray& part : property(c, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0'))
+      if (!part.isEmpty()) p.wmClass << QString::fromLatin1(part);
+    p.iconWords = property(c, children[i], netWmIcon, XCB_ATOM_CARDINAL).size() / 4;
+    found = p;
+  }
+  free(tree);
+  return found;
+}
+#endif
+
+// The window was known to task lists as "VKM_TEMP_WidgetExtension", the
+// executable's name, with the generic icon: it is grouped and named by the
+// widget's name and shows the application's icon.
+TEST(WidgetWindowX11, TheWindowBearsTheWidgetsNameAndTheApplicationsIcon) {
+#if !TV_HAVE_XCB
+  GTEST_SKIP() << "built without xcb";
+#else
+  if (tvtest::x11Display().isEmpty()) GTEST_SKIP() << "no X server (Xvfb) here";
+  tvtest::TempHome home;
+  QProcess widget;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), tvtest::x11Display());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  // No helper to ask: the window shows at once.
+  env.insert(QStringLiteral("TALLYVANE_APPLICATIONS"), home.path() + QStringLiteral("/no-apps"));
+  widget.setProcessEnvironment(env);
+  widget.start(tvtest::binDir() + QStringLiteral("/VKM_TEMP_WidgetExtension"),
+               {QStringLiteral("--window"), QStringLiteral("--family"), QStringLiteral("small")});
+  ASSERT_TRUE(widget.waitForStarted(tvtest::kPatienceMs));
+  std::optional<WindowProperties> window;
+  EXPECT_TRUE(tvtest::waitFor([&] { return (window = windowOf(widget.processId())).has_value(); }))
+      << widget.readAllStandardError().toStdString();
+  widget.terminate();
+  widget.waitForFinished(tvtest::kPatienceMs);
+  ASSERT_TRUE(window);
+  // Named so from its first showing.
+  EXPECT_EQ(window->name.toStdString(), "Temperature \u2014 Tally Vane");
+  ASSERT_EQ(window->wmClass.size(), 2);
+  EXPECT_EQ(window->wmClass[1].toStdString(), "VKM Temperature");
+  // Width, height, then the pixels of at least one picture.
+  EXPECT_GT(window->iconWords, 2);
+#endif
+}
+
+}  // namespace
