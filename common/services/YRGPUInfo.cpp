@@ -98,10 +98,12 @@ QString YRGPUInfoDRM::modelName(const QString& pciIdsPath, quint32 vendor, quint
   static QHash<QString, QString> found;
   static QHash<QString, FileStamp> missed;
   const QString key = QStringLiteral("%1|%2:%3").arg(pciIdsPath).arg(vendor, 4, 16, QLatin1Char('0')).arg(device, 4, 16, QLatin1Char('0'));
-  const FileStamp stamp = stampOf(pciIdsPath);
+  FileStamp stamp;
   {
     std::lock_guard lock(mutex);
     if (auto it = found.constFind(key); it != found.constEnd()) return *it;
+    // Only a lookup that may read needs the stamp: a name found costs nothing.
+    stamp = stampOf(pciIdsPath);
     if (auto it = missed.constFind(key); it != missed.constEnd() && *it == stamp) return QString();
   }
   QString name;
