@@ -162,7 +162,9 @@ void setBlurBehind(QWidget* window, const std::optional<QRegion>& region) {
   xcb_connection_t* c = connection();
   if (!c || !window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;
   const xcb_window_t id = nativeId(window);
-  const xcb_atom_t blur = atom(c, kBlurRegion);
+  // A withdrawal makes no atom: where no client made it, no window holds it
+  // (and blurBehindOffered keeps its quick answer).
+  const xcb_atom_t blur = atom(c, kBlurRegion, !region);
   if (blur == XCB_ATOM_NONE) return;
   if (!region) {
     xcb_delete_property(c, id, blur);
