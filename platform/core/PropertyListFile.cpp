@@ -96,6 +96,13 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Removes `name`, keeping errno for the caller's message.
+void removeKeepingErrno(const QByteArray& name) {
+  const int saved = errno;
+  ::unlink(name.constData());
+  errno = saved;
+}
+
 // A temporary file beside `target`, written whole and on disk, and held
 // locked (flock) until it is renamed: a start that finds it locked leaves it
 // alone. `mode` is its permissions, or none to take the process's defaults.
@@ -105,12 +112,7 @@ struct Temporary {
   ~Temporary() {
     if (fd >= 0) ::close(fd);
   }
-  // Removes it, keeping errno for the caller's message.
-  void discard() {
-    const int saved = errno;
-    ::unlink(name.constData());
-    errno = saved;
-  }
+  void discard() { removeKeepingErrno(name); }
   // Its stamp, from the file itself: what a name shows later may be another's.
   void stamp(FileStamp* written) const {
     struct stat st {};
@@ -337,13 +339,6 @@ bool holdLockedUntilExit(const QByteArray& name) {
   return false;
 }
 
-// Removes a record, keeping errno for the caller.
-void removeRecord(const QByteArray& record) {
-  const int saved = errno;
-  ::unlink(record.constData());
-  errno = saved;
-}
-
 // The note that `kept` (a full name beside `target`) is unsaid.
 QByteArray noteOf(const QByteArray& target, const QByteArray& kept) {
   const QByteArray file = target.mid(target.lastIndexOf('/') + 1);
@@ -534,7 +529,7 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
       record = writeTradeRecord(target, to, xml);
       if (record.isEmpty()) return false;
       if (renameNoReplace(fresh, to)) return true;
-      removeRecord(record);
+      removeKeepingErrno(record);
       return false;
     });
     if (keptName.isEmpty()) {
@@ -545,7 +540,7 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
     if (::renameat2(AT_FDCWD, keptName.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
       const bool neither = unsupported(errno);
       temporary.discard();
-      removeRecord(record);
+      removeKeepingErrno(record);
       if (neither) {
         if (error.code) *error.code = ENOTSUP;
         if (error.text)
@@ -556,7 +551,7 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
       }
       return cannotKeep();
     }
-    removeRecord(record);
+    removeKeepingErrno(record);
     *kept = QFile::decodeName(keptName);
     return true;
   }
