@@ -80,25 +80,22 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
   // The kept palette's colour group is whichever control came first.
   QPalette palette = rimPalette(option->palette, element, percent, lighten, coverage);
   palette.setCurrentColorGroup(option->palette.currentColorGroup());
+  const auto drawWithPalette = [&](auto copy) {
+    copy.palette = palette;
+    QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+  };
   if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-    QStyleOptionButton copy(*button);
-    copy.palette = palette;
-    QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    drawWithPalette(QStyleOptionButton(*button));
   } else if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
-    QStyleOptionFrame copy(*frame);
-    copy.palette = palette;
-    QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    drawWithPalette(QStyleOptionFrame(*frame));
   } else if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
-    QStyleOptionToolButton copy(*tool);
-    copy.palette = palette;
-    QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    drawWithPalette(QStyleOptionToolButton(*tool));
   } else {
     // A plain option: it must not claim a kind whose fields it lacks.
     QStyleOption copy(*option);
     copy.type = QStyleOption::SO_Default;
     copy.version = QStyleOption::Version;
-    copy.palette = palette;
-    QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+    drawWithPalette(copy);
   }
 }
 
