@@ -4,7 +4,6 @@
 #include "common/modules/VKMConstants.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/ControlStyle.h"
-#include "platform/gui/WheelScrolls.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
@@ -104,8 +103,6 @@ int main(int argc, char** argv) {
   tv::ControlStyle::install();
   // Windows and their controls take the desktop's dark or light appearance.
   tv::Appearance::instance().setPaletteFollows(true);
-  // The wheel scrolls windows; it changes no setting it passes over.
-  tv::WheelScrolls::install();
   HostApplication host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
                    [&host](const QStringList& handed) { host.handleInstanceMessage(handed); });

@@ -18,6 +18,7 @@
 #include "platform/core/Perform.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SleepMonitor.h"
+#include "platform/gui/WheelScrolls.h"
 
 #include <QScopeGuard>
 #include <QUrl>
@@ -108,6 +109,8 @@ HostApplication::~HostApplication() {
 
 bool HostApplication::start(const QStringList& arguments) {
   host::applyApplicationIdentity();
+  // The wheel scrolls windows; it changes no setting it passes over.
+  tv::WheelScrolls::install();
   // Before anything writes a setting: a file that cannot be read is the
   // user's to decide about.
   settingsGuard_ = std::make_unique<SettingsFileGuard>();

@@ -3,11 +3,10 @@
 #include <QAbstractItemView>
 
 #include "platform/gui/View.h"
-#include "platform/gui/WheelScrolls.h"
 
 namespace tv {
 
-PopUpButton::PopUpButton(QWidget* parent) : QComboBox(parent) { WheelScrolls::install(); }
+PopUpButton::PopUpButton(QWidget* parent) : QComboBox(parent) {}
 
 void PopUpButton::showPopup() {
   QPalette own = palette();

@@ -1,6 +1,5 @@
 #include "platform/gui/WheelScrolls.h"
 
-#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -13,27 +12,13 @@
 namespace tv {
 namespace {
 
-// Set on a control while its focus came from a click.
+// Set on a control from the click that picked it until its focus goes.
 const char* const kFocusFromClick = "tvFocusFromClick";
 
 bool isControl(const QWidget* w) {
   if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)) return true;
   // A scroll bar is the scrolling itself.
   return qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w);
-}
-
-bool hasRoom(const QScrollBar* bar) { return bar && bar->maximum() > bar->minimum(); }
-
-// A scroll view around `control`, within its window, with room to move the
-// way the wheel turns (a scroll view scrolls across for a wheel turned more
-// across than along).
-bool inScrollingView(const QWidget* control, const QWheelEvent* wheel) {
-  const bool across = qAbs(wheel->angleDelta().x()) > qAbs(wheel->angleDelta().y());
-  for (const QWidget* w = control->isWindow() ? nullptr : control->parentWidget(); w;
-       w = w->isWindow() ? nullptr : w->parentWidget())
-    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
-      if (hasRoom(across ? area->horizontalScrollBar() : area->verticalScrollBar())) return true;
-  return false;
 }
 
 // Qt's default for pop-ups and spin boxes takes the focus on a wheel event
@@ -65,9 +50,8 @@ QWidget* WheelScrolls::controlOf(QWidget* widget) {
   return nullptr;
 }
 
-bool WheelScrolls::takesWheel(const QWidget* control, const QWheelEvent* wheel) {
-  if (control->hasFocus() && control->property(kFocusFromClick).toBool()) return true;
-  return !inScrollingView(control, wheel);
+bool WheelScrolls::takesWheel(const QWidget* control) {
+  return control->hasFocus() && control->property(kFocusFromClick).toBool();
 }
 
 bool WheelScrolls::eventFilter(QObject* watched, QEvent* event) {
@@ -88,10 +72,19 @@ bool WheelScrolls::eventFilter(QObject* watched, QEvent* event) {
       control->setProperty(kFocusFromClick, event->type() == QEvent::FocusIn && reason == Qt::MouseFocusReason);
       break;
     }
+    case QEvent::MouseButtonPress: {
+      // A click on a control focused already (by Tab, or as its window
+      // showed) picks it too. Qt gives the focus before any filter sees the
+      // press, so a control the click focuses is marked already.
+      if (!watched->isWidgetType()) break;
+      QWidget* control = controlOf(static_cast<QWidget*>(watched));
+      if (control && control->hasFocus()) control->setProperty(kFocusFromClick, true);
+      break;
+    }
     case QEvent::Wheel: {
       if (handing_ || !watched->isWidgetType()) break;
       QWidget* control = controlOf(static_cast<QWidget*>(watched));
-      if (!control || takesWheel(control, static_cast<QWheelEvent*>(event))) break;
+      if (!control || takesWheel(control)) break;
       handing_ = true;
       handWheelUp(control, static_cast<QWheelEvent*>(event));
       handing_ = false;

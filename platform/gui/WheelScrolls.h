@@ -1,19 +1,19 @@
 #pragma once
 // The wheel scrolls; it does not change a choice. Over a pop-up button, a
-// slider or a spin box inside a view that can scroll, the wheel scrolls that
-// view and leaves the value alone, unless the control has the focus from a
-// click: the user picked it, and the wheel then steps its value. A control
-// focused any other way (Tab, the window coming back, code) counts as not
-// picked, since the pointer may pass over it while the page scrolls. Where
-// nothing around the control can scroll, it takes the wheel as Qt has it.
+// slider or a spin box the wheel goes to the views around it (one that can
+// scroll scrolls) and leaves the value alone, unless a click picked the
+// control (it gave it the focus, or landed on it while it had the focus): the
+// wheel then steps its value. A control focused any other way (Tab, the window
+// coming back, code) counts as not picked, since the pointer may pass over it
+// while a page scrolls. So does it where nothing around it scrolls: a wheel
+// turned over a panel must not switch what the panel shows.
 //
 // No control takes the focus from the wheel either (Qt gives it to pop-ups and
 // spin boxes by default): a scroll passing over one would leave it focused and
 // take the focus away from a field being edited.
 //
-// One application-wide event filter does it for every window: the platform's
-// pop-up button installs it, and so does the application at start for the
-// controls Qt has no class of ours for (sliders, spin boxes).
+// One application-wide event filter does it for every window; each program's
+// start-up installs it, before it shows any control.
 #include <QObject>
 
 class QWheelEvent;
@@ -27,9 +27,9 @@ class WheelScrolls : public QObject {
   // Installs the filter once per application; later calls do nothing.
   static void install();
 
-  // Whether `control` (a pop-up, slider or spin box) takes `wheel` now: it
-  // has the focus from a click, or no view around it can scroll that way.
-  static bool takesWheel(const QWidget* control, const QWheelEvent* wheel);
+  // Whether `control` (a pop-up, slider or spin box) takes the wheel now: it
+  // has the focus, and a click picked it.
+  static bool takesWheel(const QWidget* control);
   // The pop-up, slider or spin box that `widget` is or is part of, if any.
   static QWidget* controlOf(QWidget* widget);
 

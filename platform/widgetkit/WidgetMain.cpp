@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
+#include "platform/gui/WheelScrolls.h"
 #include "platform/widgetkit/WidgetHost.h"
 #include "platform/widgetkit/WidgetInstances.h"
 
@@ -117,6 +118,8 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
   }
 
   QApplication app(argc, argv);
+  // The wheel over a widget's controls changes nothing no click picked.
+  WheelScrolls::install();
   // The extension's own bundle (the .appex around the executable, through a
   // link in bin/ too) says who it is.
   Bundle* main = Bundle::mainBundle();

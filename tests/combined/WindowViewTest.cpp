@@ -12,6 +12,7 @@
 
 #include "app/core/VKMWindow.h"
 #include "platform/gui/PopUpButton.h"
+#include "platform/gui/WheelScrolls.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/combined/CombinedSupport.h"
 
@@ -229,6 +230,7 @@ TEST_F(CombinedWindow, AContainerFollowsItsPanelsHeightAndTheStackFollows) {
 // The combined window taller than the screen: the wheel over a pop-up in a
 // panel scrolls the window and leaves the choice.
 TEST_F(CombinedWindow, TheWheelOverAPanelsPopUpScrollsTheWindowAndLeavesTheChoice) {
+  tv::WheelScrolls::install();  // as the application's start-up does
   QStringList ids;
   for (int i = 0; i < 9; ++i) ids << QStringLiteral("com.x.m%1").arg(i);
   setCombined(ids);

@@ -16,6 +16,7 @@
 #include "platform/desktop/Alert.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/desktop/UserActivity.h"
+#include "platform/gui/PopUpButton.h"
 #include "tests/host/HostSupport.h"
 #include "tests/support/BusService.h"
 
@@ -30,6 +31,7 @@
 #include <thread>
 #include <QThread>
 #include <QUrl>
+#include <QWheelEvent>
 #include <memory>
 
 namespace {
@@ -129,6 +131,23 @@ TEST_F(Startup, GoesByItsNameAndIcon) {
   tv::AlertPresenter::setRecording(false);
   tv::AlertPresenter::runModal({"Tally Vane will restart", "", {}, -1});
   EXPECT_EQ(title, "Tally Vane");
+}
+
+// From the start, a wheel notch over a pop-up that no click picked leaves
+// its choice, in any window, whether or not anything around it scrolls.
+TEST_F(Startup, TheWheelChangesNoChoiceThatNoClickPicked) {
+  makeAppBundle();
+  auto app = launch();
+  QWidget window;
+  tv::PopUpButton popup(&window);
+  popup.addItemsWithTitles({"Automatic", "eth0"});
+  popup.setGeometry(10, 10, 120, 22);
+  window.show();
+  const QPointF at(60, 11);
+  QWheelEvent notch(at, popup.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&popup, &notch);
+  EXPECT_EQ(popup.currentText(), "Automatic");
 }
 
 TEST_F(Startup, ClosingTheWelcomeTourDropsIt) {

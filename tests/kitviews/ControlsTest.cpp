@@ -445,25 +445,30 @@ TEST(Controls, WheelGoesUpUntilAViewScrolls) {
 
 namespace {
 // A page of settings in a scroll view (the panels' own, or a plain one as the
-// preferences have): a pop-up, a slider, a spin box and a field.
+// preferences have), or straight in its window as a panel shown alone: a
+// pop-up, a slider, a spin box and a field.
+enum class Around { PanelsView, PlainView, Nothing };
 struct ControlsPage {
   // A document of 0 height fits the view: nothing to scroll.
-  explicit ControlsPage(bool combinedView, int documentHeight = 430) {
+  explicit ControlsPage(Around around, int documentHeight = 430) {
+    // As every program's start-up does.
     tv::WheelScrolls::install();
     window.resize(300, 280);
-    if (combinedView) {
+    if (around == Around::PanelsView) {
       auto* view = new VKMCombinedScrollView(&window);
       scroll = view;
       view->setDocumentView(document);
-    } else {
+    } else if (around == Around::PlainView) {
       // As the preferences have them: no frame, no scroller across.
       auto* plain = new QScrollArea(&window);
       scroll = plain;
       plain->setFrameShape(QFrame::NoFrame);
       plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       plain->setWidget(document);
+    } else {
+      document->setParent(&window);
     }
-    scroll->setGeometry(0, 0, 300, 280);
+    if (scroll) scroll->setGeometry(0, 0, 300, 280);
     popup->addItemsWithTitles({QStringLiteral("Automatic"), QStringLiteral("eth0"), QStringLiteral("ifb0")});
     slider->setRange(0, 100);
     spin->setRange(0, 100);
@@ -477,7 +482,7 @@ struct ControlsPage {
       y += 30;
     }
     window.show();
-    const QSize viewport = scroll->viewport()->size();
+    const QSize viewport = scroll ? scroll->viewport()->size() : window.size();
     document->resize(viewport.width(), documentHeight > 0 ? documentHeight : viewport.height());
     if (auto* view = qobject_cast<VKMCombinedScrollView*>(scroll)) view->boundsDidChange(view);
     window.activateWindow();
@@ -502,7 +507,7 @@ struct ControlsPage {
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     QApplication::instance()->notify(under, &wheel);
   }
-  int scrolled() const { return scroll->verticalScrollBar()->value(); }
+  int scrolled() const { return scroll ? scroll->verticalScrollBar()->value() : 0; }
 
   QWidget window;
   QAbstractScrollArea* scroll = nullptr;
@@ -520,7 +525,7 @@ struct ControlsPage {
 TEST(Controls, WheelOverAControlScrollsTheViewAndLeavesTheChoice) {
   for (const bool combinedView : {true, false}) {
     SCOPED_TRACE(combinedView ? "a panel's scroll view" : "a plain scroll view");
-    ControlsPage page(combinedView);
+    ControlsPage page(combinedView ? Around::PanelsView : Around::PlainView);
     ASSERT_GT(page.scroll->verticalScrollBar()->maximum(), 0);
     for (QWidget* control : page.controls()) {
       SCOPED_TRACE(control->metaObject()->className());
@@ -540,7 +545,7 @@ TEST(Controls, WheelOverAControlScrollsTheViewAndLeavesTheChoice) {
 // A control the user clicked takes the wheel; one reached with Tab, or
 // focused again when its window comes back, does not.
 TEST(Controls, OnlyAControlFocusedByAClickTakesTheWheel) {
-  ControlsPage page(true);
+  ControlsPage page(Around::PanelsView);
   ASSERT_TRUE(tvtest::waitFor([&] { return page.window.isActiveWindow(); }));
   const struct {
     QWidget* control;
@@ -564,6 +569,14 @@ TEST(Controls, OnlyAControlFocusedByAClickTakesTheWheel) {
     EXPECT_EQ(page.valueOf(c.control), before) << "reached with Tab";
     EXPECT_GT(page.scrolled(), 0);
     page.scroll->verticalScrollBar()->setValue(0);
+
+    // A click on it, focused already, picks it all the same.
+    QTest::mouseClick(c.control, Qt::LeftButton, {}, c.click.isNull() ? c.control->rect().center() : c.click);
+    page.popup->hidePopup();
+    before = page.valueOf(c.control);
+    page.wheelOver(c.control);
+    EXPECT_NE(page.valueOf(c.control), before) << "reached with Tab, then clicked";
+    EXPECT_EQ(page.scrolled(), 0);
   }
   // The clicked pop-up's window goes and comes back: the focus returns, not the click.
   QTest::mouseClick(page.popup, Qt::LeftButton);
@@ -579,28 +592,46 @@ TEST(Controls, OnlyAControlFocusedByAClickTakesTheWheel) {
   EXPECT_EQ(page.valueOf(page.popup), before);
 }
 
-// Where nothing around a control can scroll the way the wheel turns, the
-// wheel has nothing else to do: the control takes it, as it always has.
-TEST(Controls, WithNothingToScrollAControlTakesTheWheel) {
+// Where nothing around a control scrolls (a panel that fits its view, a view
+// that scrolls across only, a panel shown alone) the wheel still changes
+// nothing: one notch over a pop-up would switch what the panel shows. A click
+// picks the control, and then it takes the wheel.
+TEST(Controls, WithNothingToScrollOnlyAClickedControlTakesTheWheel) {
   const struct {
     const char* name;
-    bool combinedView;
+    Around around;
     int wider;  // the document's width beyond the view's
-  } cases[] = {{"a panel's scroll view", true, 0}, {"a plain scroll view", false, 0},
-               {"a plain scroll view that scrolls across only", false, 100}};
+  } cases[] = {{"a panel's scroll view", Around::PanelsView, 0},
+               {"a plain scroll view", Around::PlainView, 0},
+               {"a plain scroll view that scrolls across only", Around::PlainView, 100},
+               {"no scroll view", Around::Nothing, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ControlsPage page(c.combinedView, 0);
+    ControlsPage page(c.around, 0);
     page.document->resize(page.document->width() + c.wider, page.document->height());
     ASSERT_TRUE(tvtest::waitFor([&] { return page.window.isActiveWindow(); }));  // so focus shows
-    ASSERT_EQ(page.scroll->verticalScrollBar()->maximum(), 0);
-    ASSERT_EQ(page.scroll->horizontalScrollBar()->maximum(), c.wider);
-    for (QWidget* control : {static_cast<QWidget*>(page.popup), static_cast<QWidget*>(page.slider),
-                             static_cast<QWidget*>(page.spin)}) {
-      const QString before = page.valueOf(control);
-      page.wheelOver(control);
-      EXPECT_NE(page.valueOf(control), before) << control->metaObject()->className();
-      EXPECT_FALSE(control->hasFocus()) << "the wheel focuses no control";
+    if (page.scroll) {
+      ASSERT_EQ(page.scroll->verticalScrollBar()->maximum(), 0);
+      ASSERT_EQ(page.scroll->horizontalScrollBar()->maximum(), c.wider);
+    }
+    const struct {
+      QWidget* control;
+      QPoint click;  // where a click leaves the value (the slider's knob)
+    } controls[] = {{page.popup, {}}, {page.slider, {100, 13}}, {page.spin, {20, 13}}};
+    for (const auto& k : controls) {
+      SCOPED_TRACE(k.control->metaObject()->className());
+      QString before = page.valueOf(k.control);
+      // The window's first control may have the focus from the window's showing.
+      const QWidget* focused = QApplication::focusWidget();
+      page.wheelOver(k.control);
+      EXPECT_EQ(page.valueOf(k.control), before);
+      EXPECT_EQ(QApplication::focusWidget(), focused) << "the wheel moves no focus";
+      QTest::mouseClick(k.control, Qt::LeftButton, {}, k.click.isNull() ? k.control->rect().center() : k.click);
+      page.popup->hidePopup();
+      ASSERT_TRUE(k.control->hasFocus());
+      before = page.valueOf(k.control);
+      page.wheelOver(k.control);
+      EXPECT_NE(page.valueOf(k.control), before) << "clicked";
     }
   }
 }

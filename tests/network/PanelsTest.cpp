@@ -6,9 +6,14 @@
 #include "modules/network/VKMViewsControllerNET.h"
 #include "common/kit/VKMGraphArrays.h"
 #include "platform/gui/View.h"
+#include "platform/gui/WheelScrolls.h"
 #include "tests/network/NetworkTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace {
@@ -106,6 +111,43 @@ TEST_F(NetworkPanels, APopUpChoiceReachesTheModelAndSurvivesRefills) {
   for (int i = 0; i < 3; ++i) s.refresh();
   EXPECT_EQ(popup->currentText(), QStringLiteral("Office Wi-Fi"));
   EXPECT_EQ(s.m.controller->model()->selectedInterface(), QStringLiteral("Office Wi-Fi"));
+}
+
+// The panel shown as its own item does not scroll: a wheel notch over the
+// interface pop-up switched to the next interface and blanked every figure.
+// It changes nothing until a click picked the pop-up.
+TEST_F(NetworkPanels, TheWheelOverTheInterfacePopUpChangesNothingUntilAClickPickedIt) {
+  tv::WheelScrolls::install();  // as every program's start-up does
+  Shown s;
+  s.refresh();
+  VKMStatusbarPanelNET* p = s.expanded();
+  QWidget* window = p->window();
+  window->activateWindow();
+  ASSERT_TRUE(tvtest::waitFor([&] { return window->isActiveWindow(); }));
+  tv::PopUpButton* popup = p->interfacePopUpButton;
+  ASSERT_EQ(popup->currentText(), QStringLiteral("Automatic"));
+  const QString chosen = s.m.controller->model()->selectedInterface();
+  // Down, as the window system delivers it: to the widget under the pointer.
+  const auto wheel = [&] {
+    const QPoint at = popup->mapTo(window, popup->rect().center());
+    QWidget* under = window->childAt(at);
+    ASSERT_EQ(under, popup);
+    const QPointF local = popup->rect().center();
+    QWheelEvent notch(local, popup->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&notch);
+    QApplication::instance()->notify(under, &notch);
+  };
+  // Focused or not as the window showed (its first control takes the focus).
+  wheel();
+  EXPECT_EQ(popup->currentText(), QStringLiteral("Automatic"));
+  EXPECT_EQ(s.m.controller->model()->selectedInterface(), chosen);
+  QTest::mouseClick(popup, Qt::LeftButton);
+  popup->hidePopup();  // the click opens the list; the user closes it
+  ASSERT_TRUE(popup->hasFocus());
+  wheel();
+  EXPECT_NE(popup->currentText(), QStringLiteral("Automatic"));
+  EXPECT_EQ(s.m.controller->model()->selectedInterface(), popup->currentText());
 }
 
 // A refresh that began before the user picked another interface publishes

@@ -1,15 +1,33 @@
 // A widget extension of fake widgets. Its descriptions tell what the process
-// believes it is, so tests read the process's identity from --list.
+// believes it is, so tests read the process's identity from --list: and
+// whether its start-up keeps the wheel from changing a choice no click picked.
 #include "platform/core/Process.h"
+#include "platform/gui/PopUpButton.h"
 #include "platform/widgetkit/WidgetHost.h"
 #include "tests/widgetkit/FakeWidgets.h"
 
+#include <QApplication>
+#include <QWheelEvent>
+
 namespace {
 
+// A wheel notch over a pop-up in a window with nothing to scroll.
+QString wheelOverAPopUp() {
+  QWidget window;
+  tv::PopUpButton popup(&window);
+  popup.addItemsWithTitles({QStringLiteral("a"), QStringLiteral("b")});
+  popup.resize(100, 22);
+  const QPointF at(50, 11);
+  QWheelEvent notch(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&popup, &notch);
+  return popup.currentIndex() == 0 ? QStringLiteral("kept") : QStringLiteral("changed");
+}
+
 QString identity() {
-  return QStringLiteral("id=%1 point=%2 extension=%3")
+  return QStringLiteral("id=%1 point=%2 extension=%3 wheel=%4")
       .arg(tv::process::mainBundleIdentifier(), tv::process::extensionPointIdentifier(),
-           tv::process::kind() == tv::process::Kind::Extension ? QStringLiteral("yes") : QStringLiteral("no"));
+           tv::process::kind() == tv::process::Kind::Extension ? QStringLiteral("yes") : QStringLiteral("no"),
+           wheelOverAPopUp());
 }
 
 }  // namespace

@@ -67,9 +67,11 @@ TEST_F(WidgetExtension, UsageAndBadArguments) {
   }
 }
 
+// Its start-up also keeps the wheel from changing a choice no click picked,
+// as every program's does.
 TEST_F(WidgetExtension, ListsItsWidgetsAsAnExtensionOfItsOwnBundle) {
   const QString identity =
-      "id=com.brantholm.tallyvane.TVTestWidgetExtension point=com.apple.widgetkit-extension extension=yes";
+      "id=com.brantholm.tallyvane.TVTestWidgetExtension point=com.apple.widgetkit-extension extension=yes wheel=kept";
   const QString expected = "test.widget\tFake test.widget\t" + identity + "\tsmall,medium\n" +
                            "test.widget.circle\tFake test.widget.circle\t" + identity + "\tsmall\n";
   const Outcome direct = run({"--list"});

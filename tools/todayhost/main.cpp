@@ -15,6 +15,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/core/Process.h"
 #include "platform/gui/View.h"
+#include "platform/gui/WheelScrolls.h"
 #include "pluginsloader/VKMPluginsLoader.h"
 
 #include <QApplication>
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
   tv::process::setKind(tv::process::Kind::Extension);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   QApplication app(argc, argv);
+  // As the application: the wheel changes no choice that no click picked.
+  tv::WheelScrolls::install();
   Options opt;
   if (!parse(app.arguments(), &opt)) {
     fprintf(stderr, "usage: tvtodayhost NAME [--plugins DIR] [--snapshot FILE] [--seconds S] [--edit]\n");
