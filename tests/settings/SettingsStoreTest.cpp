@@ -982,7 +982,10 @@ TEST(SettingsTool, AUsersFileBesideANewerKeptFileIsNoLeftoverOnFat) {
 // `get` of an id that names no module printed nothing and exited 0, as for a
 // module without settings: a typo passed for an empty module. It is refused
 // with the ids there are; an installed module without settings still answers.
-TEST(SettingsTool, GetOfAnIdOfNoInstalledModuleIsRefused) {
+// `set` of such an id said "set", asked the widgets to reload and stored a
+// dictionary nothing reads: it is refused as `get` refuses it, and writes
+// nothing.
+TEST(SettingsTool, AnIdOfNoInstalledModuleIsRefused) {
   tvtest::TempHome home;
   // A module installed apart from the application, with no settings.
   const QString extra = QStringLiteral("com.example.vkmExtra");
@@ -995,6 +998,7 @@ TEST(SettingsTool, GetOfAnIdOfNoInstalledModuleIsRefused) {
     m.insert("vkmSlideInterval", qint64(2));  // a setting of the application, not a module
     m.insert("com.brantholm.vkmGone", QVariantMap{{"a", qint64(3)}});  // left by a module no longer there
   }));
+  const QByteArray stored = tvtest::readFile(suite.filePath());
   struct Case {
     QStringList arguments;
     int exitCode;
@@ -1010,6 +1014,9 @@ TEST(SettingsTool, GetOfAnIdOfNoInstalledModuleIsRefused) {
       {{"get", "vkmSlideInterval"}, 1, ""},
       {{"get", "com.brantholm.vkmGone"}, 1, ""},
       {{"get", "com.brantholm.vkmcpu"}, 1, ""},
+      {{"set", "com.brantholm.vkmMEMM", "oldSchoolNewSchool", "1"}, 1, ""},
+      {{"set", "com.brantholm.vkmGone", "a", "4"}, 1, ""},
+      {{"set", "vkmSlideInterval", "a", "5", "--string"}, 1, ""},
   };
   std::vector<QStringList> runs;
   for (const Case& c : cases) runs.push_back(c.arguments);
@@ -1024,5 +1031,10 @@ TEST(SettingsTool, GetOfAnIdOfNoInstalledModuleIsRefused) {
     EXPECT_TRUE(ran[i].errors.contains(says)) << ran[i].errors.constData();
     for (const QString& id : {kModule, extra})
       EXPECT_TRUE(ran[i].errors.contains("\n  " + id.toUtf8() + "\n")) << id.toStdString() << " in " << ran[i].errors.constData();
+    // Word for word what `get` says of the id.
+    if (c.arguments[0] == "set") {
+      EXPECT_EQ(ran[i].errors, runTool({"get", c.arguments[1]}).errors);
+    }
   }
+  EXPECT_EQ(tvtest::readFile(suite.filePath()), stored) << "nothing written";
 }

@@ -157,6 +157,19 @@ QStringList installedModules() {
                                          VKMModuleBundles::externalFolders(VKMModuleBundles::hostApplicationSupport()));
 }
 
+// Whether `id` names a module installed; says which ids do when it does not.
+bool isInstalledModule(const QString& id) {
+  const QStringList installed = installedModules();
+  if (installed.contains(id)) return true;
+  const QString shown = tv::forLog(id);
+  if (installed.isEmpty())
+    fprintf(stderr, "tvsettings: no module \"%s\" is installed, nor any other.\n", qPrintable(shown));
+  else
+    fprintf(stderr, "tvsettings: no module \"%s\" is installed. The module ids are:\n  %s\n", qPrintable(shown),
+            qPrintable(installed.join(QLatin1String("\n  "))));
+  return false;
+}
+
 // Keeps the settings layer's log lines out of the tool's output while it
 // lives: the tool says what went wrong in its own words.
 class QuietSettingsLayer {
@@ -264,15 +277,7 @@ int main(int argc, char** argv) {
     }
     // An id of no module would print nothing, as a module without settings
     // does: a typo must not pass for an empty module.
-    if (const QStringList installed = installedModules(); !installed.contains(args[1])) {
-      const QString id = tv::forLog(args[1]);
-      if (installed.isEmpty())
-        fprintf(stderr, "tvsettings: no module \"%s\" is installed, nor any other.\n", qPrintable(id));
-      else
-        fprintf(stderr, "tvsettings: no module \"%s\" is installed. The module ids are:\n  %s\n", qPrintable(id),
-                qPrintable(installed.join(QLatin1String("\n  "))));
-      return 1;
-    }
+    if (!isInstalledModule(args[1])) return 1;
     if (args.size() == 3) {
       out() << describe(store->objectForKey(args[2], args[1])) << Qt::endl;
     } else {
@@ -299,6 +304,8 @@ int main(int argc, char** argv) {
               qPrintable(tv::forLog(args[2])), qPrintable(problem), qPrintable(advice));
       return 1;
     }
+    // Stored under an id of no module, it would be read by nothing.
+    if (!isInstalledModule(args[1])) return 1;
     // Stay for the widget-reload request the store schedules after a change,
     // and pass it on to the widgets as the application does.
     tv::WidgetCenter::setShared(&YRGroupWidgetCenter::shared());
