@@ -7,6 +7,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
 
+#include <optional>
+
 VKMPreferencesForModules* VKMPreferencesForModules::standardUserDefaults() {
   static VKMPreferencesForModules* store = new VKMPreferencesForModules;
   return store;
@@ -28,21 +30,47 @@ void VKMPreferencesForModules::removeObjectForKey(const QString& key, const QStr
   suite.synchronize();
 }
 
+namespace {
+
+// The value the file holds under the module's key, when it is `value` just as
+// a write would store it (the same kind, an integer as an integer): such a
+// write would change nothing, and on a full disk it would fail for nothing.
+// Changes held for a later write, or a file that cannot be read, need the
+// write.
+std::optional<QVariant> storedAlready(const tv::UserDefaults& suite, const QVariant& value, const QString& key,
+                                      const QString& bundleIdentifier) {
+  if (suite.hasUnsavedChanges() || suite.fileStatus() != tv::UserDefaults::FileStatus::Ok) return std::nullopt;
+  const QVariant dict = suite.object(bundleIdentifier);
+  if (dict.typeId() != QMetaType::QVariantMap) return std::nullopt;
+  const QVariant stored = dict.toMap().value(key);
+  bool storedOk = false, valueOk = false;
+  const QByteArray storedXml = tv::plist::toXml(stored, &storedOk), valueXml = tv::plist::toXml(value, &valueOk);
+  if (!storedOk || !valueOk || storedXml != valueXml) return std::nullopt;
+  return stored;
+}
+
+}  // namespace
+
 bool VKMPreferencesForModules::setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier,
                                          Decided decided) {
   if (!value.isValid()) return false;
   tv::UserDefaults suite = VKMUserDefaults::appUserDefaults();
   QVariant before;
-  // The whole read-modify-write runs under the suite's lock, so concurrent writers
-  // of one module's dictionary lose nothing.
-  const bool written = suite.update([&](QVariantMap& m) {
-    QVariantMap dict = m.value(bundleIdentifier).toMap();
-    before = dict.value(key);
-    dict.insert(key, value);
-    m.insert(bundleIdentifier, dict);
-  });
-  suite.synchronize();
-  if (!written) return false;
+  if (const std::optional<QVariant> stored = storedAlready(suite, value, key, bundleIdentifier)) {
+    // Another writer may save over it meanwhile: that save then came after this one.
+    before = *stored;
+  } else {
+    // The whole read-modify-write runs under the suite's lock, so concurrent
+    // writers of one module's dictionary lose nothing.
+    const bool written = suite.update([&](QVariantMap& m) {
+      QVariantMap dict = m.value(bundleIdentifier).toMap();
+      before = dict.value(key);
+      dict.insert(key, value);
+      m.insert(bundleIdentifier, dict);
+    });
+    suite.synchronize();
+    if (!written) return false;
+  }
   tv::dispatch::mainAsync([this, before, key, bundleIdentifier, decided] {
     const QVariant after = objectForKey(key, bundleIdentifier);
     tv::dispatch::mainAsync([this, before, after, decided] {

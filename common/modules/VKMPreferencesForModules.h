@@ -22,6 +22,8 @@ class VKMPreferencesForModules : public QObject {
   // `value` must be valid.
   // False when the suite could not be written: nothing is announced, and
   // `decided` is never called (a store that holds changes keeps it in use).
+  // A value the file holds already, stored just so, is not written again (so
+  // a full disk does not fail it); it is announced or not as any write.
   bool setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier, Decided decided = {});
   // Whether a stored value changed. Numbers, data, arrays and dictionaries compare
   // by content; strings and dates never compare equal, so each write of one is

@@ -354,6 +354,52 @@ std::vector<ToolRun> runTools(const std::vector<QStringList>& runs) {
 
 ToolRun runTool(const QStringList& arguments) { return runTools({arguments}).front(); }
 
+// Why the tool cannot run with mounts of its own over `folder` here; empty
+// when it can. Root may still be refused mounts (a container without the
+// right to mount): a mount is tried for real, in mounts of its own.
+QString whyNoMounts(const QByteArray& folder) {
+  if (::geteuid() != 0) return "not root";
+  const QString unshare = QStandardPaths::findExecutable("unshare");
+  if (unshare.isEmpty()) return "no unshare";
+  QProcess probe;
+  probe.start(unshare, QStringList{"--mount", "--propagation", "private", "sh", "-c", "mount -t tmpfs tmpfs \"$0\"",
+                                   QFile::decodeName(folder)});
+  if (!probe.waitForFinished(tvtest::kPatienceMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+    return "mounts are refused here: " + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+  return {};
+}
+
+// The tool run with mounts of its own (nothing mounted outlives it), set up
+// first by `mounts` in a shell, `folder` in $F; nullopt, with why, where the
+// setup's mount was refused.
+std::optional<ToolRun> runInMounts(const char* mounts, const QByteArray& folder, const QStringList& arguments,
+                                   QString* why) {
+  // The exit of a setup that could not mount, told from the tool's own.
+  constexpr int kNotMounted = 77;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("F", QFile::decodeName(folder));
+  p.setProcessEnvironment(env);
+  p.start(QStandardPaths::findExecutable("unshare"),
+          QStringList{"--mount", "--propagation", "private", "sh", "-c",
+                      QStringLiteral("{ %1; } || exit %2; exec \"$0\" \"$@\"").arg(mounts).arg(kNotMounted),
+                      tvtest::binDir() + "/tvsettings"} +
+              arguments);
+  EXPECT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+  if (p.exitCode() == kNotMounted) {
+    *why = "the setup's mount was refused: " + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    return std::nullopt;
+  }
+  return ToolRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                 p.readAllStandardError()};
+}
+
+// The folder of the settings file mounted anew on a full disk of its own,
+// with what it held.
+const char* const kFullDisk =
+    "T=$(mktemp -d) && cp -a \"$F/.\" \"$T\" && mount -t tmpfs -o size=64k tmpfs \"$F\" && "
+    "cp -a \"$T/.\" \"$F\" && rm -rf \"$T\" && { dd if=/dev/zero of=\"$F/filler\" bs=4k 2>/dev/null; true; }";
+
 }  // namespace
 
 // `set` over a suite with a typo set it aside, stored its one key and said
@@ -707,28 +753,9 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
   ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));
   const QString suite = VKMUserDefaults::appUserDefaults().filePath();
   const QByteArray before = tvtest::readFile(suite);
-  // Where it fails for the folder, the tool runs with mounts of its own
-  // (root: nothing mounted outlives it), set up by `mounts` in a shell.
-  const QString unshare = QStandardPaths::findExecutable("unshare");
-  // Root may still be refused mounts (a container without the right to
-  // mount): a mount is tried for real, in mounts of its own.
   const QByteArray folder = QFile::encodeName(QFileInfo(suite).path());
-  QString noMount;
-  if (::geteuid() != 0) {
-    noMount = "not root";
-  } else if (unshare.isEmpty()) {
-    noMount = "no unshare";
-  } else {
-    QProcess probe;
-    probe.start(unshare, QStringList{"--mount", "--propagation", "private", "sh", "-c", "mount -t tmpfs tmpfs \"$0\"",
-                                     QFile::decodeName(folder)});
-    if (!probe.waitForFinished(tvtest::kPatienceMs) || probe.exitStatus() != QProcess::NormalExit ||
-        probe.exitCode() != 0)
-      noMount = "mounts are refused here: " + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
-  }
+  QString noMount = whyNoMounts(folder);
   const bool canMount = noMount.isEmpty();
-  // The exit of a setup that could not mount, told from the tool's own.
-  constexpr int kNotMounted = 77;
   struct Case {
     const char* what;
     QStringList arguments;
@@ -745,9 +772,7 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
        "mount --bind \"$F\" \"$F\" && mount -o remount,bind,ro \"$F\"",
        "the disk it is on is mounted read-only. Nothing was written. Make the folder writable (mount that disk for "
        "writing), then try again.\n"},
-      {"a full disk", {"set", kModule, "b", "2"},
-       "T=$(mktemp -d) && cp -a \"$F/.\" \"$T\" && mount -t tmpfs -o size=64k tmpfs \"$F\" && "
-       "cp -a \"$T/.\" \"$F\" && rm -rf \"$T\" && { dd if=/dev/zero of=\"$F/filler\" bs=4k 2>/dev/null; true; }",
+      {"a full disk", {"set", kModule, "b", "2"}, kFullDisk,
        "the disk it is on is full. Nothing was written. Free some space on that disk, then try again.\n"},
   };
   int folderCases = 0;
@@ -761,22 +786,9 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
       ::chmod(folder.constData(), 0700);
     } else if (*c.mounts) {
       if (!canMount) continue;
-      QProcess p;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert("F", QFile::decodeName(folder));
-      p.setProcessEnvironment(env);
-      p.start(unshare, QStringList{"--mount", "--propagation", "private", "sh", "-c",
-                                   QStringLiteral("{ %1; } || exit %2; exec \"$0\" \"$@\"").arg(c.mounts).arg(kNotMounted),
-                                   tvtest::binDir() + "/tvsettings"} +
-                           c.arguments);
-      ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
-      if (p.exitCode() == kNotMounted) {
-        noMount = "the setup's mount was refused: " + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        continue;
-      }
-      run.exitCode = p.exitCode();
-      run.out = p.readAllStandardOutput();
-      run.errors = p.readAllStandardError();
+      const std::optional<ToolRun> mounted = runInMounts(c.mounts, folder, c.arguments, &noMount);
+      if (!mounted) continue;
+      run = *mounted;
     } else {
       run = runTool(c.arguments);
     }
@@ -797,6 +809,51 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
   if (folderCases == 0)
     GTEST_SKIP() << "no failure of the folder could be made here (" << noMount.toStdString()
                  << "; as root, a folder that cannot be written is written all the same)";
+}
+
+// `set` of the value a boolean or number already has changes nothing, and
+// says so: on a full disk it failed with "Free some space" all the same, as
+// if a write were needed. A value that differs still fails there, and a
+// string still counts as a change.
+TEST(SettingsTool, SetOfTheValueStoredWritesNothingSoAFullDiskDoesNotMatter) {
+  tvtest::TempHome home;
+  auto* store = VKMPreferencesForModules::standardUserDefaults();
+  ASSERT_TRUE(store->setObject(qint64(0), "n", kModule));
+  ASSERT_TRUE(store->setObject(true, "b", kModule));
+  ASSERT_TRUE(store->setObject(1.5, "r", kModule));
+  ASSERT_TRUE(store->setObject(QStringLiteral("text"), "s", kModule));
+  const QString suite = VKMUserDefaults::appUserDefaults().filePath();
+  const QByteArray before = tvtest::readFile(suite);
+  const QByteArray folder = QFile::encodeName(QFileInfo(suite).path());
+  QString noMount = whyNoMounts(folder);
+  if (!noMount.isEmpty()) GTEST_SKIP() << "no full disk can be made here: " << noMount.toStdString();
+  const struct {
+    QStringList arguments;
+    int exitCode;
+    const char* says;  // on stdout, or on stderr for a failure
+  } cases[] = {
+      {{"set", kModule, "n", "0"}, 0, "\"n\" is 0 already: value unchanged, no reload requested\n"},
+      {{"set", kModule, "b", "true"}, 0, "\"b\" is true already: value unchanged, no reload requested\n"},
+      {{"set", kModule, "r", "1.5"}, 0, "\"r\" is 1.5 already: value unchanged, no reload requested\n"},
+      // A number stored otherwise (an integer for a real) is another file.
+      {{"set", kModule, "r", "2"}, 1, "the disk it is on is full."},
+      {{"set", kModule, "n", "0.0"}, 1, "the disk it is on is full."},
+      {{"set", kModule, "n", "1"}, 1, "the disk it is on is full."},
+      {{"set", kModule, "new", "0"}, 1, "the disk it is on is full."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const std::optional<ToolRun> run = runInMounts(kFullDisk, folder, c.arguments, &noMount);
+    if (!run) GTEST_SKIP() << noMount.toStdString();
+    EXPECT_EQ(run->exitCode, c.exitCode) << run->errors.constData();
+    EXPECT_TRUE((c.exitCode == 0 ? run->out : run->errors).contains(c.says))
+        << run->out.constData() << run->errors.constData();
+    if (c.exitCode == 0) {
+      EXPECT_EQ(run->out.count('\n'), 1) << run->out.constData();
+      EXPECT_TRUE(run->errors.isEmpty()) << run->errors.constData();
+    }
+    EXPECT_EQ(tvtest::readFile(suite), before);
+  }
 }
 
 // A write killed as it kept an unreadable file aside leaves the kept file's
