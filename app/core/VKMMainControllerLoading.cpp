@@ -78,10 +78,9 @@ void VKMMainController::loadBundleAtPath(const QString& path) {
     refuse(QStringLiteral("its Info.plist cannot be read"));
     return;
   }
-  if (!isItForThisPlatform(bundle)) {
-    const bool laptopOnly = bundle->objectForInfoDictionaryKey(QStringLiteral("VKMMacbookOnly")).toLongLong() != 0;
-    refuse(laptopOnly && !isItMacbook_ ? QStringLiteral("the module is for laptops only")
-                                       : QStringLiteral("the module is for machines with fans only"));
+  if (const QString notHere = VKMModuleBundles::notForThisMachine(bundle, isItMacbook_, isItHasFans_);
+      !notHere.isEmpty()) {
+    refuse(notHere);
     return;
   }
   // Two bundles of one id would register the same class names: the first one
@@ -106,12 +105,7 @@ void VKMMainController::loadBundleAtPath(const QString& path) {
 }
 
 bool VKMMainController::isItForThisPlatform(tv::Bundle* bundle) const {
-  const auto flag = [bundle](const char* key) {
-    return bundle->objectForInfoDictionaryKey(QLatin1String(key)).toLongLong() != 0;
-  };
-  if (flag("VKMMacbookOnly") && !isItMacbook_) return false;
-  if (flag("VKMMacbookWithFansOnly") && !isItHasFans_) return false;
-  return true;
+  return VKMModuleBundles::notForThisMachine(bundle, isItMacbook_, isItHasFans_).isEmpty();
 }
 
 void VKMMainController::addBundle(tv::Bundle* bundle) {

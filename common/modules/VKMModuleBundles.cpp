@@ -49,4 +49,15 @@ QStringList identifiersIn(const QStringList& folders) {
   return ids;
 }
 
+QString notForThisMachine(const tv::Bundle* bundle, bool isLaptop, bool hasFans) {
+  const auto asks = [bundle](const char* key) {
+    return bundle->objectForInfoDictionaryKey(QLatin1String(key)).toLongLong() != 0;
+  };
+  if (asks("VKMMacbookOnly") && !isLaptop)
+    return QStringLiteral("the module is for laptops only (this machine has no battery of its own)");
+  if (asks("VKMMacbookWithFansOnly") && !hasFans)
+    return QStringLiteral("the module is for machines with fans only (no fan can be read on this machine)");
+  return {};
+}
+
 }  // namespace VKMModuleBundles

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace tv {
+class Bundle;
+}
+
 namespace VKMModuleBundles {
 
 inline const QString kSuffix = QStringLiteral(".vkmbundle3");
@@ -22,5 +26,9 @@ QString hostApplicationSupport();
 // The module ids of the bundles in `folders` and their subfolders, sorted,
 // each once.
 QStringList identifiersIn(const QStringList& folders);
+// Why `bundle` is not for this machine, read from its Info.plist before any
+// code loads (it asks for a laptop, or for fans, that the machine lacks), in
+// words for a log line or a message; empty when it is.
+QString notForThisMachine(const tv::Bundle* bundle, bool isLaptop, bool hasFans);
 
 }  // namespace VKMModuleBundles

@@ -8,6 +8,7 @@
 #include "common/modules/VKMIconsForModules.h"
 #include "common/modules/VKMIsLaptop.h"
 #include "common/modules/VKMLocalization.h"
+#include "common/modules/VKMModuleBundles.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
@@ -69,6 +70,7 @@ void YRTodayStandAloneViewController::viewWillDisappear() {
 
 void YRTodayStandAloneViewController::prepareViewClockContent() {
   extraBundles_.clear();
+  refusals_.clear();
   QWidget* root = view();
   buildPreferenceView(root);
   buildContentViews(root);
@@ -144,18 +146,19 @@ void YRTodayStandAloneViewController::loadBundles() {
   tv::paths::walkByName(folder, [&](const QString& path) {
     if (QFileInfo(path).fileName() != wanted || !QFileInfo(path).isDir()) return false;
     tv::Bundle* bundle = tv::Bundle::bundleWithPath(path);
-    if (!bundle || !isItForThisPlatform(bundle) || !bundle->load()) return false;
+    if (!bundle) return false;
+    const QString refusal = VKMModuleBundles::notForThisMachine(bundle, isItMacbook_, isItHasFans_);
+    if (!refusal.isEmpty() || !bundle->load()) {
+      refusals_ << QStringLiteral("%1: %2").arg(path, refusal.isEmpty() ? bundle->loadError() : refusal);
+      return false;
+    }
     addBundle(bundle);
     return true;
   });
 }
 
 bool YRTodayStandAloneViewController::isItForThisPlatform(tv::Bundle* bundle, bool isLaptop, bool hasFans) {
-  if (!bundle) return false;
-  if (bundle->objectForInfoDictionaryKey(QStringLiteral("VKMMacbookOnly")).toLongLong() != 0 && !isLaptop) return false;
-  if (bundle->objectForInfoDictionaryKey(QStringLiteral("VKMMacbookWithFansOnly")).toLongLong() != 0 && !hasFans)
-    return false;
-  return true;
+  return bundle && VKMModuleBundles::notForThisMachine(bundle, isLaptop, hasFans).isEmpty();
 }
 
 bool YRTodayStandAloneViewController::isItForThisPlatform(tv::Bundle* bundle) const {

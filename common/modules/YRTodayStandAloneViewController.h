@@ -74,6 +74,9 @@ class YRTodayStandAloneViewController : public tv::ViewController {
   QVariantMap modules() const { return modules_; }
   VKMTimer* generalTimer() const { return generalTimer_.get(); }
   QString moduleBundleIdentifier() const { return moduleBundleIdentifier_; }
+  // The bundles of the wanted name that were found and not loaded, each as
+  // "<path>: <why>" (not for this machine, or its code cannot be loaded).
+  QStringList refusedBundles() const { return refusals_; }
   QList<QObject*> extraBundles() const { return extraBundles_; }
   bool isItMacbook() const { return isItMacbook_; }
   bool isItHasFans() const { return isItHasFans_; }
@@ -113,6 +116,7 @@ class YRTodayStandAloneViewController : public tv::ViewController {
   QString moduleBundleIdentifier_;
   bool isNotifierReady_ = false;
   QList<QObject*> extraBundles_;
+  QStringList refusals_;
   QList<QObject*> ownedModules_;
   QPointer<tv::Button> btnShowMore_;
   QPointer<QWidget> showMoreStrip_;

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -209,4 +211,49 @@ TEST(TodayHostPlatform, BundlesForOtherMachinesAreSkipped) {
     EXPECT_EQ(YRTodayStandAloneViewController::isItForThisPlatform(fans, c.isLaptop, c.hasFans), c.takesFans);
   }
   EXPECT_FALSE(YRTodayStandAloneViewController::isItForThisPlatform(nullptr, true, true));
+}
+
+// The tool said "no module … found" of a bundle that is there and that the
+// laptop or fans check refused: it says which check refused it, and where
+// the bundle is.
+TEST(TodayHostTool, SaysWhichCheckRefusedTheModule) {
+  tvtest::TempHome home;
+  const QString demo = plugInsHolder() + "/PlugIns/Today/vkmDemo.vkmbundle3";
+  ASSERT_TRUE(QFileInfo::exists(demo));
+  const struct {
+    const char* sys;      // the machine, under tests/fixtures/runtime/sys
+    const char* infoKey;  // what the bundle asks for; none: the name is not there
+    const char* says;
+  } cases[] = {
+      {"desktop", "VKMMacbookOnly", "the module is for laptops only"},
+      {"laptop-no-fan", "VKMMacbookWithFansOnly", "the module is for machines with fans only"},
+      {"laptop", nullptr, "no module vkmOther.vkmbundle3 found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sys);
+    QTemporaryDir plugins;
+    const QString copy = plugins.path() + "/deeper/vkmDemo.vkmbundle3";
+    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      tvtest::writeFile(copy + file.mid(demo.size()), tvtest::readFile(file));
+    }
+    QVariantMap info = tv::plist::readFile(copy + "/Contents/Info.plist").value.toMap();
+    if (c.infoKey) info.insert(c.infoKey, qint64(1));
+    ASSERT_TRUE(tv::plist::writeFile(copy + "/Contents/Info.plist", info));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/") + c.sys));
+    tool.setProcessEnvironment(env);
+    tool.start(tvtest::binDir() + "/tvtodayhost",
+               {c.infoKey ? "vkmDemo" : "vkmOther", "--plugins", plugins.path(), "--seconds", "0.1"});
+    ASSERT_TRUE(tool.waitForFinished(tvtest::kPatienceMs));
+    const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String(c.says))) << errors.toStdString();
+    if (c.infoKey) {
+      EXPECT_TRUE(errors.contains(copy)) << errors.toStdString();
+      EXPECT_FALSE(errors.contains("no module")) << errors.toStdString();
+    }
+  }
 }

@@ -56,9 +56,9 @@ TEST_F(ModuleHost, FiltersBundlesThroughTheProbes) {
                             &code);
     EXPECT_EQ(code, 0) << c.tree << "\n" << out.toStdString();
     EXPECT_EQ(out.contains("loaded com.x.laptopOnly \"Demo\" dmo icon 32x32"), c.laptopOnly) << c.tree;
-    EXPECT_EQ(out.contains("vkmLaptopOnly.vkmbundle3: laptops only"), !c.laptopOnly) << c.tree;
+    EXPECT_EQ(out.contains("vkmLaptopOnly.vkmbundle3: the module is for laptops only"), !c.laptopOnly) << c.tree;
     EXPECT_EQ(out.contains("loaded com.x.fansOnly"), c.fansOnly) << c.tree;
-    EXPECT_EQ(out.contains("vkmFansOnly.vkmbundle3: machines with fans only"), !c.fansOnly) << c.tree;
+    EXPECT_EQ(out.contains("vkmFansOnly.vkmbundle3: the module is for machines with fans only"), !c.fansOnly) << c.tree;
     EXPECT_TRUE(out.contains("vkmEmpty.vkmbundle3: no readable Info.plist")) << out.toStdString();
     if (c.fansOnly) {
       EXPECT_TRUE(out.contains("refresh com.x.fansOnly worker {\"modelOnMainThread\":false,\"refreshes\":2"))

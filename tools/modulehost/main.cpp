@@ -14,6 +14,7 @@
 #include "common/modules/VKMGenericModuleModel.h"
 #include "common/modules/VKMIconsForModules.h"
 #include "common/modules/VKMIsLaptop.h"
+#include "common/modules/VKMModuleBundles.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/VKMTimer.h"
 #include "platform/bundle/Binding.h"
@@ -156,12 +157,8 @@ int main(int argc, char** argv) {
       continue;
     }
     // Info.plist decides before any code is loaded.
-    if (bundle->objectForInfoDictionaryKey(QStringLiteral("VKMMacbookOnly")).toLongLong() != 0 && !laptop) {
-      say(QStringLiteral("skipped %1: laptops only").arg(path));
-      continue;
-    }
-    if (bundle->objectForInfoDictionaryKey(QStringLiteral("VKMMacbookWithFansOnly")).toLongLong() != 0 && !fans) {
-      say(QStringLiteral("skipped %1: machines with fans only").arg(path));
+    if (const QString notHere = VKMModuleBundles::notForThisMachine(bundle, laptop, fans); !notHere.isEmpty()) {
+      say(QStringLiteral("skipped %1: %2").arg(path, notHere));
       continue;
     }
     if (!bundle->load()) {

@@ -87,7 +87,12 @@ int main(int argc, char** argv) {
   TodayHost host(opt.name, opt.plugins);
   QWidget* view = host.view();
   if (host.moduleBundleIdentifier().isEmpty()) {
-    fprintf(stderr, "tvtodayhost: no module %s.vkmbundle3 found\n", qPrintable(opt.name));
+    // One that is there but refused must not pass for one missing.
+    const QStringList refused = host.refusedBundles();
+    if (refused.isEmpty())
+      fprintf(stderr, "tvtodayhost: no module %s.vkmbundle3 found in %s\n", qPrintable(opt.name),
+              qPrintable(host.plugInsFolder()));
+    for (const QString& why : refused) fprintf(stderr, "tvtodayhost: cannot show %s\n", qPrintable(why));
     return 1;
   }
   view->setWindowTitle(QStringLiteral("%1 (%2)").arg(opt.name, host.moduleBundleIdentifier()));
