@@ -184,6 +184,7 @@ endfunction()
 # The application's extensions (widgets), each an executable in its own bundle.
 set(TV_APP_PLUGINS_DIR "${TV_APP_CONTENTS}/PlugIns")
 set(TV_EXTENSION_INFO_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/ExtensionInfo.plist.in")
+set(TV_EXTENSION_DESKTOP_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/WidgetExtension.desktop.in")
 
 # tv_widget_extension(<NAME> SOURCES <files...> [MODULE <bundle name>] [IDENTIFIER <id>]
 #                     [DISPLAY_NAME <name>] [RESOURCES <dir>] [LIBS <libs...>] [DESTINATION <dir>])
@@ -241,5 +242,17 @@ function(tv_widget_extension name)
       file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
       file(CREATE_LINK \"../lib/tallyvane/${TV_APP_NAME}.app/Contents/PlugIns/${name}.appex/Contents/MacOS/${name}\"
            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${name}\" SYMBOLIC)")
+    # A hidden desktop entry per extension, matched by the window's class:
+    # task lists that name a window by its entry (Plasma's) show the
+    # widget's name and the application's icon. One for the build tree
+    # (scripts/setup registers it) and one for installs.
+    execute_process(COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/desktop-exec" "${contents}/MacOS/${name}"
+      OUTPUT_VARIABLE TV_EXTENSION_EXEC OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    configure_file("${TV_EXTENSION_DESKTOP_TEMPLATE}"
+      "${CMAKE_BINARY_DIR}/share/applications/${E_IDENTIFIER}.desktop" @ONLY)
+    set(TV_EXTENSION_EXEC "${name}")
+    configure_file("${TV_EXTENSION_DESKTOP_TEMPLATE}"
+      "${CMAKE_CURRENT_BINARY_DIR}/install/${E_IDENTIFIER}.desktop" @ONLY)
+    install(FILES "${CMAKE_CURRENT_BINARY_DIR}/install/${E_IDENTIFIER}.desktop" DESTINATION share/applications)
   endif()
 endfunction()

@@ -160,8 +160,12 @@ DesktopEntry DesktopEntry::read(const QString& path) {
       e.icon = value;
     else if (key == QStringLiteral("Path"))
       e.workingDirectory = value;
+    else if (key == QStringLiteral("StartupWMClass"))
+      e.startupWMClass = value;
     else if (key == QStringLiteral("Hidden"))
       e.hidden = value == QStringLiteral("true");
+    else if (key == QStringLiteral("NoDisplay"))
+      e.noDisplay = value == QStringLiteral("true");
     else if (key == QStringLiteral("Terminal"))
       e.terminal = value == QStringLiteral("true");
     else if (key == QStringLiteral("X-GNOME-Autostart-enabled"))

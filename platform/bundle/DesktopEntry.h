@@ -15,7 +15,9 @@ struct DesktopEntry {
   QString tryExec;
   QString icon;
   QString workingDirectory;  // Path=
+  QString startupWMClass;    // the window class its windows carry
   bool hidden = false;
+  bool noDisplay = false;  // kept out of menus
   bool terminal = false;
   bool autostartEnabled = true;  // X-GNOME-Autostart-enabled, read by autostart
   bool valid = false;  // a readable file with a [Desktop Entry] group

@@ -156,6 +156,10 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
       if (displayName.isEmpty() && !host.widgets().empty())
         displayName = host.widgets().front()->configurationDisplayName();
       if (!displayName.isEmpty()) QCoreApplication::setApplicationName(displayName);
+      // Its desktop entry (named by its identifier, matched on X11 by the
+      // class) gives task lists that go by entries the same name and the
+      // application's icon; Wayland matches it by this name.
+      if (!identifier.isEmpty()) QGuiApplication::setDesktopFileName(identifier);
       if (Bundle* application = Bundle::bundleWithPath(Bundle::applicationAroundExtension(main->bundlePath()))) {
         const QIcon icon = application->icon();
         if (!icon.isNull()) QGuiApplication::setWindowIcon(icon);

@@ -1,9 +1,11 @@
 // A widget extension's window on a real X server (Xvfb, started by the test
 // main), as a panel's task list reads it: its name, the class it is grouped
 // and named by, its icon. Without an X server the test skips.
+#include "platform/bundle/DesktopEntry.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 
@@ -74,7 +76,9 @@ std::optional<WindowProperties> windowOf(qint64 pid) {
 
 // The window was known to task lists as "VKM_TEMP_WidgetExtension", the
 // executable's name, with the generic icon: it is grouped and named by the
-// widget's name and shows the application's icon.
+// widget's name and shows the application's icon. Task lists that name a
+// window by the desktop entry its class matches (Plasma's, which otherwise
+// names it by its executable) find the extension's own hidden entry.
 TEST(WidgetWindowX11, TheWindowBearsTheWidgetsNameAndTheApplicationsIcon) {
 #if !TV_HAVE_XCB
   GTEST_SKIP() << "built without xcb";
@@ -103,6 +107,20 @@ TEST(WidgetWindowX11, TheWindowBearsTheWidgetsNameAndTheApplicationsIcon) {
   EXPECT_EQ(window->wmClass[1].toStdString(), "VKM Temperature");
   // Width, height, then the pixels of at least one picture.
   EXPECT_GT(window->iconWords, 2);
+
+  const QString applications = tvtest::buildDir() + QStringLiteral("/share/applications");
+  const tv::DesktopEntry entry =
+      tv::DesktopEntry::read(applications + QStringLiteral("/com.brantholm.tallyvane.VKM_TEMP_WidgetExtension.desktop"));
+  ASSERT_TRUE(entry.valid) << "no desktop entry in " << applications.toStdString();
+  EXPECT_EQ(entry.startupWMClass, window->wmClass[1]);
+  EXPECT_EQ(entry.name, window->wmClass[1]);
+  EXPECT_EQ(entry.icon.toStdString(), "tallyvane");
+  EXPECT_TRUE(entry.noDisplay) << "no menu entry of its own";
+  const QStringList command = entry.commandLine();
+  ASSERT_EQ(command.size(), 2);
+  EXPECT_EQ(QFileInfo(command[0]).canonicalFilePath(),
+            QFileInfo(tvtest::binDir() + QStringLiteral("/VKM_TEMP_WidgetExtension")).canonicalFilePath());
+  EXPECT_EQ(command[1].toStdString(), "--window");
 #endif
 }
 
