@@ -27,7 +27,8 @@ QString runHost(const QString& sysRoot, int seconds) {
 
 TEST(BatteryBundle, SkippedWithoutASystemBattery) {
   const QString out = runHost(tvtest::fixture(QStringLiteral("runtime/sys/desktop-peripherals")), 1);
-  EXPECT_TRUE(out.contains(QStringLiteral("vkmBATTERY.vkmbundle3: the module is for laptops only"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("vkmBATTERY.vkmbundle3: the module is for laptops only")))
+      << out.toStdString();
   EXPECT_FALSE(out.contains(QStringLiteral("loaded com.brantholm.vkmBATTERY"))) << out.toStdString();
 }
 

@@ -508,6 +508,15 @@ struct ControlsPage {
     QApplication::instance()->notify(under, &wheel);
   }
   int scrolled() const { return scroll ? scroll->verticalScrollBar()->value() : 0; }
+  // The controls that take the wheel once picked.
+  QList<QWidget*> wheelControls() const { return {popup, slider, spin}; }
+  // A click that picks `w` and leaves its value: on the slider's knob, and
+  // the pop-up's list it opens closed again, as the user would.
+  void click(QWidget* w) {
+    const QPoint at = w == slider ? QPoint(100, 13) : w == spin ? QPoint(20, 13) : w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    popup->hidePopup();
+  }
 
   QWidget window;
   QAbstractScrollArea* scroll = nullptr;
@@ -547,40 +556,33 @@ TEST(Controls, WheelOverAControlScrollsTheViewAndLeavesTheChoice) {
 TEST(Controls, OnlyAControlFocusedByAClickTakesTheWheel) {
   ControlsPage page(Around::PanelsView);
   ASSERT_TRUE(tvtest::waitFor([&] { return page.window.isActiveWindow(); }));
-  const struct {
-    QWidget* control;
-    QPoint click;  // where a click leaves the value (the slider's knob)
-  } cases[] = {{page.popup, {}}, {page.slider, {100, 13}}, {page.spin, {20, 13}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.control->metaObject()->className());
-    QTest::mouseClick(c.control, Qt::LeftButton, {}, c.click.isNull() ? c.control->rect().center() : c.click);
-    page.popup->hidePopup();  // a click opens the pop-up's list; the user closes it
-    ASSERT_TRUE(c.control->hasFocus());
-    QString before = page.valueOf(c.control);
-    page.wheelOver(c.control);
-    EXPECT_NE(page.valueOf(c.control), before) << "clicked: the wheel changes the value";
+  for (QWidget* control : page.wheelControls()) {
+    SCOPED_TRACE(control->metaObject()->className());
+    page.click(control);
+    ASSERT_TRUE(control->hasFocus());
+    QString before = page.valueOf(control);
+    page.wheelOver(control);
+    EXPECT_NE(page.valueOf(control), before) << "clicked: the wheel changes the value";
     EXPECT_EQ(page.scrolled(), 0) << "and does not scroll";
 
     page.field->setFocus(Qt::MouseFocusReason);
-    c.control->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(c.control->hasFocus());
-    before = page.valueOf(c.control);
-    page.wheelOver(c.control);
-    EXPECT_EQ(page.valueOf(c.control), before) << "reached with Tab";
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    before = page.valueOf(control);
+    page.wheelOver(control);
+    EXPECT_EQ(page.valueOf(control), before) << "reached with Tab";
     EXPECT_GT(page.scrolled(), 0);
     page.scroll->verticalScrollBar()->setValue(0);
 
     // A click on it, focused already, picks it all the same.
-    QTest::mouseClick(c.control, Qt::LeftButton, {}, c.click.isNull() ? c.control->rect().center() : c.click);
-    page.popup->hidePopup();
-    before = page.valueOf(c.control);
-    page.wheelOver(c.control);
-    EXPECT_NE(page.valueOf(c.control), before) << "reached with Tab, then clicked";
+    page.click(control);
+    before = page.valueOf(control);
+    page.wheelOver(control);
+    EXPECT_NE(page.valueOf(control), before) << "reached with Tab, then clicked";
     EXPECT_EQ(page.scrolled(), 0);
   }
   // The clicked pop-up's window goes and comes back: the focus returns, not the click.
-  QTest::mouseClick(page.popup, Qt::LeftButton);
-  page.popup->hidePopup();
+  page.click(page.popup);
   QWidget other;
   other.show();
   other.activateWindow();
@@ -614,24 +616,19 @@ TEST(Controls, WithNothingToScrollOnlyAClickedControlTakesTheWheel) {
       ASSERT_EQ(page.scroll->verticalScrollBar()->maximum(), 0);
       ASSERT_EQ(page.scroll->horizontalScrollBar()->maximum(), c.wider);
     }
-    const struct {
-      QWidget* control;
-      QPoint click;  // where a click leaves the value (the slider's knob)
-    } controls[] = {{page.popup, {}}, {page.slider, {100, 13}}, {page.spin, {20, 13}}};
-    for (const auto& k : controls) {
-      SCOPED_TRACE(k.control->metaObject()->className());
-      QString before = page.valueOf(k.control);
+    for (QWidget* control : page.wheelControls()) {
+      SCOPED_TRACE(control->metaObject()->className());
+      QString before = page.valueOf(control);
       // The window's first control may have the focus from the window's showing.
       const QWidget* focused = QApplication::focusWidget();
-      page.wheelOver(k.control);
-      EXPECT_EQ(page.valueOf(k.control), before);
+      page.wheelOver(control);
+      EXPECT_EQ(page.valueOf(control), before);
       EXPECT_EQ(QApplication::focusWidget(), focused) << "the wheel moves no focus";
-      QTest::mouseClick(k.control, Qt::LeftButton, {}, k.click.isNull() ? k.control->rect().center() : k.click);
-      page.popup->hidePopup();
-      ASSERT_TRUE(k.control->hasFocus());
-      before = page.valueOf(k.control);
-      page.wheelOver(k.control);
-      EXPECT_NE(page.valueOf(k.control), before) << "clicked";
+      page.click(control);
+      ASSERT_TRUE(control->hasFocus());
+      before = page.valueOf(control);
+      page.wheelOver(control);
+      EXPECT_NE(page.valueOf(control), before) << "clicked";
     }
   }
 }

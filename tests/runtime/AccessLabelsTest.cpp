@@ -26,7 +26,8 @@ TEST(AccessLabels, EveryKeyTheCodeAsksForHasItsText) {
   static const QRegularExpression key(QStringLiteral("\"(Access[A-Z][A-Za-z0-9]*)\""));
   QHash<QString, tv::strings::Table> tables;
   int asked = 0;
-  for (const char* folder : {"app", "common", "platform", "modules", "widgets", "widgetcommon", "extensions", "tools"}) {
+  const char* const folders[] = {"app", "common", "platform", "modules", "widgets", "widgetcommon", "extensions", "tools"};
+  for (const char* folder : folders) {
     QDirIterator it(kSource + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {

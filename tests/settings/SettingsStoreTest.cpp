@@ -364,7 +364,8 @@ QString whyNoMounts(const QByteArray& folder) {
   QProcess probe;
   probe.start(unshare, QStringList{"--mount", "--propagation", "private", "sh", "-c", "mount -t tmpfs tmpfs \"$0\"",
                                    QFile::decodeName(folder)});
-  if (!probe.waitForFinished(tvtest::kPatienceMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+  if (!probe.waitForFinished(tvtest::kPatienceMs) || probe.exitStatus() != QProcess::NormalExit ||
+      probe.exitCode() != 0)
     return "mounts are refused here: " + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
   return {};
 }

@@ -109,8 +109,8 @@ TEST(WidgetWindowX11, TheWindowBearsTheWidgetsNameAndTheApplicationsIcon) {
   EXPECT_GT(window->iconWords, 2);
 
   const QString applications = tvtest::buildDir() + QStringLiteral("/share/applications");
-  const tv::DesktopEntry entry =
-      tv::DesktopEntry::read(applications + QStringLiteral("/com.brantholm.tallyvane.VKM_TEMP_WidgetExtension.desktop"));
+  const tv::DesktopEntry entry = tv::DesktopEntry::read(
+      applications + QStringLiteral("/com.brantholm.tallyvane.VKM_TEMP_WidgetExtension.desktop"));
   ASSERT_TRUE(entry.valid) << "no desktop entry in " << applications.toStdString();
   EXPECT_EQ(entry.startupWMClass, window->wmClass[1]);
   EXPECT_EQ(entry.name, window->wmClass[1]);
