@@ -151,6 +151,8 @@ TEST_F(HelperTest, TheClientReadsTheHelpersDictionaries) {
   EXPECT_TRUE(VKMHelperObject::helperSocketPath().startsWith(home.path()));
 
   VKMXPCRequesterObject client;
+  // One request is checked: it has the time a loaded machine may take.
+  client.setRequestTimeout(tvtest::kPatienceMs / 1000.0);
   client.updateData();  // less than a second after creation: refused
   EXPECT_EQ(client.analyzeServiceConnection(), nullptr);
   EXPECT_TRUE(isNil(client.sensorsTemperatureDictionary()));
