@@ -13,9 +13,10 @@
 
 // The translucent layer behind a transparent window's content: a tint of the
 // dark or light appearance, cut to a mask. Where the compositor blurs what
-// lies behind (the window asks for it), the tint is as thin as the design's;
-// elsewhere what lies behind would show sharp, and the tint thickens until
-// it shows faintly beside the panel's own text, whose faintest label reads.
+// lies behind (the window asks for it), the blur keeps it faint and the tint
+// keeps its base alpha (0.86); elsewhere what lies behind would show sharp,
+// and the tint thickens until it shows faintly beside the panel's own text,
+// whose faintest label reads.
 class VKMVisualEffectView : public tv::View {
   Q_OBJECT
  public:

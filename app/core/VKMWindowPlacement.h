@@ -69,7 +69,7 @@ std::optional<Screen> screenHoldingMost(const QList<Screen>& screens, const QRec
 
 // What the window system's constraint gives a frame the window asks for.
 // `current` is the window's screen now (its usable area `visible` decides the
-// design's edge rules), `screens` every attached screen, `dropDownScreen` the
+// edges the frame is kept within), `screens` every attached screen, `dropDownScreen` the
 // screen a mode-0 panel belongs to. Whatever the mode, the result lies within
 // the usable area of one screen: the drop-down screen's in mode 0, else the
 // screen holding most of the frame.

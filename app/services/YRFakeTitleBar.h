@@ -1,7 +1,7 @@
 #pragma once
 // The strip over a what's-new panel's top 50 points by which the panel is
-// dragged. The dragging rule is a pure function in the design's coordinates
-// (origin at the primary screen's bottom left, y up).
+// dragged. The dragging rule is a pure function in the window placement's
+// coordinates (origin at the primary screen's bottom left, y up).
 #include "common/kit/YRView.h"
 
 #include <QPointF>

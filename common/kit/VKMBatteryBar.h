@@ -28,7 +28,7 @@ class VKMBatteryBar : public tv::View {
   void setBorderColor(const QColor& color);
   bool isProgressHasAlertColor() const { return isProgressHasAlertColor_; }
   void setIsProgressHasAlertColor(bool on) { isProgressHasAlertColor_ = on; }
-  // The alpha of the alert red (0.9 unless a caller's design says otherwise).
+  // The alpha of the alert red (0.9 unless a caller sets another).
   float alertAlpha() const { return alertAlpha_; }
   void setAlertAlpha(float alpha) { alertAlpha_ = alpha; }
 

@@ -3,6 +3,7 @@
 #include "common/modules/VKMLocalization.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 
+#include <QHideEvent>
 #include <QShowEvent>
 
 VKMGenericStatusbarCompactExpandedView::VKMGenericStatusbarCompactExpandedView(QWidget* parent) : tv::View(parent) {}
@@ -17,8 +18,10 @@ bool VKMGenericStatusbarCompactExpandedView::isTodayExtention() const {
 
 void VKMGenericStatusbarCompactExpandedView::removeFromSuperview() {
   if (parentWidget()) {
+    const bool shown = isVisible();
     hide();
     setParent(nullptr);
+    if (shown) return;  // its hide event cleared it
   }
   clearView();
 }
@@ -29,4 +32,12 @@ void VKMGenericStatusbarCompactExpandedView::showEvent(QShowEvent* event) {
   // Only the window system's own show events reach a panel spontaneously:
   // those of a window given back after being minimised.
   if (event->spontaneous()) windowDidComeBack();
+}
+
+void VKMGenericStatusbarCompactExpandedView::hideEvent(QHideEvent* event) {
+  tv::View::hideEvent(event);
+  // The host closes a panel's window, or hides the panel and takes it out,
+  // without removeFromSuperview: every such hide is the panel leaving its
+  // window. Only a minimised window hides it spontaneously.
+  if (!event->spontaneous()) clearView();
 }

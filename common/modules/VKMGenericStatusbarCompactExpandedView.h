@@ -16,7 +16,8 @@ class VKMGenericStatusbarCompactExpandedView : public tv::View {
   QString VKMLoc(const QString& key) const;
   bool isTodayExtention() const;
   Q_INVOKABLE virtual void updateView() {}
-  // Drops what the view drew; sent when the view leaves its superview.
+  // Drops what the view drew; sent when the view leaves its window (the
+  // window closes, or the view is hidden and taken out of it).
   Q_INVOKABLE virtual void clearView() {}
   Q_INVOKABLE virtual void awakeFromNib() {}
   // Takes the view out of its parent, then clearView.
@@ -34,6 +35,8 @@ class VKMGenericStatusbarCompactExpandedView : public tv::View {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Leaving the window clears the view; a minimised window keeps it.
+  void hideEvent(QHideEvent* event) override;
   // Its window comes back from being minimised: the view wrote nothing while
   // it was, and nothing asks for a refresh, so it draws the data it has now.
   virtual void windowDidComeBack() { updateView(); }

@@ -5,6 +5,6 @@ YROSVersionShared* YROSVersionShared::sharedInstance() {
   return shared;
 }
 
-// Linux has no version of the platform the rule reads; it stands for a current
+// Linux has no version number for this rule to read: it takes a current
 // release, whose minor version (like that of every supported one) is below 10.
 YROSVersionShared::YROSVersionShared() : version_(versionForMinorVersion(0)) {}

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 namespace {
-// NSString's integerValue: leading blanks, a sign, digits; 0 without digits.
+// A stored string's integer: leading blanks, a sign, digits; 0 without digits.
 qint64 integerValue(const QVariant& v) {
   if (tv::plist::kindOf(v) == tv::plist::Kind::Number) return v.toLongLong();
   const QString s = v.toString().trimmed();

@@ -315,6 +315,11 @@ QVariantMap YRSystemInfo::cpuData(bool countTasks) {
       if (!cur.running) continue;
       ++k;
       const bool prev = hasPrev_ && i < prevCpuInfo_.size() && prevCpuInfo_[i].running;
+      // A processor back online (SMT switched on, a core brought up) comes
+      // back with its counters since boot: taken as this interval's work they
+      // would swamp the others'. It keeps its index and adds nothing until
+      // the next sample gives it an interval.
+      if (hasPrev_ && !prev) continue;
       float d[4];
       float total = 0;
       for (int s = 0; s < 4; ++s) {

@@ -77,4 +77,3 @@ void VKMStatusbarExpandedviewBATTERY::clearView() {
   VKMProcessRow::clear(procRows, modelData().value(bat::kTopEnergyProcess).toList().size());
 }
 
-void VKMStatusbarExpandedviewBATTERY::clearKeptReadings() { VKMProcessRow::clear(procRows, procRows.size()); }

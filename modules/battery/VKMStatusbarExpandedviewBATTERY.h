@@ -15,10 +15,9 @@ class VKMStatusbarExpandedviewBATTERY : public VKMStatusbarPanelBATTERY {
   // Makes the labels, bars, rows and graph the nib gives this panel.
   void buildContent(VKMColor* colors, VKMGraphDataSource* history);
   void updateFields() override;
-  // Blanks the figures and the rows of the current list.
+  // Blanks the figures and the rows of the current list; the rows below a
+  // shorter list keep what they showed, also through a new showing.
   void clearView() override;
-  // Every process row.
-  void clearKeptReadings() override;
 
   // The capacities: their figure (0 when missing) and their text ("-" when missing).
   double designCapa() const;

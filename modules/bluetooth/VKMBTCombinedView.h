@@ -1,6 +1,6 @@
 #pragma once
 // The device list of the Bluetooth panels: one row per device whose record is
-// not hidden from the window, the Mac's own battery first and then by
+// not hidden from the window, the computer's own battery first and then by
 // address, stacked without gaps inside a scroll view as tall as its rows.
 // Without a Bluetooth adapter a line above the rows says so.
 #include "common/kit/VKMColor.h"

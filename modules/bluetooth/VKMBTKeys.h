@@ -86,7 +86,7 @@ inline const QString kBatteryPercentCase = QStringLiteral("BatteryPercentCase");
 inline const QString kIsConnected = QStringLiteral("isConnected");
 inline const QString kSnapshotName = QStringLiteral("name");
 
-// The Mac's own battery in the device list.
+// The computer's own battery in the device list.
 inline const QString kInternalBatteryAddress = QStringLiteral("zz-zz-zz-zz-zz");
 
 }  // namespace bt

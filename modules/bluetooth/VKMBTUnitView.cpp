@@ -165,7 +165,7 @@ void VKMBTUnitView::showBusy(bool busy) {
 
 void VKMBTUnitView::mousePressEvent(QMouseEvent* event) {
   if (deviceAddress == bt::kInternalBatteryAddress) {
-    event->accept();  // the Mac's own battery: nothing to connect
+    event->accept();  // the computer's own battery: nothing to connect
     return;
   }
   if (event->button() == Qt::LeftButton) toggle_->toggleIOBlueToothDeviceWithAddress(deviceAddress);

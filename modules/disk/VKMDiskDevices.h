@@ -1,7 +1,7 @@
 #pragma once
 // What Linux knows of the block device a file system is mounted from: the
-// whole disk in sysfs (its canonical path stands for the device path of the
-// design, written as "/sys/..." whatever the sysfs root), its vendor and
+// whole disk in sysfs (its canonical path serves as the device path, written
+// as "/sys/..." whatever the sysfs root), its vendor and
 // model, and the file system's label and UUID from the udev database, else
 // from a libblkid probe of the device node.
 #include <QString>

@@ -23,7 +23,7 @@ int qtFontWeight(double weight) {
 QFont systemFont(double weight, double size) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setWeight(QFont::Weight(qtFontWeight(weight)));
-  // Points of the design are logical pixels here, whatever the screen's DPI.
+  // A size in points is that many logical pixels, whatever the screen's DPI.
   if (size > 0) {
     if (std::abs(size - std::round(size)) < 1e-3)
       font.setPixelSize(int(std::lround(size)));

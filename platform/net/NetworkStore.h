@@ -15,8 +15,8 @@
 //   "State:/Network/Interface/<device>/IPv4"   Addresses, SubnetMasks
 // A service's id is its interface's name.
 //
-// The interface counters and hardware address, which the platform the design
-// targets reads from the kernel's interface list, are the free functions below.
+// The interface counters and hardware address are not in the store: the free
+// functions below read them from the kernel's interface list.
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>

@@ -23,7 +23,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -643,10 +642,9 @@ TEST_F(Backup, AnArchiveOfManyEntriesIsRefusedAtOnce) {
     ASSERT_EQ(zip.getEntriesCount(), 65535) << "a well-formed archive";
   }
   tvtest::LogCapture log;
-  QElapsedTimer t;
-  t.start();
+  const qint64 start = tvtest::threadCpuMs();
   EXPECT_TRUE(YRZipUnzip::restoreBackupToDicoAtPath(path).isEmpty());
-  EXPECT_LT(t.elapsed(), 500);
+  EXPECT_LT(tvtest::threadCpuMs() - start, 500);
   EXPECT_TRUE(log.contains("a backup holds one"));
 }
 

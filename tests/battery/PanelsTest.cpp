@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <functional>
 #include <map>
 
 namespace {
@@ -317,6 +318,57 @@ TEST_F(Panels, EnergyRowsKeepWhatAShorterListLeavesAndClear) {
   open(expanded);
   expanded->updateView();
   EXPECT_EQ(expanded->cycleCountLabel->stringValue(), "12");
+}
+
+// The host never calls removeFromSuperview: it closes the window, or takes the
+// panel out with hide() and setParent(nullptr), and shows it again later.
+TEST_F(Panels, ClosingAndReopeningTheWindowKeepsTheRowsAShorterListLeft) {
+  const struct {
+    const char* name;
+    std::function<void(Panels&)> close;
+  } closers[] = {
+      {"the window closes", [](Panels& p) { p.window.hide(); }},
+      {"the host takes the panel out", [](Panels& p) {
+         p.expanded->hide();
+         p.expanded->setParent(nullptr);
+       }},
+  };
+  for (const auto& c : closers) {
+    SCOPED_TRACE(c.name);
+    open(expanded);
+    expanded->show();
+    QVariantMap data = withList({1, 2, 3, 4, 5});
+    data.insert(bat::kCycleCount, 12);
+    data.insert(bat::kDesignCapacity, 5000);
+    expanded->setModelData(data);
+    expanded->updateView();
+    data.insert(bat::kTopEnergyProcess, withList({6, 7, 8}).value(bat::kTopEnergyProcess));
+    expanded->setModelData(data);
+    expanded->updateView();
+    ASSERT_EQ(rows().join(' '), "p6=6.0 p7=7.0 p8=8.0 p4=4.0 p5=5.0");
+
+    // Leaving the window blanks the figures and one row per entry of the list.
+    c.close(*this);
+    EXPECT_EQ(rows().join(' '), "-=- -=- -=- p4=4.0 p5=5.0");
+    EXPECT_EQ(expanded->cycleCountLabel->stringValue(), "-");
+    EXPECT_EQ(expanded->originalMaxValueLabel->stringValue(), "-");
+
+    // Opened again on a current sample without the list (it is taken only
+    // while the panel shows): the figures come back, the rows stay.
+    data.remove(bat::kTopEnergyProcess);
+    expanded->setModelData(data);
+    open(expanded);
+    expanded->show();
+    ASSERT_TRUE(expanded->isVisible());
+    EXPECT_EQ(expanded->cycleCountLabel->stringValue(), "12");
+    EXPECT_EQ(rows().join(' '), "-=- -=- -=- p4=4.0 p5=5.0");
+    EXPECT_FALSE(expanded->procRows.at(3).image->pixmap().isNull());
+    // The first refresh with a list of three fills rows 1 to 3 only.
+    data.insert(bat::kTopEnergyProcess, withList({9, 10, 11}).value(bat::kTopEnergyProcess));
+    expanded->setModelData(data);
+    expanded->updateView();
+    EXPECT_EQ(rows().join(' '), "p9=9.0 p10=10.0 p11=11.0 p4=4.0 p5=5.0");
+  }
 }
 
 }  // namespace

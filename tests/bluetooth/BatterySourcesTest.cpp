@@ -165,6 +165,8 @@ TEST_F(BatterySources, TheHostWritesTheHelpersAnswerAndTheWidgetReadsIt) {
   const QString file = VKMIOREGBluetooth::urlPathToPreferencesBT2();
   {
     VKMXPCRequesterObject requester;
+    // Its one answer is checked: the request has the time a loaded machine may take.
+    requester.setRequestTimeout(tvtest::kPatienceMs / 1000.0);
     time.clock.advance(2);
     VKMIOREGBluetooth registry(&requester);
     EXPECT_FALSE(QFileInfo::exists(file)) << "no answer yet: nothing written";

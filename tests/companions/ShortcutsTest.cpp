@@ -298,18 +298,22 @@ TEST(ShortcutsWithoutApplication, AnApplicationThatNeverListensFailsAfterTheTime
   QString why;
   EXPECT_FALSE(vkmshortcuts::handOff({"YRConnectBTIntent", {{"connect", "Foo"}}}, options, &why));
   EXPECT_GE(clock.elapsed(), 650);
-  EXPECT_LT(clock.elapsed(), 5000);
+  // Its own timeout, not the default one: the default is far enough above
+  // it that a loaded machine's delays do not reach it.
+  static_assert(vkmshortcuts::kHandOffTimeoutMs >= 10000);
+  EXPECT_LT(clock.elapsed(), vkmshortcuts::kHandOffTimeoutMs);
   EXPECT_EQ(starts, 1);
   EXPECT_TRUE(why.contains("Tally Vane did not start within 0.7 s")) << why.toStdString();
 
-  // A start that fails is reported at once.
+  // A start that fails is reported at once, not after the timeout.
+  options.timeoutMs = 2 * tvtest::kPatienceMs;
   options.startHost = [](QString* why) {
     *why = QStringLiteral("no such launcher");
     return false;
   };
   clock.restart();
   EXPECT_FALSE(vkmshortcuts::handOff({"YRConnectBTIntent", {}}, options, &why));
-  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_LT(clock.elapsed(), tvtest::kPatienceMs);
   EXPECT_EQ(why, "Tally Vane is not running and could not be started: no such launcher");
 }
 

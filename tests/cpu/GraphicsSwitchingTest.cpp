@@ -20,7 +20,10 @@ namespace {
 class RecordingPort : public GSGraphicsControlPort {
  public:
   bool dual = true;
-  bool sleeps = false;  // wait for real
+  // Holds each wait until `release`, noting that one is under way; one still
+  // held after the test's patience ends on its own and says so in `overdue`.
+  bool holds = false;
+  std::atomic<bool> waiting{false}, release{false}, overdue{false};
   quint64 features[8] = {0, 0, 0, 0, 0, 0, 0, 1};  // the integrated card is active
   QStringList models;
 
@@ -54,7 +57,17 @@ class RecordingPort : public GSGraphicsControlPort {
       std::lock_guard lock(mutex);
       calls << QStringLiteral("wait %1").arg(seconds);
     }
-    if (sleeps) GSGraphicsControlPort::waitSeconds(seconds);
+    if (!holds) return;
+    waiting = true;
+    QElapsedTimer held;
+    held.start();
+    while (!release) {
+      if (held.elapsed() > tvtest::kPatienceMs) {
+        overdue = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   void displayChanged(quint32 flags) {
     ReconfigurationCallback c;
@@ -236,16 +249,19 @@ TEST_F(GraphicsSwitching, TeardownWaitsForAReportUnderWayAndStopsTheNext) {
   }
 }
 
+// Forcing a card waits a second for the switch; the caller goes on meanwhile,
+// and the card is reported once the wait is over.
 TEST_F(GraphicsSwitching, ForcingACardNeverHoldsTheCaller) {
-  port->sleeps = true;
+  port->holds = true;
   GFXObject::setArguments({"--discrete"});
   auto gfx = monitor();
-  QElapsedTimer timer;
-  timer.start();
   gfx->activateGPUMonitoring();
-  EXPECT_LT(timer.elapsed(), 500);
+  EXPECT_FALSE(port->overdue) << "the caller waited for the switch";
+  ASSERT_TRUE(tvtest::waitFor([&] { return port->waiting.load(); }));
+  EXPECT_TRUE(delegate.take().isEmpty()) << "reported before the switch was done";
+  port->release = true;
   EXPECT_EQ(reports(1), QList<int>{1});
-  EXPECT_GE(timer.elapsed(), 900);
+  EXPECT_FALSE(port->overdue);
 }
 
 TEST_F(GraphicsSwitching, LinuxHasNoSwitchablePair) {

@@ -87,7 +87,7 @@ TEST(SingleInstance, ASecondStartHandsItsArgumentsToTheFirst) {
   std::atomic<int> handed{-1};
   std::thread second([&] {
     tv::SingleInstance other("test-instance");
-    handed = other.sendToPrimary({"tallyvane://auth?code=1"}) ? 1 : 0;
+    handed = other.sendToPrimary({"tallyvane://auth?code=1"}, tvtest::kPatienceMs) ? 1 : 0;
   });
   ASSERT_TRUE(tvtest::waitFor([&] { return handed.load() >= 0; }));
   second.join();

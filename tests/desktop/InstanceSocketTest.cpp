@@ -268,7 +268,7 @@ TEST(InstanceSocket, AServerOfAnotherUserGetsNothing) {
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
   QString why;
-  EXPECT_EQ(client.handOver({"tallyvane://auth?code=secret"}, 3000, &why), Handover::Refused);
+  EXPECT_EQ(client.handOver({"tallyvane://auth?code=secret"}, tvtest::kPatienceMs, &why), Handover::Refused);
   EXPECT_TRUE(why.contains("another user")) << why.toStdString();
   ASSERT_EQ(::read(heard[0], &byte, 1), 1);
   EXPECT_EQ(byte, 'N') << "the other user's server received bytes";

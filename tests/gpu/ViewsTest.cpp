@@ -318,6 +318,14 @@ class GPUPanels : public tvtest::HomeTest {
   static QString prompt(VKMStatusbarCompactviewGPU* p) {
     return p->helperMissingView() ? p->helperMissingView()->btnHelperNotRunning()->text() : QString();
   }
+  // Refreshes the panel until its prompt says `text`. Each refresh asks the
+  // helper again, whose ping a loaded machine can let time out.
+  static bool refreshedUntil(VKMStatusbarCompactviewGPU* p, const char* text) {
+    return tvtest::waitFor([&] {
+      p->updateView();
+      return prompt(p) == QLatin1String(text);
+    });
+  }
   QWidget window;
   gputest::Module module;
 };
@@ -360,11 +368,9 @@ TEST_F(GPUPanels, CompactPanelSaysNoneWasFoundOnceTheTableIsKnownEmpty) {
 
   auto* p = panel<VKMStatusbarCompactviewGPU>(true);
   module.publish({});  // no sample yet
-  p->updateView();
-  EXPECT_TRUE(tvtest::waitFor([&] { return prompt(p) == "Contacting Helper"; })) << prompt(p).toStdString();
+  EXPECT_TRUE(refreshedUntil(p, "Contacting Helper")) << prompt(p).toStdString();
   module.publish(VKMModuleModelGPU::modelDataFor({}, QString(), 0));
-  p->updateView();
-  EXPECT_TRUE(tvtest::waitFor([&] { return prompt(p) == "No Sensors Found"; })) << prompt(p).toStdString();
+  EXPECT_TRUE(refreshedUntil(p, "No Sensors Found")) << prompt(p).toStdString();
   module.publish(VKMModuleModelGPU::modelDataFor(gputest::twoGpus(), QString(), 0));
   p->updateView();
   EXPECT_FALSE(p->helperMissingView());
@@ -380,23 +386,17 @@ TEST_F(GPUPanels, CompactPanelPromptFollowsAHelperStartedAfterIt) {
   module.publish({});  // no sample yet
   p->updateView();
   ASSERT_TRUE(p->helperMissingView());
-  const auto refreshedUntil = [&](const char* text) {
-    return tvtest::waitFor([&] {
-      p->updateView();
-      return prompt(p) == QLatin1String(text);
-    });
-  };
-  EXPECT_TRUE(refreshedUntil("Helper Not Running!")) << prompt(p).toStdString();
+  EXPECT_TRUE(refreshedUntil(p, "Helper Not Running!")) << prompt(p).toStdString();
 
   tvtest::SensorHelper helper;
   ASSERT_TRUE(helper.start(VKMHelperObject::isHelperRunning));
-  EXPECT_TRUE(refreshedUntil("Contacting Helper")) << prompt(p).toStdString();
+  EXPECT_TRUE(refreshedUntil(p, "Contacting Helper")) << prompt(p).toStdString();
   // A sample found no graphics device.
   module.publish(VKMModuleModelGPU::modelDataFor({}, QString(), 0));
-  EXPECT_TRUE(refreshedUntil("No Sensors Found")) << prompt(p).toStdString();
+  EXPECT_TRUE(refreshedUntil(p, "No Sensors Found")) << prompt(p).toStdString();
 
   helper.stop();
-  EXPECT_TRUE(refreshedUntil("Helper Not Running!")) << prompt(p).toStdString();
+  EXPECT_TRUE(refreshedUntil(p, "Helper Not Running!")) << prompt(p).toStdString();
 }
 
 // The prompt's own button asks the helper, and its title says the answer

@@ -32,7 +32,7 @@ void start(QProcess& app, const tvtest::ApplicationRun& run, const QStringList& 
 // several seconds.
 ::testing::AssertionResult startRunning(QProcess& app, const tvtest::ApplicationRun& run) {
   start(app, run);
-  if (!app.waitForStarted(5000)) return ::testing::AssertionFailure() << "did not start";
+  if (!app.waitForStarted(tvtest::kPatienceMs)) return ::testing::AssertionFailure() << "did not start";
   if (!tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); }, 30000))
     return ::testing::AssertionFailure() << "no socket: " << app.readAllStandardError().toStdString();
   return ::testing::AssertionSuccess();
@@ -97,7 +97,7 @@ TEST(Instance, WhileAnotherProcessHoldsTheSettingsLockASecondStartIsHandedOver) 
   // Saved at the latest at quit.
   other.release();
   first.terminate();
-  EXPECT_TRUE(first.waitForFinished(10000));
+  EXPECT_TRUE(first.waitForFinished(tvtest::kPatienceMs));
   EXPECT_TRUE(tv::plist::readFile(suite).value.toMap().contains("lastLaunchDate"));
 }
 
@@ -221,7 +221,7 @@ TEST(Instance, ALaterStartWaitsForABusyInstanceInsteadOfRunningBesideIt) {
 
   QProcess second;
   start(second, run, {"--while-it-was-stopped"});
-  ASSERT_TRUE(second.waitForStarted(5000));
+  ASSERT_TRUE(second.waitForStarted(tvtest::kPatienceMs));
   // Stopped for longer than a start used to wait (2 s): the later start is
   // still waiting, not running on its own.
   QElapsedTimer stopped;
@@ -257,20 +257,20 @@ TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
     QProcess app;
     app.setProcessEnvironment(env);
     app.start(exe, {});
-    ASSERT_TRUE(app.waitForStarted(5000));
-    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(socket); }, 10000));
+    ASSERT_TRUE(app.waitForStarted(tvtest::kPatienceMs));
+    ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(socket); }));
     if (signal == SIGTERM) {
       // Too long to hand over: refused, and the later start fails instead of
       // running as a second instance.
       QProcess later;
       later.setProcessEnvironment(env);
       later.start(exe, QStringList(6, "tallyvane://auth?code=" + QString(100000, QLatin1Char('c'))));
-      ASSERT_TRUE(later.waitForFinished(10000));
+      ASSERT_TRUE(later.waitForFinished(tvtest::kPatienceMs));
       EXPECT_EQ(later.exitCode(), 1);
       EXPECT_TRUE(later.readAllStandardError().contains("refused this start")) ;
     }
     ::kill(static_cast<pid_t>(app.processId()), signal);
-    ASSERT_TRUE(app.waitForFinished(10000));
+    ASSERT_TRUE(app.waitForFinished(tvtest::kPatienceMs));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
     EXPECT_FALSE(QFileInfo::exists(socket));
@@ -303,7 +303,7 @@ TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
 
   QProcess killed;
   own.start(killed);
-  ASSERT_TRUE(killed.waitForStarted(5000));
+  ASSERT_TRUE(killed.waitForStarted(tvtest::kPatienceMs));
   ASSERT_TRUE(tvtest::waitFor(
       [&] {
         const QStringList made = folders();
@@ -313,17 +313,17 @@ TEST(Instance, TheNextStartRemovesTheTemporaryFolderOfAKilledOne) {
       30000));
   const QStringList left = folders();
   killed.kill();
-  ASSERT_TRUE(killed.waitForFinished(10000));
+  ASSERT_TRUE(killed.waitForFinished(tvtest::kPatienceMs));
   ASSERT_EQ(folders(), left);
 
   QProcess next;
   own.start(next);
-  ASSERT_TRUE(next.waitForStarted(5000));
+  ASSERT_TRUE(next.waitForStarted(tvtest::kPatienceMs));
   // Its own folder is made once it runs.
   EXPECT_TRUE(tvtest::waitFor([&] { return !folders().contains(left[0]) && folders().size() == 1; }, 30000))
       << folders().join(", ").toStdString();
   next.terminate();
-  EXPECT_TRUE(next.waitForFinished(10000));
+  EXPECT_TRUE(next.waitForFinished(tvtest::kPatienceMs));
   EXPECT_TRUE(folders().isEmpty()) << "a clean quit removes its own";
 }
 
@@ -338,7 +338,7 @@ TEST(Instance, AFolderSwappedIntoTheTemporaryFoldersNameSurvivesTheQuit) {
 
   QProcess app;
   temporary.start(app);
-  ASSERT_TRUE(app.waitForStarted(5000));
+  ASSERT_TRUE(app.waitForStarted(tvtest::kPatienceMs));
   ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()) && folders().size() == 1; }, 30000));
   const QString name = tmp + "/" + folders()[0];
   const QString own = tmp + "/projects";
@@ -348,7 +348,7 @@ TEST(Instance, AFolderSwappedIntoTheTemporaryFoldersNameSurvivesTheQuit) {
   ASSERT_TRUE(QDir().rename(own, name));
 
   app.terminate();
-  ASSERT_TRUE(app.waitForFinished(10000));
+  ASSERT_TRUE(app.waitForFinished(tvtest::kPatienceMs));
   EXPECT_EQ(app.exitCode(), 0);
   EXPECT_EQ(tvtest::readFile(name + "/notes.txt"), "keep");
   EXPECT_TRUE(QDir(tmp + "/moved-away").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) << "its own folder is emptied where it is";

@@ -374,11 +374,15 @@ TEST_F(SettingsFile, ALockHeldElsewhereNeverStallsItAndTheChangeIsSavedOnceItIsF
       return stored("vkmSlideOpacity") == QVariant(qint64(opacity)) && !VKMUserDefaults::appUserDefaults().hasUnsavedChanges();
     });
   };
+  // What a write waits for the lock: a moment. The holder keeps it far
+  // longer than the patience of a test, so a write that waited for it would
+  // take that long.
+  EXPECT_LE(VKMUserDefaults::appUserDefaults().lockPatience(), 250) << "the main thread waits a moment at most";
   {
     tvtest::LockHolder other(suite() + ".lock");
     ASSERT_TRUE(other.holds());
     const QByteArray before = tvtest::readFile(suite());
-    EXPECT_LT(changeTakes(70), 2000) << "the main thread waits a moment at most";
+    EXPECT_LT(changeTakes(70), tvtest::kPatienceMs) << "the main thread never waits for the lock's holder";
     EXPECT_EQ(tvtest::readFile(suite()), before);
     EXPECT_TRUE(VKMUserDefaults::appUserDefaults().hasUnsavedChanges());
     EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("vkmSlideOpacity"), QVariant(qint64(70)));
@@ -390,7 +394,7 @@ TEST_F(SettingsFile, ALockHeldElsewhereNeverStallsItAndTheChangeIsSavedOnceItIsF
   {
     tvtest::LockHolder other(suite() + ".lock");
     ASSERT_TRUE(other.holds());
-    EXPECT_LT(changeTakes(60), 2000);
+    EXPECT_LT(changeTakes(60), tvtest::kPatienceMs);
     ASSERT_TRUE(tvtest::waitFor([] { return !tv::AlertPresenter::recorded().isEmpty(); }));
     const tv::Alert said = tv::AlertPresenter::recorded().last();
     EXPECT_TRUE(said.informativeText.contains(QStringLiteral("pid %1").arg(other.pid()))) << said.informativeText.toStdString();

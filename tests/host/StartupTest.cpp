@@ -298,11 +298,11 @@ TEST_F(Startup, ActivitiesArriveOverTheInstanceSocket) {
     std::atomic<int> handed{-1};
     std::thread sender([&] {
       tv::SingleInstance later(QStringLiteral("test-activity"));
-      handed = later.handOver(message) == tv::SingleInstance::Handover::Delivered ? 1 : 0;
+      handed = later.handOver(message, tvtest::kPatienceMs) == tv::SingleInstance::Handover::Delivered ? 1 : 0;
     });
     // A loaded machine may take seconds; the main loop must keep turning
     // until the sender has its answer, or the join would starve it.
-    tvtest::waitFor([&] { return handed.load() >= 0; }, 30000);
+    tvtest::waitFor([&] { return handed.load() >= 0; }, 2 * tvtest::kPatienceMs);
     sender.join();
     return handed.load() == 1;
   };

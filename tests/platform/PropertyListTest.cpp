@@ -4,7 +4,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPoint>
 #include <QTemporaryDir>
 #include <QThread>
@@ -36,14 +35,6 @@ QVariantMap sample() {
 }
 
 using PropertyListFiles = tvtest::HomeTest;
-
-// The time this thread computed, not the wall clock: a busy machine does not
-// make a bound on it fail.
-qint64 threadCpuMs() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 }  // namespace
 
@@ -192,14 +183,13 @@ void expectParsed(const std::vector<ParseCase>& cases, const char* why) {
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
     tvtest::LogCapture log;
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = tvtest::threadCpuMs();
     QString error;
     const QVariant v = tv::plist::parse(c.bytes, &error);
     EXPECT_EQ(v.isValid(), c.ok) << error.toStdString();
     if (!c.ok) {
       EXPECT_TRUE(error.contains(why)) << error.toStdString();
-      EXPECT_LT(t.elapsed(), 1000);
+      EXPECT_LT(tvtest::threadCpuMs() - start, 1000);
       EXPECT_TRUE(log.contains("Refused a property list"));
     }
   }
@@ -245,12 +235,11 @@ TEST(PropertyList, NestingIsBounded) {
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = tvtest::threadCpuMs();
     QString error;
     const QVariant v = tv::plist::parse(c.bytes, &error);
     EXPECT_EQ(v.isValid(), c.ok) << error.toStdString();
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_LT(tvtest::threadCpuMs() - start, 2000);
   }
 }
 
@@ -812,10 +801,10 @@ TEST(PropertyList, NoListWithinTheBoundsCostsMuch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_LE(c.bytes.size(), tv::plist::kMaxFileBytes);
-    const qint64 start = threadCpuMs();
+    const qint64 start = tvtest::threadCpuMs();
     QString error;
     EXPECT_EQ(tv::plist::parse(c.bytes, &error).isValid(), c.ok) << error.toStdString();
-    EXPECT_LT(threadCpuMs() - start, 3000);
+    EXPECT_LT(tvtest::threadCpuMs() - start, 3000);
   }
 }
 
@@ -850,10 +839,10 @@ TEST(PropertyList, LongArraysAndDictionariesReadInOnePass) {
   // The quadratic read took a minute.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const qint64 start = threadCpuMs();
+    const qint64 start = tvtest::threadCpuMs();
     QString error;
     const QVariant v = tv::plist::parse(c.bytes, &error);
-    EXPECT_LT(threadCpuMs() - start, 5000);
+    EXPECT_LT(tvtest::threadCpuMs() - start, 5000);
     ASSERT_TRUE(v.isValid()) << error.toStdString();
     EXPECT_EQ(v.typeId() == QMetaType::QVariantList ? v.toList().size() : v.toMap().size(), c.size);
   }
@@ -881,12 +870,12 @@ TEST_F(PropertyListFiles, CollidingKeysReadAndWriteInLinearTime) {
       QList<QByteArray>{tvtest::BinaryPlist::boolean(true)});
   const QString path = home.path() + "/colliding.plist";
   // The old reading and writing took 45 s.
-  const qint64 start = threadCpuMs();
+  const qint64 start = tvtest::threadCpuMs();
   ASSERT_TRUE(tv::plist::writeFile(path, colliding));
   const auto xml = tv::plist::readFile(path);
   QString error;
   const QVariant fromBinary = tv::plist::parse(binary, &error);
-  EXPECT_LT(threadCpuMs() - start, 4000);
+  EXPECT_LT(tvtest::threadCpuMs() - start, 4000);
   ASSERT_EQ(xml.status, tv::plist::ReadStatus::Ok) << xml.error.toStdString();
   EXPECT_TRUE(tv::plist::equal(xml.value, colliding));
   ASSERT_TRUE(fromBinary.isValid()) << error.toStdString();
@@ -926,7 +915,7 @@ TEST(PropertyList, WhatNoWriteCouldKeepReadsAsMalformed) {
 // A FIFO in a suite's place hung the start; a link to /dev/zero ate memory.
 TEST_F(PropertyListFiles, OnlyRegularFilesOfBoundedSizeAreRead) {
   const QString fifo = home.path() + "/fifo.plist";
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const tvtest::StuckFifo stuck(fifo);
   const QString zero = home.path() + "/zero.plist";
   ASSERT_TRUE(QFile::link("/dev/zero", zero));
   const QString big = home.path() + "/big.plist";
@@ -938,12 +927,12 @@ TEST_F(PropertyListFiles, OnlyRegularFilesOfBoundedSizeAreRead) {
   }
   for (const QString& path : {fifo, zero, big, home.path()}) {
     SCOPED_TRACE(path.toStdString());
-    QElapsedTimer t;
-    t.start();
+    const qint64 start = tvtest::threadCpuMs();
     const auto r = tv::plist::readFile(path);
     EXPECT_EQ(r.status, tv::plist::ReadStatus::Malformed);
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_LT(tvtest::threadCpuMs() - start, 2000);
   }
+  EXPECT_FALSE(stuck.rescued()) << "the read waited on the FIFO";
 }
 
 // Out of descriptors is no property of the file: the caller may retry.

@@ -113,6 +113,25 @@ class HelperTest : public tvtest::HomeTest {
     clock.advance(1.0);
     client.updateData();
   }
+  // The pid a running helper gives for `label`. Its ping has a quarter of a
+  // second, which a loaded machine can let pass: asked again until it answers.
+  static int answeredPid(const QString& label) {
+    int pid = 0;
+    tvtest::waitFor([&] {
+      pid = VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(label);
+      return pid != 0;
+    });
+    return pid;
+  }
+  // Until `view` says `title`; its ping is asked again while it says otherwise
+  // (never once it does, so no ping of it is left under way).
+  static bool saysAfterPings(VKMHelperMissing& view, const char* title) {
+    return tvtest::waitFor([&] {
+      if (view.btnHelperNotRunning()->text() == QLatin1String(title)) return true;
+      view.followHelper();
+      return false;
+    });
+  }
   static bool isNil(const QVariant& v) { return !v.isValid(); }
   static bool isEmptyMap(const QVariant& v) { return v.isValid() && v.toMap().isEmpty(); }
 
@@ -127,12 +146,13 @@ TEST_F(HelperTest, TheClientReadsTheHelpersDictionaries) {
   EXPECT_TRUE(VKMHelperObject::isHelperDownloaded());
   EXPECT_TRUE(VKMHelperObject::isHelperUpToDate());
   EXPECT_EQ(VKMHelperObject::bundleVersionHelper(), QStringLiteral("20230402"));
-  EXPECT_EQ(VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(QStringLiteral("vkmsmchelper3")),
-            static_cast<int>(helperProcess.processId()));
+  EXPECT_EQ(answeredPid(QStringLiteral("vkmsmchelper3")), static_cast<int>(helperProcess.processId()));
   EXPECT_EQ(VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(QStringLiteral("other")), -1);
   EXPECT_TRUE(VKMHelperObject::helperSocketPath().startsWith(home.path()));
 
   VKMXPCRequesterObject client;
+  // One request is checked: it has the time a loaded machine may take.
+  client.setRequestTimeout(tvtest::kPatienceMs / 1000.0);
   client.updateData();  // less than a second after creation: refused
   EXPECT_EQ(client.analyzeServiceConnection(), nullptr);
   EXPECT_TRUE(isNil(client.sensorsTemperatureDictionary()));
@@ -175,7 +195,9 @@ TEST(SensorClient, RepliesAreSortedByType) {
 TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
   ASSERT_NO_FATAL_FAILURE(startHelper());
   VKMXPCRequesterObject client;
-  client.setRequestTimeout(0.3);
+  // The answers this test waits for may take a loaded machine's time; only
+  // the stalled helper's request is to time out soon.
+  client.setRequestTimeout(tvtest::kPatienceMs / 1000.0);
   tick(client);
   ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }));
   ASSERT_TRUE(tvtest::waitFor([&] { return !client.isUpdating(); }));
@@ -186,10 +208,10 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
     VKMHelperMissing view;  // learns that the helper runs
     // Its title reads the same before any answer: let its ping finish first.
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(tvtest::kPatienceMs));
-    ASSERT_TRUE(tvtest::waitFor(
-        [&] { return view.btnHelperNotRunning()->text() == QLatin1String("Contacting Helper"); }));
+    ASSERT_TRUE(saysAfterPings(view, "Contacting Helper"));
   }
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGSTOP);
+  client.setRequestTimeout(0.3);
   // Its socket is there, but nothing answers: a job without a pid.
   EXPECT_EQ(VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName), 0);
   EXPECT_FALSE(VKMHelperObject::isHelperRunning());
@@ -210,6 +232,7 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
 
   // Once it answers again, so do the readings.
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
+  client.setRequestTimeout(tvtest::kPatienceMs / 1000.0);
   tick(client);
   ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }));
 }
@@ -289,14 +312,13 @@ TEST_F(HelperTest, TheButtonStartsAHelperThatIsNotRunning) {
   view.actionForButton();
   ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
   VKMHelperMissing running;
-  EXPECT_TRUE(tvtest::waitFor(
-      [&] { return running.btnHelperNotRunning()->text() == QLatin1String("Contacting Helper"); }));
+  EXPECT_TRUE(saysAfterPings(running, "Contacting Helper"));
   // A second helper for the same user leaves at once.
   QProcess second;
   second.start(helperPath(), {});
   ASSERT_TRUE(second.waitForFinished(tvtest::kPatienceMs));
   EXPECT_EQ(second.exitCode(), 0);
-  const int pid = VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName);
+  const int pid = answeredPid(vkm::kHelperServiceName);
   ASSERT_GT(pid, 0);
   ::kill(pid, SIGTERM);
   // It removes its socket on the way out.

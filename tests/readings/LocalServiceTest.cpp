@@ -244,12 +244,6 @@ int connectRaw(const QString& path) {
   return fd;
 }
 
-double threadCpuSeconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 }  // namespace
 
 // Clients of the same user that misbehave: requests pipelined and never read,
@@ -295,9 +289,9 @@ TEST(LocalService, MisbehavingClientsCostBoundedMemoryAndTime) {
   const int waiting = connectRaw(path);
   {
     tvtest::NoFreeDescriptors exhausted;
-    const double cpu = threadCpuSeconds();
+    const qint64 cpu = tvtest::threadCpuMs();
     tvtest::spin(500);
-    EXPECT_LT(threadCpuSeconds() - cpu, 0.25) << "the accept loop spins";
+    EXPECT_LT(tvtest::threadCpuMs() - cpu, 250) << "the accept loop spins";
   }
   EXPECT_EQ(log.lines().filter("Out of file descriptors").size(), 1);
   const QByteArray ping = tv::ipc::encodeMessage({{QStringLiteral("method"), QStringLiteral("ping")}, {QStringLiteral("id"), 1}});

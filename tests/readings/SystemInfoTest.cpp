@@ -182,6 +182,61 @@ TEST_F(SystemInfoTest, AChangeOfProcessorsAnswersNilOnceAndStopsAtTheArraysEnd) 
   EXPECT_TRUE(s.contains(QStringLiteral("loadAverage0")));
 }
 
+// Linux leaves an offline processor out of /proc/stat and lists it again, with
+// its counters since boot, when it comes back. Eight processors each half busy
+// after a mostly idle uptime; processor 3 goes away for two samples and returns.
+TEST_F(SystemInfoTest, AProcessorBackOnlineDoesNotBringItsUptimeIntoOneSample) {
+  machine("sys-smt");
+  std::map<int, Counters> cpus;
+  for (int i = 0; i < 8; ++i) cpus[i] = {2000, 0, 0, 1000000, 0, 0, 0, 0};
+  stat(cpus);
+  YRSystemInfo info;
+  QObject anchor;
+  tv::NotificationCenter::defaultCenter().addObserver(&anchor, kVKMCPUNeedUpdateCoreInfo,
+                                                      [&info](const tv::Notification&) { info.cpuCoresInformation(); });
+  ASSERT_FALSE(info.cpuData().isEmpty());  // since boot
+
+  const auto tick = [&](bool cpu3Online) {
+    std::map<int, Counters> listed;
+    for (auto& [cpu, c] : cpus) {
+      if (cpu == 3 && !cpu3Online) continue;  // its counters stand still while it is away
+      c[0] += 50;
+      c[3] += 50;
+      listed[cpu] = c;
+    }
+    tree.write(QStringLiteral("sys/devices/system/cpu/online"), cpu3Online ? "0-7\n" : "0-2,4-7\n");
+    stat(listed);
+    return info.cpuData();
+  };
+  const struct {
+    bool cpu3Online;
+    bool changed;  // the count of processors changed: no sample, once
+  } steps[] = {{true, false}, {false, true}, {false, false}, {true, true}, {true, false}, {true, false}};
+  int step = 0;
+  int backSince = -1;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "sample " << ++step);
+    const QVariantMap sample = tick(s.cpu3Online);
+    if (s.changed) {
+      EXPECT_TRUE(sample.isEmpty());
+      backSince = s.cpu3Online ? 0 : -1;
+      continue;
+    }
+    ASSERT_FALSE(sample.isEmpty());
+    EXPECT_NEAR(f(sample, "userCPU"), 0.5f, 1e-5);
+    EXPECT_NEAR(f(sample, "idleCPU"), 0.5f, 1e-5);
+    EXPECT_NEAR(f(sample, "userCPUPhy0"), 0.5f, 1e-5);
+    if (backSince >= 0 && ++backSince == 1) {
+      // The sample right after its return has no interval for it.
+      EXPECT_EQ(f(sample, "userCPUAll3"), 0.0f);
+      EXPECT_EQ(f(sample, "idleCPUAll3"), 0.0f);
+    } else if (s.cpu3Online) {
+      EXPECT_NEAR(f(sample, "userCPUAll3"), 0.5f, 1e-5);
+    }
+    EXPECT_NEAR(f(sample, "userCPUAll7"), s.cpu3Online ? 0.5f : 0.0f, 1e-5);
+  }
+}
+
 // The counts the sample is compared with come from the lines it samples. Where
 // /sys says otherwise (a container's /proc shows 4 processors, /sys the host's
 // 8) or says nothing, the CPU module, which asks for the counts again on each

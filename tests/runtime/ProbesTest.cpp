@@ -67,7 +67,7 @@ TEST(Probes, VersionIsSixteen) {
   std::thread other([] { EXPECT_EQ(YROSVersion::OSVersion(), 16); });
   other.join();
   EXPECT_EQ(YROSVersionShared::sharedInstance(), YROSVersionShared::sharedInstance());
-  // The rule for the minor versions of macOS 11.0, 12.6, 14.7, 10.14 and 10.15.
+  // Minor versions below 10 give 16; 14 and 15 give themselves.
   for (const auto& [minor, version] : {std::pair{0, 16}, {6, 16}, {7, 16}, {9, 16}, {14, 14}, {15, 15}})
     EXPECT_EQ(YROSVersionShared::versionForMinorVersion(minor), version) << minor;
 }

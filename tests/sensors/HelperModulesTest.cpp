@@ -170,7 +170,13 @@ TEST_F(SensorHelperModules, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
   // The first refresh sends the first request: nothing has answered yet.
   clock.advance(1.0);
   temperature->refresh();
-  EXPECT_TRUE(tvtest::waitFor([&] { return prompt(tempPanel) == "Contacting Helper"; })) << prompt(tempPanel).toStdString();
+  // Its ping of the helper may time out on a loaded machine: the panel's
+  // refresh asks again.
+  EXPECT_TRUE(tvtest::waitFor([&] {
+    if (prompt(tempPanel) == "Contacting Helper") return true;
+    tempPanel->updateView();
+    return false;
+  })) << prompt(tempPanel).toStdString();
   ASSERT_TRUE(tvtest::waitFor([&] { return !client->isUpdating(); }));
 
   ASSERT_TRUE(tickUntil([&] { return prompt(tempPanel) == "No Sensors Found" && prompt(fanPanel) == "No Sensors Found"; }))

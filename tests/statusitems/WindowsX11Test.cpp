@@ -236,14 +236,14 @@ TEST_F(WindowsX11, EscapeSentToThePreferencesLeavesNoKeyHeld) {
   preferences.show();
   preferences.activateWindow();
   content->setFocus();
-  ASSERT_TRUE(tvtest::waitFor([&] { return QGuiApplication::focusWindow() == preferences.windowHandle(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QGuiApplication::focusWindow() == preferences.windowHandle(); }));
 
   QProcess xdotool;
   xdotool.start("xdotool", {"key", "--window", QString::number(preferences.winId()), "Escape"});
   ASSERT_TRUE(xdotool.waitForStarted());
   ASSERT_TRUE(tvtest::waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
   EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-  ASSERT_TRUE(tvtest::waitFor([&] { return !preferences.isVisible(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return !preferences.isVisible(); }));
   EXPECT_TRUE(keysHeld().isEmpty()) << "held: " << keysHeld().size();
 
   VKMWindowController controller;
@@ -251,7 +251,7 @@ TEST_F(WindowsX11, EscapeSentToThePreferencesLeavesNoKeyHeld) {
   VKMWindow* panel = controller.window();
   panel->setWindowMode(1);
   panel->openWindow();
-  ASSERT_TRUE(tvtest::waitFor([&] { return QGuiApplication::focusWindow() == panel->windowHandle(); }, 5000));
+  ASSERT_TRUE(tvtest::waitFor([&] { return QGuiApplication::focusWindow() == panel->windowHandle(); }));
   // A held key repeats after the server's delay (660 ms by default).
   tvtest::spin(1500);
   EXPECT_TRUE(panel->isVisible());

@@ -1,7 +1,7 @@
 #include "tests/support/BinaryPlist.h"
 #include "tests/support/CollidingKeys.h"
+#include "tests/support/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -146,10 +146,10 @@ void expectEachRefusedAtOnce(const std::function<bool(const HostileList&)>& refu
   MemoryCeiling ceiling;
   for (const HostileList& h : hostilePropertyLists()) {
     SCOPED_TRACE(h.name);
-    QElapsedTimer t;
-    t.start();
+    // The reader may run on another thread of this process (a server's).
+    const qint64 start = processCpuMs();
     EXPECT_TRUE(refuses(h));
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(processCpuMs() - start, 5000);
   }
 }
 

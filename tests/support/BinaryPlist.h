@@ -51,7 +51,8 @@ QList<HostileList> hostilePropertyLists();
 
 // Hands each hostile list to `refuses`, which reads it as its reader does and
 // answers whether the reader refused it; each must be refused at once (read
-// whole, they take half a minute at least).
+// whole, they take half a minute at least), which is bounded on the processor
+// time the process spends, not on the wall clock.
 void expectEachRefusedAtOnce(const std::function<bool(const HostileList&)>& refuses);
 
 // While alive, the process's address space may grow by at most `extraBytes`:

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include <atomic>
@@ -99,6 +100,17 @@ void spin(int ms) {
     QThread::msleep(1);
   }
 }
+
+namespace {
+qint64 cpuMs(clockid_t clock) {
+  timespec ts{};
+  ::clock_gettime(clock, &ts);
+  return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+}  // namespace
+
+qint64 threadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
+qint64 processCpuMs() { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 TempHome::TempHome() : hadPrevious_(qEnvironmentVariableIsSet("TALLYVANE_HOME")) {
   previous_ = qgetenv("TALLYVANE_HOME");

@@ -41,6 +41,13 @@ void settle(int hops = 8);
 // What must happen is waited for (waitFor, settle), never given a time.
 void spin(int ms);
 
+// Processor time, in milliseconds, that this thread (or this whole process,
+// every thread of it) has computed. A bound on work that must end "at once"
+// is put on these, never on the wall clock: waiting for a turn on a busy
+// machine does not count.
+qint64 threadCpuMs();
+qint64 processCpuMs();
+
 // Points the emulated home at a fresh temporary folder for its lifetime.
 class TempHome {
  public:

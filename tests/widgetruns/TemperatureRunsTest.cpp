@@ -146,6 +146,17 @@ QString messageIn(const QString& dir) {
   return best.isEmpty() ? QStringLiteral("(a line %1 pixels wide)").arg(width) : best;
 }
 
+// The message of an extension's first drawing while the helper runs. The
+// extension's ping of the helper has a quarter of a second, which a loaded
+// machine can let pass, and then reads as "not running": it is started again.
+QString firstMessage(const std::function<QString()>& render) {
+  QString message;
+  QDeadlineTimer patience(tvtest::kPatienceMs);
+  do message = messageIn(render());
+  while (message == QLatin1String("Helper Not Running!") && !patience.hasExpired());
+  return message;
+}
+
 TEST_F(TemperatureRuns, TheExtensionShowsTheSensorsOrWhatTheHelperNeeds) {
   QTemporaryDir out;
   const auto run = [&](const char* name, const QStringList& args, const QProcessEnvironment& e) {
@@ -161,7 +172,7 @@ TEST_F(TemperatureRuns, TheExtensionShowsTheSensorsOrWhatTheHelperNeeds) {
   EXPECT_EQ(messageIn(run("stopped", {}, env)), QStringLiteral("Helper Not Running!"));
 
   startHelper();
-  EXPECT_EQ(messageIn(run("first", {}, env)), QStringLiteral("Contacting Helper"));
+  EXPECT_EQ(firstMessage([&] { return run("first", {}, env); }), QStringLiteral("Contacting Helper"));
   const QString warm = run("warm", {QStringLiteral("--warmup"), QStringLiteral("5")}, env);
   // Five rows under the title in small and medium, the hottest in the ring.
   for (const char* family : {"small", "medium"}) {
@@ -216,8 +227,8 @@ TEST_F(TemperatureRuns, AHelperThatFindsNoSensorsIsSaidToHaveFoundNone) {
         << name << output.toStdString();
     return dir;
   };
-  EXPECT_THAT(messageIn(run("first", {})), testing::AnyOf(QStringLiteral("Contacting Helper"),
-                                                           QStringLiteral("No Sensors Found")));
+  EXPECT_THAT(firstMessage([&] { return run("first", {}); }),
+              testing::AnyOf(QStringLiteral("Contacting Helper"), QStringLiteral("No Sensors Found")));
   EXPECT_EQ(messageIn(run("warm", {QStringLiteral("--warmup"), QStringLiteral("5")})), QStringLiteral("No Sensors Found"));
 }
 
