@@ -434,26 +434,6 @@ void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, cons
        tv::Alert::Icon::Application});
 }
 
-QString SettingsFileGuard::oneLine(const QString& name) {
-  // A name may hold line breaks and other control characters: each is shown
-  // as its own visible symbol, so the name stays one line of the window.
-  QString shown;
-  shown.reserve(name.size());
-  for (const QChar c : name) {
-    const char16_t u = c.unicode();
-    if (u < 0x20)
-      shown += QChar(char16_t(0x2400 + u));
-    else if (u == 0x7f)
-      shown += QChar(char16_t(0x2421));
-    else if (c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph ||
-             (u >= 0x80 && u < 0xa0))
-      shown += QChar(char16_t(0xfffd));
-    else
-      shown += c;
-  }
-  return shown;
-}
-
 void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
   // Said here, whoever found it: not again at the next start.
   for (const QString& file : kept) suite_.keptFileSaid(file);
@@ -462,17 +442,18 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
         {text("Tally Vane set its unreadable settings file aside"),
          text("%@\n\nThe settings file that could not be read is kept as:\n%@\n\nThe settings Tally Vane uses are "
               "written in its place. Take from the kept file what you need.",
-              {why, oneLine(kept.first())}),
+              {why, tv::asOneLine(kept.first())}),
          {},
          -1,
          tv::Alert::Icon::Application});
     return;
   }
   // However many there are, one window: the first few by name, and how
-  // many more, all in the folder of the settings file.
+  // many more, all in the folder of the settings file. Each name is one line
+  // of it, whatever characters it holds.
   QStringList names;
   for (qsizetype i = 0; i < std::min<qsizetype>(kept.size(), kKeptNamed); ++i)
-    names << oneLine(QFileInfo(kept[i]).fileName());
+    names << tv::asOneLine(QFileInfo(kept[i]).fileName());
   if (kept.size() > kKeptNamed)
     names << text("and %@ more", {QLocale().toString(qlonglong(kept.size() - kKeptNamed))});
   tv::AlertPresenter::show(
@@ -480,7 +461,8 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
        text("%@ settings files that could not be read were kept aside by writes that were ended before they could "
             "say so. They are kept in:\n%@\n\nas:\n%@\n\nThe settings Tally Vane uses are written in their place. "
             "Take from the kept files what you need.",
-            {QLocale().toString(qlonglong(kept.size())), oneLine(QFileInfo(kept.first()).path()), names.join('\n')}),
+            {QLocale().toString(qlonglong(kept.size())), tv::asOneLine(QFileInfo(kept.first()).path()),
+             names.join('\n')}),
        {},
        -1,
        tv::Alert::Icon::Application});

@@ -96,8 +96,6 @@ class SettingsFileGuard : public QObject {
   // should its note be missing): all said once, in one window. True when
   // any was said.
   bool tellKeptByOthers(const QString& alsoKept);
-  // `name` as one line of a window: control characters as visible symbols.
-  static QString oneLine(const QString& name);
   // A change held for a lock held by another process is tried again a few
   // times, each later than the last: a holder that writes nothing changes no
   // folder to wake the guard. So is one held while the folder cannot be

@@ -448,7 +448,8 @@ bool isRecordedFile(const QVariantMap& recorded, const struct stat& st) {
 // link, is left alone.
 void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QStringList* kept, bool note) {
   RegularFile file(QFile::decodeName(record), O_NOFOLLOW);
-  if (file.status() == RegularFile::Status::NotRegular) return leaveAsItIs(record, QStringLiteral("is ") + file.error());
+  if (file.status() == RegularFile::Status::NotRegular)
+    return leaveAsItIs(record, QStringLiteral("is ") + file.error());
   if (file.isOpen() && file.info().st_uid != ::geteuid())
     return leaveAsItIs(record, QStringLiteral("is another user's (uid %1)").arg(file.info().st_uid));
   if (!file.isOpen()) return;

@@ -107,7 +107,8 @@ TEST(Alerts, TextsAreShownAsTheyAreNeverAsMarkup) {
   tv::AlertPresenter::show({title, text, {}, -1, tv::Alert::Icon::Warning});
   QPointer<QMessageBox> box = shownBox();
   ASSERT_TRUE(box);
-  for (const auto& [name, given] : {std::pair{"qt_msgbox_label", title}, std::pair{"qt_msgbox_informativelabel", text}}) {
+  for (const auto& [name, given] :
+       {std::pair{"qt_msgbox_label", title}, std::pair{"qt_msgbox_informativelabel", text}}) {
     SCOPED_TRACE(name);
     auto* label = box->findChild<QLabel*>(name);
     ASSERT_TRUE(label);

@@ -285,8 +285,7 @@ TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
 // meanwhile. SIGTERM sent as the start looks at the notes ends it, cleanly.
 TEST(Instance, ASigtermWhileThousandsOfKeptFilesAreLookedAtEndsIt) {
   const tvtest::ApplicationRun run;
-  const QString folder =
-      run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences";
+  const QString folder = run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences";
   const QString suite = folder + "/" + vkm::kAppGroupId + ".plist";
   tvtest::writeFile(suite, tv::plist::toXml(QVariantMap{{"vkmSlideInterval", qint64(2)}}));
   tvtest::writeFile(suite + ".lock", "");
@@ -321,7 +320,10 @@ TEST(Instance, ASigtermWhileThousandsOfKeptFilesAreLookedAtEndsIt) {
   ASSERT_EQ(app.state(), QProcess::Running);
   ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
   const bool ended = app.waitForFinished(tvtest::kPatienceMs);
-  if (!ended) app.kill(), app.waitForFinished(5000);
+  if (!ended) {
+    app.kill();
+    app.waitForFinished(5000);
+  }
   ASSERT_TRUE(ended) << "SIGTERM was not answered";
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();

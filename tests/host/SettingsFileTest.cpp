@@ -117,35 +117,35 @@ extern "C" DIR* opendir(const char* name) {
 }
 
 // The mode an open is given where it may make a file, as the system reads it.
-#define TV_COUNTED_OPEN(function, ...)                                                   \
-  mode_t mode = 0;                                                                       \
-  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                           \
-    va_list more;                                                                        \
-    va_start(more, flags);                                                               \
-    mode = static_cast<mode_t>(va_arg(more, int));                                       \
-    va_end(more);                                                                        \
-  }                                                                                      \
-  countedOpens::count(name, flags);                                                      \
+#define TV_COUNTED_OPEN(...)                                   \
+  mode_t mode = 0;                                             \
+  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) { \
+    va_list more;                                              \
+    va_start(more, flags);                                     \
+    mode = static_cast<mode_t>(va_arg(more, int));             \
+    va_end(more);                                              \
+  }                                                            \
+  countedOpens::count(name, flags);                            \
   return system(__VA_ARGS__, mode);
 
 extern "C" int open(const char* name, int flags, ...) {
   static auto* system = countedOpens::real<int(const char*, int, ...)>("open");
-  TV_COUNTED_OPEN(open, name, flags)
+  TV_COUNTED_OPEN(name, flags)
 }
 
 extern "C" int open64(const char* name, int flags, ...) {
   static auto* system = countedOpens::real<int(const char*, int, ...)>("open64");
-  TV_COUNTED_OPEN(open64, name, flags)
+  TV_COUNTED_OPEN(name, flags)
 }
 
 extern "C" int openat(int folder, const char* name, int flags, ...) {
   static auto* system = countedOpens::real<int(int, const char*, int, ...)>("openat");
-  TV_COUNTED_OPEN(openat, folder, name, flags)
+  TV_COUNTED_OPEN(folder, name, flags)
 }
 
 extern "C" int openat64(int folder, const char* name, int flags, ...) {
   static auto* system = countedOpens::real<int(int, const char*, int, ...)>("openat64");
-  TV_COUNTED_OPEN(openat64, folder, name, flags)
+  TV_COUNTED_OPEN(folder, name, flags)
 }
 
 #undef TV_COUNTED_OPEN
@@ -736,7 +736,7 @@ TEST_F(SettingsFile, ThousandsOfKeptFilesAreSaidInOneWindow) {
 
 // A kept file's name with line breaks and markup stood in the window as
 // lines and sentences of its own ("All is well: nothing was kept" read as
-// the window's words). It is one line, its line breaks shown as symbols.
+// the window's words). It is one line, its line breaks shown as escapes.
 TEST_F(SettingsFile, AKeptFilesNameIsOneLineOfTheWindow) {
   tv::plist::writeFile(suite(), usersSettings());
   tvtest::writeFile(suite() + ".lock", "");
@@ -747,7 +747,7 @@ TEST_F(SettingsFile, AKeptFilesNameIsOneLineOfTheWindow) {
   tvtest::settle();
   ASSERT_EQ(titled("Tally Vane set its unreadable settings file aside"), 1);
   QString shown = keptFile;
-  shown.replace('\n', QChar(0x240A));
+  shown.replace('\n', "\\n");
   EXPECT_EQ(saidWith(shown), 1);
   EXPECT_EQ(saidWith("\nAll is well"), 0);
 }
