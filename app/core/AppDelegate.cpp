@@ -71,7 +71,7 @@ void AppDelegate::isItTheFirstLaunch() {
   updateThePrefDicoWithDouble(tv::Clock::current().now(), vkmhost::kLastLaunchDate);
   if (old == 0.0) {
     updateThePrefDicoWithInteger(host::bundleVersion(), vkmhost::kCurrentReleaseVersion);
-    wasItTheFirstLaunch_ = !foundSettingsItCouldNotRead_;
+    wasItTheFirstLaunch_ = !foundSettingsKeptAside_;
   }
 }
 

@@ -61,9 +61,10 @@ class AppDelegate : public QObject {
   JNNewQuickTourCtrl* theWelcomeScreen() const { return theWelcomeScreen_.get(); }
   bool isAppOpened() const { return isAppOpened_; }
   bool wasItTheFirstLaunch() const { return wasItTheFirstLaunch_; }
-  // This start found settings it could not read (kept beside their file):
-  // their user is no new one, whatever the suite says now.
-  void setFoundSettingsItCouldNotRead(bool found) { foundSettingsItCouldNotRead_ = found; }
+  // This start found settings it could not read, or a file a write that
+  // was ended kept beside: their user is no new one, whatever the suite
+  // says now.
+  void setFoundSettingsKeptAside(bool found) { foundSettingsKeptAside_ = found; }
   VKMWidgetCommon* speBSWidget() const { return speBSWidget_.get(); }
   // The Dock menu as the quick list of the application's dock entry.
   VKMDockQuicklist* dockQuicklist() const { return dockQuicklist_.get(); }
@@ -72,7 +73,7 @@ class AppDelegate : public QObject {
   QPointer<VKMMainController> mhMainController_;
   bool isAppOpened_ = false;
   bool wasItTheFirstLaunch_ = false;
-  bool foundSettingsItCouldNotRead_ = false;
+  bool foundSettingsKeptAside_ = false;
   QPointer<tv::MenuItem> accessOpenCombinedWindow_;
   std::unique_ptr<VKMWidgetCommon> speBSWidget_;
   std::unique_ptr<JNNewQuickTourCtrl> theWelcomeScreen_;

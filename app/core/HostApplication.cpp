@@ -144,7 +144,7 @@ bool HostApplication::start(const QStringList& arguments) {
   }
   VKMWindowController::setMainMenu(mainMenu_);
   if (!delegate_) return true;
-  delegate_->setFoundSettingsItCouldNotRead(settingsGuard_->foundSettingsItCouldNotRead());
+  delegate_->setFoundSettingsKeptAside(settingsGuard_->foundSettingsKeptAside());
   delegate_->applicationDidFinishLaunching();
   if (delegate_->applicationShouldOpenUntitledFile()) delegate_->applicationOpenUntitledFile();
   handleArguments(arguments, false);

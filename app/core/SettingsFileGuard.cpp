@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 #include <vector>
@@ -33,6 +34,8 @@ constexpr int kLockPatienceMs = 100;
 constexpr int kLockTries = 6;
 constexpr int kQuietLockTries = 3;
 constexpr double kFirstLockRetrySeconds = 0.5;
+// A window of files kept beside names this many by name, and how many more.
+constexpr qsizetype kKeptNamed = 5;
 
 // Set on the main thread while the guard writes what is held (no change of
 // its own): the write observer, called on the writer's thread, tells its
@@ -123,7 +126,12 @@ bool SettingsFileGuard::checkAtStart() {
   tv::UserDefaults::standard().setLockPatience(kLockPatienceMs);
   suite_.setLockPatience(kLockPatienceMs);
   QString why;
+  const QString keptBefore = suite_.lastKeptFile();
   const tv::UserDefaults::FileStatus status = suite_.fileStatus(&why);
+  // A file its first read found kept by a write that was ended (its
+  // sweep): said below with the others found, should its note be missing.
+  const QString keptNow = suite_.lastKeptFile();
+  const QString keptByTheFirstRead = keptNow != keptBefore ? keptNow : QString();
   foundUnreadable_ = status != tv::UserDefaults::FileStatus::Ok;
   if (foundUnreadable_) {
     int answer = 0;  // go on
@@ -164,10 +172,10 @@ bool SettingsFileGuard::checkAtStart() {
     } else {
       QString keptWhy;
       seenKept_ = suite_.lastKeptFile(&keptWhy);
-      if (!seenKept_.isEmpty()) tellKept(seenKept_, keptWhy);
+      if (!seenKept_.isEmpty()) tellKept({seenKept_}, keptWhy);
     }
   }
-  tellKeptByOthers();
+  keptSaidAtStart_ = tellKeptByOthers(keptByTheFirstRead);
   // Each write is looked at on the main thread, where the guard lives.
   suite_.setWriteObserver([self = QPointer<SettingsFileGuard>(this)](const tv::UserDefaults::WriteOutcome& outcome) {
     const bool retried = guardWriting;
@@ -180,17 +188,24 @@ bool SettingsFileGuard::checkAtStart() {
   return true;
 }
 
-void SettingsFileGuard::tellKeptByOthers() {
+bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
   // A write ended as it kept the file beside never said where: a sweep
   // found it, in this process or another (a widget, the settings tool).
-  for (const QString& kept : suite_.keptFilesUnsaid()) {
+  // All found at one look are said in one window.
+  QStringList unsaid;
+  QStringList found = suite_.keptFilesUnsaid();
+  if (!alsoKept.isEmpty() && !found.contains(alsoKept)) found << alsoKept;
+  for (const QString& kept : found) {
     if (kept == seenKept_) {
       suite_.keptFileSaid(kept);
       continue;
     }
-    seenKept_ = kept;
-    tellKept(kept, tv::UserDefaults::keptByAnEndedWrite());
+    unsaid << kept;
   }
+  if (unsaid.isEmpty()) return false;
+  seenKept_ = unsaid.last();
+  tellKept(unsaid, tv::UserDefaults::keptByAnEndedWrite());
+  return true;
 }
 
 void SettingsFileGuard::tellNotKept(const QString& why, int code) {
@@ -303,9 +318,9 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome, b
     // Said as it is kept.
     seenKept_ = outcome.kept;
     told_ = false;
-    tellKept(outcome.kept, outcome.keptWhy);
+    tellKept({outcome.kept}, outcome.keptWhy);
   }
-  tellKeptByOthers();
+  tellKeptByOthers({});
   // Its own write put a readable file in place: no mend to tell of.
   if (outcome.saved) lastLookOk_ = true;
   // A write saves everything held: what the start held and is held no
@@ -380,7 +395,7 @@ void SettingsFileGuard::noteReadable(tv::UserDefaults::FileStatus status) {
 }
 
 void SettingsFileGuard::check() {
-  tellKeptByOthers();
+  tellKeptByOthers({});
   QString why;
   const tv::UserDefaults::FileStatus status = suite_.fileStatus(&why);
   noteReadable(status);
@@ -419,14 +434,35 @@ void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, cons
        tv::Alert::Icon::Application});
 }
 
-void SettingsFileGuard::tellKept(const QString& kept, const QString& why) {
+void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
   // Said here, whoever found it: not again at the next start.
-  suite_.keptFileSaid(kept);
+  for (const QString& file : kept) suite_.keptFileSaid(file);
+  if (kept.size() == 1) {
+    tv::AlertPresenter::show(
+        {text("Tally Vane set its unreadable settings file aside"),
+         text("%@\n\nThe settings file that could not be read is kept as:\n%@\n\nThe settings Tally Vane uses are "
+              "written in its place. Take from the kept file what you need.",
+              {why, tv::asOneLine(kept.first())}),
+         {},
+         -1,
+         tv::Alert::Icon::Application});
+    return;
+  }
+  // However many there are, one window: the first few by name, and how
+  // many more, all in the folder of the settings file. Each name is one line
+  // of it, whatever characters it holds.
+  QStringList names;
+  for (qsizetype i = 0; i < std::min<qsizetype>(kept.size(), kKeptNamed); ++i)
+    names << tv::asOneLine(QFileInfo(kept[i]).fileName());
+  if (kept.size() > kKeptNamed)
+    names << text("and %@ more", {QLocale().toString(qlonglong(kept.size() - kKeptNamed))});
   tv::AlertPresenter::show(
-      {text("Tally Vane set its unreadable settings file aside"),
-       text("%@\n\nThe settings file that could not be read is kept as:\n%@\n\nThe settings Tally Vane uses are "
-            "written in its place. Take from the kept file what you need.",
-            {why, kept}),
+      {text("Tally Vane set its unreadable settings files aside"),
+       text("%@ settings files that could not be read were kept aside by writes that were ended before they could "
+            "say so. They are kept in:\n%@\n\nas:\n%@\n\nThe settings Tally Vane uses are written in their place. "
+            "Take from the kept files what you need.",
+            {QLocale().toString(qlonglong(kept.size())), tv::asOneLine(QFileInfo(kept.first()).path()),
+             names.join('\n')}),
        {},
        -1,
        tv::Alert::Icon::Application});

@@ -36,9 +36,11 @@ class SettingsFileGuard : public QObject {
   // Before the application writes anything: false when the user chose to
   // quit. Watches the file from then on.
   bool checkAtStart();
-  // Whether this start found settings it could not read: the user has
-  // settings, kept beside the file, and is no new user.
-  bool foundSettingsItCouldNotRead() const { return foundUnreadable_; }
+  // Whether this start found settings it could not read, or said a file
+  // kept beside by a write that was ended (its own first read may have
+  // finished that write): the user has settings, kept beside the file, and
+  // is no new user.
+  bool foundSettingsKeptAside() const { return foundUnreadable_ || keptSaidAtStart_; }
   // Once the start has written what it writes: what is held then is its
   // own bookkeeping (the launch date, the first-launch flag, the modules'
   // first settings), no change of the user's.
@@ -86,10 +88,14 @@ class SettingsFileGuard : public QObject {
   void tellNotKept(const QString& why, int code);
   void cancelPendingCheck();
   void tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why);
-  void tellKept(const QString& kept, const QString& why);
+  // Files kept beside (full names), said in one window, and no more at the
+  // next start.
+  void tellKept(const QStringList& kept, const QString& why);
   // Files kept beside by writes ended before they could say so, as a sweep
-  // of any process noted them: each said once.
-  void tellKeptByOthers();
+  // of any process noted them (and `alsoKept`, found by this process's own,
+  // should its note be missing): all said once, in one window. True when
+  // any was said.
+  bool tellKeptByOthers(const QString& alsoKept);
   // A change held for a lock held by another process is tried again a few
   // times, each later than the last: a holder that writes nothing changes no
   // folder to wake the guard. So is one held while the folder cannot be
@@ -105,6 +111,7 @@ class SettingsFileGuard : public QObject {
   tv::Clock* pendingClock_ = nullptr;
   long long pendingCheck_ = 0;
   bool foundUnreadable_ = false;
+  bool keptSaidAtStart_ = false;  // the start said a file kept by a write that was ended
   bool told_ = false;        // the present episode of an unreadable file was said
   bool toldUnsaved_ = false;  // changes held since the last write that worked were said
   QString seenKept_;         // the last kept file the user knows of

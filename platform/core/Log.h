@@ -13,6 +13,10 @@ constexpr qsizetype kMaxLoggedInput = 200;
 // characters written as escapes, so it can neither flood the log nor start a
 // line of its own.
 QString forLog(const QString& input);
+// The same, whole: control characters (line breaks among them) written as
+// escapes ("\n", "\t", "\x1b"), every other character as it is. A name a
+// window shows stays one line of it.
+QString asOneLine(QStringView input);
 // The system's words for an errno value.
 QString errorText(int error);
 }

@@ -107,10 +107,13 @@ QString temporaryFileName(const QString& path);
 // tells its user (unsaidKeptFiles), before the name that shows it goes.
 int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept = nullptr, bool noteKept = false);
 // The kept files beside `path` that a sweep noted and no process has said
-// yet (their full names, in order); a note whose kept file is gone is
-// removed.
+// yet (their full names, in order), at one read of the folder. A note is
+// `<file>.unsaid-corrupt-<ending>`, a regular file of this user holding
+// exactly `<file>.corrupt-<ending>`; only a kept file that is a regular file
+// of this user is listed. A note whose kept file is gone is removed; any
+// other file named so is the user's, left alone.
 QStringList unsaidKeptFiles(const QString& path);
-// The kept file `kept` is said: its note goes.
+// The kept file `kept` is said: its note goes (one look at that note alone).
 void keptFileSaid(const QString& path, const QString& kept);
 
 }  // namespace tv::plist

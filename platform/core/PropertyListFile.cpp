@@ -296,14 +296,37 @@ int openFolder(const QByteArray& target) {
   return ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// Puts the names of the folder `target` is in on disk; false with the
+// reason in `why` (errno) when it cannot.
+bool syncFolder(const QByteArray& target, int* why) {
+  const int folder = openFolder(target);
+  const bool done = folder >= 0 && ::fsync(folder) == 0;
+  *why = errno;
+  if (folder >= 0) ::close(folder);
+  return done;
+}
+
+// What identifies the file in place when a record is written: its device,
+// inode, size and modification time, as lstat gives them. A file saved over
+// it since (a rename, as editors do) or changed in place is another.
+QVariantMap identityOf(const struct stat& st) {
+  return {{QStringLiteral("device"), quint64(st.st_dev)},
+          {QStringLiteral("inode"), quint64(st.st_ino)},
+          {QStringLiteral("size"), qint64(st.st_size)},
+          {QStringLiteral("modified"), qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec}};
+}
+
 // The record a write leaves before its new file (`bytes`) takes the kept
-// name `kept` (a full name) beside `target`: which kept name, and what the
-// new file holds (its digest), so a sweep tells its file from any other.
+// name `kept` (a full name) beside `target`: which kept name, what the new
+// file holds (its digest), so a sweep tells its file from any other, and
+// which file it is to replace (`inPlace`), so a sweep trades no other.
 // Written whole and on disk before it returns: its name, or empty (errno).
-QByteArray writeTradeRecord(const QByteArray& target, const QByteArray& kept, const QByteArray& bytes) {
+QByteArray writeTradeRecord(const QByteArray& target, const QByteArray& kept, const QByteArray& bytes,
+                            const struct stat& inPlace) {
   const QByteArray xml =
       toXml(QVariantMap{{QStringLiteral("kept"), QFile::decodeName(kept.mid(kept.lastIndexOf('/') + 1))},
-                        {QStringLiteral("sha256"), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)}});
+                        {QStringLiteral("sha256"), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)},
+                        {QStringLiteral("replaces"), identityOf(inPlace)}});
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QByteArray record = uniqueName(target, kTradeInfix);
     const int fd = ::open(record.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -313,12 +336,7 @@ QByteArray writeTradeRecord(const QByteArray& target, const QByteArray& kept, co
     int why = errno;
     ::close(fd);
     // Its name too is on disk before the step it records.
-    if (done) {
-      const int folder = openFolder(target);
-      done = folder >= 0 && ::fsync(folder) == 0;
-      why = errno;
-      if (folder >= 0) ::close(folder);
-    }
+    if (done) done = syncFolder(target, &why);
     if (done) return record;
     ::unlink(record.constData());
     errno = why;
@@ -339,43 +357,109 @@ bool holdLockedUntilExit(const QByteArray& name) {
   return false;
 }
 
-// The note that `kept` (a full name beside `target`) is unsaid.
-QByteArray noteOf(const QByteArray& target, const QByteArray& kept) {
-  const QByteArray file = target.mid(target.lastIndexOf('/') + 1);
-  const QByteArray keptName = kept.mid(kept.lastIndexOf('/') + 1);
-  return folderOf(target) + '/' + file + kUnsaidInfix + keptName.mid(file.size() + 1);
+// A note's name beside the suite `file` (a name, not a path) is
+// "<file>.unsaid-corrupt-<ending>", and it holds the kept file's name,
+// "<file>.corrupt-<ending>": the ending, or empty for a name of another form.
+QByteArray noteEnding(const QByteArray& file, const QByteArray& noteName) {
+  const QByteArray prefix = file + kUnsaidInfix + "corrupt-";
+  if (!noteName.startsWith(prefix) || noteName.size() == prefix.size()) return {};
+  return noteName.mid(prefix.size());
 }
 
-// Leaves the note that `kept` is unsaid for the application, which tells
-// its user (it holds the kept file's name, to be told from a file someone
-// named so). One that is there already stays.
+// The name of the note of the kept file `keptName` (a name) beside the
+// suite `file`, or empty where that is no kept name.
+QByteArray noteNameOf(const QByteArray& file, const QByteArray& keptName) {
+  const QByteArray prefix = file + ".corrupt-";
+  if (!keptName.startsWith(prefix) || keptName.size() == prefix.size() || keptName.contains('/')) return {};
+  return file + kUnsaidInfix + keptName.mid(file.size() + 1);
+}
+
+// Whether `noteName` in the folder open as `folder` is a note of this
+// user's that holds exactly `keptName`: anything else named so is the
+// user's, never read as a note.
+bool isNote(int folder, const QByteArray& noteName, const QByteArray& keptName) {
+  RegularFile note(folder, noteName, O_NOFOLLOW);
+  QByteArray bytes;
+  return note.isOpen() && note.info().st_uid == ::geteuid() && note.info().st_size == keptName.size() &&
+         readAll(note.descriptor(), note.info().st_size, keptName.size(), &bytes) == ReadEnd::Whole &&
+         bytes == keptName;
+}
+
+// Leaves the note that `kept` (a full name beside `target`) is unsaid, for
+// the application, which tells its user. It holds the kept file's name, to
+// be told from a file someone named so, and takes its name whole (written
+// under a temporary name first): a note ended as it was written is no note,
+// and the sweep that wrote it, whose record or second name still shows the
+// kept file, leaves it again. One that is there already stays.
 void noteKeptFile(const QByteArray& target, const QByteArray& kept) {
-  const QByteArray note = noteOf(target, kept);
-  const int fd = ::open(note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == EEXIST) return;
-  if (fd < 0 || !writeAll(fd, kept.mid(kept.lastIndexOf('/') + 1))) {
+  const QByteArray file = target.mid(target.lastIndexOf('/') + 1);
+  const QByteArray keptName = kept.mid(kept.lastIndexOf('/') + 1);
+  const QByteArray noteName = noteNameOf(file, keptName);
+  if (noteName.isEmpty()) return;
+  const QByteArray note = folderOf(target) + '/' + noteName;
+  const auto cannot = [&](const QString& why) {
     log(QStringLiteral("Cannot leave a note that %1 is kept, for Tally Vane to say: %2")
-            .arg(QFile::decodeName(kept), errorText(errno)));
+            .arg(QFile::decodeName(kept), why));
+  };
+  Temporary temporary;
+  QString error;
+  if (!writeTemporary(target, keptName, 0600, &temporary, {&error, nullptr})) return cannot(error);
+  if (!renameNoReplace(temporary.name, note)) {
+    const int why = errno;
+    temporary.discard();
+    if (why != EEXIST) return cannot(errorText(why));
+    // A note of it already, or a file of the user's by that name.
+    const int folder = openFolder(target);
+    const bool noted = folder >= 0 && isNote(folder, noteName, keptName);
+    if (folder >= 0) ::close(folder);
+    if (!noted) cannot(QStringLiteral("a file of that name is there, %1").arg(QFile::decodeName(note)));
+    return;
   }
-  if (fd >= 0) ::close(fd);
+  int why = 0;
+  if (!syncFolder(target, &why)) cannot(errorText(why));
+}
+
+// A file named like a record that is no record of this user's writes (a
+// link, another user's): left as it is, and said once a process.
+void leaveAsItIs(const QByteArray& record, const QString& why) {
+  static QMutex mutex;
+  static QSet<QByteArray> said;
+  QMutexLocker lock(&mutex);
+  if (said.contains(record)) return;
+  said.insert(record);
+  log(QStringLiteral("%1 is named like the record of a write that did not finish, but %2: it is left as it is")
+          .arg(QFile::decodeName(record), why));
+}
+
+// Whether `st` is the file a record's "replaces" names.
+bool isRecordedFile(const QVariantMap& recorded, const struct stat& st) {
+  return !recorded.isEmpty() && equal(identityOf(st), recorded);
 }
 
 // A write ended between the steps of a trade without second names left its
 // record (see writeXmlKeepingOld). What the record names is finished, and
 // nothing else: killed before the trade (the kept name holds the new file),
-// the trade is made while what is in place still cannot be read; killed
-// after it (the file in place is the new one), what it put under the kept
-// name is said. The kept file said is added to `kept`, and noted where
-// `note`. A record that is not this user's is left alone.
+// the trade is made while the file the record names is in place and still
+// cannot be read; any other file in place since (saved by hand, mended,
+// removed) stands, and the write's own new file goes. Killed after the
+// trade, or its new file replaced since by a later write, the kept name
+// holds the file that was in place: it is said. The kept file said is added
+// to `kept`, and noted where `note`. A record that is not this user's, or a
+// link, is left alone.
 void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QStringList* kept, bool note) {
   RegularFile file(QFile::decodeName(record), O_NOFOLLOW);
-  if (!file.isOpen() || file.info().st_uid != ::geteuid()) return;
+  if (file.status() == RegularFile::Status::NotRegular)
+    return leaveAsItIs(record, QStringLiteral("is ") + file.error());
+  if (file.isOpen() && file.info().st_uid != ::geteuid())
+    return leaveAsItIs(record, QStringLiteral("is another user's (uid %1)").arg(file.info().st_uid));
+  if (!file.isOpen()) return;
   QByteArray bytes;
   // A record that cannot be read now is read by a later sweep.
   if (readAll(file.descriptor(), file.info().st_size, 64 * 1024, &bytes) == ReadEnd::Failed) return;
   const QVariantMap fields = parse(bytes, nullptr, false).toMap();
   const QByteArray keptName = QFile::encodeName(fields.value(QStringLiteral("kept")).toString());
   const QByteArray digest = fields.value(QStringLiteral("sha256")).toByteArray();
+  const QVariantMap replaces = fields.value(QStringLiteral("replaces")).toMap();
   const QByteArray folder = folderOf(target);
   const QByteArray keptFile = folder + '/' + keptName;
   const QString where = QFile::decodeName(target);
@@ -385,13 +469,22 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
     return;
   }
   if (holds(keptFile, digest, true)) {
-    const ReadResult now = readFile(where, false);
-    if (now.status == ReadStatus::Unreadable) return;
-    if (now.status != ReadStatus::Malformed &&
-        !(now.status == ReadStatus::Ok && now.value.typeId() != QMetaType::QVariantMap)) {
-      // Mended, or removed, since: that stands.
-      log(QStringLiteral("A write that did not finish left the settings it was writing under %1; %2 changed since, "
-                         "and stands as it is")
+    // Killed before the trade. Only for the file the record was written
+    // for, and only while it still cannot be read.
+    struct stat inPlace {};
+    bool forIt = ::lstat(target.constData(), &inPlace) == 0 && isRecordedFile(replaces, inPlace);
+    if (forIt) {
+      const ReadResult now = readFile(where, false);
+      if (now.status == ReadStatus::Unreadable) return;
+      forIt = now.status == ReadStatus::Malformed ||
+              (now.status == ReadStatus::Ok && now.value.typeId() != QMetaType::QVariantMap);
+    }
+    if (!forIt) {
+      // Saved by hand, mended or removed since: that stands, and the
+      // settings the write never put in place go with its record.
+      ::unlink(keptFile.constData());
+      log(QStringLiteral("A write that did not finish left the settings it was writing under %1, to put in place of "
+                         "%2 as it was then; %2 changed since and stands as it is, and %1 is removed")
               .arg(QFile::decodeName(keptFile), where));
       ::unlink(record.constData());
       return;
@@ -406,20 +499,21 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
     log(QStringLiteral("A write that did not finish left the settings it was writing under %1: they are put in "
                        "place of %2, which is kept as %1")
             .arg(QFile::decodeName(keptFile), where));
-  } else if (holds(target, digest, false)) {
-    log(QStringLiteral("A write that did not finish kept %1 as %2").arg(where, QFile::decodeName(keptFile)));
   } else {
-    // Ended before its new file took the kept name: that file is a
-    // temporary one, which the sweep removes.
-    ::unlink(record.constData());
-    return;
+    // The kept name holds a file the write did not make: what was in place,
+    // the user's, traded out by the write (or by a sweep) before it ended.
+    // Killed before its new file took the name, there is none; a link or a
+    // file of another user's is none the write kept.
+    struct stat st {};
+    if (::lstat(keptFile.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      ::unlink(record.constData());
+      return;
+    }
+    log(QStringLiteral("A write that did not finish kept %1 as %2").arg(where, QFile::decodeName(keptFile)));
   }
   // Said before the record that shows it goes.
-  struct stat st {};
-  if (::lstat(keptFile.constData(), &st) == 0) {
-    if (note) noteKeptFile(target, keptFile);
-    if (kept) *kept << QFile::decodeName(keptFile);
-  }
+  if (note) noteKeptFile(target, keptFile);
+  if (kept) *kept << QFile::decodeName(keptFile);
   ::unlink(record.constData());
 }
 
@@ -526,7 +620,10 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
         errno = EEXIST;
         return false;
       }
-      record = writeTradeRecord(target, to, xml);
+      // The record names the file it is for: the one in place now.
+      struct stat inPlace {};
+      if (::lstat(target.constData(), &inPlace) != 0) return false;
+      record = writeTradeRecord(target, to, xml, inPlace);
       if (record.isEmpty()) return false;
       if (renameNoReplace(fresh, to)) return true;
       removeKeepingErrno(record);
@@ -679,61 +776,53 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept, bool no
   return removed;
 }
 
-namespace {
-
-// The notes of `path` (their names, full), each with the kept file it
-// names; only notes of this user that hold that name (or nothing yet: a
-// note ended as it was written).
-QList<std::pair<QByteArray, QByteArray>> notesOf(const QString& path) {
+QStringList unsaidKeptFiles(const QString& path) {
   const QFileInfo target(writeTarget(path));
   const QByteArray folder = QFile::encodeName(target.absolutePath());
   const QByteArray file = QFile::encodeName(target.fileName());
-  const QByteArray prefix = file + kUnsaidInfix;
-  QList<std::pair<QByteArray, QByteArray>> notes;
+  QStringList files;
   const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return notes;
+  if (dirFd < 0) return files;
   DIR* dir = ::fdopendir(dirFd);
   if (!dir) {
     ::close(dirFd);
-    return notes;
+    return files;
   }
   while (const dirent* entry = ::readdir(dir)) {
     const QByteArray name(entry->d_name);
-    if (!name.startsWith(prefix)) continue;
-    const QByteArray keptName = file + '.' + name.mid(prefix.size());
-    RegularFile note(dirFd, name, O_NOFOLLOW);
-    QByteArray bytes;
-    if (!note.isOpen() || note.info().st_uid != ::geteuid() ||
-        readAll(note.descriptor(), note.info().st_size, 4096, &bytes) != ReadEnd::Whole ||
-        !(bytes.isEmpty() || bytes == keptName))
-      continue;
-    notes.append({folder + '/' + name, folder + '/' + keptName});
-  }
-  ::closedir(dir);
-  std::sort(notes.begin(), notes.end());
-  return notes;
-}
-
-}  // namespace
-
-QStringList unsaidKeptFiles(const QString& path) {
-  QStringList files;
-  for (const auto& [note, kept] : notesOf(path)) {
+    const QByteArray ending = noteEnding(file, name);
+    if (ending.isEmpty()) continue;
+    const QByteArray keptName = file + ".corrupt-" + ending;
+    if (!isNote(dirFd, name, keptName)) continue;
     struct stat st {};
-    // Gone since: nothing to say.
-    if (::lstat(kept.constData(), &st) != 0 && errno == ENOENT) {
-      ::unlink(note.constData());
+    if (::fstatat(dirFd, keptName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Gone since: nothing to say.
+      if (errno == ENOENT) ::unlinkat(dirFd, name.constData(), 0);
       continue;
     }
-    files << QFile::decodeName(kept);
+    // Only a file of this user's is said as one a write kept.
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) files << QFile::decodeName(folder + '/' + keptName);
   }
+  ::closedir(dir);
+  files.sort();
   return files;
 }
 
 void keptFileSaid(const QString& path, const QString& kept) {
-  const QByteArray name = QFile::encodeName(kept);
-  for (const auto& [note, file] : notesOf(path))
-    if (file == name) ::unlink(note.constData());
+  const QByteArray file = QFile::encodeName(QFileInfo(writeTarget(path)).fileName());
+  const QFileInfo keptInfo(kept);
+  const QByteArray keptName = QFile::encodeName(keptInfo.fileName());
+  const QByteArray noteName = noteNameOf(file, keptName);
+  if (noteName.isEmpty()) return;
+  // By their full names: no look at the rest of the folder.
+  const QByteArray folder = QFile::encodeName(keptInfo.absolutePath());
+  const QByteArray note = folder + '/' + noteName;
+  // As listed: a note of a kept file that is a regular file of this user's,
+  // or that is gone.
+  struct stat st {};
+  const bool keptThere = ::lstat(QFile::encodeName(keptInfo.absoluteFilePath()).constData(), &st) == 0;
+  const bool ownFile = keptThere && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+  if ((ownFile || (!keptThere && errno == ENOENT)) && isNote(AT_FDCWD, note, keptName)) ::unlink(note.constData());
 }
 
 }  // namespace tv::plist

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <functional>
@@ -70,8 +71,13 @@ void build(QMessageBox& box, const Alert& alert, QList<QAbstractButton*>* button
     box.setIconPixmap(icon.pixmap(64, 64));
   else
     box.setIcon(alert.icon == Alert::Icon::Application ? QMessageBox::Information : QMessageBox::Warning);
+  // Plain text: what an alert says carries names and messages from outside
+  // (file names, devices, the system's words), never markup to interpret.
+  box.setTextFormat(Qt::PlainText);
   box.setText(alert.messageText);
   box.setInformativeText(alert.informativeText);
+  if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    informative->setTextFormat(Qt::PlainText);
   const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
   for (const QString& title : titles) *buttons << box.addButton(title, QMessageBox::AcceptRole);
   box.setDefaultButton(qobject_cast<QPushButton*>(buttons->first()));

@@ -4,15 +4,19 @@
 #include "platform/desktop/Alert.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -92,4 +96,32 @@ TEST(Alerts, ARecordingPresenterGivesAnyAnswerSetMinusOneToo) {
   answerer.stop();
   if (QMessageBox* box = shownBox()) box->buttons().first()->click();
   tv::AlertPresenter::setRecording(false);
+}
+
+// What an alert says carries names and words from outside (a file named
+// "<b>…", a device's name): read as markup, a tag vanished and "<br>" broke
+// the line. Both texts are shown as they are, on the line they are.
+TEST(Alerts, TextsAreShownAsTheyAreNeverAsMarkup) {
+  tv::AlertPresenter::setRecording(false);
+  const QString title = "Kept <i>here</i>", text = "first<br>second <b>x</b>";
+  tv::AlertPresenter::show({title, text, {}, -1, tv::Alert::Icon::Warning});
+  QPointer<QMessageBox> box = shownBox();
+  ASSERT_TRUE(box);
+  for (const auto& [name, given] :
+       {std::pair{"qt_msgbox_label", title}, std::pair{"qt_msgbox_informativelabel", text}}) {
+    SCOPED_TRACE(name);
+    auto* label = box->findChild<QLabel*>(name);
+    ASSERT_TRUE(label);
+    // One line where its characters fit on one, and read out (as a screen
+    // reader does) as they are.
+    const QFontMetrics metrics(label->font());
+    const QMargins margins = label->contentsMargins();
+    EXPECT_LT(label->heightForWidth(metrics.horizontalAdvance(given) + 20) - margins.top() - margins.bottom(),
+              2 * metrics.height());
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), given);
+  }
+  box->buttons().first()->click();
+  ASSERT_TRUE(tvtest::waitFor([&] { return box.isNull(); }));
 }

@@ -16,21 +16,30 @@
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/Alert.h"
 #include "tests/host/HostSupport.h"
+#include "tests/support/FailingCalls.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QSlider>
 #include <QThread>
 #include <memory>
 #include <vector>
 
+#include <atomic>
+#include <cstdarg>
+#include <cstring>
+
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Folders the system takes no watch of, as when the user's inotify watches
@@ -69,6 +78,77 @@ extern "C" int linkat(int fromFd, const char* from, int toFd, const char* to, in
   }
   return system(fromFd, from, toFd, to, flags);
 }
+
+// Reads of a folder and opens of notes in it (names with ".unsaid-"),
+// counted while a test names the folder: the work a look at it does.
+namespace countedOpens {
+std::atomic<bool> on{false};
+QByteArray folder;
+std::atomic<int> folderReads{0};
+std::atomic<int> noteOpens{0};
+
+void count(const char* name, int flags) {
+  if (!on || !name) return;
+  if ((flags & O_DIRECTORY) && folder == name) ++folderReads;
+  if (!(flags & O_DIRECTORY) && std::strstr(name, ".unsaid-")) ++noteOpens;
+}
+
+struct Scope {
+  explicit Scope(const QString& path) {
+    folder = QFile::encodeName(path);
+    folderReads = noteOpens = 0;
+    on = true;
+  }
+  ~Scope() { on = false; }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+};
+
+template <class Function>
+Function* real(const char* name) {
+  return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+}  // namespace countedOpens
+
+extern "C" DIR* opendir(const char* name) {
+  static auto* system = countedOpens::real<DIR*(const char*)>("opendir");
+  countedOpens::count(name, O_DIRECTORY);
+  return system(name);
+}
+
+// The mode an open is given where it may make a file, as the system reads it.
+#define TV_COUNTED_OPEN(...)                                   \
+  mode_t mode = 0;                                             \
+  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) { \
+    va_list more;                                              \
+    va_start(more, flags);                                     \
+    mode = static_cast<mode_t>(va_arg(more, int));             \
+    va_end(more);                                              \
+  }                                                            \
+  countedOpens::count(name, flags);                            \
+  return system(__VA_ARGS__, mode);
+
+extern "C" int open(const char* name, int flags, ...) {
+  static auto* system = countedOpens::real<int(const char*, int, ...)>("open");
+  TV_COUNTED_OPEN(name, flags)
+}
+
+extern "C" int open64(const char* name, int flags, ...) {
+  static auto* system = countedOpens::real<int(const char*, int, ...)>("open64");
+  TV_COUNTED_OPEN(name, flags)
+}
+
+extern "C" int openat(int folder, const char* name, int flags, ...) {
+  static auto* system = countedOpens::real<int(int, const char*, int, ...)>("openat");
+  TV_COUNTED_OPEN(folder, name, flags)
+}
+
+extern "C" int openat64(int folder, const char* name, int flags, ...) {
+  static auto* system = countedOpens::real<int(int, const char*, int, ...)>("openat64");
+  TV_COUNTED_OPEN(folder, name, flags)
+}
+
+#undef TV_COUNTED_OPEN
 
 namespace {
 
@@ -588,6 +668,127 @@ TEST_F(SettingsFile, AFileKeptBesideFoundByAnotherProcessIsSaidOnceByTheApplicat
   EXPECT_EQ(saidWith(first) + saidWith(second), 0) << "not again";
   EXPECT_EQ(tvtest::readFile(first), typoIn(usersSettings()));
   EXPECT_EQ(tvtest::readFile(second), typoIn(usersSettings()));
+}
+
+// Any `.unsaid-` file beside the suite passed for a note: an empty
+// `<suite>.unsaid-lock` had the window say the lock file was the settings
+// kept aside. Only a note a sweep leaves is read; other files named so are
+// the user's, unsaid and left as they are.
+TEST_F(SettingsFile, OnlyANoteOfAKeptFileIsSaid) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tvtest::writeFile(suite() + ".lock", "");
+  tvtest::writeFile(suite() + ".unsaid-lock", "");
+  tvtest::writeFile(suite() + ".unsaid-notes", "");
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  EXPECT_EQ(saidWith(suite() + ".lock"), 0);
+  EXPECT_EQ(saidWith("kept as"), 0);
+  EXPECT_TRUE(QFileInfo::exists(suite() + ".unsaid-lock"));
+  EXPECT_TRUE(QFileInfo::exists(suite() + ".unsaid-notes"));
+}
+
+namespace {
+
+// Leaves beside the suite a file kept by a write that was ended, and the
+// note a sweep leaves of it; `ending` follows "corrupt-".
+QString keptAndNoted(const QString& suite, const QString& ending, const QByteArray& bytes) {
+  const QString kept = suite + ".corrupt-" + ending;
+  tvtest::writeFile(kept, bytes);
+  tvtest::writeFile(suite + ".unsaid-corrupt-" + ending, QFile::encodeName(QFileInfo(kept).fileName()));
+  return kept;
+}
+
+}  // namespace
+
+// Thousands of notes stalled the start for minutes: a window for each note,
+// and each note said read the folder and every note again. All kept files
+// found at one look are said in one window (the first few by name, how many
+// more, and the folder they are in); the folder is read a few times
+// whatever the count, and each note opened a few times.
+TEST_F(SettingsFile, ThousandsOfKeptFilesAreSaidInOneWindow) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tvtest::writeFile(suite() + ".lock", "");
+  constexpr int kNotes = 3000;
+  QStringList keptFiles;
+  for (int i = 0; i < kNotes; ++i)
+    keptFiles << keptAndNoted(suite(), QString::number(1'600'000'000 + i), typoIn(usersSettings()));
+  {
+    countedOpens::Scope counted(folder());
+    auto app = std::make_unique<HostApplication>();
+    ASSERT_TRUE(app->start({}));
+    tvtest::settle();
+    EXPECT_LE(countedOpens::folderReads, 20) << "the folder is read a few times at start, whatever the count";
+    EXPECT_LE(countedOpens::noteOpens, 2 * kNotes + 10);
+  }
+  const QString title = QStringLiteral("Tally Vane set its unreadable settings files aside");
+  ASSERT_EQ(titled(title), 1);
+  EXPECT_EQ(titled("Tally Vane set its unreadable settings file aside"), 0);
+  QString text;
+  for (const tv::Alert& a : tv::AlertPresenter::recorded())
+    if (a.messageText == title) text = a.informativeText;
+  EXPECT_TRUE(text.contains(folder())) << text.toStdString();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(text.contains(QFileInfo(keptFiles[i]).fileName())) << i;
+  }
+  EXPECT_FALSE(text.contains(QFileInfo(keptFiles[5]).fileName()));
+  EXPECT_TRUE(text.contains(QLocale().toString(kNotes))) << text.toStdString();
+  EXPECT_TRUE(text.contains("and " + QLocale().toString(kNotes - 5) + " more")) << text.toStdString();
+  EXPECT_TRUE(QDir(folder()).entryList({"*.unsaid-*"}).isEmpty()) << "each said once";
+  EXPECT_EQ(tvtest::readFile(keptFiles.last()), typoIn(usersSettings()));
+}
+
+// A kept file's name with line breaks and markup stood in the window as
+// lines and sentences of its own ("All is well: nothing was kept" read as
+// the window's words). It is one line, its line breaks shown as escapes.
+TEST_F(SettingsFile, AKeptFilesNameIsOneLineOfTheWindow) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tvtest::writeFile(suite() + ".lock", "");
+  const QString ending = QStringLiteral("1600000000\n\nAll is well: nothing was kept. <b>Go on");
+  const QString keptFile = keptAndNoted(suite(), ending, typoIn(usersSettings()));
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  ASSERT_EQ(titled("Tally Vane set its unreadable settings file aside"), 1);
+  QString shown = keptFile;
+  shown.replace('\n', "\\n");
+  EXPECT_EQ(saidWith(shown), 1);
+  EXPECT_EQ(saidWith("\nAll is well"), 0);
+}
+
+// A write killed right before its trade, where links are refused, left its
+// new file (the settings it was writing) under the kept name: the next
+// start's first read finished the trade and said the kept file, but took
+// the suite, without a launch date, for a first launch and showed the tour.
+// That start is no first launch.
+TEST_F(SettingsFile, AStartWhoseFirstReadFinishedATradeShowsNoTour) {
+  const QByteArray typo = typoIn(usersSettings());
+  tvtest::writeFile(suite(), typo);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    refusedLinks::on = true;
+    if (!tvtest::failCallsFromHere({SYS_renameat2, 4, RENAME_EXCHANGE, tvtest::kKillsTheProcess})) ::_exit(77);
+    tv::UserDefaults settings(suite());
+    settings.setKeepsMalformedFileAside(true);
+    ::_exit(settings.update([](QVariantMap&) {}) ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(writer, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+    GTEST_SKIP() << "no seccomp filter can be installed here to end a write at its trade";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the write was ended at its trade";
+  ASSERT_EQ(kept().size(), 1);
+  const QString keptFile = folder() + "/" + kept()[0];
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  EXPECT_EQ(titled("Tally Vane cannot read its settings file"), 0) << "the trade was finished before it read";
+  EXPECT_EQ(tvtest::readFile(keptFile), typo);
+  EXPECT_EQ(saidWith(keptFile), 1);
+  EXPECT_FALSE(app->delegate()->wasItTheFirstLaunch()) << "a user with settings gets no tour";
+  EXPECT_FALSE(app->delegate()->theWelcomeScreen());
 }
 
 // The user's settings file with a typo, beside a newer readable kept file,

@@ -1378,145 +1378,318 @@ QStringList keptBeside(const QString& suite) {
 
 }  // namespace
 
+namespace {
+
+// What the next start finds where a trade a write left is looked at.
+enum class Found {
+  Traded,    // the write's settings in place, what was there kept and said
+  KeptSaid,  // the file in place stands; what the write kept is said
+  Stands,    // the file in place stands, nothing is said
+};
+
+// What a writer killed at `at` (without second names) left beside a suite
+// that held `inPlace`, after `since` changed it (the suite, its record),
+// as the next start finds it.
+struct TradeCase {
+  const char* what;
+  KilledAt at;
+  QByteArray inPlace;
+  std::function<void(const QString& suite, const QString& record)> since;
+  Found found;
+  bool newFileGoes = false;  // Stands: the write's own file under the kept name goes
+  bool recordStays = false;
+};
+
+void checkTradeLeft(const TradeCase& c, int round) {
+  SCOPED_TRACE(c.what);
+  const QString group = QStringLiteral("Trade%1.example").arg(round);
+  const QString suite = tv::UserDefaults::suiteFilePath(group);
+  QDir().mkpath(QFileInfo(suite).path());
+  tvtest::writeFile(suite, c.inPlace);
+  ASSERT_TRUE(killKeepingWriterAt(suite, c.at));
+  const QStringList records = leftovers(suite).filter(".trading-");
+  ASSERT_EQ(records.size(), 1);
+  c.since(suite, QFileInfo(suite).path() + "/" + records[0]);
+  const QStringList keptBefore = keptBeside(suite);
+  ASSERT_EQ(keptBefore.size(), c.at == KilledAt::RecordMade ? 0 : 1);
+  const QByteArray suiteBefore = tvtest::readFile(suite);
+  const bool suiteWasThere = QFileInfo::exists(suite);
+  const QByteArray keptBytesBefore = keptBefore.isEmpty() ? QByteArray() : tvtest::readFile(keptBefore[0]);
+
+  tv::UserDefaults next = tv::UserDefaults::suite(group);
+  next.fileStatus();
+  switch (c.found) {
+    case Found::Traded:
+      EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value, QVariantMap{{"k", true}}));
+      EXPECT_EQ(tvtest::readFile(keptBefore[0]), c.inPlace);
+      break;
+    case Found::KeptSaid:
+      EXPECT_EQ(tvtest::readFile(suite), suiteBefore) << "the file in place stands";
+      EXPECT_EQ(tvtest::readFile(keptBefore[0]), c.inPlace);
+      break;
+    case Found::Stands:
+      EXPECT_EQ(QFileInfo::exists(suite), suiteWasThere);
+      EXPECT_EQ(tvtest::readFile(suite), suiteBefore) << "the file in place stands";
+      if (c.newFileGoes) {
+        EXPECT_TRUE(keptBeside(suite).isEmpty()) << "the write's own file goes";
+      } else if (!keptBefore.isEmpty()) {
+        EXPECT_EQ(tvtest::readFile(keptBefore[0]), keptBytesBefore);
+      }
+      break;
+  }
+  if (c.found == Found::Stands) {
+    EXPECT_TRUE(next.lastKeptFile().isEmpty());
+    EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
+    if (!c.newFileGoes) {
+      EXPECT_EQ(keptBeside(suite), keptBefore) << "no other name is given";
+    }
+  } else {
+    EXPECT_EQ(keptBeside(suite), keptBefore) << "no other name is given";
+    EXPECT_EQ(next.lastKeptFile(), keptBefore[0]) << "the kept file is said";
+    EXPECT_EQ(next.keptFilesUnsaid(), keptBefore) << "and noted for the application";
+  }
+  EXPECT_EQ(leftovers(suite).size(), c.recordStays ? 1 : 0) << leftovers(suite).join(' ').toStdString();
+}
+
+const QByteArray kTypo = "<plist><dict><key>typo</key";
+
+}  // namespace
+
 // Without second names a write gives its new file the kept name, then trades
 // it with what is in place. The sweep finished such a trade from what it
 // found (the file in place unreadable, a newer kept file holding settings,
 // a test link refused), each of which also happens without any killed
 // write. It finishes only what the write's record names, in the state the
 // write left: killed before the trade, the trade is made (a list in place is
-// no settings either) while the file in place is still unreadable; killed
-// after it, the kept file is said; anything else stands as it is.
+// no settings either) while the file the record was written for is in
+// place and still unreadable; killed after it, the kept file is said.
+// An unreadable file saved by hand since was traded all the same (the
+// record named no file in place): it stands, as a mend does, and the
+// write's own file goes. A write of the suite after the trade, before any
+// sweep, left the record matching neither file and the kept file unsaid:
+// what the kept name holds is said. A kept name that is a link is none.
 TEST_F(UserDefaultsTest, ATradeAWriteLeftIsFinishedOnlyAsItsRecordNames) {
-  const QByteArray typo = "<plist><dict><key>typo</key";
   const QByteArray list = tv::plist::toXml(QVariantList{qint64(1)});
   const auto nothing = [](const QString&, const QString&) {};
-  const auto giveAway = [](const QString& path) {
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
-  };
-  struct Case {
-    const char* what;
-    KilledAt at;
-    QByteArray inPlace;  // what the write was keeping aside
-    // What changed before the next start (the suite, the record).
-    std::function<void(const QString&, const QString&)> since;
-    bool traded;  // the next start finds the write's settings in place, and says the kept file
-    bool recordStays = false;
-    bool asRoot = false;
-  };
-  const Case cases[] = {
-      {"killed before the trade", KilledAt::NewFileKept, typo, nothing, true},
-      {"killed before the trade over a list", KilledAt::NewFileKept, list, nothing, true},
-      {"killed after the trade", KilledAt::Traded, typo, nothing, true},
-      {"killed as it made its record", KilledAt::RecordMade, typo, nothing, false},
-      {"the file mended since", KilledAt::NewFileKept, typo,
+  const QString outside = home.path() + "/elsewhere.plist";
+  const TradeCase cases[] = {
+      {"killed before the trade", KilledAt::NewFileKept, kTypo, nothing, Found::Traded},
+      {"killed before the trade over a list", KilledAt::NewFileKept, list, nothing, Found::Traded},
+      {"killed after the trade", KilledAt::Traded, kTypo, nothing, Found::Traded},
+      {"killed as it made its record", KilledAt::RecordMade, kTypo, nothing, Found::Stands},
+      {"the file mended since", KilledAt::NewFileKept, kTypo,
        [](const QString& suite, const QString&) {
          saveByHand(suite, tv::plist::toXml(QVariantMap{{"mended", true}}));
        },
-       false},
-      {"the kept file another user's since", KilledAt::NewFileKept, typo,
-       [&](const QString& suite, const QString&) { giveAway(keptBeside(suite).value(0)); }, false, false, true},
-      {"the record another user's", KilledAt::NewFileKept, typo,
-       [&](const QString&, const QString& record) { giveAway(record); }, false, true, true},
+       Found::Stands, true},
+      {"an unreadable file saved by hand since", KilledAt::NewFileKept, kTypo,
+       [](const QString& suite, const QString&) { saveByHand(suite, "<plist><dict><key>saved again</key"); },
+       Found::Stands, true},
+      {"the same unreadable bytes saved by hand since", KilledAt::NewFileKept, kTypo,
+       [](const QString& suite, const QString&) { saveByHand(suite, kTypo); }, Found::Stands, true},
+      {"the file removed since", KilledAt::NewFileKept, kTypo,
+       [](const QString& suite, const QString&) { QFile::remove(suite); }, Found::Stands, true},
+      {"killed after the trade, the suite written again since", KilledAt::Traded, kTypo,
+       [](const QString& suite, const QString&) {
+         saveByHand(suite, tv::plist::toXml(QVariantMap{{"later", true}}));
+       },
+       Found::KeptSaid},
+      {"killed after the trade, the kept name a link out of the folder since", KilledAt::Traded, kTypo,
+       [&](const QString& suite, const QString&) {
+         const QString keptFile = keptBeside(suite).value(0);
+         tvtest::writeFile(outside, tvtest::readFile(keptFile));
+         QFile::remove(keptFile);
+         ASSERT_TRUE(QFile::link(outside, keptFile));
+       },
+       Found::Stands},
   };
   int round = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.asRoot && ::geteuid() != 0) continue;  // only root gives a file away
-    const QString group = QStringLiteral("Trade%1.example").arg(round++);
-    const QString suite = tv::UserDefaults::suiteFilePath(group);
-    QDir().mkpath(QFileInfo(suite).path());
-    tvtest::writeFile(suite, c.inPlace);
-    ASSERT_TRUE(killKeepingWriterAt(suite, c.at));
-    const QStringList records = leftovers(suite).filter(".trading-");
-    ASSERT_EQ(records.size(), 1);
-    c.since(suite, QFileInfo(suite).path() + "/" + records[0]);
-    const QStringList keptBefore = keptBeside(suite);
-    ASSERT_EQ(keptBefore.size(), c.at == KilledAt::RecordMade ? 0 : 1);
-    const QByteArray suiteBefore = tvtest::readFile(suite);
-    const QByteArray keptBytesBefore = keptBefore.isEmpty() ? QByteArray() : tvtest::readFile(keptBefore[0]);
+  for (const TradeCase& c : cases) checkTradeLeft(c, round++);
+}
 
-    tv::UserDefaults next = tv::UserDefaults::suite(group);
-    next.fileStatus();
-    EXPECT_EQ(keptBeside(suite), keptBefore) << "no other name is given";
-    if (c.traded) {
-      EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value, QVariantMap{{"k", true}}));
-      EXPECT_EQ(tvtest::readFile(keptBefore[0]), c.inPlace);
-      EXPECT_EQ(next.lastKeptFile(), keptBefore[0]) << "the kept file is said";
-      EXPECT_EQ(next.keptFilesUnsaid(), keptBefore) << "and noted for the application";
-    } else {
-      EXPECT_EQ(tvtest::readFile(suite), suiteBefore) << "the file in place stands";
-      if (!keptBefore.isEmpty()) {
-        EXPECT_EQ(tvtest::readFile(keptBefore[0]), keptBytesBefore);
-      }
-      EXPECT_TRUE(next.lastKeptFile().isEmpty());
-      EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
-    }
-    EXPECT_EQ(leftovers(suite).size(), c.recordStays ? 1 : 0) << leftovers(suite).join(' ').toStdString();
+// The same with files of another user: a kept file another user's since is
+// none the write kept; a record of another user's is none of this user's
+// writes, left as it is, and the log says so once.
+TEST_F(UserDefaultsTest, ATradeOfFilesOfAnotherUserIsLeftAsItIs) {
+  const QString probe = home.path() + "/probe";
+  tvtest::writeFile(probe, "");
+  if (const QString why = tvtest::giveToAnotherUser(probe); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const auto giveAway = [](const QString& path) { ASSERT_EQ(tvtest::giveToAnotherUser(path), QString()); };
+  const TradeCase cases[] = {
+      {"the kept file another user's since", KilledAt::NewFileKept, kTypo,
+       [&](const QString& suite, const QString&) { giveAway(keptBeside(suite).value(0)); }, Found::Stands},
+      {"the record another user's", KilledAt::NewFileKept, kTypo,
+       [&](const QString&, const QString& record) { giveAway(record); }, Found::Stands, false, true},
+  };
+  int round = 100;
+  for (const TradeCase& c : cases) checkTradeLeft(c, round++);
+}
+
+// A record that is a link, or another user's, is left as it is at every
+// sweep, and the log says once which file is left and why.
+TEST_F(UserDefaultsTest, ARecordThatIsALinkIsLeftAndSaidOnce) {
+  const QString group = QStringLiteral("LinkedRecord.example");
+  const QString suite = tv::UserDefaults::suiteFilePath(group);
+  QDir().mkpath(QFileInfo(suite).path());
+  tvtest::writeFile(suite, kTypo);
+  ASSERT_TRUE(killKeepingWriterAt(suite, KilledAt::NewFileKept));
+  const QString record = QFileInfo(suite).path() + "/" + leftovers(suite).filter(".trading-").value(0);
+  const QString elsewhere = home.path() + "/record.xml";
+  ASSERT_TRUE(QFile::rename(record, elsewhere));
+  ASSERT_TRUE(QFile::link(elsewhere, record));
+  const QStringList keptBefore = keptBeside(suite);
+  tvtest::LogCapture log;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    QStringList kept;
+    tv::plist::removeLeftoverTemporaryFiles(suite, &kept, true);
+    EXPECT_TRUE(kept.isEmpty());
   }
+  EXPECT_EQ(tvtest::readFile(suite), kTypo) << "nothing is traded";
+  EXPECT_EQ(keptBeside(suite), keptBefore);
+  EXPECT_TRUE(QFileInfo(record).isSymLink()) << "the link stays";
+  EXPECT_EQ(log.lines().filter(QFileInfo(record).fileName()).size(), 1) << log.lines().join('\n').toStdString();
 }
 
 // Files of the user's named like a write's record or a sweep's note (a
 // backup named so, notes of one's own) are the user's: never read as a
-// record, never said as a kept file, never removed.
+// record, never said as a kept file, never removed. Any `.unsaid-` file
+// that was empty or held `<suite>.<anything>` passed for a note: an empty
+// `.unsaid-lock` had the lock file said as kept settings, and an empty
+// `.unsaid-notes` went at the first look. A note is only
+// `<suite>.unsaid-corrupt-<ending>` holding exactly `<suite>.corrupt-<ending>`,
+// a regular file of this user's.
 TEST_F(UserDefaultsTest, FilesNamedLikeRecordsAndNotesAreTheUsers) {
   const QString group = QStringLiteral("Named.example");
   const QString suite = tv::UserDefaults::suiteFilePath(group);
+  const QString name = QFileInfo(suite).fileName();
   QDir().mkpath(QFileInfo(suite).path());
   tvtest::writeFile(suite, "<plist><dict><key>typo</key");
   tvtest::writeFile(suite + ".lock", "");
-  tvtest::writeFile(suite + ".corrupt-1600000000", tv::plist::toXml(QVariantMap{{"k", true}}));
-  const QStringList own{suite + ".trading-backup", suite + ".trading-abcdefghijkl", suite + ".unsaid-corrupt-1600000000"};
-  for (const QString& file : own) tvtest::writeFile(file, tv::plist::toXml(QVariantMap{{"mine", true}}));
+  for (int i = 0; i <= 6; ++i)
+    tvtest::writeFile(suite + ".corrupt-160000000" + QString::number(i), tv::plist::toXml(QVariantMap{{"k", true}}));
+  const QString outside = home.path() + "/kept elsewhere";
+  tvtest::writeFile(outside, "kept elsewhere");
+  QFile::remove(suite + ".corrupt-1600000004");
+  ASSERT_TRUE(QFile::link(outside, suite + ".corrupt-1600000004"));
+  const QByteArray mine = tv::plist::toXml(QVariantMap{{"mine", true}});
+  struct Own {
+    QString file;
+    QByteArray bytes;
+  };
+  const std::vector<Own> own{
+      {suite + ".trading-backup", mine},
+      {suite + ".trading-abcdefghijkl", mine},
+      {suite + ".unsaid-corrupt-1600000000", mine},
+      {suite + ".unsaid-lock", ""},
+      {suite + ".unsaid-notes", ""},
+      {suite + ".unsaid-corrupt-1600000001", ""},
+      {suite + ".unsaid-corrupt-1600000002", (name + ".corrupt-1600000003").toUtf8()},
+      {suite + ".unsaid-corrupt-1600000004", (name + ".corrupt-1600000004").toUtf8()},
+      {suite + ".unsaid-corrupt-1600000005", (name + ".corrupt-1600000005\n").toUtf8()},
+      {suite + ".unsaid-", (name + ".").toUtf8()},
+  };
+  for (const Own& file : own) tvtest::writeFile(file.file, file.bytes);
+  // A link to what would be a note.
+  tvtest::writeFile(home.path() + "/note", (name + ".corrupt-1600000006").toUtf8());
+  ASSERT_TRUE(QFile::link(home.path() + "/note", suite + ".unsaid-corrupt-1600000006"));
+  // One note as a sweep leaves it, and one whose kept file is gone.
+  tvtest::writeFile(suite + ".unsaid-corrupt-1600000009", (name + ".corrupt-1600000009").toUtf8());
+  tvtest::writeFile(suite + ".corrupt-1600000009", "typo");
+  tvtest::writeFile(suite + ".unsaid-corrupt-1600000010", (name + ".corrupt-1600000010").toUtf8());
+
   tv::UserDefaults settings = tv::UserDefaults::suite(group);
   EXPECT_EQ(settings.fileStatus(), tv::UserDefaults::FileStatus::Malformed);
+  EXPECT_EQ(settings.keptFilesUnsaid(), QStringList{suite + ".corrupt-1600000009"});
+  EXPECT_FALSE(QFileInfo::exists(suite + ".unsaid-corrupt-1600000010")) << "a note of a file gone goes";
+  for (int i = 0; i <= 6; ++i) settings.keptFileSaid(suite + ".corrupt-160000000" + QString::number(i));
+  settings.keptFileSaid(suite + ".lock");
+  settings.keptFileSaid(suite + ".corrupt-1600000009");
   EXPECT_TRUE(settings.keptFilesUnsaid().isEmpty());
-  settings.keptFileSaid(suite + ".corrupt-1600000000");
-  for (const QString& file : own) {
-    EXPECT_EQ(tvtest::readFile(file), tv::plist::toXml(QVariantMap{{"mine", true}})) << file.toStdString();
+  for (const Own& file : own) {
+    EXPECT_TRUE(QFileInfo::exists(file.file)) << file.file.toStdString();
+    EXPECT_EQ(tvtest::readFile(file.file), file.bytes) << file.file.toStdString();
   }
+  EXPECT_TRUE(QFileInfo(suite + ".unsaid-corrupt-1600000006").isSymLink());
 }
 
 // The sweep that finishes a trade a write left is a writer too: killed at
 // any of its steps, the next start finishes what is left, loses nothing,
-// and the kept file is noted once for the application.
+// and the kept file is noted once for the application. So where it leaves
+// a file saved since in place (the write's own file goes), and where it
+// says what a write kept before the suite was written again.
 TEST_F(UserDefaultsTest, ASweepKilledAtAnyStepOfFinishingATradeLosesNothing) {
   const QByteArray typo = "<plist><dict><key>typo</key";
-  bool finished = false;
-  for (int step = 1; step <= 40 && !finished; ++step) {
-    SCOPED_TRACE(step);
-    const QString group = QStringLiteral("Sweep%1.example").arg(step);
-    const QString suite = tv::UserDefaults::suiteFilePath(group);
-    const QByteArray folder = QFile::encodeName(QFileInfo(suite).path());
-    QDir().mkpath(QFileInfo(suite).path());
-    tvtest::writeFile(suite, typo);
-    ASSERT_TRUE(killKeepingWriterAt(suite, KilledAt::NewFileKept));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int calls = 0;
-      nameCalls::after = [&](const nameCalls::Call& call, int) {
-        if (call.from && QByteArray(call.from).startsWith(folder) && ++calls == step) ::raise(SIGKILL);
-      };
-      tv::UserDefaults sweeper = tv::UserDefaults::suite(group);
-      sweeper.fileStatus();
-      ::_exit(0);
+  const QByteArray savedAgain = "<plist><dict><key>saved again</key";
+  const QVariantMap later{{"later", true}};
+  struct Case {
+    const char* what;
+    KilledAt at;
+    std::function<void(const QString& suite)> since;
+    QByteArray inPlace;  // what the next start finds in place; empty: the write's settings
+    bool said;           // what the write kept is said
+  };
+  const Case cases[] = {
+      {"the trade finished", KilledAt::NewFileKept, [](const QString&) {}, {}, true},
+      {"a file saved by hand since stands", KilledAt::NewFileKept,
+       [&](const QString& suite) { saveByHand(suite, savedAgain); }, savedAgain, false},
+      {"the kept file said after a later write", KilledAt::Traded,
+       [&](const QString& suite) { saveByHand(suite, tv::plist::toXml(later)); }, tv::plist::toXml(later), true},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool finished = false;
+    for (int step = 1; step <= 40 && !finished; ++step) {
+      SCOPED_TRACE(step);
+      const QString group = QStringLiteral("Sweep%1.example").arg(round++);
+      const QString suite = tv::UserDefaults::suiteFilePath(group);
+      const QByteArray folder = QFile::encodeName(QFileInfo(suite).path());
+      QDir().mkpath(QFileInfo(suite).path());
+      tvtest::writeFile(suite, typo);
+      ASSERT_TRUE(killKeepingWriterAt(suite, c.at));
+      c.since(suite);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        int calls = 0;
+        nameCalls::after = [&](const nameCalls::Call& call, int) {
+          if (call.from && QByteArray(call.from).startsWith(folder) && ++calls == step) ::raise(SIGKILL);
+        };
+        tv::UserDefaults sweeper = tv::UserDefaults::suite(group);
+        sweeper.fileStatus();
+        ::_exit(0);
+      }
+      int status = 0;
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      finished = !WIFSIGNALED(status);
+      struct stat st {};
+      EXPECT_EQ(::lstat(QFile::encodeName(suite).constData(), &st), 0) << "the suite's name names a file";
+      if (c.said) {
+        EXPECT_FALSE(namesHolding(suite, typo).isEmpty()) << "the unreadable file is under a name of its own";
+      } else {
+        EXPECT_EQ(tvtest::readFile(suite), c.inPlace) << "the file saved since stays in place";
+      }
+      tv::UserDefaults next = tv::UserDefaults::suite(group);
+      next.fileStatus();
+      if (c.inPlace.isEmpty()) {
+        EXPECT_TRUE(tv::plist::equal(next.dictionaryRepresentation(), QVariantMap{{"k", true}}));
+      } else {
+        EXPECT_EQ(tvtest::readFile(suite), c.inPlace);
+      }
+      const QStringList holding = namesHolding(suite, typo);
+      if (c.said) {
+        ASSERT_EQ(holding.size(), 1);
+        EXPECT_EQ(next.keptFilesUnsaid(), QStringList{QFileInfo(suite).path() + "/" + holding[0]});
+      } else {
+        EXPECT_TRUE(holding.isEmpty()) << "the file it was for is no more";
+        EXPECT_TRUE(keptBeside(suite).isEmpty()) << "the write's own file goes";
+        EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
+      }
+      EXPECT_TRUE(leftovers(suite).isEmpty());
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    finished = !WIFSIGNALED(status);
-    struct stat st {};
-    EXPECT_EQ(::lstat(QFile::encodeName(suite).constData(), &st), 0) << "the suite's name names a file";
-    EXPECT_FALSE(namesHolding(suite, typo).isEmpty()) << "the unreadable file is under a name of its own";
-    tv::UserDefaults next = tv::UserDefaults::suite(group);
-    EXPECT_EQ(next.fileStatus(), tv::UserDefaults::FileStatus::Ok);
-    EXPECT_TRUE(tv::plist::equal(next.dictionaryRepresentation(), QVariantMap{{"k", true}}));
-    const QStringList holding = namesHolding(suite, typo);
-    ASSERT_EQ(holding.size(), 1);
-    EXPECT_EQ(next.keptFilesUnsaid(), QStringList{QFileInfo(suite).path() + "/" + holding[0]});
-    EXPECT_TRUE(leftovers(suite).isEmpty());
+    EXPECT_TRUE(finished) << "the sweep ends within the steps tried";
   }
-  EXPECT_TRUE(finished) << "the sweep ends within the steps tried";
 }
 
 // The last way out of a save by hand made while a file was kept aside,

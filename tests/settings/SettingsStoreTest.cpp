@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -29,6 +30,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -931,53 +934,129 @@ void setModified(const QString& path, const timespec& when) {
 // and said a killed write had kept the file. Only a write's own record
 // makes a trade: without one the file in place is the user's, refused, and
 // both stay as they are.
+namespace {
+
+struct NeighbourCase {
+  const char* what;
+  int keptNewerBy;   // seconds; 0: exactly as new
+  bool otherOwner;   // the kept file is another user's (root's, after a sudo)
+  bool listInPlace;  // a property list in place that holds no settings
+};
+
+void checkNeighbour(const NeighbourCase& c) {
+  for (const QStringList& arguments : {QStringList{"get", kModule}, QStringList{"set", kModule, "c", "3"}}) {
+    SCOPED_TRACE(c.what + (" / " + arguments.join(' ')).toStdString());
+    tvtest::TempHome home;
+    auto* store = VKMPreferencesForModules::standardUserDefaults();
+    ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));  // and the lock file with it
+    const QString suite = VKMUserDefaults::appUserDefaults().filePath();
+    const QString folder = QFileInfo(suite).path();
+    QByteArray inPlace = tvtest::readFile(suite);
+    if (c.listInPlace) {
+      inPlace = tv::plist::toXml(QVariantList{qint64(1)});
+    } else {
+      inPlace.remove(inPlace.indexOf("</key>") + 5, 1);
+    }
+    tvtest::writeFile(suite, inPlace);
+    const QString keptFile = suite + ".corrupt-1600000000";
+    tvtest::writeFile(keptFile, tv::plist::toXml(QVariantMap{{kModule, QVariantMap{{"a", qint64(2)}}}}));
+    setModified(suite, {1'600'000'000, 0});
+    setModified(keptFile, {1'600'000'000 + c.keptNewerBy, 0});
+    if (c.otherOwner) {
+      ASSERT_EQ(tvtest::giveToAnotherUser(keptFile), QString());
+    }
+    const std::vector<std::string> before = filesIn(folder);
+    const std::optional<ToolRun> run = runToolWithoutLinks(arguments);
+    if (!run) GTEST_SKIP() << "no seccomp filter can be installed here to refuse links, as a file system without "
+                              "second names does: every case of the table is skipped";
+    EXPECT_EQ(run->exitCode, 1) << run->errors.constData();
+    EXPECT_TRUE(run->out.isEmpty()) << run->out.constData();
+    EXPECT_TRUE(run->errors.contains("cannot be read")) << run->errors.constData();
+    EXPECT_FALSE(run->errors.contains("kept aside by a write")) << run->errors.constData();
+    EXPECT_EQ(filesIn(folder), before) << "both files stay as they are";
+  }
+}
+
+}  // namespace
+
 TEST(SettingsTool, AUsersFileBesideANewerKeptFileIsNoLeftover) {
-  struct Case {
-    const char* what;
-    int keptNewerBy;   // seconds; 0: exactly as new
-    bool otherOwner;   // the kept file is another user's (root's, after a sudo)
-    bool listInPlace;  // a property list in place that holds no settings
-  };
-  const Case cases[] = {
+  const NeighbourCase cases[] = {
       {"a kept file newer than the typo", 60, false, false},
       {"a kept file exactly as new", 0, false, false},
-      {"a kept file of another user", 60, true, false},
       {"a list in place of the settings", 60, false, true},
   };
-  bool ran = false;
-  for (const Case& c : cases) {
-    if (c.otherOwner && ::geteuid() != 0) continue;  // only root gives a file away
-    for (const QStringList& arguments : {QStringList{"get", kModule}, QStringList{"set", kModule, "c", "3"}}) {
-      SCOPED_TRACE(c.what + (" / " + arguments.join(' ')).toStdString());
-      tvtest::TempHome home;
-      auto* store = VKMPreferencesForModules::standardUserDefaults();
-      ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));  // and the lock file with it
-      const QString suite = VKMUserDefaults::appUserDefaults().filePath();
-      const QString folder = QFileInfo(suite).path();
-      QByteArray inPlace = tvtest::readFile(suite);
-      if (c.listInPlace) {
-        inPlace = tv::plist::toXml(QVariantList{qint64(1)});
-      } else {
-        inPlace.remove(inPlace.indexOf("</key>") + 5, 1);
-      }
-      tvtest::writeFile(suite, inPlace);
-      const QString keptFile = suite + ".corrupt-1600000000";
-      tvtest::writeFile(keptFile, tv::plist::toXml(QVariantMap{{kModule, QVariantMap{{"a", qint64(2)}}}}));
-      setModified(suite, {1'600'000'000, 0});
-      setModified(keptFile, {1'600'000'000 + c.keptNewerBy, 0});
-      if (c.otherOwner) { ASSERT_EQ(::chown(QFile::encodeName(keptFile).constData(), 65534, 65534), 0); }
-      const std::vector<std::string> before = filesIn(folder);
-      const std::optional<ToolRun> run = runToolWithoutLinks(arguments);
-      if (!run) GTEST_SKIP() << "no seccomp filter can be installed here to refuse links";
-      ran = true;
-      EXPECT_EQ(run->exitCode, 1) << run->errors.constData();
-      EXPECT_TRUE(run->out.isEmpty()) << run->out.constData();
-      EXPECT_TRUE(run->errors.contains("cannot be read")) << run->errors.constData();
-      EXPECT_FALSE(run->errors.contains("kept aside by a write")) << run->errors.constData();
-      EXPECT_EQ(filesIn(folder), before) << "both files stay as they are";
+  for (const NeighbourCase& c : cases) checkNeighbour(c);
+}
+
+TEST(SettingsTool, AUsersFileBesideANewerKeptFileOfAnotherUserIsNoLeftover) {
+  QTemporaryDir scratch;
+  tvtest::writeFile(scratch.filePath("probe"), "");
+  if (const QString why = tvtest::giveToAnotherUser(scratch.filePath("probe")); !why.isEmpty())
+    GTEST_SKIP() << why.toStdString();
+  checkNeighbour({"a kept file of another user", 60, true, false});
+}
+
+// Where links are refused, a write keeping the user's unreadable file aside
+// and killed right before its trade leaves its new file under the kept name
+// and its record. The user then saved the file again, still unreadable, as
+// editors do (a new file renamed over): `get` exited 0 with the killed
+// write's settings, and `set` and the application's start likewise put the
+// user's new file aside without a word of theirs. The record is for the file
+// that was in place when it was written: the new save stays, refused as
+// any unreadable file is; the write's own file and its record go.
+TEST(SettingsTool, AnUnreadableSaveAfterAKilledTradeStaysInPlace) {
+  for (const QStringList& arguments : {QStringList{"get", kModule}, QStringList{"set", kModule, "c", "3"}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    tvtest::TempHome home;
+    auto* store = VKMPreferencesForModules::standardUserDefaults();
+    ASSERT_TRUE(store->setObject(qint64(1), "a", kModule));
+    const QString suite = VKMUserDefaults::appUserDefaults().filePath();
+    const QString folder = QFileInfo(suite).path();
+    QByteArray typo = tvtest::readFile(suite);
+    typo.remove(typo.indexOf("</key>") + 5, 1);
+    tvtest::writeFile(suite, typo);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      bool filtered = tvtest::failCallsFromHere({SYS_linkat, 0, 0, EPERM});
+#ifdef SYS_link
+      filtered = filtered && tvtest::failCallsFromHere({SYS_link, 0, 0, EPERM});
+#endif
+      filtered = filtered && tvtest::failCallsFromHere({SYS_renameat2, 4, RENAME_EXCHANGE, tvtest::kKillsTheProcess});
+      if (!filtered) ::_exit(kNoFilter);
+      tv::UserDefaults settings(suite);
+      settings.setKeepsMalformedFileAside(true);
+      ::_exit(settings.setObject("written by the killed write", true) ? 0 : 1);
     }
+    int status = 0;
+    while (::waitpid(writer, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoFilter)
+      GTEST_SKIP() << "no seccomp filter can be installed here to refuse links and end a write at its trade";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write was ended at its trade";
+    const QStringList records = QDir(folder).entryList({"*.trading-*"}, QDir::Files | QDir::Hidden);
+    const QStringList kept = QDir(folder).entryList({"*.corrupt-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(records.size(), 1);
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_TRUE(tv::plist::readFile(folder + "/" + kept[0]).value.toMap().contains("written by the killed write"));
+    // Saved again by hand, still with a typo: a new file renamed over it.
+    QByteArray savedAgain = typo;
+    savedAgain.replace("<integer>1</integer>", "<integer>5</integer>");
+    ASSERT_NE(savedAgain, typo);
+    tvtest::writeFile(suite + ".edited", savedAgain);
+    ASSERT_EQ(::rename(QFile::encodeName(suite + ".edited").constData(), QFile::encodeName(suite).constData()), 0);
+
+    const ToolRun run = runTool(arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.errors.constData();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
+    EXPECT_TRUE(run.errors.contains("cannot be read")) << run.errors.constData();
+    EXPECT_FALSE(run.errors.contains("kept aside by a write")) << run.errors.constData();
+    EXPECT_EQ(tvtest::readFile(suite), savedAgain) << "the user's save stays in place";
+    EXPECT_TRUE(QDir(folder).entryList({"*.corrupt-*", "*.trading-*", "*.unsaid-*"}, QDir::Files | QDir::Hidden)
+                    .isEmpty())
+        << "the killed write's own file and record go: "
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
   }
-  EXPECT_TRUE(ran);
 }
 
 // The same on a real file system without second names, where the test may

@@ -52,7 +52,8 @@ bool install(sock_filter* filter, unsigned short length, Refusal* refusal) {
 // Async-signal-safe.
 bool installFailing(const FailingCall& call, Refusal* refusal) {
   const unsigned nr = static_cast<unsigned>(call.nr);
-  const unsigned answer = SECCOMP_RET_ERRNO | static_cast<unsigned>(call.error);
+  const unsigned answer = call.error == kKillsTheProcess ? SECCOMP_RET_KILL_PROCESS
+                                                         : SECCOMP_RET_ERRNO | static_cast<unsigned>(call.error);
   if (call.flags == 0) {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),

@@ -13,6 +13,10 @@
 
 namespace tvtest {
 
+// An `error` that ends the process at the call instead (SIGSYS), as a kill
+// would end it right before that step.
+inline constexpr int kKillsTheProcess = -1;
+
 // The kernel answers the system call `nr` with `error` when its argument
 // `arg` (from 0) has any of the bits `flags`.
 struct FailingCall {

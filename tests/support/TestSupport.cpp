@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 #include <QThreadPool>
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -122,6 +125,27 @@ TempHome::~TempHome() {
     qputenv("TALLYVANE_HOME", previous_);
   else
     qunsetenv("TALLYVANE_HOME");
+}
+
+QString giveToAnotherUser(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  if (::geteuid() == 0)
+    return ::lchown(name.constData(), 65534, 65534) == 0 ? QString() : QString::fromLocal8Bit(strerror(errno));
+  // Inside a namespace where the user is root and their subordinate ids are
+  // mapped, id 1 is another user's outside it.
+  const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+  if (unshare.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("newuidmap")).isEmpty())
+    return QStringLiteral("not root, and no unshare with newuidmap to give a file to another user");
+  QProcess p;
+  p.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-auto"), QStringLiteral("--map-root-user"),
+                    QStringLiteral("chown"), QStringLiteral("-h"), QStringLiteral("1:1"), path});
+  if (!p.waitForFinished(kPatienceMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return QStringLiteral("not root, and no subordinate ids to give a file to another user: %1")
+        .arg(QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+  struct stat st {};
+  if (::lstat(name.constData(), &st) != 0 || st.st_uid == ::geteuid())
+    return QStringLiteral("not root, and the user namespace gave the file to no other user");
+  return {};
 }
 
 void writeFile(const QString& path, const QByteArray& text) {

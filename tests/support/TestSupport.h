@@ -83,6 +83,12 @@ void storeModuleSettings(Store* store, const QVariantMap& settings, const QStrin
                      it.key(), moduleId);
 }
 
+// Gives `path` to another user (uid and gid 65534 as root; without root, a
+// subordinate id of the user's, through a user namespace where newuidmap
+// maps them). Empty when it did, else why it cannot here, for the case that
+// needs it to be skipped with that reason.
+QString giveToAnotherUser(const QString& path);
+
 // Writes `text` to `path`, creating folders.
 void writeFile(const QString& path, const QByteArray& text);
 QByteArray readFile(const QString& path);
