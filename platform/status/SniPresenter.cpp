@@ -183,6 +183,7 @@ void SniPresenter::enqueue(StatusNotifierItem* entry) {
 StatusNotifierItem* SniPresenter::makeEntry(StatusItem* item, int part) {
   auto* entry = new StatusNotifierItem(item, this, part, host_.showsLabels);
   entry->setUnreadLimit(unreadLimitMs_);
+  if (retireLimitMs_ > 0) entry->setRetireLimit(retireLimitMs_);
   connect(entry, &StatusNotifierItem::unread, this, &SniPresenter::entryUnread);
   return entry;
 }
@@ -202,7 +203,7 @@ void SniPresenter::announceNext() {
   for (StatusNotifierItem* entry : registrationOrder()) {
     if (!toAnnounce_.removeAll(entry) || !entry->registerWithWatcher()) continue;
     announcing_ = entry;
-    announceTimer_->start(AnnounceLimitMs);
+    announceTimer_->start(announceLimitMs_);
     return;
   }
   toAnnounce_.clear();
@@ -312,7 +313,7 @@ void SniPresenter::leave() {
   if (!anyLeaving() || !watcherAvailable()) return;
   QEventLoop loop;
   leaveLoop_ = &loop;
-  QTimer::singleShot(LeaveLimitMs, &loop, &QEventLoop::quit);
+  QTimer::singleShot(leaveLimitMs_, &loop, &QEventLoop::quit);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   leaveLoop_ = nullptr;
 }

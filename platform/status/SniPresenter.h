@@ -42,6 +42,7 @@ class SniPresenter : public StatusPresenter {
   // announced anyway, and the pause after it has read one.
   static constexpr int AnnounceLimitMs = 1000;
   static constexpr int AnnouncePauseMs = 200;
+  void setAnnounceLimit(int ms) { announceLimitMs_ = ms; }
   // How long after the watcher dropped a live item it registers again.
   static constexpr int RegisterAgainMs = 500;
   // An item the watcher lists but the tray has read nothing of this long after
@@ -52,6 +53,10 @@ class SniPresenter : public StatusPresenter {
   void setUnreadLimit(int ms) { unreadLimitMs_ = ms; }
   // How long quitting waits for the tray to let the items go.
   static constexpr int LeaveLimitMs = 2000;
+  void setLeaveLimit(int ms) { leaveLimitMs_ = ms; }
+  // How long a leaving item waits for the tray to let it go (for items made
+  // from now on).
+  void setRetireLimit(int ms) { retireLimitMs_ = ms; }
   void leave() override;
 
   // Uses a host's form from now on, whoever owns the watcher later (by
@@ -123,6 +128,9 @@ class SniPresenter : public StatusPresenter {
   bool announceQueued_ = false;
   bool left_ = false;  // the application quits: nothing is announced any more
   int unreadLimitMs_ = UnreadLimitMs;
+  int announceLimitMs_ = AnnounceLimitMs;
+  int leaveLimitMs_ = LeaveLimitMs;
+  int retireLimitMs_ = 0;  // 0: the item's own
   QEventLoop* leaveLoop_ = nullptr;  // quitting waits for the tray
 };
 

@@ -119,7 +119,7 @@ void StatusNotifierItem::retire() {
   }
   QTimer::singleShot(QuietMs, this, [this] {
     if (connection_.isConnected()) connection_.unregisterService(service_);
-    QTimer::singleShot(RetireLimitMs, this, &QObject::deleteLater);
+    QTimer::singleShot(retireLimitMs_, this, &QObject::deleteLater);
   });
 }
 

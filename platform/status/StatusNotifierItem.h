@@ -73,6 +73,7 @@ class StatusNotifierItem : public QObject {
   bool isLeaving() const { return retired_ && wasRead_ && !letGo_; }
   static constexpr int QuietMs = 200;
   static constexpr int RetireLimitMs = 5000;
+  void setRetireLimit(int ms) { retireLimitMs_ = ms; }
 
   // What the adaptor publishes.
   QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -139,6 +140,7 @@ class StatusNotifierItem : public QObject {
   bool letGo_ = false;
   QTimer* unreadTimer_ = nullptr;
   int unreadLimitMs_ = 0;  // 0: never told
+  int retireLimitMs_ = RetireLimitMs;
   int madeAnew_ = 0;
   QString title_;  // as last announced
   QString toolTipTitle_, toolTipText_;  // as last announced

@@ -33,10 +33,16 @@ FakeWatcher::FakeWatcher()
     events.append({clock.elapsed(), QStringLiteral("gone"), name});
     if (letGoAfterMs < 0) return;
     QTimer::singleShot(letGoAfterMs, this, [this, name] {
-      if (running_) unregister(QStringLiteral("let go"), name);
+      if (running_) letGo(name);
     });
   });
   clock.start();
+}
+
+qsizetype FakeWatcher::sequenceOf(const QString& what, const QString& service) const {
+  for (qsizetype i = 0; i < events.size(); ++i)
+    if (events[i].what == what && events[i].service == service) return i;
+  return -1;
 }
 
 QStringList FakeWatcher::shown(bool newFirst) const {
@@ -77,6 +83,8 @@ void FakeWatcher::stop() {
 }
 
 void FakeWatcher::drop(const QString& service) { unregister(QStringLiteral("drop"), service); }
+
+void FakeWatcher::letGo(const QString& service) { unregister(QStringLiteral("let go"), service); }
 
 void FakeWatcher::unregister(const QString& what, const QString& service) {
   events.append({clock.elapsed(), what, service});

@@ -31,6 +31,8 @@ class FakeWatcher : public QObject {
   // Drops an item as a host does that failed to take it in: the item's bus
   // name stays, the watcher tells StatusNotifierItemUnregistered.
   void drop(const QString& service);
+  // Lets an item whose bus name went go (StatusNotifierItemUnregistered).
+  void letGo(const QString& service);
 
   // The items a tray shows, in its order, by how they came and went: a tray
   // places each item as it registers, GNOME's at the left end (`newFirst`),
@@ -43,7 +45,6 @@ class FakeWatcher : public QObject {
   QStringList senders;     // unique names of the connections that called
   // As a tray does, the watcher reads an item's Id when it registers (not
   // when `readsItems` is off, nor the first `unreadRegistrations` times).
-  // What happened, with the time on `clock`.
   bool readsItems = true;
   int unreadRegistrations = 0;
   // Whether RegisteredStatusNotifierItems lists what it holds (else nothing).
@@ -51,6 +52,9 @@ class FakeWatcher : public QObject {
   // Lets an item go (StatusNotifierItemUnregistered) this long after its bus
   // name went, as GNOME's host does; -1: never tells.
   int letGoAfterMs = -1;
+  // What happened, in order, with the time on `clock` (for how long things
+  // took: two events can fall in one millisecond, so their order is their
+  // place in the list).
   struct Event {
     qint64 ms;
     // "register", "read", "drop", "gone" (its bus name or, under the name of
@@ -60,6 +64,8 @@ class FakeWatcher : public QObject {
   };
   QList<Event> events;
   QElapsedTimer clock;
+  // The place in `events` of the first such event, -1 when none came.
+  qsizetype sequenceOf(const QString& what, const QString& service) const;
 
  public slots:
   void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);

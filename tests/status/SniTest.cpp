@@ -50,6 +50,9 @@ class SniTest : public ::testing::Test {
     // connection ahead of this call: once answered, a watcher that comes is heard.
     tv::SniPresenter::watcherAvailable();
     presenter->setTrayHost(tvtest::wideTray());
+    // An item the tray has not read yet is made anew after a while: however
+    // slow the tray, not within these tests unless they say so.
+    presenter->setUnreadLimit(10 * tvtest::kPatienceMs);
     // The pixels as drawn: a panel whose colour is known needs no outline.
     tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Light);
   }
@@ -507,8 +510,6 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
     watcher = std::make_unique<tvtest::FakeWatcher>();
     ASSERT_TRUE(watcher->isRunning());
     watcher->readsItems = reads;
-    // Items it never reads are made anew after a while: not within this test.
-    presenter->setUnreadLimit(10 * tvtest::kPatienceMs);
     // Once the presenter has seen this watcher come, it announces only what is new.
     const auto came = [&] {
       for (const QList<QVariant>& s : std::as_const(seen))
@@ -516,8 +517,11 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
       return false;
     };
     ASSERT_TRUE(tvtest::waitFor(came));
+    // Where the tray reads, only its reads move the line on.
+    presenter->setAnnounceLimit(reads ? 10 * tvtest::kPatienceMs : tv::SniPresenter::AnnounceLimitMs);
     std::vector<std::unique_ptr<tv::StatusItem>> items;
     QStringList services;
+    const qint64 added = watcher->clock.elapsed();
     for (int i = 0; i < 3; ++i) {
       items.push_back(std::make_unique<tv::StatusItem>(30));
       presenter->addItem(items.back().get());
@@ -527,19 +531,23 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
     EXPECT_EQ(watcher->registered, services);
 
     auto at = [&](const QString& what, const QString& service) {
-      for (const auto& e : std::as_const(watcher->events))
-        if (e.what == what && e.service == service) return e.ms;
-      return qint64(-1);
+      const qsizetype i = watcher->sequenceOf(what, service);
+      return i < 0 ? qint64(-1) : watcher->events[i].ms;
     };
-    // Coarse timers may fire up to 5% early. The pause starts after the read,
-    // which the watcher sends: only later delays add to it. The limit starts
-    // when the last was sent, and its arrival may have come late on a busy
-    // bus: of that gap only half is sure.
-    const qint64 least = reads ? tv::SniPresenter::AnnouncePauseMs * 9 / 10 : tv::SniPresenter::AnnounceLimitMs / 2;
+    // Lower bounds only, from what the presenter waited after: a busy machine
+    // makes each step later, never sooner. Coarse timers may fire up to 5%
+    // early. The pause starts after the read, which the watcher sends; the
+    // limit of the i-th starts no sooner than i limits after the items came.
     for (int i = 1; i < 3; ++i) {
-      const qint64 before = reads ? at("read", services[i - 1]) : at("register", services[i - 1]);
-      ASSERT_GE(before, 0);
-      EXPECT_GE(at("register", services[i]) - before, least) << i;
+      ASSERT_GE(at("register", services[i]), 0);
+      if (reads) {
+        ASSERT_GE(at("read", services[i - 1]), 0);
+        EXPECT_GE(at("register", services[i]) - at("read", services[i - 1]),
+                  tv::SniPresenter::AnnouncePauseMs * 95 / 100)
+            << i;
+      } else {
+        EXPECT_GE(at("register", services[i]) - added, i * tv::SniPresenter::AnnounceLimitMs * 95 / 100) << i;
+      }
     }
     for (const auto& item : items) presenter->removeItem(item.get());
   }
@@ -673,7 +681,6 @@ TEST_F(SniTest, AHostThatForgetsIdAndMenuAfterTakingTheItemInHasThemAgain) {
 // time waiting twice as long; once read it stays. One the watcher does not
 // list is left alone.
 TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
-  constexpr int limit = 150;
   struct Case {
     const char* what;
     int unreadRegistrations;  // -1: reads none
@@ -685,6 +692,7 @@ TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
       {"read once made anew", 1, true, 2},
       {"neither listed nor read", -1, false, 1},
   };
+  constexpr int limit = 150;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tvtest::LogCapture log;
@@ -699,14 +707,23 @@ TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
     watcher->listsItems = c.lists;
     tv::StatusItem item(40);
     item.setIdentifier(QStringLiteral("com.brantholm.vkmCPU"));
+    const qint64 added = watcher->clock.elapsed();
     presenter->addItem(&item);
+    // Where the tray reads the item made anew, nothing but its read ends
+    // that one's wait, however slow the tray.
+    if (c.unreadRegistrations > 0) presenter->setUnreadLimit(10 * tvtest::kPatienceMs);
     const QString first = presenter->notifierItem(&item)->serviceName();
     ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == c.registrations; }));
+    // Then nothing more can come: the last is left as it is, or read (its
+    // wait ends), or its wait passed while the watcher did not list it.
     if (c.unreadRegistrations < 0 && c.lists) {
       ASSERT_TRUE(tvtest::waitFor([&] { return log.contains(QStringLiteral("never reads")); }));
+    } else if (c.lists) {
+      ASSERT_TRUE(tvtest::waitFor([&] { return presenter->notifierItem(&item)->wasRead(); }));
+    } else {
+      tvtest::spin(4 * limit);
     }
-    // Nothing more comes, well past the next limit.
-    tvtest::spin(2 * (limit << tv::SniPresenter::MaxTimesMadeAnew));
+    tvtest::settle();
     ASSERT_EQ(watcher->registered.size(), c.registrations);
     // A new bus name each time, the same id; the one before it gone.
     EXPECT_EQ(watcher->registered.value(0), first);
@@ -715,16 +732,15 @@ TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
     EXPECT_EQ(host.property(watcher->registered.constLast(), "Id").toString(), QStringLiteral("com.brantholm.vkmCPU"));
     for (qsizetype i = 0; i + 1 < watcher->registered.size(); ++i)
       EXPECT_TRUE(tvtest::waitFor([&] { return !host.hasOwner(watcher->registered[i]); })) << i;
-    // Each wait twice the one before (coarse timers fire up to 5% early; a
-    // registration may reach the watcher late, shortening the gap after it).
-    qint64 last = -1;
+    // Each wait twice the one before: the n-th registration comes no sooner
+    // than the waits before it added up after the item was added (coarse
+    // timers fire up to 5% early; a busy machine only makes it later).
+    qint64 waits = 0;
     int n = 0;
     for (const auto& e : std::as_const(watcher->events)) {
       if (e.what != QStringLiteral("register")) continue;
-      if (last >= 0) {
-        EXPECT_GE(e.ms - last, (limit << (n - 1)) * 95 / 100 - limit / 2) << n;
-      }
-      last = e.ms;
+      if (n > 0) waits += qint64(limit) << (n - 1);
+      EXPECT_GE(e.ms - added, waits * 95 / 100) << n;
       ++n;
     }
     presenter->removeItem(&item);
@@ -769,16 +785,18 @@ TEST_F(SniTest, ItemsMadeInOneGoRegisterOnceInTheirOrder) {
 // let it go, then its connection closes; quitting waits for that, a moment at
 // most.
 TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
-  watcher->letGoAfterMs = 200;
+  // The tray alone ends the wait here, however long it takes.
+  presenter->setRetireLimit(4 * tvtest::kPatienceMs);
   tv::StatusItem a(40), b(40);
   const QString sa = present(&a);
   const QString sb = present(&b);
   ASSERT_TRUE(tvtest::waitFor(
       [&] { return presenter->notifierItem(&a)->wasRead() && presenter->notifierItem(&b)->wasRead(); }));
+  // Which came first by the events' order: two can fall in one millisecond.
+  auto seq = [&](const QString& what, const QString& service) { return watcher->sequenceOf(what, service); };
   auto at = [&](const QString& what, const QString& service) {
-    for (const auto& e : std::as_const(watcher->events))
-      if (e.what == what && e.service == service) return e.ms;
-    return qint64(-1);
+    const qsizetype i = seq(what, service);
+    return i < 0 ? qint64(-1) : watcher->events[i].ms;
   };
   const QString connectionA = watcher->senders.value(0);
   host.listen(sa);
@@ -787,7 +805,7 @@ TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
   // Nothing more is told; the name goes a moment later, so the tray is done
   // with what it was told before.
   a.setTitle(QStringLiteral("Changed"));
-  ASSERT_TRUE(tvtest::waitFor([&] { return at("gone", sa) >= 0; }));
+  ASSERT_TRUE(tvtest::waitFor([&] { return seq("gone", sa) >= 0; }));
   EXPECT_GE(at("gone", sa) - removed, tv::StatusNotifierItem::QuietMs * 95 / 100);
   EXPECT_EQ(host.count("NewTitle"), 0);
   // What the tray still asks after the name went is answered.
@@ -795,19 +813,25 @@ TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
                       "Get", {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")})
                 .type(),
             QDBusMessage::ReplyMessage);
-  ASSERT_TRUE(tvtest::waitFor([&] { return at("connection gone", sa) >= 0; }));
-  ASSERT_GE(at("let go", sa), 0);
-  EXPECT_LT(at("let go", sa), at("connection gone", sa));
+  EXPECT_LT(seq("connection gone", sa), 0);
+  watcher->letGo(sa);
+  ASSERT_TRUE(tvtest::waitFor([&] { return seq("connection gone", sa) >= 0; }));
+  EXPECT_LT(seq("let go", sa), seq("connection gone", sa));
 
+  // Quitting waits for the tray to let go, and no longer: with a limit far
+  // beyond any delay, its end is the tray's letting go.
+  watcher->letGoAfterMs = 200;
+  constexpr int leaveLimit = 4 * tvtest::kPatienceMs;
+  presenter->setLeaveLimit(leaveLimit);
   QElapsedTimer leaving;
   leaving.start();
   presenter->leave();
-  EXPECT_GE(at("let go", sb), 0) << "left before the tray let the item go";
-  EXPECT_LT(leaving.elapsed(), tv::SniPresenter::LeaveLimitMs * 95 / 100);
+  EXPECT_GE(seq("let go", sb), 0) << "left before the tray let the item go";
+  EXPECT_LT(leaving.elapsed(), leaveLimit / 2);
   EXPECT_FALSE(host.hasOwner(sb));
   presenter.reset();
-  ASSERT_TRUE(tvtest::waitFor([&] { return at("connection gone", sb) >= 0; }));
-  EXPECT_LT(at("let go", sb), at("connection gone", sb));
+  ASSERT_TRUE(tvtest::waitFor([&] { return seq("connection gone", sb) >= 0; }));
+  EXPECT_LT(seq("let go", sb), seq("connection gone", sb));
 }
 
 // A host that dropped a live item (failing to take it in) gets it again, a
