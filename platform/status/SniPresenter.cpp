@@ -188,6 +188,24 @@ StatusNotifierItem* SniPresenter::makeEntry(StatusItem* item, int part) {
   return entry;
 }
 
+StatusNotifierItem* SniPresenter::remake(StatusNotifierItem* old) {
+  const auto found = entries_.find(old->statusItem());
+  if (found == entries_.end()) return nullptr;
+  QList<StatusNotifierItem*>& list = found.value();
+  const qsizetype at = list.indexOf(old);
+  if (at < 0) return nullptr;
+  // Each time it is made anew unread counts, whatever made it anew (another
+  // before it, or its own wait): a tray that never reads is not told of it
+  // without end. One the tray read starts again.
+  const int times = old->wasRead() ? 0 : old->timesMadeAnew() + 1;
+  if (times > MaxTimesMadeAnew) return nullptr;
+  list[at] = makeEntry(old->statusItem(), old->part());
+  list[at]->setTimesMadeAnew(times);
+  retire(old);
+  enqueue(list[at]);
+  return list[at];
+}
+
 void SniPresenter::announceSoon() {
   if (std::exchange(announceQueued_, true)) return;
   QTimer::singleShot(0, this, [this] {
@@ -239,13 +257,7 @@ void SniPresenter::registerAgainAfter(const StatusNotifierItem* entry) {
   // those waiting in line register after it anyway.
   const QList<StatusNotifierItem*> order = registrationOrder();
   for (qsizetype i = order.indexOf(entry) + 1; i > 0 && i < order.size(); ++i) {
-    StatusNotifierItem* old = order[i];
-    if (toAnnounce_.contains(old)) continue;
-    QList<StatusNotifierItem*>& list = entries_[old->statusItem()];
-    const qsizetype at = list.indexOf(old);
-    list[at] = makeEntry(old->statusItem(), old->part());
-    retire(old);
-    enqueue(list[at]);
+    if (!toAnnounce_.contains(order[i])) remake(order[i]);
   }
 }
 
@@ -288,16 +300,9 @@ void SniPresenter::entryUnread(StatusNotifierItem* entry) {
 }
 
 void SniPresenter::makeAnew(StatusNotifierItem* entry) {
-  const auto found = entries_.find(entry->statusItem());
-  if (found == entries_.end()) return;
-  QList<StatusNotifierItem*>& list = found.value();
-  const qsizetype at = list.indexOf(entry);
-  if (at < 0) return;
-  list[at] = makeEntry(entry->statusItem(), entry->part());
-  list[at]->setTimesMadeAnew(entry->timesMadeAnew() + 1);
-  retire(entry);
-  enqueue(list[at]);
-  registerAgainAfter(list[at]);
+  StatusNotifierItem* made = remake(entry);
+  if (!made) return;
+  registerAgainAfter(made);
   announceNext();
 }
 

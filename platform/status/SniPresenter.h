@@ -47,7 +47,9 @@ class SniPresenter : public StatusPresenter {
   static constexpr int RegisterAgainMs = 500;
   // An item the watcher lists but the tray has read nothing of this long after
   // its announcement is made anew, in its place; the limit doubles each time,
-  // and after a few times it is left as it is.
+  // and after a few times it is left as it is. Made anew because one before it
+  // was counts too: a square is made anew a few times at most, whatever
+  // happens to the others.
   static constexpr int UnreadLimitMs = 4000;
   static constexpr int MaxTimesMadeAnew = 3;
   void setUnreadLimit(int ms) { unreadLimitMs_ = ms; }
@@ -97,8 +99,12 @@ class SniPresenter : public StatusPresenter {
   void registerAgain(StatusNotifierItem* entry);
   // A new StatusNotifierItem for an item's part (-1: the whole item).
   StatusNotifierItem* makeEntry(StatusItem* item, int part);
+  // Puts a new entry (a new bus name, the same id) in the place of one and
+  // queues it; none for one the tray never read that was made anew
+  // MaxTimesMadeAnew times already.
+  StatusNotifierItem* remake(StatusNotifierItem* old);
   // The tray read nothing of an item: when the watcher lists it, it is made
-  // anew (a new bus name, the same id), with those after it.
+  // anew, with those after it.
   void entryUnread(StatusNotifierItem* entry);
   void makeAnew(StatusNotifierItem* entry);
   // Announces on the next pass of the event loop, so that items made in one

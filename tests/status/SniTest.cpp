@@ -84,6 +84,19 @@ QImage paint(QSize size, qreal ratio, QColor left) {
   return img;
 }
 
+// An item shown as one square per key, each keyed by it; `keys` is read
+// whenever the item lays its squares out.
+void keyedSquares(tv::StatusItem& item, const QString& id, const QStringList& keys) {
+  item.setIdentifier(id);
+  item.setCompactForm({[&keys] { return int(keys.size()); },
+                       [](int, qreal r) { return paint(QSize(22, 22), r, Qt::red); },
+                       {},
+                       {},
+                       {},
+                       {},
+                       [&keys](int part) { return keys.value(part); }});
+}
+
 TEST_F(SniTest, RegistersOneBusNamePerItemAndPublishesEveryProperty) {
   tv::StatusItem a(50), b(30);
   a.setRenderer([&](qreal r) { return paint(QSize(50, 22), r, colour); });
@@ -747,20 +760,48 @@ TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
   }
 }
 
+// Squares are made anew in order: one made anew makes anew those after it.
+// A tray that lists squares and never reads them sees each made anew a few
+// times at most, whatever happens to the others.
+TEST_F(SniTest, ASquareTheTrayNeverReadsIsMadeAnewAFewTimesAtMostWhateverHappensToTheOthers) {
+  tvtest::LogCapture log;
+  watcher->readsItems = false;
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false});
+  presenter->setUnreadLimit(100);
+  presenter->setAnnounceLimit(20);
+  const QStringList keys{"cpu", "disk", "mem", "net"};
+  tv::StatusItem squares(60);
+  keyedSquares(squares, QStringLiteral("combined"), keys);
+  presenter->addItem(&squares);
+  const qsizetype most = keys.size() * (1 + tv::SniPresenter::MaxTimesMadeAnew);
+  // Each square ends left as it is; before, the squares after one made anew
+  // started counting again, and were made anew many times more.
+  auto leftAsTheyAre = [&] {
+    qsizetype n = 0;
+    for (const QString& line : log.lines()) n += line.contains(QStringLiteral("never reads"));
+    return n;
+  };
+  ASSERT_TRUE(tvtest::waitFor([&] { return leftAsTheyAre() == keys.size() || watcher->registered.size() > most; }))
+      << watcher->registered.size() << " registrations";
+  tvtest::settle();
+  EXPECT_LE(watcher->registered.size(), most);
+  EXPECT_EQ(leftAsTheyAre(), keys.size());
+  // Each square made anew that many times (so each registered that many
+  // times and one), the tray listing the last of each.
+  for (tv::StatusNotifierItem* sni : presenter->notifierItems(&squares)) {
+    EXPECT_EQ(sni->timesMadeAnew(), tv::SniPresenter::MaxTimesMadeAnew) << sni->id().toStdString();
+    EXPECT_TRUE(watcher->registeredItems().contains(sni->serviceName())) << sni->id().toStdString();
+  }
+  presenter->removeItem(&squares);
+}
+
 // Items made in one go (the modules loading at start) register once each, in
 // their order: none registers ahead of the others and is then made anew.
 TEST_F(SniTest, ItemsMadeInOneGoRegisterOnceInTheirOrder) {
   presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, true});
   QStringList keys{"cpu"};
   tv::StatusItem squares(60);
-  squares.setIdentifier(QStringLiteral("combined"));
-  squares.setCompactForm({[&] { return int(keys.size()); },
-                          [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
-                          {},
-                          {},
-                          {},
-                          {},
-                          [&](int part) { return keys.value(part); }});
+  keyedSquares(squares, QStringLiteral("combined"), keys);
   presenter->addItem(&squares);
   keys = QStringList{"cpu", "disk", "mem"};
   squares.refresh();
@@ -858,15 +899,9 @@ TEST_F(SniTest, AnItemTheTrayDroppedRegistersAgain) {
 // registered after it are made anew after it, and the tray's order is as before.
 TEST_F(SniTest, AnItemTheTrayDroppedComesBackInItsPlace) {
   presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false});
+  const QStringList keys{"cpu", "disk", "mem"};
   tv::StatusItem squares(60), last(30);
-  squares.setCompactForm({[] { return 3; },
-                          [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
-                          {},
-                          {},
-                          {},
-                          {},
-                          [](int part) { return QStringList{"cpu", "disk", "mem"}.value(part); }});
-  squares.setIdentifier(QStringLiteral("combined"));
+  keyedSquares(squares, QStringLiteral("combined"), keys);
   last.setIdentifier(QStringLiteral("battery"));
   presenter->addItem(&squares);
   presenter->addItem(&last);
@@ -917,15 +952,8 @@ TEST_P(SniOrderTest, AnItemsSquaresReadInItsOrder) {
   presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, newFirst});
   QStringList keys{"cpu"};
   tv::StatusItem squares(60), other(30);
-  squares.setIdentifier(QStringLiteral("combined"));
+  keyedSquares(squares, QStringLiteral("combined"), keys);
   other.setIdentifier(QStringLiteral("battery"));
-  squares.setCompactForm({[&] { return int(keys.size()); },
-                          [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
-                          {},
-                          {},
-                          {},
-                          {},
-                          [&](int part) { return keys.value(part); }});
   // The tray's items by their ids, whatever bus names they have now.
   auto shown = [&] {
     QStringList out;
