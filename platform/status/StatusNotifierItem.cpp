@@ -265,10 +265,13 @@ void StatusNotifierItem::updateIcon() {
   emit adaptor_->NewIcon();
 }
 
+// A leaving item answers the tray's reads and nothing else: a click on it
+// would open the panel or menu of something that is going.
 void StatusNotifierItem::activate(int x, int y) {
+  if (retired_) return;
   QPointer<StatusItem> item = item_;
-  QTimer::singleShot(0, this, [item, x, y] {
-    if (!item) return;
+  QTimer::singleShot(0, this, [this, item, x, y] {
+    if (!item || retired_) return;
     // (0, 0) is what hosts send when they do not know (a keyboard activation):
     // the place last told, or the guess, stands in.
     const QPoint p(x, y);
@@ -283,29 +286,32 @@ void StatusNotifierItem::activate(int x, int y) {
 }
 
 void StatusNotifierItem::secondaryActivate(int x, int y) {
+  if (retired_) return;
   QPointer<StatusItem> item = item_;
-  QTimer::singleShot(0, this, [item, x, y] {
-    if (!item) return;
+  QTimer::singleShot(0, this, [this, item, x, y] {
+    if (!item || retired_) return;
     tellPlace(item, QPoint(x, y));
     item->secondaryClick(QPoint(x, y));
   });
 }
 
 void StatusNotifierItem::contextMenu(int x, int y) {
+  if (retired_) return;
   QPointer<StatusItem> item = item_;
-  QTimer::singleShot(0, this, [item, x, y] {
-    if (!item) return;
+  QTimer::singleShot(0, this, [this, item, x, y] {
+    if (!item || retired_) return;
     tellPlace(item, QPoint(x, y));
     item->requestMenu(QPoint(x, y));
   });
 }
 
 void StatusNotifierItem::scroll(int delta, const QString& orientation) {
+  if (retired_) return;
   QPointer<StatusItem> item = item_;
   const Qt::Orientation o =
       orientation.compare(QLatin1String("horizontal"), Qt::CaseInsensitive) == 0 ? Qt::Horizontal : Qt::Vertical;
-  QTimer::singleShot(0, this, [item, delta, o] {
-    if (item) item->scroll(delta, o);
+  QTimer::singleShot(0, this, [this, item, delta, o] {
+    if (item && !retired_) item->scroll(delta, o);
   });
 }
 

@@ -97,7 +97,8 @@ class StatusNotifierItem : public QObject {
   static QDBusObjectPath menuPath() { return QDBusObjectPath(QString::fromLatin1(MenuPath)); }
   int part() const { return part_; }
 
-  // The host's requests, carried out once the method call has returned.
+  // The host's requests, carried out once the method call has returned; a
+  // retired item ignores them.
   void activate(int x, int y);
   void secondaryActivate(int x, int y);
   void contextMenu(int x, int y);

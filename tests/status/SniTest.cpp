@@ -875,6 +875,40 @@ TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
   EXPECT_LT(seq("let go", sb), seq("connection gone", sb));
 }
 
+// A leaving item (its module switched off, or the application quitting)
+// answers the tray's reads until the tray lets it go, and nothing else: a
+// click on it would open the panel or the menu of something that is going.
+TEST_F(SniTest, ALeavingItemAnswersReadsAndNothingElse) {
+  // The tray never lets it go: it stays until its limit, far beyond the test.
+  presenter->setRetireLimit(4 * tvtest::kPatienceMs);
+  tv::StatusItem leaving(40), staying(40);
+  present(&leaving);
+  const QString kept = present(&staying);
+  QStringList calls;
+  for (tv::StatusItem* item : {&leaving, &staying}) {
+    const QString name = item == &leaving ? QStringLiteral("leaving") : QStringLiteral("staying");
+    item->setClickHandler([&calls, name](const QPoint&) { calls << name + " click"; });
+    item->setMenuHandler([&calls, name](const QPoint&) { calls << name + " menu"; });
+  }
+  QObject::connect(&leaving, &tv::StatusItem::scrolled, &leaving, [&] { calls << QStringLiteral("leaving scroll"); });
+  // Its connection, which outlives its name.
+  const QString connection = watcher->senders.value(0);
+  // One the tray read stays on the bus while it leaves.
+  ASSERT_TRUE(tvtest::waitFor([&] { return presenter->notifierItem(&leaving)->wasRead(); }));
+  presenter->removeItem(&leaving);
+  const QString iface = QStringLiteral("org.kde.StatusNotifierItem");
+  const QString path = QStringLiteral("/StatusNotifierItem");
+  EXPECT_FALSE(host.property(connection, QStringLiteral("Id")).toString().isEmpty());
+  EXPECT_EQ(host.call(connection, path, iface, "Activate", {10, 10}).type(), QDBusMessage::ReplyMessage);
+  host.call(connection, path, iface, "SecondaryActivate", {10, 10});
+  host.call(connection, path, iface, "ContextMenu", {10, 10});
+  host.call(connection, path, iface, "Scroll", {120, QStringLiteral("vertical")});
+  // The item that stays answers a click made after all those.
+  host.call(kept, path, iface, "Activate", {20, 20});
+  ASSERT_TRUE(tvtest::waitFor([&] { return calls.contains(QStringLiteral("staying click")); }));
+  EXPECT_EQ(calls.join(u", ").toStdString(), "staying click");
+}
+
 // A host that dropped a live item (failing to take it in) gets it again, a
 // few times at most.
 TEST_F(SniTest, AnItemTheTrayDroppedRegistersAgain) {
