@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 #include "platform/status/StatusPresenter.h"
 #include "platform/status/TrayHost.h"
@@ -107,6 +108,17 @@ class SniPresenter : public StatusPresenter {
   // anew, with those after it.
   void entryUnread(StatusNotifierItem* entry);
   void makeAnew(StatusNotifierItem* entry);
+  // Asks the watcher which items it holds (by bus name, some with a path).
+  void askListed(std::function<void(const QStringList&)> then);
+  static bool isListed(const StatusNotifierItem* entry, const QStringList& listed);
+  // The watcher went, or came (a tray that started or restarted).
+  void watcherWent();
+  void watcherCame();
+  // A tray that took in items it found on the bus, before they were announced
+  // to it (GNOME's host does as it starts, in no fixed order), shows them in
+  // no fixed order: every entry is made anew in order, once per watcher.
+  void trayFoundItems();
+  void remakeAll();
   // Announces on the next pass of the event loop, so that items made in one
   // go (modules loading at start) register in their order, none made anew.
   void announceSoon();
@@ -137,6 +149,8 @@ class SniPresenter : public StatusPresenter {
   int announceLimitMs_ = AnnounceLimitMs;
   int leaveLimitMs_ = LeaveLimitMs;
   int retireLimitMs_ = 0;  // 0: the item's own
+  bool mayRemakeAll_ = true;  // once per watcher
+  bool remakeQueued_ = false;
   QEventLoop* leaveLoop_ = nullptr;  // quitting waits for the tray
 };
 

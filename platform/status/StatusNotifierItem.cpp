@@ -128,9 +128,15 @@ void StatusNotifierItem::letGo() {
   if (retired_) deleteLater();
 }
 
+void StatusNotifierItem::watcherWent() {
+  unannounced_ = true;
+  foundTold_ = false;
+}
+
 bool StatusNotifierItem::registerWithWatcher() {
   if (!registered_) return false;
   announced_ = true;
+  unannounced_ = false;
   if (unreadLimitMs_ > 0) unreadTimer_->start(unreadLimitMs_ << std::min(madeAnew_, 8));
   QDBusMessage call =
       QDBusMessage::createMethodCall(QString::fromLatin1(WatcherService), QString::fromLatin1(WatcherPath),
@@ -153,6 +159,7 @@ void StatusNotifierItem::noteRead(Read what) {
   wasRead_ = true;
   unreadTimer_->stop();
   if (announced_) settle();
+  if (unannounced_ && !retired_ && !std::exchange(foundTold_, true)) emit foundByTray(this);
 }
 
 void StatusNotifierItem::settle() {

@@ -52,6 +52,11 @@ class StatusNotifierItem : public QObject {
   // How many items the tray never read came before this one in its place.
   int timesMadeAnew() const { return madeAnew_; }
   void setTimesMadeAnew(int times) { madeAnew_ = times; }
+  // Whether the item was announced to the watcher running now: not yet when
+  // made, again not once the watcher went. A tray that holds or reads an
+  // item it was not told of found it on the bus itself (`foundByTray`).
+  bool isAnnounced() const { return !unannounced_; }
+  void watcherWent();
   // The watcher dropped the item while it lived: true while it may register
   // again (a few times; a host that drops it every time keeps it out).
   bool mayRegisterAgain() { return ++dropped_ <= MaxRegistrationsAgain; }
@@ -110,6 +115,9 @@ class StatusNotifierItem : public QObject {
   void settled(StatusNotifierItem* item);
   // The tray read nothing of the item within the limit after its announcement.
   void unread(StatusNotifierItem* item);
+  // A tray read the item before it was announced to the watcher running now;
+  // once until the next announcement.
+  void foundByTray(StatusNotifierItem* item);
 
  private:
   void settle();
@@ -137,6 +145,8 @@ class StatusNotifierItem : public QObject {
   QString readId_;
   bool afterCategory_ = false;  // the last read was Category's
   bool wasRead_ = false;
+  bool unannounced_ = true;
+  bool foundTold_ = false;
   bool retired_ = false;
   bool letGo_ = false;
   QTimer* unreadTimer_ = nullptr;

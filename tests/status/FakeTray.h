@@ -24,19 +24,28 @@ class FakeWatcher : public QObject {
   // The items it holds: registered, neither dropped nor gone.
   Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
  public:
-  FakeWatcher();
+  // `waitsInLine`: while another watcher holds the name, it waits for it, as
+  // a tray started with --replace does, and takes it when that one goes.
+  explicit FakeWatcher(bool waitsInLine = false);
   ~FakeWatcher() override;
   bool isRunning() const { return running_; }
+  bool ownsName() const;
   void stop();
   // Drops an item as a host does that failed to take it in: the item's bus
   // name stays, the watcher tells StatusNotifierItemUnregistered.
   void drop(const QString& service);
   // Lets an item whose bus name went go (StatusNotifierItemUnregistered).
   void letGo(const QString& service);
+  // Takes in every item it finds on the bus and does not hold yet, as GNOME's
+  // host does when it starts, whether or not the item registered, in no order
+  // of the items': those named in `order` first, in that order, then the rest.
+  void takeInWhatIsOnTheBus(const QStringList& order = {});
+  int foundAnswered = 0;  // of the reads of what it found
 
   // The items a tray shows, in its order, by how they came and went: a tray
-  // places each item as it registers, GNOME's at the left end (`newFirst`),
-  // others at the right; a dropped item, or one whose bus name went, leaves.
+  // places each item as it registers or is found, GNOME's at the left end
+  // (`newFirst`), others at the right; registered again, an item stays where
+  // it is; a dropped item, or one whose bus name went, leaves.
   QStringList shown(bool newFirst) const;
 
   QStringList registeredItems() const;
@@ -57,8 +66,8 @@ class FakeWatcher : public QObject {
   // place in the list).
   struct Event {
     qint64 ms;
-    // "register", "read", "drop", "gone" (its bus name or, under the name of
-    // the service, its connection went: "connection gone"), "let go"
+    // "register", "found", "read", "drop", "gone" (its bus name or, under the
+    // name of the service, its connection went: "connection gone"), "let go"
     QString what;
     QString service;
   };
@@ -73,6 +82,9 @@ class FakeWatcher : public QObject {
  private:
   // Records `what` and tells StatusNotifierItemUnregistered.
   void unregister(const QString& what, const QString& service);
+  // Watches the item's bus name and its connection.
+  void watch(const QString& service, const QString& connection);
+  QStringList held() const;
 
   QString name_;
   QDBusConnection connection_;

@@ -1039,6 +1039,77 @@ INSTANTIATE_TEST_SUITE_P(Trays, SniOrderTest, ::testing::Bool(), [](const ::test
   return std::string(info.param ? "NewItemsFirst" : "NewItemsLast");
 });
 
+// GNOME's host, as it starts, takes in the items it finds on the bus, in no
+// fixed order, before they register again (registered again, an item stays
+// where it is); started with --replace, it does so while the tray before it
+// still holds the watcher's name, which it then takes over. Whichever way the
+// tray restarts, the squares come back in their order.
+TEST_F(SniTest, AfterATrayRestartsTheSquaresComeBackInTheirOrder) {
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, true});
+  watcher->letGoAfterMs = 100;
+  const QStringList keys{"cpu", "disk", "mem", "net"};
+  tv::StatusItem squares(60), other(30);
+  keyedSquares(squares, QStringLiteral("combined"), keys);
+  other.setIdentifier(QStringLiteral("battery"));
+  presenter->addItem(&squares);
+  presenter->addItem(&other);
+  // What the tray shows by ids; "?" for an item that is no longer ours.
+  auto shown = [&] {
+    QStringList out;
+    for (const QString& service : watcher->shown(true)) {
+      QString id = QStringLiteral("?");
+      for (tv::StatusItem* item : {&squares, &other})
+        for (tv::StatusNotifierItem* sni : presenter->notifierItems(item))
+          if (sni->serviceName() == service) id = sni->id();
+      out << id;
+    }
+    return out;
+  };
+  const QStringList expected{"battery", "combined-cpu", "combined-disk", "combined-mem", "combined-net"};
+  ASSERT_TRUE(tvtest::waitFor([&] { return shown() == expected; })) << shown().join(u' ').toStdString();
+
+  enum class Restart { FoundAtOnce, FoundAfterARegistration, Replaced };
+  const struct {
+    const char* what;
+    Restart how;
+  } cases[] = {{"restarted, it finds them before it hears of them", Restart::FoundAtOnce},
+               {"restarted, it finds them once one registered", Restart::FoundAfterARegistration},
+               {"started with --replace", Restart::Replaced}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Taken in in the order shown, each put before the last: the reverse.
+    const QStringList wrong = watcher->shown(true);
+    std::unique_ptr<tvtest::FakeWatcher> next;
+    if (c.how == Restart::Replaced) {
+      next = std::make_unique<tvtest::FakeWatcher>(true);
+      ASSERT_TRUE(next->isRunning());
+      ASSERT_FALSE(next->ownsName());
+      next->letGoAfterMs = 100;
+      next->takeInWhatIsOnTheBus(wrong);
+      // It has read them all while the other held the name.
+      const int found = int(next->shown(true).size());
+      ASSERT_TRUE(tvtest::waitFor([&] { return next->foundAnswered == found; }));
+      watcher.reset();
+      ASSERT_TRUE(tvtest::waitFor([&] { return next->ownsName(); }));
+    } else {
+      watcher.reset();
+      next = std::make_unique<tvtest::FakeWatcher>();
+      ASSERT_TRUE(next->isRunning());
+      next->letGoAfterMs = 100;
+      if (c.how == Restart::FoundAfterARegistration) {
+        ASSERT_TRUE(tvtest::waitFor([&] { return !next->registered.isEmpty(); }));
+      }
+      next->takeInWhatIsOnTheBus(wrong);
+    }
+    // It found some in an order of its own.
+    ASSERT_NE(next->shown(true), QStringList());
+    watcher = std::move(next);
+    EXPECT_TRUE(tvtest::waitFor([&] { return shown() == expected; })) << shown().join(u' ').toStdString();
+  }
+  presenter->removeItem(&other);
+  presenter->removeItem(&squares);
+}
+
 TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
   tv::StatusItem item(40), b(30), c(30), d(30);
   const QString service = present(&item);
