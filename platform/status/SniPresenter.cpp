@@ -29,23 +29,14 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
   watcher_ = new QDBusServiceWatcher(
       QString::fromLatin1(StatusNotifierItem::WatcherService), QDBusConnection::sessionBus(),
       QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
-  connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-    // Another tray may have taken over: its form first, then tell it of our
-    // items (a tray that starts after us learns of them only if we tell it).
-    const TrayHost host = hostPinned_ ? host_ : TrayHost::current();
-    if (host.keepsWidth != host_.keepsWidth || host.showsLabels != host_.showsLabels) {
-      applyHost(host);
-    } else {
-      const bool samePanel = host.process == host_.process;
-      host_ = host;
-      if (!samePanel) followPanel();
-      // In the order they register in: the tray shows them as before.
-      for (StatusNotifierItem* entry : registrationOrder()) enqueue(entry);
-      announceNext();
-    }
-    emit watcherAvailableChanged(true);
-  });
-  connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { emit watcherAvailableChanged(false); });
+  // A new watcher may take the name straight from the one before (a tray
+  // started with --replace waits in line for it): that is a going and a coming.
+  connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+            if (!oldOwner.isEmpty()) watcherWent();
+            if (!newOwner.isEmpty()) watcherCame();
+            emit watcherAvailableChanged(!newOwner.isEmpty());
+          });
   // A host may drop an item it failed to take in while the item lives on
   // (GNOME's, when a signal of the item arrives while it reads the item).
   QDBusConnection::sessionBus().connect(
@@ -59,6 +50,54 @@ SniPresenter::~SniPresenter() {
   entries_.clear();
   // Those in the tray and those leaving it alike.
   qDeleteAll(findChildren<StatusNotifierItem*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void SniPresenter::watcherWent() {
+  for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
+    for (StatusNotifierItem* entry : list) entry->watcherWent();
+}
+
+void SniPresenter::watcherCame() {
+  mayRemakeAll_ = true;
+  // Another tray may have taken over: its form first, then tell it of our
+  // items (a tray that starts after us learns of them only if we tell it).
+  const TrayHost host = hostPinned_ ? host_ : TrayHost::current();
+  if (host.keepsWidth != host_.keepsWidth || host.showsLabels != host_.showsLabels) {
+    applyHost(host);
+    return;
+  }
+  const bool samePanel = host.process == host_.process;
+  host_ = host;
+  if (!samePanel) followPanel();
+  // A tray that took in, as it started, items it found on the bus holds
+  // them already, wherever it put them.
+  askListed([this](const QStringList& listed) {
+    for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
+      for (const StatusNotifierItem* entry : list)
+        if (!entry->isAnnounced() && isListed(entry, listed)) return trayFoundItems();
+  });
+  // In the order they register in: the tray shows them as before.
+  for (StatusNotifierItem* entry : registrationOrder()) enqueue(entry);
+  announceNext();
+}
+
+void SniPresenter::trayFoundItems() {
+  if (left_ || !mayRemakeAll_ || std::exchange(remakeQueued_, true)) return;
+  // Not from inside the tray's read: on the next pass.
+  QTimer::singleShot(0, this, [this] {
+    remakeQueued_ = false;
+    if (left_ || !std::exchange(mayRemakeAll_, false)) return;
+    tv::log(QStringLiteral("Status items: the tray took in items it found on the bus, in no fixed order; "
+                           "making them anew in their order"));
+    remakeAll();
+  });
+}
+
+void SniPresenter::remakeAll() {
+  // Its look for items is over (it has found some): new bus names are not
+  // found, they register, and the tray places them as they come.
+  for (StatusNotifierItem* entry : registrationOrder()) remake(entry);
+  announceNext();
 }
 
 void SniPresenter::followPanel() {
@@ -183,8 +222,28 @@ void SniPresenter::enqueue(StatusNotifierItem* entry) {
 StatusNotifierItem* SniPresenter::makeEntry(StatusItem* item, int part) {
   auto* entry = new StatusNotifierItem(item, this, part, host_.showsLabels);
   entry->setUnreadLimit(unreadLimitMs_);
+  if (retireLimitMs_ > 0) entry->setRetireLimit(retireLimitMs_);
   connect(entry, &StatusNotifierItem::unread, this, &SniPresenter::entryUnread);
+  connect(entry, &StatusNotifierItem::foundByTray, this, &SniPresenter::trayFoundItems);
   return entry;
+}
+
+StatusNotifierItem* SniPresenter::remake(StatusNotifierItem* old) {
+  const auto found = entries_.find(old->statusItem());
+  if (found == entries_.end()) return nullptr;
+  QList<StatusNotifierItem*>& list = found.value();
+  const qsizetype at = list.indexOf(old);
+  if (at < 0) return nullptr;
+  // Each time it is made anew unread counts, whatever made it anew (another
+  // before it, or its own wait): a tray that never reads is not told of it
+  // without end. One the tray read starts again.
+  const int times = old->wasRead() ? 0 : old->timesMadeAnew() + 1;
+  if (times > MaxTimesMadeAnew) return nullptr;
+  list[at] = makeEntry(old->statusItem(), old->part());
+  list[at]->setTimesMadeAnew(times);
+  retire(old);
+  enqueue(list[at]);
+  return list[at];
 }
 
 void SniPresenter::announceSoon() {
@@ -202,7 +261,7 @@ void SniPresenter::announceNext() {
   for (StatusNotifierItem* entry : registrationOrder()) {
     if (!toAnnounce_.removeAll(entry) || !entry->registerWithWatcher()) continue;
     announcing_ = entry;
-    announceTimer_->start(AnnounceLimitMs);
+    announceTimer_->start(announceLimitMs_);
     return;
   }
   toAnnounce_.clear();
@@ -238,13 +297,7 @@ void SniPresenter::registerAgainAfter(const StatusNotifierItem* entry) {
   // those waiting in line register after it anyway.
   const QList<StatusNotifierItem*> order = registrationOrder();
   for (qsizetype i = order.indexOf(entry) + 1; i > 0 && i < order.size(); ++i) {
-    StatusNotifierItem* old = order[i];
-    if (toAnnounce_.contains(old)) continue;
-    QList<StatusNotifierItem*>& list = entries_[old->statusItem()];
-    const qsizetype at = list.indexOf(old);
-    list[at] = makeEntry(old->statusItem(), old->part());
-    retire(old);
-    enqueue(list[at]);
+    if (!toAnnounce_.contains(order[i])) remake(order[i]);
   }
 }
 
@@ -257,25 +310,33 @@ void SniPresenter::registerAgain(StatusNotifierItem* entry) {
   announceTimer_->start(RegisterAgainMs);
 }
 
-void SniPresenter::entryUnread(StatusNotifierItem* entry) {
-  // Only an item the watcher holds is the tray's to read; one it does not
-  // list comes to it again when it comes again.
+void SniPresenter::askListed(std::function<void(const QStringList&)> then) {
   QDBusMessage get = QDBusMessage::createMethodCall(
       QString::fromLatin1(StatusNotifierItem::WatcherService), QString::fromLatin1(StatusNotifierItem::WatcherPath),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   get << QString::fromLatin1(StatusNotifierItem::WatcherService) << QStringLiteral("RegisteredStatusNotifierItems");
   auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this, [this, entry = QPointer<StatusNotifierItem>(entry)](
-                                                              QDBusPendingCallWatcher* w) {
+  connect(call, &QDBusPendingCallWatcher::finished, this, [then = std::move(then)](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     const QDBusPendingReply<QDBusVariant> reply = *w;
-    if (!entry || entry->isRetired() || entry->wasRead() || reply.isError()) return;
-    bool listed = false;
-    for (const QString& service : reply.value().variant().toStringList()) {
-      const QString name = service.section(u'/', 0, 0);
-      listed = listed || name == entry->serviceName() || name == entry->connection().baseService();
-    }
-    if (!listed) return;
+    if (!reply.isError()) then(reply.value().variant().toStringList());
+  });
+}
+
+bool SniPresenter::isListed(const StatusNotifierItem* entry, const QStringList& listed) {
+  for (const QString& service : listed) {
+    // Watchers name an item by its bus name, some with its path after it.
+    const QString name = service.section(u'/', 0, 0);
+    if (name == entry->serviceName() || name == entry->connection().baseService()) return true;
+  }
+  return false;
+}
+
+void SniPresenter::entryUnread(StatusNotifierItem* entry) {
+  // Only an item the watcher holds is the tray's to read; one it does not
+  // list comes to it again when it comes again.
+  askListed([this, entry = QPointer<StatusNotifierItem>(entry)](const QStringList& listed) {
+    if (!entry || entry->isRetired() || entry->wasRead() || !isListed(entry, listed)) return;
     if (entry->timesMadeAnew() >= MaxTimesMadeAnew) {
       tv::log(QStringLiteral("Status items: the tray lists %1 but never reads it; it is left as it is")
                   .arg(entry->serviceName()));
@@ -287,16 +348,9 @@ void SniPresenter::entryUnread(StatusNotifierItem* entry) {
 }
 
 void SniPresenter::makeAnew(StatusNotifierItem* entry) {
-  const auto found = entries_.find(entry->statusItem());
-  if (found == entries_.end()) return;
-  QList<StatusNotifierItem*>& list = found.value();
-  const qsizetype at = list.indexOf(entry);
-  if (at < 0) return;
-  list[at] = makeEntry(entry->statusItem(), entry->part());
-  list[at]->setTimesMadeAnew(entry->timesMadeAnew() + 1);
-  retire(entry);
-  enqueue(list[at]);
-  registerAgainAfter(list[at]);
+  StatusNotifierItem* made = remake(entry);
+  if (!made) return;
+  registerAgainAfter(made);
   announceNext();
 }
 
@@ -312,7 +366,7 @@ void SniPresenter::leave() {
   if (!anyLeaving() || !watcherAvailable()) return;
   QEventLoop loop;
   leaveLoop_ = &loop;
-  QTimer::singleShot(LeaveLimitMs, &loop, &QEventLoop::quit);
+  QTimer::singleShot(leaveLimitMs_, &loop, &QEventLoop::quit);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   leaveLoop_ = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 #include "platform/status/StatusPresenter.h"
 #include "platform/status/TrayHost.h"
@@ -42,16 +43,23 @@ class SniPresenter : public StatusPresenter {
   // announced anyway, and the pause after it has read one.
   static constexpr int AnnounceLimitMs = 1000;
   static constexpr int AnnouncePauseMs = 200;
+  void setAnnounceLimit(int ms) { announceLimitMs_ = ms; }
   // How long after the watcher dropped a live item it registers again.
   static constexpr int RegisterAgainMs = 500;
   // An item the watcher lists but the tray has read nothing of this long after
   // its announcement is made anew, in its place; the limit doubles each time,
-  // and after a few times it is left as it is.
+  // and after a few times it is left as it is. Made anew because one before it
+  // was counts too: a square is made anew a few times at most, whatever
+  // happens to the others.
   static constexpr int UnreadLimitMs = 4000;
   static constexpr int MaxTimesMadeAnew = 3;
   void setUnreadLimit(int ms) { unreadLimitMs_ = ms; }
   // How long quitting waits for the tray to let the items go.
   static constexpr int LeaveLimitMs = 2000;
+  void setLeaveLimit(int ms) { leaveLimitMs_ = ms; }
+  // How long a leaving item waits for the tray to let it go (for items made
+  // from now on).
+  void setRetireLimit(int ms) { retireLimitMs_ = ms; }
   void leave() override;
 
   // Uses a host's form from now on, whoever owns the watcher later (by
@@ -92,10 +100,25 @@ class SniPresenter : public StatusPresenter {
   void registerAgain(StatusNotifierItem* entry);
   // A new StatusNotifierItem for an item's part (-1: the whole item).
   StatusNotifierItem* makeEntry(StatusItem* item, int part);
+  // Puts a new entry (a new bus name, the same id) in the place of one and
+  // queues it; none for one the tray never read that was made anew
+  // MaxTimesMadeAnew times already.
+  StatusNotifierItem* remake(StatusNotifierItem* old);
   // The tray read nothing of an item: when the watcher lists it, it is made
-  // anew (a new bus name, the same id), with those after it.
+  // anew, with those after it.
   void entryUnread(StatusNotifierItem* entry);
   void makeAnew(StatusNotifierItem* entry);
+  // Asks the watcher which items it holds (by bus name, some with a path).
+  void askListed(std::function<void(const QStringList&)> then);
+  static bool isListed(const StatusNotifierItem* entry, const QStringList& listed);
+  // The watcher went, or came (a tray that started or restarted).
+  void watcherWent();
+  void watcherCame();
+  // A tray that took in items it found on the bus, before they were announced
+  // to it (GNOME's host does as it starts, in no fixed order), shows them in
+  // no fixed order: every entry is made anew in order, once per watcher.
+  void trayFoundItems();
+  void remakeAll();
   // Announces on the next pass of the event loop, so that items made in one
   // go (modules loading at start) register in their order, none made anew.
   void announceSoon();
@@ -123,6 +146,11 @@ class SniPresenter : public StatusPresenter {
   bool announceQueued_ = false;
   bool left_ = false;  // the application quits: nothing is announced any more
   int unreadLimitMs_ = UnreadLimitMs;
+  int announceLimitMs_ = AnnounceLimitMs;
+  int leaveLimitMs_ = LeaveLimitMs;
+  int retireLimitMs_ = 0;  // 0: the item's own
+  bool mayRemakeAll_ = true;  // once per watcher
+  bool remakeQueued_ = false;
   QEventLoop* leaveLoop_ = nullptr;  // quitting waits for the tray
 };
 

@@ -119,7 +119,7 @@ void StatusNotifierItem::retire() {
   }
   QTimer::singleShot(QuietMs, this, [this] {
     if (connection_.isConnected()) connection_.unregisterService(service_);
-    QTimer::singleShot(RetireLimitMs, this, &QObject::deleteLater);
+    QTimer::singleShot(retireLimitMs_, this, &QObject::deleteLater);
   });
 }
 
@@ -128,9 +128,15 @@ void StatusNotifierItem::letGo() {
   if (retired_) deleteLater();
 }
 
+void StatusNotifierItem::watcherWent() {
+  unannounced_ = true;
+  foundTold_ = false;
+}
+
 bool StatusNotifierItem::registerWithWatcher() {
   if (!registered_) return false;
   announced_ = true;
+  unannounced_ = false;
   if (unreadLimitMs_ > 0) unreadTimer_->start(unreadLimitMs_ << std::min(madeAnew_, 8));
   QDBusMessage call =
       QDBusMessage::createMethodCall(QString::fromLatin1(WatcherService), QString::fromLatin1(WatcherPath),
@@ -153,6 +159,7 @@ void StatusNotifierItem::noteRead(Read what) {
   wasRead_ = true;
   unreadTimer_->stop();
   if (announced_) settle();
+  if (unannounced_ && !retired_ && !std::exchange(foundTold_, true)) emit foundByTray(this);
 }
 
 void StatusNotifierItem::settle() {
@@ -265,10 +272,13 @@ void StatusNotifierItem::updateIcon() {
   emit adaptor_->NewIcon();
 }
 
+// A leaving item answers the tray's reads and nothing else: a click on it
+// would open the panel or menu of something that is going.
 void StatusNotifierItem::activate(int x, int y) {
+  if (retired_) return;
   QPointer<StatusItem> item = item_;
-  QTimer::singleShot(0, this, [item, x, y] {
-    if (!item) return;
+  QTimer::singleShot(0, this, [this, item, x, y] {
+    if (!item || retired_) return;
     // (0, 0) is what hosts send when they do not know (a keyboard activation):
     // the place last told, or the guess, stands in.
     const QPoint p(x, y);
@@ -283,29 +293,32 @@ void StatusNotifierItem::activate(int x, int y) {
 }
 
 void StatusNotifierItem::secondaryActivate(int x, int y) {
+  if (retired_) return;
   QPointer<StatusItem> item = item_;
-  QTimer::singleShot(0, this, [item, x, y] {
-    if (!item) return;
+  QTimer::singleShot(0, this, [this, item, x, y] {
+    if (!item || retired_) return;
     tellPlace(item, QPoint(x, y));
     item->secondaryClick(QPoint(x, y));
   });
 }
 
 void StatusNotifierItem::contextMenu(int x, int y) {
+  if (retired_) return;
   QPointer<StatusItem> item = item_;
-  QTimer::singleShot(0, this, [item, x, y] {
-    if (!item) return;
+  QTimer::singleShot(0, this, [this, item, x, y] {
+    if (!item || retired_) return;
     tellPlace(item, QPoint(x, y));
     item->requestMenu(QPoint(x, y));
   });
 }
 
 void StatusNotifierItem::scroll(int delta, const QString& orientation) {
+  if (retired_) return;
   QPointer<StatusItem> item = item_;
   const Qt::Orientation o =
       orientation.compare(QLatin1String("horizontal"), Qt::CaseInsensitive) == 0 ? Qt::Horizontal : Qt::Vertical;
-  QTimer::singleShot(0, this, [item, delta, o] {
-    if (item) item->scroll(delta, o);
+  QTimer::singleShot(0, this, [this, item, delta, o] {
+    if (item && !retired_) item->scroll(delta, o);
   });
 }
 

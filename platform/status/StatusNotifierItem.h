@@ -52,6 +52,11 @@ class StatusNotifierItem : public QObject {
   // How many items the tray never read came before this one in its place.
   int timesMadeAnew() const { return madeAnew_; }
   void setTimesMadeAnew(int times) { madeAnew_ = times; }
+  // Whether the item was announced to the watcher running now: not yet when
+  // made, again not once the watcher went. A tray that holds or reads an
+  // item it was not told of found it on the bus itself (`foundByTray`).
+  bool isAnnounced() const { return !unannounced_; }
+  void watcherWent();
   // The watcher dropped the item while it lived: true while it may register
   // again (a few times; a host that drops it every time keeps it out).
   bool mayRegisterAgain() { return ++dropped_ <= MaxRegistrationsAgain; }
@@ -73,6 +78,7 @@ class StatusNotifierItem : public QObject {
   bool isLeaving() const { return retired_ && wasRead_ && !letGo_; }
   static constexpr int QuietMs = 200;
   static constexpr int RetireLimitMs = 5000;
+  void setRetireLimit(int ms) { retireLimitMs_ = ms; }
 
   // What the adaptor publishes.
   QString category() const { return QStringLiteral("ApplicationStatus"); }
@@ -96,7 +102,8 @@ class StatusNotifierItem : public QObject {
   static QDBusObjectPath menuPath() { return QDBusObjectPath(QString::fromLatin1(MenuPath)); }
   int part() const { return part_; }
 
-  // The host's requests, carried out once the method call has returned.
+  // The host's requests, carried out once the method call has returned; a
+  // retired item ignores them.
   void activate(int x, int y);
   void secondaryActivate(int x, int y);
   void contextMenu(int x, int y);
@@ -108,6 +115,9 @@ class StatusNotifierItem : public QObject {
   void settled(StatusNotifierItem* item);
   // The tray read nothing of the item within the limit after its announcement.
   void unread(StatusNotifierItem* item);
+  // A tray read the item before it was announced to the watcher running now;
+  // once until the next announcement.
+  void foundByTray(StatusNotifierItem* item);
 
  private:
   void settle();
@@ -135,10 +145,13 @@ class StatusNotifierItem : public QObject {
   QString readId_;
   bool afterCategory_ = false;  // the last read was Category's
   bool wasRead_ = false;
+  bool unannounced_ = true;
+  bool foundTold_ = false;
   bool retired_ = false;
   bool letGo_ = false;
   QTimer* unreadTimer_ = nullptr;
   int unreadLimitMs_ = 0;  // 0: never told
+  int retireLimitMs_ = RetireLimitMs;
   int madeAnew_ = 0;
   QString title_;  // as last announced
   QString toolTipTitle_, toolTipText_;  // as last announced

@@ -1,11 +1,14 @@
 #include "tests/status/FakeTray.h"
 
+#include <algorithm>
+
 #include "tests/support/TestSupport.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QTimer>
 
@@ -18,12 +21,18 @@ const QString kItem = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 }  // namespace
 
-FakeWatcher::FakeWatcher()
+FakeWatcher::FakeWatcher(bool waitsInLine)
     : name_(QStringLiteral("fake-watcher-%1").arg(++gConnections)),
       connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_)) {
   running_ = connection_.registerObject(QStringLiteral("/StatusNotifierWatcher"), this,
-                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
-             connection_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+  if (waitsInLine) {
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = connection_.interface()->registerService(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnectionInterface::QueueService);
+    running_ = running_ && reply.isValid() && reply.value() != QDBusConnectionInterface::ServiceNotRegistered;
+  } else {
+    running_ = running_ && connection_.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+  }
   owners_ = new QDBusServiceWatcher({}, connection_, QDBusServiceWatcher::WatchForUnregistration, this);
   connect(owners_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& name) {
     if (connectionOf_.contains(name)) {
@@ -33,16 +42,27 @@ FakeWatcher::FakeWatcher()
     events.append({clock.elapsed(), QStringLiteral("gone"), name});
     if (letGoAfterMs < 0) return;
     QTimer::singleShot(letGoAfterMs, this, [this, name] {
-      if (running_) unregister(QStringLiteral("let go"), name);
+      if (running_) letGo(name);
     });
   });
   clock.start();
 }
 
+bool FakeWatcher::ownsName() const {
+  return connection_.interface()->serviceOwner(QStringLiteral("org.kde.StatusNotifierWatcher")).value() ==
+         connection_.baseService();
+}
+
+qsizetype FakeWatcher::sequenceOf(const QString& what, const QString& service) const {
+  for (qsizetype i = 0; i < events.size(); ++i)
+    if (events[i].what == what && events[i].service == service) return i;
+  return -1;
+}
+
 QStringList FakeWatcher::shown(bool newFirst) const {
   QStringList out;
   for (const Event& e : events) {
-    if (e.what == QStringLiteral("register") && !out.contains(e.service)) {
+    if ((e.what == QStringLiteral("register") || e.what == QStringLiteral("found")) && !out.contains(e.service)) {
       if (newFirst)
         out.prepend(e.service);
       else
@@ -54,16 +74,49 @@ QStringList FakeWatcher::shown(bool newFirst) const {
   return out;
 }
 
-QStringList FakeWatcher::registeredItems() const {
+QStringList FakeWatcher::held() const {
   QStringList held;
-  if (!listsItems) return held;
   for (const Event& e : events) {
-    if (e.what == QStringLiteral("register") && !held.contains(e.service))
+    if ((e.what == QStringLiteral("register") || e.what == QStringLiteral("found")) && !held.contains(e.service))
       held.append(e.service);
     else if (e.what == QStringLiteral("drop") || e.what == QStringLiteral("gone"))
       held.removeAll(e.service);
   }
   return held;
+}
+
+QStringList FakeWatcher::registeredItems() const { return listsItems ? held() : QStringList(); }
+
+void FakeWatcher::watch(const QString& service, const QString& connection) {
+  owners_->addWatchedService(service);
+  if (connection.isEmpty()) return;
+  connectionOf_.insert(connection, service);
+  owners_->addWatchedService(connection);
+}
+
+void FakeWatcher::takeInWhatIsOnTheBus(const QStringList& order) {
+  QStringList found;
+  for (const QString& name : connection_.interface()->registeredServiceNames().value())
+    if (name.startsWith(QStringLiteral("org.kde.StatusNotifierItem-"))) found << name;
+  auto rank = [&](const QString& name) {
+    const qsizetype i = order.indexOf(name);
+    return i < 0 ? order.size() : i;
+  };
+  std::stable_sort(found.begin(), found.end(), [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+  const QStringList holding = held();
+  for (const QString& service : std::as_const(found)) {
+    if (holding.contains(service)) continue;
+    watch(service, connection_.interface()->serviceOwner(service).value());
+    events.append({clock.elapsed(), QStringLiteral("found"), service});
+    QDBusMessage getAll = QDBusMessage::createMethodCall(service, kItemPath, kProps, QStringLiteral("GetAll"));
+    getAll << kItem;
+    events.append({clock.elapsed(), QStringLiteral("read"), service});
+    auto* call = new QDBusPendingCallWatcher(connection_.asyncCall(getAll), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      ++foundAnswered;
+    });
+  }
 }
 
 FakeWatcher::~FakeWatcher() { stop(); }
@@ -78,6 +131,8 @@ void FakeWatcher::stop() {
 
 void FakeWatcher::drop(const QString& service) { unregister(QStringLiteral("drop"), service); }
 
+void FakeWatcher::letGo(const QString& service) { unregister(QStringLiteral("let go"), service); }
+
 void FakeWatcher::unregister(const QString& what, const QString& service) {
   events.append({clock.elapsed(), what, service});
   QDBusMessage unregistered = QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
@@ -90,9 +145,7 @@ void FakeWatcher::unregister(const QString& what, const QString& service) {
 void FakeWatcher::RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
   registered << service;
   senders << message.service();
-  owners_->addWatchedService(service);
-  connectionOf_.insert(message.service(), service);
-  owners_->addWatchedService(message.service());
+  watch(service, message.service());
   events.append({clock.elapsed(), QStringLiteral("register"), service});
   if (!readsItems || registered.size() <= unreadRegistrations) return;
   QDBusMessage get = QDBusMessage::createMethodCall(service, kItemPath, kProps, QStringLiteral("Get"));

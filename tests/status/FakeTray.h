@@ -24,17 +24,28 @@ class FakeWatcher : public QObject {
   // The items it holds: registered, neither dropped nor gone.
   Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
  public:
-  FakeWatcher();
+  // `waitsInLine`: while another watcher holds the name, it waits for it, as
+  // a tray started with --replace does, and takes it when that one goes.
+  explicit FakeWatcher(bool waitsInLine = false);
   ~FakeWatcher() override;
   bool isRunning() const { return running_; }
+  bool ownsName() const;
   void stop();
   // Drops an item as a host does that failed to take it in: the item's bus
   // name stays, the watcher tells StatusNotifierItemUnregistered.
   void drop(const QString& service);
+  // Lets an item whose bus name went go (StatusNotifierItemUnregistered).
+  void letGo(const QString& service);
+  // Takes in every item it finds on the bus and does not hold yet, as GNOME's
+  // host does when it starts, whether or not the item registered, in no order
+  // of the items': those named in `order` first, in that order, then the rest.
+  void takeInWhatIsOnTheBus(const QStringList& order = {});
+  int foundAnswered = 0;  // of the reads of what it found
 
   // The items a tray shows, in its order, by how they came and went: a tray
-  // places each item as it registers, GNOME's at the left end (`newFirst`),
-  // others at the right; a dropped item, or one whose bus name went, leaves.
+  // places each item as it registers or is found, GNOME's at the left end
+  // (`newFirst`), others at the right; registered again, an item stays where
+  // it is; a dropped item, or one whose bus name went, leaves.
   QStringList shown(bool newFirst) const;
 
   QStringList registeredItems() const;
@@ -43,7 +54,6 @@ class FakeWatcher : public QObject {
   QStringList senders;     // unique names of the connections that called
   // As a tray does, the watcher reads an item's Id when it registers (not
   // when `readsItems` is off, nor the first `unreadRegistrations` times).
-  // What happened, with the time on `clock`.
   bool readsItems = true;
   int unreadRegistrations = 0;
   // Whether RegisteredStatusNotifierItems lists what it holds (else nothing).
@@ -51,15 +61,20 @@ class FakeWatcher : public QObject {
   // Lets an item go (StatusNotifierItemUnregistered) this long after its bus
   // name went, as GNOME's host does; -1: never tells.
   int letGoAfterMs = -1;
+  // What happened, in order, with the time on `clock` (for how long things
+  // took: two events can fall in one millisecond, so their order is their
+  // place in the list).
   struct Event {
     qint64 ms;
-    // "register", "read", "drop", "gone" (its bus name or, under the name of
-    // the service, its connection went: "connection gone"), "let go"
+    // "register", "found", "read", "drop", "gone" (its bus name or, under the
+    // name of the service, its connection went: "connection gone"), "let go"
     QString what;
     QString service;
   };
   QList<Event> events;
   QElapsedTimer clock;
+  // The place in `events` of the first such event, -1 when none came.
+  qsizetype sequenceOf(const QString& what, const QString& service) const;
 
  public slots:
   void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
@@ -67,6 +82,9 @@ class FakeWatcher : public QObject {
  private:
   // Records `what` and tells StatusNotifierItemUnregistered.
   void unregister(const QString& what, const QString& service);
+  // Watches the item's bus name and its connection.
+  void watch(const QString& service, const QString& connection);
+  QStringList held() const;
 
   QString name_;
   QDBusConnection connection_;

@@ -50,6 +50,9 @@ class SniTest : public ::testing::Test {
     // connection ahead of this call: once answered, a watcher that comes is heard.
     tv::SniPresenter::watcherAvailable();
     presenter->setTrayHost(tvtest::wideTray());
+    // An item the tray has not read yet is made anew after a while: however
+    // slow the tray, not within these tests unless they say so.
+    presenter->setUnreadLimit(10 * tvtest::kPatienceMs);
     // The pixels as drawn: a panel whose colour is known needs no outline.
     tv::Appearance::instance().setStatusBarLook(tv::Appearance::BarLook::Light);
   }
@@ -79,6 +82,19 @@ QImage paint(QSize size, qreal ratio, QColor left) {
   p.fillRect(QRectF(0, 0, 4, size.height()), left);
   p.fillRect(QRectF(4, 0, 4, size.height()), QColor(0, 0, 255, 128));
   return img;
+}
+
+// An item shown as one square per key, each keyed by it; `keys` is read
+// whenever the item lays its squares out.
+void keyedSquares(tv::StatusItem& item, const QString& id, const QStringList& keys) {
+  item.setIdentifier(id);
+  item.setCompactForm({[&keys] { return int(keys.size()); },
+                       [](int, qreal r) { return paint(QSize(22, 22), r, Qt::red); },
+                       {},
+                       {},
+                       {},
+                       {},
+                       [&keys](int part) { return keys.value(part); }});
 }
 
 TEST_F(SniTest, RegistersOneBusNamePerItemAndPublishesEveryProperty) {
@@ -507,8 +523,6 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
     watcher = std::make_unique<tvtest::FakeWatcher>();
     ASSERT_TRUE(watcher->isRunning());
     watcher->readsItems = reads;
-    // Items it never reads are made anew after a while: not within this test.
-    presenter->setUnreadLimit(10 * tvtest::kPatienceMs);
     // Once the presenter has seen this watcher come, it announces only what is new.
     const auto came = [&] {
       for (const QList<QVariant>& s : std::as_const(seen))
@@ -516,8 +530,11 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
       return false;
     };
     ASSERT_TRUE(tvtest::waitFor(came));
+    // Where the tray reads, only its reads move the line on.
+    presenter->setAnnounceLimit(reads ? 10 * tvtest::kPatienceMs : tv::SniPresenter::AnnounceLimitMs);
     std::vector<std::unique_ptr<tv::StatusItem>> items;
     QStringList services;
+    const qint64 added = watcher->clock.elapsed();
     for (int i = 0; i < 3; ++i) {
       items.push_back(std::make_unique<tv::StatusItem>(30));
       presenter->addItem(items.back().get());
@@ -527,19 +544,23 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
     EXPECT_EQ(watcher->registered, services);
 
     auto at = [&](const QString& what, const QString& service) {
-      for (const auto& e : std::as_const(watcher->events))
-        if (e.what == what && e.service == service) return e.ms;
-      return qint64(-1);
+      const qsizetype i = watcher->sequenceOf(what, service);
+      return i < 0 ? qint64(-1) : watcher->events[i].ms;
     };
-    // Coarse timers may fire up to 5% early. The pause starts after the read,
-    // which the watcher sends: only later delays add to it. The limit starts
-    // when the last was sent, and its arrival may have come late on a busy
-    // bus: of that gap only half is sure.
-    const qint64 least = reads ? tv::SniPresenter::AnnouncePauseMs * 9 / 10 : tv::SniPresenter::AnnounceLimitMs / 2;
+    // Lower bounds only, from what the presenter waited after: a busy machine
+    // makes each step later, never sooner. Coarse timers may fire up to 5%
+    // early. The pause starts after the read, which the watcher sends; the
+    // limit of the i-th starts no sooner than i limits after the items came.
     for (int i = 1; i < 3; ++i) {
-      const qint64 before = reads ? at("read", services[i - 1]) : at("register", services[i - 1]);
-      ASSERT_GE(before, 0);
-      EXPECT_GE(at("register", services[i]) - before, least) << i;
+      ASSERT_GE(at("register", services[i]), 0);
+      if (reads) {
+        ASSERT_GE(at("read", services[i - 1]), 0);
+        EXPECT_GE(at("register", services[i]) - at("read", services[i - 1]),
+                  tv::SniPresenter::AnnouncePauseMs * 95 / 100)
+            << i;
+      } else {
+        EXPECT_GE(at("register", services[i]) - added, i * tv::SniPresenter::AnnounceLimitMs * 95 / 100) << i;
+      }
     }
     for (const auto& item : items) presenter->removeItem(item.get());
   }
@@ -673,7 +694,6 @@ TEST_F(SniTest, AHostThatForgetsIdAndMenuAfterTakingTheItemInHasThemAgain) {
 // time waiting twice as long; once read it stays. One the watcher does not
 // list is left alone.
 TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
-  constexpr int limit = 150;
   struct Case {
     const char* what;
     int unreadRegistrations;  // -1: reads none
@@ -685,6 +705,7 @@ TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
       {"read once made anew", 1, true, 2},
       {"neither listed nor read", -1, false, 1},
   };
+  constexpr int limit = 150;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tvtest::LogCapture log;
@@ -699,14 +720,23 @@ TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
     watcher->listsItems = c.lists;
     tv::StatusItem item(40);
     item.setIdentifier(QStringLiteral("com.brantholm.vkmCPU"));
+    const qint64 added = watcher->clock.elapsed();
     presenter->addItem(&item);
+    // Where the tray reads the item made anew, nothing but its read ends
+    // that one's wait, however slow the tray.
+    if (c.unreadRegistrations > 0) presenter->setUnreadLimit(10 * tvtest::kPatienceMs);
     const QString first = presenter->notifierItem(&item)->serviceName();
     ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == c.registrations; }));
+    // Then nothing more can come: the last is left as it is, or read (its
+    // wait ends), or its wait passed while the watcher did not list it.
     if (c.unreadRegistrations < 0 && c.lists) {
       ASSERT_TRUE(tvtest::waitFor([&] { return log.contains(QStringLiteral("never reads")); }));
+    } else if (c.lists) {
+      ASSERT_TRUE(tvtest::waitFor([&] { return presenter->notifierItem(&item)->wasRead(); }));
+    } else {
+      tvtest::spin(4 * limit);
     }
-    // Nothing more comes, well past the next limit.
-    tvtest::spin(2 * (limit << tv::SniPresenter::MaxTimesMadeAnew));
+    tvtest::settle();
     ASSERT_EQ(watcher->registered.size(), c.registrations);
     // A new bus name each time, the same id; the one before it gone.
     EXPECT_EQ(watcher->registered.value(0), first);
@@ -715,20 +745,54 @@ TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
     EXPECT_EQ(host.property(watcher->registered.constLast(), "Id").toString(), QStringLiteral("com.brantholm.vkmCPU"));
     for (qsizetype i = 0; i + 1 < watcher->registered.size(); ++i)
       EXPECT_TRUE(tvtest::waitFor([&] { return !host.hasOwner(watcher->registered[i]); })) << i;
-    // Each wait twice the one before (coarse timers fire up to 5% early; a
-    // registration may reach the watcher late, shortening the gap after it).
-    qint64 last = -1;
+    // Each wait twice the one before: the n-th registration comes no sooner
+    // than the waits before it added up after the item was added (coarse
+    // timers fire up to 5% early; a busy machine only makes it later).
+    qint64 waits = 0;
     int n = 0;
     for (const auto& e : std::as_const(watcher->events)) {
       if (e.what != QStringLiteral("register")) continue;
-      if (last >= 0) {
-        EXPECT_GE(e.ms - last, (limit << (n - 1)) * 95 / 100 - limit / 2) << n;
-      }
-      last = e.ms;
+      if (n > 0) waits += qint64(limit) << (n - 1);
+      EXPECT_GE(e.ms - added, waits * 95 / 100) << n;
       ++n;
     }
     presenter->removeItem(&item);
   }
+}
+
+// Squares are made anew in order: one made anew makes anew those after it.
+// A tray that lists squares and never reads them sees each made anew a few
+// times at most, whatever happens to the others.
+TEST_F(SniTest, ASquareTheTrayNeverReadsIsMadeAnewAFewTimesAtMostWhateverHappensToTheOthers) {
+  tvtest::LogCapture log;
+  watcher->readsItems = false;
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false});
+  presenter->setUnreadLimit(100);
+  presenter->setAnnounceLimit(20);
+  const QStringList keys{"cpu", "disk", "mem", "net"};
+  tv::StatusItem squares(60);
+  keyedSquares(squares, QStringLiteral("combined"), keys);
+  presenter->addItem(&squares);
+  const qsizetype most = keys.size() * (1 + tv::SniPresenter::MaxTimesMadeAnew);
+  // Each square ends left as it is; before, the squares after one made anew
+  // started counting again, and were made anew many times more.
+  auto leftAsTheyAre = [&] {
+    qsizetype n = 0;
+    for (const QString& line : log.lines()) n += line.contains(QStringLiteral("never reads"));
+    return n;
+  };
+  ASSERT_TRUE(tvtest::waitFor([&] { return leftAsTheyAre() == keys.size() || watcher->registered.size() > most; }))
+      << watcher->registered.size() << " registrations";
+  tvtest::settle();
+  EXPECT_LE(watcher->registered.size(), most);
+  EXPECT_EQ(leftAsTheyAre(), keys.size());
+  // Each square made anew that many times (so each registered that many
+  // times and one), the tray listing the last of each.
+  for (tv::StatusNotifierItem* sni : presenter->notifierItems(&squares)) {
+    EXPECT_EQ(sni->timesMadeAnew(), tv::SniPresenter::MaxTimesMadeAnew) << sni->id().toStdString();
+    EXPECT_TRUE(watcher->registeredItems().contains(sni->serviceName())) << sni->id().toStdString();
+  }
+  presenter->removeItem(&squares);
 }
 
 // Items made in one go (the modules loading at start) register once each, in
@@ -737,14 +801,7 @@ TEST_F(SniTest, ItemsMadeInOneGoRegisterOnceInTheirOrder) {
   presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, true});
   QStringList keys{"cpu"};
   tv::StatusItem squares(60);
-  squares.setIdentifier(QStringLiteral("combined"));
-  squares.setCompactForm({[&] { return int(keys.size()); },
-                          [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
-                          {},
-                          {},
-                          {},
-                          {},
-                          [&](int part) { return keys.value(part); }});
+  keyedSquares(squares, QStringLiteral("combined"), keys);
   presenter->addItem(&squares);
   keys = QStringList{"cpu", "disk", "mem"};
   squares.refresh();
@@ -769,16 +826,18 @@ TEST_F(SniTest, ItemsMadeInOneGoRegisterOnceInTheirOrder) {
 // let it go, then its connection closes; quitting waits for that, a moment at
 // most.
 TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
-  watcher->letGoAfterMs = 200;
+  // The tray alone ends the wait here, however long it takes.
+  presenter->setRetireLimit(4 * tvtest::kPatienceMs);
   tv::StatusItem a(40), b(40);
   const QString sa = present(&a);
   const QString sb = present(&b);
   ASSERT_TRUE(tvtest::waitFor(
       [&] { return presenter->notifierItem(&a)->wasRead() && presenter->notifierItem(&b)->wasRead(); }));
+  // Which came first by the events' order: two can fall in one millisecond.
+  auto seq = [&](const QString& what, const QString& service) { return watcher->sequenceOf(what, service); };
   auto at = [&](const QString& what, const QString& service) {
-    for (const auto& e : std::as_const(watcher->events))
-      if (e.what == what && e.service == service) return e.ms;
-    return qint64(-1);
+    const qsizetype i = seq(what, service);
+    return i < 0 ? qint64(-1) : watcher->events[i].ms;
   };
   const QString connectionA = watcher->senders.value(0);
   host.listen(sa);
@@ -787,7 +846,7 @@ TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
   // Nothing more is told; the name goes a moment later, so the tray is done
   // with what it was told before.
   a.setTitle(QStringLiteral("Changed"));
-  ASSERT_TRUE(tvtest::waitFor([&] { return at("gone", sa) >= 0; }));
+  ASSERT_TRUE(tvtest::waitFor([&] { return seq("gone", sa) >= 0; }));
   EXPECT_GE(at("gone", sa) - removed, tv::StatusNotifierItem::QuietMs * 95 / 100);
   EXPECT_EQ(host.count("NewTitle"), 0);
   // What the tray still asks after the name went is answered.
@@ -795,19 +854,59 @@ TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
                       "Get", {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")})
                 .type(),
             QDBusMessage::ReplyMessage);
-  ASSERT_TRUE(tvtest::waitFor([&] { return at("connection gone", sa) >= 0; }));
-  ASSERT_GE(at("let go", sa), 0);
-  EXPECT_LT(at("let go", sa), at("connection gone", sa));
+  EXPECT_LT(seq("connection gone", sa), 0);
+  watcher->letGo(sa);
+  ASSERT_TRUE(tvtest::waitFor([&] { return seq("connection gone", sa) >= 0; }));
+  EXPECT_LT(seq("let go", sa), seq("connection gone", sa));
 
+  // Quitting waits for the tray to let go, and no longer: with a limit far
+  // beyond any delay, its end is the tray's letting go.
+  watcher->letGoAfterMs = 200;
+  constexpr int leaveLimit = 4 * tvtest::kPatienceMs;
+  presenter->setLeaveLimit(leaveLimit);
   QElapsedTimer leaving;
   leaving.start();
   presenter->leave();
-  EXPECT_GE(at("let go", sb), 0) << "left before the tray let the item go";
-  EXPECT_LT(leaving.elapsed(), tv::SniPresenter::LeaveLimitMs * 95 / 100);
+  EXPECT_GE(seq("let go", sb), 0) << "left before the tray let the item go";
+  EXPECT_LT(leaving.elapsed(), leaveLimit / 2);
   EXPECT_FALSE(host.hasOwner(sb));
   presenter.reset();
-  ASSERT_TRUE(tvtest::waitFor([&] { return at("connection gone", sb) >= 0; }));
-  EXPECT_LT(at("let go", sb), at("connection gone", sb));
+  ASSERT_TRUE(tvtest::waitFor([&] { return seq("connection gone", sb) >= 0; }));
+  EXPECT_LT(seq("let go", sb), seq("connection gone", sb));
+}
+
+// A leaving item (its module switched off, or the application quitting)
+// answers the tray's reads until the tray lets it go, and nothing else: a
+// click on it would open the panel or the menu of something that is going.
+TEST_F(SniTest, ALeavingItemAnswersReadsAndNothingElse) {
+  // The tray never lets it go: it stays until its limit, far beyond the test.
+  presenter->setRetireLimit(4 * tvtest::kPatienceMs);
+  tv::StatusItem leaving(40), staying(40);
+  present(&leaving);
+  const QString kept = present(&staying);
+  QStringList calls;
+  for (tv::StatusItem* item : {&leaving, &staying}) {
+    const QString name = item == &leaving ? QStringLiteral("leaving") : QStringLiteral("staying");
+    item->setClickHandler([&calls, name](const QPoint&) { calls << name + " click"; });
+    item->setMenuHandler([&calls, name](const QPoint&) { calls << name + " menu"; });
+  }
+  QObject::connect(&leaving, &tv::StatusItem::scrolled, &leaving, [&] { calls << QStringLiteral("leaving scroll"); });
+  // Its connection, which outlives its name.
+  const QString connection = watcher->senders.value(0);
+  // One the tray read stays on the bus while it leaves.
+  ASSERT_TRUE(tvtest::waitFor([&] { return presenter->notifierItem(&leaving)->wasRead(); }));
+  presenter->removeItem(&leaving);
+  const QString iface = QStringLiteral("org.kde.StatusNotifierItem");
+  const QString path = QStringLiteral("/StatusNotifierItem");
+  EXPECT_FALSE(host.property(connection, QStringLiteral("Id")).toString().isEmpty());
+  EXPECT_EQ(host.call(connection, path, iface, "Activate", {10, 10}).type(), QDBusMessage::ReplyMessage);
+  host.call(connection, path, iface, "SecondaryActivate", {10, 10});
+  host.call(connection, path, iface, "ContextMenu", {10, 10});
+  host.call(connection, path, iface, "Scroll", {120, QStringLiteral("vertical")});
+  // The item that stays answers a click made after all those.
+  host.call(kept, path, iface, "Activate", {20, 20});
+  ASSERT_TRUE(tvtest::waitFor([&] { return calls.contains(QStringLiteral("staying click")); }));
+  EXPECT_EQ(calls.join(u", ").toStdString(), "staying click");
 }
 
 // A host that dropped a live item (failing to take it in) gets it again, a
@@ -834,15 +933,9 @@ TEST_F(SniTest, AnItemTheTrayDroppedRegistersAgain) {
 // registered after it are made anew after it, and the tray's order is as before.
 TEST_F(SniTest, AnItemTheTrayDroppedComesBackInItsPlace) {
   presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false});
+  const QStringList keys{"cpu", "disk", "mem"};
   tv::StatusItem squares(60), last(30);
-  squares.setCompactForm({[] { return 3; },
-                          [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
-                          {},
-                          {},
-                          {},
-                          {},
-                          [](int part) { return QStringList{"cpu", "disk", "mem"}.value(part); }});
-  squares.setIdentifier(QStringLiteral("combined"));
+  keyedSquares(squares, QStringLiteral("combined"), keys);
   last.setIdentifier(QStringLiteral("battery"));
   presenter->addItem(&squares);
   presenter->addItem(&last);
@@ -893,15 +986,8 @@ TEST_P(SniOrderTest, AnItemsSquaresReadInItsOrder) {
   presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, newFirst});
   QStringList keys{"cpu"};
   tv::StatusItem squares(60), other(30);
-  squares.setIdentifier(QStringLiteral("combined"));
+  keyedSquares(squares, QStringLiteral("combined"), keys);
   other.setIdentifier(QStringLiteral("battery"));
-  squares.setCompactForm({[&] { return int(keys.size()); },
-                          [&](int, qreal r) { return paint(QSize(22, 22), r, colour); },
-                          {},
-                          {},
-                          {},
-                          {},
-                          [&](int part) { return keys.value(part); }});
   // The tray's items by their ids, whatever bus names they have now.
   auto shown = [&] {
     QStringList out;
@@ -952,6 +1038,77 @@ TEST_P(SniOrderTest, AnItemsSquaresReadInItsOrder) {
 INSTANTIATE_TEST_SUITE_P(Trays, SniOrderTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
   return std::string(info.param ? "NewItemsFirst" : "NewItemsLast");
 });
+
+// GNOME's host, as it starts, takes in the items it finds on the bus, in no
+// fixed order, before they register again (registered again, an item stays
+// where it is); started with --replace, it does so while the tray before it
+// still holds the watcher's name, which it then takes over. Whichever way the
+// tray restarts, the squares come back in their order.
+TEST_F(SniTest, AfterATrayRestartsTheSquaresComeBackInTheirOrder) {
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, true});
+  watcher->letGoAfterMs = 100;
+  const QStringList keys{"cpu", "disk", "mem", "net"};
+  tv::StatusItem squares(60), other(30);
+  keyedSquares(squares, QStringLiteral("combined"), keys);
+  other.setIdentifier(QStringLiteral("battery"));
+  presenter->addItem(&squares);
+  presenter->addItem(&other);
+  // What the tray shows by ids; "?" for an item that is no longer ours.
+  auto shown = [&] {
+    QStringList out;
+    for (const QString& service : watcher->shown(true)) {
+      QString id = QStringLiteral("?");
+      for (tv::StatusItem* item : {&squares, &other})
+        for (tv::StatusNotifierItem* sni : presenter->notifierItems(item))
+          if (sni->serviceName() == service) id = sni->id();
+      out << id;
+    }
+    return out;
+  };
+  const QStringList expected{"battery", "combined-cpu", "combined-disk", "combined-mem", "combined-net"};
+  ASSERT_TRUE(tvtest::waitFor([&] { return shown() == expected; })) << shown().join(u' ').toStdString();
+
+  enum class Restart { FoundAtOnce, FoundAfterARegistration, Replaced };
+  const struct {
+    const char* what;
+    Restart how;
+  } cases[] = {{"restarted, it finds them before it hears of them", Restart::FoundAtOnce},
+               {"restarted, it finds them once one registered", Restart::FoundAfterARegistration},
+               {"started with --replace", Restart::Replaced}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Taken in in the order shown, each put before the last: the reverse.
+    const QStringList wrong = watcher->shown(true);
+    std::unique_ptr<tvtest::FakeWatcher> next;
+    if (c.how == Restart::Replaced) {
+      next = std::make_unique<tvtest::FakeWatcher>(true);
+      ASSERT_TRUE(next->isRunning());
+      ASSERT_FALSE(next->ownsName());
+      next->letGoAfterMs = 100;
+      next->takeInWhatIsOnTheBus(wrong);
+      // It has read them all while the other held the name.
+      const int found = int(next->shown(true).size());
+      ASSERT_TRUE(tvtest::waitFor([&] { return next->foundAnswered == found; }));
+      watcher.reset();
+      ASSERT_TRUE(tvtest::waitFor([&] { return next->ownsName(); }));
+    } else {
+      watcher.reset();
+      next = std::make_unique<tvtest::FakeWatcher>();
+      ASSERT_TRUE(next->isRunning());
+      next->letGoAfterMs = 100;
+      if (c.how == Restart::FoundAfterARegistration) {
+        ASSERT_TRUE(tvtest::waitFor([&] { return !next->registered.isEmpty(); }));
+      }
+      next->takeInWhatIsOnTheBus(wrong);
+    }
+    // It found some in an order of its own.
+    ASSERT_NE(next->shown(true), QStringList());
+    watcher = std::move(next);
+    EXPECT_TRUE(tvtest::waitFor([&] { return shown() == expected; })) << shown().join(u' ').toStdString();
+  }
+  presenter->removeItem(&other);
+  presenter->removeItem(&squares);
+}
 
 TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
   tv::StatusItem item(40), b(30), c(30), d(30);
