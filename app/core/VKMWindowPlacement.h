@@ -21,9 +21,8 @@ struct Screen {
 
 // Where the status item is: its rectangle on screen (empty when unknown) and the
 // point the user clicked, under (or above) which the panel opens. A tray tells
-// only the point (the rectangle is then a guess around it) unless it shows the
-// item highlighted under the pointer, where the item's square is read off the
-// screen; the strip window knows the item's exact rectangle.
+// only the point (the rectangle is then a guess around it); the strip window
+// knows the item's exact rectangle.
 struct Anchor {
   QRectF itemFrame;
   std::optional<QPointF> point;

@@ -17,7 +17,6 @@
 #include "platform/gui/Color.h"
 #include "platform/gui/Image.h"
 #include "platform/menu/Menu.h"
-#include "platform/status/TrayPlace.h"
 
 namespace tv {
 
@@ -1063,13 +1062,6 @@ QPoint StatusItem::anchorPoint() const {
 void StatusItem::setPlace(const QPoint& screenPoint, const QRect& frame, bool exact) {
   frame_ = frame;
   frameExact_ = exact;
-  // A tray tells only the pointer: where it draws the item highlighted under
-  // it, that is the item's square.
-  if (!exact)
-    if (const QRect square = TrayPlace::squareAt(screenPoint); !square.isEmpty()) {
-      frame_ = square;
-      frameExact_ = true;
-    }
   anchor_ = screenPoint;
   placed_ = true;
 }

@@ -164,9 +164,8 @@ class StatusItem : public QObject {
   // strip window; around the point of the last click where only a point is known;
   // around the presenter's guess where it was never told (empty without one).
   QRect frame() const;
-  // Whether frame() is the item's real rectangle (the strip window; a tray's
-  // square read off the screen, TrayPlace::squareAt) or only a guess around a
-  // point (a tray).
+  // Whether frame() is the item's real rectangle (the strip window) or only a
+  // guess around a point (a tray).
   bool isFrameExact() const { return placed_ && frameExact_; }
   // The point (in Qt's global coordinates) under which the item's panel opens:
   // the last click's or the last place a presenter told, else the presenter's
@@ -175,8 +174,7 @@ class StatusItem : public QObject {
 
   // Called by presenters that know where the item is without a click (the strip
   // places every item; a tray's calls carry the pointer's position): the point
-  // and the rectangle a click there would give. Where that is not exact, the
-  // tray's square under the pointer, where the screen shows it, is.
+  // and the rectangle a click there would give.
   void setPlace(const QPoint& screenPoint, const QRect& frame, bool exact);
   // Forgets the place told (the item left its presenter).
   void forgetPlace();

@@ -1,17 +1,14 @@
 #include "platform/status/TrayPlace.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QHash>
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/status/StatusNotifierItem.h"
 
@@ -138,87 +135,6 @@ bool isOnPanel(const QPoint& point, const QRect& screen, const QRect& available)
 bool isOnPanel(const QPoint& point) {
   const QScreen* screen = QGuiApplication::screenAt(point);
   return screen && isOnPanel(point, screen->geometry(), screen->availableGeometry());
-}
-
-QRect highlightAround(const QImage& picture, const QPoint& at, bool cutLeft, bool cutRight) {
-  if (picture.isNull() || !picture.rect().contains(at)) return {};
-  const QImage strip = picture.convertToFormat(QImage::Format_RGB32);
-  const int w = strip.width(), h = strip.height();
-  auto pixel = [&strip](int x, int y) { return reinterpret_cast<const QRgb*>(strip.constScanLine(y))[x] & 0xffffffu; };
-  // Each row's panel colour: the colour most of the row has.
-  std::vector<QRgb> panel(size_t(h), 0);
-  QHash<QRgb, int> counts;
-  for (int y = 0; y < h; ++y) {
-    counts.clear();
-    int most = 0;
-    for (int x = 0; x < w; ++x)
-      if (const int n = ++counts[pixel(x, y)]; n > most) most = n, panel[size_t(y)] = pixel(x, y);
-  }
-  // A highlight may differ from the panel by a few levels only (Xfce's).
-  auto onPanel = [&](int x, int y) {
-    const QRgb p = pixel(x, y), q = panel[size_t(y)];
-    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) <= 2;
-  };
-  if (onPanel(at.x(), at.y())) return {};
-  // The block: what lies off the panel's colour, joined to `at`.
-  std::vector<uchar> seen(size_t(w) * size_t(h), 0);
-  std::vector<QPoint> stack{at};
-  seen[size_t(at.y()) * size_t(w) + size_t(at.x())] = 1;
-  QRect box(at, at);
-  counts.clear();
-  while (!stack.empty()) {
-    const QPoint p = stack.back();
-    stack.pop_back();
-    box = box.united(QRect(p, p));
-    ++counts[pixel(p.x(), p.y())];
-    for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-      const QPoint n = p + d;
-      if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h) continue;
-      uchar& s = seen[size_t(n.y()) * size_t(w) + size_t(n.x())];
-      if (s || onPanel(n.x(), n.y())) continue;
-      s = 1;
-      stack.push_back(n);
-    }
-  }
-  int filled = 0;
-  for (int n : std::as_const(counts)) filled = std::max(filled, n);
-  // A button, not a glyph's strokes: most of the panel's thickness, about as
-  // wide as high or wider, mostly of one colour, and whole.
-  if (box.height() * 2 < h || box.width() * 4 < box.height() * 3) return {};
-  if (qint64(filled) * 5 < qint64(box.width()) * box.height() * 2) return {};
-  if ((cutLeft && box.left() == 0) || (cutRight && box.right() == w - 1)) return {};
-  return box;
-}
-
-QRect squareAt(const QPoint& point) {
-#if TV_HAVE_XCB
-  xcb_connection_t* c = x11::connection();
-  QScreen* screen = c ? QGuiApplication::screenAt(point) : nullptr;
-  if (!screen) return {};
-  // X11 counts pixels; Qt's global coordinates are device-independent.
-  const qreal ratio = screen->devicePixelRatio();
-  const QPoint at = (QPointF(point) * ratio).toPoint();
-  const QRect area = panelArea(screen->geometry(), screen->availableGeometry());
-  QRect panel = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect();
-  if (!panel.contains(at)) panel = hostWindow();
-  // A vertical panel's items are as wide as it is: nothing to look for.
-  if (!panel.contains(at) || panel.width() < panel.height()) return {};
-  // Wide enough that the panel's colour holds most of each row.
-  constexpr int kReach = 320;
-  const int left = std::max(panel.left(), at.x() - kReach), right = std::min(panel.right(), at.x() + kReach);
-  const QRect strip(left, panel.top(), right - left + 1, panel.height());
-  const QRect found =
-      highlightAround(x11::grabScreen(c, strip), at - strip.topLeft(), left > panel.left(), right < panel.right());
-  if (found.isEmpty()) return {};
-  const QRect square =
-      QRectF(QPointF(found.translated(strip.topLeft()).topLeft()) / ratio, QSizeF(found.size()) / ratio)
-          .toAlignedRect();
-  // The tray highlights the item under the pointer: it must still be there.
-  return square.contains(QCursor::pos()) ? square : QRect();
-#else
-  Q_UNUSED(point);
-  return {};
-#endif
 }
 
 QPoint guess() {

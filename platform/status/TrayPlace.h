@@ -2,7 +2,6 @@
 // Where a tray's item probably is while the tray has not told: trays report a
 // position only with a click (the pointer's), so a panel opened another way (a
 // hot key, a second start) needs the place a click would have given.
-#include <QImage>
 #include <QPoint>
 #include <QRect>
 
@@ -38,21 +37,6 @@ QRect panelArea(const QRect& screen, const QRect& available);
 QPoint ontoPanel(const QPoint& click, const QPoint& trayEnd, const QRect& screen, const QRect& available);
 // The same with the screen that holds the click and the guess.
 QPoint ontoPanel(const QPoint& click);
-
-// The item a tray shows highlighted under the pointer, in `strip` (a picture
-// of the panel, as many rows as it is thick): the block that holds `at` and
-// stands apart from the panel's colour (each row's commonest), filled for the
-// most part with one colour (GNOME's pill under a hovered or open item,
-// Xfce's hover box), with what is drawn on it; empty where `at` lies on the
-// panel's colour or nothing such is there. `cutLeft`/`cutRight`: the strip was
-// cut there from a longer panel, so a block reaching that side is not whole.
-QRect highlightAround(const QImage& strip, const QPoint& at, bool cutLeft, bool cutRight);
-// The item's square around a tray's point (Qt's global coordinates) as the
-// tray draws it under the pointer, read off the screen on X11: trays tell
-// only the pointer, and an item with a label (GNOME's) is wide. Empty where
-// the tray highlights nothing, the pointer has left it, or the screen cannot
-// be read.
-QRect squareAt(const QPoint& point);
 
 // Whether a point lies on a panel: on the screen, outside its usable area.
 bool isOnPanel(const QPoint& point, const QRect& screen, const QRect& available);

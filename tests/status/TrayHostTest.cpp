@@ -80,51 +80,6 @@ TEST(TrayPlace, AClickInAPopUpHangsThePanelAtTheTray) {
   }
 }
 
-// A tray tells only the pointer; GNOME's items carry a label and are about
-// 90 pixels wide. Where the tray draws the item under the pointer
-// highlighted (GNOME's pill, hovered or with its menu open; Xfce's hover box),
-// that block is the item's square, wherever in it the click fell. Pictures of
-// the panels as drawn, cut from a longer panel on both sides (GNOME) or on
-// the left (LXQt and Xfce, whose trays sit at the right end).
-TEST(TrayPlace, TheHighlightedItemUnderThePointerIsItsSquare) {
-  struct Case {
-    const char* name;
-    const char* picture;
-    QList<QPoint> clicks;  // each on the same item
-    QRect square;          // empty: nothing highlighted
-    bool cutRight;
-  };
-  const Case cases[] = {
-      // Near the left edge of the CPU item's pill, on its label, near its right edge.
-      {"GNOME, hovered", "gnome-hovered-item.png", {{306, 16}, {340, 16}, {390, 20}}, QRect(302, 3, 95, 26), true},
-      {"GNOME, its menu open", "gnome-open-menu.png", {{400, 10}, {440, 16}, {490, 24}}, QRect(393, 3, 105, 26), true},
-      {"Xfce, hovered", "xfce-hovered-item.png", {{452, 4}, {463, 22}}, QRect(448, 0, 30, 26), false},
-      // LXQt's Clearlooks draws no highlight: on the pie, between squares.
-      {"LXQt", "lxqt-hovered-item.png", {{442, 16}, {454, 16}}, QRect(), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QImage picture(tvtest::fixture(QStringLiteral("status/") + QString::fromLatin1(c.picture)));
-    ASSERT_FALSE(picture.isNull());
-    for (const QPoint& click : c.clicks)
-      EXPECT_EQ(tv::TrayPlace::highlightAround(picture, click, true, c.cutRight), c.square)
-          << click.x() << "," << click.y();
-  }
-  // Not whole, or not a button: nothing.
-  const QImage gnome(tvtest::fixture(QStringLiteral("status/gnome-hovered-item.png")));
-  EXPECT_TRUE(tv::TrayPlace::highlightAround(gnome.copy(340, 0, 300, 32), QPoint(10, 16), true, true).isEmpty())
-      << "cut through the pill";
-  EXPECT_TRUE(tv::TrayPlace::highlightAround(gnome, QPoint(100, 16), true, true).isEmpty()) << "on the bar";
-  QImage bar(200, 28, QImage::Format_RGB32);
-  bar.fill(Qt::black);
-  QPainter p(&bar);
-  p.fillRect(QRect(60, 8, 2, 12), Qt::white);    // a letter's stroke
-  p.fillRect(QRect(100, 10, 12, 6), Qt::white);  // a glyph not half as high as the panel
-  p.end();
-  EXPECT_TRUE(tv::TrayPlace::highlightAround(bar, QPoint(60, 12), false, false).isEmpty());
-  EXPECT_TRUE(tv::TrayPlace::highlightAround(bar, QPoint(105, 12), false, false).isEmpty());
-}
-
 TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
   if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
   // A small program that owns a bus name, run under each host's name.
