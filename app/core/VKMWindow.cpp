@@ -132,6 +132,13 @@ QString VKMWindow::userHeightKey() const { return QStringLiteral("VKMWindowUserH
 
 std::optional<double> VKMWindow::userHeight() const { return windowMode_ == 2 ? userHeight_ : std::nullopt; }
 
+void VKMWindow::setContentWidth(int width) {
+  if (width <= 0 || (minimumWidth() == width && maximumWidth() == width)) return;
+  // Not a resize at the user's hand.
+  const QScopedValueRollback<bool> guard(applyingFrame_, true);
+  setFixedWidth(width);
+}
+
 tv::StatusItem* VKMWindow::statusItem() const { return statusItem_; }
 void VKMWindow::setStatusItem(tv::StatusItem* item) { statusItem_ = item; }
 

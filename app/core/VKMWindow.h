@@ -97,6 +97,11 @@ class VKMWindow : public QWidget {
   // and until the user resizes it. Modules coming and going keep it.
   std::optional<double> userHeight() const;
   QString userHeightKey() const;
+  // The window is as wide as its panels, which are laid out for their own
+  // width (a wider window leaves their values short of its right edge): the
+  // window manager is told the width is fixed, so a resize by hand changes
+  // the height alone.
+  void setContentWidth(int width);
   bool isWindowBeingManuallyMoved() const { return isWindowBeingManuallyMoved_; }
   // The user starts moving the window (a press on its background) and ends.
   void windowWillMove();

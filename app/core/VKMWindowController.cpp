@@ -199,6 +199,7 @@ void VKMWindowController::fitWindowToContent() {
   if (userHeight) wanted.setHeight(qRound(*userHeight));
   if (wanted.width() <= 0 || wanted.height() <= 0) return;
   const QScopedValueRollback<bool> guard(fitting_, true);
+  window_->setContentWidth(wanted.width());
   if (window_->size() != wanted) {
     const QRectF f = window_->frame();
     // Keep the top edge where it is.

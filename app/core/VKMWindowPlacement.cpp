@@ -74,16 +74,14 @@ QRectF dropDownFrame(const Screen& screen, const QRectF& frame, const Anchor& an
   } else {
     r.moveTop(std::min(screenTop - menubarHeight, usableTop) - r.height() - 1);
   }
-  if (anchor.point && !anchor.exactFrame) {
-    const double x = anchor.point->x();
-    r.moveLeft(x >= s.x() + s.width() / 2 ? x - r.width() : x);
-  } else {
-    const QRectF& item = anchor.itemFrame;
-    if (s.x() + s.width() - 5 > item.x() + r.width())
-      r.moveLeft(item.x() - 2);
-    else
-      r.moveLeft(item.x() + item.width() - r.width());
-  }
+  // Where a tray tells nothing of the item but the pointer, the pointer
+  // stands for its left edge.
+  const QRectF item =
+      anchor.point && !anchor.exactFrame ? QRectF(anchor.point->x(), anchor.point->y(), 0, 0) : anchor.itemFrame;
+  if (s.x() + s.width() - 5 > item.x() + r.width())
+    r.moveLeft(item.x() - 2);
+  else
+    r.moveLeft(item.x() + item.width() - r.width());
   return keepWithin(r, v);
 }
 

@@ -50,12 +50,12 @@ std::optional<Screen> screenContaining(const QList<Screen>& screens, const QPoin
 // top sits 1 point under the point, or under the usable area where a top panel
 // reaches lower; in the lower half (a tray at the bottom) its bottom sits 1
 // point above the point. Without a point it hangs 1 point under a menu bar of
-// `menubarHeight` (or under a top panel that reaches lower). Horizontally, with
-// the item's exact rectangle (or no point at all) its left edge is 2 points
-// left of the item's, unless that would take it within 5 points of the
-// screen's right edge: then its right edge meets the item's. With only a point
-// (a tray), it hangs from the point on the point's side of the screen: its
-// right edge at the point in the right half, its left edge in the left half.
+// `menubarHeight` (or under a top panel that reaches lower). Horizontally, its
+// left edge is 2 points left of the item's, unless that would take it within
+// 5 points of the screen's right edge: then its right edge meets the item's.
+// With only a point (a tray that shows nothing of the item), the point stands
+// for the item's left edge (and right edge): the panel's left edge 2 points
+// left of it, or its right edge at it.
 QRectF dropDownFrame(const Screen& screen, const QRectF& frame, const Anchor& anchor,
                      double menubarHeight = kMenubarHeight);
 

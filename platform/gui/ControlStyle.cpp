@@ -33,9 +33,9 @@ QColor ControlStyle::windowShadedInto(const QColor& rim, const QColor& window, i
   return withValue(value);
 }
 
-const QPalette& ControlStyle::rimPalette(const QPalette& palette, PrimitiveElement element, int percent, int lighten,
+const QPalette& ControlStyle::rimPalette(const QPalette& palette, int kind, int percent, int lighten,
                                          double coverage) const {
-  const QPair<qint64, int> key(palette.cacheKey(), int(element));
+  const QPair<qint64, int> key(palette.cacheKey(), kind);
   if (auto found = palettes_.constFind(key); found != palettes_.constEnd()) return *found;
   if (palettes_.size() > 64) palettes_.clear();
   QPalette p = palette;
@@ -78,7 +78,7 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
   }
   // Every kind of option keeps its own fields: copy it whole, as its own type.
   // The kept palette's colour group is whichever control came first.
-  QPalette palette = rimPalette(option->palette, element, percent, lighten, coverage);
+  QPalette palette = rimPalette(option->palette, int(element), percent, lighten, coverage);
   palette.setCurrentColorGroup(option->palette.currentColorGroup());
   const auto drawWithPalette = [&](auto copy) {
     copy.palette = palette;
@@ -97,6 +97,22 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     copy.version = QStyleOption::Version;
     drawWithPalette(copy);
   }
+}
+
+void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                      const QWidget* widget) const {
+  const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+  if (control != CC_Slider || !slider || !baseStyle()->inherits("QFusionStyle")) {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    return;
+  }
+  // Fusion outlines the groove and the handle in the window colour darker
+  // by 140 %, as it does a field. Kinds past the primitive elements' keep
+  // palettes of their own.
+  QStyleOptionSlider copy(*slider);
+  copy.palette = rimPalette(slider->palette, int(PE_CustomBase) + int(control), 140, 100, 1.0);
+  copy.palette.setCurrentColorGroup(slider->palette.currentColorGroup());
+  QProxyStyle::drawComplexControl(control, &copy, painter, widget);
 }
 
 }  // namespace tv

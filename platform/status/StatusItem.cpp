@@ -239,17 +239,23 @@ struct Bar {
     auto over = [&](int c, int under) { return (c * alpha + under * (255 - alpha)) / 255; };
     return contrastRatio(relativeLuminance(over(qRed(plain), r), over(qGreen(plain), g), over(qBlue(plain), bl)), lum);
   }
-  // `plain` moved towards the far end until it has `minimum` at `alpha`
-  // (as far as the end allows, or `limit` of the way).
-  QRgb legible(QRgb plain, int alpha, double minimum, double limit = 1.0) const {
-    QRgb out = plain;
-    for (int step = 1; step <= qRound(20 * limit) && contrastOf(out, alpha) < minimum; ++step) {
-      const double t = step / 20.0;
-      out = qRgb(qRound(qRed(plain) + (target - qRed(plain)) * t), qRound(qGreen(plain) + (target - qGreen(plain)) * t),
-                 qRound(qBlue(plain) + (target - qBlue(plain)) * t));
-    }
-    return out;
+  // `plain` moved `step` twentieths of the way towards the far end.
+  QRgb shaded(QRgb plain, int step) const {
+    const double t = step / double(kSteps);
+    return qRgb(qRound(qRed(plain) + (target - qRed(plain)) * t), qRound(qGreen(plain) + (target - qGreen(plain)) * t),
+                qRound(qBlue(plain) + (target - qBlue(plain)) * t));
   }
+  // How many twentieths `plain` must move towards the far end to have
+  // `minimum` at `alpha` (as far as the end allows, or `limit` of the way).
+  int stepsTo(QRgb plain, int alpha, double minimum, double limit = 1.0) const {
+    int step = 0;
+    while (step < qRound(kSteps * limit) && contrastOf(shaded(plain, step), alpha) < minimum) ++step;
+    return step;
+  }
+  QRgb legible(QRgb plain, int alpha, double minimum, double limit = 1.0) const {
+    return shaded(plain, stepsTo(plain, alpha, minimum, limit));
+  }
+  static constexpr int kSteps = 20;
   int r, g, bl, target;
   double lum;
 };
@@ -284,25 +290,34 @@ struct FaintShape {
   int left, top, right, bottom;
 };
 
+// What the colour pass decided for one colour a shape is drawn in.
+struct ShapeColour {
+  QRgb key = 0;          // the colour at its strongest (premultiplied)
+  int steps = 0;         // how far each of its pixels moves towards the far end
+  QRgb rim = 0;          // else the opaque rim it keeps its colour inside, or 0
+  bool onTrack = false;  // drawn over a gauge's track: its rim stays on the gauge
+};
+
 // What the passes below work in, one set per thread and kept between calls:
 // once grown to an image's size, a pass allocates nothing.
 struct Scratch {
-  std::vector<uchar> alpha;  // the image's alphas as they were when the pass began
-  std::vector<int> label;
+  std::vector<uchar> alpha;  // the image's alphas as they were when a pass began
+  std::vector<uchar> drawn;  // the alphas as drawn, before any pass
+  std::vector<int> label;    // each pixel's faint shape, or -1
   std::vector<FaintShape> shapes;
   std::vector<QRgb> rims;
-  std::vector<int> stack, members;
+  std::vector<int> stack, members, owner;
   std::vector<uchar> seen, across, spread;
   std::vector<QRgb> marked, out;
-  // The outcome per colour of keepLegibleOn (a drawing has few): a
-  // direct-mapped table, valid where its stamp is the call's.
-  struct Outcome {
+  std::vector<ShapeColour> colours;
+  // The colours found in one call: open addressing, valid where the stamp is
+  // the call's.
+  struct KeySlot {
     QRgb key = 0;
-    QRgb pixel = 0;
-    QRgb rim = 0;
+    int index = 0;
     quint32 stamp = 0;
   };
-  std::array<Outcome, 1024> outcomes{};
+  std::array<KeySlot, 1024> keys{};
   quint32 stamp = 0;
 };
 
@@ -356,9 +371,14 @@ void walkShape(int w, int h, int start, std::vector<int>& stack, Visit visit, Cl
 void rimFaintShapes(QImage& image, const Bar* bar, Scratch& s) {
   const Pixels img(image);
   const int w = img.w, h = img.h;
+  const size_t n = size_t(w) * size_t(h);
+  // The shapes found are told to the passes after (none where it stops early).
+  std::vector<int>& label = s.label;
+  label.assign(n, -1);
+  std::vector<FaintShape>& shapes = s.shapes;
+  shapes.clear();
   if (w < 3 || h < 3) return;
   const int reach = std::max(1, int(std::lround(image.devicePixelRatio())));
-  const size_t n = size_t(w) * size_t(h);
   // The alphas as drawn: the rims below are worked out from them.
   s.alpha.resize(n);
   bool anyFlat = false;
@@ -376,10 +396,6 @@ void rimFaintShapes(QImage& image, const Bar* bar, Scratch& s) {
   auto faint = [](int a) { return a > 0 && a < kFaint; };
   // Each faint shape with a flat body: its pixels (8-connected faint ones),
   // labelled by shape.
-  std::vector<int>& label = s.label;
-  label.assign(n, -1);
-  std::vector<FaintShape>& shapes = s.shapes;
-  shapes.clear();
   for (int y = 1; y + 1 < h; ++y)
     for (int x = 1; x + 1 < w; ++x) {
       const int a = alphaAt(x, y);
@@ -529,10 +545,32 @@ void strengthenGreyedShapes(QImage& image, const Bar& bar, Scratch& s) {
     }
 }
 
-// Draws a rim under the pixels marked in `rims` (each mark the rim's opaque
-// colour) and `width` pixels out from them: a colour kept for its hue still
-// shows its shape.
-void rimMarked(QImage& image, const std::vector<QRgb>& rims, int width, Scratch& s) {
+// The index of `key` among `colours`, added when new; -1 once the table is
+// full (a drawing has few colours).
+int colourIndex(QRgb key, std::vector<ShapeColour>& colours, Scratch& s) {
+  const size_t mask = s.keys.size() - 1;
+  for (size_t i = (key ^ (key >> 10) ^ (key >> 20)) & mask, probes = 0; probes < s.keys.size();
+       i = (i + 1) & mask, ++probes) {
+    Scratch::KeySlot& slot = s.keys[i];
+    if (slot.stamp != s.stamp) {
+      slot = {key, int(colours.size()), s.stamp};
+      colours.push_back({key});
+      return slot.index;
+    }
+    if (slot.key == key) return slot.index;
+  }
+  return -1;
+}
+
+enum RimFlag : uchar { RimBody = 1, RimConfined = 2 };
+
+// Draws each marked colour's rim (`rims`: its opaque colour) `width` pixels
+// out from its pixels and under their soft edges, so a colour kept for its
+// hue still shows its outline; not under its body, which shows as drawn. A
+// rim marked confined goes only where something was drawn (`drawn`: the
+// alphas as drawn): a wedge's rim stays within its gauge.
+void rimMarked(QImage& image, const std::vector<QRgb>& rims, const std::vector<uchar>& flags,
+               const std::vector<uchar>& drawn, int width, Scratch& s) {
   const Pixels img(image);
   const int w = img.w, h = img.h;
   std::vector<QRgb>& out = s.out;
@@ -540,25 +578,174 @@ void rimMarked(QImage& image, const std::vector<QRgb>& rims, int width, Scratch&
   for (int y = 0; y < h; ++y) {
     const QRgb* row = &img.at(0, y);
     for (int x = 0; x < w; ++x) {
+      const size_t at = size_t(y) * size_t(w) + size_t(x);
       QRgb rim = 0;
-      for (int j = std::max(0, y - width); j <= std::min(h - 1, y + width); ++j)
-        for (int i = std::max(0, x - width); i <= std::min(w - 1, x + width); ++i) {
-          const QRgb r = rims[size_t(j) * size_t(w) + size_t(i)];
-          if (qAlpha(r) > qAlpha(rim)) rim = r;
-        }
+      if (!(flags[at] & RimBody))
+        for (int j = std::max(0, y - width); j <= std::min(h - 1, y + width) && !rim; ++j)
+          for (int i = std::max(0, x - width); i <= std::min(w - 1, x + width); ++i) {
+            const size_t from = size_t(j) * size_t(w) + size_t(i);
+            if (!rims[from] || ((flags[from] & RimConfined) && drawn[at] == 0)) continue;
+            rim = rims[from];
+            break;
+          }
       const QRgb px = row[x];
       const int a = qAlpha(px);
-      // The colour kept shows as drawn; the rim goes under its soft edges
-      // and around it (premultiplied destination-over).
-      if (qAlpha(rims[size_t(y) * size_t(w) + size_t(x)])) rim = 0;
+      // Premultiplied destination-over: the rim shows where the pixel does not.
       auto under = [&](int top, int r) { return std::min(255, top + r * (255 - a) / 255); };
-      out[size_t(y) * size_t(w) + size_t(x)] =
-          qAlpha(rim) == 0 ? px
-                           : qRgba(under(qRed(px), qRed(rim)), under(qGreen(px), qGreen(rim)),
-                                   under(qBlue(px), qBlue(rim)), under(a, qAlpha(rim)));
+      out[at] = rim == 0 ? px
+                         : qRgba(under(qRed(px), qRed(rim)), under(qGreen(px), qGreen(rim)),
+                                 under(qBlue(px), qBlue(rim)), under(a, qAlpha(rim)));
     }
   }
   for (int y = 0; y < h; ++y) std::memcpy(&img.at(0, y), out.data() + size_t(y) * size_t(w), size_t(w) * sizeof(QRgb));
+}
+
+// Makes each shape's colours read on the bar, a shape at a time: its soft
+// edges and the pixels where it blends with what lies under it go with the
+// colour they border, so a shape never breaks up into pixels decided apart.
+// A shape is 8-connected ink (anything drawn, but for a gauge's track, done
+// before); its colours are those its body shows (a pixel amid eight of the
+// same), and each other pixel goes with the body nearest it. Ink with no body
+// (thin strokes, small text) goes by its strongest pixel.
+void legibleShapes(QImage& image, const Bar& on, const std::vector<uchar>& drawn, Scratch& s) {
+  const Pixels img(image);
+  const int w = img.w, h = img.h;
+  const size_t n = size_t(w) * size_t(h);
+  const std::vector<int>& label = s.label;
+  // A track's own pixels (its fill, its rim, its soft edge) are done; what is
+  // drawn over it more strongly than the track is ink.
+  auto trackAt = [&](size_t i) {
+    const int id = label[i];
+    if (id < 0) return false;
+    const FaintShape& t = s.shapes[size_t(id)];
+    const bool backdrop = t.left == 0 && t.top == 0 && t.right == w - 1 && t.bottom == h - 1;
+    return (t.alpha < kGreyed || backdrop) && drawn[i] <= t.alpha + kFlatSpread;
+  };
+  auto gaugeTrackAt = [&](size_t i) {
+    if (!trackAt(i)) return false;
+    const FaintShape& t = s.shapes[size_t(label[i])];
+    return !(t.left == 0 && t.top == 0 && t.right == w - 1 && t.bottom == h - 1);
+  };
+  std::vector<uchar>& ink = s.seen;
+  ink.assign(n, 0);
+  bool anyInk = false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      ink[i] = qAlpha(img.at(x, y)) > 0 && !trackAt(i);
+      anyInk |= ink[i] != 0;
+    }
+  if (!anyInk) return;
+  if (++s.stamp == 0) {
+    for (Scratch::KeySlot& k : s.keys) k.stamp = 0;
+    s.stamp = 1;
+  }
+  std::vector<ShapeColour>& colours = s.colours;
+  colours.clear();
+  std::vector<int>& owner = s.owner;
+  owner.assign(n, -1);
+  // Bodies seed their colours, which then spread through the ink, nearest
+  // first (a breadth-first walk from all of them at once).
+  std::vector<int>& queue = s.members;
+  queue.clear();
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      if (!ink[i]) continue;
+      const QRgb px = img.at(x, y);
+      bool body = true;
+      for (int j = -1; j <= 1 && body; ++j)
+        for (int k = -1; k <= 1 && body; ++k)
+          body = ink[size_t(y + j) * size_t(w) + size_t(x + k)] && img.at(x + k, y + j) == px;
+      if (!body) continue;
+      owner[i] = colourIndex(px, colours, s);
+      if (owner[i] >= 0) queue.push_back(int(i));
+    }
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int at = queue[head];
+    const int px = at % w, py = at / w;
+    for (int j = -1; j <= 1; ++j)
+      for (int k = -1; k <= 1; ++k) {
+        const int nx = px + k, ny = py + j;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const size_t ni = size_t(ny) * size_t(w) + size_t(nx);
+        if (!ink[ni] || owner[ni] >= 0) continue;
+        owner[ni] = owner[size_t(at)];
+        queue.push_back(int(ni));
+      }
+  }
+  // Ink without a body: each shape by its strongest pixel.
+  for (int y0 = 0; y0 < h; ++y0)
+    for (int x0 = 0; x0 < w; ++x0) {
+      const size_t i0 = size_t(y0) * size_t(w) + size_t(x0);
+      if (!ink[i0] || owner[i0] >= 0) continue;
+      const int id = int(colours.size());
+      colours.push_back({img.at(x0, y0)});
+      owner[i0] = id;
+      walkShape(
+          w, h, y0 * w + x0, s.stack,
+          [&](int px, int py) {
+            if (qAlpha(img.at(px, py)) > qAlpha(colours[size_t(id)].key)) colours[size_t(id)].key = img.at(px, py);
+          },
+          [&](int nx, int ny) {
+            const size_t ni = size_t(ny) * size_t(w) + size_t(nx);
+            if (!ink[ni] || owner[ni] >= 0) return false;
+            owner[ni] = id;
+            return true;
+          });
+    }
+  // One decision per colour, for it at its strongest.
+  for (ShapeColour& c : colours) {
+    const int a = qAlpha(c.key);
+    // Drawn faint throughout: a soft shape, left as it is.
+    if (a < kFaint) continue;
+    const QRgb plain = qUnpremultiply(c.key);
+    if (!isChromatic(plain)) {
+      c.steps = on.stepsTo(plain, a, kMinimumContrast);
+    } else if (const int steps = on.stepsTo(plain, a, kMinimumContrast, kShadeLimit);
+               on.contrastOf(on.shaded(plain, steps), a) >= kMinimumContrast) {
+      c.steps = steps;  // a shade of it
+    } else {
+      const QRgb r = on.legible(plain, 255, kRimContrast);
+      c.rim = qRgba(qRed(r), qGreen(r), qBlue(r), 255);
+    }
+  }
+  bool anyRim = false;
+  for (const ShapeColour& c : colours) anyRim |= c.rim != 0;
+  std::vector<QRgb>& rims = s.marked;
+  std::vector<uchar>& flags = s.spread;
+  if (anyRim) {
+    rims.assign(n, 0);
+    flags.assign(n, 0);
+    // A colour drawn over a gauge's track keeps its rim on the gauge.
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = size_t(y) * size_t(w) + size_t(x);
+        if (owner[i] < 0 || !colours[size_t(owner[i])].rim || colours[size_t(owner[i])].onTrack) continue;
+        for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j)
+          for (int k = std::max(0, x - 1); k <= std::min(w - 1, x + 1); ++k)
+            if (gaugeTrackAt(size_t(j) * size_t(w) + size_t(k))) colours[size_t(owner[i])].onTrack = true;
+      }
+  }
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = &img.at(0, y);
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * size_t(w) + size_t(x);
+      if (owner[i] < 0) continue;
+      const ShapeColour& c = colours[size_t(owner[i])];
+      const QRgb px = row[x];
+      const int a = qAlpha(px);
+      if (c.steps > 0) {
+        const QRgb moved = on.shaded(qUnpremultiply(px), c.steps);
+        row[x] = qPremultiply(qRgba(qRed(moved), qGreen(moved), qBlue(moved), a));
+      }
+      if (c.rim) {
+        rims[i] = c.rim;
+        flags[i] = uchar((a + kFlatSpread >= qAlpha(c.key) ? RimBody : 0) | (c.onTrack ? RimConfined : 0));
+      }
+    }
+  }
+  if (anyRim) rimMarked(image, rims, flags, drawn, std::max(1, int(std::lround(image.devicePixelRatio()))), s);
 }
 
 }  // namespace
@@ -569,51 +756,17 @@ void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   Scratch& s = scratch();
   const Bar on(bar);
+  // The alphas as drawn, before the passes add rims.
+  {
+    const Pixels img(image);
+    s.drawn.resize(size_t(img.w) * size_t(img.h));
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) s.drawn[size_t(y) * size_t(img.w) + size_t(x)] = uchar(qAlpha(img.at(x, y)));
+  }
   // Faint tracks first, while their alphas still tell them from ink.
   rimFaintShapes(image, &on, s);
   strengthenGreyedShapes(image, on, s);
-  // A drawing has few colours: each is worked out once. A colour of its own
-  // that no shade of it makes legible keeps its colour and marks its pixels
-  // for a rim (its value: the rim's colour).
-  if (++s.stamp == 0) {
-    for (Scratch::Outcome& o : s.outcomes) o.stamp = 0;
-    s.stamp = 1;
-  }
-  std::vector<QRgb>& rims = s.marked;
-  bool anyRim = false;
-  const Pixels img(image);
-  const int w = img.w;
-  for (int y = 0; y < img.h; ++y) {
-    QRgb* row = &img.at(0, y);
-    for (int x = 0; x < w; ++x) {
-      const QRgb px = row[x];
-      const int a = qAlpha(px);
-      // Faint fills and the soft edges of shapes stay as drawn.
-      if (a < kFaint) continue;
-      Scratch::Outcome& o = s.outcomes[(px ^ (px >> 10) ^ (px >> 20)) & (s.outcomes.size() - 1)];
-      if (o.stamp != s.stamp || o.key != px) {
-        const QRgb plain = qUnpremultiply(px);
-        o = {px, px, 0, s.stamp};
-        if (!isChromatic(plain)) {
-          const QRgb c = on.legible(plain, a, kMinimumContrast);
-          o.pixel = qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), a));
-        } else if (const QRgb c = on.legible(plain, a, kMinimumContrast, kShadeLimit);
-                   on.contrastOf(c, a) >= kMinimumContrast) {
-          o.pixel = qPremultiply(qRgba(qRed(c), qGreen(c), qBlue(c), a));  // a shade of it
-        } else {
-          const QRgb r = on.legible(plain, 255, kRimContrast);
-          o.rim = qRgba(qRed(r), qGreen(r), qBlue(r), 255);
-        }
-      }
-      row[x] = o.pixel;
-      if (o.rim) {
-        if (!anyRim) rims.assign(size_t(w) * size_t(img.h), 0);
-        anyRim = true;
-        rims[size_t(y) * size_t(w) + size_t(x)] = o.rim;
-      }
-    }
-  }
-  if (anyRim) rimMarked(image, rims, std::max(1, int(std::lround(image.devicePixelRatio()))), s);
+  legibleShapes(image, on, s.drawn, s);
 }
 
 void StatusItem::outlineForAnyBar(QImage& image) {

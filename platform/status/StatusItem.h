@@ -112,14 +112,15 @@ class StatusItem : public QObject {
   // light bar as well as on a dark one: the form for a bar whose colour
   // nothing tells (Appearance::statusBarNeedsOutline).
   static void outlineForAnyBar(QImage& image);
-  // Moves each grey `image` draws nearly opaque towards white or black (the
-  // end further from `bar`) until it has a contrast ratio of 3 with the bar:
-  // what a glyph shows reads on the panel. A colour of its own (a user's, the
-  // alert red) keeps its hue: a shade of it where one near it is enough,
-  // else it stays as drawn inside a rim that reads. A greyed glyph (a shape
-  // drawn faint throughout) is made just strong enough for 3. Soft edges stay
-  // as they are; a faint track keeps its fill and gains a rim of one point
-  // along its outer edge that reads on the bar, so an idle gauge shows too.
+  // Makes what `image` draws read on `bar`, a shape at a time (its soft
+  // edges go with it): a grey drawn nearly opaque moves towards white or
+  // black (the end further from the bar) until it has a contrast ratio of 3
+  // with the bar. A colour of its own (a user's, the alert red) keeps its
+  // hue: a shade of it where one near it is enough, else it stays as drawn
+  // inside a rim that reads, which stays on the gauge it is drawn over. A
+  // greyed glyph (a shape drawn faint throughout) is made just strong enough
+  // for 3. A faint track keeps its fill and gains a rim of one point along
+  // its outer edge that reads on the bar, so an idle gauge shows too.
   static void keepLegibleOn(QImage& image, const QColor& bar);
   // How often the item has worked a rendering through the rules above. A
   // rendering that draws what the last one at its ratio drew, for the same

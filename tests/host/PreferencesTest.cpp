@@ -566,6 +566,9 @@ TEST(PreferencesControls, OutlinesReadOnTheWindowInEveryTheme) {
     popUp->setGeometry(180, 17, 100, 26);
     auto* recorder = new tv::ShortcutRecorder(&window);
     recorder->setGeometry(0, 45, 100, 14);
+    // At its minimum: the handle at the left end, the groove empty beside it.
+    auto* slider = new QSlider(Qt::Horizontal, &window);
+    slider->setGeometry(110, 40, 170, 20);
     std::vector<JNColorThemeButton*> swatches;
     for (int index : {0, 1, 2}) {
       auto* swatch = new JNColorThemeButton(&window);
@@ -597,6 +600,24 @@ TEST(PreferencesControls, OutlinesReadOnTheWindowInEveryTheme) {
       recorderRim = std::max(recorderRim, tv::wcag::contrastRatio(shot.pixelColor(recorder->geometry().center().x(), y), background));
     EXPECT_GE(recorderRim, 3.0) << "shortcut recorder";
     for (JNColorThemeButton* swatch : swatches) EXPECT_GE(rim(swatch, 8), 3.0) << "swatch " << swatch->identifier().toStdString();
+    // The slider's handle along its middle row, its empty groove down a column.
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+                             .translated(slider->pos());
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider)
+                             .translated(slider->pos());
+    double handleRim = 1, grooveRim = 1;
+    for (int x = handle.left(); x < handle.left() + 4; ++x)
+      handleRim = std::max(handleRim, tv::wcag::contrastRatio(shot.pixelColor(x, handle.center().y()), background));
+    for (int y = groove.top(); y <= groove.bottom(); ++y)
+      grooveRim = std::max(grooveRim, tv::wcag::contrastRatio(shot.pixelColor(groove.right() - 20, y), background));
+    EXPECT_GE(handleRim, 3.0) << "slider handle";
+    EXPECT_GE(grooveRim, 3.0) << "empty slider groove";
   }
   QApplication::setStyle(savedStyle);
 }

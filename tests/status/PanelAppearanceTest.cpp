@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -412,6 +413,124 @@ TEST(PanelAppearance, WhatAnItemDrawsKeepsAContrastOfThreeWithAKnownPanel) {
   tv::StatusItem::keepLegibleOn(yellow, QColor(0xf6, 0xf5, 0xf4));
   EXPECT_EQ(yellow.pixelColor(3, 3), QColor(255, 214, 10));
   EXPECT_EQ(yellow.pixelColor(3, 2).alpha(), 255);
+}
+
+// A gauge as the CPU item draws it: a faint disc (the track) and over it a
+// wedge from twelve o'clock, antialiased, in a square of 22 points.
+QImage pieGauge(qreal ratio, double percent, const QColor& track, const QColor& ink) {
+  QImage img(qRound(22 * ratio), qRound(22 * ratio), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(ratio);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  if (track.isValid()) {
+    p.setBrush(track);
+    p.drawEllipse(QRectF(3, 3, 16, 16));
+  }
+  QPainterPath wedge;
+  wedge.moveTo(11, 11);
+  wedge.arcTo(QRectF(3, 3, 16, 16), 90, -percent * 3.6);
+  wedge.closeSubpath();
+  p.setBrush(ink);
+  p.drawPath(wedge);
+  return img;
+}
+
+// A shape is made legible as a whole: one decision for its colour, taken
+// by its soft edges and where it blends with the track too (before, each
+// pixel decided alone: a shaded wedge with dark blocks at its edge, or
+// bright ones spilling past the gauge); a rim, where its colour is kept,
+// goes round its outline and stays on the gauge.
+TEST(PanelAppearance, AShapeIsMadeLegibleAsAWhole) {
+  const struct {
+    const char* name;
+    QColor bar;
+    bool dark;
+  } bars[] = {
+      {"Breeze", QColor(0xd6, 0xdc, 0xdf), false},      {"Plasma without wallpaper", QColor(0xcb, 0xcb, 0xcc), false},
+      {"Xfce light", QColor(0xf6, 0xf5, 0xf4), false},  {"Breeze Dark", QColor(0x2c, 0x31, 0x37), true},
+      {"Adwaita dark", QColor(0x35, 0x35, 0x35), true}, {"black", Qt::black, true}};
+  for (const auto& b : bars)
+    for (qreal ratio : {1.0, 2.0}) {
+      // The CPU item's alert red and track in the bar's appearance.
+      QColor red = b.dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+      red.setAlphaF(0.8f);
+      const QColor track = b.dark ? QColor::fromRgbF(1, 1, 1, 0.18f) : QColor::fromRgbF(0, 0, 0, 0.12f);
+      const int px = qRound(ratio);
+      for (double percent : {30.0, 60.0, 85.0}) {
+        SCOPED_TRACE(testing::Message() << b.name << " at " << ratio << "x, " << percent << "%");
+        const QImage drawn = pieGauge(ratio, percent, track, red);
+        QImage img = drawn;
+        tv::StatusItem::keepLegibleOn(img, b.bar);
+        int outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+          for (int x = 0; x < img.width(); ++x)
+            if (drawn.pixelColor(x, y).alpha() == 0 && img.pixelColor(x, y).alpha() != 0) ++outside;
+        EXPECT_EQ(outside, 0) << "nothing drawn outside the gauge";
+        // The wedge well inside (two o'clock, half way out), and the track
+        // just left of its twelve o'clock edge.
+        const QColor body = over(img.pixelColor(qRound(13.5 * ratio), qRound(8 * ratio)), b.bar);
+        const QColor beside = over(img.pixelColor(qRound(11 * ratio) - 1 - px / 2, qRound(6 * ratio)), b.bar);
+        if (contrastRatio(body, b.bar) < 3.0) {
+          EXPECT_TRUE(same(img.pixelColor(qRound(13.5 * ratio), qRound(8 * ratio)),
+                           drawn.pixelColor(qRound(13.5 * ratio), qRound(8 * ratio))))
+              << "a colour no near shade makes legible stays as drawn";
+          EXPECT_GE(contrastRatio(beside, b.bar), 3.0) << "inside a rim on the gauge";
+        }
+      }
+      // The same wedge alone, and an arrow: every pixel of the shape takes
+      // the same shade as its body, soft edges included, or the colour stays
+      // and a rim that reads goes all round it.
+      const QColor green(52, 199, 89);
+      const struct {
+        const char* name;
+        QImage drawn;
+      } shapes[] = {{"the wedge", pieGauge(ratio, 30, QColor(), red)},
+                    {"an arrow", [&] {
+                       QImage img(qRound(22 * ratio), qRound(22 * ratio), QImage::Format_ARGB32_Premultiplied);
+                       img.setDevicePixelRatio(ratio);
+                       img.fill(Qt::transparent);
+                       QPainter p(&img);
+                       p.setRenderHint(QPainter::Antialiasing);
+                       p.setPen(Qt::NoPen);
+                       p.setBrush(green);
+                       p.drawPolygon(QPolygonF({QPointF(4.3, 6.2), QPointF(17.6, 6.2), QPointF(11, 16.7)}));
+                       return img;
+                     }()}};
+      for (const auto& shape : shapes) {
+        SCOPED_TRACE(testing::Message() << shape.name << " on " << b.name << " at " << ratio << "x");
+        QImage img = shape.drawn;
+        tv::StatusItem::keepLegibleOn(img, b.bar);
+        QPoint strongest;  // the body: where the shape is drawn strongest
+        for (int y = 0; y < img.height(); ++y)
+          for (int x = 0; x < img.width(); ++x)
+            if (shape.drawn.pixelColor(x, y).alpha() > shape.drawn.pixelColor(strongest).alpha()) strongest = {x, y};
+        const QColor core = img.pixelColor(strongest);
+        const bool kept = contrastRatio(over(core, b.bar), b.bar) < 3.0;
+        int apart = 0, unrimmed = 0;
+        for (int y = 0; y < img.height(); ++y)
+          for (int x = 0; x < img.width(); ++x) {
+            const QColor before = shape.drawn.pixelColor(x, y), after = img.pixelColor(x, y);
+            if (!kept && before.alpha() >= 32) {
+              // One colour throughout, at the alphas drawn.
+              // (a faint pixel holds its colour only roughly)
+              const int near = 3 + 510 / before.alpha();
+              if (after.alpha() != before.alpha() || std::abs(after.red() - core.red()) > near ||
+                  std::abs(after.green() - core.green()) > near || std::abs(after.blue() - core.blue()) > near)
+                ++apart;
+            } else if (kept && before.alpha() == 0) {
+              bool beside = false;
+              for (int j = std::max(0, y - 1); j <= std::min(img.height() - 1, y + 1); ++j)
+                for (int i = std::max(0, x - 1); i <= std::min(img.width() - 1, x + 1); ++i)
+                  beside = beside || shape.drawn.pixelColor(i, j).alpha() >= 32;
+              if (beside && (after.alpha() != 255 || contrastRatio(after, b.bar) < 4.5)) ++unrimmed;
+            }
+          }
+        EXPECT_EQ(apart, 0) << "pixels of the shape decided apart from it";
+        EXPECT_EQ(unrimmed, 0) << "gaps in the rim";
+      }
+    }
 }
 
 // The panel's colour in a picture of it: what most of it shows, the part

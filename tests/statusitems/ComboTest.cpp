@@ -17,8 +17,9 @@
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QScreen>
 #include <QMap>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 
 namespace {
@@ -496,6 +497,76 @@ TEST_F(ComboTest, TheUsersHeightStaysWithTheApplicationWindow) {
   centre.post(QStringLiteral("VKMWindowModeChange"), qint64(2));
   ASSERT_TRUE(item->window() && item->window()->isVisible());
   EXPECT_EQ(item->window()->height(), natural + 100);
+}
+
+// An application window is as wide as its panels, which are laid out for
+// their width: the window manager is told the width is fixed, so a resize by
+// hand gives the window a height alone, and modules coming and going keep
+// every panel reaching the right edge. Before, a width given by hand left the
+// panels' values short of the edge and snapped back as a module came.
+TEST_F(ComboTest, AnApplicationWindowIsAsWideAsItsPanels) {
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
+  setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(0)}});
+  start({"com.x.a", "com.x.b"});
+  VKMMenubarItemController* item = combo->comboForIdentifier(kCombined);
+  combo->openWindowForBundleIdentifier(kCombined);
+  QPointer<VKMWindow> window = item->window();
+  ASSERT_TRUE(window && window->isVisible());
+  // The shown view fills the window's width, and every panel reaches its
+  // right edge (or the scroller's, where the stack scrolls).
+  auto panelsFill = [&] {
+    QWidget* view = item->windowContentView();
+    auto* scroll = view->findChild<QScrollArea*>();
+    if (!scroll || view->mapTo(window, QPoint(view->width(), 0)).x() != window->width()) return false;
+    const int edge = scroll->viewport()->mapTo(window, QPoint(scroll->viewport()->width(), 0)).x();
+    for (auto& m : modules) {
+      QWidget* panel = m->statusbarCombinedView();
+      if (!panel || !panel->isVisible()) continue;
+      if (panel->mapTo(window, QPoint(panel->width(), 0)).x() != edge) return false;
+    }
+    return true;
+  };
+  const int panels = item->windowContentView()->width();
+  auto fixedAt = [&](int width) {
+    return window->width() == width && window->minimumWidth() == width && window->maximumWidth() == width;
+  };
+  EXPECT_TRUE(fixedAt(panels));
+  EXPECT_TRUE(panelsFill());
+  auto addC = [&](double width) {
+    modules.push_back(std::make_unique<FakeModule>(QStringLiteral("com.x.c"), 40, QSizeF(width, 120)));
+    QVariantMap table = combo->modules();
+    table.insert(QStringLiteral("com.x.c"), QVariant::fromValue<QObject*>(modules.back().get()));
+    combo->setModules(table);
+    combo->addModule(QStringLiteral("com.x.c"));
+  };
+  const struct {
+    const char* name;
+    int dx, dy;  // what the window manager is asked for, at the user's hand
+  } resizes[] = {{"wider", 30, 0}, {"wider and taller", 60, 40}, {"narrower and shorter", -20, -30}};
+  for (const auto& r : resizes) {
+    SCOPED_TRACE(r.name);
+    const int height = window->height() + r.dy;
+    window->resize(window->width() + r.dx, height);
+    EXPECT_TRUE(fixedAt(panels));
+    EXPECT_EQ(window->height(), height);
+    ASSERT_TRUE(tvtest::waitFor(panelsFill));
+    // A module of the same width, then a wider one: the window follows.
+    for (double width : {240.0, 300.0}) {
+      addC(width);
+      EXPECT_TRUE(fixedAt(std::max(panels, int(width))));
+      if (r.dy) {
+        EXPECT_EQ(window->height(), height) << "the height given stands";
+      }
+      EXPECT_TRUE(tvtest::waitFor(panelsFill));
+      combo->removeModule(QStringLiteral("com.x.c"));
+      QVariantMap table = combo->modules();
+      table.remove(QStringLiteral("com.x.c"));
+      combo->setModules(table);
+      modules.pop_back();
+      EXPECT_TRUE(fixedAt(panels));
+      EXPECT_TRUE(tvtest::waitFor(panelsFill));
+    }
+  }
 }
 
 TEST_F(ComboTest, WindowsOpenAtLaunchWhenAsked) {

@@ -95,8 +95,9 @@ TEST_F(DemoTray, TheDemoOnItsOwnItem) {
   ASSERT_TRUE(tvtest::waitFor([&] { return item->window() && item->window()->isVisible(); }));
   const QRect g = item->window()->geometry();
   EXPECT_EQ(g.top(), 23);
-  // A tray tells only the point: in the left half of the screen the panel's left edge is there.
-  EXPECT_EQ(g.left(), 300);
+  // A tray tells only the point: it stands for the item's left edge, the
+  // panel's 2 points left of it.
+  EXPECT_EQ(g.left(), 298);
   host.call(service, path, iface, "Activate", {300, 22});
   ASSERT_TRUE(tvtest::waitFor([&] { return !item->windowController(); }));
 
@@ -124,7 +125,7 @@ TEST_F(DemoTray, TheDemoOnItsOwnItem) {
     ASSERT_TRUE(choose(host, service, menu.children[0].id, item->statusMenu()->itemAtIndex(0)));
     ASSERT_TRUE(tvtest::waitFor([&] { return item->window() && item->window()->isVisible(); }));
   }
-  EXPECT_EQ(item->window()->geometry().left(), 300);
+  EXPECT_EQ(item->window()->geometry().left(), 298);
   item->closeWindow();
 
   // A new window mode reaches the item and its next window.

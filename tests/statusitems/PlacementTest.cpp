@@ -41,7 +41,7 @@ TEST(Placement, DropDownUnderTheStripItem) {
   }
 }
 
-TEST(Placement, ATrayPointHoldsThePanelOnItsSideWithinTheUsableArea) {
+TEST(Placement, ATrayPointStandsForTheItemsLeftEdgeWithinTheUsableArea) {
   // A tray reports only the clicked point. Screens of 1280x800 (y up) with a
   // 28-point panel on one edge, as LXQt's and Xfce's panels are by default.
   const QRectF s(0, 0, 1280, 800);
@@ -61,10 +61,16 @@ TEST(Placement, ATrayPointHoldsThePanelOnItsSideWithinTheUsableArea) {
   };
   const QSizeF panel(270, 300);
   const Case cases[] = {
-      // Top: hangs under the panel, its left edge at the point in the left half...
-      {"top left", top, QPointF(20, 786), panel, QRectF(20, 771 - 300, 270, 300)},
+      // Top: hangs under the panel, the point standing for the item's left
+      // edge: the panel's left edge 2 points left of it where there is room...
+      {"top left", top, QPointF(20, 786), panel, QRectF(18, 771 - 300, 270, 300)},
       {"top left corner", top, QPointF(0, 799), panel, QRectF(0, 771 - 300, 270, 300)},
-      // ... its right edge at the point in the right half.
+      // (a square right of the middle, as GNOME's are, the panel hanging
+      // from it to the right, not under the squares left of it)
+      {"top, right of the middle", top, QPointF(800, 786), panel, QRectF(798, 471, 270, 300)},
+      {"just room", top, QPointF(1004, 786), panel, QRectF(1002, 471, 270, 300)},
+      // ... else its right edge at the point.
+      {"no room", top, QPointF(1005, 786), panel, QRectF(735, 471, 270, 300)},
       {"top right", top, QPointF(1270, 786), panel, QRectF(1000, 471, 270, 300)},
       {"top right corner", top, QPointF(1280, 800), panel, QRectF(1010, 471, 270, 300)},
       // Bottom: stands on the panel.
@@ -77,7 +83,7 @@ TEST(Placement, ATrayPointHoldsThePanelOnItsSideWithinTheUsableArea) {
       {"small screen", small, QPointF(700, 590), QSizeF(270, 700), QRectF(430, 572 - 700, 270, 700)},
       // Another screen, at negative coordinates.
       {"west screen", west, QPointF(-10, 1010), panel, QRectF(-280, 995 - 300, 270, 300)},
-      {"west screen left", west, QPointF(-1275, 1010), panel, QRectF(-1275, 695, 270, 300)},
+      {"west screen left", west, QPointF(-1275, 1010), panel, QRectF(-1277, 695, 270, 300)},
       // No point yet (a second start opens the combined window): under the top panel, on screen.
       {"no point", top, std::nullopt, panel, QRectF(0, 471, 270, 300)},
       {"no point, no panel", Screen{s, s}, std::nullopt, panel, QRectF(0, 800 - 25 - 1 - 300, 270, 300)},
