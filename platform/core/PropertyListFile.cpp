@@ -436,6 +436,35 @@ bool isRecordedFile(const QVariantMap& recorded, const struct stat& st) {
   return !recorded.isEmpty() && equal(identityOf(st), recorded);
 }
 
+// What `file`, as opened, holds: read as readFile reads a file.
+ReadResult readOpened(const RegularFile& file, bool logRefusal) {
+  ReadResult r;
+  if (file.status() == RegularFile::Status::Missing) return r;
+  if (!file.isOpen()) {
+    r.status = file.status() == RegularFile::Status::NotRegular ? ReadStatus::Malformed : ReadStatus::Unreadable;
+    r.error = file.error();
+    return r;
+  }
+  const int fd = file.descriptor();
+  const auto fail = [&](ReadStatus status, const QString& why) {
+    r.status = status;
+    r.error = why;
+    return r;
+  };
+  QByteArray bytes;
+  switch (readAll(fd, file.info().st_size, kMaxFileBytes, &bytes)) {
+    case ReadEnd::Whole:
+      break;
+    case ReadEnd::TooLarge:
+      return fail(ReadStatus::Malformed, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
+    case ReadEnd::Failed:
+      return fail(ReadStatus::Unreadable, errorText(errno));
+  }
+  r.value = parse(bytes, &r.error, logRefusal);
+  r.status = r.value.isValid() ? ReadStatus::Ok : ReadStatus::Malformed;
+  return r;
+}
+
 // A write ended between the steps of a trade without second names left its
 // record (see writeXmlKeepingOld). What the record names is finished, and
 // nothing else: killed before the trade (the kept name holds the new file),
@@ -470,25 +499,33 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
   }
   if (holds(keptFile, digest, true)) {
     // Killed before the trade. Only for the file the record was written
-    // for, and only while it still cannot be read.
+    // for, judged by what that very file holds (by its descriptor: a file
+    // saved over its name meanwhile is another), while it cannot be read.
+    struct stat ours {};
     struct stat inPlace {};
-    bool forIt = ::lstat(target.constData(), &inPlace) == 0 && isRecordedFile(replaces, inPlace);
-    if (forIt) {
-      const ReadResult now = readFile(where, false);
-      if (now.status == ReadStatus::Unreadable) return;
-      forIt = now.status == ReadStatus::Malformed ||
-              (now.status == ReadStatus::Ok && now.value.typeId() != QMetaType::QVariantMap);
+    bool forIt = ::lstat(keptFile.constData(), &ours) == 0 && ::lstat(target.constData(), &inPlace) == 0 &&
+                 isRecordedFile(replaces, inPlace);
+    if (forIt && S_ISREG(inPlace.st_mode)) {
+      const RegularFile file(where, O_NOFOLLOW);
+      if (file.status() == RegularFile::Status::Unreadable) return;
+      forIt = file.isOpen() && sameFile(file.info(), inPlace);
+      if (forIt) {
+        const ReadResult now = readOpened(file, false);
+        if (now.status == ReadStatus::Unreadable) return;
+        forIt = now.status == ReadStatus::Malformed ||
+                (now.status == ReadStatus::Ok && now.value.typeId() != QMetaType::QVariantMap);
+      }
     }
-    if (!forIt) {
-      // Saved by hand, mended or removed since: that stands, and the
-      // settings the write never put in place go with its record.
+    // Saved by hand, mended or removed since: that stands, and the settings
+    // the write never put in place go with its record.
+    const auto stands = [&] {
       ::unlink(keptFile.constData());
       log(QStringLiteral("A write that did not finish left the settings it was writing under %1, to put in place of "
                          "%2 as it was then; %2 changed since and stands as it is, and %1 is removed")
               .arg(QFile::decodeName(keptFile), where));
       ::unlink(record.constData());
-      return;
-    }
+    };
+    if (!forIt) return stands();
     if (::renameat2(AT_FDCWD, keptFile.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
       if (!unsupported(errno)) return;
       // Where names cannot be traded the write failed, and removed its file.
@@ -496,6 +533,14 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
       ::unlink(record.constData());
       return;
     }
+    // A file saved over the name since it was judged is what the trade
+    // took out of place: it goes back, and stands.
+    struct stat traded {};
+    if (::lstat(keptFile.constData(), &traded) == 0 && !sameFile(traded, inPlace) &&
+        ::renameat2(AT_FDCWD, keptFile.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0 &&
+        ::lstat(keptFile.constData(), &traded) == 0 && sameFile(traded, ours))
+      return stands();
+    // Else it is kept, and said, as a file the trade took out of place.
     log(QStringLiteral("A write that did not finish left the settings it was writing under %1: they are put in "
                        "place of %2, which is kept as %1")
             .arg(QFile::decodeName(keptFile), where));
@@ -519,34 +564,7 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
 
 }  // namespace
 
-ReadResult readFile(const QString& path, bool logRefusal) {
-  ReadResult r;
-  RegularFile file(path);
-  if (file.status() == RegularFile::Status::Missing) return r;
-  if (!file.isOpen()) {
-    r.status = file.status() == RegularFile::Status::NotRegular ? ReadStatus::Malformed : ReadStatus::Unreadable;
-    r.error = file.error();
-    return r;
-  }
-  const int fd = file.descriptor();
-  const auto fail = [&](ReadStatus status, const QString& why) {
-    r.status = status;
-    r.error = why;
-    return r;
-  };
-  QByteArray bytes;
-  switch (readAll(fd, file.info().st_size, kMaxFileBytes, &bytes)) {
-    case ReadEnd::Whole:
-      break;
-    case ReadEnd::TooLarge:
-      return fail(ReadStatus::Malformed, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
-    case ReadEnd::Failed:
-      return fail(ReadStatus::Unreadable, errorText(errno));
-  }
-  r.value = parse(bytes, &r.error, logRefusal);
-  r.status = r.value.isValid() ? ReadStatus::Ok : ReadStatus::Malformed;
-  return r;
-}
+ReadResult readFile(const QString& path, bool logRefusal) { return readOpened(RegularFile(path), logRefusal); }
 
 bool writeFile(const QString& path, const QVariant& value, QString* error) {
   const QByteArray xml = toWritableXml(value, error);

@@ -1507,6 +1507,51 @@ TEST_F(UserDefaultsTest, ATradeAWriteLeftIsFinishedOnlyAsItsRecordNames) {
   for (const TradeCase& c : cases) checkTradeLeft(c, round++);
 }
 
+// The sweep looked at the file in place by its name three times (is it the
+// file the record names, can it be read, the trade): a save by hand between
+// the first look and the trade was traded out all the same, and said as a
+// file a write kept, a mended one too. The trade is made only of the file
+// the sweep judged; a save by hand up to the trade stands, and the write's
+// own file goes.
+TEST_F(UserDefaultsTest, ASaveByHandAsASweepFinishesATradeStands) {
+  const struct {
+    const char* what;
+    QByteArray saved;
+  } cases[] = {
+      {"saved again, still unreadable", "<plist><dict><key>saved again</key"},
+      {"mended", tv::plist::toXml(QVariantMap{{"mended", true}})},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString group = QStringLiteral("SavedAsTraded%1.example").arg(round++);
+    const QString suite = tv::UserDefaults::suiteFilePath(group);
+    QDir().mkpath(QFileInfo(suite).path());
+    tvtest::writeFile(suite, kTypo);
+    ASSERT_TRUE(killKeepingWriterAt(suite, KilledAt::NewFileKept));
+    ASSERT_EQ(keptBeside(suite).size(), 1);
+    tv::UserDefaults next = tv::UserDefaults::suite(group);
+    {
+      nameCalls::Scope scope;
+      bool saved = false;
+      nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+        if (!saved && std::strcmp(call.what, "renameat2") == 0 && call.flags & RENAME_EXCHANGE) {
+          saved = true;
+          saveByHand(suite, c.saved);
+        }
+        return std::nullopt;
+      };
+      next.fileStatus();
+      ASSERT_TRUE(saved) << "the sweep came to its trade";
+    }
+    EXPECT_EQ(tvtest::readFile(suite), c.saved) << "the save stays in place";
+    EXPECT_TRUE(keptBeside(suite).isEmpty()) << "the write's own file goes, and nothing else is kept";
+    EXPECT_TRUE(next.lastKeptFile().isEmpty());
+    EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
+    EXPECT_TRUE(leftovers(suite).isEmpty());
+  }
+}
+
 // The same with files of another user: a kept file another user's since is
 // none the write kept; a record of another user's is none of this user's
 // writes, left as it is, and the log says so once.
