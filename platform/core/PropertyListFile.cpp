@@ -547,10 +547,12 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
   } else {
     // The kept name holds a file the write did not make: what was in place,
     // the user's, traded out by the write (or by a sweep) before it ended.
-    // Killed before its new file took the name, there is none; a link or a
-    // file of another user's is none the write kept.
+    // Killed before its new file took the name, there is none; a link is
+    // none the write kept, nor a file of another user's but the very one
+    // the record names (a suite of theirs, traded out).
     struct stat st {};
-    if (::lstat(keptFile.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::lstat(keptFile.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_uid != ::geteuid() && !isRecordedFile(replaces, st))) {
       ::unlink(record.constData());
       return;
     }
@@ -818,8 +820,10 @@ QStringList unsaidKeptFiles(const QString& path) {
       if (errno == ENOENT) ::unlinkat(dirFd, name.constData(), 0);
       continue;
     }
-    // Only a file of this user's is said as one a write kept.
-    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) files << QFile::decodeName(folder + '/' + keptName);
+    // Only a regular file is said as one a write kept, never a link. The
+    // note is this user's own; the file may be another user's, as a suite
+    // of theirs that a write kept aside is.
+    if (S_ISREG(st.st_mode)) files << QFile::decodeName(folder + '/' + keptName);
   }
   ::closedir(dir);
   files.sort();
@@ -835,12 +839,11 @@ void keptFileSaid(const QString& path, const QString& kept) {
   // By their full names: no look at the rest of the folder.
   const QByteArray folder = QFile::encodeName(keptInfo.absolutePath());
   const QByteArray note = folder + '/' + noteName;
-  // As listed: a note of a kept file that is a regular file of this user's,
-  // or that is gone.
+  // As listed: a note of a kept file that is a regular file, or that is gone.
   struct stat st {};
   const bool keptThere = ::lstat(QFile::encodeName(keptInfo.absoluteFilePath()).constData(), &st) == 0;
-  const bool ownFile = keptThere && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-  if ((ownFile || (!keptThere && errno == ENOENT)) && isNote(AT_FDCWD, note, keptName)) ::unlink(note.constData());
+  const bool regular = keptThere && S_ISREG(st.st_mode);
+  if ((regular || (!keptThere && errno == ENOENT)) && isNote(AT_FDCWD, note, keptName)) ::unlink(note.constData());
 }
 
 }  // namespace tv::plist

@@ -1398,6 +1398,7 @@ struct TradeCase {
   Found found;
   bool newFileGoes = false;  // Stands: the write's own file under the kept name goes
   bool recordStays = false;
+  bool inPlaceOfAnotherUser = false;  // the suite is another user's from the start
 };
 
 void checkTradeLeft(const TradeCase& c, int round) {
@@ -1406,6 +1407,9 @@ void checkTradeLeft(const TradeCase& c, int round) {
   const QString suite = tv::UserDefaults::suiteFilePath(group);
   QDir().mkpath(QFileInfo(suite).path());
   tvtest::writeFile(suite, c.inPlace);
+  if (c.inPlaceOfAnotherUser) {
+    ASSERT_EQ(tvtest::giveToAnotherUser(suite), QString());
+  }
   ASSERT_TRUE(killKeepingWriterAt(suite, c.at));
   const QStringList records = leftovers(suite).filter(".trading-");
   ASSERT_EQ(records.size(), 1);
@@ -1554,17 +1558,27 @@ TEST_F(UserDefaultsTest, ASaveByHandAsASweepFinishesATradeStands) {
 
 // The same with files of another user: a kept file another user's since is
 // none the write kept; a record of another user's is none of this user's
-// writes, left as it is, and the log says so once.
-TEST_F(UserDefaultsTest, ATradeOfFilesOfAnotherUserIsLeftAsItIs) {
+// writes, left as it is, and the log says so once. A suite of another
+// user's (one a sudo wrote) is where second names are refused: the file a
+// write traded out is that user's, and was said of nothing once the write
+// was killed after its trade, nor by the application when another process's
+// sweep had finished the trade. The file the record names is what the write
+// kept, whoever owns it, and is said.
+TEST_F(UserDefaultsTest, ATradeOfFilesOfAnotherUserIsFinishedOnlyAsItsRecordNames) {
   const QString probe = home.path() + "/probe";
   tvtest::writeFile(probe, "");
   if (const QString why = tvtest::giveToAnotherUser(probe); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const auto nothing = [](const QString&, const QString&) {};
   const auto giveAway = [](const QString& path) { ASSERT_EQ(tvtest::giveToAnotherUser(path), QString()); };
   const TradeCase cases[] = {
       {"the kept file another user's since", KilledAt::NewFileKept, kTypo,
        [&](const QString& suite, const QString&) { giveAway(keptBeside(suite).value(0)); }, Found::Stands},
       {"the record another user's", KilledAt::NewFileKept, kTypo,
        [&](const QString&, const QString& record) { giveAway(record); }, Found::Stands, false, true},
+      {"the suite another user's, killed before the trade", KilledAt::NewFileKept, kTypo, nothing, Found::Traded,
+       false, false, true},
+      {"the suite another user's, killed after the trade", KilledAt::Traded, kTypo, nothing, Found::Traded, false,
+       false, true},
   };
   int round = 100;
   for (const TradeCase& c : cases) checkTradeLeft(c, round++);
