@@ -396,6 +396,10 @@ void noteKeptFile(const QByteArray& target, const QByteArray& kept) {
   const QByteArray keptName = kept.mid(kept.lastIndexOf('/') + 1);
   const QByteArray noteName = noteNameOf(file, keptName);
   if (noteName.isEmpty()) return;
+  // A note names only a regular file: of anything else (a FIFO kept by its
+  // name) no window says it, and the note would never go.
+  struct stat st {};
+  if (::lstat(kept.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const QByteArray note = folderOf(target) + '/' + noteName;
   const auto cannot = [&](const QString& why) {
     log(QStringLiteral("Cannot leave a note that %1 is kept, for Tally Vane to say: %2")

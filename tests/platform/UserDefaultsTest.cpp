@@ -1584,6 +1584,28 @@ TEST_F(UserDefaultsTest, ATradeOfFilesOfAnotherUserIsFinishedOnlyAsItsRecordName
   for (const TradeCase& c : cases) checkTradeLeft(c, round++);
 }
 
+// A FIFO in the suite's place, where second names are refused, is kept by
+// its name through a trade. A sweep that finished such a trade left a note
+// of it, but a note names only a regular file: it was never said, nor did it
+// ever go. The sweep names the kept FIFO (its kept file, the log) and leaves
+// no note.
+TEST_F(UserDefaultsTest, AFifoATradeKeptLeavesNoNoteThatNeverGoes) {
+  const QString group = QStringLiteral("FifoTrade.example");
+  const QString suite = tv::UserDefaults::suiteFilePath(group);
+  QDir().mkpath(QFileInfo(suite).path());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(suite).constData(), 0600), 0);
+  ASSERT_TRUE(killKeepingWriterAt(suite, KilledAt::NewFileKept));
+  tv::UserDefaults next = tv::UserDefaults::suite(group);
+  EXPECT_EQ(next.fileStatus(), tv::UserDefaults::FileStatus::Ok) << "the trade is made";
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(next.lastKeptFile()).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is what was kept";
+  EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
+  EXPECT_TRUE(QDir(QFileInfo(suite).path()).entryList({"*.unsaid-*"}, QDir::Files | QDir::System).isEmpty())
+      << "no note that nothing would ever say or remove";
+  EXPECT_TRUE(leftovers(suite).isEmpty());
+}
+
 // A record that is a link, or another user's, is left as it is at every
 // sweep, and the log says once which file is left and why.
 TEST_F(UserDefaultsTest, ARecordThatIsALinkIsLeftAndSaidOnce) {
