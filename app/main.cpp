@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QWidget>
 #include <cstdio>
 
 namespace {
@@ -28,6 +29,11 @@ void chooseOffscreenWithoutDisplay() {
 // How long a start waits for the running instance to take its arguments.
 constexpr qint64 kAnswerWaitMs = 60'000;
 
+// Whether the application's event loop runs: before it, a quit is not heard.
+bool gLoopRuns = false;
+// A signal came before it did: the loop quits as soon as it runs.
+bool gQuitAsked = false;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +48,16 @@ int main(int argc, char** argv) {
   // (nobody may be there to answer): the same steps, the instance socket
   // removed, status 0. Caught from the start (the handler runs once the
   // event loop does), so no moment is left where they kill.
-  tv::process::onTerminationSignal([](int) { QCoreApplication::quit(); });
+  tv::process::onTerminationSignal([](int) {
+    if (gLoopRuns) {
+      QCoreApplication::quit();
+      return;
+    }
+    // The start is under way: a question it asks (a settings file it cannot
+    // read) is answered as by its own Quit, and the loop quits once it runs.
+    gQuitAsked = true;
+    if (QWidget* question = QApplication::activeModalWidget()) question->close();
+  });
 
   tv::SingleInstance instance(QStringLiteral("tallyvane"));
   if (instance.socketPath().isEmpty()) {
@@ -109,5 +124,7 @@ int main(int argc, char** argv) {
   // The user may choose to quit before anything starts (a settings file
   // that cannot be read).
   if (!host.start(arguments)) return 0;
+  gLoopRuns = true;
+  if (gQuitAsked) QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
   return app.exec();
 }

@@ -110,8 +110,9 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept = nullpt
 // yet (their full names, in order), at one read of the folder. A note is
 // `<file>.unsaid-corrupt-<ending>`, a regular file of this user holding
 // exactly `<file>.corrupt-<ending>`; only a kept file that is a regular file
-// of this user is listed. A note whose kept file is gone is removed; any
-// other file named so is the user's, left alone.
+// (not a link; another user's when the suite was theirs) is listed. A note
+// whose kept file is gone is removed; any other file named so is the
+// user's, left alone.
 QStringList unsaidKeptFiles(const QString& path);
 // The kept file `kept` is said: its note goes (one look at that note alone).
 void keptFileSaid(const QString& path, const QString& kept);

@@ -396,6 +396,10 @@ void noteKeptFile(const QByteArray& target, const QByteArray& kept) {
   const QByteArray keptName = kept.mid(kept.lastIndexOf('/') + 1);
   const QByteArray noteName = noteNameOf(file, keptName);
   if (noteName.isEmpty()) return;
+  // A note names only a regular file: of anything else (a FIFO kept by its
+  // name) no window says it, and the note would never go.
+  struct stat st {};
+  if (::lstat(kept.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const QByteArray note = folderOf(target) + '/' + noteName;
   const auto cannot = [&](const QString& why) {
     log(QStringLiteral("Cannot leave a note that %1 is kept, for Tally Vane to say: %2")
@@ -436,6 +440,35 @@ bool isRecordedFile(const QVariantMap& recorded, const struct stat& st) {
   return !recorded.isEmpty() && equal(identityOf(st), recorded);
 }
 
+// What `file`, as opened, holds: read as readFile reads a file.
+ReadResult readOpened(const RegularFile& file, bool logRefusal) {
+  ReadResult r;
+  if (file.status() == RegularFile::Status::Missing) return r;
+  if (!file.isOpen()) {
+    r.status = file.status() == RegularFile::Status::NotRegular ? ReadStatus::Malformed : ReadStatus::Unreadable;
+    r.error = file.error();
+    return r;
+  }
+  const int fd = file.descriptor();
+  const auto fail = [&](ReadStatus status, const QString& why) {
+    r.status = status;
+    r.error = why;
+    return r;
+  };
+  QByteArray bytes;
+  switch (readAll(fd, file.info().st_size, kMaxFileBytes, &bytes)) {
+    case ReadEnd::Whole:
+      break;
+    case ReadEnd::TooLarge:
+      return fail(ReadStatus::Malformed, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
+    case ReadEnd::Failed:
+      return fail(ReadStatus::Unreadable, errorText(errno));
+  }
+  r.value = parse(bytes, &r.error, logRefusal);
+  r.status = r.value.isValid() ? ReadStatus::Ok : ReadStatus::Malformed;
+  return r;
+}
+
 // A write ended between the steps of a trade without second names left its
 // record (see writeXmlKeepingOld). What the record names is finished, and
 // nothing else: killed before the trade (the kept name holds the new file),
@@ -470,25 +503,33 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
   }
   if (holds(keptFile, digest, true)) {
     // Killed before the trade. Only for the file the record was written
-    // for, and only while it still cannot be read.
+    // for, judged by what that very file holds (by its descriptor: a file
+    // saved over its name meanwhile is another), while it cannot be read.
+    struct stat ours {};
     struct stat inPlace {};
-    bool forIt = ::lstat(target.constData(), &inPlace) == 0 && isRecordedFile(replaces, inPlace);
-    if (forIt) {
-      const ReadResult now = readFile(where, false);
-      if (now.status == ReadStatus::Unreadable) return;
-      forIt = now.status == ReadStatus::Malformed ||
-              (now.status == ReadStatus::Ok && now.value.typeId() != QMetaType::QVariantMap);
+    bool forIt = ::lstat(keptFile.constData(), &ours) == 0 && ::lstat(target.constData(), &inPlace) == 0 &&
+                 isRecordedFile(replaces, inPlace);
+    if (forIt && S_ISREG(inPlace.st_mode)) {
+      const RegularFile file(where, O_NOFOLLOW);
+      if (file.status() == RegularFile::Status::Unreadable) return;
+      forIt = file.isOpen() && sameFile(file.info(), inPlace);
+      if (forIt) {
+        const ReadResult now = readOpened(file, false);
+        if (now.status == ReadStatus::Unreadable) return;
+        forIt = now.status == ReadStatus::Malformed ||
+                (now.status == ReadStatus::Ok && now.value.typeId() != QMetaType::QVariantMap);
+      }
     }
-    if (!forIt) {
-      // Saved by hand, mended or removed since: that stands, and the
-      // settings the write never put in place go with its record.
+    // Saved by hand, mended or removed since: that stands, and the settings
+    // the write never put in place go with its record.
+    const auto stands = [&] {
       ::unlink(keptFile.constData());
       log(QStringLiteral("A write that did not finish left the settings it was writing under %1, to put in place of "
                          "%2 as it was then; %2 changed since and stands as it is, and %1 is removed")
               .arg(QFile::decodeName(keptFile), where));
       ::unlink(record.constData());
-      return;
-    }
+    };
+    if (!forIt) return stands();
     if (::renameat2(AT_FDCWD, keptFile.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
       if (!unsupported(errno)) return;
       // Where names cannot be traded the write failed, and removed its file.
@@ -496,16 +537,26 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
       ::unlink(record.constData());
       return;
     }
+    // A file saved over the name since it was judged is what the trade
+    // took out of place: it goes back, and stands.
+    struct stat traded {};
+    if (::lstat(keptFile.constData(), &traded) == 0 && !sameFile(traded, inPlace) &&
+        ::renameat2(AT_FDCWD, keptFile.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0 &&
+        ::lstat(keptFile.constData(), &traded) == 0 && sameFile(traded, ours))
+      return stands();
+    // Else it is kept, and said, as a file the trade took out of place.
     log(QStringLiteral("A write that did not finish left the settings it was writing under %1: they are put in "
                        "place of %2, which is kept as %1")
             .arg(QFile::decodeName(keptFile), where));
   } else {
     // The kept name holds a file the write did not make: what was in place,
     // the user's, traded out by the write (or by a sweep) before it ended.
-    // Killed before its new file took the name, there is none; a link or a
-    // file of another user's is none the write kept.
+    // Killed before its new file took the name, there is none; a link is
+    // none the write kept, nor a file of another user's but the very one
+    // the record names (a suite of theirs, traded out).
     struct stat st {};
-    if (::lstat(keptFile.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::lstat(keptFile.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_uid != ::geteuid() && !isRecordedFile(replaces, st))) {
       ::unlink(record.constData());
       return;
     }
@@ -519,34 +570,7 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
 
 }  // namespace
 
-ReadResult readFile(const QString& path, bool logRefusal) {
-  ReadResult r;
-  RegularFile file(path);
-  if (file.status() == RegularFile::Status::Missing) return r;
-  if (!file.isOpen()) {
-    r.status = file.status() == RegularFile::Status::NotRegular ? ReadStatus::Malformed : ReadStatus::Unreadable;
-    r.error = file.error();
-    return r;
-  }
-  const int fd = file.descriptor();
-  const auto fail = [&](ReadStatus status, const QString& why) {
-    r.status = status;
-    r.error = why;
-    return r;
-  };
-  QByteArray bytes;
-  switch (readAll(fd, file.info().st_size, kMaxFileBytes, &bytes)) {
-    case ReadEnd::Whole:
-      break;
-    case ReadEnd::TooLarge:
-      return fail(ReadStatus::Malformed, QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes));
-    case ReadEnd::Failed:
-      return fail(ReadStatus::Unreadable, errorText(errno));
-  }
-  r.value = parse(bytes, &r.error, logRefusal);
-  r.status = r.value.isValid() ? ReadStatus::Ok : ReadStatus::Malformed;
-  return r;
-}
+ReadResult readFile(const QString& path, bool logRefusal) { return readOpened(RegularFile(path), logRefusal); }
 
 bool writeFile(const QString& path, const QVariant& value, QString* error) {
   const QByteArray xml = toWritableXml(value, error);
@@ -800,8 +824,10 @@ QStringList unsaidKeptFiles(const QString& path) {
       if (errno == ENOENT) ::unlinkat(dirFd, name.constData(), 0);
       continue;
     }
-    // Only a file of this user's is said as one a write kept.
-    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) files << QFile::decodeName(folder + '/' + keptName);
+    // Only a regular file is said as one a write kept, never a link. The
+    // note is this user's own; the file may be another user's, as a suite
+    // of theirs that a write kept aside is.
+    if (S_ISREG(st.st_mode)) files << QFile::decodeName(folder + '/' + keptName);
   }
   ::closedir(dir);
   files.sort();
@@ -817,12 +843,11 @@ void keptFileSaid(const QString& path, const QString& kept) {
   // By their full names: no look at the rest of the folder.
   const QByteArray folder = QFile::encodeName(keptInfo.absolutePath());
   const QByteArray note = folder + '/' + noteName;
-  // As listed: a note of a kept file that is a regular file of this user's,
-  // or that is gone.
+  // As listed: a note of a kept file that is a regular file, or that is gone.
   struct stat st {};
   const bool keptThere = ::lstat(QFile::encodeName(keptInfo.absoluteFilePath()).constData(), &st) == 0;
-  const bool ownFile = keptThere && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-  if ((ownFile || (!keptThere && errno == ENOENT)) && isNote(AT_FDCWD, note, keptName)) ::unlink(note.constData());
+  const bool regular = keptThere && S_ISREG(st.st_mode);
+  if ((regular || (!keptThere && errno == ENOENT)) && isNote(AT_FDCWD, note, keptName)) ::unlink(note.constData());
 }
 
 }  // namespace tv::plist

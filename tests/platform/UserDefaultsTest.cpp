@@ -1398,6 +1398,7 @@ struct TradeCase {
   Found found;
   bool newFileGoes = false;  // Stands: the write's own file under the kept name goes
   bool recordStays = false;
+  bool inPlaceOfAnotherUser = false;  // the suite is another user's from the start
 };
 
 void checkTradeLeft(const TradeCase& c, int round) {
@@ -1406,6 +1407,9 @@ void checkTradeLeft(const TradeCase& c, int round) {
   const QString suite = tv::UserDefaults::suiteFilePath(group);
   QDir().mkpath(QFileInfo(suite).path());
   tvtest::writeFile(suite, c.inPlace);
+  if (c.inPlaceOfAnotherUser) {
+    ASSERT_EQ(tvtest::giveToAnotherUser(suite), QString());
+  }
   ASSERT_TRUE(killKeepingWriterAt(suite, c.at));
   const QStringList records = leftovers(suite).filter(".trading-");
   ASSERT_EQ(records.size(), 1);
@@ -1507,22 +1511,99 @@ TEST_F(UserDefaultsTest, ATradeAWriteLeftIsFinishedOnlyAsItsRecordNames) {
   for (const TradeCase& c : cases) checkTradeLeft(c, round++);
 }
 
+// The sweep looked at the file in place by its name three times (is it the
+// file the record names, can it be read, the trade): a save by hand between
+// the first look and the trade was traded out all the same, and said as a
+// file a write kept, a mended one too. The trade is made only of the file
+// the sweep judged; a save by hand up to the trade stands, and the write's
+// own file goes.
+TEST_F(UserDefaultsTest, ASaveByHandAsASweepFinishesATradeStands) {
+  const struct {
+    const char* what;
+    QByteArray saved;
+  } cases[] = {
+      {"saved again, still unreadable", "<plist><dict><key>saved again</key"},
+      {"mended", tv::plist::toXml(QVariantMap{{"mended", true}})},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString group = QStringLiteral("SavedAsTraded%1.example").arg(round++);
+    const QString suite = tv::UserDefaults::suiteFilePath(group);
+    QDir().mkpath(QFileInfo(suite).path());
+    tvtest::writeFile(suite, kTypo);
+    ASSERT_TRUE(killKeepingWriterAt(suite, KilledAt::NewFileKept));
+    ASSERT_EQ(keptBeside(suite).size(), 1);
+    tv::UserDefaults next = tv::UserDefaults::suite(group);
+    {
+      nameCalls::Scope scope;
+      bool saved = false;
+      nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+        if (!saved && std::strcmp(call.what, "renameat2") == 0 && call.flags & RENAME_EXCHANGE) {
+          saved = true;
+          saveByHand(suite, c.saved);
+        }
+        return std::nullopt;
+      };
+      next.fileStatus();
+      ASSERT_TRUE(saved) << "the sweep came to its trade";
+    }
+    EXPECT_EQ(tvtest::readFile(suite), c.saved) << "the save stays in place";
+    EXPECT_TRUE(keptBeside(suite).isEmpty()) << "the write's own file goes, and nothing else is kept";
+    EXPECT_TRUE(next.lastKeptFile().isEmpty());
+    EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
+    EXPECT_TRUE(leftovers(suite).isEmpty());
+  }
+}
+
 // The same with files of another user: a kept file another user's since is
 // none the write kept; a record of another user's is none of this user's
-// writes, left as it is, and the log says so once.
-TEST_F(UserDefaultsTest, ATradeOfFilesOfAnotherUserIsLeftAsItIs) {
+// writes, left as it is, and the log says so once. A suite of another
+// user's (one a sudo wrote) is where second names are refused: the file a
+// write traded out is that user's, and was said of nothing once the write
+// was killed after its trade, nor by the application when another process's
+// sweep had finished the trade. The file the record names is what the write
+// kept, whoever owns it, and is said.
+TEST_F(UserDefaultsTest, ATradeOfFilesOfAnotherUserIsFinishedOnlyAsItsRecordNames) {
   const QString probe = home.path() + "/probe";
   tvtest::writeFile(probe, "");
   if (const QString why = tvtest::giveToAnotherUser(probe); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const auto nothing = [](const QString&, const QString&) {};
   const auto giveAway = [](const QString& path) { ASSERT_EQ(tvtest::giveToAnotherUser(path), QString()); };
   const TradeCase cases[] = {
       {"the kept file another user's since", KilledAt::NewFileKept, kTypo,
        [&](const QString& suite, const QString&) { giveAway(keptBeside(suite).value(0)); }, Found::Stands},
       {"the record another user's", KilledAt::NewFileKept, kTypo,
        [&](const QString&, const QString& record) { giveAway(record); }, Found::Stands, false, true},
+      {"the suite another user's, killed before the trade", KilledAt::NewFileKept, kTypo, nothing, Found::Traded,
+       false, false, true},
+      {"the suite another user's, killed after the trade", KilledAt::Traded, kTypo, nothing, Found::Traded, false,
+       false, true},
   };
   int round = 100;
   for (const TradeCase& c : cases) checkTradeLeft(c, round++);
+}
+
+// A FIFO in the suite's place, where second names are refused, is kept by
+// its name through a trade. A sweep that finished such a trade left a note
+// of it, but a note names only a regular file: it was never said, nor did it
+// ever go. The sweep names the kept FIFO (its kept file, the log) and leaves
+// no note.
+TEST_F(UserDefaultsTest, AFifoATradeKeptLeavesNoNoteThatNeverGoes) {
+  const QString group = QStringLiteral("FifoTrade.example");
+  const QString suite = tv::UserDefaults::suiteFilePath(group);
+  QDir().mkpath(QFileInfo(suite).path());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(suite).constData(), 0600), 0);
+  ASSERT_TRUE(killKeepingWriterAt(suite, KilledAt::NewFileKept));
+  tv::UserDefaults next = tv::UserDefaults::suite(group);
+  EXPECT_EQ(next.fileStatus(), tv::UserDefaults::FileStatus::Ok) << "the trade is made";
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(next.lastKeptFile()).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is what was kept";
+  EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
+  EXPECT_TRUE(QDir(QFileInfo(suite).path()).entryList({"*.unsaid-*"}, QDir::Files | QDir::System).isEmpty())
+      << "no note that nothing would ever say or remove";
+  EXPECT_TRUE(leftovers(suite).isEmpty());
 }
 
 // A record that is a link, or another user's, is left as it is at every
