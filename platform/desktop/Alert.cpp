@@ -85,6 +85,37 @@ void build(QMessageBox& box, const Alert& alert, QList<QAbstractButton*>* button
   new EscapeDismisses(&box);
 }
 
+// The answer a box gave: the button clicked, else (Escape, closed) the
+// alert's cancelButton, else the first.
+int answerOf(QAbstractButton* clicked, const QList<QAbstractButton*>& buttons, const Alert& alert) {
+  const int index = int(buttons.indexOf(clicked));
+  if (index >= 0) return index;
+  return alert.cancelButton >= 0 && alert.cancelButton < buttons.size() ? alert.cancelButton : 0;
+}
+
+// Whether the box was closed by the application (a quit closes every
+// window; code closes it): no answer of the user's. The window system's
+// close (its title bar's button) comes as a spontaneous event; a button or
+// Escape closes it through the dialog's own done(), which eats its close
+// event before this filter sees it.
+class ClosedByTheApplication : public QObject {
+ public:
+  explicit ClosedByTheApplication(QMessageBox* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+  bool closed() const { return closed_; }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close || event->spontaneous() || !box_->isVisible()) return false;
+    // A box with no button to close it by refuses the close and stays up:
+    // once that close is handled, its later answer is the user's.
+    closed_ = true;
+    QMetaObject::invokeMethod(this, [this] { closed_ = false; }, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  QMessageBox* box_;
+  bool closed_ = false;
+};
+
 }  // namespace
 
 int AlertPresenter::runModal(const Alert& alert) {
@@ -93,18 +124,32 @@ int AlertPresenter::runModal(const Alert& alert) {
   QList<QAbstractButton*> buttons;
   build(box, alert, &buttons);
   box.exec();
-  const int index = int(buttons.indexOf(box.clickedButton()));
-  if (index >= 0) return index;
-  return alert.cancelButton >= 0 && alert.cancelButton < buttons.size() ? alert.cancelButton : 0;
+  return answerOf(box.clickedButton(), buttons, alert);
 }
 
-void AlertPresenter::show(const Alert& alert) {
-  if (recordedAnswer(alert)) return;
+void AlertPresenter::show(const Alert& alert) { show(alert, nullptr, {}); }
+
+void AlertPresenter::show(const Alert& alert, QObject* owner, Answered answered) {
+  if (const std::optional<int> answer = recordedAnswer(alert)) {
+    if (answered) answered(*answer);
+    return;
+  }
   auto* box = new QMessageBox;
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   QList<QAbstractButton*> buttons;
   build(*box, alert, &buttons);
+  if (owner) QObject::connect(owner, &QObject::destroyed, box, [box] { delete box; });
+  if (answered) {
+    auto* closes = new ClosedByTheApplication(box);
+    QObject::connect(box, &QDialog::finished, owner ? owner : box, [box, buttons, alert, closes, answered](int) {
+      if (closes->closed()) {
+        answered(std::nullopt);
+        return;
+      }
+      answered(answerOf(box->clickedButton(), buttons, alert));
+    });
+  }
   box->show();
   box->raise();
   box->activateWindow();

@@ -5,8 +5,11 @@
 // button, as pressing Return would, or with the answer a test chose.
 #include <QList>
 #include <QString>
-#include <functional>
 #include <QStringList>
+#include <functional>
+#include <optional>
+
+class QObject;
 
 namespace tv {
 
@@ -29,6 +32,14 @@ class AlertPresenter {
   // Shows the alert and returns at once; the application goes on meanwhile.
   // A recording presenter keeps it as it keeps a modal one.
   static void show(const Alert& alert);
+  // As show, and `answered` learns what became of it, once, on the main
+  // thread: the user's answer (a button; Escape or the window system's
+  // close give what runModal gives for them), or nullopt where the
+  // application closed it unanswered (a quit closes every window). The
+  // alert belongs to `owner`: it goes with it, unanswered and untold. A
+  // recording presenter answers at once, as for a modal one.
+  using Answered = std::function<void(std::optional<int> answer)>;
+  static void show(const Alert& alert, QObject* owner, Answered answered);
 
   // Recording instead of showing (tests); turning it on clears the record.
   static void setRecording(bool recording);

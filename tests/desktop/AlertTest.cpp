@@ -15,8 +15,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,64 @@ TEST(Alerts, ARecordingPresenterKeepsAlertsShownWithoutWaiting) {
   EXPECT_EQ(shownBox(), nullptr);
   ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);
   EXPECT_EQ(tv::AlertPresenter::recorded()[0].icon, tv::Alert::Icon::Application);
+  tv::AlertPresenter::setRecording(false);
+}
+
+// What became of an alert shown without waiting is told once: the user's
+// answer (a button, Escape), or none where the application closed it (a
+// quit closes every window) or its owner went (the box goes with it).
+TEST(Alerts, AnAlertShownWithoutWaitingTellsWhatBecameOfIt) {
+  tv::AlertPresenter::setRecording(false);
+  const tv::Alert alert{"Kept", "", {"OK", "Show", "Later"}, 2, tv::Alert::Icon::Application};
+  struct Case {
+    const char* what;
+    std::function<void(QMessageBox*, std::unique_ptr<QObject>&)> act;
+    std::vector<std::optional<int>> told;
+  };
+  const Case cases[] = {
+      {"a button", [](QMessageBox* box, auto&) { box->buttons()[1]->click(); }, {1}},
+      {"Escape", [](QMessageBox* box, auto&) { QTest::keyClick(box, Qt::Key_Escape); }, {2}},
+      {"closed by the application", [](QMessageBox* box, auto&) { box->close(); }, {std::nullopt}},
+      {"every window closed", [](QMessageBox*, auto&) { QApplication::closeAllWindows(); }, {std::nullopt}},
+      {"its owner gone", [](QMessageBox*, std::unique_ptr<QObject>& owner) { owner.reset(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto owner = std::make_unique<QObject>();
+    std::vector<std::optional<int>> told;
+    tv::AlertPresenter::show(alert, owner.get(), [&](std::optional<int> answer) { told.push_back(answer); });
+    QPointer<QMessageBox> box = shownBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(told.empty()) << "not before it is answered";
+    c.act(box, owner);
+    ASSERT_TRUE(tvtest::waitFor([&] { return box.isNull(); }));
+    tvtest::settle();
+    EXPECT_EQ(told, c.told);
+  }
+  // With no button to close it by, a close is refused: it stays up, and
+  // the user's answer after is told.
+  {
+    QObject owner;
+    std::vector<std::optional<int>> told;
+    tv::AlertPresenter::show({"Kept", "", {"OK", "Later"}, -1, tv::Alert::Icon::Application}, &owner,
+                             [&](std::optional<int> answer) { told.push_back(answer); });
+    QPointer<QMessageBox> box = shownBox();
+    ASSERT_TRUE(box);
+    box->close();
+    tvtest::settle();
+    ASSERT_TRUE(box && box->isVisible());
+    box->buttons()[1]->click();
+    ASSERT_TRUE(tvtest::waitFor([&] { return box.isNull(); }));
+    EXPECT_EQ(told, std::vector<std::optional<int>>{1});
+  }
+  // Recorded: answered at once, with the answer set.
+  tv::AlertPresenter::setRecording(true);
+  tv::AlertPresenter::setRecordedAnswer(1);
+  QObject owner;
+  std::vector<std::optional<int>> told;
+  tv::AlertPresenter::show(alert, &owner, [&](std::optional<int> answer) { told.push_back(answer); });
+  EXPECT_EQ(told, std::vector<std::optional<int>>{1});
+  EXPECT_EQ(shownBox(), nullptr);
   tv::AlertPresenter::setRecording(false);
 }
 
