@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -196,7 +197,9 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
   QStringList found = suite_.keptFilesUnsaid();
   if (!alsoKept.isEmpty() && !found.contains(alsoKept)) found << alsoKept;
   for (const QString& kept : found) {
-    if (kept == seenKept_) {
+    // Its window is up: said once the user answers it.
+    if (keptUp_.contains(kept)) continue;
+    if (keptAnswered_.contains(kept)) {
       suite_.keptFileSaid(kept);
       continue;
     }
@@ -435,8 +438,18 @@ void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, cons
 }
 
 void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
-  // Said here, whoever found it: not again at the next start.
-  for (const QString& file : kept) suite_.keptFileSaid(file);
+  // Said here, whoever found it; its note goes once the user has seen the
+  // window, not as it is put up: a kill or a logout a moment later would
+  // leave it said to nobody.
+  for (const QString& file : kept) keptUp_.insert(file);
+  const auto answered = [this, kept](std::optional<int> answer) {
+    for (const QString& file : kept) {
+      keptUp_.remove(file);
+      if (!answer) continue;
+      keptAnswered_.insert(file);
+      suite_.keptFileSaid(file);
+    }
+  };
   if (kept.size() == 1) {
     tv::AlertPresenter::show(
         {text("Tally Vane set its unreadable settings file aside"),
@@ -445,7 +458,8 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
               {why, tv::asOneLine(kept.first())}),
          {},
          -1,
-         tv::Alert::Icon::Application});
+         tv::Alert::Icon::Application},
+        this, answered);
     return;
   }
   // However many there are, one window: the first few by name, and how
@@ -465,7 +479,8 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
              names.join('\n')}),
        {},
        -1,
-       tv::Alert::Icon::Application});
+       tv::Alert::Icon::Application},
+      this, answered);
 }
 
 void SettingsFileGuard::startDone() { startsOwn_ = suite_.unsavedChanges(); }

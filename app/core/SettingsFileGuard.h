@@ -88,13 +88,14 @@ class SettingsFileGuard : public QObject {
   void tellNotKept(const QString& why, int code);
   void cancelPendingCheck();
   void tellUnreadable(tv::UserDefaults::FileStatus status, const QString& why);
-  // Files kept beside (full names), said in one window, and no more at the
-  // next start.
+  // Files kept beside (full names), said in one window; once the user
+  // answered it, their notes go and they are said no more. Closed unanswered
+  // (a quit), the notes stay for the next look or start.
   void tellKept(const QStringList& kept, const QString& why);
   // Files kept beside by writes ended before they could say so, as a sweep
   // of any process noted them (and `alsoKept`, found by this process's own,
-  // should its note be missing): all said once, in one window. True when
-  // any was said.
+  // should its note be missing): all not yet said in a window up or
+  // answered, said in one window. True when any was said.
   bool tellKeptByOthers(const QString& alsoKept);
   // A change held for a lock held by another process is tried again a few
   // times, each later than the last: a holder that writes nothing changes no
@@ -115,6 +116,10 @@ class SettingsFileGuard : public QObject {
   bool told_ = false;        // the present episode of an unreadable file was said
   bool toldUnsaved_ = false;  // changes held since the last write that worked were said
   QString seenKept_;         // the last kept file the user knows of
+  // Kept files named by a window of this run: still up (their notes stay),
+  // or answered by the user (a note of one found again goes unsaid).
+  QSet<QString> keptUp_;
+  QSet<QString> keptAnswered_;
   QByteArray seenState_;     // folderState() at the last change looked at
   bool lastLookOk_ = true;   // the file could be read at the last look
   bool quitWithoutSaving_ = false;

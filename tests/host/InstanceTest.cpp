@@ -1,5 +1,6 @@
 // The application as a process: one instance per user; a second start hands
 // its arguments over and exits.
+#include "app/core/VKMHostKeys.h"
 #include "common/modules/VKMConstants.h"
 #include "platform/core/PropertyList.h"
 #include "tests/support/ApplicationRun.h"
@@ -282,51 +283,67 @@ TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
 // Thousands of files kept beside by writes that were ended, each noted for
 // the application to say: its start stalled for minutes (a window for each,
 // every note read again for each) and a logout's SIGTERM went unanswered
-// meanwhile. SIGTERM sent as the start looks at the notes ends it, cleanly.
-TEST(Instance, ASigtermWhileThousandsOfKeptFilesAreLookedAtEndsIt) {
-  const tvtest::ApplicationRun run;
-  const QString folder = run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences";
-  const QString suite = folder + "/" + vkm::kAppGroupId + ".plist";
-  tvtest::writeFile(suite, tv::plist::toXml(QVariantMap{{"vkmSlideInterval", qint64(2)}}));
-  tvtest::writeFile(suite + ".lock", "");
-  const QString name = QFileInfo(suite).fileName();
-  for (int i = 0; i < 3000; ++i) {
-    const QString ending = QString::number(1'600'000'000 + i);
-    tvtest::writeFile(suite + ".corrupt-" + ending, "<plist><dict><key>typo</key");
-    tvtest::writeFile(suite + ".unsaid-corrupt-" + ending, (name + ".corrupt-" + ending).toUtf8());
-  }
-  // The look begins as the first note is opened.
-  const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  ASSERT_GE(events, 0);
-  ASSERT_GE(::inotify_add_watch(events, QFile::encodeName(folder).constData(), IN_OPEN), 0);
-  QProcess app;
-  start(app, run);
-  ASSERT_TRUE(app.waitForStarted(5000));
-  const bool looking = tvtest::waitFor([&] {
-    alignas(inotify_event) char buffer[8192];
-    bool seen = false;
-    ssize_t n;
-    while ((n = ::read(events, buffer, sizeof buffer)) > 0) {
-      for (char* at = buffer; at < buffer + n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(at);
-        seen = seen || (e->len && std::strstr(e->name, ".unsaid-corrupt-"));
-        at += sizeof(inotify_event) + e->len;
-      }
+// meanwhile. Then the notes went as the window was put up, and a SIGTERM a
+// moment later left those files said to nobody. SIGTERM, as the start looks
+// at the notes or with the window up, ends it cleanly and leaves every note
+// for the next start.
+TEST(Instance, ASigtermWhileKeptFilesAreSaidEndsItAndLeavesEveryNote) {
+  constexpr int kNotes = 3000;
+  for (const bool windowUp : {false, true}) {
+    SCOPED_TRACE(windowUp ? "with the window up" : "as the notes are looked at");
+    const tvtest::ApplicationRun run;
+    const QString folder = run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences";
+    const QString suite = folder + "/" + vkm::kAppGroupId + ".plist";
+    tvtest::writeFile(suite, tv::plist::toXml(QVariantMap{{"vkmSlideInterval", qint64(2)}}));
+    tvtest::writeFile(suite + ".lock", "");
+    const QString name = QFileInfo(suite).fileName();
+    for (int i = 0; i < kNotes; ++i) {
+      const QString ending = QString::number(1'600'000'000 + i);
+      tvtest::writeFile(suite + ".corrupt-" + ending, "<plist><dict><key>typo</key");
+      tvtest::writeFile(suite + ".unsaid-corrupt-" + ending, (name + ".corrupt-" + ending).toUtf8());
     }
-    return seen || app.state() != QProcess::Running;
-  });
-  ::close(events);
-  ASSERT_TRUE(looking);
-  ASSERT_EQ(app.state(), QProcess::Running);
-  ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-  const bool ended = app.waitForFinished(tvtest::kPatienceMs);
-  if (!ended) {
-    app.kill();
-    app.waitForFinished(5000);
+    const auto notes = [&] { return QDir(folder).entryList({"*.unsaid-corrupt-*"}, QDir::Files).size(); };
+    // The look begins as the first note is opened.
+    const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(::inotify_add_watch(events, QFile::encodeName(folder).constData(), IN_OPEN), 0);
+    QProcess app;
+    start(app, run);
+    ASSERT_TRUE(app.waitForStarted(5000));
+    const bool looking = tvtest::waitFor([&] {
+      alignas(inotify_event) char buffer[8192];
+      bool seen = false;
+      ssize_t n;
+      while ((n = ::read(events, buffer, sizeof buffer)) > 0) {
+        for (char* at = buffer; at < buffer + n;) {
+          const auto* e = reinterpret_cast<const inotify_event*>(at);
+          seen = seen || (e->len && std::strstr(e->name, ".unsaid-corrupt-"));
+          at += sizeof(inotify_event) + e->len;
+        }
+      }
+      return seen || app.state() != QProcess::Running;
+    });
+    ::close(events);
+    ASSERT_TRUE(looking);
+    // The window is up before the start writes its launch date.
+    if (windowUp) {
+      ASSERT_TRUE(tvtest::waitFor([&] {
+        return tv::plist::readFile(suite).value.toMap().contains(vkmhost::kLastLaunchDate) ||
+               app.state() != QProcess::Running;
+      }));
+    }
+    ASSERT_EQ(app.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    const bool ended = app.waitForFinished(tvtest::kPatienceMs);
+    if (!ended) {
+      app.kill();
+      app.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "SIGTERM was not answered";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
+    EXPECT_EQ(notes(), kNotes) << "nobody saw the window";
   }
-  ASSERT_TRUE(ended) << "SIGTERM was not answered";
-  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
 }
 
 // Starts of `run` with a system temporary folder (TMPDIR) of their own.

@@ -20,10 +20,14 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSlider>
 #include <QThread>
 #include <memory>
@@ -754,6 +758,91 @@ TEST_F(SettingsFile, AKeptFilesNameIsOneLineOfTheWindow) {
   shown.replace('\n', "\\n");
   EXPECT_EQ(saidWith(shown), 1);
   EXPECT_EQ(saidWith("\nAll is well"), 0);
+}
+
+namespace {
+
+// The windows up that say files kept beside, as the user sees them.
+QList<QMessageBox*> keptWindows() {
+  QList<QMessageBox*> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w);
+        box && box->isVisible() && box->text().startsWith("Tally Vane set its unreadable settings file"))
+      windows << box;
+  return windows;
+}
+
+// The one window up that names `kept`, or none.
+QMessageBox* keptWindowNaming(const QString& kept) {
+  QMessageBox* found = nullptr;
+  for (QMessageBox* box : keptWindows()) {
+    if (!box->informativeText().contains(QFileInfo(kept).fileName())) continue;
+    EXPECT_EQ(found, nullptr) << "said twice: " << kept.toStdString();
+    found = box;
+  }
+  return found;
+}
+
+QString noteOf(const QString& kept) { return QString(kept).replace(".corrupt-", ".unsaid-corrupt-"); }
+
+}  // namespace
+
+// The notes of kept files went as their window was put up: a kill, a crash
+// or a logout a moment later, before anyone saw it, and those files were
+// never said. A note goes once the user answered the window that names its
+// file; until then a later look says none of them again, a file found
+// meanwhile is said in a window of its own, and a quit with a window up
+// (which closes every window) leaves its notes for the next start.
+TEST_F(SettingsFile, AKeptFileIsSaidUntilTheUserAnswersItsWindow) {
+  tv::AlertPresenter::setRecording(false);
+  tv::plist::writeFile(suite(), usersSettings());
+  tvtest::writeFile(suite() + ".lock", "");
+  const QString first = keptAndNoted(suite(), "1600000000", typoIn(usersSettings()));
+  const QString second = keptAndNoted(suite(), "1600000001", typoIn(usersSettings()));
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  ASSERT_EQ(keptWindows().size(), 1);
+  QPointer<QMessageBox> window = keptWindowNaming(first);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(keptWindowNaming(second), window.data()) << "one window for all found at one look";
+  for (const QString& kept : {first, second}) EXPECT_TRUE(QFileInfo::exists(noteOf(kept))) << "not seen yet";
+
+  // Looked at again while it is up: nothing said twice.
+  app->settingsGuard()->check();
+  tvtest::settle();
+  EXPECT_EQ(keptWindows().size(), 1);
+  // One found meanwhile: said, alone, in a window of its own.
+  const QString third = keptAndNoted(suite(), "1600000002", typoIn(usersSettings()));
+  ASSERT_TRUE(tvtest::waitFor([&] { return keptWindows().size() == 2; }));
+  QPointer<QMessageBox> later = keptWindowNaming(third);
+  ASSERT_TRUE(later);
+  EXPECT_NE(later.data(), window.data());
+  EXPECT_FALSE(later->informativeText().contains(QFileInfo(first).fileName()));
+
+  window->buttons().first()->click();
+  ASSERT_TRUE(tvtest::waitFor([&] { return !QFileInfo::exists(noteOf(first)) && !QFileInfo::exists(noteOf(second)); }));
+  EXPECT_TRUE(QFileInfo::exists(noteOf(third))) << "its window is still up";
+  app->settingsGuard()->check();
+  tvtest::settle();
+  EXPECT_EQ(keptWindows(), QList<QMessageBox*>{later.data()});
+
+  // A quit closes every window, as this does: no answer of the user's.
+  QApplication::closeAllWindows();
+  app.reset();
+  tvtest::settle();
+  EXPECT_TRUE(QFileInfo::exists(noteOf(third)));
+  EXPECT_TRUE(keptWindows().isEmpty());
+
+  app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  ASSERT_EQ(keptWindows().size(), 1);
+  ASSERT_TRUE(keptWindowNaming(third)) << "said again at the next start";
+  EXPECT_FALSE(keptWindowNaming(first));
+  keptWindowNaming(third)->buttons().first()->click();
+  EXPECT_TRUE(tvtest::waitFor([&] { return !QFileInfo::exists(noteOf(third)); }));
+  EXPECT_EQ(tvtest::readFile(third), typoIn(usersSettings()));
 }
 
 // A write killed right before its trade, where links are refused, left its
