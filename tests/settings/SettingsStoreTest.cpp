@@ -398,6 +398,33 @@ std::optional<ToolRun> runInMounts(const char* mounts, const QByteArray& folder,
                  p.readAllStandardError()};
 }
 
+// The tool run as root without root's right to pass over what the modes
+// say (CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH dropped, for it and
+// anything it runs), as any other user runs; nullopt, with why, where that
+// right cannot be dropped here.
+std::optional<ToolRun> runWithoutRootsOverride(const QStringList& arguments, QString* why) {
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  if (setpriv.isEmpty()) {
+    *why = "no setpriv to drop root's right to write anywhere";
+    return std::nullopt;
+  }
+  const QStringList drop{"--inh-caps=-dac_override,-dac_read_search",
+                         "--bounding-set=-dac_override,-dac_read_search", "--"};
+  QProcess probe;
+  probe.start(setpriv, drop + QStringList{"true"});
+  if (!probe.waitForFinished(tvtest::kPatienceMs) || probe.exitStatus() != QProcess::NormalExit ||
+      probe.exitCode() != 0) {
+    *why = "root's right to write anywhere cannot be dropped here: " +
+           QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+    return std::nullopt;
+  }
+  QProcess p;
+  p.start(setpriv, drop + QStringList{tvtest::binDir() + "/tvsettings"} + arguments);
+  EXPECT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+  return ToolRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                 p.readAllStandardError()};
+}
+
 // The folder of the settings file mounted anew on a full disk of its own,
 // with what it held.
 const char* const kFullDisk =
@@ -780,18 +807,30 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
        "the disk it is on is full. Nothing was written. Free some space on that disk, then try again.\n"},
   };
   int folderCases = 0;
+  // The cases that cannot run here, each with why.
+  QStringList notRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ToolRun run;
     if (!c.mounts) {
-      if (::geteuid() == 0) continue;  // root writes there anyway
       ::chmod(folder.constData(), 0500);
-      run = runTool(c.arguments);
+      QString why;
+      // Root writes there all the same, unless it gives up that right.
+      const std::optional<ToolRun> ran =
+          ::geteuid() == 0 ? runWithoutRootsOverride(c.arguments, &why) : std::optional(runTool(c.arguments));
       ::chmod(folder.constData(), 0700);
+      if (!ran) {
+        notRun << QStringLiteral("%1 (%2)").arg(c.what, why);
+        continue;
+      }
+      run = *ran;
     } else if (*c.mounts) {
-      if (!canMount) continue;
-      const std::optional<ToolRun> mounted = runInMounts(c.mounts, folder, c.arguments, &noMount);
-      if (!mounted) continue;
+      std::optional<ToolRun> mounted;
+      if (canMount) mounted = runInMounts(c.mounts, folder, c.arguments, &noMount);
+      if (!mounted) {
+        notRun << QStringLiteral("%1 (%2)").arg(c.what, noMount);
+        continue;
+      }
       run = *mounted;
     } else {
       run = runTool(c.arguments);
@@ -810,9 +849,10 @@ TEST(SettingsTool, AFailedWriteSaysOnlyTheToolsWords) {
     }
     EXPECT_EQ(tvtest::readFile(suite), before);
   }
-  if (folderCases == 0)
-    GTEST_SKIP() << "no failure of the folder could be made here (" << noMount.toStdString()
-                 << "; as root, a folder that cannot be written is written all the same)";
+  if (folderCases == 0) GTEST_SKIP() << "no failure of the folder could be made here: " << notRun.join("; ").toStdString();
+  // The others ran: those that could not are said, each with why.
+  for (const QString& c : notRun) std::printf("Not run here: %s\n", qPrintable(c));
+  if (!notRun.isEmpty()) RecordProperty("notRun", notRun.join("; ").toStdString());
 }
 
 // `set` of the value a boolean or number already has changes nothing, and
