@@ -13,32 +13,23 @@
 #include "tests/support/TestSupport.h"
 
 #if TV_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/gui/X11.h"
 
 namespace {
 
-xcb_connection_t* connection() {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
+xcb_connection_t* connection() { return tv::x11::connection(); }
 
-xcb_atom_t atom(const char* name) {
-  xcb_connection_t* c = connection();
-  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-  const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-  free(r);
-  return a;
-}
+xcb_atom_t atom(const char* name) { return tv::x11::atom(connection(), name); }
 
 xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root; }
 
 // Waits until the server has done what was asked.
 void sync() {
   xcb_connection_t* c = connection();
-  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 // A plain window of one colour (the server paints its background).
