@@ -288,6 +288,8 @@ struct FaintShape {
   int alpha = 255;  // the body's alpha: full coverage
   QRgb colour = 0;  // unpremultiplied
   int left, top, right, bottom;
+  // A faint backdrop over the whole image, no gauge's track.
+  bool fillsImage(int w, int h) const { return left == 0 && top == 0 && right == w - 1 && bottom == h - 1; }
 };
 
 // What the colour pass decided for one colour a shape is drawn in.
@@ -301,8 +303,7 @@ struct ShapeColour {
 // What the passes below work in, one set per thread and kept between calls:
 // once grown to an image's size, a pass allocates nothing.
 struct Scratch {
-  std::vector<uchar> alpha;  // the image's alphas as they were when a pass began
-  std::vector<uchar> drawn;  // the alphas as drawn, before any pass
+  std::vector<uchar> alpha;  // the image's alphas as drawn, before any pass
   std::vector<int> label;    // each pixel's faint shape, or -1
   std::vector<FaintShape> shapes;
   std::vector<QRgb> rims;
@@ -377,9 +378,8 @@ void rimFaintShapes(QImage& image, const Bar* bar, Scratch& s) {
   label.assign(n, -1);
   std::vector<FaintShape>& shapes = s.shapes;
   shapes.clear();
-  if (w < 3 || h < 3) return;
-  const int reach = std::max(1, int(std::lround(image.devicePixelRatio())));
-  // The alphas as drawn: the rims below are worked out from them.
+  // The alphas as drawn: the rims below are worked out from them, and the
+  // passes after tell from them what was drawn.
   s.alpha.resize(n);
   bool anyFlat = false;
   for (int y = 0; y < h; ++y) {
@@ -390,7 +390,8 @@ void rimFaintShapes(QImage& image, const Bar* bar, Scratch& s) {
       anyFlat |= a[x] >= kFlatMinimum && a[x] < kFaint;
     }
   }
-  if (!anyFlat) return;  // no faint body anywhere
+  if (w < 3 || h < 3 || !anyFlat) return;  // no faint body anywhere
+  const int reach = std::max(1, int(std::lround(image.devicePixelRatio())));
   const uchar* alpha = s.alpha.data();
   auto alphaAt = [alpha, w](int x, int y) { return int(alpha[size_t(y) * size_t(w) + size_t(x)]); };
   auto faint = [](int a) { return a > 0 && a < kFaint; };
@@ -460,7 +461,7 @@ void rimFaintShapes(QImage& image, const Bar* bar, Scratch& s) {
       const int id = label[size_t(y) * size_t(w) + size_t(x)];
       if (id < 0) continue;
       const FaintShape& shape = shapes[size_t(id)];
-      if (shape.left == 0 && shape.top == 0 && shape.right == w - 1 && shape.bottom == h - 1) continue;
+      if (shape.fillsImage(w, h)) continue;
       auto coverage = [&](int a) { return std::min(1.0, double(a) / shape.alpha); };
       // Coverage grows with alpha: the least covered pixel is the faintest.
       double least = 0.0;
@@ -618,14 +619,9 @@ void legibleShapes(QImage& image, const Bar& on, const std::vector<uchar>& drawn
     const int id = label[i];
     if (id < 0) return false;
     const FaintShape& t = s.shapes[size_t(id)];
-    const bool backdrop = t.left == 0 && t.top == 0 && t.right == w - 1 && t.bottom == h - 1;
-    return (t.alpha < kGreyed || backdrop) && drawn[i] <= t.alpha + kFlatSpread;
+    return (t.alpha < kGreyed || t.fillsImage(w, h)) && drawn[i] <= t.alpha + kFlatSpread;
   };
-  auto gaugeTrackAt = [&](size_t i) {
-    if (!trackAt(i)) return false;
-    const FaintShape& t = s.shapes[size_t(label[i])];
-    return !(t.left == 0 && t.top == 0 && t.right == w - 1 && t.bottom == h - 1);
-  };
+  auto gaugeTrackAt = [&](size_t i) { return trackAt(i) && !s.shapes[size_t(label[i])].fillsImage(w, h); };
   std::vector<uchar>& ink = s.seen;
   ink.assign(n, 0);
   bool anyInk = false;
@@ -756,17 +752,11 @@ void StatusItem::keepLegibleOn(QImage& image, const QColor& bar) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   Scratch& s = scratch();
   const Bar on(bar);
-  // The alphas as drawn, before the passes add rims.
-  {
-    const Pixels img(image);
-    s.drawn.resize(size_t(img.w) * size_t(img.h));
-    for (int y = 0; y < img.h; ++y)
-      for (int x = 0; x < img.w; ++x) s.drawn[size_t(y) * size_t(img.w) + size_t(x)] = uchar(qAlpha(img.at(x, y)));
-  }
-  // Faint tracks first, while their alphas still tell them from ink.
+  // Faint tracks first, while their alphas still tell them from ink; it
+  // keeps the alphas as drawn for the passes after.
   rimFaintShapes(image, &on, s);
   strengthenGreyedShapes(image, on, s);
-  legibleShapes(image, on, s.drawn, s);
+  legibleShapes(image, on, s.alpha, s);
 }
 
 void StatusItem::outlineForAnyBar(QImage& image) {
