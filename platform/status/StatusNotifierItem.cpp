@@ -274,52 +274,46 @@ void StatusNotifierItem::updateIcon() {
 
 // A leaving item answers the tray's reads and nothing else: a click on it
 // would open the panel or menu of something that is going.
-void StatusNotifierItem::activate(int x, int y) {
+void StatusNotifierItem::carryOut(std::function<void(StatusItem&)> request) {
   if (retired_) return;
-  QPointer<StatusItem> item = item_;
-  QTimer::singleShot(0, this, [this, item, x, y] {
-    if (!item || retired_) return;
+  QTimer::singleShot(0, this, [this, item = item_, request = std::move(request)] {
+    if (item && !retired_) request(*item);
+  });
+}
+
+void StatusNotifierItem::activate(int x, int y) {
+  carryOut([x, y](StatusItem& item) {
     // (0, 0) is what hosts send when they do not know (a keyboard activation):
     // the place last told, or the guess, stands in.
     const QPoint p(x, y);
     if (p.isNull()) {
-      item->click(item->anchorPoint(), item->frame(), item->isFrameExact());
+      item.click(item.anchorPoint(), item.frame(), item.isFrameExact());
     } else {
       // A click in the tray's pop-up opens the panel at the tray.
       const QPoint at = TrayPlace::ontoPanel(p);
-      item->click(at, item->frameAround(at), false);
+      item.click(at, item.frameAround(at), false);
     }
   });
 }
 
 void StatusNotifierItem::secondaryActivate(int x, int y) {
-  if (retired_) return;
-  QPointer<StatusItem> item = item_;
-  QTimer::singleShot(0, this, [this, item, x, y] {
-    if (!item || retired_) return;
-    tellPlace(item, QPoint(x, y));
-    item->secondaryClick(QPoint(x, y));
+  carryOut([x, y](StatusItem& item) {
+    tellPlace(&item, QPoint(x, y));
+    item.secondaryClick(QPoint(x, y));
   });
 }
 
 void StatusNotifierItem::contextMenu(int x, int y) {
-  if (retired_) return;
-  QPointer<StatusItem> item = item_;
-  QTimer::singleShot(0, this, [this, item, x, y] {
-    if (!item || retired_) return;
-    tellPlace(item, QPoint(x, y));
-    item->requestMenu(QPoint(x, y));
+  carryOut([x, y](StatusItem& item) {
+    tellPlace(&item, QPoint(x, y));
+    item.requestMenu(QPoint(x, y));
   });
 }
 
 void StatusNotifierItem::scroll(int delta, const QString& orientation) {
-  if (retired_) return;
-  QPointer<StatusItem> item = item_;
   const Qt::Orientation o =
       orientation.compare(QLatin1String("horizontal"), Qt::CaseInsensitive) == 0 ? Qt::Horizontal : Qt::Vertical;
-  QTimer::singleShot(0, this, [this, item, delta, o] {
-    if (item && !retired_) item->scroll(delta, o);
-  });
+  carryOut([delta, o](StatusItem& item) { item.scroll(delta, o); });
 }
 
 }  // namespace tv

@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "platform/status/StatusDBusTypes.h"
 #include "platform/status/StatusItem.h"
@@ -121,6 +122,9 @@ class StatusNotifierItem : public QObject {
 
  private:
   void settle();
+  // Carries out a host's request on the item once the method call has
+  // returned; a retired item ignores it.
+  void carryOut(std::function<void(StatusItem&)> request);
   // org.freedesktop.DBus.Properties.PropertiesChanged with these values.
   void tellChanged(const QVariantMap& values);
 
