@@ -450,37 +450,31 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
       suite_.keptFileSaid(file);
     }
   };
+  QString title, message;
   if (kept.size() == 1) {
-    tv::AlertPresenter::show(
-        {text("Tally Vane set its unreadable settings file aside"),
-         text("%@\n\nThe settings file that could not be read is kept as:\n%@\n\nThe settings Tally Vane uses are "
-              "written in its place. Take from the kept file what you need.",
-              {why, tv::asOneLine(kept.first())}),
-         {},
-         -1,
-         tv::Alert::Icon::Application},
-        this, answered);
-    return;
+    title = text("Tally Vane set its unreadable settings file aside");
+    message = text(
+        "%@\n\nThe settings file that could not be read is kept as:\n%@\n\nThe settings Tally Vane uses are "
+        "written in its place. Take from the kept file what you need.",
+        {why, tv::asOneLine(kept.first())});
+  } else {
+    // However many there are, one window: the first few by name, and how
+    // many more, all in the folder of the settings file. Each name is one
+    // line of it, whatever characters it holds.
+    QStringList names;
+    for (qsizetype i = 0; i < std::min<qsizetype>(kept.size(), kKeptNamed); ++i)
+      names << tv::asOneLine(QFileInfo(kept[i]).fileName());
+    if (kept.size() > kKeptNamed)
+      names << text("and %@ more", {QLocale().toString(qlonglong(kept.size() - kKeptNamed))});
+    title = text("Tally Vane set its unreadable settings files aside");
+    message = text(
+        "%@ settings files that could not be read were kept aside by writes that were ended before they could "
+        "say so. They are kept in:\n%@\n\nas:\n%@\n\nThe settings Tally Vane uses are written in their place. "
+        "Take from the kept files what you need.",
+        {QLocale().toString(qlonglong(kept.size())), tv::asOneLine(QFileInfo(kept.first()).path()),
+         names.join('\n')});
   }
-  // However many there are, one window: the first few by name, and how
-  // many more, all in the folder of the settings file. Each name is one line
-  // of it, whatever characters it holds.
-  QStringList names;
-  for (qsizetype i = 0; i < std::min<qsizetype>(kept.size(), kKeptNamed); ++i)
-    names << tv::asOneLine(QFileInfo(kept[i]).fileName());
-  if (kept.size() > kKeptNamed)
-    names << text("and %@ more", {QLocale().toString(qlonglong(kept.size() - kKeptNamed))});
-  tv::AlertPresenter::show(
-      {text("Tally Vane set its unreadable settings files aside"),
-       text("%@ settings files that could not be read were kept aside by writes that were ended before they could "
-            "say so. They are kept in:\n%@\n\nas:\n%@\n\nThe settings Tally Vane uses are written in their place. "
-            "Take from the kept files what you need.",
-            {QLocale().toString(qlonglong(kept.size())), tv::asOneLine(QFileInfo(kept.first()).path()),
-             names.join('\n')}),
-       {},
-       -1,
-       tv::Alert::Icon::Application},
-      this, answered);
+  tv::AlertPresenter::show({title, message, {}, -1, tv::Alert::Icon::Application}, this, answered);
 }
 
 void SettingsFileGuard::startDone() { startsOwn_ = suite_.unsavedChanges(); }
