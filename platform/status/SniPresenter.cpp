@@ -71,14 +71,21 @@ void SniPresenter::watcherCame() {
   if (!samePanel) followPanel();
   // A tray that took in, as it started, items it found on the bus holds
   // them already, wherever it put them.
+  lookForFoundItems();
+  // In the order they register in: the tray shows them as before.
+  for (StatusNotifierItem* entry : registrationOrder()) enqueue(entry);
+  announceNext();
+}
+
+void SniPresenter::lookForFoundItems() {
+  if (left_ || !mayRemakeAll_) return;
+  // The watcher's list decides, not who read: a read of the tray that went,
+  // still on its way, reaches an item after it was told that tray went.
   askListed([this](const QStringList& listed) {
     for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
       for (const StatusNotifierItem* entry : list)
         if (!entry->isAnnounced() && isListed(entry, listed)) return trayFoundItems();
   });
-  // In the order they register in: the tray shows them as before.
-  for (StatusNotifierItem* entry : registrationOrder()) enqueue(entry);
-  announceNext();
 }
 
 void SniPresenter::trayFoundItems() {
@@ -224,7 +231,7 @@ StatusNotifierItem* SniPresenter::makeEntry(StatusItem* item, int part) {
   entry->setUnreadLimit(unreadLimitMs_);
   if (retireLimitMs_ > 0) entry->setRetireLimit(retireLimitMs_);
   connect(entry, &StatusNotifierItem::unread, this, &SniPresenter::entryUnread);
-  connect(entry, &StatusNotifierItem::foundByTray, this, &SniPresenter::trayFoundItems);
+  connect(entry, &StatusNotifierItem::foundByTray, this, &SniPresenter::lookForFoundItems);
   return entry;
 }
 

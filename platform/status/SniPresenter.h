@@ -117,6 +117,9 @@ class SniPresenter : public StatusPresenter {
   // A tray that took in items it found on the bus, before they were announced
   // to it (GNOME's host does as it starts, in no fixed order), shows them in
   // no fixed order: every entry is made anew in order, once per watcher.
+  // Looked for as a watcher comes and as an entry not announced to it is
+  // read: the watcher holding such an entry is what tells.
+  void lookForFoundItems();
   void trayFoundItems();
   void remakeAll();
   // Announces on the next pass of the event loop, so that items made in one

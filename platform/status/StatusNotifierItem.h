@@ -54,8 +54,9 @@ class StatusNotifierItem : public QObject {
   int timesMadeAnew() const { return madeAnew_; }
   void setTimesMadeAnew(int times) { madeAnew_ = times; }
   // Whether the item was announced to the watcher running now: not yet when
-  // made, again not once the watcher went. A tray that holds or reads an
-  // item it was not told of found it on the bus itself (`foundByTray`).
+  // made, again not once the watcher went. A watcher that holds an item it
+  // was not told of found it on the bus itself; a read of one (`foundByTray`)
+  // is the cue to ask it.
   bool isAnnounced() const { return !unannounced_; }
   void watcherWent();
   // The watcher dropped the item while it lived: true while it may register
@@ -116,8 +117,9 @@ class StatusNotifierItem : public QObject {
   void settled(StatusNotifierItem* item);
   // The tray read nothing of the item within the limit after its announcement.
   void unread(StatusNotifierItem* item);
-  // A tray read the item before it was announced to the watcher running now;
-  // once until the next announcement.
+  // The item was read before it was announced to the watcher running now (by
+  // a tray that found it, or a read of the tray that went, still on its
+  // way); once until the next announcement.
   void foundByTray(StatusNotifierItem* item);
 
  private:

@@ -1006,7 +1006,16 @@ TEST_P(SniOrderTest, AnItemsSquaresReadInItsOrder) {
       out.append(QStringLiteral("battery"));
     return out;
   };
-  auto reads = [&] { return tvtest::waitFor([&] { return shown() == expected(); }); };
+  // Shown in order, and read: a square the tray has not read yet counts
+  // each time it is made anew, as one it never reads does, and a slow tray
+  // would take the next step for one that never reads.
+  auto read = [&] {
+    for (tv::StatusItem* item : {&squares, &other})
+      for (const tv::StatusNotifierItem* sni : presenter->notifierItems(item))
+        if (!sni->wasRead()) return false;
+    return true;
+  };
+  auto reads = [&] { return tvtest::waitFor([&] { return shown() == expected() && read(); }); };
 
   // As the application starts: the first module's square alone, the others
   // a moment later, once the tray holds the first.
@@ -1115,6 +1124,15 @@ TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
   const QString service = present(&item);
   const QStringList services{service, present(&b), present(&c), present(&d)};
   watcher.reset();
+  // A read of the tray that went may reach an item after the news that it
+  // went (they come on different connections): no tray found the items.
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    for (tv::StatusItem* item : {&item, &b, &c, &d})
+      if (presenter->notifierItem(item)->isAnnounced()) return false;
+    return true;
+  }));
+  for (const QString& name : services) EXPECT_FALSE(host.allProperties(name).isEmpty());
+  tvtest::settle();
   watcher = std::make_unique<tvtest::FakeWatcher>();
   // In their own order, which trays that keep the order of registration show.
   ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 4; }));
