@@ -78,8 +78,7 @@ TEST(Instance, ASecondStartHandsOverAndExits) {
 // the lock is free, at the latest at quit.
 TEST(Instance, WhileAnotherProcessHoldsTheSettingsLockASecondStartIsHandedOver) {
   const tvtest::ApplicationRun run;
-  const QString suite = run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences/" +
-                        vkm::kAppGroupId + ".plist";
+  const QString suite = run.settingsFile();
   QDir().mkpath(QFileInfo(suite).path());
   tvtest::LockHolder other(suite + ".lock");
   ASSERT_TRUE(other.holds());
@@ -123,9 +122,7 @@ TEST(Instance, ACraftedSuiteIsSetAsideAndTheStartRunsOn) {
     if (!crafted.contains(h.name)) continue;
     SCOPED_TRACE(h.name);
     const tvtest::ApplicationRun run;
-    const QString folder =
-        run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences";
-    tvtest::writeFile(folder + "/" + vkm::kAppGroupId + ".plist", h.bytes);
+    tvtest::writeFile(run.settingsFile(), h.bytes);
     QProcess first;
     ASSERT_TRUE(startRunning(first, run));
     QProcess second;
@@ -136,7 +133,7 @@ TEST(Instance, ACraftedSuiteIsSetAsideAndTheStartRunsOn) {
     EXPECT_EQ(second.exitCode(), 0);
     // Generous for a loaded machine; the long array held it for 40 s.
     EXPECT_LT(t.elapsed(), 20000);
-    EXPECT_TRUE(tvtest::waitFor([&] { return !QDir(folder).entryList({"*.corrupt-*"}).isEmpty(); }, 30000));
+    EXPECT_TRUE(tvtest::waitFor([&] { return !QDir(run.settingsFolder()).entryList({"*.corrupt-*"}).isEmpty(); }, 30000));
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     first.waitForFinished(10000);
@@ -149,8 +146,7 @@ TEST(Instance, ACraftedSuiteIsSetAsideAndTheStartRunsOn) {
 // settings the application held take its place when it quits.
 TEST(Instance, SettingsHeldWhenTheSuiteTurnsUnreadableAreWrittenAtQuit) {
   const tvtest::ApplicationRun run;
-  const QString suite = run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences/" +
-                        vkm::kAppGroupId + ".plist";
+  const QString suite = run.settingsFile();
   QProcess app;
   ASSERT_TRUE(startRunning(app, run));
   // The launch's own writes are in once the socket answers.
@@ -292,8 +288,8 @@ TEST(Instance, ASigtermWhileKeptFilesAreSaidEndsItAndLeavesEveryNote) {
   for (const bool windowUp : {false, true}) {
     SCOPED_TRACE(windowUp ? "with the window up" : "as the notes are looked at");
     const tvtest::ApplicationRun run;
-    const QString folder = run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences";
-    const QString suite = folder + "/" + vkm::kAppGroupId + ".plist";
+    const QString folder = run.settingsFolder();
+    const QString suite = run.settingsFile();
     tvtest::writeFile(suite, tv::plist::toXml(QVariantMap{{"vkmSlideInterval", qint64(2)}}));
     tvtest::writeFile(suite + ".lock", "");
     const QString name = QFileInfo(suite).fileName();
@@ -333,13 +329,7 @@ TEST(Instance, ASigtermWhileKeptFilesAreSaidEndsItAndLeavesEveryNote) {
       }));
     }
     ASSERT_EQ(app.state(), QProcess::Running);
-    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-    const bool ended = app.waitForFinished(tvtest::kPatienceMs);
-    if (!ended) {
-      app.kill();
-      app.waitForFinished(5000);
-    }
-    ASSERT_TRUE(ended) << "SIGTERM was not answered";
+    ASSERT_TRUE(tvtest::endsOnSigterm(app)) << "SIGTERM was not answered";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
     EXPECT_EQ(notes(), kNotes) << "nobody saw the window";

@@ -1,6 +1,5 @@
 // The application's start on an X server, where it asks about a settings
 // file it cannot read before anything runs.
-#include "common/modules/VKMConstants.h"
 #include "tests/support/ApplicationRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -8,8 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <csignal>
 
 // A logout (SIGTERM) while the start asked what to do about a settings file
 // it could not read did nothing: the question runs before the application's
@@ -19,8 +16,8 @@
 TEST(StartQuestion, ASigtermWhileTheStartAsksEndsItAndLeavesTheFile) {
   if (tvtest::x11Display().isEmpty()) GTEST_SKIP() << "no X server (Xvfb) here to show the start's question on";
   const tvtest::ApplicationRun run;
-  const QString folder = run.path() + "/home/Library/Group Containers/" + vkm::kAppGroupId + "/Library/Preferences";
-  const QString suite = folder + "/" + vkm::kAppGroupId + ".plist";
+  const QString folder = run.settingsFolder();
+  const QString suite = run.settingsFile();
   const QByteArray typo = "<plist><dict><key>typo</key";
   tvtest::writeFile(suite, typo);
   QProcessEnvironment env = run.environment();
@@ -36,13 +33,7 @@ TEST(StartQuestion, ASigtermWhileTheStartAsksEndsItAndLeavesTheFile) {
     return said.contains("Asking what to do about the settings file") || app.state() != QProcess::Running;
   });
   ASSERT_TRUE(asking && app.state() == QProcess::Running) << said.constData();
-  ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-  const bool ended = app.waitForFinished(tvtest::kPatienceMs);
-  if (!ended) {
-    app.kill();
-    app.waitForFinished(5000);
-  }
-  ASSERT_TRUE(ended) << "SIGTERM was not answered while the start asked";
+  ASSERT_TRUE(tvtest::endsOnSigterm(app)) << "SIGTERM was not answered while the start asked";
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(app.exitCode(), 0) << (said + app.readAllStandardError()).constData();
   EXPECT_EQ(tvtest::readFile(suite), typo) << "the file stays as it is";

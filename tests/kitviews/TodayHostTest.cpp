@@ -122,17 +122,8 @@ TEST_F(TodayHost, OfTwoBundlesOfTheNameTheFirstByNameLoads) {
   const QString demo = plugInsHolder() + "/PlugIns/Today/vkmDemo.vkmbundle3";
   // Made in the opposite order of their names, so the folder's own order cannot decide.
   for (const char* folder : {"zeta", "alpha"}) {
-    const QString to = holder.path() + "/PlugIns/" + folder + "/vkmDemo.vkmbundle3";
-    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = it.next();
-      tvtest::writeFile(to + file.mid(demo.size()), tvtest::readFile(file));
-    }
-    QVariantMap info = tv::plist::readFile(to + "/Contents/Info.plist").value.toMap();
-    info.insert("CFBundleIdentifier", QStringLiteral("com.x.today.") + folder);
-    tv::plist::writeFile(to + "/Contents/Info.plist", info);
-    QFile::setPermissions(to + "/Contents/MacOS/" + info.value("CFBundleExecutable").toString(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    tvtest::copyBundle(demo, holder.path() + "/PlugIns/" + folder, "vkmDemo",
+                       {{"CFBundleIdentifier", QStringLiteral("com.x.today.") + folder}});
   }
   Host host(holder.path());
   host.view();
@@ -232,15 +223,8 @@ TEST(TodayHostTool, SaysWhichCheckRefusedTheModule) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sys);
     QTemporaryDir plugins;
-    const QString copy = plugins.path() + "/deeper/vkmDemo.vkmbundle3";
-    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = it.next();
-      tvtest::writeFile(copy + file.mid(demo.size()), tvtest::readFile(file));
-    }
-    QVariantMap info = tv::plist::readFile(copy + "/Contents/Info.plist").value.toMap();
-    if (c.infoKey) info.insert(c.infoKey, qint64(1));
-    ASSERT_TRUE(tv::plist::writeFile(copy + "/Contents/Info.plist", info));
+    const QString copy = tvtest::copyBundle(demo, plugins.path() + "/deeper", "vkmDemo",
+                                            c.infoKey ? QVariantMap{{c.infoKey, qint64(1)}} : QVariantMap{});
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/") + c.sys));

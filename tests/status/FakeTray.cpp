@@ -59,6 +59,11 @@ qsizetype FakeWatcher::sequenceOf(const QString& what, const QString& service) c
   return -1;
 }
 
+qint64 FakeWatcher::msOf(const QString& what, const QString& service) const {
+  const qsizetype i = sequenceOf(what, service);
+  return i < 0 ? qint64(-1) : events[i].ms;
+}
+
 QStringList FakeWatcher::shown(bool newFirst) const {
   QStringList out;
   for (const Event& e : events) {
@@ -74,18 +79,7 @@ QStringList FakeWatcher::shown(bool newFirst) const {
   return out;
 }
 
-QStringList FakeWatcher::held() const {
-  QStringList held;
-  for (const Event& e : events) {
-    if ((e.what == QStringLiteral("register") || e.what == QStringLiteral("found")) && !held.contains(e.service))
-      held.append(e.service);
-    else if (e.what == QStringLiteral("drop") || e.what == QStringLiteral("gone"))
-      held.removeAll(e.service);
-  }
-  return held;
-}
-
-QStringList FakeWatcher::registeredItems() const { return listsItems ? held() : QStringList(); }
+QStringList FakeWatcher::registeredItems() const { return listsItems ? shown(false) : QStringList(); }
 
 void FakeWatcher::watch(const QString& service, const QString& connection) {
   owners_->addWatchedService(service);
@@ -103,7 +97,7 @@ void FakeWatcher::takeInWhatIsOnTheBus(const QStringList& order) {
     return i < 0 ? order.size() : i;
   };
   std::stable_sort(found.begin(), found.end(), [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
-  const QStringList holding = held();
+  const QStringList holding = shown(false);
   for (const QString& service : std::as_const(found)) {
     if (holding.contains(service)) continue;
     watch(service, connection_.interface()->serviceOwner(service).value());

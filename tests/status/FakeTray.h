@@ -75,6 +75,8 @@ class FakeWatcher : public QObject {
   QElapsedTimer clock;
   // The place in `events` of the first such event, -1 when none came.
   qsizetype sequenceOf(const QString& what, const QString& service) const;
+  // Its time on `clock`, -1 when none came.
+  qint64 msOf(const QString& what, const QString& service) const;
 
  public slots:
   void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
@@ -84,7 +86,6 @@ class FakeWatcher : public QObject {
   void unregister(const QString& what, const QString& service);
   // Watches the item's bus name and its connection.
   void watch(const QString& service, const QString& connection);
-  QStringList held() const;
 
   QString name_;
   QDBusConnection connection_;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
+#include <functional>
 
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
@@ -415,26 +416,33 @@ TEST(PanelAppearance, WhatAnItemDrawsKeepsAContrastOfThreeWithAKnownPanel) {
   EXPECT_EQ(yellow.pixelColor(3, 2).alpha(), 255);
 }
 
-// A gauge as the CPU item draws it: a faint disc (the track) and over it a
-// wedge from twelve o'clock, antialiased, in a square of 22 points.
-QImage pieGauge(qreal ratio, double percent, const QColor& track, const QColor& ink) {
+// A square of 22 points at `ratio`, filled shapes drawn antialiased by `draw`.
+QImage squareItem(qreal ratio, const std::function<void(QPainter&)>& draw) {
   QImage img(qRound(22 * ratio), qRound(22 * ratio), QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(ratio);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  if (track.isValid()) {
-    p.setBrush(track);
-    p.drawEllipse(QRectF(3, 3, 16, 16));
-  }
-  QPainterPath wedge;
-  wedge.moveTo(11, 11);
-  wedge.arcTo(QRectF(3, 3, 16, 16), 90, -percent * 3.6);
-  wedge.closeSubpath();
-  p.setBrush(ink);
-  p.drawPath(wedge);
+  draw(p);
   return img;
+}
+
+// A gauge as the CPU item draws it: a faint disc (the track) and over it a
+// wedge from twelve o'clock.
+QImage pieGauge(qreal ratio, double percent, const QColor& track, const QColor& ink) {
+  return squareItem(ratio, [&](QPainter& p) {
+    if (track.isValid()) {
+      p.setBrush(track);
+      p.drawEllipse(QRectF(3, 3, 16, 16));
+    }
+    QPainterPath wedge;
+    wedge.moveTo(11, 11);
+    wedge.arcTo(QRectF(3, 3, 16, 16), 90, -percent * 3.6);
+    wedge.closeSubpath();
+    p.setBrush(ink);
+    p.drawPath(wedge);
+  });
 }
 
 // A shape is made legible as a whole: one decision for its colour, taken
@@ -487,17 +495,10 @@ TEST(PanelAppearance, AShapeIsMadeLegibleAsAWhole) {
         const char* name;
         QImage drawn;
       } shapes[] = {{"the wedge", pieGauge(ratio, 30, QColor(), red)},
-                    {"an arrow", [&] {
-                       QImage img(qRound(22 * ratio), qRound(22 * ratio), QImage::Format_ARGB32_Premultiplied);
-                       img.setDevicePixelRatio(ratio);
-                       img.fill(Qt::transparent);
-                       QPainter p(&img);
-                       p.setRenderHint(QPainter::Antialiasing);
-                       p.setPen(Qt::NoPen);
+                    {"an arrow", squareItem(ratio, [&](QPainter& p) {
                        p.setBrush(green);
                        p.drawPolygon(QPolygonF({QPointF(4.3, 6.2), QPointF(17.6, 6.2), QPointF(11, 16.7)}));
-                       return img;
-                     }()}};
+                     })}};
       for (const auto& shape : shapes) {
         SCOPED_TRACE(testing::Message() << shape.name << " on " << b.name << " at " << ratio << "x");
         QImage img = shape.drawn;

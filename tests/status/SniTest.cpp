@@ -543,10 +543,7 @@ TEST_F(SniTest, ItemsAreAnnouncedOneAtATimeOnceTheTrayHasReadTheLast) {
     ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.size() == 3; }));
     EXPECT_EQ(watcher->registered, services);
 
-    auto at = [&](const QString& what, const QString& service) {
-      const qsizetype i = watcher->sequenceOf(what, service);
-      return i < 0 ? qint64(-1) : watcher->events[i].ms;
-    };
+    auto at = [&](const QString& what, const QString& service) { return watcher->msOf(what, service); };
     // Lower bounds only, from what the presenter waited after: a busy machine
     // makes each step later, never sooner. Coarse timers may fire up to 5%
     // early. The pause starts after the read, which the watcher sends; the
@@ -835,10 +832,7 @@ TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
       [&] { return presenter->notifierItem(&a)->wasRead() && presenter->notifierItem(&b)->wasRead(); }));
   // Which came first by the events' order: two can fall in one millisecond.
   auto seq = [&](const QString& what, const QString& service) { return watcher->sequenceOf(what, service); };
-  auto at = [&](const QString& what, const QString& service) {
-    const qsizetype i = seq(what, service);
-    return i < 0 ? qint64(-1) : watcher->events[i].ms;
-  };
+  auto at = [&](const QString& what, const QString& service) { return watcher->msOf(what, service); };
   const QString connectionA = watcher->senders.value(0);
   host.listen(sa);
   const qint64 removed = watcher->clock.elapsed();

@@ -1,9 +1,14 @@
 #include "tests/support/ApplicationRun.h"
 
+#include "common/modules/VKMConstants.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+
+#include <csignal>
 
 namespace tvtest {
 
@@ -16,6 +21,23 @@ ApplicationRun::ApplicationRun() : env_(QProcessEnvironment::systemEnvironment()
   env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 }
 
+QString ApplicationRun::settingsFolder() const {
+  return path() + QStringLiteral("/home/Library/Group Containers/") + vkm::kAppGroupId +
+         QStringLiteral("/Library/Preferences");
+}
+
+QString ApplicationRun::settingsFile() const {
+  return settingsFolder() + u'/' + vkm::kAppGroupId + QStringLiteral(".plist");
+}
+
 QString ApplicationRun::executable() { return buildDir() + QStringLiteral("/Tally Vane.app/Contents/MacOS/tallyvane"); }
+
+bool endsOnSigterm(QProcess& app) {
+  ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+  if (app.waitForFinished(kPatienceMs)) return true;
+  app.kill();
+  app.waitForFinished(5000);
+  return false;
+}
 
 }  // namespace tvtest
