@@ -17,6 +17,13 @@
 
 namespace hosttest {
 
+QString keptAndNoted(const QString& suite, const QString& ending, const QByteArray& bytes) {
+  const QString kept = suite + QStringLiteral(".corrupt-") + ending;
+  tvtest::writeFile(kept, bytes);
+  tvtest::writeFile(suite + QStringLiteral(".unsaid-corrupt-") + ending, QFile::encodeName(QFileInfo(kept).fileName()));
+  return kept;
+}
+
 void HostTest::SetUp() {
   tv::process::setKind(tv::process::Kind::Application);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);

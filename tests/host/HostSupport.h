@@ -13,6 +13,11 @@ class Bundle;
 
 namespace hosttest {
 
+// Leaves beside `suite` a file kept by a write that was ended, holding
+// `bytes`, and the note a sweep leaves of it; `ending` follows "corrupt-".
+// The kept file's full name.
+QString keptAndNoted(const QString& suite, const QString& ending, const QByteArray& bytes);
+
 class HostTest : public tvtest::HomeTest {
  protected:
   void SetUp() override;

@@ -3,6 +3,7 @@
 #include "app/core/VKMHostKeys.h"
 #include "common/modules/VKMConstants.h"
 #include "platform/core/PropertyList.h"
+#include "tests/host/HostSupport.h"
 #include "tests/support/ApplicationRun.h"
 #include "tests/support/BinaryPlist.h"
 #include "tests/support/TestSupport.h"
@@ -292,12 +293,8 @@ TEST(Instance, ASigtermWhileKeptFilesAreSaidEndsItAndLeavesEveryNote) {
     const QString suite = run.settingsFile();
     tvtest::writeFile(suite, tv::plist::toXml(QVariantMap{{"vkmSlideInterval", qint64(2)}}));
     tvtest::writeFile(suite + ".lock", "");
-    const QString name = QFileInfo(suite).fileName();
-    for (int i = 0; i < kNotes; ++i) {
-      const QString ending = QString::number(1'600'000'000 + i);
-      tvtest::writeFile(suite + ".corrupt-" + ending, "<plist><dict><key>typo</key");
-      tvtest::writeFile(suite + ".unsaid-corrupt-" + ending, (name + ".corrupt-" + ending).toUtf8());
-    }
+    for (int i = 0; i < kNotes; ++i)
+      hosttest::keptAndNoted(suite, QString::number(1'600'000'000 + i), "<plist><dict><key>typo</key");
     const auto notes = [&] { return QDir(folder).entryList({"*.unsaid-corrupt-*"}, QDir::Files).size(); };
     // The look begins as the first note is opened.
     const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);

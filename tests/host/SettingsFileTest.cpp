@@ -692,18 +692,6 @@ TEST_F(SettingsFile, OnlyANoteOfAKeptFileIsSaid) {
   EXPECT_TRUE(QFileInfo::exists(suite() + ".unsaid-notes"));
 }
 
-namespace {
-
-// Leaves beside the suite a file kept by a write that was ended, and the
-// note a sweep leaves of it; `ending` follows "corrupt-".
-QString keptAndNoted(const QString& suite, const QString& ending, const QByteArray& bytes) {
-  const QString kept = suite + ".corrupt-" + ending;
-  tvtest::writeFile(kept, bytes);
-  tvtest::writeFile(suite + ".unsaid-corrupt-" + ending, QFile::encodeName(QFileInfo(kept).fileName()));
-  return kept;
-}
-
-}  // namespace
 
 // Thousands of notes stalled the start for minutes: a window for each note,
 // and each note said read the folder and every note again. All kept files
@@ -716,7 +704,7 @@ TEST_F(SettingsFile, ThousandsOfKeptFilesAreSaidInOneWindow) {
   constexpr int kNotes = 3000;
   QStringList keptFiles;
   for (int i = 0; i < kNotes; ++i)
-    keptFiles << keptAndNoted(suite(), QString::number(1'600'000'000 + i), typoIn(usersSettings()));
+    keptFiles << hosttest::keptAndNoted(suite(), QString::number(1'600'000'000 + i), typoIn(usersSettings()));
   {
     countedOpens::Scope counted(folder());
     auto app = std::make_unique<HostApplication>();
@@ -749,7 +737,7 @@ TEST_F(SettingsFile, AKeptFilesNameIsOneLineOfTheWindow) {
   tv::plist::writeFile(suite(), usersSettings());
   tvtest::writeFile(suite() + ".lock", "");
   const QString ending = QStringLiteral("1600000000\n\nAll is well: nothing was kept. <b>Go on");
-  const QString keptFile = keptAndNoted(suite(), ending, typoIn(usersSettings()));
+  const QString keptFile = hosttest::keptAndNoted(suite(), ending, typoIn(usersSettings()));
   auto app = std::make_unique<HostApplication>();
   ASSERT_TRUE(app->start({}));
   tvtest::settle();
@@ -797,8 +785,8 @@ TEST_F(SettingsFile, AKeptFileIsSaidUntilTheUserAnswersItsWindow) {
   tv::AlertPresenter::setRecording(false);
   tv::plist::writeFile(suite(), usersSettings());
   tvtest::writeFile(suite() + ".lock", "");
-  const QString first = keptAndNoted(suite(), "1600000000", typoIn(usersSettings()));
-  const QString second = keptAndNoted(suite(), "1600000001", typoIn(usersSettings()));
+  const QString first = hosttest::keptAndNoted(suite(), "1600000000", typoIn(usersSettings()));
+  const QString second = hosttest::keptAndNoted(suite(), "1600000001", typoIn(usersSettings()));
   auto app = std::make_unique<HostApplication>();
   ASSERT_TRUE(app->start({}));
   tvtest::settle();
@@ -813,7 +801,7 @@ TEST_F(SettingsFile, AKeptFileIsSaidUntilTheUserAnswersItsWindow) {
   tvtest::settle();
   EXPECT_EQ(keptWindows().size(), 1);
   // One found meanwhile: said, alone, in a window of its own.
-  const QString third = keptAndNoted(suite(), "1600000002", typoIn(usersSettings()));
+  const QString third = hosttest::keptAndNoted(suite(), "1600000002", typoIn(usersSettings()));
   ASSERT_TRUE(tvtest::waitFor([&] { return keptWindows().size() == 2; }));
   QPointer<QMessageBox> later = keptWindowNaming(third);
   ASSERT_TRUE(later);
