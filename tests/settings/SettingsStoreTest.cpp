@@ -337,6 +337,12 @@ struct ToolRun {
   QByteArray out, errors;
 };
 
+// What a run of the tool that has ended gave (-1 for a crash).
+ToolRun finished(QProcess& p) {
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+          p.readAllStandardError()};
+}
+
 // Runs the settings tools given together and waits for them all: a write
 // that changes a value stays for its widget reload, five seconds, and the
 // runs share that wait.
@@ -349,8 +355,7 @@ std::vector<ToolRun> runTools(const std::vector<QStringList>& runs) {
   std::vector<ToolRun> results;
   for (auto& p : processes) {
     EXPECT_TRUE(p->waitForFinished(tvtest::kPatienceMs));
-    results.push_back({p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1, p->readAllStandardOutput(),
-                       p->readAllStandardError()});
+    results.push_back(finished(*p));
   }
   return results;
 }
@@ -394,8 +399,7 @@ std::optional<ToolRun> runInMounts(const char* mounts, const QByteArray& folder,
     *why = "the setup's mount was refused: " + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     return std::nullopt;
   }
-  return ToolRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                 p.readAllStandardError()};
+  return finished(p);
 }
 
 // The tool run as root without root's right to pass over what the modes
@@ -421,8 +425,7 @@ std::optional<ToolRun> runWithoutRootsOverride(const QStringList& arguments, QSt
   QProcess p;
   p.start(setpriv, drop + QStringList{tvtest::binDir() + "/tvsettings"} + arguments);
   EXPECT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
-  return ToolRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                 p.readAllStandardError()};
+  return finished(p);
 }
 
 // The folder of the settings file mounted anew on a full disk of its own,
@@ -924,23 +927,29 @@ namespace {
 // The exit of a tool run that could not refuse links, told from the tool's own.
 constexpr int kNoFilter = 77;
 
+// From here on (in a child, before it runs anything), the kernel refuses
+// every link, as a file system without second names does; false where no
+// filter can be installed. Safe between fork and exec.
+bool refuseLinksFromHere() {
+  bool refused = tvtest::failCallsFromHere({SYS_linkat, 0, 0, EPERM});
+#ifdef SYS_link
+  refused = refused && tvtest::failCallsFromHere({SYS_link, 0, 0, EPERM});
+#endif
+  return refused;
+}
+
 // Runs the settings tool where the kernel refuses every link, as a file
 // system without second names does (or `fs.protected_hardlinks`, for a file
 // of another user); nullopt where no seccomp filter can be installed.
 std::optional<ToolRun> runToolWithoutLinks(const QStringList& arguments) {
   QProcess p;
   p.setChildProcessModifier([] {
-    bool refused = tvtest::failCallsFromHere({SYS_linkat, 0, 0, EPERM});
-#ifdef SYS_link
-    refused = refused && tvtest::failCallsFromHere({SYS_link, 0, 0, EPERM});
-#endif
-    if (!refused) ::_exit(kNoFilter);
+    if (!refuseLinksFromHere()) ::_exit(kNoFilter);
   });
   p.start(tvtest::binDir() + "/tvsettings", arguments);
   EXPECT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
   if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == kNoFilter) return std::nullopt;
-  return ToolRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                 p.readAllStandardError()};
+  return finished(p);
 }
 
 // Each file of `folder`: its name, owner, modification time and bytes.
@@ -1058,11 +1067,9 @@ TEST(SettingsTool, AnUnreadableSaveAfterAKilledTradeStaysInPlace) {
     const pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-      bool filtered = tvtest::failCallsFromHere({SYS_linkat, 0, 0, EPERM});
-#ifdef SYS_link
-      filtered = filtered && tvtest::failCallsFromHere({SYS_link, 0, 0, EPERM});
-#endif
-      filtered = filtered && tvtest::failCallsFromHere({SYS_renameat2, 4, RENAME_EXCHANGE, tvtest::kKillsTheProcess});
+      const bool filtered =
+          refuseLinksFromHere() &&
+          tvtest::failCallsFromHere({SYS_renameat2, 4, RENAME_EXCHANGE, tvtest::kKillsTheProcess});
       if (!filtered) ::_exit(kNoFilter);
       tv::UserDefaults settings(suite);
       settings.setKeepsMalformedFileAside(true);
