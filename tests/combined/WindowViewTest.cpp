@@ -7,8 +7,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSpontaneKeyEvent>
-#include <QWheelEvent>
 
 #include "app/core/VKMWindow.h"
 #include "platform/gui/PopUpButton.h"
@@ -250,14 +248,7 @@ TEST_F(CombinedWindow, TheWheelOverAPanelsPopUpScrollsTheWindowAndLeavesTheChoic
   for (const int delta : {-120, 120}) {  // down, then back up
     const int before = bar->value();
     // As the window system delivers it: to the widget under the pointer.
-    const QPoint at = window->mapFromGlobal(popup->mapToGlobal(popup->rect().center()));
-    QWidget* under = window->childAt(at);
-    ASSERT_EQ(under, popup);
-    const QPointF local = popup->rect().center();
-    QWheelEvent wheel(local, popup->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::instance()->notify(under, &wheel);
+    ASSERT_EQ(tvtest::wheelNotchOver(popup, delta), popup);
     EXPECT_EQ(popup->currentText(), QStringLiteral("Automatic"));
     EXPECT_NE(bar->value(), before) << delta;
   }

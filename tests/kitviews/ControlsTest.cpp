@@ -27,7 +27,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -498,14 +497,8 @@ struct ControlsPage {
   // A wheel turned down over the middle of `w`, delivered as the window
   // system's are: to the widget under the pointer, then up until taken.
   void wheelOver(QWidget* w) {
-    const QPoint at = w->mapTo(&window, w->rect().center());
-    QWidget* under = window.childAt(at);
-    ASSERT_TRUE(under);
-    const QPointF local = under->mapFrom(&window, at);
-    QWheelEvent wheel(local, under->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::instance()->notify(under, &wheel);
+    ASSERT_EQ(w->window(), &window);
+    ASSERT_TRUE(tvtest::wheelNotchOver(w));
   }
   int scrolled() const { return scroll ? scroll->verticalScrollBar()->value() : 0; }
   // The controls that take the wheel once picked.

@@ -11,9 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QSpontaneKeyEvent>
 #include <QTest>
-#include <QWheelEvent>
 #include <QWidget>
 
 namespace {
@@ -128,16 +126,7 @@ TEST_F(NetworkPanels, TheWheelOverTheInterfacePopUpChangesNothingUntilAClickPick
   ASSERT_EQ(popup->currentText(), QStringLiteral("Automatic"));
   const QString chosen = s.m.controller->model()->selectedInterface();
   // Down, as the window system delivers it: to the widget under the pointer.
-  const auto wheel = [&] {
-    const QPoint at = popup->mapTo(window, popup->rect().center());
-    QWidget* under = window->childAt(at);
-    ASSERT_EQ(under, popup);
-    const QPointF local = popup->rect().center();
-    QWheelEvent notch(local, popup->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&notch);
-    QApplication::instance()->notify(under, &notch);
-  };
+  const auto wheel = [&] { ASSERT_EQ(tvtest::wheelNotchOver(popup), popup); };
   // Focused or not as the window showed (its first control takes the focus).
   wheel();
   EXPECT_EQ(popup->currentText(), QStringLiteral("Automatic"));

@@ -2,6 +2,7 @@
 
 #include "platform/core/PropertyList.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <QStringList>
 #include <QThread>
 #include <QThreadPool>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <ctime>
@@ -102,6 +106,19 @@ void spin(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }
+}
+
+QWidget* wheelNotchOver(QWidget* w, int delta) {
+  QWidget* window = w->window();
+  const QPoint at = w->mapTo(window, w->rect().center());
+  QWidget* under = window->childAt(at);
+  if (!under) return nullptr;
+  const QPointF local = under->mapFrom(window, at);
+  QWheelEvent notch(local, under->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&notch);
+  QApplication::instance()->notify(under, &notch);
+  return under;
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace tvtest {
 
 // Copies the bundle at `source` to DIR/NAME.vkmbundle3 and edits its
@@ -40,6 +42,11 @@ void settle(int hops = 8);
 // Runs the event loop for `ms` milliseconds: a window for what must not happen.
 // What must happen is waited for (waitFor, settle), never given a time.
 void spin(int ms);
+
+// One notch of the wheel (`delta`: down when negative) over the middle of
+// `w`, delivered as the window system's are: spontaneous, to the widget under
+// the pointer in w's window, then up until taken. That widget, or null.
+QWidget* wheelNotchOver(QWidget* w, int delta = -120);
 
 // Processor time, in milliseconds, that this thread (or this whole process,
 // every thread of it) has computed. A bound on work that must end "at once"
