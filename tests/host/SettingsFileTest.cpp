@@ -43,7 +43,6 @@
 #include <sys/stat.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // Folders the system takes no watch of, as when the user's inotify watches
@@ -841,21 +840,15 @@ TEST_F(SettingsFile, AKeptFileIsSaidUntilTheUserAnswersItsWindow) {
 TEST_F(SettingsFile, AStartWhoseFirstReadFinishedATradeShowsNoTour) {
   const QByteArray typo = typoIn(usersSettings());
   tvtest::writeFile(suite(), typo);
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    refusedLinks::on = true;
-    if (!tvtest::failCallsFromHere({SYS_renameat2, 4, RENAME_EXCHANGE, tvtest::kKillsTheProcess})) ::_exit(77);
-    tv::UserDefaults settings(suite());
-    settings.setKeepsMalformedFileAside(true);
-    ::_exit(settings.update([](QVariantMap&) {}) ? 0 : 1);
-  }
-  int status = 0;
-  while (::waitpid(writer, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
-    GTEST_SKIP() << "no seccomp filter can be installed here to end a write at its trade";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the write was ended at its trade";
+  const tvtest::ChildCheck writer =
+      tvtest::inChildWhereCallsFail({SYS_renameat2, 4, RENAME_EXCHANGE, tvtest::kKillsTheProcess}, [&] {
+        refusedLinks::on = true;
+        tv::UserDefaults settings(suite());
+        settings.setKeepsMalformedFileAside(true);
+        return settings.update([](QVariantMap&) {});
+      });
+  if (!writer.ran) GTEST_SKIP() << "to end a write at its trade: " << writer.why.toStdString();
+  ASSERT_NE(writer.signal, 0) << "the write was ended at its trade";
   ASSERT_EQ(kept().size(), 1);
   const QString keptFile = folder() + "/" + kept()[0];
   auto app = std::make_unique<HostApplication>();

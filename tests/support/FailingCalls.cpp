@@ -126,8 +126,10 @@ ChildCheck inChildWhereCallsFail(const FailingCall& call, const std::function<bo
   }
   result.ran = true;
   result.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (WIFSIGNALED(status))
-    result.why = QStringLiteral("the child ended by signal %1").arg(WTERMSIG(status));
+  if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    result.why = QStringLiteral("the child ended by signal %1").arg(result.signal);
+  }
   else if (!result.passed)
     result.why = QStringLiteral("the check failed in the child (its output above)");
   return result;

@@ -30,6 +30,7 @@ struct ChildCheck {
   bool ran = false;     // the filter was installed and the check ran
   bool passed = false;  // and it held
   QString why;          // why it did not run, or how a check that failed ended
+  int signal = 0;       // the signal that ended the child, if one did
 };
 
 // Runs `check` in a child process where `call` fails; the child's own
