@@ -58,6 +58,14 @@ class ComboTest : public tvtest::HomeTest {
     combo->setModules(table);
     for (const QString& id : ids) combo->addModule(id);
   }
+  // A module switched on while the application runs, its panel of `size`.
+  void addLateModule(const QString& id, QSizeF size = QSizeF(240, 120)) {
+    modules.push_back(std::make_unique<FakeModule>(id, 40, size));
+    QVariantMap table = combo->modules();
+    table.insert(id, QVariant::fromValue<QObject*>(modules.back().get()));
+    combo->setModules(table);
+    combo->addModule(id);
+  }
   FakeModule* module(const QString& id) {
     for (auto& m : modules)
       if (m->bundleIdentifier == id) return m.get();
@@ -427,13 +435,7 @@ TEST_F(ComboTest, TheHeightTheUserGaveAnApplicationWindowStands) {
     window = item->window();
     ASSERT_TRUE(window && window->isVisible());
   };
-  auto addC = [&] {
-    modules.push_back(std::make_unique<FakeModule>(QStringLiteral("com.x.c"), 40, QSizeF(240, 120)));
-    QVariantMap table = combo->modules();
-    table.insert(QStringLiteral("com.x.c"), QVariant::fromValue<QObject*>(modules.back().get()));
-    combo->setModules(table);
-    combo->addModule(QStringLiteral("com.x.c"));
-  };
+  auto addC = [&] { addLateModule(QStringLiteral("com.x.c")); };
   // The shown view lies under the 22-point top and fills the rest.
   auto viewFills = [&] { return item->windowContentView()->height() == window->height() - 22; };
   ASSERT_NO_FATAL_FAILURE(open());
@@ -532,13 +534,7 @@ TEST_F(ComboTest, AnApplicationWindowIsAsWideAsItsPanels) {
   };
   EXPECT_TRUE(fixedAt(panels));
   EXPECT_TRUE(panelsFill());
-  auto addC = [&](double width) {
-    modules.push_back(std::make_unique<FakeModule>(QStringLiteral("com.x.c"), 40, QSizeF(width, 120)));
-    QVariantMap table = combo->modules();
-    table.insert(QStringLiteral("com.x.c"), QVariant::fromValue<QObject*>(modules.back().get()));
-    combo->setModules(table);
-    combo->addModule(QStringLiteral("com.x.c"));
-  };
+  auto addC = [&](double width) { addLateModule(QStringLiteral("com.x.c"), QSizeF(width, 120)); };
   const struct {
     const char* name;
     int dx, dy;  // what the window manager is asked for, at the user's hand
