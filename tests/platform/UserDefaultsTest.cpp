@@ -1565,9 +1565,7 @@ TEST_F(UserDefaultsTest, ASaveByHandAsASweepFinishesATradeStands) {
 // sweep had finished the trade. The file the record names is what the write
 // kept, whoever owns it, and is said.
 TEST_F(UserDefaultsTest, ATradeOfFilesOfAnotherUserIsFinishedOnlyAsItsRecordNames) {
-  const QString probe = home.path() + "/probe";
-  tvtest::writeFile(probe, "");
-  if (const QString why = tvtest::giveToAnotherUser(probe); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  if (const QString why = tvtest::whyNoOtherUser(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   const auto nothing = [](const QString&, const QString&) {};
   const auto giveAway = [](const QString& path) { ASSERT_EQ(tvtest::giveToAnotherUser(path), QString()); };
   const TradeCase cases[] = {

@@ -1038,10 +1038,7 @@ TEST(SettingsTool, AUsersFileBesideANewerKeptFileIsNoLeftover) {
 }
 
 TEST(SettingsTool, AUsersFileBesideANewerKeptFileOfAnotherUserIsNoLeftover) {
-  QTemporaryDir scratch;
-  tvtest::writeFile(scratch.filePath("probe"), "");
-  if (const QString why = tvtest::giveToAnotherUser(scratch.filePath("probe")); !why.isEmpty())
-    GTEST_SKIP() << why.toStdString();
+  if (const QString why = tvtest::whyNoOtherUser(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   checkNeighbour({"a kept file of another user", 60, true, false});
 }
 

@@ -165,6 +165,13 @@ QString giveToAnotherUser(const QString& path) {
   return {};
 }
 
+QString whyNoOtherUser() {
+  QTemporaryDir scratch;
+  const QString probe = scratch.filePath(QStringLiteral("probe"));
+  writeFile(probe, "");
+  return giveToAnotherUser(probe);
+}
+
 void writeFile(const QString& path, const QByteArray& text) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);

@@ -95,6 +95,9 @@ void storeModuleSettings(Store* store, const QVariantMap& settings, const QStrin
 // maps them). Empty when it did, else why it cannot here, for the case that
 // needs it to be skipped with that reason.
 QString giveToAnotherUser(const QString& path);
+// Why no file can be given to another user here (tried on a file of its
+// own), empty where one can: the reason a case that needs it skips with.
+QString whyNoOtherUser();
 
 // Writes `text` to `path`, creating folders.
 void writeFile(const QString& path, const QByteArray& text);
