@@ -1422,35 +1422,36 @@ void checkTradeLeft(const TradeCase& c, int round) {
 
   tv::UserDefaults next = tv::UserDefaults::suite(group);
   next.fileStatus();
+  // What the write kept (the user's file) is under the kept name, and said.
+  const auto keptAndSaid = [&] {
+    EXPECT_EQ(tvtest::readFile(keptBefore[0]), c.inPlace);
+    EXPECT_EQ(keptBeside(suite), keptBefore) << "no other name is given";
+    EXPECT_EQ(next.lastKeptFile(), keptBefore[0]) << "the kept file is said";
+    EXPECT_EQ(next.keptFilesUnsaid(), keptBefore) << "and noted for the application";
+  };
   switch (c.found) {
     case Found::Traded:
       EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite).value, QVariantMap{{"k", true}}));
-      EXPECT_EQ(tvtest::readFile(keptBefore[0]), c.inPlace);
+      keptAndSaid();
       break;
     case Found::KeptSaid:
       EXPECT_EQ(tvtest::readFile(suite), suiteBefore) << "the file in place stands";
-      EXPECT_EQ(tvtest::readFile(keptBefore[0]), c.inPlace);
+      keptAndSaid();
       break;
     case Found::Stands:
       EXPECT_EQ(QFileInfo::exists(suite), suiteWasThere);
       EXPECT_EQ(tvtest::readFile(suite), suiteBefore) << "the file in place stands";
       if (c.newFileGoes) {
         EXPECT_TRUE(keptBeside(suite).isEmpty()) << "the write's own file goes";
-      } else if (!keptBefore.isEmpty()) {
-        EXPECT_EQ(tvtest::readFile(keptBefore[0]), keptBytesBefore);
+      } else {
+        if (!keptBefore.isEmpty()) {
+          EXPECT_EQ(tvtest::readFile(keptBefore[0]), keptBytesBefore);
+        }
+        EXPECT_EQ(keptBeside(suite), keptBefore) << "no other name is given";
       }
+      EXPECT_TRUE(next.lastKeptFile().isEmpty());
+      EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
       break;
-  }
-  if (c.found == Found::Stands) {
-    EXPECT_TRUE(next.lastKeptFile().isEmpty());
-    EXPECT_TRUE(next.keptFilesUnsaid().isEmpty());
-    if (!c.newFileGoes) {
-      EXPECT_EQ(keptBeside(suite), keptBefore) << "no other name is given";
-    }
-  } else {
-    EXPECT_EQ(keptBeside(suite), keptBefore) << "no other name is given";
-    EXPECT_EQ(next.lastKeptFile(), keptBefore[0]) << "the kept file is said";
-    EXPECT_EQ(next.keptFilesUnsaid(), keptBefore) << "and noted for the application";
   }
   EXPECT_EQ(leftovers(suite).size(), c.recordStays ? 1 : 0) << leftovers(suite).join(' ').toStdString();
 }
