@@ -445,6 +445,45 @@ QImage pieGauge(qreal ratio, double percent, const QColor& track, const QColor& 
   });
 }
 
+// `drawn` (one shape) made legible on `bar`: every pixel of the shape takes
+// the same shade as its body, soft edges included, or the colour stays and
+// a rim that reads goes all round it.
+void expectMadeLegibleAsAWhole(const QImage& drawn, const QColor& bar) {
+  QImage img = drawn;
+  tv::StatusItem::keepLegibleOn(img, bar);
+  QPoint strongest;  // the body: where the shape is drawn strongest
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (drawn.pixelColor(x, y).alpha() > drawn.pixelColor(strongest).alpha()) strongest = {x, y};
+  const QColor core = img.pixelColor(strongest);
+  const bool kept = contrastRatio(over(core, bar), bar) < 3.0;
+  // Whether a pixel next to (x, y) is of the shape.
+  const auto beside = [&](int x, int y) {
+    for (int j = std::max(0, y - 1); j <= std::min(img.height() - 1, y + 1); ++j)
+      for (int i = std::max(0, x - 1); i <= std::min(img.width() - 1, x + 1); ++i)
+        if (drawn.pixelColor(i, j).alpha() >= 32) return true;
+    return false;
+  };
+  int apart = 0, unrimmed = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor before = drawn.pixelColor(x, y), after = img.pixelColor(x, y);
+      if (!kept && before.alpha() >= 32) {
+        // One colour throughout, at the alphas drawn.
+        // (a faint pixel holds its colour only roughly)
+        const int near = 3 + 510 / before.alpha();
+        if (after.alpha() != before.alpha() || std::abs(after.red() - core.red()) > near ||
+            std::abs(after.green() - core.green()) > near || std::abs(after.blue() - core.blue()) > near)
+          ++apart;
+      } else if (kept && before.alpha() == 0 && beside(x, y) &&
+                 (after.alpha() != 255 || contrastRatio(after, bar) < 4.5)) {
+        ++unrimmed;
+      }
+    }
+  EXPECT_EQ(apart, 0) << "pixels of the shape decided apart from it";
+  EXPECT_EQ(unrimmed, 0) << "gaps in the rim";
+}
+
 // A shape is made legible as a whole: one decision for its colour, taken
 // by its soft edges and where it blends with the track too (before, each
 // pixel decided alone: a shaded wedge with dark blocks at its edge, or
@@ -487,9 +526,7 @@ TEST(PanelAppearance, AShapeIsMadeLegibleAsAWhole) {
           EXPECT_GE(contrastRatio(beside, b.bar), 3.0) << "inside a rim on the gauge";
         }
       }
-      // The same wedge alone, and an arrow: every pixel of the shape takes
-      // the same shade as its body, soft edges included, or the colour stays
-      // and a rim that reads goes all round it.
+      // The same wedge alone, and an arrow.
       const QColor green(52, 199, 89);
       const struct {
         const char* name;
@@ -501,35 +538,7 @@ TEST(PanelAppearance, AShapeIsMadeLegibleAsAWhole) {
                      })}};
       for (const auto& shape : shapes) {
         SCOPED_TRACE(testing::Message() << shape.name << " on " << b.name << " at " << ratio << "x");
-        QImage img = shape.drawn;
-        tv::StatusItem::keepLegibleOn(img, b.bar);
-        QPoint strongest;  // the body: where the shape is drawn strongest
-        for (int y = 0; y < img.height(); ++y)
-          for (int x = 0; x < img.width(); ++x)
-            if (shape.drawn.pixelColor(x, y).alpha() > shape.drawn.pixelColor(strongest).alpha()) strongest = {x, y};
-        const QColor core = img.pixelColor(strongest);
-        const bool kept = contrastRatio(over(core, b.bar), b.bar) < 3.0;
-        int apart = 0, unrimmed = 0;
-        for (int y = 0; y < img.height(); ++y)
-          for (int x = 0; x < img.width(); ++x) {
-            const QColor before = shape.drawn.pixelColor(x, y), after = img.pixelColor(x, y);
-            if (!kept && before.alpha() >= 32) {
-              // One colour throughout, at the alphas drawn.
-              // (a faint pixel holds its colour only roughly)
-              const int near = 3 + 510 / before.alpha();
-              if (after.alpha() != before.alpha() || std::abs(after.red() - core.red()) > near ||
-                  std::abs(after.green() - core.green()) > near || std::abs(after.blue() - core.blue()) > near)
-                ++apart;
-            } else if (kept && before.alpha() == 0) {
-              bool beside = false;
-              for (int j = std::max(0, y - 1); j <= std::min(img.height() - 1, y + 1); ++j)
-                for (int i = std::max(0, x - 1); i <= std::min(img.width() - 1, x + 1); ++i)
-                  beside = beside || shape.drawn.pixelColor(i, j).alpha() >= 32;
-              if (beside && (after.alpha() != 255 || contrastRatio(after, b.bar) < 4.5)) ++unrimmed;
-            }
-          }
-        EXPECT_EQ(apart, 0) << "pixels of the shape decided apart from it";
-        EXPECT_EQ(unrimmed, 0) << "gaps in the rim";
+        expectMadeLegibleAsAWhole(shape.drawn, b.bar);
       }
     }
 }
