@@ -17,10 +17,8 @@ VKMMenubarItemController::VKMMenubarItemController() {
   menubarStatusItem_->setView(statusItemView_);
   statusItemView_->setStatusItem(menubarStatusItem_);
   QPointer<VKMStatusItemView> view = statusItemView_;
-  menubarStatusItem_->setClickHandler([view](const QPoint&) {
-    if (!view) return;
-    view->mouseDownNoEvent();
-    if (view) view->mouseUpNoEvent();
+  menubarStatusItem_->setClickHandler([view](const QPoint& point) {
+    if (view) view->itemClicked(point);
   });
   bindVariables();
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <utility>
 
 #include "app/core/VKMMenubarItemController.h"
 #include "app/core/VKMOutsideClickMonitor.h"
@@ -72,13 +73,22 @@ void VKMStatusItemView::mouseReleaseEvent(QMouseEvent* event) {
   mouseUpNoEvent();
 }
 
+void VKMStatusItemView::itemClicked(const QPoint& screenPoint) {
+  if (isClickOfClosingPress(screenPoint)) return;
+  QPointer<VKMStatusItemView> self(this);
+  mouseDownNoEvent();
+  if (self) mouseUpNoEvent();
+}
+
+bool VKMStatusItemView::isClickOfClosingPress(const QPoint& clickPoint) {
+  const ClosingPress press = std::exchange(closingPress_, ClosingPress{});
+  if (press.at < 0 || tv::Clock::current().monotonic() - press.at >= ClickAfterCloseWindow) return false;
+  // A press elsewhere (the desktop, another application) closed it: a click
+  // on the item right after is a click of its own.
+  return (clickPoint - press.point).manhattanLength() <= QApplication::startDragDistance();
+}
+
 void VKMStatusItemView::mouseDownNoEvent() {
-  if (closedOutsideAt_ >= 0 && tv::Clock::current().monotonic() - closedOutsideAt_ < ClickAfterCloseWindow) {
-    // This click is the one that just closed the panel.
-    closedOutsideAt_ = -1;
-    return;
-  }
-  closedOutsideAt_ = -1;
   tv::perform(delegate_, "openWindowController");
   tv::NotificationCenter::defaultCenter().post(kStatusItemSelectedChanged, QVariant::fromValue<QObject*>(this));
 }
@@ -86,7 +96,7 @@ void VKMStatusItemView::mouseDownNoEvent() {
 void VKMStatusItemView::mouseUpNoEvent() { updateMouseMonitor(); }
 
 void VKMStatusItemView::mouseDownSimulate() {
-  closedOutsideAt_ = -1;
+  closingPress_ = ClosingPress{};
   mouseDownNoEvent();
   mouseUpNoEvent();
 }
@@ -163,7 +173,7 @@ void VKMStatusItemView::handleOutsideEvent(const QPoint& screenPoint) {
   if (frame.contains(screenPoint)) return;
   // Only while the panel shows: a click that raced its closing changes nothing.
   if (!window || !window->isVisible()) return;
-  closedOutsideAt_ = tv::Clock::current().monotonic();
+  closingPress_ = ClosingPress{tv::Clock::current().monotonic(), screenPoint};
   closeItem(nullptr);
 }
 

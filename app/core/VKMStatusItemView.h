@@ -4,12 +4,12 @@
 // closes the panel when the user clicks outside it. The module's menu-bar view
 // (or the combined one) is its subview and decides its size.
 //
-// "Outside" on Linux: no application sees other applications' clicks, so the
-// panel closes when it loses activation to another application with the mouse
-// outside it. A click on the item itself may arrive after that loss (a tray
-// reports it later than the focus moves); such a click right after the close is
-// taken as the one that closed the panel, so the panel closes once instead of
-// closing and opening again.
+// "Outside" on Linux: other applications' presses are heard where the window
+// system tells them (X11), else the panel closes when it loses activation to
+// another application with the mouse outside it. A press on the item itself
+// closes the panel that way before the tray reports its click (over D-Bus):
+// that click, and only that one, is taken as the close, so the panel closes
+// once instead of closing and opening again.
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -25,12 +25,15 @@ class VKMStatusItemView : public tv::View {
   Q_PROPERTY(qint64 windowMode READ windowMode WRITE setWindowMode)
 
  public:
-  // How long after an outside close a click on the item still counts as that close.
+  // How long after an outside close the tray's click of the same press may come.
   static constexpr double ClickAfterCloseWindow = 0.5;
 
   explicit VKMStatusItemView(const QRectF& frame, QWidget* parent = nullptr);
   ~VKMStatusItemView() override;
 
+  // A click on the item, from its presenter (a tray's Activate, the strip),
+  // the pointer at `screenPoint`.
+  void itemClicked(const QPoint& screenPoint);
   Q_INVOKABLE void mouseDownNoEvent();
   Q_INVOKABLE void mouseUpNoEvent();
   Q_INVOKABLE void mouseDownSimulate();
@@ -61,8 +64,9 @@ class VKMStatusItemView : public tv::View {
   QObject* delegate() const { return delegate_; }
   void setDelegate(QObject* delegate) { delegate_ = delegate; }
 
-  // The outside-click rule: the mouse at `screenPoint` (Qt's global coordinates)
-  // when the panel lost activation.
+  // The outside-click rule, for every way an outside press is heard: the
+  // press at `screenPoint` (Qt's global coordinates), or the mouse there when
+  // the panel lost activation.
   void handleOutsideEvent(const QPoint& screenPoint);
   // A press anywhere on the display while the panel is watched (X11), the
   // pointer at `screenPoint`. Presses on our own windows are no outside, nor
@@ -78,6 +82,10 @@ class VKMStatusItemView : public tv::View {
  private:
   QWidget* delegateWindow() const;
   void watchDelegateWindow();
+  // Whether a click at `clickPoint` is the tray's report of the press that
+  // just closed the panel from outside: that press landed where the click
+  // does, on the item itself. Asked once per click; the press is forgotten.
+  bool isClickOfClosingPress(const QPoint& clickPoint);
 
   bool monitoring_ = false;
   // From dropWindowOpened to dropWindowClosed.
@@ -91,7 +99,12 @@ class VKMStatusItemView : public tv::View {
   QMetaObject::Connection monitorConnection_;
   QPointer<QWidget> monitoredWindow_;
   std::unique_ptr<class VKMOutsideClickMonitor> clickMonitor_;
-  double closedOutsideAt_ = -1;
+  // The press that last closed the panel from outside: when, and where.
+  struct ClosingPress {
+    double at = -1;
+    QPoint point;
+  };
+  ClosingPress closingPress_;
   // When the panel last opened, and the item's rectangle then.
   double openedAt_ = -1;
   QRect openedFrame_;

@@ -175,19 +175,62 @@ TEST_F(ItemTest, LosingActivationWithTheMouseOutsideClosesThePanelOnce) {
   window->notifyActivationLost();
   EXPECT_TRUE(window->isVisible());
 
-  // Outside, on the item itself: closed, and the tray's late click on the item
-  // does not open it again.
+  // Outside: closed, and the watch ends with the panel.
   QCursor::setPos(QPoint(5, 5));
   window->notifyActivationLost();
   EXPECT_FALSE(item->windowController());
   EXPECT_FALSE(item->statusItemView()->isMonitoring());
-  clock.advance(0.1);
-  click(item);
-  EXPECT_FALSE(item->window());
-  // A later click opens it as usual.
-  clock.advance(1.0);
-  click(item);
-  EXPECT_TRUE(item->window() && item->window()->isVisible());
+}
+
+// A press outside the panel closes it, however the press is heard (a press
+// on the display, or the panel losing activation with the mouse there). A
+// press on the item itself closes it before the tray reports its click: that
+// click, and no other, is taken as the close. A click on the item right after
+// a press elsewhere closed the panel used to be swallowed too.
+TEST_F(ItemTest, OnlyTheTraysClickOfThePressThatClosedThePanelIsTakenAsTheClose) {
+  const QPoint onItem(400, 22);
+  const QPoint elsewhere(900, 500);
+  enum class Heard { Press, ActivationLost };
+  const struct {
+    const char* what;
+    Heard heard;
+    QPoint press;
+    double clickAfter;
+    bool opensAgain;
+  } cases[] = {
+      {"a press on the item, its click at once", Heard::Press, onItem, 0.1, false},
+      {"a press on the item, focus lost, its click at once", Heard::ActivationLost, onItem, 0.1, false},
+      {"a press a few pixels off the click", Heard::Press, onItem + QPoint(2, -1), 0.1, false},
+      {"a press elsewhere, a click on the item at once", Heard::Press, elsewhere, 0.1, true},
+      {"a press elsewhere, focus lost, a click on the item at once", Heard::ActivationLost, elsewhere, 0.1, true},
+      {"a press on the item, a click long after", Heard::Press, onItem, 1.0, true},
+  };
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock.advance(1.0);
+    click(item, onItem);
+    ASSERT_TRUE(item->window() && item->window()->isVisible());
+    ASSERT_FALSE(item->window()->geometry().contains(c.press));
+    clock.advance(1.0);
+    if (c.heard == Heard::Press) {
+      item->statusItemView()->displayPressed(c.press);
+    } else {
+      QCursor::setPos(c.press);
+      item->window()->notifyActivationLost();
+    }
+    ASSERT_FALSE(item->windowController()) << "the press closed the panel";
+    clock.advance(c.clickAfter);
+    click(item, onItem);
+    EXPECT_EQ(item->window() && item->window()->isVisible(), c.opensAgain);
+    // Only that one click: the next opens or closes the panel as usual.
+    const bool open = item->window() && item->window()->isVisible();
+    clock.advance(0.1);
+    click(item, onItem);
+    EXPECT_EQ(item->window() && item->window()->isVisible(), !open);
+    if (item->window() && item->window()->isVisible()) click(item, onItem);
+    tvtest::spin(0);
+  }
 }
 
 TEST_F(ItemTest, FloatingAndApplicationWindowsIgnoreOutsideClicks) {
