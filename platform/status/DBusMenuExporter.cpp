@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDBusMetaType>
 #include <QTimer>
+#include <utility>
 
 #include "platform/menu/Menu.h"
 #include "platform/status/DBusMenuAdaptor.h"
@@ -65,8 +66,25 @@ void DBusMenuExporter::replyUnknownId(int id) {
   if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item with id %1").arg(id));
 }
 
+void DBusMenuExporter::leave() {
+  if (std::exchange(left_, true)) return;
+  for (Menu* m : std::as_const(watched_)) disconnect(m, nullptr, this, nullptr);
+  watched_.clear();
+  menu_ = nullptr;
+  // Its entries go: a click on one of a leaving item chooses nothing.
+  for (const QPointer<MenuItem>& item : std::as_const(items_))
+    if (item) disconnect(item, nullptr, this, nullptr);
+  ids_.clear();
+  items_.clear();
+  published_.clear();
+  changedLayouts_.clear();
+  changedItems_.clear();
+  unread_.clear();
+  scheduled_ = false;
+}
+
 void DBusMenuExporter::setMenu(Menu* menu) {
-  if (menu_ == menu) return;
+  if (left_ || menu_ == menu) return;
   if (menu_) {
     for (Menu* m : std::as_const(watched_)) disconnect(m, nullptr, this, nullptr);
     watched_.clear();
@@ -188,7 +206,7 @@ void DBusMenuExporter::announceUnread() {
   // layout, such a host reads it at once, before it can open. Each goes as
   // a signal of its own (one for several would name the root, read again
   // one level deep: no end), after the reply, which makes the submenu known.
-  if (unread_.isEmpty()) return;
+  if (unread_.isEmpty() || left_) return;
   const QList<int> ids(unread_.cbegin(), unread_.cend());
   unread_.clear();
   QTimer::singleShot(0, this, [this, ids] {
@@ -246,7 +264,7 @@ bool DBusMenuExporter::event(int id, const QString& eventId) {
           Qt::QueuedConnection);
     }
   } else if (eventId == QLatin1String("opened")) {
-    if (id == 0) emit opened();
+    if (id == 0 && !left_) emit opened();
     if (menu) menu->prepareToShow();
   }
   return true;
@@ -266,7 +284,7 @@ bool DBusMenuExporter::aboutToShow(int id, bool& ok) {
     menu = item->submenu();
   }
   const uint before = revision_;
-  if (id == 0) emit opened();
+  if (id == 0 && !left_) emit opened();
   if (menu) menu->prepareToShow();
   flush();
   return revision_ != before;
@@ -294,7 +312,7 @@ void DBusMenuExporter::menuItemChanged(MenuItem* item) {
 }
 
 void DBusMenuExporter::schedule() {
-  if (scheduled_) return;
+  if (scheduled_ || left_) return;
   scheduled_ = true;
   QTimer::singleShot(0, this, [this] {
     if (scheduled_) flush();
@@ -303,6 +321,7 @@ void DBusMenuExporter::schedule() {
 
 void DBusMenuExporter::flush() {
   scheduled_ = false;
+  if (left_) return;
   DBusMenuItemList updated;
   DBusMenuItemKeysList removed;
   for (int id : std::as_const(changedItems_)) {

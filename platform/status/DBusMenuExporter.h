@@ -52,6 +52,12 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
   // Sends the coalesced change signals now.
   void flush();
 
+  // The item leaves the tray: from now on the menu is empty and tells the
+  // host nothing, but its path answers until the exporter goes (a host still
+  // reading the leaving item, or told of a change just before, asks for it).
+  void leave();
+  bool hasLeft() const { return left_; }
+
  signals:
   void layoutUpdated(uint revision, int parent);
   void itemsPropertiesUpdated(const tv::DBusMenuItemList& updated, const tv::DBusMenuItemKeysList& removed);
@@ -86,6 +92,7 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
   QSet<int> changedItems_;
   QSet<int> unread_;  // submenus with entries the layout being read leaves out
   bool scheduled_ = false;
+  bool left_ = false;
 };
 
 }  // namespace tv

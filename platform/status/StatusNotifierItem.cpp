@@ -110,9 +110,10 @@ void StatusNotifierItem::retire() {
   announced_ = false;
   unreadTimer_->stop();
   if (item_) disconnect(item_, nullptr, this, nullptr);
-  // Its menu can go before the item does; nobody opens a leaving item's menu.
-  delete menu_;
-  menu_ = nullptr;
+  // Its menu empties and goes quiet, but answers while the item does: a
+  // host reads it as long as it holds the item (GNOME's logs each read of a
+  // path that is gone).
+  menu_->leave();
   if (!wasRead_) {
     deleteLater();
     return;

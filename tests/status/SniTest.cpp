@@ -876,6 +876,10 @@ TEST_F(SniTest, ALeavingItemAnswersReadsAndNothingElse) {
   // The tray never lets it go: it stays until its limit, far beyond the test.
   presenter->setRetireLimit(4 * tvtest::kPatienceMs);
   tv::StatusItem leaving(40), staying(40);
+  Receiver receiver;
+  tv::Menu menu;
+  menu.addItem(QStringLiteral("Quit"), &receiver, "chosen:");
+  leaving.setMenu(&menu);
   present(&leaving);
   const QString kept = present(&staying);
   QStringList calls;
@@ -889,10 +893,24 @@ TEST_F(SniTest, ALeavingItemAnswersReadsAndNothingElse) {
   const QString connection = watcher->senders.value(0);
   // One the tray read stays on the bus while it leaves.
   ASSERT_TRUE(tvtest::waitFor([&] { return presenter->notifierItem(&leaving)->wasRead(); }));
+  const int quit = layoutOf(host.call(connection, kMenuPath, kMenuIface, "GetLayout", {0, -1, QStringList()}))
+                       .children.value(0)
+                       .id;
+  ASSERT_GT(quit, 0);
+  // A change told just before it leaves: the host reads the menu after.
+  menu.addItem(QStringLiteral("Late"), nullptr, {});
   presenter->removeItem(&leaving);
   const QString iface = QStringLiteral("org.kde.StatusNotifierItem");
   const QString path = QStringLiteral("/StatusNotifierItem");
   EXPECT_FALSE(host.property(connection, QStringLiteral("Id")).toString().isEmpty());
+  // Its menu answers too (GNOME's host logs each read of a path that is
+  // gone), empty: nothing of it can be chosen any more.
+  const QDBusMessage layout = host.call(connection, kMenuPath, kMenuIface, "GetLayout", {0, -1, QStringList()});
+  ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+  EXPECT_TRUE(layoutOf(layout).children.isEmpty());
+  EXPECT_EQ(host.call(connection, kMenuPath, kMenuIface, "AboutToShow", {0}).type(), QDBusMessage::ReplyMessage);
+  host.call(connection, kMenuPath, kMenuIface, "Event",
+            {quit, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u});
   EXPECT_EQ(host.call(connection, path, iface, "Activate", {10, 10}).type(), QDBusMessage::ReplyMessage);
   host.call(connection, path, iface, "SecondaryActivate", {10, 10});
   host.call(connection, path, iface, "ContextMenu", {10, 10});
@@ -901,6 +919,7 @@ TEST_F(SniTest, ALeavingItemAnswersReadsAndNothingElse) {
   host.call(kept, path, iface, "Activate", {20, 20});
   ASSERT_TRUE(tvtest::waitFor([&] { return calls.contains(QStringLiteral("staying click")); }));
   EXPECT_EQ(calls.join(u", ").toStdString(), "staying click");
+  EXPECT_TRUE(receiver.titles.isEmpty());
 }
 
 // A host that dropped a live item (failing to take it in) gets it again, a
