@@ -53,6 +53,8 @@ SniPresenter::~SniPresenter() {
 }
 
 void SniPresenter::watcherWent() {
+  ++arrivals_;
+  awaitingList_ = false;
   for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
     for (StatusNotifierItem* entry : list) entry->watcherWent();
 }
@@ -70,11 +72,26 @@ void SniPresenter::watcherCame() {
   host_ = host;
   if (!samePanel) followPanel();
   // A tray that took in, as it started, items it found on the bus holds
-  // them already, wherever it put them.
-  lookForFoundItems();
-  // In the order they register in: the tray shows them as before.
-  for (StatusNotifierItem* entry : registrationOrder()) enqueue(entry);
-  announceNext();
+  // them already, wherever it put them: they are made anew in order. Asked
+  // before anything registers, so that each registers once (one registered
+  // meanwhile would be made anew with the others at once).
+  const int arrival = ++arrivals_;
+  awaitingList_ = true;
+  askListed([this, arrival](const QStringList& listed) {
+    if (arrival != arrivals_) return;
+    awaitingList_ = false;
+    if (mayRemakeAll_ && foundAny(listed)) return trayFoundItems();
+    // In the order they register in: the tray shows them as before.
+    for (StatusNotifierItem* entry : registrationOrder()) enqueue(entry);
+    announceNext();
+  });
+}
+
+bool SniPresenter::foundAny(const QStringList& listed) const {
+  for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
+    for (const StatusNotifierItem* entry : list)
+      if (!entry->isAnnounced() && isListed(entry, listed)) return true;
+  return false;
 }
 
 void SniPresenter::lookForFoundItems() {
@@ -82,9 +99,7 @@ void SniPresenter::lookForFoundItems() {
   // The watcher's list decides, not who read: a read of the tray that went,
   // still on its way, reaches an item after it was told that tray went.
   askListed([this](const QStringList& listed) {
-    for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
-      for (const StatusNotifierItem* entry : list)
-        if (!entry->isAnnounced() && isListed(entry, listed)) return trayFoundItems();
+    if (foundAny(listed)) trayFoundItems();
   });
 }
 
@@ -253,6 +268,11 @@ StatusNotifierItem* SniPresenter::remake(StatusNotifierItem* old) {
   return list[at];
 }
 
+bool SniPresenter::isAnnouncing() const {
+  return announceTimer_->isActive() || awaitingList_ || announceQueued_ ||
+         std::any_of(toAnnounce_.cbegin(), toAnnounce_.cend(), [](const auto& entry) { return !entry.isNull(); });
+}
+
 void SniPresenter::announceSoon() {
   if (std::exchange(announceQueued_, true)) return;
   QTimer::singleShot(0, this, [this] {
@@ -262,7 +282,7 @@ void SniPresenter::announceSoon() {
 }
 
 void SniPresenter::announceNext() {
-  if (left_ || announceTimer_->isActive()) return;
+  if (left_ || awaitingList_ || announceTimer_->isActive()) return;
   toAnnounce_.removeAll(nullptr);
   // In the order they register in, whenever each was queued.
   for (StatusNotifierItem* entry : registrationOrder()) {
@@ -322,11 +342,11 @@ void SniPresenter::askListed(std::function<void(const QStringList&)> then) {
       QString::fromLatin1(StatusNotifierItem::WatcherService), QString::fromLatin1(StatusNotifierItem::WatcherPath),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   get << QString::fromLatin1(StatusNotifierItem::WatcherService) << QStringLiteral("RegisteredStatusNotifierItems");
-  auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get), this);
+  auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, listLimitMs_), this);
   connect(call, &QDBusPendingCallWatcher::finished, this, [then = std::move(then)](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     const QDBusPendingReply<QDBusVariant> reply = *w;
-    if (!reply.isError()) then(reply.value().variant().toStringList());
+    then(reply.isError() ? QStringList() : reply.value().variant().toStringList());
   });
 }
 

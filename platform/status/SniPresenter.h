@@ -60,6 +60,13 @@ class SniPresenter : public StatusPresenter {
   // How long a leaving item waits for the tray to let it go (for items made
   // from now on).
   void setRetireLimit(int ms) { retireLimitMs_ = ms; }
+  // How long a watcher that comes may take to say which items it holds
+  // before ours are announced to it anyway.
+  static constexpr int ListLimitMs = 2000;
+  void setListLimit(int ms) { listLimitMs_ = ms; }
+  // Whether entries wait in line, or an announcement or the pause after it
+  // is under way.
+  bool isAnnouncing() const;
   void leave() override;
 
   // Uses a host's form from now on, whoever owns the watcher later (by
@@ -108,8 +115,12 @@ class SniPresenter : public StatusPresenter {
   // anew, with those after it.
   void entryUnread(StatusNotifierItem* entry);
   void makeAnew(StatusNotifierItem* entry);
-  // Asks the watcher which items it holds (by bus name, some with a path).
+  // Asks the watcher which items it holds (by bus name, some with a path);
+  // none when it does not say within the list limit.
   void askListed(std::function<void(const QStringList&)> then);
+  // Whether the watcher lists an entry that was not announced to it: it
+  // found it on the bus itself.
+  bool foundAny(const QStringList& listed) const;
   static bool isListed(const StatusNotifierItem* entry, const QStringList& listed);
   // The watcher went, or came (a tray that started or restarted).
   void watcherWent();
@@ -152,7 +163,11 @@ class SniPresenter : public StatusPresenter {
   int announceLimitMs_ = AnnounceLimitMs;
   int leaveLimitMs_ = LeaveLimitMs;
   int retireLimitMs_ = 0;  // 0: the item's own
+  int listLimitMs_ = ListLimitMs;
   bool mayRemakeAll_ = true;  // once per watcher
+  // A watcher came: nothing is announced until it said what it holds.
+  int arrivals_ = 0;
+  bool awaitingList_ = false;
   bool remakeQueued_ = false;
   QEventLoop* leaveLoop_ = nullptr;  // quitting waits for the tray
 };

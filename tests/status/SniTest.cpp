@@ -1132,6 +1132,49 @@ TEST_F(SniTest, AfterATrayRestartsTheSquaresComeBackInTheirOrder) {
   presenter->removeItem(&squares);
 }
 
+// Two trays take the watcher's name in turn (each started with --replace
+// while the other runs): each finds the squares on the bus as it starts, and
+// they are made anew in their order, each registering once per arrival. The
+// first used to register at once as the tray came, and again made anew.
+TEST_F(SniTest, EachSquareRegistersOncePerArrivalOfATray) {
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, true});
+  presenter->setListLimit(4 * tvtest::kPatienceMs);
+  watcher->letGoAfterMs = 100;
+  const QStringList keys{"cpu", "disk", "mem"};
+  tv::StatusItem squares(60);
+  keyedSquares(squares, QStringLiteral("combined"), keys);
+  presenter->addItem(&squares);
+  auto settled = [&](tvtest::FakeWatcher& tray) {
+    return tvtest::waitFor([&] {
+      const QList<tv::StatusNotifierItem*> all = presenter->notifierItems(&squares);
+      QStringList ours;
+      for (const tv::StatusNotifierItem* sni : all) {
+        if (!sni->wasRead() || !sni->isAnnounced()) return false;
+        ours.append(sni->serviceName());
+      }
+      return tray.shown(true) == ours;
+    });
+  };
+  ASSERT_TRUE(settled(*watcher));
+  for (int arrival = 1; arrival <= 3; ++arrival) {
+    SCOPED_TRACE(arrival);
+    // As a user's tray comes: long after the last announcement.
+    ASSERT_TRUE(tvtest::waitFor([&] { return !presenter->isAnnouncing(); }));
+    auto next = std::make_unique<tvtest::FakeWatcher>(true);
+    ASSERT_TRUE(next->isRunning());
+    next->letGoAfterMs = 100;
+    next->takeInWhatIsOnTheBus(watcher->shown(true));
+    ASSERT_TRUE(tvtest::waitFor([&] { return next->foundAnswered == int(keys.size()); }));
+    watcher.reset();
+    ASSERT_TRUE(tvtest::waitFor([&] { return next->ownsName(); }));
+    watcher = std::move(next);
+    ASSERT_TRUE(settled(*watcher)) << watcher->shown(true).join(u' ').toStdString();
+    tvtest::settle();
+    EXPECT_EQ(watcher->registered.size(), keys.size()) << watcher->registered.join(u' ').toStdString();
+  }
+  presenter->removeItem(&squares);
+}
+
 TEST_F(SniTest, ItemsComeBackWhenTheTrayRestartsAndLeaveWhenRemoved) {
   tv::StatusItem item(40), b(30), c(30), d(30);
   const QString service = present(&item);
