@@ -40,7 +40,7 @@ std::function<QList<Screen>()>& screenSource() {
 }
 }  // namespace
 
-VKMWindow::VKMWindow(QWidget* parent) : QWidget(parent, nativeFlags(0, StatusLevel)) {
+VKMWindow::VKMWindow(QWidget* parent) : QWidget(parent, nativeFlags(StatusLevel)) {
   setAttribute(Qt::WA_QuitOnClose, false);
   setAttribute(Qt::WA_TranslucentBackground, compositorRunning());
   setAttribute(Qt::WA_NoSystemBackground, compositorRunning());
@@ -144,10 +144,17 @@ void VKMWindow::setStatusItem(tv::StatusItem* item) { statusItem_ = item; }
 
 // --- modes ---
 
-Qt::WindowFlags VKMWindow::nativeFlags(qint64 mode, int level) {
+void VKMWindow::applyKindHints() {
+  tv::WindowHints::setSkipTaskbar(this, windowMode_ != 2);
+  tv::WindowHints::setUtility(this, windowMode_ != 2);
+}
+
+Qt::WindowFlags VKMWindow::nativeFlags(int level) {
   // Our own title bar replaces the window manager's; only the application-style
-  // window has a taskbar entry.
-  Qt::WindowFlags flags = Qt::FramelessWindowHint | (mode == 2 ? Qt::Window : Qt::Tool);
+  // window has a taskbar entry (the panels skip it, and are marked utility
+  // windows as they show). Not Qt::Tool: Qt names an unmapped window of its
+  // own as the parent of a transient window without one.
+  Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Window;
   if (level > NormalLevel) flags |= Qt::WindowStaysOnTopHint;
   return flags;
 }
@@ -178,6 +185,8 @@ void VKMWindow::setWindowMode(qint64 mode) {
   }
   applyNativeFlags();
   applyWorkspaces();
+  // A shown window keeps its native window when only its kind changes.
+  if (testAttribute(Qt::WA_WState_Created)) applyKindHints();
   update();
   moveWindowAsPerWindowMode();
   if (titlebar_) titlebar_->setWindowMode(mode);
@@ -212,7 +221,7 @@ void VKMWindow::setCollectionBehavior(qint64 behavior) {
 void VKMWindow::setStyleMask(qint64 mask) { styleMask_ = mask; }
 
 void VKMWindow::applyNativeFlags() {
-  const Qt::WindowFlags wanted = nativeFlags(windowMode_, level_);
+  const Qt::WindowFlags wanted = nativeFlags(level_);
   if (windowFlags() == wanted) return;
   // Changing the flags of a shown window destroys its native window: show the
   // new one, without that counting as a close or a loss of activation.
@@ -594,7 +603,7 @@ void VKMWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   // Before each mapping: panels stay out of taskbars and pagers; the
   // application-style window keeps its entry.
-  tv::WindowHints::setSkipTaskbar(this, windowMode_ != 2);
+  applyKindHints();
   tv::WindowHints::setBaseSizeToSize(this, size());
   applyWorkspaces();
   blurOffered_ = tv::WindowHints::blurBehindOffered();
@@ -604,7 +613,7 @@ void VKMWindow::showEvent(QShowEvent* e) {
   QPointer<VKMWindow> self(this);
   QTimer::singleShot(0, this, [self] {
     if (!self || !self->isVisible()) return;
-    tv::WindowHints::setSkipTaskbar(self, self->windowMode_ != 2);
+    self->applyKindHints();
     self->applyWorkspaces();
     self->updateBlurBehind();
   });

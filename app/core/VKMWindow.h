@@ -162,7 +162,7 @@ class VKMWindow : public QWidget {
   // supports it; does nothing elsewhere.
   static void setOnAllWorkspaces(QWidget* window, bool all);
   // Which native window flags a mode and level give.
-  static Qt::WindowFlags nativeFlags(qint64 windowMode, int level);
+  static Qt::WindowFlags nativeFlags(int level);
 
  signals:
   void windowModeChanged();
@@ -185,6 +185,10 @@ class VKMWindow : public QWidget {
  private:
   void applyNativeFlags();
   void applyWorkspaces();
+  // What the window manager is told of the window's kind: a panel (modes 0
+  // and 1) skips taskbars and pagers and is a utility window; the
+  // application-style window is neither.
+  void applyKindHints();
   void sendToStatusItemView(const char* selector);
   void scheduleFrameSave();
   void saveSettledFrame();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QWindow>
 #include <QDrag>
 #include <QHelpEvent>
 #include <QLinearGradient>
@@ -350,6 +351,13 @@ void KPColorWell::handleMouseUpInButtonRect() {
       setColor(color_);
     else
       panel->setCurrentColor(color_);
+    // A dialog without a parent window names an unmapped window of Qt's own
+    // as its parent (window managers warn of it): it belongs to the window
+    // of the well that opens it.
+    if (QWidget* owner = window(); owner && owner != panel && owner->windowHandle()) {
+      panel->winId();
+      if (QWindow* handle = panel->windowHandle()) handle->setTransientParent(owner->windowHandle());
+    }
     panel->show();
     panel->raise();
     panel->activateWindow();

@@ -26,6 +26,19 @@ xcb_window_t nativeId(QWidget* window) {
   return xcb_window_t(window->windowHandle() ? window->windowHandle()->winId() : window->winId());
 }
 
+// A property of the window that holds a list of atoms, as it stands.
+QList<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+  QList<xcb_atom_t> atoms;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 64), nullptr);
+  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+    const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) atoms.append(data[i]);
+  }
+  free(reply);
+  return atoms;
+}
+
 bool isMapped(xcb_connection_t* c, xcb_window_t window) {
   xcb_get_window_attributes_reply_t* reply =
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
@@ -69,14 +82,7 @@ void setSkipTaskbar(QWidget* window, bool skip) {
   const xcb_atom_t hints[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
   if (state == XCB_ATOM_NONE || hints[0] == XCB_ATOM_NONE || hints[1] == XCB_ATOM_NONE) return;
   // The state as it stands, ours merged in or taken out, others kept.
-  QList<xcb_atom_t> atoms;
-  xcb_get_property_reply_t* reply =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr);
-  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-    const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-    for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) atoms.append(data[i]);
-  }
-  free(reply);
+  QList<xcb_atom_t> atoms = atomList(c, id, state);
   for (xcb_atom_t hint : hints) {
     atoms.removeAll(hint);
     if (skip) atoms.append(hint);
@@ -102,6 +108,27 @@ void markAsDock(QWidget* window) {
   xcb_flush(c);
 #else
   Q_UNUSED(window);
+#endif
+}
+
+void setUtility(QWidget* window, bool utility) {
+#if TV_HAVE_XCB
+  xcb_connection_t* c = connection();
+  if (!c || !window || !window->windowHandle()) return;
+  const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
+  const xcb_atom_t kind = atom(c, "_NET_WM_WINDOW_TYPE_UTILITY");
+  if (type == XCB_ATOM_NONE || kind == XCB_ATOM_NONE) return;
+  const xcb_window_t id = nativeId(window);
+  const QList<xcb_atom_t> before = atomList(c, id, type);
+  QList<xcb_atom_t> types = before;
+  types.removeAll(kind);
+  if (utility) types.prepend(kind);
+  if (types == before) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, uint32_t(types.size()), types.constData());
+  xcb_flush(c);
+#else
+  Q_UNUSED(window);
+  Q_UNUSED(utility);
 #endif
 }
 

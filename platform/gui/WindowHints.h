@@ -21,6 +21,16 @@ void setSkipTaskbar(QWidget* window, bool skip);
 // when they take the window on: call it after create(), before the first show.
 void markAsDock(QWidget* window);
 
+// Puts _NET_WM_WINDOW_TYPE_UTILITY first among the window's types (Qt's own
+// stay after it), or takes it out: a panel that is no application window,
+// without being transient. Qt names an unmapped window of its own as the
+// parent of every transient window that has none (a Qt::Tool), which window
+// managers warn of (GNOME's at each showing). Window managers read the type
+// as they take the window on, and mutter and KWin follow a change: call it
+// before every showing, after a showing that made a new native window, and
+// when a shown window changes its kind.
+void setUtility(QWidget* window, bool utility);
+
 // Shows the window on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF) or on the
 // current one only; a mapped window asks the window manager.
 void setOnAllDesktops(QWidget* window, bool all);

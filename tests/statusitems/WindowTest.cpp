@@ -57,12 +57,11 @@ TEST_F(WindowTest, ModesSetStackingWorkspacesAndWindowKind) {
     qint64 behaviour;
     qint64 style;
     bool movable;
-    bool taskbarEntry;
   };
   const Case cases[] = {
-      {0, false, false, 25, 1, 144, false, false}, {0, true, true, 25, 1, 144, false, false},
-      {1, false, false, 0, 8, 134, true, false},   {1, true, true, 25, 9, 134, true, false},
-      {2, false, false, 0, 0, 134, true, true},    {2, true, true, 25, 1, 134, true, true},
+      {0, false, false, 25, 1, 144, false}, {0, true, true, 25, 1, 144, false},
+      {1, false, false, 0, 8, 134, true},   {1, true, true, 25, 9, 134, true},
+      {2, false, false, 0, 0, 134, true},   {2, true, true, 25, 1, 134, true},
   };
   window->setBundleIdentifier(QStringLiteral("com.x.a"));
   for (const Case& c : cases) {
@@ -74,8 +73,10 @@ TEST_F(WindowTest, ModesSetStackingWorkspacesAndWindowKind) {
     EXPECT_EQ(window->collectionBehavior(), c.behaviour);
     EXPECT_EQ(window->styleMask(), c.style);
     EXPECT_EQ(window->isMovableByWindowBackground(), c.movable);
+    // A window of its own in every mode (a panel's kind and taskbar entry
+    // are the window manager's hints: WindowsX11Test).
     const Qt::WindowFlags flags = window->windowFlags();
-    EXPECT_EQ((flags & Qt::WindowType_Mask) == Qt::Window, c.taskbarEntry);
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
     EXPECT_EQ(bool(flags & Qt::WindowStaysOnTopHint), c.level == 25);
     EXPECT_TRUE(flags & Qt::FramelessWindowHint);
   }
@@ -106,7 +107,7 @@ TEST_F(WindowTest, AModeChangeReShowsTheNewNativeWindow) {
 
   window->setWindowMode(1);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(WindowTest, OpeningTogglesOutsideTheApplicationMode) {

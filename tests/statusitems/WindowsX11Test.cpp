@@ -7,6 +7,8 @@
 #include "app/core/VKMWindowController.h"
 #include "app/core/VKMWindowContentView.h"
 #include "app/services/MHPreferenceContentView.h"
+#include "common/kit/KPColorGridView.h"
+#include "common/kit/KPColorWell.h"
 #include "platform/core/Clock.h"
 #include "platform/gui/WindowHints.h"
 #include "platform/status/HeadlessPresenter.h"
@@ -16,6 +18,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
@@ -27,6 +30,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <cstdlib>
+#include <cstring>
 #endif
 #if TV_HAVE_XCB_XINPUT
 #include <xcb/xinput.h>
@@ -62,6 +66,45 @@ QStringList netWmState(QWidget* window) {
 #endif
   return names;
 }
+
+#if TV_HAVE_XCB
+// A window property of the window's native window, as 32-bit words.
+QList<quint32> words(QWidget* window, const char* name, xcb_atom_t type) {
+  QList<quint32> out;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !window || !window->windowHandle()) return out;
+  xcb_intern_atom_reply_t* property =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr);
+  if (!property) return out;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(window->windowHandle()->winId()), property->atom, type, 0, 64), nullptr);
+  free(property);
+  if (reply && reply->format == 32) {
+    const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+    out = QList<quint32>(v, v + xcb_get_property_value_length(reply) / 4);
+  }
+  free(reply);
+  return out;
+}
+
+QString atomName(xcb_atom_t a) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(x11->connection(), xcb_get_atom_name(x11->connection(), a), nullptr);
+  QString out = name ? QString::fromLatin1(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name)) : QString();
+  free(name);
+  return out;
+}
+
+bool isMapped(quint32 id) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(x11->connection(), xcb_get_window_attributes(x11->connection(), id), nullptr);
+  const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(reply);
+  return mapped;
+}
+#endif
 
 bool skipsTaskbar(QWidget* window) {
   const QStringList state = netWmState(window);
@@ -112,33 +155,54 @@ class WindowsX11 : public tvtest::HomeTest {
   }
 };
 
+// Panels are utility windows that stay out of taskbars and pagers, and name
+// no parent: as transient windows without one (Qt::Tool) they named Qt's
+// unmapped client-leader window, and GNOME's window manager warned of an
+// invalid WM_TRANSIENT_FOR at every opening. The application-style window
+// is a normal one with a taskbar entry.
 TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   VKMWindowController controller;
   ASSERT_TRUE(controller.initWithWindowNibName(QString::fromLatin1(VKMWindowController::NibName)));
   VKMWindow* window = controller.window();
   ASSERT_TRUE(window);
+  auto isPanel = [&](bool panel) -> ::testing::AssertionResult {
+#if TV_HAVE_XCB
+    for (quint32 parent : words(window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW))
+      if (!isMapped(parent)) return ::testing::AssertionFailure() << "WM_TRANSIENT_FOR names a window not shown";
+    QStringList types;
+    for (quint32 type : words(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM)) types << atomName(type);
+    const QString utility = QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY");
+    if (panel ? types.value(0) != utility : types.contains(utility))
+      return ::testing::AssertionFailure() << "types " << types.join(u' ').toStdString();
+#endif
+    if (skipsTaskbar(window) != panel)
+      return ::testing::AssertionFailure() << "state " << netWmState(window).join(' ').toStdString();
+    return ::testing::AssertionSuccess();
+  };
   window->setWindowMode(0);
   window->openWindow();
   tvtest::settle();
   ASSERT_TRUE(window->isVisible());
-  // Mode changes while shown make a new native window each time.
+  EXPECT_TRUE(isPanel(true));
+  // Mode changes while shown, and pinning, make a new native window or keep it.
   const struct {
     qint64 mode;
-    bool skips;
-  } cases[] = {{0, true}, {2, false}, {1, true}, {2, false}, {1, true}};
+    bool floating;
+  } cases[] = {{2, false}, {1, false}, {1, true}, {2, false}, {1, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " floating " << c.floating);
+    window->setIsFloating(c.floating);
     window->setWindowMode(c.mode);
-      tvtest::settle();
-      ASSERT_TRUE(window->isVisible());
-    EXPECT_EQ(skipsTaskbar(window), c.skips) << netWmState(window).join(' ').toStdString();
+    tvtest::settle();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_TRUE(isPanel(c.mode != 2));
   }
   // Closed and opened again: the window manager forgot the state meanwhile.
   window->closeWindow();
   window->setWindowMode(0);
   window->openWindow();
   tvtest::settle();
-  EXPECT_TRUE(skipsTaskbar(window));
+  EXPECT_TRUE(isPanel(true));
   controller.cleanHouse();
 
   tv::StatusItem item(30);
@@ -148,6 +212,26 @@ TEST_F(WindowsX11, PanelsAndTheStripSkipTheTaskbarTheApplicationWindowDoesNot) {
   tvtest::settle();
   ASSERT_TRUE(strip.window()->isVisible());
   EXPECT_TRUE(skipsTaskbar(strip.window()));
+}
+
+// The shared colour panel belongs to the window of the well that opens it:
+// without a parent window it named Qt's unmapped client-leader window.
+TEST_F(WindowsX11, TheColourPanelNamesTheWindowOfItsWell) {
+#if TV_HAVE_XCB
+  QWidget owner;
+  owner.resize(200, 100);
+  auto* well = new KPColorWell(QRectF(10, 10, 44, 23), &owner);
+  well->initcontrol();
+  owner.show();
+  tvtest::settle();
+  well->handleMouseUpInButtonRect();
+  QColorDialog* panel = KPColorWell::sharedColorPanel();
+  ASSERT_TRUE(tvtest::waitFor([&] { return panel->isVisible(); }));
+  tvtest::settle();
+  EXPECT_EQ(words(panel, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW),
+            QList<quint32>{quint32(owner.windowHandle()->winId())});
+  panel->close();
+#endif
 }
 
 // A window manager that keeps to the size steps Qt asks for (openbox does)
