@@ -7,9 +7,11 @@
 #include <QMouseEvent>
 #include <QPaintDevice>
 #include <cmath>
+#include <optional>
 
 #include "app/core/VKMHostImages.h"
 #include "app/core/VKMHostKeys.h"
+#include "app/core/VKMModuleOrder.h"
 #include "common/kit/VKMImageTools.h"
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMTimer.h"
@@ -142,6 +144,7 @@ void VKMCombinedStatusItemView::setStatusItemViews(const QVariantMap& views) {
 
 void VKMCombinedStatusItemView::identifiersUpdated() {
   auto* host = qobject_cast<tv::View*>(hostView());
+  std::optional<QStringList> stored;  // read once, when a module is new
   for (auto it = statusItemViews_.cbegin(); it != statusItemViews_.cend(); ++it) {
     QWidget* view = it.value();
     if (!view) continue;
@@ -150,7 +153,10 @@ void VKMCombinedStatusItemView::identifiersUpdated() {
     else if (host && view->parentWidget() != host)
       host->addSubview(view);
     view->installEventFilter(this);
-    if (!viewOrderArray_.contains(it.key())) viewOrderArray_.append(it.key());
+    if (!viewOrderArray_.contains(it.key())) {
+      if (!stored) stored = getViewsOrderDefaults();
+      viewOrderArray_.insert(VKMModuleOrder::placeOf(it.key(), viewOrderArray_, *stored, moduleOrder_), it.key());
+    }
   }
   reOrderViews();
 }

@@ -31,6 +31,9 @@ class VKMCombinedStatusItemView : public tv::View {
   Q_PROPERTY(QVariantMap statusItemViews READ statusItemViews WRITE setStatusItemViews)
   Q_PROPERTY(QObject* delegate READ delegate WRITE setDelegate)
   Q_PROPERTY(QColor iconColor READ iconColor WRITE setIconColor)
+  // The module ids in the order a start loads them: a module that comes
+  // while running takes the place the next start gives it (VKMModuleOrder).
+  Q_PROPERTY(QStringList moduleOrder READ moduleOrder WRITE setModuleOrder)
 
  public:
   static constexpr const char* OrderingKey = "com.brantholm.combinedwindow.statusiemordering";
@@ -91,6 +94,8 @@ class VKMCombinedStatusItemView : public tv::View {
   VKMOffScreenRenderer* offscreenRenderer() const { return offscreenRenderer_.get(); }
   VKMColor* colorObject() const { return colorObject_.get(); }
   QStringList viewOrderArray() const { return viewOrderArray_; }
+  QStringList moduleOrder() const { return moduleOrder_; }
+  void setModuleOrder(const QStringList& loaded) { moduleOrder_ = loaded; }
   double itemSpacingCoeff() const { return itemSpacingCoeff_; }
   bool isImageVisible() const { return isImageVisible_; }
   QImage combImage() const { return combImage_; }
@@ -124,6 +129,7 @@ class VKMCombinedStatusItemView : public tv::View {
   QPointF dragPointOrigin_;
   QString itemDragged_;
   QStringList viewOrderArray_;
+  QStringList moduleOrder_;
   std::unique_ptr<VKMViewAnimationObject> animationObject_;
   QPointer<VKMDefaultIconView> vkmIconImageView_;
   bool isImageVisible_ = false;

@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <optional>
 
+#include "app/core/VKMModuleOrder.h"
 #include "common/kit/YRAnimator.h"
 #include "common/kit/YRView.h"
 #include "common/modules/VKMUserDefaults.h"
@@ -100,6 +102,7 @@ void VKMCombinedWindowView::setCombinedWindowViews(const QVariantMap& views) {
 // --- adding and removing ---
 
 void VKMCombinedWindowView::identifiersUpdated() {
+  std::optional<QStringList> stored;  // read once, when a module is new
   for (auto it = combinedWindowViews_.cbegin(); it != combinedWindowViews_.cend(); ++it) {
     VKMWindowViewModuleContainer* c = it.value();
     if (!c) continue;
@@ -110,7 +113,10 @@ void VKMCombinedWindowView::identifiersUpdated() {
       YRView::addEdgeConstraint(5, contentCombinedView_, c);
       YRView::addEdgeConstraint(6, contentCombinedView_, c);
     }
-    if (!viewOrderArray_.contains(it.key())) viewOrderArray_.append(it.key());
+    if (!viewOrderArray_.contains(it.key())) {
+      if (!stored) stored = getViewsOrderDefaults();
+      viewOrderArray_.insert(VKMModuleOrder::placeOf(it.key(), viewOrderArray_, *stored, moduleOrder_), it.key());
+    }
   }
   reOrderViewsIsAnimated(false);
 }

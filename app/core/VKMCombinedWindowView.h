@@ -27,6 +27,9 @@ class VKMCombinedWindowView : public tv::View {
   Q_PROPERTY(QVariantMap combinedWindowViews READ combinedWindowViews WRITE setCombinedWindowViews)
   // Module id to the module's utility menu; the controller builds the window's menu from it.
   Q_PROPERTY(QVariantMap combinedMenuPreferences READ combinedMenuPreferences WRITE setCombinedMenuPreferences)
+  // The module ids in the order a start loads them: a module that comes
+  // while running takes the place the next start gives it (VKMModuleOrder).
+  Q_PROPERTY(QStringList moduleOrder READ moduleOrder WRITE setModuleOrder)
 
  public:
   static constexpr const char* OrderingKey = "com.brantholm.combinedwindow.ordering";
@@ -76,6 +79,8 @@ class VKMCombinedWindowView : public tv::View {
 
   // State.
   QStringList viewOrderArray() const { return viewOrderArray_; }
+  QStringList moduleOrder() const { return moduleOrder_; }
+  void setModuleOrder(const QStringList& loaded) { moduleOrder_ = loaded; }
   VKMCombinedScrollView* scrollView() const { return scrollView_; }
   tv::View* contentCombinedView() const { return contentCombinedView_; }
   QWidget* viewToDrag() const { return viewToDrag_; }
@@ -109,6 +114,7 @@ class VKMCombinedWindowView : public tv::View {
   QPointer<tv::LayoutConstraint> dragTopConstraint_;
   QString itemDragged_;
   QStringList viewOrderArray_;     // bottom module first
+  QStringList moduleOrder_;
   QStringList activeViewsOrder_;   // top module first, with containers only
   std::unique_ptr<VKMViewAnimationObject> animationObject_;
   QPointer<VKMCombinedScrollView> scrollView_;

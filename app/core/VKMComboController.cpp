@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
+#include <algorithm>
 #include <optional>
 
 #include "app/core/VKMBackgroundColor.h"
 #include "app/core/VKMHostKeys.h"
 #include "common/kit/VKMCompactForm.h"
 #include "app/core/VKMMenubarItemController.h"
+#include "app/core/VKMModuleOrder.h"
 #include "app/core/VKMStatusItemView.h"
 #include "app/core/nubrixTracker.h"
 #include "common/kit/YRFormat.h"
@@ -137,6 +139,7 @@ void VKMComboController::init() {
   appUtilitiesForMenu_.clear();
   backgroundColorObject_ = std::make_unique<VKMBackgroundColor>();
   combinedStatusItemView_ = makeView("VKMCombinedStatusItemView", QRectF(0, 0, 1, 1));
+  if (combinedStatusItemView_) combinedStatusItemView_->setProperty("moduleOrder", moduleOrder_);
   if (combinedStatusItemView_) combinedStatusItemView_->setProperty("delegate", QVariant::fromValue<QObject*>(this));
 }
 
@@ -204,11 +207,32 @@ void VKMComboController::addModule(const QString& id) {
   // A module without a utility menu contributes nothing to the menus.
   if (tv::Menu* menu = moduleMenuPref(id)) appUtilitiesForMenu_.insert(id, QVariant::fromValue<QObject*>(menu));
   compactParts_.reset();
+  updateItemOrders();
   tv::NotificationCenter::defaultCenter().post(kWindowDidOpen, QVariant::fromValue<QObject*>(this));
 }
 
+void VKMComboController::setModuleOrder(const QStringList& loaded) {
+  moduleOrder_ = loaded;
+  for (QWidget* view : {combinedStatusItemView_.data(), combinedWindowView_.data()})
+    if (view) view->setProperty("moduleOrder", loaded);
+  updateItemOrders();
+}
+
+int VKMComboController::itemOrder(const QString& statusId) const {
+  if (statusId != QLatin1String(CombinedIdentifier)) return VKMModuleOrder::rank(statusId, moduleOrder_);
+  int order = tv::StatusItem::LastOrder;
+  for (auto it = bundleIdentifiers_.cbegin(); it != bundleIdentifiers_.cend(); ++it)
+    if (it.value().toBool()) order = std::min(order, VKMModuleOrder::rank(it.key(), moduleOrder_));
+  return order;
+}
+
+void VKMComboController::updateItemOrders() {
+  for (const auto& [id, item] : combos_)
+    if (tv::StatusItem* status = item->menubarStatusItem()) status->setOrder(itemOrder(id));
+}
+
 void VKMComboController::addComboForIdentifier(const QString& id) {
-  auto* item = new VKMMenubarItemController;
+  auto* item = new VKMMenubarItemController(itemOrder(id));
   item->setPrefMenu(prefStandaloneMenu(id));
   item->setWindowMode(applicationType_);
   item->setBundleIdentifier(id);
@@ -233,9 +257,11 @@ void VKMComboController::addComboForIdentifier(const QString& id) {
 }
 
 void VKMComboController::addCombinedCombo() {
-  auto* item = new VKMMenubarItemController;
-  if (!combinedWindowView_)
+  auto* item = new VKMMenubarItemController(itemOrder(QString::fromLatin1(CombinedIdentifier)));
+  if (!combinedWindowView_) {
     combinedWindowView_ = makeView("VKMCombinedWindowView", QRectF(0, 0, 250, 1));
+    if (combinedWindowView_) combinedWindowView_->setProperty("moduleOrder", moduleOrder_);
+  }
   item->setWindowMode(applicationType_);
   item->setBundleIdentifier(QString::fromLatin1(CombinedIdentifier));
   item->accessibilityInfo(localizedFormat(QStringLiteral("AccessTallyVaneStatusItemCombined"), {}));
@@ -416,6 +442,8 @@ void VKMComboController::removeBundleIdentifierFromCombinedCombo(const QString& 
   if (statusView) tv::perform(statusView, "removeBundleIdentifier:", {id});
   appUtilitiesForMenu_.remove(id);
   updateCombinedToolTip();
+  // The combined item stands where its first module now puts it.
+  updateItemOrders();
 }
 
 void VKMComboController::removeStanAloneModule(const QString& id) {

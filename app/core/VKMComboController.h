@@ -119,6 +119,12 @@ class VKMComboController : public QObject {
   // Takes a copy of the application menu: the template of every window's preferences menu.
   Q_INVOKABLE void setApplicationMenu(tv::Menu* menu);
 
+  // The module ids in the order a start loads them (the main controller's):
+  // items, and the modules in the combined item and window, take the place
+  // the next start will give them (VKMModuleOrder).
+  Q_INVOKABLE void setModuleOrder(const QStringList& loaded);
+  QStringList moduleOrder() const { return moduleOrder_; }
+
   // State, for the main controller and tests.
   VKMMenubarItemController* comboForIdentifier(const QString& statusIdentifier) const;
   // Status ids of the items, in the dictionary's (sorted key) order.
@@ -172,6 +178,12 @@ class VKMComboController : public QObject {
   QList<tv::MenuItem*> collectUniqueItems(const QVariantMap& menus) const;
   tv::Menu* applicationMenuWith(const QList<tv::MenuItem*>& items) const;
   void forEachCombo(const std::function<void(VKMMenubarItemController*)>& fn) const;
+  // Where an item stands in the status bar: a module's item by its module's
+  // place in the load order; the combined item by its first module's, as a
+  // start makes it when that module comes.
+  int itemOrder(const QString& statusIdentifier) const;
+  // Each item to its place, after the modules changed.
+  void updateItemOrders();
   void setViewDictionary(QObject* view, const char* property, const QString& key, QObject* value);
 
   QPointer<QObject> nubrixtracker_;
@@ -193,6 +205,7 @@ class VKMComboController : public QObject {
   QVariantMap combinedWindowViews_;
   QVariantMap statusItemViews_;
   std::unique_ptr<tv::Menu> applicationMenu_;
+  QStringList moduleOrder_;
   bool initialized_ = false;
   bool destroying_ = false;
 };

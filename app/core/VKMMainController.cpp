@@ -60,6 +60,7 @@ void VKMMainController::initController() {
 
   modules_.clear();
   offModules_.clear();
+  loadOrder_.clear();
   extraBundles_.clear();
 
   notificationCenterController_ = std::make_unique<VKMNotificationCenterController>();

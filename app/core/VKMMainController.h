@@ -162,5 +162,8 @@ class VKMMainController : public QObject {
   // Module id to the bundle folder it was first found in: a second bundle of the
   // same id is skipped before its code is loaded.
   QHash<QString, QString> loadedIdentifiers_;
+  // The module ids in the order their bundles load (on or off): the order a
+  // start lays the modules out in.
+  QStringList loadOrder_;
   bool initialized_ = false;
 };

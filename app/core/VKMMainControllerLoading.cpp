@@ -129,6 +129,10 @@ void VKMMainController::addBundle(tv::Bundle* bundle) {
     tv::perform(object, "setVkmPreferencesDefault:", {QVariant::fromValue<QObject*>(preferencesForModules_)});
   }
   const QString id = bundle->bundleIdentifier();
+  if (!loadOrder_.contains(id)) {
+    loadOrder_.append(id);
+    comboController_->setModuleOrder(loadOrder_);
+  }
   if (isBundleIdentifierActive(id)) {
     modules_.insert(id, QVariant::fromValue<QObject*>(object));
     publishModules();

@@ -10,8 +10,11 @@
 #include "platform/status/StatusBar.h"
 #include "platform/status/StatusItem.h"
 
-VKMMenubarItemController::VKMMenubarItemController() {
-  menubarStatusItem_ = tv::StatusBar::systemStatusBar()->statusItem(tv::StatusItem::VariableLength, this);
+VKMMenubarItemController::VKMMenubarItemController(int order) {
+  // In its place from the first: a tray places an item as it comes.
+  menubarStatusItem_ = new tv::StatusItem(tv::StatusItem::VariableLength, this);
+  menubarStatusItem_->setOrder(order);
+  tv::StatusBar::systemStatusBar()->addStatusItem(menubarStatusItem_);
   statusItemView_ = new VKMStatusItemView(QRectF(0, 0, 40, 22));
   statusItemView_->setDelegate(this);
   menubarStatusItem_->setView(statusItemView_);

@@ -29,7 +29,8 @@ class VKMMenubarItemController : public QObject {
   Q_PROPERTY(QColor windowBackgroundColor READ windowBackgroundColor WRITE setWindowBackgroundColor)
 
  public:
-  VKMMenubarItemController();
+  // `order`: where its status item stands among the others (StatusItem::order).
+  explicit VKMMenubarItemController(int order = tv::StatusItem::LastOrder);
   ~VKMMenubarItemController() override;
 
   Q_INVOKABLE void openWindow();

@@ -185,6 +185,21 @@ void SniPresenter::itemRemoved(StatusItem* item) {
   for (StatusNotifierItem* entry : entries_.take(item)) retire(entry);
 }
 
+void SniPresenter::itemMoved(StatusItem* item) {
+  if (left_ || !entries_.contains(item)) return;
+  // Those still in line register in the new order anyway.
+  const QList<StatusNotifierItem*> own = entries_.value(item);
+  for (StatusNotifierItem* entry : own)
+    if (!toAnnounce_.contains(entry)) remake(entry);
+  const QList<StatusNotifierItem*> now = entries_.value(item);
+  for (StatusNotifierItem* entry : registrationOrder()) {
+    if (!now.contains(entry)) continue;
+    registerAgainAfter(entry);
+    break;
+  }
+  announceSoon();
+}
+
 void SniPresenter::sync(StatusItem* item) {
   if (left_ || !entries_.contains(item)) return;
   QList<StatusNotifierItem*>& list = entries_[item];

@@ -80,6 +80,9 @@ class SniPresenter : public StatusPresenter {
  protected:
   void itemAdded(StatusItem* item) override;
   void itemRemoved(StatusItem* item) override;
+  // A tray places an item where it puts new ones: one that takes another
+  // place registers anew there, and those after it follow it.
+  void itemMoved(StatusItem* item) override;
 
  private:
   // Makes the item's StatusNotifierItems match the host's form and its parts.

@@ -1027,6 +1027,12 @@ void StatusItem::setVisible(bool visible) {
   emit visibleChanged(this);
 }
 
+void StatusItem::setOrder(int order) {
+  if (order_ == order) return;
+  order_ = order;
+  emit orderChanged(this);
+}
+
 void StatusItem::setMenu(Menu* menu) {
   if (menu_ == menu) return;
   menu_ = menu;

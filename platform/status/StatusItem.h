@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "platform/menu/Menu.h"
@@ -152,6 +153,12 @@ class StatusItem : public QObject {
   bool isVisible() const { return visible_; }
   void setVisible(bool visible);
 
+  // Where the item stands among the others: in ascending order, equals in
+  // the order they came. A change moves a shown item (orderChanged).
+  static constexpr int LastOrder = std::numeric_limits<int>::max();
+  int order() const { return order_; }
+  void setOrder(int order);
+
   // The context menu (not owned).
   Menu* menu() const { return menu_; }
   void setMenu(Menu* menu);
@@ -221,6 +228,7 @@ class StatusItem : public QObject {
   void secondaryClicked(const QPoint& screenPoint);
   void scrolled(int delta, Qt::Orientation orientation);
   void compactChanged(tv::StatusItem* item);
+  void orderChanged(tv::StatusItem* item);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -277,6 +285,7 @@ class StatusItem : public QObject {
   bool pending_ = false;
   bool highlighted_ = false;
   bool visible_ = true;
+  int order_ = LastOrder;
   QString identifier_;
   QString title_;
   QString name_;

@@ -25,11 +25,25 @@ void StatusPresenter::tellBarLook(Appearance::BarLook look, const QColor& colour
   Appearance::instance().setStatusBarLook(look, colour);
 }
 
+qsizetype StatusPresenter::placeFor(const StatusItem* item) const {
+  for (qsizetype i = 0; i < items_.size(); ++i)
+    if (items_[i] != item && items_[i]->order() > item->order()) return i;
+  return items_.size();
+}
+
 void StatusPresenter::addItem(StatusItem* item) {
   if (!item || items_.contains(item)) return;
-  items_.append(item);
+  items_.insert(placeFor(item), item);
   connect(item, &QObject::destroyed, this, [this, item] {
     if (items_.removeOne(item)) itemRemoved(item);
+  });
+  connect(item, &StatusItem::orderChanged, this, [this, item] {
+    const qsizetype was = items_.indexOf(item);
+    if (was < 0) return;
+    items_.removeAt(was);
+    const qsizetype now = placeFor(item);
+    items_.insert(now, item);
+    if (now != was) itemMoved(item);
   });
   itemAdded(item);
 }

@@ -23,7 +23,8 @@ class StatusPresenter : public QObject {
   // (the menu's first entry opens the panel there).
   virtual bool clickOpensMenu() const { return false; }
 
-  // Shows the item (in the order items are added) until it is removed or destroyed.
+  // Shows the item until it is removed or destroyed: items stand by their
+  // order (StatusItem::order), equals in the order they are added.
   void addItem(StatusItem* item);
   void removeItem(StatusItem* item);
   // Removes every item, in order, and returns them.
@@ -43,8 +44,12 @@ class StatusPresenter : public QObject {
   virtual void itemAdded(StatusItem* item) = 0;
   // Also called for an item being destroyed: use the pointer as a key only.
   virtual void itemRemoved(StatusItem* item) = 0;
+  // The item took another place among the others (its order changed).
+  virtual void itemMoved(StatusItem* item) { Q_UNUSED(item); }
 
  private:
+  // Where an item of that order goes: after its equals.
+  qsizetype placeFor(const StatusItem* item) const;
   QList<StatusItem*> items_;
 };
 

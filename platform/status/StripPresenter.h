@@ -61,6 +61,7 @@ class StripPresenter : public StatusPresenter {
  protected:
   void itemAdded(StatusItem* item) override;
   void itemRemoved(StatusItem* item) override;
+  void itemMoved(StatusItem*) override { layout(); }
 
  private:
   friend class StripWindow;

@@ -1057,6 +1057,46 @@ TEST_P(SniOrderTest, AnItemsSquaresReadInItsOrder) {
   presenter->removeItem(&squares);
 }
 
+// Items stand by their order, not by when they came: one made later in the
+// middle, or one that moves, takes its place on either kind of tray, the
+// items among themselves where the tray puts new ones.
+TEST_P(SniOrderTest, ItemsStandInTheirOrderWhenTheyComeOrMove) {
+  const bool newFirst = GetParam();
+  presenter->setTrayHost(tv::TrayHost{QStringLiteral("square-tray"), false, false, false, newFirst});
+  tv::StatusItem a(30), b(30), c(30);
+  const QList<tv::StatusItem*> all{&a, &b, &c};
+  const QStringList names{"a", "b", "c"};
+  for (int i = 0; i < 3; ++i) {
+    all[i]->setIdentifier(names[i]);
+    all[i]->setOrder(10 * i);
+  }
+  auto shown = [&] {
+    QStringList out;
+    for (const QString& service : watcher->shown(newFirst))
+      for (tv::StatusItem* item : all)
+        for (tv::StatusNotifierItem* sni : presenter->notifierItems(item))
+          if (sni->serviceName() == service) out << sni->id();
+    return out;
+  };
+  auto inOrder = [&](QStringList ids) {
+    // The newest on the left on a tray that puts new items first.
+    if (newFirst) std::reverse(ids.begin(), ids.end());
+    return tvtest::waitFor([&] { return shown() == ids; });
+  };
+  presenter->addItem(&a);
+  presenter->addItem(&c);
+  ASSERT_TRUE(inOrder({"a", "c"})) << shown().join(u' ').toStdString();
+  presenter->addItem(&b);
+  EXPECT_TRUE(inOrder({"a", "b", "c"})) << shown().join(u' ').toStdString();
+  c.setOrder(-1);
+  EXPECT_TRUE(inOrder({"c", "a", "b"})) << shown().join(u' ').toStdString();
+  a.setOrder(20);
+  EXPECT_TRUE(inOrder({"c", "b", "a"})) << shown().join(u' ').toStdString();
+  // Those before the one that moved kept their bus names.
+  EXPECT_EQ(watcher->registered.count(presenter->notifierItem(&c)->serviceName()), 1);
+  for (tv::StatusItem* item : all) presenter->removeItem(item);
+}
+
 INSTANTIATE_TEST_SUITE_P(Trays, SniOrderTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
   return std::string(info.param ? "NewItemsFirst" : "NewItemsLast");
 });

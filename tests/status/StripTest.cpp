@@ -64,6 +64,10 @@ TEST(StripPresenter, HoldsTheItemsAtTheirWidthsNewestOnTheLeft) {
   EXPECT_TRUE(strip.itemRect(&items.third).isEmpty());
   EXPECT_EQ(strip.itemRect(&items.second).left(), m);
   EXPECT_EQ(strip.shownItems(), (QList<tv::StatusItem*>{&items.second, &items.first}));
+  // Items stand by their order: one moved before the others goes to the right end.
+  items.second.setOrder(-1);
+  EXPECT_EQ(strip.shownItems(), (QList<tv::StatusItem*>{&items.first, &items.second}));
+  EXPECT_EQ(strip.itemRect(&items.second).left(), m + 30 + s);
 }
 
 TEST(StripPresenter, ClicksGiveThePointUnderTheItem) {

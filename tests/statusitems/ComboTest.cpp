@@ -1,6 +1,7 @@
 // The status-item controller: combined and stand-alone items, moving modules
 // between them, the menus it builds and the window settings reaching every item.
 #include "app/core/VKMCombinedStatusItemView.h"
+#include "app/core/VKMCombinedWindowView.h"
 #include "app/core/VKMComboController.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMStatusItemView.h"
@@ -221,6 +222,98 @@ TEST_F(ComboTest, TheCombinedItemsSquaresFollowTheShownModulesAtOnce) {
   EXPECT_EQ(keys(), (QStringList{"com.x.b", "com.x.a"}));  // back at the end
   combo->removeModule("com.x.a");
   EXPECT_EQ(keys(), QStringList{"com.x.b"});
+}
+
+// A start lays out the items, and the modules in the combined item and
+// window, in the order it loads the modules (the combined item where its
+// first module comes). A module that comes while running, switched on or
+// moved into the combined item, takes the place the next start gives it,
+// and the combined item moves when its first module changes: the order the
+// user sees survives a restart. New ones used to go at the end (on GNOME's
+// tray, at the left) and come back elsewhere at every start.
+TEST_F(ComboTest, AModuleThatComesWhileRunningTakesThePlaceTheNextStartGivesIt) {
+  const QStringList loaded{"com.x.a", "com.x.b", "com.x.c", "com.x.d", "com.x.e"};
+  // The items as the bar shows them, by status id, and the combined modules.
+  auto bar = [&] {
+    QStringList out;
+    for (tv::StatusItem* shown : presenter->items())
+      for (const QString& id : combo->comboIdentifiers())
+        if (combo->comboForIdentifier(id)->menubarStatusItem() == shown) out << (id == kCombined ? "combined" : id);
+    return out;
+  };
+  auto combined = [&] { return combo->combinedModuleIdentifiers(); };
+  auto stacked = [&] {
+    auto* window = qobject_cast<VKMCombinedWindowView*>(combo->combinedWindowView());
+    return window ? window->viewOrderArray() : QStringList();
+  };
+  auto restart = [&](const QVariantMap& status) {
+    combo.reset();
+    modules.clear();
+    tvtest::spin(0);
+    setStatus(status);
+    combo = std::make_unique<VKMComboController>();
+    combo->init();
+    combo->setModuleOrder(loaded);
+    QVariantMap table;
+    for (const QString& id : loaded) {
+      if (status.value(id).toLongLong() == 2) continue;
+      modules.push_back(std::make_unique<FakeModule>(id, 40, QSizeF(240, 120)));
+      table.insert(id, QVariant::fromValue<QObject*>(modules.back().get()));
+    }
+    combo->setModules(table);
+    for (const QString& id : loaded)
+      if (table.contains(id)) combo->addModule(id);
+  };
+
+  QVariantMap status{{"com.x.a", qint64(1)}, {"com.x.b", qint64(2)}, {"com.x.c", qint64(2)},
+                     {"com.x.d", qint64(2)}, {"com.x.e", qint64(0)}};
+  restart(status);
+  EXPECT_EQ(bar(), (QStringList{"com.x.a", "combined"}));
+  // Switched on as items of their own, d then c.
+  const struct {
+    const char* id;
+    qint64 now;
+    QStringList bar;
+    QStringList combined;
+  } steps[] = {
+      {"com.x.d", 1, {"com.x.a", "com.x.d", "combined"}, {"com.x.e"}},
+      {"com.x.c", 1, {"com.x.a", "com.x.c", "com.x.d", "combined"}, {"com.x.e"}},
+      // Into the combined item, before its first module: the item moves.
+      {"com.x.b", 0, {"com.x.a", "combined", "com.x.c", "com.x.d"}, {"com.x.b", "com.x.e"}},
+      // Moved into it from an item of its own, and out again.
+      {"com.x.d", 0, {"com.x.a", "combined", "com.x.c"}, {"com.x.b", "com.x.d", "com.x.e"}},
+      {"com.x.b", 1, {"com.x.a", "com.x.b", "com.x.c", "combined"}, {"com.x.d", "com.x.e"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.id);
+    const bool wasOff = status.value(step.id).toLongLong() == 2;
+    status.insert(step.id, step.now);
+    setStatus(status);
+    if (wasOff)
+      addLateModule(step.id);
+    else
+      combo->updateChangeFromSettings();
+    EXPECT_EQ(bar(), step.bar);
+    EXPECT_EQ(combined(), step.combined);
+    EXPECT_EQ(stacked(), step.combined);
+    // The next start shows the same.
+    restart(status);
+    EXPECT_EQ(bar(), step.bar);
+    EXPECT_EQ(combined(), step.combined);
+    EXPECT_EQ(stacked(), step.combined);
+  }
+
+  // An order the user dragged comes first, a new module after it.
+  VKMUserDefaults::updateThePrefDicoWithObject(QVariantList{"com.x.e", "com.x.d"},
+                                               QString::fromLatin1(VKMCombinedStatusItemView::OrderingKey));
+  restart(status);
+  EXPECT_EQ(combined(), (QStringList{"com.x.e", "com.x.d"}));
+  status.insert("com.x.c", qint64(0));
+  setStatus(status);
+  combo->updateChangeFromSettings();
+  EXPECT_EQ(combined(), (QStringList{"com.x.e", "com.x.d", "com.x.c"}));
+  restart(status);
+  EXPECT_EQ(combined(), (QStringList{"com.x.e", "com.x.d", "com.x.c"}));
 }
 
 TEST_F(ComboTest, CombinedAndStandAloneItems) {
