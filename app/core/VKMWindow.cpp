@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/core/JNQWindowTitleBar.h"
 #include "app/core/VKMWindowContentView.h"
@@ -119,24 +120,26 @@ void VKMWindow::setContentView(VKMWindowContentView* view) {
   registerNotification2();
 }
 
-void VKMWindow::setBundleIdentifier(const QString& identifier) {
-  bundleIdentifier_ = identifier;
-  const QVariant stored = tv::UserDefaults::standard().object(userHeightKey());
-  bool ok = false;
-  const double height = stored.toDouble(&ok);
-  userHeight_ = ok && height > 0 ? std::optional<double>(height) : std::nullopt;
-  userHeightUnsaved_ = false;
+void VKMWindow::setBundleIdentifier(const QString& identifier) { bundleIdentifier_ = identifier; }
+
+void VKMWindow::setContentSize(const QSize& size) {
+  if (size.isEmpty()) return;
+  contentSize_ = size;
+  applySizeLimits();
 }
 
-QString VKMWindow::userHeightKey() const { return QStringLiteral("VKMWindowUserHeight %1").arg(bundleIdentifier_); }
-
-std::optional<double> VKMWindow::userHeight() const { return windowMode_ == 2 ? userHeight_ : std::nullopt; }
-
-void VKMWindow::setContentWidth(int width) {
-  if (width <= 0 || (minimumWidth() == width && maximumWidth() == width)) return;
-  // Not a resize at the user's hand.
+void VKMWindow::applySizeLimits() {
+  const int cap = maxContentViewHeight_ > 0 ? qRound(maxContentViewHeight_) : QWIDGETSIZE_MAX;
+  if (contentSize_.isEmpty()) {
+    setMaximumHeight(cap);
+    return;
+  }
+  const QSize fixed(contentSize_.width(), std::min(contentSize_.height(), cap));
+  if (minimumSize() == fixed && maximumSize() == fixed) return;
+  // Not a move or resize of the user's: nothing to remember.
   const QScopedValueRollback<bool> guard(applyingFrame_, true);
-  setFixedWidth(width);
+  setFixedSize(fixed);
+  if (contentView_) contentView_->setFrame(QRectF(0, 0, width(), height()));
 }
 
 tv::StatusItem* VKMWindow::statusItem() const { return statusItem_; }
@@ -439,10 +442,6 @@ void VKMWindow::saveSettledFrame() {
   // The window manager keeps the release of a system move: the move has
   // ended once the moves settle.
   windowDidEndMove();
-  if (userHeightUnsaved_ && userHeight_ && !bundleIdentifier_.isEmpty()) {
-    userHeightUnsaved_ = false;
-    tv::UserDefaults::standard().setObject(userHeightKey(), *userHeight_);
-  }
   if (frameAutosaveName_.isEmpty()) return;
   tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame %1").arg(frameAutosaveName_),
                                          VKMWindowPlacement::stringFromRect(frame()));
@@ -464,9 +463,7 @@ void VKMWindow::updateMaxContentViewHeight() {
   const float cap = float(currentMaxFrame().height()) - titlebarHeight();
   if (double(cap) == maxContentViewHeight_) return;
   maxContentViewHeight_ = cap;
-  // A window the cap shrinks is not resized by the user.
-  const QScopedValueRollback<bool> capping(cappingHeight_, true);
-  setMaximumHeight(cap > 0 ? qRound(cap) : QWIDGETSIZE_MAX);
+  applySizeLimits();
 }
 
 // --- opening and closing ---
@@ -588,12 +585,6 @@ void VKMWindow::moveEvent(QMoveEvent* e) {
 
 void VKMWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  // Only the window manager resizes a shown window but us: at the user's hand.
-  if (windowMode_ == 2 && !applyingFrame_ && !reshowing_ && !cappingHeight_ && isVisible() &&
-      e->oldSize().height() > 0 && e->oldSize().height() != e->size().height()) {
-    userHeight_ = e->size().height();
-    userHeightUnsaved_ = true;
-  }
   if (contentView_) contentView_->setFrame(QRectF(0, 0, width(), height()));
   updateShapeMask();
   if (!applyingFrame_ && isVisible()) scheduleFrameSave();

@@ -92,16 +92,11 @@ class VKMWindow : public QWidget {
   // Setting a name restores the frame remembered under it.
   void setFrameAutosaveName(const QString& name);
   QString windowFrameString() const { return windowFrameString_; }
-  // The height the user gave the application-style window (a resize that is
-  // not the window's own), remembered per module id; nullopt in other modes
-  // and until the user resizes it. Modules coming and going keep it.
-  std::optional<double> userHeight() const;
-  QString userHeightKey() const;
-  // The window is as wide as its panels, which are laid out for their own
-  // width (a wider window leaves their values short of its right edge): the
-  // window manager is told the width is fixed, so a resize by hand changes
-  // the height alone.
-  void setContentWidth(int width);
+  // The window is as large as its content: as wide as its panels (laid out
+  // for their own width) and as tall as its stack, up to the height cap,
+  // beyond which the stack scrolls. The window manager is told this size as
+  // both minimum and maximum, so it offers no resize in any mode.
+  void setContentSize(const QSize& size);
   bool isWindowBeingManuallyMoved() const { return isWindowBeingManuallyMoved_; }
   // The user starts moving the window (a press on its background) and ends.
   void windowWillMove();
@@ -192,6 +187,8 @@ class VKMWindow : public QWidget {
   void sendToStatusItemView(const char* selector);
   void scheduleFrameSave();
   void saveSettledFrame();
+  // Fixes the size at the content's, its height within the cap.
+  void applySizeLimits();
   // The content view's rounded outline, in the window's pixels.
   QRegion outlineRegion() const;
 
@@ -216,9 +213,7 @@ class VKMWindow : public QWidget {
   bool applyingFrame_ = false;
   bool reshowing_ = false;
   bool closing_ = false;
-  bool cappingHeight_ = false;
-  std::optional<double> userHeight_;
-  bool userHeightUnsaved_ = false;
+  QSize contentSize_;
   bool blurOffered_ = false;
   qint64 frameSaveTimer_ = 0;
   // Escape and Ctrl+W close the panel when let go.

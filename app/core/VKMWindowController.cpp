@@ -189,24 +189,24 @@ void VKMWindowController::setWindowContentView(QWidget* view) {
 }
 
 void VKMWindowController::fitWindowToContent() {
-  // The shown view decides the window's size; the window then pins it.
+  // The shown view decides the window's size; the window then pins it, up to
+  // its screen's height, and the combined stack scrolls beyond.
   if (!window_ || !windowContentView_ || fitting_) return;
   const int top = qRound(menubarHeight());
-  QSize wanted(windowContentView_->width(), windowContentView_->height() + top);
-  // A height the user gave the window stands: the view takes what is left of
-  // it, and the combined stack scrolls.
-  const std::optional<double> userHeight = window_->userHeight();
-  if (userHeight) wanted.setHeight(qRound(*userHeight));
+  const QSize wanted(windowContentView_->width(), windowContentView_->height() + top);
   if (wanted.width() <= 0 || wanted.height() <= 0) return;
   const QScopedValueRollback<bool> guard(fitting_, true);
-  window_->setContentWidth(wanted.width());
-  if (window_->size() != wanted) {
-    const QRectF f = window_->frame();
+  const QRectF before = window_->frame();
+  window_->setContentSize(wanted);
+  const QSize size = window_->size();
+  if (QSizeF(size) != before.size()) {
     // Keep the top edge where it is.
-    window_->setFrame(QRectF(f.x(), f.y() + f.height() - wanted.height(), wanted.width(), wanted.height()), true);
+    window_->setFrame(QRectF(before.x(), before.y() + before.height() - size.height(), size.width(), size.height()),
+                      true);
     window_->moveWindowAsPerWindowMode();
   }
-  if (userHeight && windowContentView_->height() != window_->height() - top) {
+  // Held shorter than it asked: the view takes what the window has.
+  if (windowContentView_->height() != window_->height() - top) {
     VKMWindowContentView* content = window_->contentView();
     content->setNeedsLayout(true);
     content->layoutSubtreeIfNeeded();

@@ -3,6 +3,7 @@
 #include "app/core/VKMCombinedStatusItemView.h"
 #include "app/core/VKMCombinedWindowView.h"
 #include "app/core/VKMComboController.h"
+#include "app/core/VKMCombinedWindowView.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMStatusItemView.h"
 #include "app/services/VKMPreferences.h"
@@ -10,6 +11,7 @@
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Clock.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/gui/View.h"
 #include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/StoredBooleans.h"
@@ -21,6 +23,7 @@
 #include <QMap>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 
 namespace {
@@ -66,6 +69,14 @@ class ComboTest : public tvtest::HomeTest {
     table.insert(id, QVariant::fromValue<QObject*>(modules.back().get()));
     combo->setModules(table);
     combo->addModule(id);
+  }
+  // Switches the last module added late off again, and lets it go.
+  void removeLateModule(const QString& id) {
+    combo->removeModule(id);
+    QVariantMap table = combo->modules();
+    table.remove(id);
+    combo->setModules(table);
+    modules.pop_back();
   }
   FakeModule* module(const QString& id) {
     for (auto& m : modules)
@@ -512,93 +523,74 @@ TEST_F(ComboTest, NoItemWatchesForClicksWhileNoPanelIsOpen) {
   }
 }
 
-// An application window follows its content until the user resizes it; then
-// that height stands as modules come and go (the stack scrolls), also after
-// the window closes and opens again. Adding a module used to drop it.
-TEST_F(ComboTest, TheHeightTheUserGaveAnApplicationWindowStands) {
-  tv::ManualClock clock;
-  tvtest::ScopedClock useClock(clock);
-  VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
+// A module window is as tall as its stack in every mode: a module switched
+// on makes it taller, one switched off shorter, with no band left under the
+// stack; up to the screen's usable height, beyond which the stack scrolls.
+// The window manager is told that size as both minimum and maximum, so it
+// offers no resize, and a resize it makes all the same changes nothing. The
+// height an earlier version kept for the application window ("VKMWindowUserHeight
+// <id>") is ignored: it left a blank band under the stack.
+TEST_F(ComboTest, AWindowIsAsTallAsItsStackAndOffersNoResize) {
+  const QString oldKey = QStringLiteral("VKMWindowUserHeight ") + kCombined;
+  tv::UserDefaults::standard().setObject(oldKey, 500.0);
   setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(0)}});
   start({"com.x.a", "com.x.b"});
   VKMMenubarItemController* item = combo->comboForIdentifier(kCombined);
-  QPointer<VKMWindow> window;
-  auto open = [&] {
-    combo->openWindowForBundleIdentifier(kCombined);
-    window = item->window();
-    ASSERT_TRUE(window && window->isVisible());
-  };
-  auto addC = [&] { addLateModule(QStringLiteral("com.x.c")); };
-  // The shown view lies under the 22-point top and fills the rest.
-  auto viewFills = [&] { return item->windowContentView()->height() == window->height() - 22; };
-  ASSERT_NO_FATAL_FAILURE(open());
-  const int natural = window->height();
-  addC();
-  EXPECT_GT(window->height(), natural) << "an unresized window follows its content";
-  combo->removeModule(QStringLiteral("com.x.c"));
-  EXPECT_EQ(window->height(), natural);
-
-  window->resize(window->width(), 200);  // the window manager, at the user's hand
-  ASSERT_TRUE(tvtest::waitFor(viewFills));
-  addC();
-  EXPECT_EQ(window->height(), 200);
-  EXPECT_TRUE(viewFills());
-  combo->removeModule(QStringLiteral("com.x.c"));
-  combo->removeModule(QStringLiteral("com.x.b"));
-  EXPECT_EQ(window->height(), 200);
-  EXPECT_TRUE(viewFills());
-
-  item->closeWindow();  // before the resizes settled: remembered all the same
-  tvtest::spin(0);
-  ASSERT_NO_FATAL_FAILURE(open());
-  EXPECT_EQ(window->height(), 200) << "opened again";
-  addC();
-  EXPECT_EQ(window->height(), 200);
-
-  // Never beyond the screen's usable height.
   const int usable = QGuiApplication::primaryScreen()->availableGeometry().height();
-  window->resize(window->width(), usable + 100);
-  EXPECT_EQ(window->height(), usable);
-  combo->removeModule(QStringLiteral("com.x.c"));
-  EXPECT_EQ(window->height(), usable);
+  for (qint64 mode : {2, 0, 1}) {
+    SCOPED_TRACE(mode);
+    tv::NotificationCenter::defaultCenter().post(QStringLiteral("VKMWindowModeChange"), mode);
+    combo->openWindowForBundleIdentifier(kCombined);
+    QPointer<VKMWindow> window = item->window();
+    ASSERT_TRUE(window && window->isVisible());
+    auto* view = qobject_cast<VKMCombinedWindowView*>(item->windowContentView());
+    ASSERT_TRUE(view);
+    const auto fixed = [&] {
+      return window->minimumSize() == window->size() && window->maximumSize() == window->size();
+    };
+    // The shown view fills the window under its top, as tall as the stack.
+    const auto fits = [&] {
+      const QRect shown(view->mapTo(window, QPoint(0, 0)), view->size());
+      return fixed() && shown.bottom() == window->height() - 1 && shown.width() == window->width() &&
+             view->height() == qRound(view->stackHeight());
+    };
+    EXPECT_TRUE(fits());
+    const int natural = window->height();
+    EXPECT_LT(natural, 500) << "the old key is ignored";
+    addLateModule(QStringLiteral("com.x.c"));
+    EXPECT_GT(window->height(), natural);
+    EXPECT_TRUE(fits());
+    removeLateModule(QStringLiteral("com.x.c"));
+    EXPECT_EQ(window->height(), natural);
+    EXPECT_TRUE(fits());
 
-  // The height is the application window's: a drop-down panel of the same
-  // two modules is as tall as they are.
-  addC();
-  tv::NotificationCenter::defaultCenter().post(QStringLiteral("VKMWindowModeChange"), qint64(0));
-  ASSERT_NO_FATAL_FAILURE(open());
-  EXPECT_EQ(window->height(), natural);
-}
+    // The window manager resizes all the same: nothing changes.
+    const QSize size = window->size();
+    window->resize(size + QSize(30, 40));
+    EXPECT_EQ(window->size(), size);
+    window->resize(size - QSize(20, 30));
+    EXPECT_EQ(window->size(), size);
 
-// A module's own window stretched to the user's height in the application
-// mode shows its panel at the panel's height in the other modes, and takes
-// the user's height again back in the application mode.
-TEST_F(ComboTest, TheUsersHeightStaysWithTheApplicationWindow) {
-  VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
-  setStatus({{"com.x.a", qint64(1)}});
-  start({"com.x.a"});
-  VKMMenubarItemController* item = combo->comboForIdentifier(QStringLiteral("com.x.a"));
-  auto& centre = tv::NotificationCenter::defaultCenter();
-  combo->openWindowForBundleIdentifier(QStringLiteral("com.x.a"));
-  ASSERT_TRUE(item->window());
-  const int natural = item->window()->height();
-  item->window()->resize(item->window()->width(), natural + 100);
-  ASSERT_TRUE(tvtest::waitFor([&] { return item->windowContentView()->height() == natural + 100 - 22; }));
-
-  centre.post(QStringLiteral("VKMWindowModeChange"), qint64(0));
-  combo->openWindowForBundleIdentifier(QStringLiteral("com.x.a"));
-  ASSERT_TRUE(item->window() && item->window()->isVisible());
-  EXPECT_EQ(item->window()->height(), natural);
-  centre.post(QStringLiteral("VKMWindowModeChange"), qint64(2));
-  ASSERT_TRUE(item->window() && item->window()->isVisible());
-  EXPECT_EQ(item->window()->height(), natural + 100);
+    // A stack taller than the screen: the window stops at its usable height
+    // and the stack scrolls.
+    addLateModule(QStringLiteral("com.x.c"), QSizeF(240, 2 * usable));  // its combined view: half
+    EXPECT_EQ(window->height(), usable);
+    EXPECT_TRUE(fixed());
+    EXPECT_TRUE(tvtest::waitFor([&] { return view->mapTo(window, QPoint(0, view->height())).y() == usable; }));
+    EXPECT_GT(view->scrollView()->verticalScrollBar()->maximum(), 0);
+    removeLateModule(QStringLiteral("com.x.c"));
+    EXPECT_EQ(window->height(), natural);
+    EXPECT_TRUE(fits());
+    item->closeWindow();
+    tvtest::spin(0);
+  }
+  EXPECT_EQ(tv::UserDefaults::standard().object(oldKey), QVariant(500.0)) << "nor written";
 }
 
 // An application window is as wide as its panels, which are laid out for
-// their width: the window manager is told the width is fixed, so a resize by
-// hand gives the window a height alone, and modules coming and going keep
-// every panel reaching the right edge. Before, a width given by hand left the
-// panels' values short of the edge and snapped back as a module came.
+// their width: modules coming and going keep every panel reaching the right
+// edge. Before, a width given by hand left the panels' values short of the
+// edge and snapped back as a module came.
 TEST_F(ComboTest, AnApplicationWindowIsAsWideAsItsPanels) {
   VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
   setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(0)}});
@@ -627,34 +619,15 @@ TEST_F(ComboTest, AnApplicationWindowIsAsWideAsItsPanels) {
   };
   EXPECT_TRUE(fixedAt(panels));
   EXPECT_TRUE(panelsFill());
-  auto addC = [&](double width) { addLateModule(QStringLiteral("com.x.c"), QSizeF(width, 120)); };
-  const struct {
-    const char* name;
-    int dx, dy;  // what the window manager is asked for, at the user's hand
-  } resizes[] = {{"wider", 30, 0}, {"wider and taller", 60, 40}, {"narrower and shorter", -20, -30}};
-  for (const auto& r : resizes) {
-    SCOPED_TRACE(r.name);
-    const int height = window->height() + r.dy;
-    window->resize(window->width() + r.dx, height);
+  // A module of the same width, then a wider one: the window follows.
+  for (double width : {240.0, 300.0}) {
+    SCOPED_TRACE(width);
+    addLateModule(QStringLiteral("com.x.c"), QSizeF(width, 120));
+    EXPECT_TRUE(fixedAt(std::max(panels, int(width))));
+    EXPECT_TRUE(tvtest::waitFor(panelsFill));
+    removeLateModule(QStringLiteral("com.x.c"));
     EXPECT_TRUE(fixedAt(panels));
-    EXPECT_EQ(window->height(), height);
-    ASSERT_TRUE(tvtest::waitFor(panelsFill));
-    // A module of the same width, then a wider one: the window follows.
-    for (double width : {240.0, 300.0}) {
-      addC(width);
-      EXPECT_TRUE(fixedAt(std::max(panels, int(width))));
-      if (r.dy) {
-        EXPECT_EQ(window->height(), height) << "the height given stands";
-      }
-      EXPECT_TRUE(tvtest::waitFor(panelsFill));
-      combo->removeModule(QStringLiteral("com.x.c"));
-      QVariantMap table = combo->modules();
-      table.remove(QStringLiteral("com.x.c"));
-      combo->setModules(table);
-      modules.pop_back();
-      EXPECT_TRUE(fixedAt(panels));
-      EXPECT_TRUE(tvtest::waitFor(panelsFill));
-    }
+    EXPECT_TRUE(tvtest::waitFor(panelsFill));
   }
 }
 
