@@ -115,11 +115,20 @@ void VKMGenericPreferenceNotificationview::runShortcutIfNeeded() { runShortcutIf
 
 bool VKMGenericPreferenceNotificationview::isOn(const tv::Button* box) { return box && box->state() != 0; }
 
-void VKMGenericPreferenceNotificationview::loadCheckBox(const QString& key, tv::Button* box, QWidget* follower) const {
+void VKMGenericPreferenceNotificationview::loadCheckBox(const QString& key, tv::Button* box,
+                                                        std::initializer_list<QWidget*> followers) const {
+  if (!box) return;
   const QVariant v = storedSetting(key);
-  if (!v.isValid() || !box) return;
-  box->setState(tv::UserDefaults::boolValue(v) ? 1 : 0);
-  if (follower) follower->setEnabled(isOn(box));
+  if (v.isValid()) box->setState(tv::UserDefaults::boolValue(v) ? 1 : 0);
+  // Nothing stored leaves the box as it was made, and its followers must say
+  // the same: an alert that is off offers nothing to set.
+  enableFollowers(box, followers);
+}
+
+void VKMGenericPreferenceNotificationview::enableFollowers(const tv::Button* box,
+                                                           std::initializer_list<QWidget*> followers) {
+  for (QWidget* follower : followers)
+    if (follower) follower->setEnabled(isOn(box));
 }
 
 void VKMGenericPreferenceNotificationview::loadSelectedTag(const QString& key, tv::PopUpButton* popup) const {
@@ -133,8 +142,8 @@ void VKMGenericPreferenceNotificationview::loadText(const QString& key, tv::Text
 }
 
 void VKMGenericPreferenceNotificationview::storeCheckBox(const QString& key, const tv::Button* box,
-                                                         QWidget* follower) const {
-  if (follower) follower->setEnabled(isOn(box));
+                                                         std::initializer_list<QWidget*> followers) const {
+  enableFollowers(box, followers);
   storeSetting(key, qint64(isOn(box)));
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
+#include <initializer_list>
 
 class VKMPreferencesForModules;
 namespace tv {
@@ -86,15 +87,18 @@ class VKMGenericPreferenceNotificationview : public QWidget {
   // runShortcut with the field's name when the check box is on and the name is not empty.
   void runShortcutIfOn(const tv::Button* active, const tv::TextField* name);
   static bool isOn(const tv::Button* box);
-  // Loading: a stored check-box state (none stored: the box keeps its own),
-  // with `follower` enabled as the box is; a stored tag selected in a pop-up;
-  // a stored text in a field. Nothing stored leaves the control as it is.
-  void loadCheckBox(const QString& key, tv::Button* box, QWidget* follower = nullptr) const;
+  // Enables `followers` exactly when `box` is on.
+  static void enableFollowers(const tv::Button* box, std::initializer_list<QWidget*> followers);
+  // Loading: a stored check-box state (none stored: the box keeps its own);
+  // its `followers` (the controls that set up its alert) are enabled exactly
+  // when the box is on, stored or not. A stored tag selected in a pop-up; a
+  // stored text in a field. Nothing stored leaves those as they are.
+  void loadCheckBox(const QString& key, tv::Button* box, std::initializer_list<QWidget*> followers = {}) const;
   void loadSelectedTag(const QString& key, tv::PopUpButton* popup) const;
   void loadText(const QString& key, tv::TextField* field) const;
-  // Storing what the user chose: a check box's state (with `follower`
+  // Storing what the user chose: a check box's state (with its `followers`
   // enabled as the box is), a pop-up's selected tag.
-  void storeCheckBox(const QString& key, const tv::Button* box, QWidget* follower = nullptr) const;
+  void storeCheckBox(const QString& key, const tv::Button* box, std::initializer_list<QWidget*> followers = {}) const;
   void storeSelectedTag(const QString& key, const tv::PopUpButton* popup) const;
 
  private:

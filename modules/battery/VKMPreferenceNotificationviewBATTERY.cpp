@@ -57,10 +57,10 @@ void VKMPreferenceNotificationviewBATTERY::buildContent() {
 }
 
 void VKMPreferenceNotificationviewBATTERY::loadPreferences() {
-  loadCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
+  loadCheckBox(kIsNotifyLess, btnNotifyLess, {popNotifyLessValue});
   loadSelectedTag(kNotifyLessValue, popNotifyLessValue);
   loadCheckBox(kIsRemindEvery5, btnRemindEvery5);
-  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
+  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, {popNotifyMoreThanValue});
   loadSelectedTag(kNotifyMoreThanValue, popNotifyMoreThanValue);
   loadCheckBox(kIsNotifyMagsafeUnplugged, btnNotifyMagsafeUnplugged);
   loadCheckBox(kIsNotifyMagsafePlugged, btnNotifyMagsafePlugged);
@@ -70,7 +70,7 @@ void VKMPreferenceNotificationviewBATTERY::loadPreferences() {
 // Each action reads its control here, on the main thread, and stores the
 // value from a global queue.
 void VKMPreferenceNotificationviewBATTERY::actionNotifyLess(QObject*) {
-  storeCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
+  storeCheckBox(kIsNotifyLess, btnNotifyLess, {popNotifyLessValue});
 }
 
 void VKMPreferenceNotificationviewBATTERY::actionNotifyLessValue(QObject*) {
@@ -82,7 +82,7 @@ void VKMPreferenceNotificationviewBATTERY::actionRemindEvery5(QObject*) {
 }
 
 void VKMPreferenceNotificationviewBATTERY::actionNotifyMoreThan(QObject*) {
-  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
+  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, {popNotifyMoreThanValue});
 }
 
 void VKMPreferenceNotificationviewBATTERY::actionNotifyMoreThanValue(QObject*) {

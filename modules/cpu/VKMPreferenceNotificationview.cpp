@@ -8,7 +8,6 @@
 #include "modules/cpu/VKMTextFieldCPU.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/gui/View.h"
 
 #include <QFileInfo>
@@ -68,33 +67,19 @@ void VKMPreferenceNotificationview::awakeFromNib() {
   gpuType_ = -1;
 }
 
-void VKMPreferenceNotificationview::enablePopups(bool on) {
-  if (popNotifyMoreThanValue) popNotifyMoreThanValue->setEnabled(on);
-  if (popTimeWhereValueMoreThan) popTimeWhereValueMoreThan->setEnabled(on);
-}
-
 void VKMPreferenceNotificationview::loadPreferences() {
-  auto value = [this](const QString& key) { return storedSetting(key); };
-
-  const QVariant notify = value(kIsNotifyMoreThan);
-  if (notify.isValid() && btnNotifyMoreThan) {
-    btnNotifyMoreThan->setState(tv::UserDefaults::boolValue(notify) ? 1 : 0);
-    enablePopups(tv::UserDefaults::boolValue(notify));
-  }
-  const QVariant threshold = value(kNotifyMoreThanValue);
+  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, {popNotifyMoreThanValue, popTimeWhereValueMoreThan});
+  const QVariant threshold = storedSetting(kNotifyMoreThanValue);
   vkm::selectItemWithTag(popNotifyMoreThanValue, threshold.isValid() ? threshold.toLongLong() : 30);
   notifyThresholdValue();
-  const QVariant duration = value(kNotifyTimeValueMoreThan);
+  const QVariant duration = storedSetting(kNotifyTimeValueMoreThan);
   vkm::selectItemWithTag(popTimeWhereValueMoreThan, duration.isValid() ? duration.toLongLong() : 10);
-  const QVariant gfx = value(kGfxGPUCardSwitch);
-  if (gfx.isValid() && btnNotifygfxGPUCardSwitch)
-    btnNotifygfxGPUCardSwitch->setState(tv::UserDefaults::boolValue(gfx) ? 1 : 0);
+  loadCheckBox(kGfxGPUCardSwitch, btnNotifygfxGPUCardSwitch);
   loadShortcutRow();
 }
 
 void VKMPreferenceNotificationview::actionNotifyMoreThan(QObject*) {
-  enablePopups(isOn(btnNotifyMoreThan));
-  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan);
+  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, {popNotifyMoreThanValue, popTimeWhereValueMoreThan});
 }
 
 void VKMPreferenceNotificationview::actionNotifyMoreThanValue(QObject*) {

@@ -57,8 +57,6 @@ class VKMPreferenceNotificationview : public VKMGenericPreferenceNotificationvie
   double minTimeToRespectBetween2Notif() const { return minTimeToRespectBetween2Notif_; }
 
  private:
-  void enablePopups(bool on);
-
   QMap<qint64, double> dicoMonitored_;  // pid -> when first seen above the threshold
   double lastNotif_ = 0;
   double minTimeToRespectBetween2Notif_ = 120.0;

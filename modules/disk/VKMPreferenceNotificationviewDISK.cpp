@@ -38,7 +38,7 @@ void VKMPreferenceNotificationviewDISK::buildContent() {
 }
 
 void VKMPreferenceNotificationviewDISK::loadPreferences() {
-  loadCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
+  loadCheckBox(kIsNotifyLess, btnNotifyLess, {popNotifyLessValue});
   loadCheckBox(kIsRemindEvery5, btnRemindEvery5);
   loadSelectedTag(kNotifyLessValue, popNotifyLessValue);
   loadShortcutRow();
@@ -47,7 +47,7 @@ void VKMPreferenceNotificationviewDISK::loadPreferences() {
 // Each action reads its control here, on the main thread, and hands the value
 // to the settings write.
 void VKMPreferenceNotificationviewDISK::actionNotifyLess(QObject*) {
-  storeCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
+  storeCheckBox(kIsNotifyLess, btnNotifyLess, {popNotifyLessValue});
 }
 
 void VKMPreferenceNotificationviewDISK::actionNotifyLessValue(QObject*) {

@@ -96,8 +96,8 @@ void VKMPreferenceNotificationviewMEM::awakeFromNib() {
 }
 
 void VKMPreferenceNotificationviewMEM::loadPreferences() {
-  loadCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
-  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
+  loadCheckBox(kIsNotifyLess, btnNotifyLess, {popNotifyLessValue});
+  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, {popNotifyMoreThanValue});
   loadCheckBox(kIsRemindEvery5, btnRemindEvery5);
   loadCheckBox(kIsRemindEvery5More, btnRemindEvery5More);
   loadCheckBox(kIsAutoClean, btnAutoClean);
@@ -107,11 +107,11 @@ void VKMPreferenceNotificationviewMEM::loadPreferences() {
 }
 
 void VKMPreferenceNotificationviewMEM::actionNotifyLess(QObject*) {
-  storeCheckBox(kIsNotifyLess, btnNotifyLess, popNotifyLessValue);
+  storeCheckBox(kIsNotifyLess, btnNotifyLess, {popNotifyLessValue});
 }
 
 void VKMPreferenceNotificationviewMEM::actionNotifyMoreThan(QObject*) {
-  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
+  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, {popNotifyMoreThanValue});
 }
 
 void VKMPreferenceNotificationviewMEM::actionRemindEvery5(QObject*) { storeCheckBox(kIsRemindEvery5, btnRemindEvery5); }

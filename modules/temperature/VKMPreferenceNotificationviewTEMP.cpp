@@ -37,8 +37,6 @@ void VKMPreferenceNotificationviewTEMP::buildContent() {
   pane::caption<VKMTextFieldTEMP>(this, QStringLiteral("for the"), QRectF(36, 70, 60, 20));
   popBtnDiskToDisplayInMenuBar = pane::taggedPopUp<PopUp>(this, QRectF(100, 68, 250, 24));
   makeShortcutRow<VKMButtonTEMP>(36, 30, btnShotcutActive, txtFieldShortcut);
-  // Alerts off until the user turns them on; the pop-up follows the box.
-  popNotifyMoreThanValue->setEnabled(false);
 
   using Self = VKMPreferenceNotificationviewTEMP;
   pane::onUserChange(btnNotifyMoreThan.data(), this, &Self::actionNotifyMoreThan);
@@ -102,7 +100,7 @@ void VKMPreferenceNotificationviewTEMP::menuBarUnitTempDidChange(const tv::Notif
 }
 
 void VKMPreferenceNotificationviewTEMP::loadPreferences() {
-  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
+  loadCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, {popNotifyMoreThanValue});
   const QVariant sensor = storedSetting(kSelectedTEMPForNotification);
   vkm::selectItemWithTag(popBtnDiskToDisplayInMenuBar, sensor.isValid() ? sensor.toLongLong() : 0);
   loadShortcutRow();
@@ -110,7 +108,7 @@ void VKMPreferenceNotificationviewTEMP::loadPreferences() {
 }
 
 void VKMPreferenceNotificationviewTEMP::actionNotifyMoreThan(QObject*) {
-  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, popNotifyMoreThanValue);
+  storeCheckBox(kIsNotifyMoreThan, btnNotifyMoreThan, {popNotifyMoreThanValue});
 }
 
 void VKMPreferenceNotificationviewTEMP::actionNotifyMoreThanValue(QObject*) {

@@ -8,6 +8,7 @@
 #include "modules/cpu/VKMPreferenceNotificationview.h"
 #include "platform/desktop/UserNotifications.h"
 #include "tests/cpu/CpuSupport.h"
+#include "tests/support/StoredBooleans.h"
 
 namespace {
 
@@ -82,6 +83,33 @@ TEST_F(Alerts, StaysSilentAtTheFirstGraphicsReport) {
   pane->btnNotifygfxGPUCardSwitch->setState(0);
   pane->setGpuType(1);
   EXPECT_TRUE(fresh().isEmpty());
+}
+
+// Shown with nothing stored, the process alert's box is off and so are the
+// two pop-ups that set it up (they were left on); stored in any form, or
+// ticked, they follow the box.
+TEST_F(Alerts, ThePopUpsAreOnExactlyWhenTheBoxIs) {
+  const auto popUps = [&] {
+    return QString("box %1, pop-ups %2 %3")
+        .arg(pane->btnNotifyMoreThan->state())
+        .arg(pane->popNotifyMoreThanValue->isEnabled())
+        .arg(pane->popTimeWhereValueMoreThan->isEnabled())
+        .toStdString();
+  };
+  pane->btnNotifyMoreThan->setState(0);  // as the pane is made
+  pane->loadPreferences();
+  EXPECT_EQ(popUps(), "box 0, pop-ups 0 0");
+  auto* settings = VKMPreferencesForModules::standardUserDefaults();
+  for (const tvtest::StoredBoolean& form : tvtest::storedBooleans()) {
+    SCOPED_TRACE(form.what);
+    settings->setObject(form.stored, "isNotifyMoreThan", cpu::kModuleId);
+    pane->loadPreferences();
+    EXPECT_EQ(popUps(), form.on ? "box 1, pop-ups 1 1" : "box 0, pop-ups 0 0");
+  }
+  pane->btnNotifyMoreThan->click();
+  EXPECT_EQ(popUps(), "box 1, pop-ups 1 1");
+  pane->btnNotifyMoreThan->click();
+  EXPECT_EQ(popUps(), "box 0, pop-ups 0 0");
 }
 
 TEST_F(Alerts, LoadsEachAlertSettingOnItsOwn) {
