@@ -8,12 +8,15 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <cstdlib>
 
 namespace tv {
 namespace {
 
 // Set on a control from the click that picked it until its focus goes.
 const char* const kFocusFromClick = "tvFocusFromClick";
+// A slider's wheel turn short of a whole notch, kept for the next event.
+const char* const kWheelRemainder = "tvWheelRemainder";
 
 bool isControl(const QWidget* w) {
   if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)) return true;
@@ -84,7 +87,13 @@ bool WheelScrolls::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
       if (handing_ || !watched->isWidgetType()) break;
       QWidget* control = controlOf(static_cast<QWidget*>(watched));
-      if (!control || takesWheel(control)) break;
+      if (!control) break;
+      if (takesWheel(control)) {
+        auto* slider = qobject_cast<QAbstractSlider*>(control);
+        if (!slider || !stepSlider(slider, static_cast<QWheelEvent*>(event))) break;
+        event->accept();
+        return true;
+      }
       handing_ = true;
       handWheelUp(control, static_cast<QWheelEvent*>(event));
       handing_ = false;
@@ -96,6 +105,26 @@ bool WheelScrolls::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QObject::eventFilter(watched, event);
+}
+
+bool WheelScrolls::stepSlider(QAbstractSlider* slider, QWheelEvent* event) {
+  // With a modifier Qt moves a page per notch, as asked.
+  if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  // Qt moves a slider as many steps per notch as a view scrolls lines (3):
+  // one notch is one step here, as one arrow key press is. Turned up or to
+  // the left is more, as Qt has it; a wheel's finer deltas add up to notches.
+  const QPoint angle = event->angleDelta();
+  int delta = angle.y() != 0 ? angle.y() : -angle.x();
+  if (event->inverted()) delta = -delta;
+  if (slider->invertedControls()) delta = -delta;
+  int total = slider->property(kWheelRemainder).toInt();
+  if ((total < 0 && delta > 0) || (total > 0 && delta < 0)) total = 0;  // turned back
+  total += delta;
+  const int notches = total / QWheelEvent::DefaultDeltasPerStep;
+  slider->setProperty(kWheelRemainder, total - notches * QWheelEvent::DefaultDeltasPerStep);
+  for (int i = 0; i < std::abs(notches); ++i)
+    slider->triggerAction(notches > 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+  return true;
 }
 
 // Qt does not pass an ignored synthetic wheel event on, so the walk is ours.

@@ -12,10 +12,15 @@
 // spin boxes by default): a scroll passing over one would leave it focused and
 // take the focus away from a field being edited.
 //
+// A slider the wheel may change moves one step per notch, as an arrow key
+// moves it (Qt moves it as many steps as a view scrolls lines, which skips
+// values of a short range).
+//
 // One application-wide event filter does it for every window; each program's
 // start-up installs it, before it shows any control.
 #include <QObject>
 
+class QAbstractSlider;
 class QWheelEvent;
 class QWidget;
 
@@ -38,6 +43,9 @@ class WheelScrolls : public QObject {
 
  private:
   explicit WheelScrolls(QObject* parent) : QObject(parent) {}
+  // Moves `slider` one step per notch of `event`; false where Qt's own
+  // handling stays (a modifier held).
+  static bool stepSlider(QAbstractSlider* slider, QWheelEvent* event);
   bool handing_ = false;
 };
 

@@ -591,6 +591,44 @@ TEST(Controls, OnlyAControlFocusedByAClickTakesTheWheel) {
 // that scrolls across only, a panel shown alone) the wheel still changes
 // nothing: one notch over a pop-up would switch what the panel shows. A click
 // picks the control, and then it takes the wheel.
+// A slider the user picked moves one step per wheel notch, as an arrow key
+// moves it: on the update interval's 1 to 10 s every second is reached (Qt
+// moved three steps a notch, from 2 s to 5 s). A finer wheel's turns add up
+// to notches; one turned back starts its count again.
+TEST(Controls, APickedSliderMovesOneStepPerNotch) {
+  tv::WheelScrolls::install();  // as every program's start-up does
+  QWidget window;
+  window.resize(300, 60);
+  auto* slider = new QSlider(Qt::Horizontal, &window);
+  slider->setGeometry(20, 20, 220, 26);
+  slider->setRange(1, 10);
+  slider->setValue(2);
+  slider->setTracking(false);  // as the preferences' sliders
+  QList<int> changes;
+  QObject::connect(slider, &QSlider::valueChanged, slider, [&](int v) { changes << v; });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(tvtest::waitFor([&] { return window.isActiveWindow(); }));
+  slider->clearFocus();  // the window's showing focused it: that picks nothing
+  slider->setFocus(Qt::MouseFocusReason);  // a click picked it
+  ASSERT_TRUE(tv::WheelScrolls::takesWheel(slider));
+  const auto turn = [&](std::initializer_list<int> deltas) {
+    QList<int> seen;
+    for (int delta : deltas) {
+      tvtest::wheelNotchOver(slider, delta);
+      seen << slider->value();
+    }
+    return seen;
+  };
+  EXPECT_EQ(turn({120, 120, 120, 120, 120, 120, 120, 120, 120}), QList<int>({3, 4, 5, 6, 7, 8, 9, 10, 10}));
+  EXPECT_EQ(turn({-120, -120}), QList<int>({9, 8}));
+  QTest::keyClick(slider, Qt::Key_Left);
+  EXPECT_EQ(slider->value(), 7) << "an arrow key: the same step";
+  EXPECT_EQ(turn({-40, -40, -40, -60, 30, 30, -60}), QList<int>({7, 7, 6, 6, 6, 6, 6}));
+  EXPECT_EQ(turn({60, 60}), QList<int>({6, 7}));
+  EXPECT_EQ(changes, QList<int>({3, 4, 5, 6, 7, 8, 9, 10, 9, 8, 7, 6, 7})) << "each step told once";
+}
+
 TEST(Controls, WithNothingToScrollOnlyAClickedControlTakesTheWheel) {
   const struct {
     const char* name;
