@@ -20,6 +20,7 @@
 #include "platform/core/WriteFailure.h"
 #include "platform/desktop/Alert.h"
 #include "platform/desktop/SingleInstance.h"
+#include "platform/gui/FileDialogColumns.h"
 #include "platform/ipc/Applications.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,7 @@
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -52,32 +54,18 @@ const QString kExtension = QStringLiteral("vkmbckp");
 QString L(const QString& key) { return YRMessagesObject::YRLocalizeString(key); }
 
 QString realSave(QWidget* parent, const QString& proposedName) {
-  QFileDialog dialog(parent);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("*.") + kExtension});
-  dialog.setDefaultSuffix(kExtension);
-  dialog.setDirectory(QDir::homePath());
-  dialog.selectFile(proposedName);
-  dialog.setLabelText(QFileDialog::Accept, L(QStringLiteral("Backup")));
-  if (dialog.exec() != QDialog::Accepted) return {};
-  QString path = dialog.selectedFiles().value(0);
+  const std::unique_ptr<QFileDialog> dialog = BVPrefBackupRestore::makeSaveDialog(parent, proposedName);
+  if (dialog->exec() != QDialog::Accepted) return {};
+  QString path = dialog->selectedFiles().value(0);
   // Only backup files: another extension gets ours added.
   if (!path.isEmpty() && !path.endsWith(QLatin1Char('.') + kExtension)) path += QLatin1Char('.') + kExtension;
   return path;
 }
 
 QString realOpen(QWidget* parent) {
-  QFileDialog dialog(parent);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({QStringLiteral("*.") + kExtension});
-  dialog.setDirectory(QDir::homePath());
-  dialog.setOption(QFileDialog::ReadOnly);  // no new folders
-  dialog.setWindowTitle(L(QStringLiteral("Restore Tally Vane configuration")));
-  dialog.setLabelText(QFileDialog::Accept, L(QStringLiteral("Restore")));
-  if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.selectedFiles().value(0);
+  const std::unique_ptr<QFileDialog> dialog = BVPrefBackupRestore::makeOpenDialog(parent);
+  if (dialog->exec() != QDialog::Accepted) return {};
+  return dialog->selectedFiles().value(0);
 }
 
 void realTerminate(int status) {
@@ -437,6 +425,32 @@ void BVPrefBackupRestore::relaunch() {
     terminator(0);
   else
     realTerminate(0);
+}
+
+std::unique_ptr<QFileDialog> BVPrefBackupRestore::makeSaveDialog(QWidget* parent, const QString& proposedName) {
+  auto dialog = std::make_unique<QFileDialog>(parent);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setNameFilters({QStringLiteral("*.") + kExtension});
+  dialog->setDefaultSuffix(kExtension);
+  dialog->setDirectory(QDir::homePath());
+  dialog->selectFile(proposedName);
+  dialog->setLabelText(QFileDialog::Accept, L(QStringLiteral("Backup")));
+  tv::fitFileDialogColumns(dialog.get());
+  return dialog;
+}
+
+std::unique_ptr<QFileDialog> BVPrefBackupRestore::makeOpenDialog(QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setNameFilters({QStringLiteral("*.") + kExtension});
+  dialog->setDirectory(QDir::homePath());
+  dialog->setOption(QFileDialog::ReadOnly);  // no new folders
+  dialog->setWindowTitle(L(QStringLiteral("Restore Tally Vane configuration")));
+  dialog->setLabelText(QFileDialog::Accept, L(QStringLiteral("Restore")));
+  tv::fitFileDialogColumns(dialog.get());
+  return dialog;
 }
 
 void BVPrefBackupRestore::setFileChooser(FileChooser chooser) { hooks().chooser = std::move(chooser); }

@@ -12,8 +12,10 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class MHComplicationLed;
+class QFileDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -82,6 +84,10 @@ class BVPrefBackupRestore : public QWidget {
     std::function<QString(QWidget* parent)> open;
   };
   static void setFileChooser(FileChooser chooser);
+  // The dialogs the real chooser runs: saving a backup file (`proposedName`
+  // chosen) and opening one, both in the home folder.
+  static std::unique_ptr<QFileDialog> makeSaveDialog(QWidget* parent, const QString& proposedName);
+  static std::unique_ptr<QFileDialog> makeOpenDialog(QWidget* parent);
   // Starts `program` `delay` seconds later, detached; false when it cannot.
   using Relauncher = std::function<bool(double delay, const QString& program, const QStringList& arguments)>;
   static void setRelauncher(Relauncher relauncher);

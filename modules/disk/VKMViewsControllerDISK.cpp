@@ -7,6 +7,7 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/gui/Color.h"
+#include "platform/gui/FileDialogColumns.h"
 
 #include <QFileDialog>
 #include <optional>
@@ -348,6 +349,7 @@ void VKMViewsControllerDISK::actionGrantPermissions(QObject*) {
   panel->setOption(QFileDialog::ShowDirsOnly, true);
   panel->setOption(QFileDialog::DontUseNativeDialog, true);
   panel->setLabelText(QFileDialog::Accept, VKMLoc(QStringLiteral("Grant Access")));
+  tv::fitFileDialogColumns(panel);
   panel->setWindowModality(Qt::NonModal);
   grantPanel_ = panel;
   QPointer<VKMViewsControllerDISK> self(this);

@@ -24,13 +24,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <map>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -727,6 +730,56 @@ TEST_F(Backup, TheExitAfterARestoreRemovesTheTemporaryFolderAndNothingALinkLeads
     EXPECT_TRUE(treeOf(folder + "-moved").empty()) << "what was inside went all the same";
     QFile::remove(folder);
     QDir(folder + "-moved").removeRecursively();
+  }
+}
+
+// The backup's file dialogs, Qt's own where no desktop dialog stands in, show
+// a backup file's name, size, type and date whole: each column takes its
+// contents' width (Qt sized them for sample texts, and a size or type read
+// "462...tes", "Zip ...hive").
+TEST_F(Backup, TheFileDialogsCutNoColumn) {
+  QTemporaryDir folder;
+  writeZip(folder.path() + "/MacBook-2024-05-01.vkmbckp", {{kEntry, QByteArray(400, 'x')}});
+  const std::pair<const char*, std::unique_ptr<QFileDialog>> dialogs[] = {
+      {"restore", BVPrefBackupRestore::makeOpenDialog(nullptr)},
+      {"backup", BVPrefBackupRestore::makeSaveDialog(nullptr, QStringLiteral("other.vkmbckp"))}};
+  for (const auto& [what, dialog] : dialogs) {
+    SCOPED_TRACE(what);
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) GTEST_SKIP() << "a desktop's own file dialog stands in here";
+    dialog->setDirectory(folder.path());
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    QAbstractItemModel* model = list->model();
+    // Rows and their sizes and types come in from the file system's thread.
+    const auto row = [&] {
+      return model->rowCount(list->rootIndex()) == 1 ? model->index(0, 0, list->rootIndex()) : QModelIndex();
+    };
+    ASSERT_TRUE(tvtest::waitFor([&] {
+      return row().isValid() && !row().siblingAtColumn(1).data().toString().isEmpty() &&
+             !row().siblingAtColumn(2).data().toString().isEmpty();
+    }));
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    const int small = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(small, small);
+    // The texts narrower than they need, with what they need.
+    const auto cut = [&] {
+      QStringList out;
+      for (int column = 0; column < list->header()->count(); ++column) {
+        const QModelIndex index = row().siblingAtColumn(column);
+        const int needed = list->itemDelegateForIndex(index)->sizeHint(option, index).width();
+        if (!list->isColumnHidden(column) && list->columnWidth(column) < needed)
+          out << QStringLiteral("%1 (%2 of %3)")
+                     .arg(index.data().toString())
+                     .arg(list->columnWidth(column))
+                     .arg(needed);
+      }
+      return out.join(QStringLiteral(", ")).toStdString();
+    };
+    // Laid out again as the rows' figures came.
+    tvtest::waitFor([&] { return cut().empty(); });
+    EXPECT_EQ(cut(), "");
   }
 }
 
