@@ -108,9 +108,11 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
   }
   // Fusion outlines the groove and the handle in the window colour darker
   // by 140 %, as it does a field. Kinds past the primitive elements' keep
-  // palettes of their own.
+  // palettes of their own. The handle's shadow falls on its bottom edge and
+  // darkens it a little, which on a dark window took that edge under 3:1:
+  // the rim aims as if it covered 93 % of a pixel, so that edge reads too.
   QStyleOptionSlider copy(*slider);
-  copy.palette = rimPalette(slider->palette, int(PE_CustomBase) + int(control), 140, 100, 1.0);
+  copy.palette = rimPalette(slider->palette, int(PE_CustomBase) + int(control), 140, 100, 0.93);
   copy.palette.setCurrentColorGroup(slider->palette.currentColorGroup());
   QProxyStyle::drawComplexControl(control, &copy, painter, widget);
 }

@@ -611,12 +611,19 @@ TEST(PreferencesControls, OutlinesReadOnTheWindowInEveryTheme) {
                              .translated(slider->pos());
     const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider)
                              .translated(slider->pos());
-    double handleRim = 1, grooveRim = 1;
+    double handleRim = 1, grooveRim = 1, handleBottom = 1, handleTop = 1;
     for (int x = handle.left(); x < handle.left() + 4; ++x)
       handleRim = std::max(handleRim, tv::wcag::contrastRatio(shot.pixelColor(x, handle.center().y()), background));
+    // Its top and bottom edges, down the middle column: each its strongest pixel.
+    const auto down = [&](int y) { return tv::wcag::contrastRatio(shot.pixelColor(handle.center().x(), y), background); };
+    for (int y = handle.center().y(); y <= handle.bottom(); ++y) handleBottom = std::max(handleBottom, down(y));
+    for (int y = handle.top(); y <= handle.center().y(); ++y) handleTop = std::max(handleTop, down(y));
     for (int y = groove.top(); y <= groove.bottom(); ++y)
       grooveRim = std::max(grooveRim, tv::wcag::contrastRatio(shot.pixelColor(groove.right() - 20, y), background));
     EXPECT_GE(handleRim, 3.0) << "slider handle";
+    EXPECT_GE(handleTop, 3.0) << "slider handle's top edge";
+    // Fusion's shadow darkens it: it read 2.91 on a dark window.
+    EXPECT_GE(handleBottom, 3.0) << "slider handle's bottom edge";
     EXPECT_GE(grooveRim, 3.0) << "empty slider groove";
   }
   QApplication::setStyle(savedStyle);
