@@ -16,13 +16,20 @@ bool VKMIsLaptop::isHardwareLaptop(const QString& sysRoot) {
 bool VKMIsLaptop::isHardwareHaveFans() { return isHardwareHaveFans(tv::paths::sysRoot()); }
 
 bool VKMIsLaptop::isHardwareHaveFans(const QString& sysRoot) {
-  const QString name = getPlatformName(sysRoot);
-  if (name == QStringLiteral("MacBookAir10,1") || name == QStringLiteral("MacBook8,1") ||
-      name == QStringLiteral("MacBook9,1") || name == QStringLiteral("MacBook10,1"))
-    return false;
+  if (!fanlessModel(sysRoot).isEmpty()) return false;
   // Most machines of any model have no fan the kernel can read (virtual
   // machines, many laptops): without a reading the fans module shows nothing.
   return tv::hwmon::hasFanReading(sysRoot);
+}
+
+QString VKMIsLaptop::fanlessModel() { return fanlessModel(tv::paths::sysRoot()); }
+
+QString VKMIsLaptop::fanlessModel(const QString& sysRoot) {
+  const QString name = getPlatformName(sysRoot);
+  if (name == QStringLiteral("MacBookAir10,1") || name == QStringLiteral("MacBook8,1") ||
+      name == QStringLiteral("MacBook9,1") || name == QStringLiteral("MacBook10,1"))
+    return name;
+  return {};
 }
 
 bool VKMIsLaptop::isItM1() { return YRSystemInfo::isARM(); }

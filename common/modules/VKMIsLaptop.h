@@ -14,6 +14,10 @@ class VKMIsLaptop {
   // speed; YES otherwise, also when no model name can be read.
   static bool isHardwareHaveFans();
   static bool isHardwareHaveFans(const QString& sysRoot);
+  // The model name when it is one of the fanless models, which have no fan
+  // whatever can be read; empty otherwise.
+  static QString fanlessModel();
+  static QString fanlessModel(const QString& sysRoot);
   // An ARM processor, as /proc/cpuinfo describes it (YRSystemInfo::isARM).
   static bool isItM1();
   // The DMI product name, cleaned; null when there is none.

@@ -1,6 +1,7 @@
 #include "common/modules/VKMModuleBundles.h"
 
 #include "common/modules/VKMConstants.h"
+#include "common/modules/VKMIsLaptop.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/core/Paths.h"
 
@@ -55,8 +56,14 @@ QString notForThisMachine(const tv::Bundle* bundle, bool isLaptop, bool hasFans)
   };
   if (asks("VKMMacbookOnly") && !isLaptop)
     return QStringLiteral("the module is for laptops only (this machine has no battery of its own)");
-  if (asks("VKMMacbookWithFansOnly") && !hasFans)
+  if (asks("VKMMacbookWithFansOnly") && !hasFans) {
+    // A fanless model is refused by its name, without reading a fan.
+    const QString model = VKMIsLaptop::fanlessModel();
+    if (!model.isEmpty())
+      return QStringLiteral("the module is for machines with fans only (this machine, a %1, is a model without fans)")
+          .arg(model);
     return QStringLiteral("the module is for machines with fans only (no fan can be read on this machine)");
+  }
   return {};
 }
 

@@ -28,7 +28,8 @@ QString hostApplicationSupport();
 QStringList identifiersIn(const QStringList& folders);
 // Why `bundle` is not for this machine, read from its Info.plist before any
 // code loads (it asks for a laptop, or for fans, that the machine lacks), in
-// words for a log line or a message; empty when it is.
+// words for a log line or a message; empty when it is. Without fans, the
+// words say whether the model has none or none can be read.
 QString notForThisMachine(const tv::Bundle* bundle, bool isLaptop, bool hasFans);
 
 }  // namespace VKMModuleBundles

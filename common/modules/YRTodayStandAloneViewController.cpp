@@ -94,13 +94,28 @@ void YRTodayStandAloneViewController::buildPreferenceView(QWidget* root) {
   preferenceView_->setAutoFillBackground(false);
   btnCompact_ = new tv::Button(VKMLoc(QStringLiteral("Show Compact View")), tv::Button::Type::Radio, preferenceView_);
   btnExpanded_ = new tv::Button(VKMLoc(QStringLiteral("Show Expanded View")), tv::Button::Type::Radio, preferenceView_);
-  const double h = btnCompact_->sizeHint().height();
-  btnCompact_->setFrame(QRectF(20, bounds.height() - 20 - h, bounds.width() - 40, h));
-  btnExpanded_->setFrame(QRectF(20, bounds.height() - 20 - 2 * h - 6, bounds.width() - 40, h));
+  placePreferenceButtons();
   connect(btnCompact_, &QAbstractButton::clicked, this, [this] { changeViewType(btnCompact_); });
   connect(btnExpanded_, &QAbstractButton::clicked, this, [this] { changeViewType(btnExpanded_); });
   preferenceView_->setAlphaValue(0);
   preferenceView_->hide();
+}
+
+void YRTodayStandAloneViewController::placePreferenceButtons() {
+  const QRectF bounds = tv::View::frameOf(preferenceView_);
+  const double h = btnCompact_->sizeHint().height();
+  btnCompact_->setFrame(QRectF(20, bounds.height() - 20 - h, bounds.width() - 40, h));
+  btnExpanded_->setFrame(QRectF(20, bounds.height() - 20 - 2 * h - 6, bounds.width() - 40, h));
+}
+
+void YRTodayStandAloneViewController::fitWidth(double width) {
+  QWidget* root = view();
+  const QRectF frame = tv::View::frameOf(root);
+  if (width <= 0 || frame.width() == width) return;
+  tv::View::setFrameSizeOf(root, QSizeF(width, frame.height()));
+  for (QWidget* layer : {static_cast<QWidget*>(superContainerView_), static_cast<QWidget*>(preferenceView_)})
+    if (layer) tv::View::setFrameSizeOf(layer, QSizeF(width, tv::View::frameOf(layer).height()));
+  if (preferenceView_ && btnCompact_ && btnExpanded_) placePreferenceButtons();
 }
 
 void YRTodayStandAloneViewController::buildContentViews(QWidget* root) {
@@ -210,6 +225,7 @@ void YRTodayStandAloneViewController::setViewTypeToDisplay(qint64 type) {
   // go by a size hint that plain views do not have.
   const double height = tv::View::frameOf(wanted).height();
   if (height > 0) wanted->setMinimumHeight(static_cast<int>(height));
+  fitWidth(tv::View::frameOf(wanted).width());
   wanted->show();
   containerHeight_ = std::max(static_cast<double>(wanted->sizeHint().height()), height);
 }

@@ -104,6 +104,10 @@ class YRTodayStandAloneViewController : public tv::ViewController {
  private:
   void buildPreferenceView(QWidget* root);
   void buildContentViews(QWidget* root);
+  // The whole view takes `width`: the module's views are laid out for their
+  // own width, and a wider view left their values short of its right edge.
+  void fitWidth(double width);
+  void placePreferenceButtons();
   void crossFade(QWidget* from, QWidget* to);
 
   VKMIconsForModules* iconsForModules_ = nullptr;

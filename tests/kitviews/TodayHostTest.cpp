@@ -5,6 +5,7 @@
 #include "common/modules/YRTodayStandAloneViewController.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 #include "platform/gui/View.h"
 #include "tests/support/TestSupport.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -114,6 +116,36 @@ TEST_F(TodayHost, SwitchingViewsKeepsTheShownOneAtTheTop) {
     host.containerView()->layout()->activate();
     EXPECT_EQ(host.shownView()->geometry().top(), 0) << type;
     EXPECT_EQ(host.containerView()->layout()->count(), 2) << "the shown view and one stretch";
+  }
+}
+
+// The view is as wide as the module's today views, which are laid out for
+// their own width: the values end as far from the right edge as the captions
+// start from the left (in a view of 320 points the CPU module's stopped 64
+// points short of it).
+TEST_F(TodayHost, TheViewIsAsWideAsTheModulesViews) {
+  const QString framework = tvtest::buildDir() + "/Tally Vane.app/Contents/Frameworks/VKMPlugIns.framework";
+  ASSERT_TRUE(QFileInfo::exists(framework + "/PlugIns/vkmCPU.vkmbundle3"));
+  // Modules wire their today views in an extension process, as the tool is.
+  const tv::process::Kind kind = tv::process::kind();
+  tv::process::setKind(tv::process::Kind::Extension);
+  const auto restore = qScopeGuard([kind] { tv::process::setKind(kind); });
+  Host host(framework, QStringLiteral("vkmCPU"));
+  QWidget* view = host.view();
+  ASSERT_NE(host.statusbarTodayCompactView(), nullptr);
+  view->setAttribute(Qt::WA_DontShowOnScreen);
+  view->show();
+  for (qint64 type : {0, 1}) {
+    SCOPED_TRACE(type);
+    host.setViewTypeToDisplay(type);
+    QWidget* shown = host.shownView();
+    const double width = tv::View::frameOf(shown).width();
+    EXPECT_LT(width, 320);
+    EXPECT_EQ(tv::View::frameOf(view).width(), width);
+    EXPECT_EQ(tv::View::frameOf(host.preferenceView()).width(), width);
+    host.superContainerView()->layout()->activate();
+    host.containerView()->layout()->activate();
+    EXPECT_EQ(shown->mapTo(view, QPoint(shown->width(), 0)).x(), view->width());
   }
 }
 
@@ -217,8 +249,11 @@ TEST(TodayHostTool, SaysWhichCheckRefusedTheModule) {
     const char* says;
   } cases[] = {
       {"desktop", "VKMMacbookOnly", "the module is for laptops only"},
-      {"laptop-no-fan", "VKMMacbookWithFansOnly", "the module is for machines with fans only"},
-      {"laptop", nullptr, "no module vkmOther.vkmbundle3 found"},
+      {"laptop-no-fan", "VKMMacbookWithFansOnly",
+       "the module is for machines with fans only (no fan can be read on this machine)"},
+      {"fanless-laptop", "VKMMacbookWithFansOnly",
+       "the module is for machines with fans only (this machine, a MacBookAir10,1, is a model without fans)"},
+      {"laptop", nullptr, "no module vkmOther.vkmbundle3 found in "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sys);
@@ -238,6 +273,26 @@ TEST(TodayHostTool, SaysWhichCheckRefusedTheModule) {
     if (c.infoKey) {
       EXPECT_TRUE(errors.contains(copy)) << errors.toStdString();
       EXPECT_FALSE(errors.contains("no module")) << errors.toStdString();
+    } else {
+      EXPECT_TRUE(errors.contains(plugins.path() + " or its subfolders")) << errors.toStdString();
     }
   }
+}
+
+// Without --plugins the tool looks into the application's module folder, then
+// through the build's test bundles: a module found in neither is said to be
+// missing from both (only the second was named).
+TEST(TodayHostTool, NamesEveryFolderItSearched) {
+  tvtest::TempHome home;
+  QProcess tool;
+  tool.start(tvtest::binDir() + "/tvtodayhost", {"vkmNope", "--seconds", "0.1"});
+  ASSERT_TRUE(tool.waitForFinished(tvtest::kPatienceMs));
+  const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
+  EXPECT_EQ(tool.exitCode(), 1) << errors.toStdString();
+  const QString plugIns =
+      tvtest::buildDir() + "/Tally Vane.app/Contents/Frameworks/VKMPlugIns.framework/PlugIns";
+  ASSERT_TRUE(QFileInfo(plugIns).isDir()) << plugIns.toStdString();
+  EXPECT_TRUE(errors.contains("no module vkmNope.vkmbundle3 found in " + plugIns + ", nor in " + tvtest::buildDir() +
+                              "/testbundles or its subfolders"))
+      << errors.toStdString();
 }

@@ -46,10 +46,13 @@ TEST_F(ModuleHost, FiltersBundlesThroughTheProbes) {
     const char* tree;
     bool laptopOnly;
     bool fansOnly;
+    const char* whyNoFans;  // a fanless model is refused by its name, no fan read
   };
   for (const Case& c :
-       {Case{"desktop", false, true}, Case{"fanless-laptop", true, false}, Case{"laptop", true, true},
-        Case{"laptop-no-fan", true, false}}) {
+       {Case{"desktop", false, true, nullptr},
+        Case{"fanless-laptop", true, false, "(this machine, a MacBookAir10,1, is a model without fans)"},
+        Case{"laptop", true, true, nullptr},
+        Case{"laptop-no-fan", true, false, "(no fan can be read on this machine)"}}) {
     int code = -1;
     const QString out = run({"--plugins", plugins.path(), "--sys-root",
                              tvtest::fixture(QStringLiteral("runtime/sys/") + c.tree), "--ticks", "2"},
@@ -59,6 +62,9 @@ TEST_F(ModuleHost, FiltersBundlesThroughTheProbes) {
     EXPECT_EQ(out.contains("vkmLaptopOnly.vkmbundle3: the module is for laptops only"), !c.laptopOnly) << c.tree;
     EXPECT_EQ(out.contains("loaded com.x.fansOnly"), c.fansOnly) << c.tree;
     EXPECT_EQ(out.contains("vkmFansOnly.vkmbundle3: the module is for machines with fans only"), !c.fansOnly) << c.tree;
+    if (c.whyNoFans) {
+      EXPECT_TRUE(out.contains(c.whyNoFans)) << c.tree << "\n" << out.toStdString();
+    }
     EXPECT_TRUE(out.contains("vkmEmpty.vkmbundle3: no readable Info.plist")) << out.toStdString();
     if (c.fansOnly) {
       EXPECT_TRUE(out.contains("refresh com.x.fansOnly worker {\"modelOnMainThread\":false,\"refreshes\":2"))

@@ -11,15 +11,18 @@
 // quits; --seconds alone quits after S seconds; --edit shows the view-type
 // choice instead of the module's view.
 #include "common/modules/VKMConstants.h"
+#include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/YRTodayStandAloneViewController.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/core/Process.h"
+#include "platform/ipc/Applications.h"
 #include "platform/gui/View.h"
 #include "platform/gui/WheelScrolls.h"
 #include "pluginsloader/VKMPluginsLoader.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -35,6 +38,13 @@ class TodayHost : public YRTodayStandAloneViewController {
     const QString builtIn = YRTodayStandAloneViewController::plugInsFolder();
     if (QFileInfo::exists(builtIn + u'/' + pluginFileName())) return builtIn;
     return QStringLiteral(TV_TEST_BUNDLES_DIR);
+  }
+  // Where the module was looked for, in words: the application's folder is
+  // looked into, the last folder searched with its subfolders.
+  QString searched() const {
+    const QString walked = plugInsFolder() + QStringLiteral(" or its subfolders");
+    if (!pluginsDir_.isEmpty()) return walked;
+    return YRTodayStandAloneViewController::plugInsFolder() + QStringLiteral(", nor in ") + walked;
   }
   QString pluginFileName() const override { return name_ + QStringLiteral(".vkmbundle3"); }
   tv::Bundle* privateModuleBundle() const override { return VKMPluginsLoader::specialBundle(); }
@@ -77,6 +87,11 @@ int main(int argc, char** argv) {
   tv::process::setKind(tv::process::Kind::Extension);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   QApplication app(argc, argv);
+  // The application's icon, as its own windows have it.
+  if (tv::Bundle* application = tv::Bundle::bundleWithPath(tv::apps::bundleWithIdentifier(vkm::kHostBundleId))) {
+    const QIcon icon = application->icon();
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+  }
   // As the application: the wheel changes no choice that no click picked.
   tv::WheelScrolls::install();
   Options opt;
@@ -91,11 +106,17 @@ int main(int argc, char** argv) {
     const QStringList refused = host.refusedBundles();
     if (refused.isEmpty())
       fprintf(stderr, "tvtodayhost: no module %s.vkmbundle3 found in %s\n", qPrintable(opt.name),
-              qPrintable(host.plugInsFolder()));
+              qPrintable(host.searched()));
     for (const QString& why : refused) fprintf(stderr, "tvtodayhost: cannot show %s\n", qPrintable(why));
     return 1;
   }
-  view->setWindowTitle(QStringLiteral("%1 (%2)").arg(opt.name, host.moduleBundleIdentifier()));
+  // The module's name, short enough for a title bar as narrow as the view;
+  // the id goes to the terminal.
+  const QString id = host.moduleBundleIdentifier();
+  const QString title = VKMDisplaynameForModules::displayname()->displaynameForBundleIdentifier(id);
+  view->setWindowTitle(title.isEmpty() ? opt.name : title);
+  printf("tvtodayhost: showing %s (%s)\n", qPrintable(opt.name), qPrintable(id));
+  fflush(stdout);
   view->show();
   if (opt.edit) host.widgetDidBeginEditing();
   if (!opt.snapshot.isEmpty()) {
