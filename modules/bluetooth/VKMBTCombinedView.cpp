@@ -7,6 +7,7 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 
 #include <algorithm>
 
@@ -63,9 +64,11 @@ void VKMBTCombinedView::updateCombinedView() {
   const bool noAdapterBefore = noAdapter_;
   noAdapter_ = modelData_.value(bt::kNoAdapter).toBool();
   const QVariantMap devices = modelData_.value(bt::kDevices).toMap();
+  // Read as the preferences show it.
+  const auto hidden = [](const QVariantMap& r) { return tv::UserDefaults::boolValue(r.value(bt::kHideInWindow)); };
   for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
     const QVariantMap r = it->toMap();
-    if (r.value(bt::kHideInWindow).toLongLong() == 1) continue;
+    if (hidden(r)) continue;
     VKMBTUnitView* row = rowFor(it.key());
     if (!row) {
       row = new VKMBTUnitView(colorObject, kWidth);
@@ -85,7 +88,7 @@ void VKMBTCombinedView::updateCombinedView() {
   }
   for (const QString& address : combinedWindowViews_.keys()) {
     const auto it = devices.constFind(address);
-    if (it == devices.cend() || it->toMap().value(bt::kHideInWindow).toLongLong() == 1) removeBundleIdentifier(address);
+    if (it == devices.cend() || hidden(it->toMap())) removeBundleIdentifier(address);
   }
   if (rowCount() != before) reOrderViews();
   if (rowCount() != before || noAdapter_ != noAdapterBefore) resizeModuleView();

@@ -270,7 +270,7 @@ void VKMViewsControllerBT::moduleSelectionDidChange() {
   const QVariantMap record = modelData().value(bt::kDevices).toMap().value(selectedModuleAddress_).toMap();
   setState(deviceShowIcon, tv::UserDefaults::boolValue(entry.value(bt::kShowIcon)) ? 1 : 0);
   setState(deviceShowBatteryLevel, tv::UserDefaults::boolValue(entry.value(bt::kShowBatteryLevel)) ? 1 : 0);
-  setState(deviceShowInWindow, entry.value(bt::kHideInWindow).toInt());
+  setState(deviceShowInWindow, tv::UserDefaults::boolValue(entry.value(bt::kHideInWindow)) ? 1 : 0);
   if (entry.contains(bt::kIconType)) vkm::selectItemWithTag(deviceIconType, entry.value(bt::kIconType).toLongLong());
   else if (record.contains(bt::kRecIconIdentifier))
     vkm::selectItemWithTag(deviceIconType, record.value(bt::kRecIconIdentifier).toLongLong());

@@ -20,6 +20,7 @@
 #include "platform/desktop/BlueZClient.h"
 #include "tests/bluetooth/BluetoothSupport.h"
 #include "tests/support/FakeBlueZ.h"
+#include "tests/support/StoredBooleans.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -431,6 +432,24 @@ TEST(BluetoothViewController, TheTablesKeepTheChosenDeviceWhileRowsMove) {
     vc->actionChangeWindowHideDevice(vc->deviceShowInWindow);
     EXPECT_EQ(vc->devicesModuleSettings().value("bb-00").toMap().value("hideInWindow"), QVariant(qint64(0)));
     EXPECT_EQ(vc->devicesModuleSettings().size(), 1);
+  }
+}
+
+// The box of a device's "hideInWindow" reads the setting as every boolean
+// setting is read: a stored "YES" or true ticks it (it was read as a number).
+TEST(BluetoothViewController, TheHideBoxReadsAsTheSettingsRule) {
+  for (const tvtest::StoredBoolean& form : tvtest::storedBooleans()) {
+    SCOPED_TRACE(form.what);
+    tvtest::TempHome home;
+    VKMPreferencesForModules::standardUserDefaults()->setObject(
+        QVariantMap{{"bb-00", QVariantMap{{"hideInWindow", form.stored}}}}, bt::kDevicesModuleSettings, bt::kModuleId);
+    Module m;
+    m.load();
+    VKMViewsControllerBT* vc = m.vc();
+    vc->setModelData({{"devices", devices({"aa-00", "bb-00"})}});
+    vc->updateTableViewNotifForce();
+    select(vc->preferencesModuleTableView, "bb-00");
+    EXPECT_EQ(vc->deviceShowInWindow->state(), form.on ? 1 : 0);
   }
 }
 

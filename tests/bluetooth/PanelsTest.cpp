@@ -24,6 +24,7 @@
 #include "platform/gui/TextField.h"
 #include "platform/gui/View.h"
 #include "tests/support/FakeNotificationServer.h"
+#include "tests/support/StoredBooleans.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -122,6 +123,26 @@ TEST(BluetoothPanels, RowOrderHidingAndHeight) {
   panel->setModelData({{bt::kDevices, devices}});
   panel->updateView();
   EXPECT_EQ(list->rowCount(), 1);
+}
+
+// A device's "hideInWindow" reads as every boolean setting does, as the
+// preferences' box shows it: a stored "YES" hides the device (it was read as
+// 0 and the device stayed).
+TEST(BluetoothPanels, HiddenFromTheWindowReadsAsTheSettingsRule) {
+  tvtest::TempHome home;
+  Module m;
+  VKMStatusbarCompactviewBT* panel = m.panel();
+  panel->setAttribute(Qt::WA_DontShowOnScreen);
+  panel->show();
+  for (const tvtest::StoredBoolean& form : tvtest::storedBooleans()) {
+    SCOPED_TRACE(form.what);
+    QVariantMap record = rec(kAA);
+    record.insert("hideInWindow", form.stored);
+    panel->setModelData({{bt::kDevices, QVariantMap{{kAA, record}, {k0C, rec(k0C)}}}});
+    panel->updateView();
+    EXPECT_EQ(panel->btCombinedView->rowFor(kAA) == nullptr, form.on);
+    EXPECT_NE(panel->btCombinedView->rowFor(k0C), nullptr);
+  }
 }
 
 TEST(BluetoothPanels, WithoutAnAdapterALineSaysSo) {
