@@ -1,6 +1,7 @@
 #include "common/services/YRBluetoothHIDBatteries.h"
 
 #include "platform/core/Paths.h"
+#include "platform/desktop/BluetoothAddress.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ QString addressOf(const QString& name) {
   static const QRegularExpression re(QStringLiteral("^hid-([0-9a-fA-F]{2}(?:[:-][0-9a-fA-F]{2}){5})-battery$"));
   const auto m = re.match(name);
   if (!m.hasMatch()) return {};
-  return m.captured(1).toLower().replace(QLatin1Char(':'), QLatin1Char('-'));
+  return tv::bluetooth::normalizedAddress(m.captured(1));
 }
 
 bool isBluetoothBus(const QByteArray& uevent) {

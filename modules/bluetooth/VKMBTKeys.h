@@ -24,7 +24,6 @@ inline const QString kNotificationPreferencesDidChanged = QStringLiteral("VKMNot
 inline const QString kDisableMenuBarConnection = QStringLiteral("VKMNotificationDisableMenuBarConnection");
 inline const QString kIconSubItemsChanged = QStringLiteral("VKM_BT_IconSubItemsChanged");
 inline const QString kRunTestWithName = QStringLiteral("VKMNotificationRunTestWithName");
-inline const QString kModulesViewFrameDidChanged = QStringLiteral("VKMModulesViewFrameDidChanged");
 
 // Settings of the module (its dictionary in the group suite).
 inline const QString kSubItemsDisplayed = QStringLiteral("subItemsDisplayed");

@@ -7,6 +7,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/desktop/BlueZClient.h"
+#include "platform/desktop/BluetoothAddress.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -232,8 +233,7 @@ QVariantMap VKMMacOS12PlistEmulation::readLEDatabase(const QString& path) {
     QVariantMap entry;
     const QString name = text(1);
     if (!name.isNull()) entry.insert(bt::kName, name);
-    QString address = text(2).toLower();
-    address.replace(QLatin1Char(':'), QLatin1Char('-'));
+    QString address = tv::bluetooth::normalizedAddress(text(2));
     address.remove(QStringLiteral("public "));
     entry.insert(bt::kDeviceAddress, address);
     out.insert(uuid, entry);

@@ -1,6 +1,7 @@
 #include "modules/bluetooth/VKMViewsControllerBT.h"
 
 #include "common/kit/VKMControlTags.h"
+#include "common/modules/VKMConstants.h"
 #include "common/modules/VKMGenericPreferenceNotificationview.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
@@ -81,7 +82,7 @@ void VKMViewsControllerBT::awakeFromNib() {
 
 void VKMViewsControllerBT::registerNotification() {
   auto& center = tv::NotificationCenter::defaultCenter();
-  center.addObserver(this, bt::kModulesViewFrameDidChanged, [this](const tv::Notification&) { updateViews(); });
+  center.addObserver(this, vkm::kModulesViewFrameDidChanged, [this](const tv::Notification&) { updateViews(); });
   center.addObserver(this, bt::kNeedToUpdatePopUp, [this](const tv::Notification&) { updateTableViewNotif(); });
   center.addObserver(this, bt::kNeedToUpdatePairedDidChange,
                      [this](const tv::Notification&) { updateTableViewNotifForce(); });

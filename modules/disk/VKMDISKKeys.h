@@ -15,7 +15,6 @@ inline const QString kEjectDidFail = QStringLiteral("VKMDISKEjectDidFail");
 
 // The settings pane was shown: rebuild the volume pop-up.
 inline const QString kNeedToUpdatePopUp = QStringLiteral("VKMDISKSNeedToUpdatePopUpSelectedDisks");
-inline const QString kModulesViewFrameDidChanged = QStringLiteral("VKMModulesViewFrameDidChanged");
 
 // Settings announced by the view controller (object: the value as a number,
 // a colour for the two arrow colours).

@@ -1,6 +1,7 @@
 #include "modules/disk/VKMViewsControllerDISK.h"
 
 #include "common/kit/VKMControlTags.h"
+#include "common/modules/VKMConstants.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/disk/VKMDISKKeys.h"
 #include "modules/disk/VKMDiskPermissions.h"
@@ -58,7 +59,7 @@ void VKMViewsControllerDISK::registerNotification() {
   center.addObserver(this, disk::kNeedToUpdatePopUp, [this](const tv::Notification&) { updatePopUpSelectedDisks(); });
   center.addObserver(this, vkm::kTodaySettingsChangedReceived,
                      [this](const tv::Notification& n) { VKMTodaySettingsDidChangedReceived(n); });
-  center.addObserver(this, disk::kModulesViewFrameDidChanged, [this](const tv::Notification&) { updateViews(); });
+  center.addObserver(this, vkm::kModulesViewFrameDidChanged, [this](const tv::Notification&) { updateViews(); });
 }
 
 void VKMViewsControllerDISK::VKMTodaySettingsDidChangedReceived(const tv::Notification&) { loadPreferences(); }

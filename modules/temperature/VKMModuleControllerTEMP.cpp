@@ -1,13 +1,11 @@
 #include "modules/temperature/VKMModuleControllerTEMP.h"
 
-#include "common/services/VKMHelperObject.h"
 #include "modules/temperature/VKMModuleModelTEMP.h"
 #include "modules/temperature/VKMNCViewsControllerTEMP.h"
 #include "modules/temperature/VKMNotificationTEMP.h"
 #include "modules/temperature/VKMTEMPKeys.h"
 #include "modules/temperature/VKMViewsControllerTEMP.h"
 #include "platform/bundle/ClassRegistry.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/menu/Menu.h"
 
@@ -26,11 +24,6 @@ VKMViewsControllerTEMP* VKMModuleControllerTEMP::viewsController() const {
   return qobject_cast<VKMViewsControllerTEMP*>(viewcontroller.get());
 }
 
-QWidget* VKMModuleControllerTEMP::preferencesModuleView() const {
-  if (!viewcontroller) return nullptr;
-  return VKMHelperObject::isHelperUsable() ? viewcontroller->preferencesview() : viewcontroller->helperMissingView();
-}
-
 QObject* VKMModuleControllerTEMP::moduleMenuOption() {
   auto* menu = new tv::Menu;
   menu->addItem(VKMLoc(QStringLiteral("Sort by Name")), this, "changeOption:", QString())->setTag(0);
@@ -42,17 +35,4 @@ void VKMModuleControllerTEMP::changeOption(QObject* sender) {
   auto* item = qobject_cast<tv::MenuItem*>(sender);
   if (!item) return;
   tv::NotificationCenter::defaultCenter().post(temp::kNeedToUpdateSensorsOrder, item->tag());
-}
-
-void VKMModuleControllerTEMP::updateModel() {
-  if (modulemodelobj) modulemodelobj->updateModel();
-}
-
-void VKMModuleControllerTEMP::updateViews() {
-  tv::dispatch::mainAsync(this, [this] {
-    if (moduleUsed != 0 || !viewcontroller) return;
-    if (auto* views = qobject_cast<VKMSensorViewController*>(viewcontroller.get()))
-      views->setHelperAnsweredWithNone(helperAnsweredWithNone());
-    viewcontroller->updateViews();
-  });
 }

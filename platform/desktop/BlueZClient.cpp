@@ -1,5 +1,6 @@
 #include "platform/desktop/BlueZClient.h"
 
+#include "platform/desktop/BluetoothAddress.h"
 #include "platform/desktop/DBusObjects.h"
 
 #include <QCoreApplication>
@@ -62,12 +63,6 @@ BlueZClient::BlueZClient(const QDBusConnection& bus, QObject* parent) : QObject(
 
 BlueZClient::~BlueZClient() = default;
 
-QString BlueZClient::normalizedAddress(const QString& address) {
-  QString a = address.trimmed().toLower();
-  a.replace(QLatin1Char(':'), QLatin1Char('-'));
-  return a;
-}
-
 void BlueZClient::reload() {
   Events events;
   QMap<QString, BlueZDevice> before;
@@ -129,7 +124,7 @@ void BlueZClient::applyDeviceProperties(BlueZDevice& d, const QVariantMap& props
   for (auto it = props.cbegin(); it != props.cend(); ++it) {
     const QString& key = it.key();
     if (key == QLatin1String("Address")) {
-      d.address = normalizedAddress(it.value().toString());
+      d.address = bluetooth::normalizedAddress(it.value().toString());
     } else if (key == QLatin1String("Alias")) {
       d.alias = it.value().toString();
     } else if (key == QLatin1String("Paired")) {
@@ -290,7 +285,7 @@ QList<BlueZDevice> BlueZClient::devices() const {
 }
 
 std::optional<BlueZDevice> BlueZClient::device(const QString& address) const {
-  const QString a = normalizedAddress(address);
+  const QString a = bluetooth::normalizedAddress(address);
   QMutexLocker lock(&mutex_);
   for (const BlueZDevice& d : devices_)
     if (d.address == a) return d;

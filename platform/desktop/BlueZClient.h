@@ -55,9 +55,6 @@ class BlueZClient : public QObject {
   explicit BlueZClient(const QDBusConnection& bus, QObject* parent = nullptr);
   ~BlueZClient() override;
 
-  // "AA:BB:CC:DD:EE:FF" or "aa-bb-..." to "aa-bb-cc-dd-ee-ff".
-  static QString normalizedAddress(const QString& address);
-
   QList<BlueZDevice> devices() const;
   std::optional<BlueZDevice> device(const QString& address) const;
   // Powered of the first adapter: 1 on, 0 off or no adapter.
