@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/Color.h"
+#include "platform/gui/ScreenPixels.h"
 #include "platform/status/TrayPlace.h"
 
 #if TV_HAVE_XCB
@@ -197,8 +198,7 @@ QRect PanelPixels::trayArea() {
     // The panel the work area leaves out (GNOME Shell's top bar), in pixels.
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
       const QRect panel = TrayPlace::panelArea(primary->geometry(), primary->availableGeometry());
-      const qreal ratio = primary->devicePixelRatio();
-      area = QRectF(QPointF(panel.topLeft()) * ratio, QSizeF(panel.size()) * ratio).toAlignedRect();
+      if (!panel.isEmpty()) area = ScreenPixels::toPixels(panel);
     }
   }
   return area.isEmpty() ? QRect() : farEnd(area);

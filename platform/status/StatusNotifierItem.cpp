@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/gui/ScreenPixels.h"
 #include "platform/status/DBusMenuExporter.h"
 #include "platform/status/StatusItem.h"
 #include "platform/status/StatusNotifierItemAdaptor.h"
@@ -29,6 +30,12 @@ void tellPlace(StatusItem* item, const QPoint& pointer) {
   if (pointer.isNull()) return;
   const QPoint at = TrayPlace::ontoPanel(pointer);
   item->setPlace(at, item->frameAround(at), false);
+}
+
+// A tray tells places in the display's pixels; (0, 0), for none, stays so.
+QPoint inPoints(int x, int y) {
+  const QPoint pixel(x, y);
+  return pixel.isNull() ? pixel : ScreenPixels::toPoints(pixel);
 }
 }  // namespace
 
@@ -286,7 +293,7 @@ void StatusNotifierItem::activate(int x, int y) {
   carryOut([x, y](StatusItem& item) {
     // (0, 0) is what hosts send when they do not know (a keyboard activation):
     // the place last told, or the guess, stands in.
-    const QPoint p(x, y);
+    const QPoint p = inPoints(x, y);
     if (p.isNull()) {
       item.click(item.anchorPoint(), item.frame(), item.isFrameExact());
     } else {
@@ -299,15 +306,17 @@ void StatusNotifierItem::activate(int x, int y) {
 
 void StatusNotifierItem::secondaryActivate(int x, int y) {
   carryOut([x, y](StatusItem& item) {
-    tellPlace(&item, QPoint(x, y));
-    item.secondaryClick(QPoint(x, y));
+    const QPoint p = inPoints(x, y);
+    tellPlace(&item, p);
+    item.secondaryClick(p);
   });
 }
 
 void StatusNotifierItem::contextMenu(int x, int y) {
   carryOut([x, y](StatusItem& item) {
-    tellPlace(&item, QPoint(x, y));
-    item.requestMenu(QPoint(x, y));
+    const QPoint p = inPoints(x, y);
+    tellPlace(&item, p);
+    item.requestMenu(p);
   });
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gui/ScreenPixels.h"
 #include "platform/status/StatusNotifierItem.h"
 
 #if TV_HAVE_XCB
@@ -67,11 +68,8 @@ QPoint look() {
   QScreen* primary = QGuiApplication::primaryScreen();
 #if TV_HAVE_XCB
   const QRect window = hostWindow();
-  if (!window.isEmpty()) {
-    // X11 counts pixels; Qt's global coordinates are device-independent.
-    const qreal ratio = primary ? primary->devicePixelRatio() : 1.0;
-    return pointIn(QRectF(QPointF(window.topLeft()) / ratio, QSizeF(window.size()) / ratio).toRect());
-  }
+  // X11 counts pixels; Qt's global coordinates are points.
+  if (!window.isEmpty()) return pointIn(ScreenPixels::toPoints(window));
 #endif
   if (!primary) return {};
   const QRect screen = primary->geometry();
