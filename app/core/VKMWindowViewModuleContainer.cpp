@@ -23,8 +23,8 @@ tv::Image tinted(const tv::Image& image, const QColor& colour) {
 // The panel decides its height (a graph shown or hidden, rows that came with
 // the first readings): the container takes it plus the title strip, so a
 // stand-alone window (which fits its content view) follows, and a combined
-// window re-stacks its containers. A panel resized while hidden is followed
-// when it shows: Qt delivers its resize then, before the window is drawn.
+// window re-stacks its containers. A view tells at once, shown or hidden; a
+// plain widget's resize is followed as Qt tells it (while hidden, as it shows).
 class PanelHeightFollower : public QObject {
  public:
   explicit PanelHeightFollower(VKMWindowViewModuleContainer* container) : QObject(container), container_(container) {}
@@ -69,9 +69,17 @@ void VKMWindowViewModuleContainer::completeInit() {
     YRView::addEdgeConstraintWithConstant(3, this, moduleView_, menubarHeight());
     layoutSubtreeIfNeeded();
     panelHeight_ = tv::View::frameOf(moduleView_).height();
-    bool following = false;
-    for (QObject* child : children()) following = following || dynamic_cast<PanelHeightFollower*>(child);
-    if (!following) moduleView_->installEventFilter(new PanelHeightFollower(this));
+    if (auto* panel = qobject_cast<tv::View*>(moduleView_.data())) {
+      // Not its resize event: one that comes as the window shows finds the
+      // panel laid out again at this container's old height by a re-stack
+      // that another panel's change set off first.
+      connect(panel, &tv::View::frameSizeChanged, this, &VKMWindowViewModuleContainer::panelResized,
+              Qt::UniqueConnection);
+    } else {
+      bool following = false;
+      for (QObject* child : children()) following = following || dynamic_cast<PanelHeightFollower*>(child);
+      if (!following) moduleView_->installEventFilter(new PanelHeightFollower(this));
+    }
   }
   if (moduleMenuOption_) {
     auto* button = new JNQTitleBarImageButton(this);
@@ -93,7 +101,7 @@ void VKMWindowViewModuleContainer::completeInit() {
 }
 
 void VKMWindowViewModuleContainer::panelResized() {
-  if (!moduleView_) return;
+  if (!moduleView_ || moduleView_->parentWidget() != this) return;
   // A height the container gave the panel comes back equal and changes nothing.
   const double own = tv::View::frameOf(moduleView_).height();
   const double wanted = own + menubarHeight();

@@ -61,6 +61,7 @@ void View::setFrame(const QRectF& frame) {
   if (resized) {
     placeSubviews();
     setNeedsLayout(true);
+    emit frameSizeChanged();
   }
 }
 

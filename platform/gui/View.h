@@ -74,6 +74,12 @@ class View : public QWidget {
   // Accessibility: the element's role and label.
   void setAccessibilityElement(const QString& role, const QString& label);
 
+ signals:
+  // The frame's size changed, at once, shown or not: Qt tells a hidden
+  // widget of its resize only as it shows, after its superview may have
+  // laid it out again at its old size.
+  void frameSizeChanged();
+
  protected:
   // Draws the view; the painter is set up in the view's y-up coordinates.
   virtual void drawRect(Painter& painter, const QRectF& dirtyRect);

@@ -225,6 +225,66 @@ TEST_F(CombinedWindow, AContainerFollowsItsPanelsHeightAndTheStackFollows) {
   EXPECT_EQ(view()->frame().height(), stack);
 }
 
+// Panels that grow while their window is closed (the disk's rows, which come
+// with the first readings; the GPU's prompt): each container takes its panel's
+// new height, whichever is told first and whatever re-stacks meanwhile, in a
+// stack shorter or taller than the screen; the window shows every panel whole.
+TEST_F(CombinedWindow, PanelsThatGrewWhileTheWindowWasClosedShowWhole) {
+  const int available = QGuiApplication::primaryScreen()->availableGeometry().height();
+  for (const int panelHeight : {40, 300}) {
+    SCOPED_TRACE(panelHeight);
+    setCombined(kABC);
+    h.panel = QSizeF(260, panelHeight);
+    h.start(kABC, {30, 30, 30});
+    for (const QString& id : kABC) {
+      QWidget* panel = containerOf(id)->moduleView();
+      panel->setAutoFillBackground(true);
+      QPalette palette = panel->palette();
+      palette.setColor(QPalette::Window, h.module(id)->bar()->colour);
+      panel->setPalette(palette);
+    }
+    const QString combined = QString::fromLatin1(VKMComboController::CombinedIdentifier);
+    h.combo->openWindowForBundleIdentifier(combined);
+    ASSERT_TRUE(h.combinedItem()->window());
+    h.combinedItem()->closeWindow();
+    ASSERT_FALSE(h.combinedItem()->window() && h.combinedItem()->window()->isVisible());
+
+    // The bottom panel grows by a row, then the one above it by a little.
+    auto* grown = qobject_cast<tv::View*>(containerOf("com.x.a")->moduleView());
+    auto* other = qobject_cast<tv::View*>(containerOf("com.x.b")->moduleView());
+    ASSERT_TRUE(grown && other);
+    grown->setFrameSize(QSizeF(260, panelHeight + 40));
+    other->setFrameSize(QSizeF(260, panelHeight + 8));
+    h.combo->openWindowForBundleIdentifier(combined);
+    VKMWindow* window = h.combinedItem()->window();
+    ASSERT_TRUE(window && window->isVisible());
+    tvtest::settle();
+    EXPECT_EQ(view()->contentCombinedView()->frame().height(), 3 * (panelHeight + 22) + 48);
+    EXPECT_EQ(window->height() > available - 1, 3 * (panelHeight + 22) + 48 + 22 > available);
+    for (const QString& id : kABC) {
+      SCOPED_TRACE(id.toStdString());
+      VKMWindowViewModuleContainer* c = containerOf(id);
+      const double wanted = id == "com.x.a" ? panelHeight + 40 : id == "com.x.b" ? panelHeight + 8 : panelHeight;
+      EXPECT_EQ(tv::View::frameOf(c->moduleView()).height(), wanted);
+      EXPECT_EQ(c->frame().height(), wanted + 22);
+    }
+    // Drawn at 200 %: the grown panel's colour over its whole height, down to
+    // the stack's bottom (scrolled there where the stack is taller).
+    QScrollBar* bar = view()->scrollView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const QImage image = tv::renderToImage(window, 2.0);
+    const QPoint bottom = containerOf("com.x.a")->moduleView()->mapTo(window, QPoint(130, panelHeight + 40 - 1));
+    const QPoint top = containerOf("com.x.a")->moduleView()->mapTo(window, QPoint(130, 0));
+    EXPECT_EQ(image.pixelColor(bottom * 2), h.module("com.x.a")->bar()->colour);
+    if (top.y() >= 0) {
+      EXPECT_EQ(image.pixelColor(top * 2), h.module("com.x.a")->bar()->colour);
+    }
+    h.combinedItem()->closeWindow();
+    h.combo.reset();
+    h.modules.clear();
+  }
+}
+
 // The combined window taller than the screen: the wheel over a pop-up in a
 // panel scrolls the window and leaves the choice.
 TEST_F(CombinedWindow, TheWheelOverAPanelsPopUpScrollsTheWindowAndLeavesTheChoice) {
