@@ -208,9 +208,15 @@ QObject* VKMGenericModuleController::utilitiesMenu() {
     tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
     item->setTag(i);
     const QString identifier = action.first().toString();
-    if (!identifier.isEmpty()) {
-      const QImage image = imageForPathOrIdentifier(identifier);
-      if (!image.isNull()) item->setImage(QIcon(QPixmap::fromImage(image)));
+    if (identifier.size() >= 5) {
+      // The theme's own icon, by name, is drawn sharp at any scale, here and
+      // in a tray that draws our menu itself; a picture is drawn at ours.
+      QIcon icon = tv::Workspace::shared().themeIconForFile(utilityURL(identifier).toLocalFile());
+      if (icon.isNull()) {
+        const QImage image = imageForPathOrIdentifier(identifier);
+        if (!image.isNull()) icon = QIcon(QPixmap::fromImage(image));
+      }
+      if (!icon.isNull()) item->setImage(icon);
     }
   }
   return menu;

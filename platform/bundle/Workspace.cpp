@@ -359,19 +359,36 @@ QImage Workspace::iconNamed(const QString& name) const {
   return icon.isNull() ? QImage() : icon.pixmap(kIconSize, kIconSize).toImage();
 }
 
-QImage Workspace::iconForFile(const QString& path) const {
-  if (path.isEmpty()) return {};
-  const QString clean = QDir::cleanPath(path);
+QString Workspace::applicationEntryForFile(const QString& clean, bool* mapped) const {
   QString entryPath = clean.endsWith(QStringLiteral(".desktop")) ? clean : QString();
   // A path the table maps names an application, never a file here: it has
   // its stand-in's icon or none, as an application named by identifier has.
   const QStringList ids = entryPath.isEmpty() ? equivalents(clean) : QStringList();
   if (!ids.isEmpty()) entryPath = findDesktopEntry(ids);
+  if (mapped) *mapped = !ids.isEmpty();
+  return entryPath;
+}
+
+QIcon Workspace::themeIconForFile(const QString& path) const {
+  if (path.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  const QString entryPath = applicationEntryForFile(QDir::cleanPath(path), nullptr);
+  if (entryPath.isEmpty()) return {};
+  const QString name = DesktopEntry::read(entryPath).icon;
+  if (name.isEmpty() || name.startsWith(u'/')) return {};
+  const QIcon icon = QIcon::fromTheme(name);
+  return icon.isNull() ? QIcon() : icon;
+}
+
+QImage Workspace::iconForFile(const QString& path) const {
+  if (path.isEmpty()) return {};
+  const QString clean = QDir::cleanPath(path);
+  bool mapped = false;
+  const QString entryPath = applicationEntryForFile(clean, &mapped);
   if (!entryPath.isEmpty()) {
     const QImage image = iconNamed(DesktopEntry::read(entryPath).icon);
     if (!image.isNull()) return image;
   }
-  if (!ids.isEmpty()) return {};
+  if (mapped) return {};
   // Like the platform it stands for, every file has an icon: its type's.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
   const QIcon icon = QFileIconProvider().icon(QFileInfo(clean));

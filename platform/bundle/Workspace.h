@@ -7,6 +7,7 @@
 // Monitor, a preference pane, ...). equivalents() maps each to desktop entries
 // of Linux applications that do the same job; the first one installed wins.
 // Any other identifier is taken as a desktop-entry id (org.gnome.Terminal).
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -73,6 +74,11 @@ class Workspace {
   // mapped path (null when none is installed or its entry names no icon
   // found), else the file type's icon; 32 by 32. Null for an empty path.
   QImage iconForFile(const QString& path) const;
+  // The same application's icon as the icon theme's own, where its entry
+  // names one the theme has (null otherwise): it keeps its name
+  // (QIcon::name()), so it is drawn afresh at every scale, and a tray that
+  // shows our menu asks its own theme for it by that name.
+  QIcon themeIconForFile(const QString& path) const;
 
   // The icon of the desktop entry that runs this executable (its Exec program,
   // found on PATH when not absolute, is the same file); null when no
@@ -108,6 +114,9 @@ class Workspace {
   bool launchEntry(const DesktopEntry& entry);
   bool launch(const QString& program, const QStringList& arguments, const QString& workingDirectory = {});
   QImage iconNamed(const QString& name) const;
+  // The desktop entry of the application a (clean) path names: the entry
+  // itself, or the installed stand-in of a path the table maps (`mapped`).
+  QString applicationEntryForFile(const QString& clean, bool* mapped) const;
 
   QStringList directories_;
   Launcher launcher_;

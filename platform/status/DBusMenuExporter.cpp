@@ -136,6 +136,10 @@ QVariantMap DBusMenuExporter::propertiesOf(const MenuItem* item) {
   p.insert(QStringLiteral("label"), label(item->title()));
   if (!item->isEnabled()) p.insert(QStringLiteral("enabled"), false);
   if (!item->image().isNull()) {
+    // A theme's icon goes by name too: trays draw pictures at a size of their
+    // own (Plasma's at 200 % drew ours at 16 pixels, then doubled them), but
+    // look a name up in their theme at their scale.
+    if (!item->image().name().isEmpty()) p.insert(QStringLiteral("icon-name"), item->image().name());
     const QByteArray icon = png(item->image());
     if (!icon.isEmpty()) p.insert(QStringLiteral("icon-data"), icon);
   }

@@ -6,11 +6,13 @@
 #include "platform/bundle/Workspace.h"
 #include "platform/desktop/Alert.h"
 #include "platform/gui/View.h"
+#include "platform/menu/Menu.h"
 #include "tests/runtime/RuntimeSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -332,6 +334,42 @@ TEST_F(WorkspaceTest, GivesIconsOfApplications) {
   EXPECT_EQ(QColor(image.pixel(16, 16)), QColor(40, 110, 220));
   EXPECT_TRUE(controller.imageForPathOrIdentifier("abcd").isNull());
   EXPECT_TRUE(controller.imageForPathOrIdentifier("com.example.unknown").isNull());
+}
+
+// The utilities' icons come from the icon theme by name where it has them,
+// drawn afresh at any scale (and looked up by a tray in its own theme); a
+// picture named by its path is kept as a picture.
+TEST_F(WorkspaceTest, UtilityIconsOfTheThemeKeepTheirName) {
+  // Stripes one point wide: a picture drawn at one scale and enlarged blurs them.
+  QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>";
+  for (int x = 0; x < 16; x += 2) svg += "<rect x='" + QByteArray::number(x) + "' width='1' height='16'/>";
+  svg += "</svg>";
+  const tvtest::ScopedIconTheme theme({{"tvtest-monitor", svg}});
+  tvtest::writeFile(extra.path() + "/gnome-system-monitor.desktop",
+                    "[Desktop Entry]\nType=Application\nExec=true\nIcon=tvtest-monitor\n");
+  const QString picture = rt::demoBundlePath() + "/Contents/Resources/demo.png";
+  tvtest::writeFile(extra.path() + "/org.gnome.Terminal.desktop",
+                    "[Desktop Entry]\nType=Application\nExec=true\nIcon=" + picture.toUtf8() + "\n");
+  VKMGenericModuleController controller;
+  std::unique_ptr<tv::Menu> menu(qobject_cast<tv::Menu*>(controller.utilitiesMenu()));
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->numberOfItems(), 3);
+  const QIcon monitor = menu->itemAtIndex(0)->image(), terminal = menu->itemAtIndex(2)->image();
+  EXPECT_EQ(monitor.name(), QStringLiteral("tvtest-monitor"));
+  EXPECT_TRUE(menu->itemAtIndex(1)->image().isNull());  // no log viewer installed
+  EXPECT_TRUE(terminal.name().isEmpty());
+  EXPECT_FALSE(terminal.isNull());
+  // At 200 % and 300 %, a stripe and its gap are whole pixels of their own.
+  for (const qreal ratio : {2.0, 3.0}) {
+    SCOPED_TRACE(ratio);
+    const QImage drawn = monitor.pixmap(QSize(16, 16), ratio).toImage();
+    ASSERT_EQ(drawn.size(), QSize(16, 16) * ratio);
+    const int r = int(ratio);
+    EXPECT_EQ(qAlpha(drawn.pixel(0, 8 * r)), 255);
+    EXPECT_EQ(qAlpha(drawn.pixel(r - 1, 8 * r)), 255);
+    EXPECT_EQ(qAlpha(drawn.pixel(r, 8 * r)), 0);
+    EXPECT_EQ(qAlpha(drawn.pixel(2 * r - 1, 8 * r)), 0);
+  }
 }
 
 }  // namespace

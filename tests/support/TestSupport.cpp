@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
@@ -220,6 +221,23 @@ bool LogCapture::contains(const QString& part) const {
   for (const QString& l : lines())
     if (l.contains(part)) return true;
   return false;
+}
+
+ScopedIconTheme::ScopedIconTheme(const QMap<QString, QByteArray>& icons)
+    : searchPaths_(QIcon::themeSearchPaths()), themeName_(QIcon::themeName()) {
+  const QString theme = folder_.path() + QStringLiteral("/tvtest");
+  writeFile(theme + QStringLiteral("/index.theme"),
+            "[Icon Theme]\nName=tvtest\nDirectories=scalable/apps\n\n"
+            "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nContext=Applications\nType=Scalable\n");
+  for (auto it = icons.cbegin(); it != icons.cend(); ++it)
+    writeFile(theme + QStringLiteral("/scalable/apps/") + it.key() + QStringLiteral(".svg"), it.value());
+  QIcon::setThemeSearchPaths({folder_.path()});
+  QIcon::setThemeName(QStringLiteral("tvtest"));
+}
+
+ScopedIconTheme::~ScopedIconTheme() {
+  QIcon::setThemeName(themeName_);
+  QIcon::setThemeSearchPaths(searchPaths_);
 }
 
 ScopedEnv::ScopedEnv(const char* name, const QString& value)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <QString>
+#include <QMap>
+#include <QStringList>
 #include <QVariantMap>
 #include <QTemporaryDir>
 #include <functional>
@@ -115,6 +117,22 @@ class ScopedEnv {
   const char* name_;
   QByteArray previous_;
   bool had_;
+};
+
+// An icon theme of the test's own, made the application's for the scope's
+// life (the theme and its search paths before come back after): `icons` maps
+// names to SVG texts, kept as scalable application icons.
+class ScopedIconTheme {
+ public:
+  explicit ScopedIconTheme(const QMap<QString, QByteArray>& icons);
+  ~ScopedIconTheme();
+  ScopedIconTheme(const ScopedIconTheme&) = delete;
+  ScopedIconTheme& operator=(const ScopedIconTheme&) = delete;
+
+ private:
+  QTemporaryDir folder_;
+  QStringList searchPaths_;
+  QString themeName_;
 };
 
 // Installs `clock` as the process's clock for the scope's life and puts back
