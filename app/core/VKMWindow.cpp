@@ -299,8 +299,8 @@ QList<Screen> VKMWindow::screens() {
     all.prepend(main);
   }
   for (QScreen* s : all)
-    out.append(Screen{VKMWindowPlacement::designRect(s->geometry(), primary),
-                      VKMWindowPlacement::designRect(s->availableGeometry(), primary)});
+    out.append(Screen{VKMWindowPlacement::placementRect(s->geometry(), primary),
+                      VKMWindowPlacement::placementRect(s->availableGeometry(), primary)});
   return out;
 }
 
@@ -310,9 +310,9 @@ VKMWindowPlacement::Anchor VKMWindow::anchor() const {
   VKMWindowPlacement::Anchor a;
   if (!statusItem_) return a;
   const QRectF primary = primaryQtGeometry();
-  if (!statusItem_->frame().isEmpty()) a.itemFrame = VKMWindowPlacement::designRect(statusItem_->frame(), primary);
+  if (!statusItem_->frame().isEmpty()) a.itemFrame = VKMWindowPlacement::placementRect(statusItem_->frame(), primary);
   if (!statusItem_->anchorPoint().isNull())
-    a.point = VKMWindowPlacement::designPoint(statusItem_->anchorPoint(), primary);
+    a.point = VKMWindowPlacement::placementPoint(statusItem_->anchorPoint(), primary);
   a.exactFrame = statusItem_->isFrameExact();
   return a;
 }
@@ -347,7 +347,7 @@ void VKMWindow::moveWindowAsPerWindowMode() {
   setFrame(menubarWindowConstraintsForScreen(windowScreen(), QRectF()), true);
 }
 
-QRectF VKMWindow::frame() const { return VKMWindowPlacement::designRect(QRectF(geometry()), primaryQtGeometry()); }
+QRectF VKMWindow::frame() const { return VKMWindowPlacement::placementRect(QRectF(geometry()), primaryQtGeometry()); }
 
 QRectF VKMWindow::constrainFrameRect(const QRectF& f, const std::optional<Screen>&) const {
   return VKMWindowPlacement::constrainFrameRect(f, windowMode_, screens(), currentScreen(), windowScreen(), anchor());

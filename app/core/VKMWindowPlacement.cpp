@@ -5,7 +5,7 @@
 
 namespace VKMWindowPlacement {
 
-QRectF designRect(const QRectF& r, const QRectF& primary) {
+QRectF placementRect(const QRectF& r, const QRectF& primary) {
   const double bottom = primary.y() + primary.height();
   return QRectF(r.x(), bottom - (r.y() + r.height()), r.width(), r.height());
 }
@@ -15,7 +15,7 @@ QRectF qtRect(const QRectF& r, const QRectF& primary) {
   return QRectF(r.x(), bottom - (r.y() + r.height()), r.width(), r.height());
 }
 
-QPointF designPoint(const QPointF& p, const QRectF& primary) {
+QPointF placementPoint(const QPointF& p, const QRectF& primary) {
   return QPointF(p.x(), primary.y() + primary.height() - p.y());
 }
 

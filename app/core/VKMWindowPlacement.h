@@ -1,9 +1,10 @@
 #pragma once
 // Where a module window goes, as pure functions. Every rectangle here is in
-// screen coordinates with the origin at the bottom left of the primary screen
-// and y growing upwards; the window converts once, at the Qt edge
-// (designRect / qtRect), and everything in between stays testable without a
-// display.
+// placement coordinates: the origin at the bottom left of the primary screen
+// and y growing upwards, as the views' own frames are, so the rules read as
+// the views do ("the panel's top 1 point under the item"). The window converts
+// once, at the Qt edge (placementRect / qtRect), and everything in between
+// stays testable without a display.
 #include <QList>
 #include <QPointF>
 #include <QRect>
@@ -35,11 +36,11 @@ constexpr double kMenubarHeight = 25.0;
 constexpr double kRestoredWidth = 270.0;
 
 // Conversion between Qt's global coordinates (y down, origin at the primary
-// screen's top left corner as Qt places it) and these coordinates, given the
-// primary screen's Qt geometry.
-QRectF designRect(const QRectF& qtRect, const QRectF& primaryQtGeometry);
-QRectF qtRect(const QRectF& designRect, const QRectF& primaryQtGeometry);
-QPointF designPoint(const QPointF& qtPoint, const QRectF& primaryQtGeometry);
+// screen's top left corner as Qt places it) and placement coordinates, given
+// the primary screen's Qt geometry.
+QRectF placementRect(const QRectF& qtRect, const QRectF& primaryQtGeometry);
+QRectF qtRect(const QRectF& placementRect, const QRectF& primaryQtGeometry);
+QPointF placementPoint(const QPointF& qtPoint, const QRectF& primaryQtGeometry);
 
 // The screen holding a point (nullopt when none does).
 std::optional<Screen> screenContaining(const QList<Screen>& screens, const QPointF& point);

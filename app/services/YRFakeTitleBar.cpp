@@ -31,8 +31,8 @@ QPointF YRFakeTitleBar::draggedOrigin(const QPointF& pointer, const QPointF& ini
 
 void YRFakeTitleBar::mousePressEvent(QMouseEvent* event) {
   const QRectF primary = primaryGeometry();
-  const QRectF frame = VKMWindowPlacement::designRect(window()->frameGeometry(), primary);
-  initialLocation_ = VKMWindowPlacement::designPoint(event->globalPosition(), primary) - frame.topLeft();
+  const QRectF frame = VKMWindowPlacement::placementRect(window()->frameGeometry(), primary);
+  initialLocation_ = VKMWindowPlacement::placementPoint(event->globalPosition(), primary) - frame.topLeft();
   YRView::mousePressEvent(event);
 }
 
@@ -41,10 +41,10 @@ void YRFakeTitleBar::mouseMoveEvent(QMouseEvent* event) {
   const QRectF primary = primaryGeometry();
   QWidget* panel = window();
   QScreen* screen = panel->screen();
-  const QRectF screenFrame = VKMWindowPlacement::designRect(screen ? QRectF(screen->geometry()) : primary, primary);
-  const QRectF frame = VKMWindowPlacement::designRect(panel->frameGeometry(), primary);
+  const QRectF screenFrame = VKMWindowPlacement::placementRect(screen ? QRectF(screen->geometry()) : primary, primary);
+  const QRectF frame = VKMWindowPlacement::placementRect(panel->frameGeometry(), primary);
   const QPointF origin =
-      draggedOrigin(VKMWindowPlacement::designPoint(event->globalPosition(), primary), initialLocation_, kHeight, screenFrame);
+      draggedOrigin(VKMWindowPlacement::placementPoint(event->globalPosition(), primary), initialLocation_, kHeight, screenFrame);
   panel->move(VKMWindowPlacement::qtRect(QRectF(origin, frame.size()), primary).topLeft().toPoint());
   event->accept();
 }

@@ -181,13 +181,13 @@ TEST(Placement, MovesFramesProportionally) {
   EXPECT_EQ(moveFrame(QRectF(5, 5, 10, 10), QRectF(), small).topLeft(), QPointF(0, -10));
 }
 
-TEST(Placement, DesignCoordinatesMeetQtOnce) {
+TEST(Placement, PlacementCoordinatesMeetQtOnce) {
   const QRectF primary(0, 0, 1920, 1080);
   const QRectF qt(100, 30, 270, 300);  // 30 from the top
-  const QRectF design = designRect(qt, primary);
-  EXPECT_EQ(design, QRectF(100, 1080 - 330, 270, 300));
-  EXPECT_EQ(qtRect(design, primary), qt);
-  EXPECT_EQ(designPoint(QPointF(5, 22), primary), QPointF(5, 1058));
+  const QRectF placed = placementRect(qt, primary);
+  EXPECT_EQ(placed, QRectF(100, 1080 - 330, 270, 300));
+  EXPECT_EQ(qtRect(placed, primary), qt);
+  EXPECT_EQ(placementPoint(QPointF(5, 22), primary), QPointF(5, 1058));
 }
 
 }  // namespace

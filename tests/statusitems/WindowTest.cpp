@@ -294,7 +294,7 @@ TEST_F(WindowTest, MultiScreenFrameMemory) {
 
   // Two screens: written, and read back as the window's remembered frame.
   const QRectF primary = VKMWindow::primaryQtGeometry();
-  const Screen first{VKMWindowPlacement::designRect(primary, primary), VKMWindowPlacement::designRect(primary, primary)};
+  const Screen first{VKMWindowPlacement::placementRect(primary, primary), VKMWindowPlacement::placementRect(primary, primary)};
   const Screen second{first.frame.translated(first.frame.width(), 0), first.frame.translated(first.frame.width(), 0)};
   QList<Screen> attached{first, second};
   VKMWindow::setScreenSource([&] { return attached; });
@@ -380,7 +380,7 @@ TEST_F(WindowTest, OnlyTheUsersMovesAreRememberedForTheScreens) {
   tvtest::ScopedClock useClock(clock);
   const QString key = QStringLiteral("mhExtraWindowFrame-com.x.a");
   const QRectF primary = VKMWindow::primaryQtGeometry();
-  const Screen first{VKMWindowPlacement::designRect(primary, primary), VKMWindowPlacement::designRect(primary, primary)};
+  const Screen first{VKMWindowPlacement::placementRect(primary, primary), VKMWindowPlacement::placementRect(primary, primary)};
   const Screen second{first.frame.translated(first.frame.width(), 0), first.frame.translated(first.frame.width(), 0)};
   VKMWindow::setScreenSource([&] { return QList<Screen>{first, second}; });
   window->setBundleIdentifier(QStringLiteral("com.x.a"));
