@@ -71,6 +71,8 @@ void SniPresenter::watcherCame() {
   const bool samePanel = host.process == host_.process;
   host_ = host;
   if (!samePanel) followPanel();
+  for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
+    for (StatusNotifierItem* entry : list) entry->setPlacesInPixels(host_.placesInPixels);
   // A tray that took in, as it started, items it found on the bus holds
   // them already, wherever it put them: they are made anew in order. Asked
   // before anything registers, so that each registers once (one registered
@@ -258,6 +260,7 @@ void SniPresenter::enqueue(StatusNotifierItem* entry) {
 
 StatusNotifierItem* SniPresenter::makeEntry(StatusItem* item, int part) {
   auto* entry = new StatusNotifierItem(item, this, part, host_.showsLabels);
+  entry->setPlacesInPixels(host_.placesInPixels);
   entry->setUnreadLimit(unreadLimitMs_);
   if (retireLimitMs_ > 0) entry->setRetireLimit(retireLimitMs_);
   connect(entry, &StatusNotifierItem::unread, this, &SniPresenter::entryUnread);

@@ -32,10 +32,10 @@ void tellPlace(StatusItem* item, const QPoint& pointer) {
   item->setPlace(at, item->frameAround(at), false);
 }
 
-// A tray tells places in the display's pixels; (0, 0), for none, stays so.
-QPoint inPoints(int x, int y) {
-  const QPoint pixel(x, y);
-  return pixel.isNull() ? pixel : ScreenPixels::toPoints(pixel);
+// A place a tray told, in points; (0, 0), for none, stays so.
+QPoint inPoints(int x, int y, bool pixels) {
+  const QPoint place(x, y);
+  return pixels && !place.isNull() ? ScreenPixels::toPoints(place) : place;
 }
 }  // namespace
 
@@ -290,10 +290,10 @@ void StatusNotifierItem::carryOut(std::function<void(StatusItem&)> request) {
 }
 
 void StatusNotifierItem::activate(int x, int y) {
-  carryOut([x, y](StatusItem& item) {
+  carryOut([x, y, pixels = placesInPixels_](StatusItem& item) {
     // (0, 0) is what hosts send when they do not know (a keyboard activation):
     // the place last told, or the guess, stands in.
-    const QPoint p = inPoints(x, y);
+    const QPoint p = inPoints(x, y, pixels);
     if (p.isNull()) {
       item.click(item.anchorPoint(), item.frame(), item.isFrameExact());
     } else {
@@ -305,16 +305,16 @@ void StatusNotifierItem::activate(int x, int y) {
 }
 
 void StatusNotifierItem::secondaryActivate(int x, int y) {
-  carryOut([x, y](StatusItem& item) {
-    const QPoint p = inPoints(x, y);
+  carryOut([x, y, pixels = placesInPixels_](StatusItem& item) {
+    const QPoint p = inPoints(x, y, pixels);
     tellPlace(&item, p);
     item.secondaryClick(p);
   });
 }
 
 void StatusNotifierItem::contextMenu(int x, int y) {
-  carryOut([x, y](StatusItem& item) {
-    const QPoint p = inPoints(x, y);
+  carryOut([x, y, pixels = placesInPixels_](StatusItem& item) {
+    const QPoint p = inPoints(x, y, pixels);
     tellPlace(&item, p);
     item.requestMenu(p);
   });

@@ -104,6 +104,10 @@ class StatusNotifierItem : public QObject {
   static QDBusObjectPath menuPath() { return QDBusObjectPath(QString::fromLatin1(MenuPath)); }
   int part() const { return part_; }
 
+  // Whether the tray tells places in the display's pixels (else in points,
+  // as ours): TrayHost::placesInPixels.
+  void setPlacesInPixels(bool pixels) { placesInPixels_ = pixels; }
+
   // The host's requests, carried out once the method call has returned; a
   // retired item ignores them.
   void activate(int x, int y);
@@ -162,6 +166,7 @@ class StatusNotifierItem : public QObject {
   QString title_;  // as last announced
   QString toolTipTitle_, toolTipText_;  // as last announced
   int dropped_ = 0;
+  bool placesInPixels_ = true;
 };
 
 }  // namespace tv

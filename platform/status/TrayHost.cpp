@@ -17,6 +17,7 @@ struct Row {
   bool showsLabels;
   bool clickOpensMenu = false;
   bool newItemsFirst = false;
+  bool placesInPixels = false;
 };
 // Found out under Xvfb with each host (docs/architecture.md, "Tray hosts").
 constexpr Row kHosts[] = {
@@ -24,12 +25,14 @@ constexpr Row kHosts[] = {
     // Xfce's status tray puts each new item at the left end too.
     {"xfce4-panel", false, false, false, true},
     {"wrapper-2.0", false, false, false, true},  // an Xfce panel plug-in run out of process...
-    {"plasmashell", false, false},
-    {"kded5", false, false},  // Plasma's watcher lives in kded
-    {"kded6", false, false},
+    // Plasma's tray multiplies its points by its scale.
+    {"plasmashell", false, false, false, false, true},
+    {"kded5", false, false, false, false, true},  // Plasma's watcher lives in kded
+    {"kded6", false, false, false, false, true},
     // The AppIndicator extension shows labels, opens the menu on a click and
-    // puts each new item at the left end of the status area.
-    {"gnome-shell", false, true, true, true},
+    // puts each new item at the left end of the status area; the shell's
+    // stage counts pixels.
+    {"gnome-shell", false, true, true, true, true},
     {"budgie-panel", false, true},
     {"waybar", false, false},
 };
@@ -48,6 +51,7 @@ TrayHost TrayHost::forProcess(const QString& process) {
     host.showsLabels = row.showsLabels;
     host.clickOpensMenu = row.clickOpensMenu;
     host.newItemsFirst = row.newItemsFirst;
+    host.placesInPixels = row.placesInPixels;
   }
   return host;
 }

@@ -22,6 +22,11 @@ struct TrayHost {
   // The host puts a new item before those it shows (at the left end), not
   // after them: an item's squares register last first there.
   bool newItemsFirst = false;
+  // The host tells a click's place (Activate, ContextMenu, ...) in the
+  // display's pixels, as Plasma's and GNOME Shell's do; Qt and GTK panels
+  // (LXQt's, Xfce's) tell it in their own points, which are ours where the
+  // session scales both alike.
+  bool placesInPixels = true;
 
   // The row of the table for a process name; an unknown host counts as one
   // that squeezes and shows no labels (a square reads on every tray).

@@ -90,10 +90,11 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     bool showsLabels;
     bool clickOpensMenu;
     bool newItemsFirst;
-  } cases[] = {{"lxqt-panel", false, false, false, false}, {"xfce4-panel", false, false, false, true},
-               {"panel-1-systray", false, false, false, true}, {"kded5", false, false, false, false},
-               {"plasmashell", false, false, false, false}, {"gnome-shell", false, true, true, true},
-               {"somebar", false, false, false, false}};
+    bool placesInPixels;
+  } cases[] = {{"lxqt-panel", false, false, false, false, false},  {"xfce4-panel", false, false, false, true, false},
+               {"panel-1-systray", false, false, false, true, false}, {"kded5", false, false, false, false, true},
+               {"plasmashell", false, false, false, false, true},  {"gnome-shell", false, true, true, true, true},
+               {"somebar", false, false, false, false, true}};
   EXPECT_EQ(tv::TrayHost::current().process, "");  // no watcher yet
   for (const auto& c : cases) {
     const QString path = dir.filePath(QString::fromLatin1(c.process));
@@ -107,6 +108,7 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     EXPECT_EQ(host.showsLabels, c.showsLabels) << c.process;
     EXPECT_EQ(host.clickOpensMenu, c.clickOpensMenu) << c.process;
     EXPECT_EQ(host.newItemsFirst, c.newItemsFirst) << c.process;
+    EXPECT_EQ(host.placesInPixels, c.placesInPixels) << c.process;
     owner.kill();
     owner.waitForFinished();
     ASSERT_TRUE(tvtest::waitFor([] { return tv::TrayHost::processOwning(kWatcher).isEmpty(); }));
