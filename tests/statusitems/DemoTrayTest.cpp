@@ -1,12 +1,17 @@
 // The whole path with the demo module on its own status item: one
 // StatusNotifierItem on the bus, a pixmap as wide as the module's view, Activate
-// opening and closing the panel under the point, the context menu.
+// opening and closing the panel under the point, the context menu; on a scaled
+// screen too (ctest runs the scaled test again at 200 % on a 1600 x 1000
+// screen, Scaled200.*).
 #include "app/core/HostApplication.h"
 #include "app/core/VKMComboController.h"
 #include "app/core/VKMMainController.h"
 #include "platform/status/SniPresenter.h"
 #include "platform/status/StatusBar.h"
 #include "platform/status/StatusNotifierItem.h"
+#include "platform/status/TrayHost.h"
+#include "app/core/VKMMenubarItemController.h"
+#include "app/core/VKMWindow.h"
 #include "tests/host/HostSupport.h"
 #include "tests/status/FakeTray.h"
 #include "common/modules/VKMUserDefaults.h"
@@ -18,7 +23,9 @@
 #include <QDBusArgument>
 #include <QDBusVariant>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
+#include <cmath>
 
 namespace {
 
@@ -135,6 +142,71 @@ TEST_F(DemoTray, TheDemoOnItsOwnItem) {
   host.call(service, path, iface, "Activate", {300, 22});
   ASSERT_TRUE(tvtest::waitFor([&] { return item->window() && item->window()->isVisible(); }));
   EXPECT_EQ(item->window()->windowMode(), 2);
+}
+
+// Plasma's tray tells a click in the screen's pixels, LXQt's in its own points
+// (scaled as ours): either way the panel opens under the click.
+TEST_F(DemoTray, ThePanelAndTheMenuOpenUnderTheClickInPixelsOrPoints) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen);
+  const qreal ratio = screen->devicePixelRatio();
+  const QRect points = screen->geometry();
+  ASSERT_EQ(points.topLeft(), QPoint(0, 0));
+  // Where the tray is clicked, in pixels: three eighths across (a panel there
+  // fits to its right), 40 pixels down.
+  const int x = int(points.width() * ratio * 3 / 8), y = 40;
+
+  makeAppBundle();
+  addDemo(frameworksPlugIns(), QStringLiteral("vkmDemo"));
+  setModuleStatus({{kDemo, qint64(1)}});
+  app = std::make_unique<HostApplication>();
+  app->start({});
+  VKMMenubarItemController* item = app->mainController()->comboController()->comboForIdentifier(kDemo);
+  ASSERT_TRUE(item);
+  const QString path = QStringLiteral("/StatusNotifierItem");
+  const QString iface = QStringLiteral("org.kde.StatusNotifierItem");
+  for (const bool pixels : {true, false}) {
+    SCOPED_TRACE(pixels ? "a tray that tells pixels" : "a tray that tells points");
+    tv::TrayHost tray = tvtest::wideTray();
+    tray.placesInPixels = pixels;
+    presenter->setTrayHost(tray);
+    tv::StatusNotifierItem* sni = presenter->notifierItem(item->menubarStatusItem());
+    ASSERT_TRUE(sni);
+    const QString service = sni->serviceName();
+    ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(service); }));
+    // What the tray tells for that click.
+    const auto told = [&](int px, int py) {
+      return pixels ? QVariantList{px, py} : QVariantList{qRound(px / ratio), qRound(py / ratio)};
+    };
+
+    host.call(service, path, iface, "Activate", told(x, y));
+    ASSERT_TRUE(tvtest::waitFor([&] { return item->window() && item->window()->isVisible(); }));
+    // The panel's left edge 2 points left of the click, its top 1 point under
+    // it: in pixels, within a few of the click whatever the scale.
+    const QRect g = item->window()->geometry();
+    SCOPED_TRACE(QStringLiteral("ratio %1, panel at %2,%3 points").arg(ratio).arg(g.left()).arg(g.top()).toStdString());
+    EXPECT_NEAR(g.left() * ratio, x, 12);
+    EXPECT_LE(g.left() * ratio, x);
+    EXPECT_NEAR(g.top() * ratio, y, 12);
+    EXPECT_GT(g.top() * ratio, y);
+    host.call(service, path, iface, "Activate", told(x, y));
+    ASSERT_TRUE(tvtest::waitFor([&] { return !item->windowController(); }));
+
+    // The context menu pops up at the click.
+    host.call(service, path, iface, "ContextMenu", told(x, y));
+    ASSERT_TRUE(tvtest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_NEAR(popup->geometry().left() * ratio, x, 2 * ratio);
+    EXPECT_NEAR(popup->geometry().top() * ratio, y, 2 * ratio);
+    popup->close();
+
+    // A middle click elsewhere on the panel tells the item's place, in points.
+    const int x2 = x + int(40 * ratio);
+    host.call(service, path, iface, "SecondaryActivate", told(x2, y));
+    tv::StatusItem* status = item->menubarStatusItem();
+    ASSERT_TRUE(tvtest::waitFor([&] { return std::abs(status->anchorPoint().x() * ratio - x2) <= ratio; }));
+    EXPECT_NEAR(status->anchorPoint().y() * ratio, y, ratio);
+  }
 }
 
 }  // namespace
