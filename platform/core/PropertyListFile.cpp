@@ -96,6 +96,21 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+qint64 nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// The same file, as large and last written at the same moment: what a user's
+// call can set back (a file removed and made anew may get the inode again,
+// `touch -d` the time), but what a trade of names leaves as it is.
+bool unchangedBut(const struct stat& a, const struct stat& b) {
+  return sameFile(a, b) && a.st_size == b.st_size && nanoseconds(a.st_mtim) == nanoseconds(b.st_mtim);
+}
+
+// That, and changed at the same moment: no call sets a change time back,
+// and every change of the file, its names' too, moves it.
+bool sameIdentity(const struct stat& a, const struct stat& b) {
+  return unchangedBut(a, b) && nanoseconds(a.st_ctim) == nanoseconds(b.st_ctim);
+}
+
 // Removes `name`, keeping errno for the caller's message.
 void removeKeepingErrno(const QByteArray& name) {
   const int saved = errno;
@@ -307,13 +322,15 @@ bool syncFolder(const QByteArray& target, int* why) {
 }
 
 // What identifies the file in place when a record is written: its device,
-// inode, size and modification time, as lstat gives them. A file saved over
-// it since (a rename, as editors do) or changed in place is another.
+// inode, size, modification and change times, as lstat gives them. A file
+// saved over it since (a rename, as editors do), changed in place, or
+// removed and made anew on its inode with its times set back is another.
 QVariantMap identityOf(const struct stat& st) {
   return {{QStringLiteral("device"), quint64(st.st_dev)},
           {QStringLiteral("inode"), quint64(st.st_ino)},
           {QStringLiteral("size"), qint64(st.st_size)},
-          {QStringLiteral("modified"), qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec}};
+          {QStringLiteral("modified"), nanoseconds(st.st_mtim)},
+          {QStringLiteral("changed"), nanoseconds(st.st_ctim)}};
 }
 
 // The record a write leaves before its new file (`bytes`) takes the kept
@@ -435,9 +452,57 @@ void leaveAsItIs(const QByteArray& record, const QString& why) {
           .arg(QFile::decodeName(record), why));
 }
 
-// Whether `st` is the file a record's "replaces" names.
+// Whether `st` is the file a record's "replaces" names, as it was then.
 bool isRecordedFile(const QVariantMap& recorded, const struct stat& st) {
   return !recorded.isEmpty() && equal(identityOf(st), recorded);
+}
+
+// The same of a file a trade took out of place since, which moved its
+// change time: by the rest.
+bool isRecordedFileTradedOut(QVariantMap recorded, const struct stat& st) {
+  QVariantMap identity = identityOf(st);
+  identity.remove(QStringLiteral("changed"));
+  recorded.remove(QStringLiteral("changed"));
+  return !recorded.isEmpty() && equal(identity, recorded);
+}
+
+// What `fd` holds (`st` as fstat gave it), written anew under a free kept
+// name beside `target`: the name, or empty (errno) where it cannot be.
+QByteArray keepCopy(const QByteArray& target, int fd, const struct stat& st) {
+  QByteArray bytes;
+  if (::lseek(fd, 0, SEEK_SET) != 0) return {};
+  const ReadEnd end = readAll(fd, st.st_size, qint64(1) << 30, &bytes);
+  if (end != ReadEnd::Whole) {
+    if (end == ReadEnd::TooLarge) errno = EFBIG;
+    return {};
+  }
+  Temporary copy;
+  if (!writeTemporary(target, bytes, st.st_mode, &copy, {})) return {};
+  const QByteArray name = keepUnderFreeName(target, [&](const QByteArray& to) { return renameNoReplace(copy.name, to); });
+  if (name.isEmpty()) copy.discard();
+  return name;
+}
+
+// Takes back `keptFile`, a kept name a write killed before its trade gave
+// the file in place (`target`) as a second name, as the write would have
+// on failing: nothing was kept. A save over the suite's name in that very
+// moment leaves it the file's last name as it goes: the file, still open
+// here, is written anew under a kept name, given back (empty when taken
+// back). False where it is no second name of the file in place now.
+bool takeBackSecondName(const QByteArray& target, const QByteArray& keptFile, QByteArray* keptAgain) {
+  keptAgain->clear();
+  const RegularFile kept(QFile::decodeName(keptFile), O_NOFOLLOW);
+  struct stat inPlace {};
+  if (!kept.isOpen() || ::lstat(target.constData(), &inPlace) != 0 || !sameFile(inPlace, kept.info())) return false;
+  if (::unlink(keptFile.constData()) != 0) return false;
+  struct stat after {};
+  if (::fstat(kept.descriptor(), &after) != 0 || after.st_nlink > 0) return true;
+  *keptAgain = keepCopy(target, kept.descriptor(), after);
+  if (keptAgain->isEmpty())
+    log(QStringLiteral("%1 was saved over as a name a write that did not finish gave it, %2, was taken back, and "
+                       "what it held cannot be kept: %3")
+            .arg(QFile::decodeName(target), QFile::decodeName(keptFile), errorText(errno)));
+  return true;
 }
 
 // What `file`, as opened, holds: read as readFile reads a file.
@@ -469,13 +534,48 @@ ReadResult readOpened(const RegularFile& file, bool logRefusal) {
   return r;
 }
 
-// A write ended between the steps of a trade without second names left its
-// record (see writeXmlKeepingOld). What the record names is finished, and
-// nothing else: killed before the trade (the kept name holds the new file),
-// the trade is made while the file the record names is in place and still
-// cannot be read; any other file in place since (saved by hand, mended,
-// removed) stands, and the write's own new file goes. Killed after the
-// trade, or its new file replaced since by a later write, the kept name
+// The "kept" a record names, or empty where `name` in the folder open as
+// `folder` is no record of this user's that can be read.
+QByteArray keptNameInRecord(int folder, const QByteArray& name) {
+  const RegularFile file(folder, name, O_NOFOLLOW);
+  QByteArray bytes;
+  if (!file.isOpen() || file.info().st_uid != ::geteuid() ||
+      readAll(file.descriptor(), file.info().st_size, 64 * 1024, &bytes) != ReadEnd::Whole)
+    return {};
+  return QFile::encodeName(parse(bytes, nullptr, false).toMap().value(QStringLiteral("kept")).toString());
+}
+
+// Removes the records beside `target`, but `except`, that name the kept
+// file `kept` (a full name): an earlier write's, killed after it gave the
+// name that a later write used again and has said.
+void forgetRecordsNaming(const QByteArray& target, const QByteArray& kept, const QByteArray& except) {
+  const int folder = openFolder(target);
+  DIR* dir = folder >= 0 ? ::fdopendir(folder) : nullptr;
+  if (!dir) {
+    if (folder >= 0) ::close(folder);
+    return;
+  }
+  const QByteArray prefix = target.mid(target.lastIndexOf('/') + 1) + kTradeInfix;
+  const QByteArray keptName = kept.mid(kept.lastIndexOf('/') + 1);
+  const QByteArray exceptName = except.mid(except.lastIndexOf('/') + 1);
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (isTemporaryName(name, prefix) && name != exceptName && keptNameInRecord(folder, name) == keptName)
+      ::unlinkat(folder, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// A write ended between the steps of keeping a file aside left its record
+// (see writeXmlKeepingOld). What the record names is finished, and nothing
+// else. Without second names: killed before the trade (the kept name holds
+// the new file), the trade is made while the file the record names is in
+// place, as it was then, and still cannot be read; any other file in place
+// since (saved by hand, mended, removed, written anew on its inode) stands,
+// and the write's own new file goes. With them: killed before the trade,
+// the kept name is a second name of the file in place, and is taken back.
+// Killed after the trade, its new file replaced since by a later write, or
+// the file in place saved over since its kept name was given, the kept name
 // holds the file that was in place: it is said. The kept file said is added
 // to `kept`, and noted where `note`. A record that is not this user's, or a
 // link, is left alone.
@@ -494,7 +594,7 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
   const QByteArray digest = fields.value(QStringLiteral("sha256")).toByteArray();
   const QVariantMap replaces = fields.value(QStringLiteral("replaces")).toMap();
   const QByteArray folder = folderOf(target);
-  const QByteArray keptFile = folder + '/' + keptName;
+  QByteArray keptFile = folder + '/' + keptName;
   const QString where = QFile::decodeName(target);
   // Not whole: the write was ended as it wrote it, before the step.
   if (!keptName.startsWith(keptPrefix(target)) || keptName.contains('/') || digest.isEmpty()) {
@@ -503,21 +603,34 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
   }
   if (holds(keptFile, digest, true)) {
     // Killed before the trade. Only for the file the record was written
-    // for, judged by what that very file holds (by its descriptor: a file
-    // saved over its name meanwhile is another), while it cannot be read.
+    // for, as it was then, judged by what that very file holds (by its
+    // descriptor: a file saved over its name meanwhile is another), while
+    // it cannot be read.
     struct stat ours {};
     struct stat inPlace {};
     bool forIt = ::lstat(keptFile.constData(), &ours) == 0 && ::lstat(target.constData(), &inPlace) == 0 &&
                  isRecordedFile(replaces, inPlace);
+    std::optional<RegularFile> judged;
+    QByteArray judgedBytes;
+    bool bytesJudged = false;
     if (forIt && S_ISREG(inPlace.st_mode)) {
-      const RegularFile file(where, O_NOFOLLOW);
-      if (file.status() == RegularFile::Status::Unreadable) return;
-      forIt = file.isOpen() && sameFile(file.info(), inPlace);
+      judged.emplace(where, O_NOFOLLOW);
+      if (judged->status() == RegularFile::Status::Unreadable) return;
+      forIt = judged->isOpen() && sameIdentity(judged->info(), inPlace);
       if (forIt) {
-        const ReadResult now = readOpened(file, false);
-        if (now.status == ReadStatus::Unreadable) return;
-        forIt = now.status == ReadStatus::Malformed ||
-                (now.status == ReadStatus::Ok && now.value.typeId() != QMetaType::QVariantMap);
+        // Read as readFile reads it; larger than a read takes, it cannot be read.
+        switch (readAll(judged->descriptor(), judged->info().st_size, kMaxFileBytes, &judgedBytes)) {
+          case ReadEnd::Failed:
+            return;
+          case ReadEnd::TooLarge:
+            break;
+          case ReadEnd::Whole: {
+            bytesJudged = true;
+            const QVariant value = parse(judgedBytes, nullptr, false);
+            forIt = !value.isValid() || value.typeId() != QMetaType::QVariantMap;
+            break;
+          }
+        }
       }
     }
     // Saved by hand, mended or removed since: that stands, and the settings
@@ -529,7 +642,9 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
               .arg(QFile::decodeName(keptFile), where));
       ::unlink(record.constData());
     };
-    if (!forIt) return stands();
+    // Once more right before the trade, its change time too.
+    struct stat now {};
+    if (!forIt || ::lstat(target.constData(), &now) != 0 || !sameIdentity(now, inPlace)) return stands();
     if (::renameat2(AT_FDCWD, keptFile.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) != 0) {
       if (!unsupported(errno)) return;
       // Where names cannot be traded the write failed, and removed its file.
@@ -537,11 +652,19 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
       ::unlink(record.constData());
       return;
     }
-    // A file saved over the name since it was judged is what the trade
-    // took out of place: it goes back, and stands.
+    // A file saved over the name, or in place, up to the trade is what the
+    // trade took out of place: it goes back, and stands. The trade moves the
+    // change time of what it took: that file is told by the rest, and by
+    // what it holds now.
     struct stat traded {};
-    if (::lstat(keptFile.constData(), &traded) == 0 && !sameFile(traded, inPlace) &&
-        ::renameat2(AT_FDCWD, keptFile.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0 &&
+    bool asJudged = ::lstat(keptFile.constData(), &traded) == 0 && unchangedBut(traded, inPlace);
+    if (asJudged && bytesJudged) {
+      QByteArray again;
+      asJudged = ::lseek(judged->descriptor(), 0, SEEK_SET) == 0 &&
+                 readAll(judged->descriptor(), traded.st_size, kMaxFileBytes, &again) == ReadEnd::Whole &&
+                 again == judgedBytes;
+    }
+    if (!asJudged && ::renameat2(AT_FDCWD, keptFile.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0 &&
         ::lstat(keptFile.constData(), &traded) == 0 && sameFile(traded, ours))
       return stands();
     // Else it is kept, and said, as a file the trade took out of place.
@@ -550,21 +673,31 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
             .arg(QFile::decodeName(keptFile), where));
   } else {
     // The kept name holds a file the write did not make: what was in place,
-    // the user's, traded out by the write (or by a sweep) before it ended.
-    // Killed before its new file took the name, there is none; a link is
-    // none the write kept, nor a file of another user's but the very one
-    // the record names (a suite of theirs, traded out).
+    // the user's, given the name by the write, or traded out by it (or by a
+    // sweep), before it ended. Killed before it gave the name, there is
+    // none; a link is none the write kept, nor a file of another user's but
+    // the very one the record names (a suite of theirs, traded out).
     struct stat st {};
     if (::lstat(keptFile.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        (st.st_uid != ::geteuid() && !isRecordedFile(replaces, st))) {
+        (st.st_uid != ::geteuid() && !isRecordedFileTradedOut(replaces, st))) {
       ::unlink(record.constData());
       return;
+    }
+    // Still in place, under both names: killed before its trade, the write
+    // kept nothing.
+    QByteArray keptAgain;
+    if (takeBackSecondName(target, keptFile, &keptAgain)) {
+      if (keptAgain.isEmpty()) {
+        ::unlink(record.constData());
+        return;
+      }
+      keptFile = keptAgain;
     }
     log(QStringLiteral("A write that did not finish kept %1 as %2").arg(where, QFile::decodeName(keptFile)));
   }
   // Said before the record that shows it goes.
   if (note) noteKeptFile(target, keptFile);
-  if (kept) *kept << QFile::decodeName(keptFile);
+  if (kept && !kept->contains(QFile::decodeName(keptFile))) *kept << QFile::decodeName(keptFile);
   ::unlink(record.constData());
 }
 
@@ -623,10 +756,33 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
   }
   QByteArray keptName = keptNameOf(target, old);
   const bool linkedNow = keptName.isEmpty();
-  if (linkedNow)
+  // A record ties the kept name to this write before it is given: killed
+  // before the trade, the name is a second name of what is in place, which
+  // a save by rename would leave the kept file's only one, said by nothing.
+  // A sweep takes back what the record names, or says it. It goes once the
+  // write has said what it kept.
+  QByteArray linkRecord;
+  if (linkedNow) {
     keptName = keepUnderFreeName(target, [&](const QByteArray& to) {
-      return ::linkat(AT_FDCWD, target.constData(), AT_FDCWD, to.constData(), 0) == 0;
+      struct stat taken {};
+      if (::lstat(to.constData(), &taken) == 0) {
+        errno = EEXIST;
+        return false;
+      }
+      linkRecord = writeTradeRecord(target, to, xml, old);
+      if (linkRecord.isEmpty()) return false;
+      if (::linkat(AT_FDCWD, target.constData(), AT_FDCWD, to.constData(), 0) == 0) return true;
+      removeKeepingErrno(linkRecord);
+      linkRecord.clear();
+      return false;
     });
+  } else {
+    linkRecord = writeTradeRecord(target, keptName, xml, old);
+    if (linkRecord.isEmpty()) {
+      temporary.discard();
+      return cannotKeep();
+    }
+  }
   struct stat keptFile {};
   if (keptName.isEmpty() || ::lstat(keptName.constData(), &keptFile) != 0) {
     if (!noSecondNames(errno)) {
@@ -677,13 +833,24 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
     return true;
   }
   // A write that fails takes back only the name it gave, and only while
-  // what it names is still in place.
+  // what it names is still in place. Saved over meanwhile, the kept name is
+  // the file's last: its record stays, for a sweep to say it.
   const auto undo = [&] {
     const int saved = errno;
     struct stat now {};
-    if (linkedNow && ::lstat(target.constData(), &now) == 0 && sameFile(now, keptFile)) ::unlink(keptName.constData());
+    if (::lstat(target.constData(), &now) == 0 && sameFile(now, keptFile)) {
+      if (linkedNow) ::unlink(keptName.constData());
+      ::unlink(linkRecord.constData());
+    }
     temporary.discard();
     errno = saved;
+  };
+  // What was in place is said by this write, or (`byTheSweep`) by the sweep
+  // that finds its record.
+  const auto said = [&](bool byTheSweep) {
+    if (byTheSweep) return;
+    ::unlink(linkRecord.constData());
+    if (!linkedNow) forgetRecordsNaming(target, keptName, linkRecord);
   };
   if (::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
     // The temporary name holds what was in place: the kept file again, or
@@ -727,15 +894,19 @@ bool writeXmlKeepingOld(const QString& path, const QByteArray& xml, QString* kep
       log(QStringLiteral("%1 was saved while it was being kept aside: kept as %2; what was there before is kept "
                          "as %3")
               .arg(where, QFile::decodeName(saved), QFile::decodeName(keptName)));
+      said(true);
       keptName = saved;
     } else {
       ::unlink(fresh.constData());
+      said(false);
     }
   } else if (!unsupported(errno) || ::rename(fresh.constData(), target.constData()) != 0) {
     // Where two names cannot be traded, the new file is renamed in: what
     // it replaces keeps its kept name.
     undo();
     return failed(error, QStringLiteral("cannot write %1").arg(where));
+  } else {
+    said(false);
   }
   *kept = QFile::decodeName(keptName);
   return true;

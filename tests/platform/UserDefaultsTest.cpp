@@ -1457,6 +1457,32 @@ void checkTradeLeft(const TradeCase& c, int round) {
 }
 
 const QByteArray kTypo = "<plist><dict><key>typo</key";
+// Other unreadable bytes, as many.
+const QByteArray kOtherTypo = "<plist><dict><key>TYPO</key";
+
+// Writes `bytes` over `path` on its own inode (in place, or removed first
+// and made anew where the file system gives the inode again), then sets its
+// times back to what they were: only its change time tells it from before.
+// A tick of the clock the file system stamps by passes first, so that time
+// is another.
+void rewriteWithItsTimes(const QString& path, const QByteArray& bytes, bool removedFirst) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat before {};
+  ASSERT_EQ(::lstat(name.constData(), &before), 0);
+  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                       (now.tv_sec < before.st_ctim.tv_sec ||
+                        (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec <= before.st_ctim.tv_nsec));)
+    std::this_thread::yield();
+  if (removedFirst) {
+    ASSERT_EQ(::unlink(name.constData()), 0);
+  }
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+  ::close(fd);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
 
 }  // namespace
 
@@ -1494,6 +1520,14 @@ TEST_F(UserDefaultsTest, ATradeAWriteLeftIsFinishedOnlyAsItsRecordNames) {
        [](const QString& suite, const QString&) { saveByHand(suite, kTypo); }, Found::Stands, true},
       {"the file removed since", KilledAt::NewFileKept, kTypo,
        [](const QString& suite, const QString&) { QFile::remove(suite); }, Found::Stands, true},
+      // Device, inode, size and modification time as recorded: a user's call
+      // sets them all back, but not the change time.
+      {"another unreadable file written on its inode since, its times set back", KilledAt::NewFileKept, kTypo,
+       [](const QString& suite, const QString&) { rewriteWithItsTimes(suite, kOtherTypo, false); }, Found::Stands,
+       true},
+      {"the file removed and made anew since, its times set back", KilledAt::NewFileKept, kTypo,
+       [](const QString& suite, const QString&) { rewriteWithItsTimes(suite, kOtherTypo, true); }, Found::Stands,
+       true},
       {"killed after the trade, the suite written again since", KilledAt::Traded, kTypo,
        [](const QString& suite, const QString&) {
          saveByHand(suite, tv::plist::toXml(QVariantMap{{"later", true}}));
@@ -1517,14 +1551,22 @@ TEST_F(UserDefaultsTest, ATradeAWriteLeftIsFinishedOnlyAsItsRecordNames) {
 // the first look and the trade was traded out all the same, and said as a
 // file a write kept, a mended one too. The trade is made only of the file
 // the sweep judged; a save by hand up to the trade stands, and the write's
-// own file goes.
+// own file goes. After the trade the sweep compared device and inode only:
+// a save in place (the same inode) was traded out all the same, and the
+// killed write's settings took its place; so was one that keeps the size
+// and sets the time back, which only what it holds tells.
 TEST_F(UserDefaultsTest, ASaveByHandAsASweepFinishesATradeStands) {
+  enum class How { ByRename, InPlace, InPlaceItsTimesSetBack };
   const struct {
     const char* what;
     QByteArray saved;
+    How how;
   } cases[] = {
-      {"saved again, still unreadable", "<plist><dict><key>saved again</key"},
-      {"mended", tv::plist::toXml(QVariantMap{{"mended", true}})},
+      {"saved again, still unreadable", "<plist><dict><key>saved again</key", How::ByRename},
+      {"mended", tv::plist::toXml(QVariantMap{{"mended", true}}), How::ByRename},
+      {"saved again in place, still unreadable", "<plist><dict><key>saved again</key", How::InPlace},
+      {"mended in place", tv::plist::toXml(QVariantMap{{"mended", true}}), How::InPlace},
+      {"saved in place as many bytes, its times set back", kOtherTypo, How::InPlaceItsTimesSetBack},
   };
   int round = 0;
   for (const auto& c : cases) {
@@ -1542,7 +1584,13 @@ TEST_F(UserDefaultsTest, ASaveByHandAsASweepFinishesATradeStands) {
       nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
         if (!saved && std::strcmp(call.what, "renameat2") == 0 && call.flags & RENAME_EXCHANGE) {
           saved = true;
-          saveByHand(suite, c.saved);
+          if (c.how == How::ByRename) {
+            saveByHand(suite, c.saved);
+          } else if (c.how == How::InPlace) {
+            tvtest::writeFile(suite, c.saved);
+          } else {
+            rewriteWithItsTimes(suite, c.saved, false);
+          }
         }
         return std::nullopt;
       };
@@ -1581,6 +1629,91 @@ TEST_F(UserDefaultsTest, ATradeOfFilesOfAnotherUserIsFinishedOnlyAsItsRecordName
   };
   int round = 100;
   for (const TradeCase& c : cases) checkTradeLeft(c, round++);
+}
+
+namespace {
+
+// A writer keeping `suite` aside where files take second names, killed right
+// after it gave what is in place its kept name; true when it was.
+bool killKeepingWriterAfterItsLink(const QString& suite) {
+  return keepAsideInChild(suite, {}, [](const nameCalls::Call& call, int result) {
+           return std::strcmp(call.what, "linkat") == 0 && result == 0 && call.to &&
+                  QByteArray(call.to).contains(".corrupt-");
+         }) == WriterEnd::Killed;
+}
+
+}  // namespace
+
+// Where files take second names a write gives what is in place its kept
+// name first, then trades. Killed between, with the user's save by rename
+// after it, that name was the kept file's only one: the sweep removed the
+// writer's temporary file and nothing ever said it. A record ties the name
+// to the write, and what it names is said; nothing else moves. Killed there
+// with nothing saved since, the file is still in place: the name is taken
+// back, so no later save leaves it unsaid; a save over the suite's name as
+// it is taken back leaves the file kept, and said.
+TEST_F(UserDefaultsTest, AKeptNameAWriteKilledBeforeItsTradeGaveIsSaidOrTakenBack) {
+  enum class Then { SavedThenSwept, SweptThenSaved, SavedAsItIsTakenBack };
+  const struct {
+    const char* what;
+    Then then;
+  } cases[] = {
+      {"saved by rename, then swept", Then::SavedThenSwept},
+      {"swept, then saved by rename", Then::SweptThenSaved},
+      {"saved by rename as the sweep takes the name back", Then::SavedAsItIsTakenBack},
+  };
+  const QByteArray save = tv::plist::toXml(QVariantMap{{"saved", true}});
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString suite = tv::UserDefaults::suiteFilePath(QStringLiteral("LinkedKept%1.example").arg(round++));
+    QDir().mkpath(QFileInfo(suite).path());
+    tvtest::writeFile(suite, kTypo);
+    ASSERT_TRUE(killKeepingWriterAfterItsLink(suite));
+    const QStringList keptThen = keptBeside(suite);
+    ASSERT_EQ(keptThen.size(), 1);
+    QStringList said;
+    const auto sweep = [&] { tv::plist::removeLeftoverTemporaryFiles(suite, &said, true); };
+    switch (c.then) {
+      case Then::SavedThenSwept:
+        saveByHand(suite, save);
+        sweep();
+        EXPECT_EQ(said, keptThen);
+        EXPECT_EQ(keptBeside(suite), keptThen) << "nothing else is kept";
+        EXPECT_EQ(tvtest::readFile(keptThen[0]), kTypo);
+        break;
+      case Then::SweptThenSaved:
+        sweep();
+        EXPECT_TRUE(said.isEmpty());
+        EXPECT_EQ(tvtest::readFile(suite), kTypo) << "still in place, the user's to be asked about";
+        EXPECT_TRUE(keptBeside(suite).isEmpty()) << "the name is taken back";
+        saveByHand(suite, save);
+        sweep();
+        EXPECT_TRUE(said.isEmpty());
+        EXPECT_TRUE(keptBeside(suite).isEmpty());
+        break;
+      case Then::SavedAsItIsTakenBack: {
+        nameCalls::Scope scope;
+        bool saved = false;
+        nameCalls::instead = [&](const nameCalls::Call& call) -> std::optional<int> {
+          if (!saved && std::strcmp(call.what, "unlink") == 0 && nameCalls::involves(call, keptThen[0])) {
+            saved = true;
+            saveByHand(suite, save);
+          }
+          return std::nullopt;
+        };
+        sweep();
+        ASSERT_TRUE(saved) << "the sweep took the name back";
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(tvtest::readFile(said[0]), kTypo) << "the file is kept";
+        EXPECT_EQ(keptBeside(suite), said);
+        break;
+      }
+    }
+    EXPECT_EQ(tv::plist::unsaidKeptFiles(suite), said) << "noted for the application";
+    EXPECT_EQ(tvtest::readFile(suite), save) << "the save stays in place";
+    EXPECT_TRUE(leftovers(suite).isEmpty()) << leftovers(suite).join(' ').toStdString();
+  }
 }
 
 // A FIFO in the suite's place, where second names are refused, is kept by
@@ -1810,8 +1943,11 @@ TEST_F(UserDefaultsTest, ASaveByHandThatCanBeGivenNoNameStaysWhileTheWriterRuns)
     ASSERT_TRUE(traded);
   }
   EXPECT_EQ(d.lastWriteErrorCode(), EIO);
-  const QStringList left = leftovers(path());
+  // The file that was in place is kept, and its record left for a sweep to
+  // say it: the write said only that it failed.
+  const QStringList left = leftovers(path()).filter(".writing-");
   ASSERT_EQ(left.size(), 1);
+  EXPECT_EQ(leftovers(path()).filter(".trading-").size(), 1);
   const QString held = folder + "/" + left[0];
   EXPECT_EQ(tvtest::readFile(held), byHand);
   EXPECT_TRUE(d.lastWriteError().contains(held)) << d.lastWriteError().toStdString();
@@ -1929,6 +2065,16 @@ TEST_F(UserDefaultsTest, AKeepingWriteThatFailsAtAnyStepLosesNothing) {
       written = d.setObject("k", true);
     }
     EXPECT_FALSE(namesHolding(suite, bad).isEmpty()) << "the unreadable file is under a name of its own";
+    if (c.handSave) {
+      // What the write kept and did not say (it said the save by hand, or
+      // failed) is said by the next sweep, from the record it left.
+      const QStringList records = leftovers(suite);
+      ASSERT_EQ(records.size(), 1) << records.join(' ').toStdString();
+      EXPECT_TRUE(records[0].contains(".trading-"));
+      QStringList said;
+      tv::plist::removeLeftoverTemporaryFiles(suite, &said);
+      EXPECT_EQ(said, QStringList{folder + "/" + namesHolding(suite, bad).value(0)});
+    }
     EXPECT_TRUE(leftovers(suite).isEmpty());
     if (c.handSave) {
       // The save by hand is kept (said as the kept file), or in place again.
