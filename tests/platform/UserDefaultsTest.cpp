@@ -1716,6 +1716,30 @@ TEST_F(UserDefaultsTest, AKeptNameAWriteKilledBeforeItsTradeGaveIsSaidOrTakenBac
   }
 }
 
+// A process that swept before another's write was killed after giving the
+// kept name uses that name again for its own keep, and says it: the killed
+// write's record goes with its own, so no later sweep says the file twice.
+TEST_F(UserDefaultsTest, AKeptNameUsedAgainIsSaidOnce) {
+  const QString suite = tv::UserDefaults::suiteFilePath(QStringLiteral("KeptAgain.example"));
+  QDir().mkpath(QFileInfo(suite).path());
+  tvtest::writeFile(suite, kTypo);
+  tvtest::writeFile(suite + ".lock", "");
+  tv::UserDefaults d(suite);
+  d.setKeepsMalformedFileAside(true);
+  ASSERT_EQ(d.fileStatus(), tv::UserDefaults::FileStatus::Malformed) << "its sweep is done";
+  ASSERT_TRUE(killKeepingWriterAfterItsLink(suite));
+  const QStringList keptThen = keptBeside(suite);
+  ASSERT_EQ(keptThen.size(), 1);
+  ASSERT_TRUE(d.setObject("k", true)) << d.lastWriteError().toStdString();
+  EXPECT_EQ(d.lastKeptFile(), keptThen[0]) << "the name given is used again";
+  EXPECT_EQ(keptBeside(suite), keptThen);
+  QStringList said;
+  tv::plist::removeLeftoverTemporaryFiles(suite, &said, true);
+  EXPECT_TRUE(said.isEmpty()) << said.join(' ').toStdString();
+  EXPECT_TRUE(leftovers(suite).isEmpty()) << leftovers(suite).join(' ').toStdString();
+  EXPECT_EQ(tvtest::readFile(keptThen[0]), kTypo);
+}
+
 // A FIFO in the suite's place, where second names are refused, is kept by
 // its name through a trade. A sweep that finished such a trade left a note
 // of it, but a note names only a regular file: it was never said, nor did it
