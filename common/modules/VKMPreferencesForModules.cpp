@@ -92,8 +92,12 @@ bool VKMPreferencesForModules::isBefore(const QVariant& before, const QVariant& 
   switch (kind) {
     case Kind::Invalid:
       return true;
-    case Kind::Bool:
     case Kind::Number:
+      // An integer and a real are other kinds of value, whatever they are
+      // worth: a real written over an equal integer changes the file.
+      if (tv::plist::isReal(before) != tv::plist::isReal(after)) return false;
+      return tv::plist::equal(before, after);
+    case Kind::Bool:
     case Kind::Data:
     case Kind::Array:
     case Kind::Dictionary:

@@ -27,7 +27,8 @@ class VKMPreferencesForModules : public QObject {
   bool setObject(const QVariant& value, const QString& key, const QString& bundleIdentifier, Decided decided = {});
   // Whether a stored value changed. Numbers, data, arrays and dictionaries compare
   // by content; strings and dates never compare equal, so each write of one is
-  // announced; a bool and a number are different kinds.
+  // announced; a bool and a number are different kinds, and so are an integer
+  // and a real (1.0 over 1 is written as a real, and announced).
   static bool isBefore(const QVariant& before, const QVariant& after);
   void notifyChangesExternally();
 

@@ -25,8 +25,6 @@ __extension__ typedef __int128 Wide;
 
 Wide wide(const QVariant& v) { return isUnsignedInteger(v) ? Wide(v.toULongLong()) : Wide(v.toLongLong()); }
 
-bool isReal(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
-
 qint64 utcMs(int year, int month, int day, int ms) {
   return QDateTime(QDate(year, month, day), QTime(0, 0).addMSecs(ms), Qt::UTC).toMSecsSinceEpoch();
 }
@@ -201,6 +199,8 @@ QByteArray dateText(const QDateTime& d) {
 
 }  // namespace detail
 
+bool isReal(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
+
 Kind kindOf(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Bool:
@@ -273,7 +273,7 @@ bool equal(const QVariant& a, const QVariant& b) {
         same = x.toBool() == y.toBool();
         break;
       case Kind::Number:
-        same = detail::isReal(x) || detail::isReal(y) ? x.toDouble() == y.toDouble()
+        same = isReal(x) || isReal(y) ? x.toDouble() == y.toDouble()
                                                       : detail::compareIntegers(x, y) == 0;
         break;
       case Kind::String:

@@ -28,6 +28,8 @@ constexpr qint64 kMaxObjects = 1 << 20;
 enum class Kind { Invalid, Bool, Number, String, Data, Date, Array, Dictionary };
 
 Kind kindOf(const QVariant& value);
+// A number held as a real (written <real>), not as an integer.
+bool isReal(const QVariant& value);
 bool isPropertyList(const QVariant& value);  // deep check
 
 // Deep, type-strict equality: bool vs number differ, 1 and 1.0 are equal.

@@ -522,7 +522,7 @@ class XmlWriter {
         put(v.toBool() ? "<true/>\n" : "<false/>\n");
         return;
       case Kind::Number:
-        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        if (isReal(v))
           simple("real", realText(v.toDouble()), depth);
         else
           simple("integer", integerText(v), depth);

@@ -75,7 +75,8 @@ TEST(SettingsEquality, IsBeforeEqualAfterTable) {
       {"both nil", {}, {}, true},
       {"nil then value", {}, qint64(1), false},
       {"equal integers", qint64(3), qint64(3), true},
-      {"integer and equal real", qint64(3), 3.0, true},
+      {"integer and equal real", qint64(3), 3.0, false},
+      {"equal reals", 3.0, 3.0, true},
       {"different numbers", qint64(3), qint64(4), false},
       {"bool and equal integer", true, qint64(1), false},
       {"equal bools", false, false, true},
@@ -97,7 +98,8 @@ TEST_F(SettingsStore, AnnouncesRealChangesOnlyThenAsksForAReloadFiveSecondsLater
   } steps[] = {
       {"first write", qint64(2), true},
       {"equal number", qint64(2), false},
-      {"equal number as real", 2.0, false},
+      {"equal number as a real, another kind", 2.0, true},
+      {"equal real", 2.0, false},
       {"different number", qint64(3), true},
       {"bool of equal value", true, true},
       {"string", QStringLiteral("x"), true},
@@ -207,6 +209,18 @@ TEST(SettingsTool, TwoProcessesTalkThroughTheGroupContainer) {
   EXPECT_EQ(said(same), setting + " is 4 already: value unchanged, no reload requested");
   tvtest::spin(200);
   EXPECT_FALSE(watcher.canReadLine());
+
+  // A real over the equal integer is another value in the file: it was
+  // written, yet said to be unchanged. It is a change, said and announced
+  // (its reload follows as any change's).
+  QProcess real;
+  real.start(tool, {"set", kModule, key, "4.0"});
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.canReadLine(); }));
+  EXPECT_TRUE(watcher.readLine().endsWith(R"("update = Interval\nx" = 4.0)" + QByteArray("\n")));
+  ASSERT_TRUE(tvtest::waitFor([&] { return real.canReadLine(); }));
+  EXPECT_TRUE(real.readLine().endsWith(R"("update = Interval\nx" set to 4.0)" + QByteArray("\n")));
+  real.kill();
+  real.waitForFinished();
   watcher.kill();
   watcher.waitForFinished();
 }

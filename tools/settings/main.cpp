@@ -91,7 +91,7 @@ QString describe(const QVariant& v, bool inContainer = false) {
       return QLatin1Char('{') + items.join(QLatin1String(", ")) + QLatin1Char('}');
     }
     case tv::plist::Kind::Number: {
-      if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) return v.toString();
+      if (!tv::plist::isReal(v)) return v.toString();
       const double d = v.toDouble();
       return inContainer && !std::isfinite(d) ? quoted(realText(d)) : realText(d);
     }
@@ -132,6 +132,10 @@ std::optional<QVariant> parseValue(const QString& text, bool forceString, QStrin
   }
   return QVariant(text);
 }
+
+// Whether two values are stored alike: equal, and of one kind (a real
+// written over an equal integer is a change).
+bool sameStored(const QVariant& a, const QVariant& b) { return tv::plist::toXml(a) == tv::plist::toXml(b); }
 
 void log(const QString& line) {
   out() << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) << ' ' << line << Qt::endl;
@@ -236,7 +240,7 @@ class Watcher : public QObject {
       QSet<QString> keys(after.keyBegin(), after.keyEnd());
       for (auto k = before.cbegin(); k != before.cend(); ++k) keys.insert(k.key());
       for (const QString& key : keys)
-        if (!tv::plist::equal(before.value(key), after.value(key)))
+        if (!sameStored(before.value(key), after.value(key)))
           log(QStringLiteral("%1 %2 = %3").arg(id, quoted(key), describe(after.value(key))));
     }
     last_ = now;
