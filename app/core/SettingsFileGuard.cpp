@@ -6,6 +6,9 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/core/FolderNames.h"
+#include "platform/core/Process.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/WriteFailure.h"
 #include "platform/desktop/Alert.h"
 
@@ -54,7 +57,22 @@ QString text(const char* format, const QStringList& args) {
 }  // namespace
 
 SettingsFileGuard::SettingsFileGuard(QObject* parent)
-    : QObject(parent), suite_(VKMUserDefaults::appUserDefaults()) {}
+    : QObject(parent),
+      suite_(VKMUserDefaults::appUserDefaults()),
+      // Writers' own files, made and gone again, are no change of the folder.
+      names_(new tv::FolderNames(
+          [](QByteArrayView name) { return name.contains(".writing-") || name.contains(".trading-"); }, this)) {
+  connect(names_, &tv::FolderNames::moved, this, [this](const QList<QByteArray>& names) {
+    // A note made, gone or written (or none known): the notes are read at
+    // the next look; no other name has them read.
+    if (names.isEmpty() || std::any_of(names.cbegin(), names.cend(),
+                                       [this](const QByteArray& name) { return name.startsWith(notesPrefix_); })) {
+      ++notesMoved_;
+      scheduleCheck();
+    }
+    changed();
+  });
+}
 
 SettingsFileGuard::~SettingsFileGuard() {
   suite_.setWriteObserver({});
@@ -111,11 +129,35 @@ QByteArray SettingsFileGuard::folderState() const {
       state += QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
                ':' + QByteArray::number(qlonglong(st.st_size)) + ';';
   }
+  // The names in it, but writers' own files: as the system told them
+  // (however many there are, none is read here), else read.
+  if (names_->isWatching() && notesFolder_ == folder) return state + QByteArray::number(names_->state());
   const QStringList names =
       QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : names)
     if (!name.contains(QLatin1String(".writing-"))) state += QFile::encodeName(name) + '/';
   return state;
+}
+
+void SettingsFileGuard::watchNotes() {
+  const tv::plist::NotesPlace place = tv::plist::unsaidKeptFilesPlace(suite_.filePath());
+  struct stat st {};
+  const bool there = ::stat(QFile::encodeName(place.folder).constData(), &st) == 0;
+  const bool same = there && place.folder == notesFolder_ && st.st_ino == notesFolderInode_;
+  // Watched, or refused by the system, already: not asked again until the
+  // folder is another.
+  if (same && (names_->isWatching() || notesRefused_)) return;
+  if (!there && !names_->isWatching() && notesFolder_.isEmpty()) return;
+  notesFolder_ = there ? place.folder : QString();
+  notesFolderInode_ = there ? st.st_ino : 0;
+  notesPrefix_ = place.prefix;
+  notesRefused_ = false;
+  if (there)
+    notesRefused_ = !names_->watch(place.folder);
+  else
+    names_->unwatch();
+  // What moved meanwhile is not known.
+  ++notesMoved_;
 }
 
 bool SettingsFileGuard::checkAtStart() {
@@ -176,6 +218,8 @@ bool SettingsFileGuard::checkAtStart() {
       if (!seenKept_.isEmpty()) tellKept({seenKept_}, keptWhy);
     }
   }
+  // Before the first look, so that it is the only one until a note moves.
+  watchNotes();
   keptSaidAtStart_ = tellKeptByOthers(keptByTheFirstRead);
   // Each write is looked at on the main thread, where the guard lives.
   suite_.setWriteObserver([self = QPointer<SettingsFileGuard>(this)](const tv::UserDefaults::WriteOutcome& outcome) {
@@ -194,7 +238,19 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
   // found it, in this process or another (a widget, the settings tool).
   // All found at one look are said in one window.
   QStringList unsaid;
-  QStringList found = suite_.keptFilesUnsaid();
+  QStringList found;
+  if (!notesRead_ || notesMoved_ != notesLooked_ || !names_->isWatching()) {
+    notesRead_ = true;
+    notesLooked_ = notesMoved_;
+    // A quit (a logout's SIGTERM) ends the look: what it did not say, the
+    // next start says.
+    const auto quitting = [] { return tv::process::terminationRequested(); };
+    found = suite_.keptFilesUnsaid([this](const QString& kept) { return keptUp_.contains(kept); }, quitting);
+    if (quitting()) {
+      notesRead_ = false;
+      return false;
+    }
+  }
   if (!alsoKept.isEmpty() && !found.contains(alsoKept)) found << alsoKept;
   for (const QString& kept : found) {
     // Its window is up: said once the user answers it.
@@ -228,6 +284,7 @@ void SettingsFileGuard::tellNotKept(const QString& why, int code) {
 }
 
 bool SettingsFileGuard::watch() {
+  watchNotes();
   const QString file = suite_.filePath();
   const QString folder = QFileInfo(file).path();
   bool renewed = false;

@@ -19,6 +19,10 @@
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 
+namespace tv {
+class FolderNames;
+}
+
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QHash>
@@ -95,8 +99,12 @@ class SettingsFileGuard : public QObject {
   // Files kept beside by writes ended before they could say so, as a sweep
   // of any process noted them (and `alsoKept`, found by this process's own,
   // should its note be missing): all not yet said in a window up or
-  // answered, said in one window. True when any was said.
+  // answered, said in one window. True when any was said. The notes are
+  // read only when their names moved since the last look (or nothing tells
+  // when they do), each note once, but those of files whose window is up.
   bool tellKeptByOthers(const QString& alsoKept);
+  // Watches the names in the folder the notes are in now.
+  void watchNotes();
   // A change held for a lock held by another process is tried again a few
   // times, each later than the last: a holder that writes nothing changes no
   // folder to wake the guard. So is one held while the folder cannot be
@@ -120,6 +128,16 @@ class SettingsFileGuard : public QObject {
   // or answered by the user (a note of one found again goes unsaid).
   QSet<QString> keptUp_;
   QSet<QString> keptAnswered_;
+  // The names in the notes' folder, as the system tells them; how often a
+  // note's moved, and how often when they were last read.
+  tv::FolderNames* names_ = nullptr;
+  QString notesFolder_;        // the folder watched, and its inode then
+  ino_t notesFolderInode_ = 0;
+  QByteArray notesPrefix_;
+  bool notesRefused_ = false;  // the system would not watch that folder
+  quint64 notesMoved_ = 0;
+  quint64 notesLooked_ = 0;
+  bool notesRead_ = false;     // they were read at that count
   QByteArray seenState_;     // folderState() at the last change looked at
   bool lastLookOk_ = true;   // the file could be read at the last look
   bool quitWithoutSaving_ = false;

@@ -85,8 +85,11 @@ void raiseDescriptorLimit() {
 
 namespace {
 int gSignalPipe[2] = {-1, -1};
+std::atomic<bool> gTerminationRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
 
 void onSignal(int signal) {
+  gTerminationRequested.store(true, std::memory_order_relaxed);
   const int saved = errno;
   const unsigned char byte = static_cast<unsigned char>(signal);
   [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
@@ -107,6 +110,10 @@ void onTerminationSignal(std::function<void(int)> handler) {
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
+
+bool terminationRequested() { return gTerminationRequested.load(std::memory_order_relaxed); }
+
+void setTerminationRequested(bool requested) { gTerminationRequested.store(requested, std::memory_order_relaxed); }
 
 bool startDetached(const QString& program, const QStringList& arguments, const QString& workingDirectory) {
   QProcess process;

@@ -38,6 +38,12 @@ void raiseDescriptorLimit();
 // SIGINT or SIGHUP arrives; the signals are not blocked, so child processes
 // start with the usual dispositions. Needs a QCoreApplication.
 void onTerminationSignal(std::function<void(int signal)> handler);
+// Whether such a signal came, from the moment it did (set by the signal
+// itself, before the event loop hears it): work that grows with what it
+// finds stops early, and leaves the rest to the next start.
+bool terminationRequested();
+// Sets or clears it as a signal would (tests).
+void setTerminationRequested(bool requested);
 
 // Starts `program` with `arguments` detached in `workingDirectory` (none: this
 // process's), never through a shell. Its standard input, output and error are

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace tv::plist {
 
@@ -114,8 +115,18 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept = nullpt
 // exactly `<file>.corrupt-<ending>`; only a kept file that is a regular file
 // (not a link; another user's when the suite was theirs) is listed. A note
 // whose kept file is gone is removed; any other file named so is the
-// user's, left alone.
-QStringList unsaidKeptFiles(const QString& path);
+// user's, left alone. Each note is read once, but those of the kept files
+// `passOver` names (said already: passed over, not listed); `stop` ends the
+// look early, when it answers true, with what was found so far.
+QStringList unsaidKeptFiles(const QString& path, const std::function<bool(const QString& kept)>& passOver = {},
+                            const std::function<bool()>& stop = {});
+// Where the notes beside `path` are (the folder of the file a link leads
+// to) and how their names begin: what a watch of them watches.
+struct NotesPlace {
+  QString folder;
+  QByteArray prefix;
+};
+NotesPlace unsaidKeptFilesPlace(const QString& path);
 // The kept file `kept` is said: its note goes (one look at that note alone).
 void keptFileSaid(const QString& path, const QString& kept);
 

@@ -971,7 +971,8 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept, bool no
   return removed;
 }
 
-QStringList unsaidKeptFiles(const QString& path) {
+QStringList unsaidKeptFiles(const QString& path, const std::function<bool(const QString& kept)>& passOver,
+                            const std::function<bool()>& stop) {
   const QFileInfo target(writeTarget(path));
   const QByteArray folder = QFile::encodeName(target.absolutePath());
   const QByteArray file = QFile::encodeName(target.fileName());
@@ -983,11 +984,16 @@ QStringList unsaidKeptFiles(const QString& path) {
     ::close(dirFd);
     return files;
   }
+  // Each kept file's full name is made once, from the folder's made once.
+  const QString inFolder = QFile::decodeName(folder) + QLatin1Char('/');
   while (const dirent* entry = ::readdir(dir)) {
+    if (stop && stop()) break;
     const QByteArray name(entry->d_name);
     const QByteArray ending = noteEnding(file, name);
     if (ending.isEmpty()) continue;
     const QByteArray keptName = file + ".corrupt-" + ending;
+    const QString kept = inFolder + QFile::decodeName(keptName);
+    if (passOver && passOver(kept)) continue;
     if (!isNote(dirFd, name, keptName)) continue;
     struct stat st {};
     if (::fstatat(dirFd, keptName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -998,11 +1004,16 @@ QStringList unsaidKeptFiles(const QString& path) {
     // Only a regular file is said as one a write kept, never a link. The
     // note is this user's own; the file may be another user's, as a suite
     // of theirs that a write kept aside is.
-    if (S_ISREG(st.st_mode)) files << QFile::decodeName(folder + '/' + keptName);
+    if (S_ISREG(st.st_mode)) files << kept;
   }
   ::closedir(dir);
   files.sort();
   return files;
+}
+
+NotesPlace unsaidKeptFilesPlace(const QString& path) {
+  const QFileInfo target(writeTarget(path));
+  return {target.absolutePath(), QFile::encodeName(target.fileName()) + kUnsaidInfix};
 }
 
 void keptFileSaid(const QString& path, const QString& kept) {

@@ -699,7 +699,10 @@ QString UserDefaults::lastKeptFile(QString* why) const {
   return store_->lastKept;
 }
 
-QStringList UserDefaults::keptFilesUnsaid() const { return plist::unsaidKeptFiles(store_->path); }
+QStringList UserDefaults::keptFilesUnsaid(const std::function<bool(const QString& kept)>& passOver,
+                                          const std::function<bool()>& stop) const {
+  return plist::unsaidKeptFiles(store_->path, passOver, stop);
+}
 
 void UserDefaults::keptFileSaid(const QString& kept) { plist::keptFileSaid(store_->path, kept); }
 

@@ -118,8 +118,11 @@ class UserDefaults {
   // The files kept beside a group's suite by writes that were ended before
   // they could say so, as a sweep in any process found them (a widget's,
   // the settings tool's), that no process has said to its user yet: their
-  // full names. Each is said once: keptFileSaid then.
-  QStringList keptFilesUnsaid() const;
+  // full names. Each is said once: keptFileSaid then. Read as
+  // plist::unsaidKeptFiles reads them: `passOver` the kept files said
+  // already, `stop` to end the look early.
+  QStringList keptFilesUnsaid(const std::function<bool(const QString& kept)>& passOver = {},
+                              const std::function<bool()>& stop = {}) const;
   void keptFileSaid(const QString& kept);
   // Why such a file was kept, in a sentence.
   static QString keptByAnEndedWrite();

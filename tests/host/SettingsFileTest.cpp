@@ -13,6 +13,7 @@
 #include "common/modules/VKMPreferencesForModules.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/Alert.h"
 #include "tests/host/HostSupport.h"
@@ -89,11 +90,16 @@ std::atomic<bool> on{false};
 QByteArray folder;
 std::atomic<int> folderReads{0};
 std::atomic<int> noteOpens{0};
+// Called at each open of a note while counted.
+std::function<void()> onNoteOpen;
 
 void count(const char* name, int flags) {
   if (!on || !name) return;
   if ((flags & O_DIRECTORY) && folder == name) ++folderReads;
-  if (!(flags & O_DIRECTORY) && std::strstr(name, ".unsaid-")) ++noteOpens;
+  if (!(flags & O_DIRECTORY) && std::strstr(name, ".unsaid-")) {
+    ++noteOpens;
+    if (onNoteOpen) onNoteOpen();
+  }
 }
 
 struct Scope {
@@ -102,7 +108,10 @@ struct Scope {
     folderReads = noteOpens = 0;
     on = true;
   }
-  ~Scope() { on = false; }
+  ~Scope() {
+    on = false;
+    onNoteOpen = {};
+  }
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
 };
@@ -772,6 +781,15 @@ QMessageBox* keptWindowNaming(const QString& kept) {
 
 QString noteOf(const QString& kept) { return QString(kept).replace(".corrupt-", ".unsaid-corrupt-"); }
 
+// Whether a window with this title is up.
+bool windowUp(const QString& title) {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::any_of(windows.cbegin(), windows.cend(), [&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    return box && box->isVisible() && box->text() == title;
+  });
+}
+
 }  // namespace
 
 // The notes of kept files went as their window was put up: a kill, a crash
@@ -830,6 +848,83 @@ TEST_F(SettingsFile, AKeptFileIsSaidUntilTheUserAnswersItsWindow) {
   keptWindowNaming(third)->buttons().first()->click();
   EXPECT_TRUE(tvtest::waitFor([&] { return !QFileInfo::exists(noteOf(third)); }));
   EXPECT_EQ(tvtest::readFile(third), typoIn(usersSettings()));
+}
+
+// With tens of thousands of notes and their window up (unanswered), every
+// look read the folder and every note again, about four times at start,
+// and each change of the settings by another process (one not about notes)
+// cost the application more than a second of work. The start reads each
+// note once; a change of the settings, a typo saved and mended, reads no
+// note and not the folder; a note that comes is read alone.
+TEST_F(SettingsFile, ANoteIsReadOnceAndAChangeOfTheSettingsReadsNone) {
+  tv::AlertPresenter::setRecording(false);
+  tv::plist::writeFile(suite(), usersSettings());
+  tvtest::writeFile(suite() + ".lock", "");
+  constexpr int kNotes = 3000;
+  for (int i = 0; i < kNotes; ++i)
+    hosttest::keptAndNoted(suite(), QString::number(1'600'000'000 + i), typoIn(usersSettings()));
+  std::unique_ptr<HostApplication> app;
+  {
+    countedOpens::Scope counted(folder());
+    app = std::make_unique<HostApplication>();
+    ASSERT_TRUE(app->start({}));
+    tvtest::settle();
+    ASSERT_EQ(keptWindows().size(), 1);
+    EXPECT_EQ(countedOpens::noteOpens, kNotes) << "each note once at start";
+    EXPECT_LE(countedOpens::folderReads, 3) << "the sweep's read, the watch's and the look's";
+  }
+  {
+    countedOpens::Scope counted(folder());
+    tvtest::LogCapture log;
+    const auto savedByAnotherProcess = [&](const QByteArray& bytes) {
+      tvtest::writeFile(suite() + ".other", bytes);
+      ASSERT_EQ(::rename(QFile::encodeName(suite() + ".other").constData(), QFile::encodeName(suite()).constData()), 0);
+    };
+    savedByAnotherProcess(typoIn(usersSettings()));
+    ASSERT_TRUE(tvtest::waitFor([] { return windowUp("Tally Vane cannot read its settings file"); }));
+    savedByAnotherProcess(tv::plist::toXml(usersSettings()));
+    ASSERT_TRUE(tvtest::waitFor([&] { return log.contains("can be read again"); }));
+    app->settingsGuard()->check();
+    tvtest::settle();
+    EXPECT_EQ(countedOpens::noteOpens, 0);
+    EXPECT_EQ(countedOpens::folderReads, 0);
+  }
+  {
+    countedOpens::Scope counted(folder());
+    const QString later = hosttest::keptAndNoted(suite(), "1700000000", typoIn(usersSettings()));
+    ASSERT_TRUE(tvtest::waitFor([&] { return keptWindowNaming(later) != nullptr; }));
+    EXPECT_EQ(countedOpens::noteOpens, 2) << "the new note, as it is written and as it is read";
+    EXPECT_EQ(countedOpens::folderReads, 1);
+  }
+  QApplication::closeAllWindows();
+}
+
+// A logout's SIGTERM as the start read thousands of notes waited for the
+// whole look. The look ends at the signal, says nothing, and leaves every
+// note for the next start.
+TEST_F(SettingsFile, ASigtermEndsTheLookAtTheNotes) {
+  tv::plist::writeFile(suite(), usersSettings());
+  tvtest::writeFile(suite() + ".lock", "");
+  constexpr int kNotes = 1000;
+  for (int i = 0; i < kNotes; ++i)
+    hosttest::keptAndNoted(suite(), QString::number(1'600'000'000 + i), typoIn(usersSettings()));
+  std::unique_ptr<HostApplication> app;
+  {
+    countedOpens::Scope counted(folder());
+    countedOpens::onNoteOpen = [] { tv::process::setTerminationRequested(true); };
+    app = std::make_unique<HostApplication>();
+    const bool started = app->start({});
+    tvtest::settle();
+    tv::process::setTerminationRequested(false);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(countedOpens::noteOpens, 1) << "the look ends at the signal, and no other begins";
+  }
+  EXPECT_EQ(titled("Tally Vane set its unreadable settings files aside"), 0);
+  EXPECT_EQ(QDir(folder()).entryList({"*.unsaid-corrupt-*"}).size(), kNotes) << "every note stays";
+  // Not quitting after all: the next look reads them.
+  app->settingsGuard()->check();
+  tvtest::settle();
+  EXPECT_EQ(titled("Tally Vane set its unreadable settings files aside"), 1);
 }
 
 // A write killed right before its trade, where links are refused, left its

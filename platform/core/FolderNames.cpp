@@ -1,0 +1,120 @@
+#include "platform/core/FolderNames.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace tv {
+namespace {
+
+// 64 bits of FNV-1a: names that differ are told apart, short of chance.
+quint64 fingerprint(QByteArrayView name) {
+  quint64 hash = 14695981039346656037ull;
+  for (const char c : name) hash = (hash ^ static_cast<quint8>(c)) * 1099511628211ull;
+  return hash;
+}
+
+constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
+                             IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+
+}  // namespace
+
+FolderNames::FolderNames(std::function<bool(QByteArrayView)> ignored, QObject* parent)
+    : QObject(parent), ignored_(std::move(ignored)) {}
+
+FolderNames::~FolderNames() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderNames::watch(const QString& folder) {
+  unwatch();
+  if (fd_ < 0) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0) return false;
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &FolderNames::read);
+  }
+  folder_ = folder;
+  // The watch first: a name made as the folder is read is in the one or
+  // told by the other.
+  watch_ = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), kEvents);
+  if (watch_ < 0) return false;
+  readAll();
+  return true;
+}
+
+void FolderNames::unwatch() {
+  if (watch_ >= 0) ::inotify_rm_watch(fd_, watch_);
+  watch_ = -1;
+  names_.clear();
+  state_ = 0;
+}
+
+void FolderNames::readAll() {
+  names_.clear();
+  state_ = 0;
+  const int fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArrayView name(entry->d_name);
+    if (name != "." && name != "..") take(name, true);
+  }
+  ::closedir(dir);
+}
+
+void FolderNames::take(QByteArrayView name, bool in) {
+  if (ignored_ && ignored_(name)) return;
+  const quint64 print = fingerprint(name);
+  // Each name counts once, however often it is told of.
+  if (in ? names_.contains(print) : !names_.remove(print)) return;
+  if (in) names_.insert(print);
+  state_ ^= print;
+}
+
+void FolderNames::read() {
+  alignas(inotify_event) char buffer[16 * 1024];
+  QList<QByteArray> names;
+  bool lost = false;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (const char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      at += sizeof(inotify_event) + event->len;
+      if (event->mask & IN_Q_OVERFLOW) {
+        lost = true;
+        continue;
+      }
+      // Events of a watch replaced since are of another folder.
+      if (watch_ < 0 || event->wd != watch_) continue;
+      if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+        // The folder went, or was moved away: whatever is under its name
+        // now is another, unwatched until watched again.
+        if (!(event->mask & IN_IGNORED)) ::inotify_rm_watch(fd_, watch_);
+        watch_ = -1;
+        names_.clear();
+        state_ = 0;
+        lost = true;
+        continue;
+      }
+      if (!event->len) continue;
+      const QByteArrayView name(event->name, qstrnlen(event->name, event->len));
+      if (event->mask & (IN_CREATE | IN_MOVED_TO)) take(name, true);
+      if (event->mask & (IN_DELETE | IN_MOVED_FROM)) take(name, false);
+      names << name.toByteArray();
+    }
+  }
+  if (lost && watch_ >= 0) readAll();
+  if (lost) names.clear();
+  if (lost || !names.isEmpty()) emit moved(names);
+}
+
+}  // namespace tv
