@@ -98,8 +98,7 @@ bool SettingsFileGuard::canAsk() const {
 QString SettingsFileGuard::explain(tv::UserDefaults::FileStatus status, const QString& why, const char* ifMalformed,
                                    const char* ifUnreadable) const {
   const QString file = suite_.filePath();
-  return status == tv::UserDefaults::FileStatus::Malformed ? text(ifMalformed, {why, file, QFileInfo(file).fileName()})
-                                                           : text(ifUnreadable, {why, file});
+  return text(status == tv::UserDefaults::FileStatus::Malformed ? ifMalformed : ifUnreadable, {why, file});
 }
 
 QString SettingsFileGuard::whyNotSaved(const QString& path, const QString& error, int code) {
@@ -185,7 +184,7 @@ bool SettingsFileGuard::checkAtStart() {
            explain(status, why,
                    "%@\n\nThe file is kept as it is at:\n%@\n\nYou can mend it by hand in a text editor and start "
                    "Tally Vane again. Or go on with default settings: the file that cannot be read is then kept "
-                   "beside it under a name of its own (%@.corrupt-…).",
+                   "beside it under a name of its own, which Tally Vane tells you.",
                    "%@\n\nThe file is at:\n%@\n\nUntil it can be read, Tally Vane uses default settings; the changes you "
                    "make are used but not saved. Once the file can be read, the settings in it stand, and Tally Vane "
                    "takes them at its next start."),
@@ -215,7 +214,11 @@ bool SettingsFileGuard::checkAtStart() {
     } else {
       QString keptWhy;
       seenKept_ = suite_.lastKeptFile(&keptWhy);
-      if (!seenKept_.isEmpty()) tellKept({seenKept_}, keptWhy);
+      if (!seenKept_.isEmpty()) {
+        // Noted first: a quit before the user answers leaves it to be said again.
+        suite_.noteKeptFile(seenKept_);
+        tellKept({seenKept_}, keptWhy);
+      }
     }
   }
   // Before the first look, so that it is the only one until a note moves.
@@ -263,7 +266,8 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
   }
   if (unsaid.isEmpty()) return false;
   seenKept_ = unsaid.last();
-  tellKept(unsaid, tv::UserDefaults::keptByAnEndedWrite());
+  tellKept(unsaid, text("It could not be read, and was kept aside at a moment when Tally Vane could not tell you: "
+                        "by a write that was ended, or as Tally Vane quit."));
   return true;
 }
 
@@ -274,10 +278,10 @@ void SettingsFileGuard::tellNotKept(const QString& why, int code) {
       {text("Tally Vane cannot set its unreadable settings file aside"),
        text("The settings file that cannot be read is left as it is at:\n%@\n\n%@\n\nTally Vane goes on with "
             "default settings. What you change is used, and saved once the file can be written: then the file that "
-            "cannot be read is kept beside it under a name of its own (%@.corrupt-…). If the file is mended by hand "
-            "first, it stands as you left it (Tally Vane takes its settings at its next start), and what you "
-            "changed meanwhile is dropped.",
-            {suite_.filePath(), whyNotSaved(suite_.filePath(), why, code), QFileInfo(suite_.filePath()).fileName()}),
+            "cannot be read is kept beside it under a name of its own, which Tally Vane tells you. If the file is "
+            "mended by hand first, it stands as you left it (Tally Vane takes its settings at its next start), and "
+            "what you changed meanwhile is dropped.",
+            {suite_.filePath(), whyNotSaved(suite_.filePath(), why, code)}),
        {},
        -1,
        tv::Alert::Icon::Application});
@@ -375,9 +379,11 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome, b
   // at, in case it changed before it was watched.
   if (watch()) scheduleCheck();
   if (!outcome.kept.isEmpty() && outcome.kept != seenKept_) {
-    // Said as it is kept.
+    // Said as it is kept; noted first, so that a quit before the user
+    // answers leaves it to be said at the next start.
     seenKept_ = outcome.kept;
     told_ = false;
+    suite_.noteKeptFile(outcome.kept);
     tellKept({outcome.kept}, outcome.keptWhy);
   }
   tellKeptByOthers({});
@@ -486,7 +492,8 @@ void SettingsFileGuard::tellUnreadable(tv::UserDefaults::FileStatus status, cons
                "%@\n\nThe file is at:\n%@\n\nTally Vane goes on with the settings it uses and reads the file again "
                "once it is saved: you can mend it by hand in a text editor. Unless it is mended first, Tally Vane "
                "writes the settings it uses in its place when a setting changes or when it quits, and keeps the file "
-               "that cannot be read beside it under a name of its own (%@.corrupt-…).",
+               "that cannot be read beside it under a name of its own, which it tells you then (after a quit, at "
+               "its next start).",
                "%@\n\nThe file is at:\n%@\n\nTally Vane goes on with the settings it uses; the changes you make are "
                "used, and saved once the file can be read."),
        {},
@@ -525,9 +532,9 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
       names << text("and %@ more", {QLocale().toString(qlonglong(kept.size() - kKeptNamed))});
     title = text("Tally Vane set its unreadable settings files aside");
     message = text(
-        "%@ settings files that could not be read were kept aside by writes that were ended before they could "
-        "say so. They are kept in:\n%@\n\nas:\n%@\n\nThe settings Tally Vane uses are written in their place. "
-        "Take from the kept files what you need.",
+        "%@ settings files that could not be read were kept aside at moments when Tally Vane could not tell you "
+        "(by writes that were ended, or as it quit). They are kept in this folder:\n%@\n\nTheir names are:\n%@"
+        "\n\nThe settings Tally Vane uses are written in their place. Take from the kept files what you need.",
         {QLocale().toString(qlonglong(kept.size())), tv::asOneLine(QFileInfo(kept.first()).path()),
          names.join('\n')});
   }
@@ -573,6 +580,16 @@ bool SettingsFileGuard::confirmQuit() {
 }
 
 void SettingsFileGuard::writeBackIfUnreadable() {
+  // A file kept beside that no window named yet (kept by a write of the
+  // quit, whose outcome no event loop tells any more): noted, it is said at
+  // the next start.
+  const auto noteKeptUnsaid = [this] {
+    const QString kept = suite_.lastKeptFile();
+    if (kept.isEmpty() || kept == seenKept_) return;
+    seenKept_ = kept;
+    suite_.noteKeptFile(kept);
+  };
+  noteKeptUnsaid();
   const tv::UserDefaults::FileStatus status = suite_.fileStatus();
   const bool malformed = status == tv::UserDefaults::FileStatus::Malformed && suite_.keepsMalformedFileAside();
   if (malformed && !told_) {
@@ -585,6 +602,7 @@ void SettingsFileGuard::writeBackIfUnreadable() {
   // One line for what became of it (the layer's, for a file kept beside).
   const bool usersChanges = holdsChangesOfTheUser();
   if (suite_.update([](QVariantMap&) {})) {
+    noteKeptUnsaid();
     if (!malformed) tv::log(QStringLiteral("Quitting: the changes held are saved in %1").arg(suite_.filePath()));
   } else if (usersChanges) {
     tv::log(QStringLiteral("Quitting without the changes held: they cannot be saved in %1 (%2)")

@@ -73,8 +73,8 @@ class SettingsFileGuard : public QObject {
   // file, the names in it (but writers' temporary files). Its own failed
   // writes leave it as it was.
   QByteArray folderState() const;
-  // The text for a file that cannot be parsed (%1 why, %2 the file, %3 its
-  // name) or cannot be read now (%1, %2), by `status`.
+  // The text for a file that cannot be parsed or cannot be read now (%1
+  // why, %2 the file), by `status`.
   QString explain(tv::UserDefaults::FileStatus status, const QString& why, const char* ifMalformed,
                   const char* ifUnreadable) const;
   // Watches what is there now; true when it had to start anew.

@@ -127,6 +127,10 @@ struct NotesPlace {
   QByteArray prefix;
 };
 NotesPlace unsaidKeptFilesPlace(const QString& path);
+// Leaves the note that `kept` (a full name beside `path`) is not said yet,
+// as a sweep does: for a file kept as nobody could be told (at quit), or
+// said in a window nobody answered yet.
+void noteKeptFile(const QString& path, const QString& kept);
 // The kept file `kept` is said: its note goes (one look at that note alone).
 void keptFileSaid(const QString& path, const QString& kept);
 

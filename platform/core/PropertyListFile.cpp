@@ -408,7 +408,7 @@ bool isNote(int folder, const QByteArray& noteName, const QByteArray& keptName) 
 // under a temporary name first): a note ended as it was written is no note,
 // and the sweep that wrote it, whose record or second name still shows the
 // kept file, leaves it again. One that is there already stays.
-void noteKeptFile(const QByteArray& target, const QByteArray& kept) {
+void leaveNoteOf(const QByteArray& target, const QByteArray& kept) {
   const QByteArray file = target.mid(target.lastIndexOf('/') + 1);
   const QByteArray keptName = kept.mid(kept.lastIndexOf('/') + 1);
   const QByteArray noteName = noteNameOf(file, keptName);
@@ -696,7 +696,7 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
     log(QStringLiteral("A write that did not finish kept %1 as %2").arg(where, QFile::decodeName(keptFile)));
   }
   // Said before the record that shows it goes.
-  if (note) noteKeptFile(target, keptFile);
+  if (note) leaveNoteOf(target, keptFile);
   if (kept && !kept->contains(QFile::decodeName(keptFile))) *kept << QFile::decodeName(keptFile);
   ::unlink(record.constData());
 }
@@ -951,7 +951,7 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept, bool no
       // A write killed as it kept a file aside: it is kept, and noted before
       // the name that shows it goes.
       const QByteArray keptName = keptNameOf(targetName, st);
-      if (!keptName.isEmpty() && noteKept) noteKeptFile(targetName, keptName);
+      if (!keptName.isEmpty() && noteKept) leaveNoteOf(targetName, keptName);
       if (::unlinkat(dirFd, entry->d_name, 0) == 0) {
         ++removed;
         log(QStringLiteral("Removed %1, left by a write that did not finish")
@@ -1009,6 +1009,10 @@ QStringList unsaidKeptFiles(const QString& path, const std::function<bool(const 
   ::closedir(dir);
   files.sort();
   return files;
+}
+
+void noteKeptFile(const QString& path, const QString& kept) {
+  leaveNoteOf(QFile::encodeName(QFileInfo(writeTarget(path)).absoluteFilePath()), QFile::encodeName(kept));
 }
 
 NotesPlace unsaidKeptFilesPlace(const QString& path) {

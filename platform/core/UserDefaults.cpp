@@ -706,6 +706,8 @@ QStringList UserDefaults::keptFilesUnsaid(const std::function<bool(const QString
 
 void UserDefaults::keptFileSaid(const QString& kept) { plist::keptFileSaid(store_->path, kept); }
 
+void UserDefaults::noteKeptFile(const QString& kept) { plist::noteKeptFile(store_->path, kept); }
+
 bool UserDefaults::synchronize() {
   QMutexLocker lock(&store_->mutex);
   store_->refresh();

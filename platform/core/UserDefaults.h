@@ -124,6 +124,8 @@ class UserDefaults {
   QStringList keptFilesUnsaid(const std::function<bool(const QString& kept)>& passOver = {},
                               const std::function<bool()>& stop = {}) const;
   void keptFileSaid(const QString& kept);
+  // Notes a file kept beside the suite as not said yet, as a sweep does.
+  void noteKeptFile(const QString& kept);
   // Why such a file was kept, in a sentence.
   static QString keptByAnEndedWrite();
 

@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <optional>
@@ -186,3 +187,27 @@ TEST(Alerts, TextsAreShownAsTheyAreNeverAsMarkup) {
   box->buttons().first()->click();
   ASSERT_TRUE(tvtest::waitFor([&] { return box.isNull(); }));
 }
+
+// A kept file's full name, however long, is all in the window: a name too
+// long for a line of it is wrapped, whole, within the screen, and the text
+// can be selected and copied.
+TEST(Alerts, ANameTooLongForALineIsShownWholeAndCanBeCopied) {
+  tv::AlertPresenter::setRecording(false);
+  const QString path = "/home/someone/" + QString(300, QLatin1Char('x')) + "/settings.plist.corrupt-1797514440";
+  const QString text = "The settings file that could not be read is kept as:\n" + path;
+  tv::AlertPresenter::show({"Kept", text, {}, -1, tv::Alert::Icon::Application});
+  QPointer<QMessageBox> box = shownBox();
+  ASSERT_TRUE(box);
+  tvtest::settle();
+  auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), text) << "nothing cut or elided";
+  EXPECT_LE(box->width(), box->screen()->availableGeometry().width());
+  EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "every line of it shown";
+  const QFontMetrics metrics(label->font());
+  EXPECT_GE(label->height(), 3 * metrics.height()) << "the name is wrapped";
+  EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+  box->buttons().first()->click();
+  ASSERT_TRUE(tvtest::waitFor([&] { return box.isNull(); }));
+}
+

@@ -322,7 +322,16 @@ TEST_F(SettingsFile, ATypoSavedWhileItRunsIsSaidAndTheSettingsInUseSurviveIt) {
   app.reset();
   EXPECT_TRUE(tv::plist::equal(tv::plist::readFile(suite()).value, held));
   ASSERT_EQ(kept().size(), 1);
-  EXPECT_EQ(tvtest::readFile(folder() + "/" + kept()[0]), typo);
+  const QString keptFile = folder() + "/" + kept()[0];
+  EXPECT_EQ(tvtest::readFile(keptFile), typo);
+  // Where it went was in the log alone, and the next start said nothing.
+  // It says the kept file, by its full name.
+  tv::AlertPresenter::setRecording(true);
+  app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  EXPECT_EQ(titled("Tally Vane set its unreadable settings file aside"), 1);
+  EXPECT_EQ(saidWith(keptFile), 1);
 }
 
 // A change made in the application while the file cannot be read is kept,
@@ -734,6 +743,13 @@ TEST_F(SettingsFile, ThousandsOfKeptFilesAreSaidInOneWindow) {
   EXPECT_FALSE(text.contains(QFileInfo(keptFiles[5]).fileName()));
   EXPECT_TRUE(text.contains(QLocale().toString(kNotes))) << text.toStdString();
   EXPECT_TRUE(text.contains("and " + QLocale().toString(kNotes - 5) + " more")) << text.toStdString();
+  // A line that leads to a list is a sentence of its own, not a word left
+  // alone ("as:").
+  for (const QString& line : text.split('\n')) {
+    if (line.endsWith(':')) {
+      EXPECT_GE(line.count(' '), 2) << line.toStdString();
+    }
+  }
   EXPECT_TRUE(QDir(folder()).entryList({"*.unsaid-*"}).isEmpty()) << "each said once";
   EXPECT_EQ(tvtest::readFile(keptFiles.last()), typoIn(usersSettings()));
 }
@@ -848,6 +864,40 @@ TEST_F(SettingsFile, AKeptFileIsSaidUntilTheUserAnswersItsWindow) {
   keptWindowNaming(third)->buttons().first()->click();
   EXPECT_TRUE(tvtest::waitFor([&] { return !QFileInfo::exists(noteOf(third)); }));
   EXPECT_EQ(tvtest::readFile(third), typoIn(usersSettings()));
+}
+
+// A file kept beside as it ran was said in a window; a quit before the
+// user answered it left it said to nobody, and the next start said nothing.
+// It is said again at the next start, until the user answers.
+TEST_F(SettingsFile, AFileKeptAsItRunsIsSaidAgainUntilTheUserAnswers) {
+  tv::AlertPresenter::setRecording(false);
+  tv::plist::writeFile(suite(), usersSettings());
+  auto app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::writeFile(suite(), typoIn(usersSettings()));
+  ASSERT_TRUE(VKMUserDefaults::appUserDefaults().setObject("vkmSlideInterval", qint64(5)));
+  ASSERT_EQ(kept().size(), 1);
+  const QString keptFile = folder() + "/" + kept()[0];
+  ASSERT_TRUE(tvtest::waitFor([&] { return keptWindowNaming(keptFile) != nullptr; }));
+  QApplication::closeAllWindows();
+  app.reset();
+  tvtest::settle();
+
+  app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  QPointer<QMessageBox> window = keptWindowNaming(keptFile);
+  ASSERT_TRUE(window) << "said again at the next start";
+  EXPECT_TRUE(window->informativeText().contains(keptFile)) << "by its full name";
+  window->buttons().first()->click();
+  ASSERT_TRUE(tvtest::waitFor([&] { return window.isNull(); }));
+  app.reset();
+
+  app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  EXPECT_FALSE(keptWindowNaming(keptFile)) << "answered, it is said no more";
+  EXPECT_EQ(tvtest::readFile(keptFile), typoIn(usersSettings()));
 }
 
 // With tens of thousands of notes and their window up (unanswered), every
