@@ -197,6 +197,16 @@ class SettingsFile : public hosttest::HostTest {
   }
   // How often the path is said in `text`.
   static int pathsIn(const QString& text) { return int(text.count(suite())); }
+  // The user's settings, and `count` files beside them kept by writes that
+  // were ended, each noted: their full names.
+  static QStringList keptAndNotedBesideSettings(int count) {
+    tv::plist::writeFile(suite(), usersSettings());
+    tvtest::writeFile(suite() + ".lock", "");
+    QStringList keptFiles;
+    for (int i = 0; i < count; ++i)
+      keptFiles << hosttest::keptAndNoted(suite(), QString::number(1'600'000'000 + i), typoIn(usersSettings()));
+    return keptFiles;
+  }
   static const QVariantMap& usersSettings() {
     static const QVariantMap settings{{vkmhost::kLastLaunchDate, 1.6e9},
                                       {"vkmSlideInterval", qint64(2)},
@@ -716,12 +726,8 @@ TEST_F(SettingsFile, OnlyANoteOfAKeptFileIsSaid) {
 // more, and the folder they are in); the folder is read a few times
 // whatever the count, and each note opened a few times.
 TEST_F(SettingsFile, ThousandsOfKeptFilesAreSaidInOneWindow) {
-  tv::plist::writeFile(suite(), usersSettings());
-  tvtest::writeFile(suite() + ".lock", "");
   constexpr int kNotes = 3000;
-  QStringList keptFiles;
-  for (int i = 0; i < kNotes; ++i)
-    keptFiles << hosttest::keptAndNoted(suite(), QString::number(1'600'000'000 + i), typoIn(usersSettings()));
+  const QStringList keptFiles = keptAndNotedBesideSettings(kNotes);
   {
     countedOpens::Scope counted(folder());
     auto app = std::make_unique<HostApplication>();
@@ -908,11 +914,8 @@ TEST_F(SettingsFile, AFileKeptAsItRunsIsSaidAgainUntilTheUserAnswers) {
 // note and not the folder; a note that comes is read alone.
 TEST_F(SettingsFile, ANoteIsReadOnceAndAChangeOfTheSettingsReadsNone) {
   tv::AlertPresenter::setRecording(false);
-  tv::plist::writeFile(suite(), usersSettings());
-  tvtest::writeFile(suite() + ".lock", "");
   constexpr int kNotes = 3000;
-  for (int i = 0; i < kNotes; ++i)
-    hosttest::keptAndNoted(suite(), QString::number(1'600'000'000 + i), typoIn(usersSettings()));
+  keptAndNotedBesideSettings(kNotes);
   std::unique_ptr<HostApplication> app;
   {
     countedOpens::Scope counted(folder());
@@ -953,11 +956,8 @@ TEST_F(SettingsFile, ANoteIsReadOnceAndAChangeOfTheSettingsReadsNone) {
 // whole look. The look ends at the signal, says nothing, and leaves every
 // note for the next start.
 TEST_F(SettingsFile, ASigtermEndsTheLookAtTheNotes) {
-  tv::plist::writeFile(suite(), usersSettings());
-  tvtest::writeFile(suite() + ".lock", "");
   constexpr int kNotes = 1000;
-  for (int i = 0; i < kNotes; ++i)
-    hosttest::keptAndNoted(suite(), QString::number(1'600'000'000 + i), typoIn(usersSettings()));
+  keptAndNotedBesideSettings(kNotes);
   std::unique_ptr<HostApplication> app;
   {
     countedOpens::Scope counted(folder());
