@@ -585,7 +585,7 @@ void SettingsFileGuard::writeBackIfUnreadable() {
   // the next start.
   const auto noteKeptUnsaid = [this] {
     const QString kept = suite_.lastKeptFile();
-    if (kept.isEmpty() || kept == seenKept_) return;
+    if (kept.isEmpty() || kept == seenKept_ || keptUp_.contains(kept) || keptAnswered_.contains(kept)) return;
     seenKept_ = kept;
     suite_.noteKeptFile(kept);
   };

@@ -638,21 +638,34 @@ TEST_F(SettingsFile, GoingOnAfterTheFileWasMendedMeanwhileUsesIt) {
 // one under its kept name and, as a second name, under the writer's
 // temporary name) left the next start to sweep the temporary name and say
 // nothing of where the file that could not be read went. It says so, by
-// its full name.
+// its full name; said and answered, they are said no more (the quit notes
+// none of them again).
 TEST_F(SettingsFile, AFileKeptBesideByAWriteEndedMidwayIsSaidAtTheNextStart) {
   tv::plist::writeFile(suite(), usersSettings());
-  const QString keptFile = suite() + ".corrupt-1600000000";
   const QByteArray typo = typoIn(usersSettings());
-  tvtest::writeFile(keptFile, typo);
-  const QString temporary = tv::plist::temporaryFileName(suite());
-  ASSERT_EQ(::link(QFile::encodeName(keptFile).constData(), QFile::encodeName(temporary).constData()), 0);
+  QStringList keptFiles, temporaries;
+  for (int i = 0; i < 5; ++i) {
+    keptFiles << suite() + ".corrupt-160000000" + QString::number(i);
+    tvtest::writeFile(keptFiles.last(), typo);
+    temporaries << tv::plist::temporaryFileName(suite());
+    ASSERT_EQ(::link(QFile::encodeName(keptFiles.last()).constData(), QFile::encodeName(temporaries.last()).constData()),
+              0);
+  }
   tvtest::writeFile(suite() + ".lock", "");
   auto app = std::make_unique<HostApplication>();
   ASSERT_TRUE(app->start({}));
-  EXPECT_EQ(saidWith(keptFile), 1);
-  EXPECT_FALSE(QFileInfo::exists(temporary));
-  EXPECT_EQ(tvtest::readFile(keptFile), typo);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(saidWith(QFileInfo(keptFiles[i]).fileName()), 1);
+    EXPECT_FALSE(QFileInfo::exists(temporaries[i]));
+    EXPECT_EQ(tvtest::readFile(keptFiles[i]), typo);
+  }
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico("com.brantholm.vkmCPU"), usersSettings().value("com.brantholm.vkmCPU"));
+  app.reset();
+  tv::AlertPresenter::setRecording(true);
+  app = std::make_unique<HostApplication>();
+  ASSERT_TRUE(app->start({}));
+  tvtest::settle();
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty()) << "said no more";
 }
 
 // A write killed as it kept a file beside, found by the settings tool (or a
