@@ -248,22 +248,25 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
     // A quit (a logout's SIGTERM) ends the look: what it did not say, the
     // next start says.
     const auto quitting = [] { return tv::process::terminationRequested(); };
-    found = suite_.keptFilesUnsaid([this](const QString& kept) { return keptUp_.contains(kept); }, quitting);
+    found = suite_.keptFilesUnsaid(
+        [this](const QString& kept) { return keptUp_.contains(kept) || keptGoing_.contains(kept); }, quitting);
     if (quitting()) {
       notesRead_ = false;
       return false;
     }
   }
   if (!alsoKept.isEmpty() && !found.contains(alsoKept)) found << alsoKept;
+  QStringList answeredAgain;
   for (const QString& kept : found) {
     // Its window is up: said once the user answers it.
-    if (keptUp_.contains(kept)) continue;
+    if (keptUp_.contains(kept) || keptGoing_.contains(kept)) continue;
     if (keptAnswered_.contains(kept)) {
-      suite_.keptFileSaid(kept);
+      answeredAgain << kept;
       continue;
     }
     unsaid << kept;
   }
+  forgetNotes(answeredAgain);
   if (unsaid.isEmpty()) return false;
   seenKept_ = unsaid.last();
   tellKept(unsaid, text("It could not be read, and was kept aside at a moment when Tally Vane could not tell you: "
@@ -509,10 +512,9 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
   const auto answered = [this, kept](std::optional<int> answer) {
     for (const QString& file : kept) {
       keptUp_.remove(file);
-      if (!answer) continue;
-      keptAnswered_.insert(file);
-      suite_.keptFileSaid(file);
+      if (answer) keptAnswered_.insert(file);
     }
+    if (answer) forgetNotes(kept);
   };
   QString title, message;
   if (kept.size() == 1) {
@@ -539,6 +541,26 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
          names.join('\n')});
   }
   tv::AlertPresenter::show({title, message, {}, -1, tv::Alert::Icon::Application}, this, answered);
+}
+
+void SettingsFileGuard::forgetNotes(const QStringList& kept) {
+  if (kept.isEmpty()) return;
+  for (const QString& file : kept) keptGoing_.insert(file);
+  // Thousands of notes take seconds to remove (each a file); the
+  // application goes on meanwhile, and a logout stops it: the notes left
+  // are said at the next start. A quit waits for it.
+  tv::dispatch::globalAsync(
+      [suite = suite_, kept, self = QPointer<SettingsFileGuard>(this)]() mutable {
+        for (const QString& file : kept) {
+          if (tv::process::terminationRequested()) break;
+          suite.keptFileSaid(file);
+        }
+        tv::dispatch::mainAsync([self, kept] {
+          if (!self) return;
+          for (const QString& file : kept) self->keptGoing_.remove(file);
+        });
+      },
+      tv::dispatch::Priority::Background);
 }
 
 void SettingsFileGuard::startDone() { startsOwn_ = suite_.unsavedChanges(); }

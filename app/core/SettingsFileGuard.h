@@ -105,6 +105,9 @@ class SettingsFileGuard : public QObject {
   bool tellKeptByOthers(const QString& alsoKept);
   // Watches the names in the folder the notes are in now.
   void watchNotes();
+  // Removes the notes of kept files the user has answered, off the main
+  // thread; until then, looks pass them over.
+  void forgetNotes(const QStringList& kept);
   // A change held for a lock held by another process is tried again a few
   // times, each later than the last: a holder that writes nothing changes no
   // folder to wake the guard. So is one held while the folder cannot be
@@ -128,6 +131,8 @@ class SettingsFileGuard : public QObject {
   // or answered by the user (a note of one found again goes unsaid).
   QSet<QString> keptUp_;
   QSet<QString> keptAnswered_;
+  // Of those answered, the files whose notes are being removed.
+  QSet<QString> keptGoing_;
   // The names in the notes' folder, as the system tells them; how often a
   // note's moved, and how often when they were last read.
   tv::FolderNames* names_ = nullptr;

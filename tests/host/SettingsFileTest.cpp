@@ -911,6 +911,7 @@ TEST_F(SettingsFile, AFileKeptAsItRunsIsSaidAgainUntilTheUserAnswers) {
   window->buttons().first()->click();
   ASSERT_TRUE(tvtest::waitFor([&] { return window.isNull(); }));
   app.reset();
+  tvtest::settle();
 
   app = std::make_unique<HostApplication>();
   ASSERT_TRUE(app->start({}));
