@@ -53,6 +53,12 @@ QUrl utilityURL(const QString& pathOrIdentifier) {
   return QUrl::fromLocalFile(pathOrIdentifier);
 }
 
+// The utility's file (its desktop entry for an identifier); none for a name
+// shorter than 5 characters.
+QString utilityPath(const QString& pathOrIdentifier) {
+  return pathOrIdentifier.size() < 5 ? QString() : utilityURL(pathOrIdentifier).toLocalFile();
+}
+
 }  // namespace
 
 VKMGenericModuleController::ProcessingClaim::~ProcessingClaim() {
@@ -207,17 +213,16 @@ QObject* VKMGenericModuleController::utilitiesMenu() {
     if (action.isEmpty()) continue;
     tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
     item->setTag(i);
-    const QString identifier = action.first().toString();
-    if (identifier.size() >= 5) {
-      // The theme's own icon, by name, is drawn sharp at any scale, here and
-      // in a tray that draws our menu itself; a picture is drawn at ours.
-      QIcon icon = tv::Workspace::shared().themeIconForFile(utilityURL(identifier).toLocalFile());
-      if (icon.isNull()) {
-        const QImage image = imageForPathOrIdentifier(identifier);
-        if (!image.isNull()) icon = QIcon(QPixmap::fromImage(image));
-      }
-      if (!icon.isNull()) item->setImage(icon);
+    // Looked up once: an identifier is found among the desktop entries.
+    const QString path = utilityPath(action.first().toString());
+    // The theme's own icon, by name, is drawn sharp at any scale, here and
+    // in a tray that draws our menu itself; a picture is drawn at ours.
+    QIcon icon = tv::Workspace::shared().themeIconForFile(path);
+    if (icon.isNull()) {
+      const QImage image = tv::Workspace::shared().iconForFile(path);
+      if (!image.isNull()) icon = QIcon(QPixmap::fromImage(image));
     }
+    if (!icon.isNull()) item->setImage(icon);
   }
   return menu;
 }
@@ -289,8 +294,7 @@ void VKMGenericModuleController::openUtilityAppWithPathOrIdentifier(const QStrin
 }
 
 QImage VKMGenericModuleController::imageForPathOrIdentifier(const QString& pathOrIdentifier) const {
-  if (pathOrIdentifier.size() < 5) return {};
-  return tv::Workspace::shared().iconForFile(utilityURL(pathOrIdentifier).toLocalFile());
+  return tv::Workspace::shared().iconForFile(utilityPath(pathOrIdentifier));
 }
 
 QVariantMap VKMGenericModuleController::modelData() const {
