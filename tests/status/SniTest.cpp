@@ -426,6 +426,39 @@ TEST_F(SniTest, ContextMenuOverDbusmenu) {
             6);
 }
 
+// A tray draws a menu's picture at a size of its own (Plasma at 200 % drew
+// one at 16 pixels and doubled it): a theme's icon also goes by its name,
+// which the tray looks up and draws at its scale. Every picture is drawn at
+// the application's scale.
+TEST_F(SniTest, AMenuIconOfTheThemeGoesByItsName) {
+  const tvtest::ScopedIconTheme theme(
+      {{"tvtest-monitor", "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
+                          "<rect width='48' height='48' fill='#2060c0'/></svg>"}});
+  const QIcon themed = QIcon::fromTheme(QStringLiteral("tvtest-monitor"));
+  ASSERT_FALSE(themed.isNull());
+  QPixmap picture(64, 64);
+  picture.fill(Qt::red);
+  tv::Menu menu;
+  menu.addItem(QStringLiteral("Open System Monitor..."), nullptr, {})->setImage(themed);
+  menu.addItem(QStringLiteral("Open Thing..."), nullptr, {})->setImage(QIcon(picture));
+  tv::StatusItem item(40);
+  item.setMenu(&menu);
+  const QString service = present(&item);
+  const tv::DBusMenuLayoutItem root =
+      layoutOf(host.call(service, kMenuPath, kMenuIface, "GetLayout", {0, -1, QStringList()}));
+  ASSERT_EQ(root.children.size(), 2);
+  const int side = qRound(16 * qApp->devicePixelRatio());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const QVariantMap p = root.children[i].properties;
+    EXPECT_EQ(p.value("icon-name").toString(), i == 0 ? QStringLiteral("tvtest-monitor") : QString());
+    // The picture stays for hosts that read only pictures.
+    const QImage png = QImage::fromData(p.value("icon-data").toByteArray(), "PNG");
+    EXPECT_EQ(png.size(), QSize(side, side));
+    EXPECT_EQ(png.pixelColor(side / 2, side / 2), i == 0 ? QColor(0x2060c0) : QColor(Qt::red));
+  }
+}
+
 // A tray host that shows the menu itself and reads it one level at a time:
 // a submenu's entries are read when the menu says its layout changed, or
 // else when the submenu opens, and then they arrive while it shows.
@@ -477,39 +510,6 @@ class OneLevelHost : public QObject {
 // Such a host places a submenu by the size it has when it opens: read only
 // then, the Help submenu opened empty beside a menu near the screen's right
 // edge and grew past it. Read before, it opens where it fits.
-// A tray draws a menu's picture at a size of its own (Plasma at 200 % drew
-// one at 16 pixels and doubled it): a theme's icon also goes by its name,
-// which the tray looks up and draws at its scale. Every picture is drawn at
-// the application's scale.
-TEST_F(SniTest, AMenuIconOfTheThemeGoesByItsName) {
-  const tvtest::ScopedIconTheme theme(
-      {{"tvtest-monitor", "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
-                          "<rect width='48' height='48' fill='#2060c0'/></svg>"}});
-  const QIcon themed = QIcon::fromTheme(QStringLiteral("tvtest-monitor"));
-  ASSERT_FALSE(themed.isNull());
-  QPixmap picture(64, 64);
-  picture.fill(Qt::red);
-  tv::Menu menu;
-  menu.addItem(QStringLiteral("Open System Monitor..."), nullptr, {})->setImage(themed);
-  menu.addItem(QStringLiteral("Open Thing..."), nullptr, {})->setImage(QIcon(picture));
-  tv::StatusItem item(40);
-  item.setMenu(&menu);
-  const QString service = present(&item);
-  const tv::DBusMenuLayoutItem root =
-      layoutOf(host.call(service, kMenuPath, kMenuIface, "GetLayout", {0, -1, QStringList()}));
-  ASSERT_EQ(root.children.size(), 2);
-  const int side = qRound(16 * qApp->devicePixelRatio());
-  for (int i = 0; i < 2; ++i) {
-    SCOPED_TRACE(i);
-    const QVariantMap p = root.children[i].properties;
-    EXPECT_EQ(p.value("icon-name").toString(), i == 0 ? QStringLiteral("tvtest-monitor") : QString());
-    // The picture stays for hosts that read only pictures.
-    const QImage png = QImage::fromData(p.value("icon-data").toByteArray(), "PNG");
-    EXPECT_EQ(png.size(), QSize(side, side));
-    EXPECT_EQ(png.pixelColor(side / 2, side / 2), i == 0 ? QColor(0x2060c0) : QColor(Qt::red));
-  }
-}
-
 TEST_F(SniTest, ASubmenuOpensWithinTheScreenOnAHostThatReadsOneLevelAtATime) {
   tv::Menu menu;
   menu.addItem(QStringLiteral("Preferences…"), nullptr, {});
