@@ -3,7 +3,6 @@
 #include "app/core/VKMCombinedStatusItemView.h"
 #include "app/core/VKMCombinedWindowView.h"
 #include "app/core/VKMComboController.h"
-#include "app/core/VKMCombinedWindowView.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMStatusItemView.h"
 #include "app/services/VKMPreferences.h"
@@ -46,9 +45,11 @@ class ComboTest : public tvtest::HomeTest {
       status.insert(it.key(), QVariantMap{{"moduleStatus", it.value()}, {"showInMenuBar", qint64(1)}});
     VKMUserDefaults::updateThePrefDicoWithObject(status, QStringLiteral("moduleStatus"));
   }
-  void start(const QStringList& ids, const QList<QStringList>& utilities = {}) {
+  // `order`: the order a start loads the modules in, where the test needs one.
+  void start(const QStringList& ids, const QList<QStringList>& utilities = {}, const QStringList& order = {}) {
     combo = std::make_unique<VKMComboController>();
     combo->init();
+    if (!order.isEmpty()) combo->setModuleOrder(order);
     tv::Menu app;
     app.addItem(QStringLiteral("Preferences…"), nullptr, {});
     app.addItem(QStringLiteral("slot"), nullptr, {})->setTag(100);
@@ -258,22 +259,12 @@ TEST_F(ComboTest, AModuleThatComesWhileRunningTakesThePlaceTheNextStartGivesIt) 
     return window ? window->viewOrderArray() : QStringList();
   };
   auto restart = [&](const QVariantMap& status) {
-    combo.reset();
-    modules.clear();
-    tvtest::spin(0);
+    TearDown();
     setStatus(status);
-    combo = std::make_unique<VKMComboController>();
-    combo->init();
-    combo->setModuleOrder(loaded);
-    QVariantMap table;
-    for (const QString& id : loaded) {
-      if (status.value(id).toLongLong() == 2) continue;
-      modules.push_back(std::make_unique<FakeModule>(id, 40, QSizeF(240, 120)));
-      table.insert(id, QVariant::fromValue<QObject*>(modules.back().get()));
-    }
-    combo->setModules(table);
+    QStringList on;
     for (const QString& id : loaded)
-      if (table.contains(id)) combo->addModule(id);
+      if (status.value(id).toLongLong() != 2) on << id;
+    start(on, {}, loaded);
   };
 
   QVariantMap status{{"com.x.a", qint64(1)}, {"com.x.b", qint64(2)}, {"com.x.c", qint64(2)},
