@@ -25,15 +25,15 @@ void StatusPresenter::tellBarLook(Appearance::BarLook look, const QColor& colour
   Appearance::instance().setStatusBarLook(look, colour);
 }
 
-qsizetype StatusPresenter::placeFor(const StatusItem* item) const {
+qsizetype StatusPresenter::placeFor(int order) const {
   for (qsizetype i = 0; i < items_.size(); ++i)
-    if (items_[i] != item && items_[i]->order() > item->order()) return i;
+    if (items_[i]->order() > order) return i;
   return items_.size();
 }
 
 void StatusPresenter::addItem(StatusItem* item) {
   if (!item || items_.contains(item)) return;
-  items_.insert(placeFor(item), item);
+  items_.insert(placeFor(item->order()), item);
   connect(item, &QObject::destroyed, this, [this, item] {
     if (items_.removeOne(item)) itemRemoved(item);
   });
@@ -41,7 +41,7 @@ void StatusPresenter::addItem(StatusItem* item) {
     const qsizetype was = items_.indexOf(item);
     if (was < 0) return;
     items_.removeAt(was);
-    const qsizetype now = placeFor(item);
+    const qsizetype now = placeFor(item->order());
     items_.insert(now, item);
     if (now != was) itemMoved(item);
   });

@@ -48,8 +48,8 @@ class StatusPresenter : public QObject {
   virtual void itemMoved(StatusItem* item) { Q_UNUSED(item); }
 
  private:
-  // Where an item of that order goes: after its equals.
-  qsizetype placeFor(const StatusItem* item) const;
+  // Where an item of `order`, taken out of the list, goes: after its equals.
+  qsizetype placeFor(int order) const;
   QList<StatusItem*> items_;
 };
 
