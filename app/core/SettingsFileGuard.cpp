@@ -60,8 +60,7 @@ SettingsFileGuard::SettingsFileGuard(QObject* parent)
     : QObject(parent),
       suite_(VKMUserDefaults::appUserDefaults()),
       // Writers' own files, made and gone again, are no change of the folder.
-      names_(new tv::FolderNames(
-          [](QByteArrayView name) { return name.contains(".writing-") || name.contains(".trading-"); }, this)) {
+      names_(new tv::FolderNames(&tv::plist::isWritersOwnFile, this)) {
   connect(names_, &tv::FolderNames::moved, this, [this](const QList<QByteArray>& names) {
     // A note made, gone or written (or none known): the notes are read at
     // the next look; no other name has them read.
@@ -134,7 +133,8 @@ QByteArray SettingsFileGuard::folderState() const {
   const QStringList names =
       QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : names)
-    if (!name.contains(QLatin1String(".writing-"))) state += QFile::encodeName(name) + '/';
+    if (const QByteArray encoded = QFile::encodeName(name); !tv::plist::isWritersOwnFile(encoded))
+      state += encoded + '/';
   return state;
 }
 

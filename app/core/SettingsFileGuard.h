@@ -70,7 +70,8 @@ class SettingsFileGuard : public QObject {
  private:
   bool canAsk() const;
   // What the folder holds that another hand may change: the folder, the
-  // file, the names in it (but writers' temporary files). Its own failed
+  // file, the names in it (but the files writers make for their own use,
+  // tv::plist::isWritersOwnFile). Its own failed
   // writes leave it as it was.
   QByteArray folderState() const;
   // The text for a file that cannot be parsed or cannot be read now (%1

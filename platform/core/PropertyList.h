@@ -8,6 +8,7 @@
 // no U+0000 to U+001F but tab, line feed and carriage return, no U+FFFE or
 // U+FFFF, no surrogate without its other half.
 #include <QDateTime>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -99,6 +100,11 @@ QByteArray toWritableXml(const QVariant& value, QString* error = nullptr);
 // A name writeFile may give its temporary file for `path`, beside it: new at
 // random each time, and of a form no name picked by hand is likely to have.
 QString temporaryFileName(const QString& path);
+// Whether `name`, a name in a folder, is one a write gives a file of its own
+// beside the file it writes (its temporary file, or the record of a step of
+// keeping a file aside), made and gone again as it writes. A name picked by
+// hand is none.
+bool isWritersOwnFile(QByteArrayView name);
 // Removes the temporary files that writes of `path` killed before they
 // finished left beside it: only regular files of this user, named as
 // writeFile names them and held by no writer. How many were removed. One

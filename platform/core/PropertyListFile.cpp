@@ -918,6 +918,17 @@ QString temporaryFileName(const QString& path) {
   return info.dir().filePath(QFile::decodeName(name));
 }
 
+bool isWritersOwnFile(QByteArrayView name) {
+  for (const QByteArrayView infix : {QByteArrayView(kTemporaryInfix), QByteArrayView(kTradeInfix)}) {
+    // "<file><infix>" and twelve, whatever the file.
+    const qsizetype at = name.size() - kTemporaryRandomLength - kTemporaryCheckLength - infix.size();
+    if (at > 0 && name.sliced(at).startsWith(infix) &&
+        isTemporaryName(name.toByteArray(), name.first(at + infix.size()).toByteArray()))
+      return true;
+  }
+  return false;
+}
+
 int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept, bool noteKept) {
   const QFileInfo target(writeTarget(path));
   const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());

@@ -1716,6 +1716,27 @@ TEST_F(UserDefaultsTest, AKeptNameAWriteKilledBeforeItsTradeGaveIsSaidOrTakenBac
   }
 }
 
+// The files a write makes beside the one it writes, for its own use (its
+// temporary file, the record of a keeping step), are told from any name
+// picked by hand, whatever the file: a watch of the folder passes over them.
+TEST_F(UserDefaultsTest, AWritersOwnFilesAreToldFromNamesPickedByHand) {
+  const QString suite = tv::UserDefaults::suiteFilePath(QStringLiteral("OwnFiles.example"));
+  QDir().mkpath(QFileInfo(suite).path());
+  tvtest::writeFile(suite, kTypo);
+  ASSERT_TRUE(killKeepingWriterAfterItsLink(suite));
+  QStringList own = leftovers(suite);
+  ASSERT_TRUE(own.filter(".trading-").size() == 1) << own.join(' ').toStdString();
+  QString temporary = QFileInfo(tv::plist::temporaryFileName(suite)).fileName();
+  own << temporary << QFileInfo(tv::plist::temporaryFileName(QFileInfo(suite).path() + "/other")).fileName();
+  for (const QString& name : own) EXPECT_TRUE(tv::plist::isWritersOwnFile(QFile::encodeName(name))) << name.toStdString();
+  // The same, its last letter another.
+  temporary.back() = temporary.back() == u'a' ? u'b' : u'a';
+  const QString file = QFileInfo(suite).fileName();
+  for (const QString& name : {file, file + ".writing-backup", file + ".writing-", temporary, file + ".corrupt-1600000000",
+                              file + ".unsaid-corrupt-1600000000", QFileInfo(keptBeside(suite).value(0)).fileName()})
+    EXPECT_FALSE(tv::plist::isWritersOwnFile(QFile::encodeName(name))) << name.toStdString();
+}
+
 // A process that swept before another's write was killed after giving the
 // kept name uses that name again for its own keep, and says it: the killed
 // write's record goes with its own, so no later sweep says the file twice.
