@@ -336,13 +336,27 @@ QImage Bundle::imageForResource(const QString& name) const {
   return path.isEmpty() ? QImage() : QImage(path);
 }
 
+namespace {
+// On the platform it comes from the icon is an .icns; here it ships as SVG or PNG.
+QString iconBaseName(const QString& name) {
+  return QFileInfo(name).suffix().isEmpty() ? name : QFileInfo(name).completeBaseName();
+}
+}  // namespace
+
+QString Bundle::iconPath() const {
+  const QString name = objectForInfoDictionaryKey(QStringLiteral("CFBundleIconFile")).toString();
+  if (name.isEmpty()) return {};
+  for (const char* ext : {"svg", "png"})
+    if (const QString path = pathForResource(iconBaseName(name), QString::fromLatin1(ext)); !path.isEmpty())
+      return path;
+  return {};
+}
+
 QIcon Bundle::icon() const {
   const QString name = objectForInfoDictionaryKey(QStringLiteral("CFBundleIconFile")).toString();
   if (name.isEmpty()) return {};
-  // On the platform it comes from the file is an .icns; here it ships as SVG or PNG.
-  const QString base = QFileInfo(name).suffix().isEmpty() ? name : QFileInfo(name).completeBaseName();
   for (const char* ext : {"svg", "png"})
-    if (const QString path = pathForResource(base, QString::fromLatin1(ext)); !path.isEmpty()) {
+    if (const QString path = pathForResource(iconBaseName(name), QString::fromLatin1(ext)); !path.isEmpty()) {
       // A file Qt cannot read (no SVG support, a broken file) draws nothing.
       const QIcon icon(path);
       if (!icon.pixmap(32, 32).isNull()) return icon;

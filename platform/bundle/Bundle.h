@@ -95,6 +95,8 @@ class Bundle : public QObject {
   // extension; SVG, else PNG), which stays sharp at any size. Null when
   // missing.
   QIcon icon() const;
+  // The file of that icon (SVG, else PNG); empty when missing.
+  QString iconPath() const;
 
   // Loads the executable once; false (and loadError) when there is none, when
   // it is not trusted or when the dynamic loader refuses it. Never logs.

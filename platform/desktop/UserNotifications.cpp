@@ -1,17 +1,47 @@
 #include "platform/desktop/UserNotifications.h"
 
+#include "platform/bundle/Bundle.h"
 #include "platform/core/Process.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace tv {
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+// The name of the desktop entry and of its icon in the icon theme.
+const QString kDesktopEntry = QStringLiteral("tallyvane");
+
+// The application's own icon file: the main bundle's, or in an extension's
+// process that of the application around it.
+QString applicationIconFile() {
+  Bundle* main = Bundle::mainBundle();
+  if (!main) return {};
+  if (QString path = main->iconPath(); !path.isEmpty()) return path;
+  const QString application = Bundle::applicationAroundExtension(main->bundlePath());
+  Bundle* around = application.isEmpty() ? nullptr : Bundle::bundleWithPath(application);
+  return around ? around->iconPath() : QString();
+}
 }  // namespace
+
+QString UserNotificationCenter::applicationIcon(const QString& themeName, const QString& iconFile) {
+  // Where the desktop entry put its icon: the hicolor theme every server reads.
+  for (const char* folder : {"scalable", "256x256", "128x128", "48x48"})
+    for (const char* ext : {"svg", "png"}) {
+      const QString relative =
+          QStringLiteral("icons/hicolor/%1/apps/%2.%3").arg(QLatin1String(folder), themeName, QLatin1String(ext));
+      if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, relative).isEmpty()) return themeName;
+    }
+  // Run from its build: the file itself.
+  if (!iconFile.isEmpty() && QFileInfo(iconFile).isFile()) return QUrl::fromLocalFile(iconFile).toString();
+  return {};
+}
 
 UserNotificationCenter& UserNotificationCenter::defaultCenter() {
   static UserNotificationCenter center;
@@ -30,11 +60,11 @@ bool UserNotificationCenter::deliver(const UserNotification& n) {
   if (n.hasActionButton) actions << QStringLiteral("default") << n.actionButtonTitle;
   QVariantMap hints;
   if (n.defaultSound) hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
-  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tallyvane"));
+  hints.insert(QStringLiteral("desktop-entry"), kDesktopEntry);
 
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
-  call << QStringLiteral("Tally Vane") << 0u << QString() << n.title << n.informativeText << actions << hints
-       << -1;
+  call << QStringLiteral("Tally Vane") << 0u << applicationIcon(kDesktopEntry, applicationIconFile()) << n.title
+       << n.informativeText << actions << hints << -1;
   // Fire and forget: a slow server never holds up the caller.
   return bus.send(call);
 }

@@ -25,6 +25,10 @@ class UserNotificationCenter {
   // show it (the notification is recorded either way).
   bool deliver(const UserNotification& notification);
   QList<UserNotification> deliveredNotifications() const;
+  // The icon a notification names: `themeName` where the icon theme holds it
+  // (the desktop entry's icon, installed with it), else a file: URL of
+  // `iconFile` where that exists, else empty (the server's own icon).
+  static QString applicationIcon(const QString& themeName, const QString& iconFile);
   void clearRecord();
 
  private:

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -31,6 +33,46 @@ TEST(UserNotifications, ReachTheServerWithTitleBodyAndActions) {
   EXPECT_TRUE(fake.calls[0].hints.contains("sound-name"));
   EXPECT_EQ(fake.calls[1].body, "Now using the discrete card");
   EXPECT_TRUE(fake.calls[1].actions.isEmpty());
+}
+
+// The icon a notification names: the desktop entry's where the icon theme
+// holds it, else the application's own file, else none.
+TEST(UserNotifications, NameTheApplicationsIcon) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  const QString file = data.path() + "/bundle/AppIcon.svg";
+  tvtest::writeFile(file, "<svg xmlns='http://www.w3.org/2000/svg'/>");
+  tvtest::ScopedEnv home("XDG_DATA_HOME", data.path() + "/home");
+  tvtest::ScopedEnv dirs("XDG_DATA_DIRS", data.path() + "/system");
+  struct Case {
+    const char* what;
+    const char* installed;  // relative to the data folders, or null
+    QString file;
+    QString expected;
+  };
+  const QString url = QUrl::fromLocalFile(file).toString();
+  const Case cases[] = {
+      {"installed as SVG for the user", "home/icons/hicolor/scalable/apps/tallyvane.svg", file, "tallyvane"},
+      {"installed as PNG for everyone", "system/icons/hicolor/256x256/apps/tallyvane.png", file, "tallyvane"},
+      {"not installed: the file", nullptr, file, url},
+      {"not installed, no file", nullptr, data.path() + "/none.svg", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(data.path() + "/home").removeRecursively();
+    QDir(data.path() + "/system").removeRecursively();
+    if (c.installed) tvtest::writeFile(data.path() + "/" + c.installed, "icon");
+    EXPECT_EQ(tv::UserNotificationCenter::applicationIcon("tallyvane", c.file), c.expected);
+  }
+
+  // And the server is given it.
+  tvtest::writeFile(data.path() + "/home/icons/hicolor/scalable/apps/tallyvane.svg", "icon");
+  tvtest::NotificationServerOnBus onBus;
+  ASSERT_TRUE(onBus.ok);
+  EXPECT_TRUE(tv::UserNotificationCenter::defaultCenter().deliver({"Disk almost full", "", false, false, {}, false}));
+  ASSERT_TRUE(tvtest::waitFor([&] { return onBus.server.calls.size() == 1; }));
+  EXPECT_EQ(onBus.server.calls[0].icon, "tallyvane");
+  EXPECT_EQ(onBus.server.calls[0].appName, "Tally Vane");
 }
 
 TEST(UserNotifications, WithoutAServerTheyAreRecordedOnly) {

@@ -7,10 +7,9 @@ namespace {
 const char kConnection[] = "tvtest-fake-notifications";
 }
 
-uint FakeNotificationServer::Notify(const QString&, uint, const QString&, const QString& summary,
-                                    const QString& body, const QStringList& actions, const QVariantMap& hints,
-                                    int) {
-  calls.append({summary, body, actions, hints});
+uint FakeNotificationServer::Notify(const QString& appName, uint, const QString& icon, const QString& summary,
+                                    const QString& body, const QStringList& actions, const QVariantMap& hints, int) {
+  calls.append({appName, icon, summary, body, actions, hints});
   return static_cast<uint>(calls.size());
 }
 

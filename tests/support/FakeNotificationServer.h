@@ -13,6 +13,7 @@ class FakeNotificationServer : public QObject {
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
  public:
   struct Call {
+    QString appName, icon;
     QString summary, body;
     QStringList actions;
     QVariantMap hints;
