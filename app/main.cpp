@@ -2,28 +2,47 @@
 // running instance (a URL of the application's scheme, or a reopen) and exits.
 #include "app/core/HostApplication.h"
 #include "common/modules/VKMConstants.h"
-#include "platform/gui/Appearance.h"
-#include "platform/gui/ControlStyle.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/desktop/SingleInstance.h"
+#include "platform/gui/Appearance.h"
+#include "platform/gui/ControlStyle.h"
+#include "platform/gui/Session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-// Qt needs a display server unless a platform is chosen; without one the
-// application still runs, on the offscreen platform.
-void chooseOffscreenWithoutDisplay() {
-  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
-  if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !qEnvironmentVariableIsEmpty("DISPLAY")) return;
-  std::fputs("tallyvane: no display server found; running on Qt's offscreen platform\n", stderr);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+// The platform Qt starts on: through Xwayland in a Wayland session, where the
+// panels can be placed under their items; offscreen without any display
+// server. False, with one line, where nothing Qt would try can start (Qt
+// itself would abort).
+bool choosePlatform(std::vector<char*>& arguments) {
+  const tv::session::Start start = tv::session::choose(tv::session::current(), true);
+  if (!start.missing.isEmpty()) {
+    std::fprintf(stderr, "tallyvane: cannot start: %s\n", qPrintable(start.missing));
+    return false;
+  }
+  if (!start.note.isEmpty()) std::fprintf(stderr, "tallyvane: %s\n", qPrintable(start.note));
+  if (start.platform == "offscreen") {
+    // Programs it starts have no display either.
+    qputenv("QT_QPA_PLATFORM", start.platform);
+  } else if (!start.platform.isEmpty()) {
+    // For Qt alone: programs it starts choose their own.
+    static QByteArray flag("-platform");
+    static QByteArray name;
+    name = start.platform;
+    arguments.insert(arguments.begin() + std::min<std::ptrdiff_t>(1, std::ssize(arguments)),
+                     {flag.data(), name.data()});
+  }
+  return true;
 }
 
 // How long a start waits for the running instance to take its arguments.
@@ -40,8 +59,11 @@ int main(int argc, char** argv) {
   tv::process::setKind(tv::process::Kind::Application);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   tv::process::raiseDescriptorLimit();
-  chooseOffscreenWithoutDisplay();
-  QApplication app(argc, argv);
+  std::vector<char*> qtArguments(argv, argv + argc);
+  if (!choosePlatform(qtArguments)) return 1;
+  int qtCount = int(qtArguments.size());
+  qtArguments.push_back(nullptr);
+  QApplication app(qtCount, qtArguments.data());
   app.setQuitOnLastWindowClosed(false);
   const QStringList arguments = app.arguments().mid(1);
   // A logout or a kill quits as the Quit item does, without its question

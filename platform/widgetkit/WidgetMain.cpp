@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
+#include "platform/gui/Session.h"
 #include "platform/gui/WheelScrolls.h"
 #include "platform/widgetkit/WidgetHost.h"
 #include "platform/widgetkit/WidgetInstances.h"
@@ -114,6 +115,12 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
   if (options.mode == Mode::Window && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
       qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     std::fprintf(stderr, "%s: --window needs a display\n", qPrintable(name));
+    return 1;
+  }
+  // A widget's window is placed by the desktop: it runs on whatever platform
+  // Qt takes, unless none can start.
+  if (const session::Start start = session::choose(session::current(), false); !start.missing.isEmpty()) {
+    std::fprintf(stderr, "%s: cannot start: %s\n", qPrintable(name), qPrintable(start.missing));
     return 1;
   }
 
