@@ -1,9 +1,14 @@
 #include "app/core/VKMOutsideClickMonitor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
+#include <QWidget>
+
+#include "platform/gui/Session.h"
 
 #if TV_HAVE_XCB_XINPUT
 #include <xcb/xinput.h>
@@ -40,20 +45,70 @@ void selectRawPresses(xcb_connection_t* c, bool on) {
   xcb_flush(c);
 }
 #endif
+
+const char kCoverName[] = "VKMOutsideClickCover";
+
+// One rectangle of the cover: an override-redirect window that shows nothing
+// and takes the presses over it. (In GNOME's Wayland session one over a whole
+// screen got none; each of these leaves the panel free.)
+class CoverWindow : public QWidget {
+ public:
+  explicit CoverWindow(VKMOutsideClickMonitor::Handler pressed)
+      : QWidget(nullptr, Qt::Window | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
+                             Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+        pressed_(std::move(pressed)) {
+    setObjectName(QLatin1String(kCoverName));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+  void mousePressEvent(QMouseEvent* e) override {
+    e->accept();
+    if (!(e->button() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))) return;
+    // The handler may end the monitor, and this window with it.
+    VKMOutsideClickMonitor::Handler handler = pressed_;
+    const QPoint at = e->globalPosition().toPoint();
+    QTimer::singleShot(0, qApp, [handler, at] { handler(at); });
+  }
+
+ private:
+  VKMOutsideClickMonitor::Handler pressed_;
+};
+
 }  // namespace
 
-bool VKMOutsideClickMonitor::isAvailable() {
+VKMOutsideClickMonitor::Kind VKMOutsideClickMonitor::kindHere() {
+  // Xwayland hears presses only over X windows: ours, laid over the screens.
+  if (tv::session::isXwayland()) return Kind::Cover;
 #if TV_HAVE_XCB_XINPUT
   xcb_connection_t* c = connection();
-  return c && xinputOpcode(c) != 0;
-#else
-  return false;
+  if (c && xinputOpcode(c) != 0) return Kind::RawPresses;
 #endif
+  return Kind::None;
 }
 
-VKMOutsideClickMonitor::VKMOutsideClickMonitor(Handler handler) : handler_(std::move(handler)) {
+VKMOutsideClickMonitor::VKMOutsideClickMonitor(Handler handler, QWidget* panel)
+    : handler_(std::move(handler)), kind_(kindHere()) {
+  if (kind_ == Kind::Cover) {
+    // Our windows coming, going, moving or resizing change what it covers.
+    qApp->installEventFilter(this);
+    for (QScreen* screen : QGuiApplication::screens())
+      connect(screen, &QScreen::geometryChanged, this, &VKMOutsideClickMonitor::scheduleCover);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+      connect(screen, &QScreen::geometryChanged, this, &VKMOutsideClickMonitor::scheduleCover);
+      scheduleCover();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &VKMOutsideClickMonitor::scheduleCover);
+    setPanel(panel);
+    return;
+  }
 #if TV_HAVE_XCB_XINPUT
-  if (!isAvailable()) return;
+  if (kind_ != Kind::RawPresses) return;
   if (gMonitors++ == 0) selectRawPresses(connection(), true);
   selected_ = true;
   QCoreApplication::instance()->installNativeEventFilter(this);
@@ -61,12 +116,96 @@ VKMOutsideClickMonitor::VKMOutsideClickMonitor(Handler handler) : handler_(std::
 }
 
 VKMOutsideClickMonitor::~VKMOutsideClickMonitor() {
+  for (const QPointer<QWidget>& w : std::as_const(cover_)) {
+    if (!w) continue;
+    w->hide();
+    // It may be the window whose press ends the monitor.
+    w->deleteLater();
+  }
 #if TV_HAVE_XCB_XINPUT
   if (!selected_) return;
   if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
   if (--gMonitors > 0) return;
   if (xcb_connection_t* c = connection()) selectRawPresses(c, false);
 #endif
+}
+
+void VKMOutsideClickMonitor::setPanel(QWidget* panel) {
+  if (panel_ == panel) return;
+  panel_ = panel;
+  if (kind_ == Kind::Cover) updateCover();
+}
+
+bool VKMOutsideClickMonitor::isCover(const QWidget* window) {
+  return window && window->objectName() == QLatin1String(kCoverName);
+}
+
+QList<QWidget*> VKMOutsideClickMonitor::coverWindows() const {
+  QList<QWidget*> out;
+  for (const QPointer<QWidget>& w : cover_)
+    if (w) out.append(w);
+  return out;
+}
+
+bool VKMOutsideClickMonitor::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w->objectName() != QLatin1String(kCoverName)) scheduleCover();
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void VKMOutsideClickMonitor::scheduleCover() {
+  if (coverPending_) return;
+  coverPending_ = true;
+  // Once the burst of a showing or a fitting is in.
+  QTimer::singleShot(0, this, [this] { updateCover(); });
+}
+
+void VKMOutsideClickMonitor::updateCover() {
+  coverPending_ = false;
+  QRegion region;
+  if (panel_ && panel_->isVisible()) {
+    QRect screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens |= screen->geometry();
+    region = QRegion(screens);
+    // The desktop's own panels stay free: a tray there tells of clicks on
+    // our items itself, and a double click on another of them must reach it.
+    for (const QScreen* screen : QGuiApplication::screens())
+      if (!screen->availableGeometry().isEmpty())
+        region -= QRegion(screen->geometry()).subtracted(screen->availableGeometry());
+    // Our own windows are no outside (the panel, the strip, an alert it
+    // raised); menus and tool tips lie above the cover anyway.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen) || w->objectName() == QLatin1String(kCoverName))
+        continue;
+      if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+      region -= w->frameGeometry();
+    }
+  }
+  if (region == covered_ && coverWindows().size() == cover_.size()) return;
+  covered_ = region;
+  const QList<QRect> rects(region.begin(), region.end());
+  cover_.removeAll(nullptr);
+  while (cover_.size() < rects.size()) cover_.append(new CoverWindow(handler_));
+  for (qsizetype i = 0; i < cover_.size(); ++i) {
+    QWidget* w = cover_[i];
+    if (i < rects.size()) {
+      w->setGeometry(rects[i]);
+      if (!w->isVisible()) w->show();
+    } else {
+      w->hide();
+    }
+  }
 }
 
 bool VKMOutsideClickMonitor::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

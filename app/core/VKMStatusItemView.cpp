@@ -12,6 +12,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Perform.h"
+#include "platform/gui/Session.h"
+#include "platform/status/StatusBar.h"
 #include "platform/status/StatusItem.h"
 
 namespace {
@@ -74,6 +76,7 @@ void VKMStatusItemView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VKMStatusItemView::itemClicked(const QPoint& screenPoint) {
+  trayClicked(screenPoint);
   if (isClickOfClosingPress(screenPoint)) return;
   QPointer<VKMStatusItemView> self(this);
   mouseDownNoEvent();
@@ -83,6 +86,8 @@ void VKMStatusItemView::itemClicked(const QPoint& screenPoint) {
 bool VKMStatusItemView::isClickOfClosingPress(const QPoint& clickPoint) {
   const ClosingPress press = std::exchange(closingPress_, ClosingPress{});
   if (press.at < 0 || tv::Clock::current().monotonic() - press.at >= ClickAfterCloseWindow) return false;
+  // Where the press was not seen, anywhere on the item it closed from.
+  if (!press.area.isNull()) return press.area.contains(clickPoint);
   // A press elsewhere (the desktop, another application) closed it: a click
   // on the item right after is a click of its own.
   return (clickPoint - press.point).manhattanLength() <= QApplication::startDragDistance();
@@ -135,19 +140,37 @@ void VKMStatusItemView::startMonitorMouseEvent() {
   auto* window = qobject_cast<VKMWindow*>(delegateWindow());
   if (monitoring_ && monitoredWindow_ == window) return;
   disconnect(monitorConnection_);
+  disconnect(trayMenuConnection_);
   monitoring_ = true;
   monitoredWindow_ = window;
   if (window)
-    monitorConnection_ = connect(window, &VKMWindow::activationLost, this,
-                                 [this] { handleOutsideEvent(QCursor::pos()); });
-  // Where the window system reports other applications' clicks (X11), they
-  // close the panel even though it never had the focus to lose.
+    monitorConnection_ = connect(window, &VKMWindow::activationLost, this, [this] {
+      // Where the pointer is seen only over our own windows (Wayland), where
+      // it was last seen says nothing of where the user went.
+      if (tv::session::pointerReadable())
+        handleOutsideEvent(QCursor::pos());
+      else
+        closeFromOutside(ClosingPress{tv::Clock::current().monotonic(), {}, itemArea()});
+    });
+  // Where the window system reports other applications' clicks (X11), or our
+  // own cover takes them (Xwayland), they close the panel even though it
+  // never had the focus to lose.
   if (!clickMonitor_) {
     QPointer<VKMStatusItemView> self(this);
-    clickMonitor_ = std::make_unique<VKMOutsideClickMonitor>([self](const QPoint& point) {
-      if (self) self->displayPressed(point);
-    });
+    clickMonitor_ = std::make_unique<VKMOutsideClickMonitor>(
+        [self](const QPoint& point) {
+          if (self) self->displayPressed(point);
+        },
+        window);
+  } else {
+    clickMonitor_->setPanel(window);
   }
+  // Where presses on the tray go unheard (Wayland), one on an item of ours
+  // that opens its menu is a click outside all the same.
+  if (!hearsTrayPresses())
+    trayMenuConnection_ =
+        connect(tv::StatusBar::systemStatusBar(), &tv::StatusBar::menuShown, this,
+                [this] { closeFromOutside(ClosingPress{tv::Clock::current().monotonic(), {}, itemArea()}); });
 }
 
 void VKMStatusItemView::updateMouseMonitor() {
@@ -163,6 +186,7 @@ void VKMStatusItemView::stopMonitorMouseEvent() {
   monitoring_ = false;
   monitoredWindow_ = nullptr;
   disconnect(monitorConnection_);
+  disconnect(trayMenuConnection_);
   clickMonitor_.reset();
 }
 
@@ -171,15 +195,41 @@ void VKMStatusItemView::handleOutsideEvent(const QPoint& screenPoint) {
   QWidget* window = delegateWindow();
   const QRect frame = window ? window->geometry() : QRect();
   if (frame.contains(screenPoint)) return;
-  // Only while the panel shows: a click that raced its closing changes nothing.
+  closeFromOutside(ClosingPress{tv::Clock::current().monotonic(), screenPoint, {}});
+}
+
+QRect VKMStatusItemView::itemArea() const {
+  // A click's point lies on the item, or (the strip) just under it.
+  return openedFrame_.adjusted(0, 0, 0, 1);
+}
+
+bool VKMStatusItemView::hearsTrayPresses() const {
+  return clickMonitor_ && clickMonitor_->kind() == VKMOutsideClickMonitor::Kind::RawPresses;
+}
+
+void VKMStatusItemView::trayClicked(const QPoint& screenPoint) {
+  // Where the press itself was heard it closed the panel already.
+  if (!monitoring_ || hearsTrayPresses() || itemArea().contains(screenPoint)) return;
+  QWidget* window = delegateWindow();
   if (!window || !window->isVisible()) return;
-  closingPress_ = ClosingPress{tv::Clock::current().monotonic(), screenPoint};
+  // Off the item it opened from, it is first the click outside, as its press
+  // would have been; then the click itself opens the panel there.
+  closeItem(nullptr);
+}
+
+void VKMStatusItemView::closeFromOutside(const ClosingPress& press) {
+  if (!monitoring_) return;
+  // Only while the panel shows: a click that raced its closing changes nothing.
+  QWidget* window = delegateWindow();
+  if (!window || !window->isVisible()) return;
+  closingPress_ = press;
   closeItem(nullptr);
 }
 
 void VKMStatusItemView::displayPressed(const QPoint& screenPoint) {
-  // Our own windows (a menu popped up from the panel, the strip) are no outside.
-  if (QApplication::topLevelAt(screenPoint)) return;
+  // Our own windows (a menu popped up from the panel, the strip) are no
+  // outside; the cover laid over the rest of the screens is.
+  if (QWidget* own = QApplication::topLevelAt(screenPoint); own && !VKMOutsideClickMonitor::isCover(own)) return;
   if (openedAt_ >= 0 && tv::Clock::current().monotonic() - openedAt_ < ClickAfterCloseWindow &&
       openedFrame_.contains(screenPoint))
     return;

@@ -5,11 +5,14 @@
 // (or the combined one) is its subview and decides its size.
 //
 // "Outside" on Linux: other applications' presses are heard where the window
-// system tells them (X11), else the panel closes when it loses activation to
-// another application with the mouse outside it. A press on the item itself
-// closes the panel that way before the tray reports its click (over D-Bus):
-// that click, and only that one, is taken as the close, so the panel closes
-// once instead of closing and opening again.
+// system tells them (X11; a cover of our own under Xwayland), else the panel
+// closes when it loses activation to another application with the mouse
+// outside it. A press on the item itself closes the panel that way before
+// the tray reports its click (over D-Bus): that click, and only that one, is
+// taken as the close, so the panel closes once instead of closing and opening
+// again. Where presses on the tray go unheard (Wayland), the tray's own news
+// stands in for them: it showed a menu of ours, or a click on the item came
+// from another place than the panel opened from.
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -68,6 +71,11 @@ class VKMStatusItemView : public tv::View {
   // press at `screenPoint` (Qt's global coordinates), or the mouse there when
   // the panel lost activation.
   void handleOutsideEvent(const QPoint& screenPoint);
+  // A tray's click at `screenPoint`, before it is taken as the item's click.
+  // Where the tray's presses go unheard (Wayland), one off the item the panel
+  // opened from closes it first, as the press would have: the click then
+  // opens the panel there.
+  void trayClicked(const QPoint& screenPoint);
   // A press anywhere on the display while the panel is watched (X11), the
   // pointer at `screenPoint`. Presses on our own windows are no outside, nor
   // is the press on the item that opened the panel: a tray reports its click
@@ -81,11 +89,16 @@ class VKMStatusItemView : public tv::View {
 
  private:
   QWidget* delegateWindow() const;
+  // The outside-click monitor hears presses on a tray (X11's raw presses).
+  bool hearsTrayPresses() const;
   void watchDelegateWindow();
   // Whether a click at `clickPoint` is the tray's report of the press that
   // just closed the panel from outside: that press landed where the click
   // does, on the item itself. Asked once per click; the press is forgotten.
   bool isClickOfClosingPress(const QPoint& clickPoint);
+  // Where a click on the item lands: around, or (the strip) just under, its
+  // rectangle when the panel opened.
+  QRect itemArea() const;
 
   bool monitoring_ = false;
   // From dropWindowOpened to dropWindowClosed.
@@ -97,14 +110,21 @@ class VKMStatusItemView : public tv::View {
   qint64 windowMode_ = 0;
   QPointer<QObject> delegate_;
   QMetaObject::Connection monitorConnection_;
+  QMetaObject::Connection trayMenuConnection_;
   QPointer<QWidget> monitoredWindow_;
   std::unique_ptr<class VKMOutsideClickMonitor> clickMonitor_;
-  // The press that last closed the panel from outside: when, and where.
+  // The press that last closed the panel from outside: when, and where; or,
+  // where the press was not seen (the focus lost on Wayland, a tray's menu
+  // shown), the item it closed from.
   struct ClosingPress {
     double at = -1;
     QPoint point;
+    QRect area;
   };
   ClosingPress closingPress_;
+  // The user went outside the panel: it closes, unless it went already, and
+  // the tray's click of that press is taken as the close.
+  void closeFromOutside(const ClosingPress& press);
   // When the panel last opened, and the item's rectangle then.
   double openedAt_ = -1;
   QRect openedFrame_;

@@ -114,6 +114,7 @@ void StatusBar::addStatusItem(StatusItem* item) {
   for (const QPointer<StatusItem>& p : std::as_const(items_))
     if (p == item) return;
   items_.append(item);
+  connect(item, &StatusItem::menuShown, this, &StatusBar::menuShown, Qt::UniqueConnection);
   presenter()->addItem(item);
 }
 
@@ -121,6 +122,7 @@ void StatusBar::removeStatusItem(StatusItem* item) {
   if (!item) return;
   items_.removeAll(item);
   items_.removeAll(nullptr);
+  disconnect(item, &StatusItem::menuShown, this, &StatusBar::menuShown);
   if (presenter_) presenter_->removeItem(item);
 }
 

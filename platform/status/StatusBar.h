@@ -48,6 +48,8 @@ class StatusBar : public QObject {
 
  signals:
   void presenterChanged(tv::StatusPresenter* presenter);
+  // A tray showed the menu of one of the bar's items.
+  void menuShown(tv::StatusItem* item);
 
  private:
   void install(StatusPresenter* presenter);

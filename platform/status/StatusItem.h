@@ -225,6 +225,9 @@ class StatusItem : public QObject {
   void menuChanged(tv::StatusItem* item);
   void clicked(const QPoint& screenPoint);
   void menuRequested(const QPoint& screenPoint);
+  // The tray showed the item's menu itself (a press on the item; GNOME's
+  // click). Emitted by presenters.
+  void menuShown(tv::StatusItem* item);
   void secondaryClicked(const QPoint& screenPoint);
   void scrolled(int delta, Qt::Orientation orientation);
   void compactChanged(tv::StatusItem* item);

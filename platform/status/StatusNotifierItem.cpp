@@ -14,6 +14,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/gui/ScreenPixels.h"
+#include "platform/gui/Session.h"
 #include "platform/status/DBusMenuExporter.h"
 #include "platform/status/StatusItem.h"
 #include "platform/status/StatusNotifierItemAdaptor.h"
@@ -25,11 +26,13 @@ namespace {
 std::atomic<int> gNextNumber{1};
 
 // The pointer of a tray's call is on the item: its place, as a click there
-// would tell it. (0, 0) is what hosts send when they do not know.
-void tellPlace(StatusItem* item, const QPoint& pointer) {
-  if (pointer.isNull()) return;
+// would tell it (returned; null for none). (0, 0) is what hosts send when they
+// do not know.
+QPoint tellPlace(StatusItem* item, const QPoint& pointer) {
+  if (pointer.isNull()) return {};
   const QPoint at = TrayPlace::ontoPanel(pointer);
   item->setPlace(at, item->frameAround(at), false);
+  return at;
 }
 
 // A place a tray told, in points; (0, 0), for none, stays so.
@@ -55,10 +58,19 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
   menu_ = new DBusMenuExporter(connection_, QString::fromLatin1(MenuPath), this);
   if (item_) menu_->setMenu(item_->menu());
   // GNOME's host opens the menu on a click and tells no place: as the menu
-  // opens, a pointer on a panel is on the item.
+  // opens, a pointer on a panel is on the item. Where the pointer is not seen
+  // over the tray (Wayland), this square is where the tray last told of it;
+  // else the item's place stands (another square's, or where its panel last
+  // opened), else the guess.
   connect(menu_, &DBusMenuExporter::opened, this, [this] {
-    const QPoint pointer = QCursor::pos();
-    if (item_ && TrayPlace::isOnPanel(pointer)) item_->setPlace(pointer, item_->frameAround(pointer), false);
+    if (!item_) return;
+    if (session::pointerReadable()) {
+      const QPoint pointer = QCursor::pos();
+      if (TrayPlace::isOnPanel(pointer)) item_->setPlace(pointer, item_->frameAround(pointer), false);
+    } else if (!toldAt_.isNull()) {
+      item_->setPlace(toldAt_, item_->frameAround(toldAt_), false);
+    }
+    emit item_->menuShown(item_);
   });
   updateIcon();
   updateLabel();
@@ -290,7 +302,7 @@ void StatusNotifierItem::carryOut(std::function<void(StatusItem&)> request) {
 }
 
 void StatusNotifierItem::activate(int x, int y) {
-  carryOut([x, y, pixels = placesInPixels_](StatusItem& item) {
+  carryOut([this, x, y, pixels = placesInPixels_](StatusItem& item) {
     // (0, 0) is what hosts send when they do not know (a keyboard activation):
     // the place last told, or the guess, stands in.
     const QPoint p = inPoints(x, y, pixels);
@@ -299,23 +311,24 @@ void StatusNotifierItem::activate(int x, int y) {
     } else {
       // A click in the tray's pop-up opens the panel at the tray.
       const QPoint at = TrayPlace::ontoPanel(p);
+      toldAt_ = at;
       item.click(at, item.frameAround(at), false);
     }
   });
 }
 
 void StatusNotifierItem::secondaryActivate(int x, int y) {
-  carryOut([x, y, pixels = placesInPixels_](StatusItem& item) {
+  carryOut([this, x, y, pixels = placesInPixels_](StatusItem& item) {
     const QPoint p = inPoints(x, y, pixels);
-    tellPlace(&item, p);
+    if (const QPoint at = tellPlace(&item, p); !at.isNull()) toldAt_ = at;
     item.secondaryClick(p);
   });
 }
 
 void StatusNotifierItem::contextMenu(int x, int y) {
-  carryOut([x, y, pixels = placesInPixels_](StatusItem& item) {
+  carryOut([this, x, y, pixels = placesInPixels_](StatusItem& item) {
     const QPoint p = inPoints(x, y, pixels);
-    tellPlace(&item, p);
+    if (const QPoint at = tellPlace(&item, p); !at.isNull()) toldAt_ = at;
     item.requestMenu(p);
   });
 }

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 
@@ -167,6 +168,8 @@ class StatusNotifierItem : public QObject {
   QString toolTipTitle_, toolTipText_;  // as last announced
   int dropped_ = 0;
   bool placesInPixels_ = true;
+  // Where the tray last told of this square (a click's point, on its panel).
+  QPoint toldAt_;
 };
 
 }  // namespace tv

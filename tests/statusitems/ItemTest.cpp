@@ -233,6 +233,36 @@ TEST_F(ItemTest, OnlyTheTraysClickOfThePressThatClosedThePanelIsTakenAsTheClose)
   }
 }
 
+// Where presses on a tray go unheard (Wayland; offscreen here too), the
+// tray's own news stands in for them: its click on the item at another place
+// while the panel is open (another of its squares) is first the click
+// outside, so the panel opens there; one where it opened from closes it; the
+// tray showing an item's menu is a click outside.
+TEST_F(ItemTest, WhereTrayPressesGoUnheardTheTraysNewsIsTheClickOutside) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  const auto shown = [item] { return item->window() && item->window()->isVisible(); };
+  click(item, QPoint(300, 22));
+  ASSERT_TRUE(shown());
+  // 2 points left of the item, 60 points wide around the point.
+  EXPECT_EQ(item->window()->geometry().left(), 268);
+
+  clock.advance(1.0);
+  click(item, QPoint(500, 22));
+  ASSERT_TRUE(shown()) << "another square: the panel moves there";
+  EXPECT_EQ(item->window()->geometry().left(), 468);
+  EXPECT_TRUE(item->statusItemView()->statusBarHighlight());
+
+  clock.advance(1.0);
+  click(item, QPoint(510, 22));
+  EXPECT_FALSE(shown()) << "where it opened from: closed";
+
+  clock.advance(1.0);
+  click(item, QPoint(300, 22));
+  ASSERT_TRUE(shown());
+  emit item->menubarStatusItem()->menuShown(item->menubarStatusItem());
+  EXPECT_FALSE(shown()) << "the tray showed a menu of ours";
+}
+
 TEST_F(ItemTest, FloatingAndApplicationWindowsIgnoreOutsideClicks) {
   VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
   item->setWindowMode(1);

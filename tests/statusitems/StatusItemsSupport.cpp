@@ -10,6 +10,18 @@ tv::HeadlessPresenter* useHeadlessBar() {
   return presenter;
 }
 
+HeadlessItem::HeadlessItem() : presenter(useHeadlessBar()) {
+  item = std::make_unique<VKMMenubarItemController>();
+  item->setBundleIdentifier(QStringLiteral("com.x.a"));
+  item->setStatusItemContentView(bar.get());
+  item->setWindowContentView(panel.get());
+}
+
+HeadlessItem::~HeadlessItem() {
+  item.reset();
+  tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
+}
+
 FakeModule::FakeModule(const QString& id, double width, const QSizeF& panel, const QStringList& utilities)
     : bar_(new VKMGenericStatusbarview),
       compact_(new VKMGenericStatusbarCompactExpandedView),

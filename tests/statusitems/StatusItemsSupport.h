@@ -6,11 +6,15 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/core/VKMMenubarItemController.h"
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "common/modules/VKMGenericStatusbarview.h"
+#include "platform/core/Clock.h"
+#include "platform/gui/View.h"
 #include "platform/menu/Menu.h"
 #include "platform/status/HeadlessPresenter.h"
+#include "tests/support/TestSupport.h"
 
 namespace sitest {
 
@@ -33,6 +37,20 @@ class FakeModule : public VKMGenericModuleController {
   QPointer<VKMGenericStatusbarCompactExpandedView> compact_;
   QPointer<VKMGenericStatusbarCompactExpandedView> panel_;
   std::unique_ptr<tv::Menu> menu_;
+};
+
+// An item on a headless bar of its own, showing a 40-point view and opening a
+// 200x150 panel, on a clock of the test's. The views outlive the item, which
+// hands them back as it goes.
+struct HeadlessItem {
+  HeadlessItem();
+  ~HeadlessItem();
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock{clock};
+  tv::HeadlessPresenter* presenter;
+  std::unique_ptr<tv::View> bar = std::make_unique<tv::View>(QRectF(0, 0, 40, 22));
+  std::unique_ptr<tv::View> panel = std::make_unique<tv::View>(QRectF(0, 0, 200, 150));
+  std::unique_ptr<VKMMenubarItemController> item;
 };
 
 QStringList titles(const tv::Menu* menu);

@@ -4,8 +4,8 @@
 #include "app/core/VKMMenubarItemController.h"
 #include "app/core/VKMOutsideClickMonitor.h"
 #include "app/core/VKMWindow.h"
-#include "app/core/VKMWindowController.h"
 #include "app/core/VKMWindowContentView.h"
+#include "app/core/VKMWindowController.h"
 #include "app/services/MHPreferenceContentView.h"
 #include "common/kit/KPColorGridView.h"
 #include "common/kit/KPColorWell.h"
@@ -15,6 +15,7 @@
 #include "platform/status/StatusBar.h"
 #include "platform/status/StatusItem.h"
 #include "platform/status/StripPresenter.h"
+#include "tests/statusitems/StatusItemsSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -374,29 +375,6 @@ TEST_F(WindowsX11, EachOutsideClickMonitorHearsPressesWhileItLives) {
   EXPECT_TRUE(tvtest::waitFor([&] { return second == 2; }, 10000));
 }
 
-// An item on a headless bar of its own, showing a 40-point view and opening a
-// 200x150 panel, on a clock of the test's. The views outlive the item, which
-// hands them back as it goes.
-struct HeadlessItem {
-  tv::ManualClock clock;
-  tvtest::ScopedClock useClock{clock};
-  tv::HeadlessPresenter* presenter = new tv::HeadlessPresenter;
-  std::unique_ptr<tv::View> bar = std::make_unique<tv::View>(QRectF(0, 0, 40, 22));
-  std::unique_ptr<tv::View> panel = std::make_unique<tv::View>(QRectF(0, 0, 200, 150));
-  std::unique_ptr<VKMMenubarItemController> item;
-  HeadlessItem() {
-    tv::StatusBar::systemStatusBar()->setPresenter(presenter);
-    item = std::make_unique<VKMMenubarItemController>();
-    item->setBundleIdentifier(QStringLiteral("com.x.a"));
-    item->setStatusItemContentView(bar.get());
-    item->setWindowContentView(panel.get());
-  }
-  ~HeadlessItem() {
-    item.reset();
-    tv::StatusBar::systemStatusBar()->setPresenter(new tv::HeadlessPresenter);
-  }
-};
-
 // Whether the display sends this client the raw button presses of every
 // pointer (the outside-click monitor's selection on the root window).
 bool hearsEveryPress() {
@@ -428,7 +406,7 @@ TEST_F(WindowsX11, NoPressReachesAnItemWhosePanelIsClosed) {
   GTEST_SKIP() << "built without XInput 2";
 #endif
   if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
-  HeadlessItem h;
+  sitest::HeadlessItem h;
   EXPECT_FALSE(hearsEveryPress()) << "a fresh item";
   h.item->setWindowMode(1);
   h.item->setWindowMode(0);
@@ -446,7 +424,7 @@ TEST_F(WindowsX11, NoPressReachesAnItemWhosePanelIsClosed) {
 TEST_F(WindowsX11, ThePressThatOpenedThePanelDoesNotCloseIt) {
   if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
   if (!VKMOutsideClickMonitor::isAvailable()) GTEST_SKIP() << "no XInput 2";
-  HeadlessItem h;
+  sitest::HeadlessItem h;
   tv::ManualClock& clock = h.clock;
   tv::HeadlessPresenter* presenter = h.presenter;
   VKMMenubarItemController& item = *h.item;
