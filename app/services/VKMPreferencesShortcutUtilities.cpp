@@ -95,6 +95,20 @@ VKMPreferencesShortcutUtilities::VKMPreferencesShortcutUtilities(QWidget* parent
   tvShortcuts_->setAlternatingRowColors(true);
   tvShortcuts_->setHorizontalHeaderItem(0, new QTableWidgetItem(QString::fromLatin1(kColumnIdentifier)));
   layout->addWidget(tvShortcuts_, 1);
+  // Where the session keeps shortcuts from acting everywhere, the pane says so.
+  reachNote_ = new QLabel(this);
+  reachNote_->setObjectName(QStringLiteral("shortcutReachNote"));
+  reachNote_->setWordWrap(true);
+  layout->addWidget(reachNote_);
+  updateReachNote();
+  connect(&tv::HotKeyCenter::sharedCenter(), &tv::HotKeyCenter::reachChanged, this,
+          &VKMPreferencesShortcutUtilities::updateReachNote);
+}
+
+void VKMPreferencesShortcutUtilities::updateReachNote() {
+  const QString note = tv::HotKeyCenter::sharedCenter().reachNote();
+  reachNote_->setText(note.isEmpty() ? note : host::localized(note));
+  reachNote_->setVisible(!note.isEmpty());
 }
 
 QString VKMPreferencesShortcutUtilities::MD5String(const QString& text) {

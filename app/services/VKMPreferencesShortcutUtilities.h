@@ -76,6 +76,9 @@ class VKMPreferencesShortcutUtilities : public QWidget {
   static QVariant storedShortcut(const QString& key);
 
   QTableWidget* tvShortcuts() const { return tvShortcuts_; }
+  // The line that tells where shortcuts cannot act everywhere (hidden where they can).
+  QLabel* reachNote() const { return reachNote_; }
+  void updateReachNote();
   int numberOfRowsInTableView() const { return int(items_.size()); }
   VKMPreferenceShortcutsUTvCellView* viewForRow(int row);
   // Makes the rows again from the item array.
@@ -86,5 +89,6 @@ class VKMPreferencesShortcutUtilities : public QWidget {
 
  private:
   QTableWidget* tvShortcuts_ = nullptr;
+  QLabel* reachNote_ = nullptr;
   QList<QPointer<tv::MenuItem>> items_;
 };

@@ -2,10 +2,19 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Perform.h"
+#include "platform/gui/Session.h"
 #include "platform/gui/ShortcutRecorder.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QSet>
 #include <QTimer>
 #include <cstdlib>
@@ -132,6 +141,46 @@ struct HotKeyCenter::X11 {
 struct HotKeyCenter::X11 {};
 #endif
 
+namespace {
+
+// KDE's shortcut service: a component holds actions, each with its keys.
+const QString kServicePath = QStringLiteral("/kglobalaccel");
+const QString kServiceInterface = QStringLiteral("org.kde.KGlobalAccel");
+const QString kComponentInterface = QStringLiteral("org.kde.kglobalaccel.Component");
+const QString kFriendlyName = QStringLiteral("Tally Vane");
+// Keys are ours to set (the service would otherwise keep ones it remembers),
+// and active now.
+constexpr uint kSetPresent = 2;
+constexpr uint kNoAutoloading = 4;
+// How long a quit waits for the service to take each key back.
+constexpr int kQuitWaitMs = 200;
+
+// The combination as the service's key: Qt's key with its modifiers; 0 for a
+// key Qt has no code for.
+int serviceKey(const KeyCombination& c) {
+  const int key = shortcut::qtKeyForKeysym(c.keysym);
+  return key ? key | int(shortcut::modifiersForFlags(c.flags)) : 0;
+}
+
+// One action per combination, named by its keys ("Ctrl+Alt+K").
+QString actionName(const KeyCombination& c) { return QKeySequence(serviceKey(c)).toString(QKeySequence::PortableText); }
+
+QStringList actionId(const KeyCombination& c) {
+  const QString name = actionName(c);
+  return {QString::fromLatin1(HotKeyCenter::ServiceComponent), name, kFriendlyName, name};
+}
+
+// A call to the service that never starts it: it serves only where it runs.
+QDBusMessage serviceCall(const QString& method, const QVariantList& arguments) {
+  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(HotKeyCenter::ServiceName), kServicePath,
+                                                     kServiceInterface, method);
+  call.setArguments(arguments);
+  call.setAutoStartService(false);
+  return call;
+}
+
+}  // namespace
+
 HotKeyCenter& HotKeyCenter::sharedCenter() {
   static HotKeyCenter* center = new HotKeyCenter;  // lives as long as the process
   return *center;
@@ -157,6 +206,28 @@ HotKeyCenter::HotKeyCenter() {
     }
   }
 #endif
+  // The desktop's shortcut service, followed as it comes and goes.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface()) return;
+  qDBusRegisterMetaType<QList<int>>();
+  const QString service = QString::fromLatin1(ServiceName);
+  auto* watcher = new QDBusServiceWatcher(
+      service, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
+  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+    if (prefersService()) setServiceActive(true);
+  });
+  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setServiceActive(false); });
+  bus.connect(service, QString(), kComponentInterface, QStringLiteral("globalShortcutPressed"), this,
+              SLOT(servicePressed(QString, QString, qlonglong)));
+  // Whether it runs already, asked without waiting.
+  auto* asked = new QDBusPendingCallWatcher(bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), service), this);
+  connect(asked, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+    const QDBusPendingReply<bool> reply = *call;
+    if (reply.isValid() && reply.value() && prefersService()) setServiceActive(true);
+    call->deleteLater();
+  });
+  // Keys held for a process that went would reach nobody.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &HotKeyCenter::deactivateService);
 }
 
 HotKeyCenter::~HotKeyCenter() {
@@ -186,18 +257,7 @@ QList<HotKey*> HotKeyCenter::allHotKeys() const { return hotKeys_.values(); }
 
 void HotKeyCenter::addUse(const KeyCombination& c) {
   if (counts_[c]++ > 0) return;
-#if TV_HAVE_XCB_KEYSYMS
-  if (x11_) {
-    x11_->grab(c);
-    return;
-  }
-#endif
-  static bool told = false;
-  if (!told) {
-    told = true;
-    tv::log(QStringLiteral("Global shortcuts need an X11 session; on the %1 platform they are kept but not active.")
-                .arg(QGuiApplication::platformName()));
-  }
+  take(c);
 }
 
 void HotKeyCenter::removeUse(const KeyCombination& c) {
@@ -205,9 +265,136 @@ void HotKeyCenter::removeUse(const KeyCombination& c) {
   if (it == counts_.end()) return;
   if (--it.value() > 0) return;
   counts_.erase(it);
+  release(c);
+}
+
+void HotKeyCenter::take(const KeyCombination& c) {
+  tellReach();
+  if (serviceActive_) {
+    const int key = serviceKey(c);
+    if (!key) {
+      tv::log(QStringLiteral("The desktop's shortcut service cannot take the shortcut of keysym 0x%1.")
+                  .arg(c.keysym, 0, 16));
+      return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QStringList id = actionId(c);
+    bus.send(serviceCall(QStringLiteral("doRegister"), {id}));
+    auto* set = new QDBusPendingCallWatcher(
+        bus.asyncCall(serviceCall(QStringLiteral("setShortcut"),
+                                  {id, QVariant::fromValue(QList<int>{key}), kSetPresent | kNoAutoloading})),
+        this);
+    connect(set, &QDBusPendingCallWatcher::finished, this, [this, c, key](QDBusPendingCallWatcher* call) {
+      call->deleteLater();
+      const QDBusPendingReply<QList<int>> reply = *call;
+      // The keys it gave us: without ours, another application holds them.
+      if (reply.isError() || reply.value().contains(key) || refusedByService_.contains(c)) return;
+      refusedByService_.insert(c);
+      tv::log(
+          QStringLiteral("Another application holds the shortcut %1; it may not reach Tally Vane.").arg(actionName(c)));
+    });
+    return;
+  }
+#if TV_HAVE_XCB_KEYSYMS
+  if (x11_) x11_->grab(c);
+#endif
+}
+
+void HotKeyCenter::release(const KeyCombination& c) {
+  if (serviceActive_) {
+    if (serviceKey(c))
+      QDBusConnection::sessionBus().send(
+          serviceCall(QStringLiteral("unregister"), {QString::fromLatin1(ServiceComponent), actionName(c)}));
+    return;
+  }
 #if TV_HAVE_XCB_KEYSYMS
   if (x11_) x11_->ungrab(c);
 #endif
+}
+
+void HotKeyCenter::fire(const KeyCombination& c) {
+  QList<QPointer<HotKey>> firing;
+  for (HotKey* hotKey : std::as_const(hotKeys_))
+    if (hotKey->keyCombination() == c) firing.append(hotKey);
+  for (const QPointer<HotKey>& hotKey : firing)
+    if (hotKey && hotKeys_.value(hotKey->identifier()) == hotKey) hotKey->fire();
+}
+
+bool HotKeyCenter::prefersService() const {
+  // X11's own grabs serve on X11; Xwayland's see keys only in our windows.
+  return !x11_ || session::isXwayland();
+}
+
+void HotKeyCenter::setServiceActive(bool active) {
+  if (serviceActive_ == active) return;
+  const QList<KeyCombination> combinations = counts_.keys();
+  for (const KeyCombination& c : combinations) release(c);
+  serviceActive_ = active;
+  refusedByService_.clear();
+  toldReach_ = false;
+  for (const KeyCombination& c : combinations) take(c);
+  emit reachChanged();
+}
+
+void HotKeyCenter::deactivateService() {
+  if (!serviceActive_) return;
+  // The keys go back to the desktop until the next start takes them again.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  for (auto it = counts_.cbegin(); it != counts_.cend(); ++it)
+    if (serviceKey(it.key()))
+      bus.call(serviceCall(QStringLiteral("setInactive"), {actionId(it.key())}), QDBus::Block, kQuitWaitMs);
+}
+
+void HotKeyCenter::servicePressed(const QString& component, const QString& action, qlonglong) {
+  if (!serviceActive_ || component != QLatin1String(ServiceComponent)) return;
+  for (auto it = counts_.cbegin(); it != counts_.cend(); ++it)
+    if (actionName(it.key()) == action) return fire(it.key());
+}
+
+HotKeyCenter::Reach HotKeyCenter::reach() const {
+  if (serviceActive_) return Reach::Everywhere;
+  if (x11_) return session::isXwayland() ? Reach::OwnWindowsOnly : Reach::Everywhere;
+  return Reach::Nowhere;
+}
+
+QString HotKeyCenter::reachNote() const {
+  const QString elsewhere = QStringLiteral(
+      "To open the combined window from anywhere, give the desktop's keyboard settings a shortcut that starts "
+      "Tally Vane again.");
+  switch (reach()) {
+    case Reach::Everywhere:
+      return {};
+    case Reach::OwnWindowsOnly:
+      return QStringLiteral("In this Wayland session a shortcut acts only while a Tally Vane window is active. ") +
+             elsewhere;
+    case Reach::Nowhere:
+      return QStringLiteral(
+                 "In this session no shortcut reaches Tally Vane; they are kept for a session that "
+                 "lets them. ") +
+             elsewhere;
+  }
+  return {};
+}
+
+void HotKeyCenter::tellReach() {
+  // Once, as the first shortcut needs it (and again after the service came or went).
+  if (toldReach_) return;
+  toldReach_ = true;
+  switch (reach()) {
+    case Reach::Everywhere:
+      if (serviceActive_) tv::log(QStringLiteral("Global shortcuts go through the desktop's shortcut service."));
+      break;
+    case Reach::OwnWindowsOnly:
+      tv::log(
+          QStringLiteral("Global shortcuts act only while a Tally Vane window has the focus: under Xwayland "
+                         "an application sees keys only in its own windows."));
+      break;
+    case Reach::Nowhere:
+      tv::log(QStringLiteral("Global shortcuts need an X11 session or the desktop's shortcut service; on the %1 "
+                             "platform they are kept but not active.")
+                  .arg(QGuiApplication::platformName()));
+      break;
+  }
 }
 
 void HotKeyCenter::keyboardMappingChanged() {
@@ -222,7 +409,7 @@ void HotKeyCenter::keyboardMappingChanged() {
 
 void HotKeyCenter::regrabAll() {
 #if TV_HAVE_XCB_KEYSYMS
-  if (!x11_) return;
+  if (!x11_ || serviceActive_) return;
   const QList<KeyCombination> combinations = counts_.keys();
   for (const KeyCombination& c : combinations) x11_->ungrab(c);
   xcb_key_symbols_free(x11_->symbols);
@@ -267,11 +454,7 @@ bool HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* message,
   const KeyCombination c = x11_->match(code, key->state);
   if (c.isEmpty()) return false;
   if (repeat) return true;
-  QList<QPointer<HotKey>> firing;
-  for (HotKey* hotKey : std::as_const(hotKeys_))
-    if (hotKey->keyCombination() == c) firing.append(hotKey);
-  for (const QPointer<HotKey>& hotKey : firing)
-    if (hotKey && hotKeys_.value(hotKey->identifier()) == hotKey) hotKey->fire();
+  fire(c);
   return true;
 #else
   Q_UNUSED(eventType);

@@ -2,17 +2,21 @@
 // System-wide hot keys. A hot key has an identifier, a key combination (a
 // shortcut recorder's value: keysym and modifier flags), a target, an action
 // (a selector called by name with the hot key as its argument) and a tag. The
-// centre registers them by identifier; on X11 it grabs the combination on the
-// root window (with NumLock and CapsLock variants too), one grab per
-// combination however many hot keys share it, and calls the action on the main
-// thread once per physical press. Elsewhere (Wayland, offscreen) it keeps the
-// hot keys and grabs nothing; the log says so once.
+// centre registers them by identifier, one registration per combination
+// however many hot keys share it, and calls the action on the main thread
+// once per physical press. On X11 it grabs the combination on the root window
+// (with NumLock and CapsLock variants too). In a Wayland session the
+// desktop's shortcut service does it where one runs (KDE's KGlobalAccel on
+// the session bus); else under Xwayland the grab sees keys only while one of
+// our windows has the focus, and on Wayland itself (or offscreen) nothing is
+// grabbed: the hot keys are kept, and the log says so once.
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -77,25 +81,54 @@ class HotKeyCenter : public QObject, public QAbstractNativeEventFilter {
 
   // X11 modifier mask for flags: shift Shift, control Control, option Mod1, command Mod4.
   static quint16 x11Modifiers(qint64 flags);
-  // Whether hot keys reach this process (an X11 session with key symbols).
-  bool isGrabbing() const { return x11_ != nullptr; }
+  // Whether keys are grabbed on X11 (an X11 session with key symbols).
+  bool isGrabbing() const { return x11_ != nullptr && !serviceActive_; }
+  // Whether the desktop's shortcut service carries the hot keys.
+  bool usesService() const { return serviceActive_; }
+  // Where a hot key's press reaches the application.
+  enum class Reach { Everywhere, OwnWindowsOnly, Nowhere };
+  Reach reach() const;
+  // One line for a user where the reach is not everywhere, else empty.
+  QString reachNote() const;
+  // The desktop's shortcut service on the session bus.
+  static constexpr const char* ServiceName = "org.kde.kglobalaccel";
+  // The component the hot keys are registered under with it.
+  static constexpr const char* ServiceComponent = "tallyvane";
   // Combinations grabbed now, with the number of hot keys on each.
   QHash<KeyCombination, int> grabCounts() const { return counts_; }
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+ signals:
+  void reachChanged();
+
+ private slots:
+  void servicePressed(const QString& component, const QString& action, qlonglong timestamp);
+
  private:
   HotKeyCenter();
   void addUse(const KeyCombination& c);
   void removeUse(const KeyCombination& c);
+  // Makes the combination reach us, or stops it, on the way in use.
+  void take(const KeyCombination& c);
+  void release(const KeyCombination& c);
+  void fire(const KeyCombination& c);
   void keyboardMappingChanged();
   void regrabAll();
+  // The service came or went: the combinations move to it or from it.
+  void setServiceActive(bool active);
+  bool prefersService() const;
+  void tellReach();
+  void deactivateService();
 
   struct X11;
   std::unique_ptr<X11> x11_;
   QHash<QString, HotKey*> hotKeys_;
   QHash<KeyCombination, int> counts_;
   bool regrabPending_ = false;
+  bool serviceActive_ = false;
+  QSet<KeyCombination> refusedByService_;
+  bool toldReach_ = false;
 };
 
 }  // namespace tv

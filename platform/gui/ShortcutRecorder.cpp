@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <utility>
 
 namespace tv {
 namespace shortcut {
@@ -42,25 +43,19 @@ bool isModifierKey(int key) {
 // The keysym of a key where the platform gives none (the offscreen platform):
 // Latin-1 keys are their own keysyms, function and a few editing keys follow
 // X11's table.
+constexpr std::pair<int, quint32> kEditingKeys[] = {
+    {Qt::Key_Return, 0xff0d}, {Qt::Key_Enter, 0xff8d},    {Qt::Key_Tab, 0xff09},   {Qt::Key_Home, 0xff50},
+    {Qt::Key_Left, 0xff51},   {Qt::Key_Up, 0xff52},       {Qt::Key_Right, 0xff53}, {Qt::Key_Down, 0xff54},
+    {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56}, {Qt::Key_End, 0xff57},   {Qt::Key_Insert, 0xff63},
+};
+
 quint32 keysymForQtKey(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return quint32(key - Qt::Key_A + 'a');
   if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) return quint32(key);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return quint32(0xffbe + (key - Qt::Key_F1));
-  switch (key) {
-    case Qt::Key_Return: return 0xff0d;
-    case Qt::Key_Enter: return 0xff8d;
-    case Qt::Key_Tab: return 0xff09;
-    case Qt::Key_Home: return 0xff50;
-    case Qt::Key_Left: return 0xff51;
-    case Qt::Key_Up: return 0xff52;
-    case Qt::Key_Right: return 0xff53;
-    case Qt::Key_Down: return 0xff54;
-    case Qt::Key_PageUp: return 0xff55;
-    case Qt::Key_PageDown: return 0xff56;
-    case Qt::Key_End: return 0xff57;
-    case Qt::Key_Insert: return 0xff63;
-    default: return 0;
-  }
+  for (const auto& [qt, keysym] : kEditingKeys)
+    if (qt == key) return keysym;
+  return 0;
 }
 
 }  // namespace
@@ -112,6 +107,24 @@ QVariant valueForKeyEvent(const QKeyEvent& event) {
   return QVariantMap{{kCharacters, characters},
                      {kKeyCode, qint64(keysym)},
                      {kModifierFlags, flagsForModifiers(event.modifiers())}};
+}
+
+int qtKeyForKeysym(quint32 keysym) {
+  if (keysym >= 'a' && keysym <= 'z') return int(Qt::Key_A + (keysym - 'a'));
+  if (keysym >= Qt::Key_Space && keysym <= Qt::Key_AsciiTilde) return int(keysym);
+  if (keysym >= 0xffbe && keysym <= 0xffbe + (Qt::Key_F35 - Qt::Key_F1)) return int(Qt::Key_F1 + (keysym - 0xffbe));
+  for (const auto& [qt, sym] : kEditingKeys)
+    if (sym == keysym) return qt;
+  return 0;
+}
+
+Qt::KeyboardModifiers modifiersForFlags(qint64 flags) {
+  Qt::KeyboardModifiers modifiers;
+  if (flags & kShift) modifiers |= Qt::ShiftModifier;
+  if (flags & kControl) modifiers |= Qt::ControlModifier;
+  if (flags & kOption) modifiers |= Qt::AltModifier;
+  if (flags & kCommand) modifiers |= Qt::MetaModifier;
+  return modifiers;
 }
 
 }  // namespace shortcut

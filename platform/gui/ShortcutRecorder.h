@@ -38,6 +38,11 @@ QString displayText(const QVariant& value);
 qint64 flagsForModifiers(Qt::KeyboardModifiers modifiers);
 // The value a key press records; nil for a lone modifier or a key without a keysym.
 QVariant valueForKeyEvent(const QKeyEvent& event);
+// Qt's key for a value's keysym (Latin-1, function and a few editing keys), 0
+// for any other.
+int qtKeyForKeysym(quint32 keysym);
+// Qt's modifiers for a value's flags (the command key is Meta, the Super key).
+Qt::KeyboardModifiers modifiersForFlags(qint64 flags);
 }  // namespace shortcut
 
 // Checks a recorded shortcut before the recorder takes it. It asks its delegate

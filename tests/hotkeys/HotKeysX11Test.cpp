@@ -4,6 +4,7 @@
 // keyboard-layout switch. Without an X server or the tools the tests skip.
 #include "platform/desktop/HotKeys.h"
 #include "platform/gui/ShortcutRecorder.h"
+#include "tests/hotkeys/HotKeysSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QGuiApplication>
@@ -21,16 +22,9 @@ namespace {
 
 using namespace tv::shortcut;
 
-QVariantMap shortcutValue(const QString& characters, qint64 keysym, qint64 flags) {
-  return {{"characters", characters}, {"keyCode", keysym}, {"modifierFlags", flags}};
-}
+using hktest::shortcutValue;
+using hktest::Target;
 
-class Target : public QObject {
-  Q_OBJECT
- public:
-  QStringList fired;
-  Q_INVOKABLE void act(QObject* hotKey) { fired.append(hotKey->property("identifier").toString()); }
-};
 
 bool run(const QString& program, const QStringList& arguments) {
   QProcess p;
@@ -181,4 +175,3 @@ TEST_F(HotKeysX11, RecorderTakesTheTypedCombination) {
 
 }  // namespace
 
-#include "HotKeysX11Test.moc"

@@ -2,6 +2,7 @@
 // platform: values, recording rules, flag conversion, nothing grabbed.
 #include "platform/desktop/HotKeys.h"
 #include "platform/gui/ShortcutRecorder.h"
+#include "tests/hotkeys/HotKeysSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QKeyEvent>
@@ -14,9 +15,8 @@ using namespace tv::shortcut;
 
 const qint64 kAllowed = 0x9e0000;
 
-QVariantMap shortcutValue(const QString& characters, qint64 keysym, qint64 flags) {
-  return {{"characters", characters}, {"keyCode", keysym}, {"modifierFlags", flags}};
-}
+using hktest::shortcutValue;
+using hktest::Target;
 
 class RecorderDelegate : public QObject {
   Q_OBJECT
@@ -159,12 +159,6 @@ TEST(HotKeyCenter, ConvertsFlagsToX11Modifiers) {
   for (const Case& c : cases) EXPECT_EQ(tv::HotKeyCenter::x11Modifiers(c.flags), c.mask) << std::hex << c.flags;
 }
 
-class Target : public QObject {
-  Q_OBJECT
- public:
-  QList<qint64> tags;
-  Q_INVOKABLE void act(QObject* hotKey) { tags.append(hotKey->property("tag").toLongLong()); }
-};
 
 TEST(HotKeyCenter, OffscreenKeepsHotKeysAndGrabsNothing) {
   auto& center = tv::HotKeyCenter::sharedCenter();
