@@ -81,6 +81,12 @@ QString privateBusAddress();
 // The X server main() started for an executable run with TV_TEST_XVFB=1 (":N"),
 // which then runs on Qt's xcb platform; "" when there is none.
 QString x11Display();
+// The headless Wayland compositor (weston, with Xwayland) main() started for
+// an executable run with TV_TEST_WAYLAND=1: its socket's path, and Xwayland's
+// display as x11Display() (the executable runs on xcb through it). Empty,
+// with waylandMissing() saying why, where none could start.
+QString waylandDisplay();
+QString waylandMissing();
 
 // Stores each of a module's settings as its settings panes write them:
 // strings as they are, numbers as integers. `Store` is a

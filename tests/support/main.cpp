@@ -8,16 +8,71 @@
 #include <gmock/gmock.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <cstdio>
 
 namespace tvtest {
 namespace {
 QString gBusAddress;
 QString gX11Display;
+QString gWaylandDisplay;
+QString gWaylandMissing;
+
+// weston's headless back end with Xwayland, in a runtime folder of the run's
+// own; Xwayland starts on the first X client. Its display is the line weston
+// writes as it listens.
+void startWeston(QProcess& weston, const QString& runtime) {
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("weston"));
+  if (program.isEmpty()) {
+    gWaylandMissing = QStringLiteral("weston is not installed");
+    return;
+  }
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  env.remove(QStringLiteral("DISPLAY"));
+  weston.setProcessEnvironment(env);
+  // Into a file: a pipe nobody reads once it listens would hold it up.
+  const QString logFile = runtime + QStringLiteral("/weston.log");
+  weston.setProcessChannelMode(QProcess::MergedChannels);
+  weston.setStandardOutputFile(logFile);
+  const QString socket = QStringLiteral("tvtest-wayland");
+  weston.start(program, {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--xwayland"),
+                         QStringLiteral("--socket=") + socket, QStringLiteral("--width=1280"),
+                         QStringLiteral("--height=800"), QStringLiteral("--idle-time=0")});
+  if (!weston.waitForStarted(kPatienceMs)) {
+    gWaylandMissing = QStringLiteral("weston did not start: ") + weston.errorString();
+    return;
+  }
+  const QRegularExpression listening(QStringLiteral("xserver listening on display (:\\d+)"));
+  QElapsedTimer waited;
+  waited.start();
+  QByteArray log;
+  while (waited.elapsed() < kPatienceMs && !weston.waitForFinished(20)) {
+    QFile file(logFile);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    log = file.readAll();
+    if (const auto m = listening.match(QString::fromUtf8(log)); m.hasMatch()) {
+      gX11Display = m.captured(1);
+      gWaylandDisplay = runtime + QLatin1Char('/') + socket;
+      return;
+    }
+  }
+  const QList<QByteArray> lines = log.trimmed().split('\n');
+  gWaylandMissing = QStringLiteral("weston did not start Xwayland: ") +
+                    QString::fromUtf8(lines.isEmpty() ? QByteArray("no output") : lines.last());
 }
+}  // namespace
 QString privateBusAddress() { return gBusAddress; }
 QString x11Display() { return gX11Display; }
+QString waylandDisplay() { return gWaylandDisplay; }
+QString waylandMissing() { return gWaylandMissing; }
 }  // namespace tvtest
 
 int main(int argc, char** argv) {
@@ -74,8 +129,28 @@ int main(int argc, char** argv) {
     }
   }
 
+  // An executable run with TV_TEST_WAYLAND=1 gets a headless Wayland session
+  // of its own and runs on xcb through its Xwayland; where none starts it
+  // stays offscreen and its tests skip, saying why.
+  QProcess weston;
+  if (!qgetenv("TV_TEST_WAYLAND").isEmpty() && !listing) {
+    tvtest::startWeston(weston, home.path() + QStringLiteral("/wayland"));
+    if (!tvtest::gWaylandDisplay.isEmpty()) {
+      qputenv("WAYLAND_DISPLAY", tvtest::gWaylandDisplay.toUtf8());
+      qputenv("DISPLAY", tvtest::gX11Display.toUtf8());
+      qputenv("XDG_SESSION_TYPE", "wayland");
+      qputenv("QT_QPA_PLATFORM", "xcb");
+    } else {
+      std::fprintf(stderr, "No Wayland session for these tests: %s\n", qPrintable(tvtest::gWaylandMissing));
+    }
+  }
+
   QApplication app(argc, argv);
   const int rc = RUN_ALL_TESTS();
+  if (weston.state() != QProcess::NotRunning) {
+    weston.terminate();
+    weston.waitForFinished(2000);
+  }
   if (xvfb.state() != QProcess::NotRunning) {
     xvfb.terminate();
     xvfb.waitForFinished(2000);
