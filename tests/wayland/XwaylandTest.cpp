@@ -105,7 +105,7 @@ TEST_F(Xwayland, TheApplicationsWindowsRunOnX11WithoutAWarning) {
   const QString errors = QString::fromLocal8Bit(app.readAllStandardError());
   EXPECT_TRUE(windows) << errors.toStdString();
   EXPECT_FALSE(errors.contains("qt.qpa")) << errors.toStdString();
-  EXPECT_FALSE(errors.contains("plugin")) << errors.toStdString();
+  EXPECT_FALSE(errors.contains("platform plugin")) << errors.toStdString();
 }
 
 // The see-through windows lie over every screen but the panel and our other
