@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #if TV_HAVE_XCB_KEYSYMS
 #include "platform/gui/X11.h"
@@ -208,12 +209,16 @@ HotKeyCenter::HotKeyCenter() {
 #endif
   // The desktop's shortcut service, followed as it comes and goes.
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()) return;
+  if (!bus.isConnected() || !bus.interface()) {
+    serviceAsked_ = true;
+    return;
+  }
   qDBusRegisterMetaType<QList<int>>();
   const QString service = QString::fromLatin1(ServiceName);
   auto* watcher = new QDBusServiceWatcher(
       service, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
   connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+    serviceAsked_ = true;
     if (prefersService()) setServiceActive(true);
   });
   connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setServiceActive(false); });
@@ -222,9 +227,13 @@ HotKeyCenter::HotKeyCenter() {
   // Whether it runs already, asked without waiting.
   auto* asked = new QDBusPendingCallWatcher(bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), service), this);
   connect(asked, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-    const QDBusPendingReply<bool> reply = *call;
-    if (reply.isValid() && reply.value() && prefersService()) setServiceActive(true);
     call->deleteLater();
+    const QDBusPendingReply<bool> reply = *call;
+    const bool wasAsked = std::exchange(serviceAsked_, true);
+    if (reply.isValid() && reply.value() && prefersService())
+      setServiceActive(true);
+    else if (!wasAsked && !counts_.isEmpty())
+      tellReach();
   });
   // Keys held for a process that went would reach nobody.
   connect(qApp, &QCoreApplication::aboutToQuit, this, &HotKeyCenter::deactivateService);
@@ -377,8 +386,9 @@ QString HotKeyCenter::reachNote() const {
 }
 
 void HotKeyCenter::tellReach() {
-  // Once, as the first shortcut needs it (and again after the service came or went).
-  if (toldReach_) return;
+  // Once, as the first shortcut needs it (and again after the service came or
+  // went), once it is known whether the service runs.
+  if (toldReach_ || !serviceAsked_) return;
   toldReach_ = true;
   switch (reach()) {
     case Reach::Everywhere:

@@ -129,6 +129,7 @@ class HotKeyCenter : public QObject, public QAbstractNativeEventFilter {
   bool serviceActive_ = false;
   QSet<KeyCombination> refusedByService_;
   bool toldReach_ = false;
+  bool serviceAsked_ = false;  // whether the service runs is known
 };
 
 }  // namespace tv

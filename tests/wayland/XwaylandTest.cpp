@@ -249,9 +249,16 @@ TEST_F(Xwayland, ShortcutsSayTheyActOnlyInOurWindows) {
   };
   center.registerHotKey(new tv::HotKey("test.a", value("a", kControl | kOption), &target, "act:"));
   center.registerHotKey(new tv::HotKey("test.b", value("b", kControl | kOption), &target, "act:"));
-  int told = 0;
-  for (const QString& line : log.lines()) told += line.contains("only while a Tally Vane window has the focus");
-  EXPECT_LE(told, 1);
+  const auto told = [&log] {
+    int lines = 0;
+    for (const QString& line : log.lines()) lines += line.contains("only while a Tally Vane window has the focus");
+    return lines;
+  };
+  // Said once it is known that no shortcut service runs, and only once.
+  ASSERT_TRUE(tvtest::waitFor([&] { return told() > 0; }));
+  center.registerHotKey(new tv::HotKey("test.c", value("c", kControl | kOption), &target, "act:"));
+  tvtest::settle();
+  EXPECT_EQ(told(), 1);
   for (tv::HotKey* hotKey : center.allHotKeys()) center.unregisterHotKey(hotKey);
 
   VKMPreferencesShortcutUtilities pane;
