@@ -11,10 +11,7 @@
 #include "platform/status/StatusItem.h"
 
 VKMMenubarItemController::VKMMenubarItemController(int order) {
-  // In its place from the first: a tray places an item as it comes.
-  menubarStatusItem_ = new tv::StatusItem(tv::StatusItem::VariableLength, this);
-  menubarStatusItem_->setOrder(order);
-  tv::StatusBar::systemStatusBar()->addStatusItem(menubarStatusItem_);
+  menubarStatusItem_ = tv::StatusBar::systemStatusBar()->statusItem(tv::StatusItem::VariableLength, this, order);
   statusItemView_ = new VKMStatusItemView(QRectF(0, 0, 40, 22));
   statusItemView_->setDelegate(this);
   menubarStatusItem_->setView(statusItemView_);

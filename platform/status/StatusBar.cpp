@@ -102,8 +102,10 @@ void StatusBar::install(StatusPresenter* presenter) {
   emit presenterChanged(presenter_);
 }
 
-StatusItem* StatusBar::statusItem(double length, QObject* parent) {
+StatusItem* StatusBar::statusItem(double length, QObject* parent, int order) {
   auto* item = new StatusItem(length, parent);
+  // Set before it is shown: a tray places an item as it comes.
+  item->setOrder(order);
   addStatusItem(item);
   return item;
 }

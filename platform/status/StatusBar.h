@@ -25,9 +25,10 @@ class StatusBar : public QObject {
   explicit StatusBar(QObject* parent = nullptr);
   ~StatusBar() override;
 
-  // A new item of the length, shown at once. The caller owns it: deleting it (or
-  // removeStatusItem) takes it off the screen.
-  StatusItem* statusItem(double length, QObject* parent = nullptr);
+  // A new item of the length, shown at once in its place among the others (see
+  // StatusItem::order). The caller owns it: deleting it (or removeStatusItem)
+  // takes it off the screen.
+  StatusItem* statusItem(double length, QObject* parent = nullptr, int order = StatusItem::LastOrder);
   // Shows an item made elsewhere (again).
   void addStatusItem(StatusItem* item);
   void removeStatusItem(StatusItem* item);

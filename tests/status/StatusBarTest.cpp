@@ -29,6 +29,16 @@ TEST(StatusBar, EnvironmentForcesThePresenter) {
   }
 }
 
+TEST(StatusBar, AnItemAskedWithAnOrderStandsInItsPlaceFromTheFirst) {
+  tv::StatusBar bar;
+  std::unique_ptr<tv::StatusItem> later(bar.statusItem(40, nullptr, 5));
+  std::unique_ptr<tv::StatusItem> earlier(bar.statusItem(40, nullptr, 2));
+  std::unique_ptr<tv::StatusItem> unordered(bar.statusItem(40));
+  EXPECT_EQ(earlier->order(), 2);
+  EXPECT_EQ(bar.presenter()->items(),
+            (QList<tv::StatusItem*>{earlier.get(), later.get(), unordered.get()}));
+}
+
 TEST(StatusBar, AutomaticChoiceFollowsTheTray) {
   if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
   tv::StatusBar bar;
