@@ -5,12 +5,14 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
+#include "platform/desktop/BusCall.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/ControlStyle.h"
 #include "platform/gui/Session.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
@@ -53,6 +55,19 @@ bool gLoopRuns = false;
 // A signal came before it did: the loop quits as soon as it runs.
 bool gQuitAsked = false;
 
+// A logout or a kill: the Quit item's steps without its question (nobody may
+// be there to answer).
+void quitAsAtLogout() {
+  if (gLoopRuns) {
+    QCoreApplication::quit();
+    return;
+  }
+  // The start is under way: a question it asks (a settings file it cannot
+  // read) is answered as by its own Quit, and the loop quits once it runs.
+  gQuitAsked = true;
+  if (QWidget* question = QApplication::activeModalWidget()) question->close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,16 +85,7 @@ int main(int argc, char** argv) {
   // (nobody may be there to answer): the same steps, the instance socket
   // removed, status 0. Caught from the start (the handler runs once the
   // event loop does), so no moment is left where they kill.
-  tv::process::onTerminationSignal([](int) {
-    if (gLoopRuns) {
-      QCoreApplication::quit();
-      return;
-    }
-    // The start is under way: a question it asks (a settings file it cannot
-    // read) is answered as by its own Quit, and the loop quits once it runs.
-    gQuitAsked = true;
-    if (QWidget* question = QApplication::activeModalWidget()) question->close();
-  });
+  tv::process::onTerminationSignal([](int) { quitAsAtLogout(); });
 
   tv::SingleInstance instance(QStringLiteral("tallyvane"));
   if (instance.socketPath().isEmpty()) {
@@ -131,6 +137,14 @@ int main(int argc, char** argv) {
         break;
     }
   }
+
+  // The session bus ends with the session: a desktop application leaves
+  // with it, its settings saved, rather than run on without it.
+  tv::dbus::onGone(QDBusConnection::sessionBus(), &app, [] {
+    tv::log(QStringLiteral("The session bus went away; quitting as at a logout"));
+    tv::process::setTerminationRequested(true);
+    quitAsAtLogout();
+  });
 
   // Temporary folders of this user's processes that were killed.
   tv::paths::removeStaleTemporaryDirectories();

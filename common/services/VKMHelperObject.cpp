@@ -5,6 +5,7 @@
 #include "platform/ipc/Applications.h"
 #include "platform/ipc/LocalService.h"
 
+#include <atomic>
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
@@ -50,6 +51,14 @@ bool VKMHelperObject::isHelperUpToDate() {
   return version.isValid() && integerValue(version) >= vkm::kHelperMinimumVersion;
 }
 
+namespace {
+std::atomic<double> gPingTimeout{VKMHelperObject::kPingTimeout};
+}  // namespace
+
+double VKMHelperObject::pingTimeout() { return gPingTimeout.load(std::memory_order_relaxed); }
+
+void VKMHelperObject::setPingTimeout(double seconds) { gPingTimeout.store(seconds, std::memory_order_relaxed); }
+
 QVariantList VKMHelperObject::getJobsDicts() {
   const QString path = helperSocketPath();
   struct stat st;
@@ -58,7 +67,8 @@ QVariantList VKMHelperObject::getJobsDicts() {
   // A helper that accepts but does not answer (stopped, hung) is not running.
   tv::ipc::Client client;
   QVariant pong;
-  if (client.connect(path, 0.25, nullptr) && client.call(QStringLiteral("ping"), 0.25, &pong, nullptr))
+  const double wait = pingTimeout();
+  if (client.connect(path, wait, nullptr) && client.call(QStringLiteral("ping"), wait, &pong, nullptr))
     job.insert(QStringLiteral("PID"), static_cast<qint64>(client.peerPid()));
   return {job};
 }

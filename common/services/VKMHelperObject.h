@@ -37,6 +37,11 @@ class VKMHelperObject {
   // promptText as things stand now: asks the helper whether it runs on the
   // calling thread (a quarter of a second at most for each step of the ping).
   static QString currentPromptText(bool answeredWithNone);
+  // How long each step of the ping may wait for the helper (seconds; a
+  // quarter of a second unless set, as tests do on a loaded machine).
+  static constexpr double kPingTimeout = 0.25;
+  static double pingTimeout();
+  static void setPingTimeout(double seconds);
   // Where the helper listens.
   static QString helperSocketPath();
 };

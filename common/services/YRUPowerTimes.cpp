@@ -1,6 +1,7 @@
 #include "common/services/YRUPowerTimes.h"
 
 #include "platform/core/Clock.h"
+#include "platform/desktop/BusCall.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -9,6 +10,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QMutexLocker>
+#include <memory>
 
 namespace {
 
@@ -22,13 +24,9 @@ QVariant unwrap(const QVariant& v) {
   return v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>() ? v.value<QDBusVariant>().variant() : v;
 }
 
-QVariantMap deviceProperties(const QDBusConnection& bus, const QString& path) {
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, path, kProperties, QStringLiteral("GetAll"));
-  call << kDeviceInterface;
-  const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+QVariantMap deviceProperties(const QDBusMessage& reply) {
+  const QVariant arg = tv::dbus::firstArgument(reply);
   QVariantMap out;
-  const QVariant arg = reply.arguments().constFirst();
   if (arg.userType() == qMetaTypeId<QDBusArgument>()) {
     arg.value<QDBusArgument>() >> out;
   } else {
@@ -80,11 +78,51 @@ std::pair<qint64, qint64> YRUPowerTimes::times(const QString& nativePath) {
     retryNow_ = false;
     generation = generation_;
   }
-  const std::optional<Device> found = lookUp(nativePath);
+  // On the main thread, whose event loop carries the answers; this refresh
+  // goes on with what is known.
+  QMetaObject::invokeMethod(
+      this, [this, nativePath, generation] { lookUp(nativePath, generation); }, Qt::QueuedConnection);
+  QMutexLocker lock(&mutex_);
+  return {toFull_, toEmpty_};
+}
+
+void YRUPowerTimes::lookUp(const QString& nativePath, quint64 generation) {
+  QDBusConnection bus = QDBusConnection::systemBus();
+  const QDBusMessage list =
+      QDBusMessage::createMethodCall(kService, kManagerPath, kService, QStringLiteral("EnumerateDevices"));
+  tv::dbus::call(bus, list, kCallTimeoutMs, this, [this, bus, nativePath, generation](const QDBusMessage& reply) {
+    QList<QDBusObjectPath> devices;
+    const QVariant arg = tv::dbus::firstArgument(reply);
+    if (arg.userType() == qMetaTypeId<QDBusArgument>()) arg.value<QDBusArgument>() >> devices;
+    if (devices.isEmpty()) return lookedUp(generation, std::nullopt);
+    // Every device's properties; the first in UPower's order that is the
+    // supply wins, once all answered.
+    auto found = std::make_shared<QList<std::optional<Device>>>(devices.size());
+    auto left = std::make_shared<qsizetype>(devices.size());
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+      QDBusMessage call = QDBusMessage::createMethodCall(kService, devices[i].path(), kProperties, QStringLiteral("GetAll"));
+      call << kDeviceInterface;
+      tv::dbus::call(bus, call, kCallTimeoutMs, this,
+                     [this, found, left, i, path = devices[i].path(), nativePath, generation](const QDBusMessage& reply) {
+                       const QVariantMap props = deviceProperties(reply);
+                       if (props.value(QStringLiteral("NativePath")).toString() == nativePath)
+                         (*found)[i] = Device{path, props.value(QStringLiteral("TimeToFull")).toLongLong(),
+                                              props.value(QStringLiteral("TimeToEmpty")).toLongLong()};
+                       if (--*left > 0) return;
+                       for (const std::optional<Device>& device : std::as_const(*found))
+                         if (device) return lookedUp(generation, device);
+                       lookedUp(generation, std::nullopt);
+                     });
+    }
+  });
+}
+
+void YRUPowerTimes::lookedUp(quint64 generation, const std::optional<Device>& found) {
+  const double now = tv::Clock::current().monotonic();
   QMutexLocker lock(&mutex_);
   lookingUp_ = false;
   // A lookup for a supply no longer asked for tells nothing.
-  if (generation != generation_) return {toFull_, toEmpty_};
+  if (generation != generation_) return;
   if (found) {
     objectPath_ = found->objectPath;
     toFull_ = found->toFull;
@@ -92,26 +130,6 @@ std::pair<qint64, qint64> YRUPowerTimes::times(const QString& nativePath) {
   } else {
     nextLookUp_ = now + kRetrySeconds;
   }
-  return {toFull_, toEmpty_};
-}
-
-std::optional<YRUPowerTimes::Device> YRUPowerTimes::lookUp(const QString& nativePath) {
-  QDBusConnection bus = QDBusConnection::systemBus();
-  if (!bus.isConnected()) return std::nullopt;
-  const QDBusMessage reply = bus.call(
-      QDBusMessage::createMethodCall(kService, kManagerPath, kService, QStringLiteral("EnumerateDevices")),
-      QDBus::Block, kCallTimeoutMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-  QList<QDBusObjectPath> devices;
-  const QVariant arg = reply.arguments().constFirst();
-  if (arg.userType() == qMetaTypeId<QDBusArgument>()) arg.value<QDBusArgument>() >> devices;
-  for (const QDBusObjectPath& device : devices) {
-    const QVariantMap props = deviceProperties(bus, device.path());
-    if (props.value(QStringLiteral("NativePath")).toString() != nativePath) continue;
-    return Device{device.path(), props.value(QStringLiteral("TimeToFull")).toLongLong(),
-                  props.value(QStringLiteral("TimeToEmpty")).toLongLong()};
-  }
-  return std::nullopt;
 }
 
 void YRUPowerTimes::propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {

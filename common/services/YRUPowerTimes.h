@@ -5,9 +5,10 @@
 // signal, so a refresh reads the cache. Until a lookup finds the device (UPower
 // not running yet, or not listing the battery yet) both times are 0 and the
 // lookup is made again: at once after UPower adds a device (or gives one a
-// native path), else at most every kRetrySeconds. Lookups are blocking D-Bus
-// calls made by the refresh that asks, never while holding the lock the main
-// thread's signal handlers take.
+// native path), else at most every kRetrySeconds. A refresh that asks never
+// waits for the bus: it starts the lookup on the main thread, whose calls
+// end by their own deadline, and reads the cache; the times arrive with a
+// later refresh.
 #include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QMutex>
@@ -27,8 +28,8 @@ class YRUPowerTimes : public QObject, protected QDBusContext {
   static constexpr double kRetrySeconds = 30;
 
   // Seconds to full and to empty (0: unknown) of the device whose NativePath
-  // is `nativePath`; looks it up (blocking) when it is not known yet and a
-  // lookup is due.
+  // is `nativePath`; starts looking it up when it is not known yet and a
+  // lookup is due (any thread; never waits).
   std::pair<qint64, qint64> times(const QString& nativePath);
 
  private Q_SLOTS:
@@ -44,8 +45,9 @@ class YRUPowerTimes : public QObject, protected QDBusContext {
   };
 
   YRUPowerTimes();
-  // Finds the device on the system bus; blocking, and made without the lock.
-  static std::optional<Device> lookUp(const QString& nativePath);
+  // Finds the device on the system bus (main thread), then keeps what it found.
+  void lookUp(const QString& nativePath, quint64 generation);
+  void lookedUp(quint64 generation, const std::optional<Device>& found);
 
   QMutex mutex_;
   QString nativePath_;  // the supply asked for last

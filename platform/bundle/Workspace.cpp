@@ -7,6 +7,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/Alert.h"
+#include "platform/desktop/BusCall.h"
 #include "platform/gui/View.h"
 #include "platform/ipc/Applications.h"
 
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QDirIterator>
@@ -31,6 +31,7 @@ namespace tv {
 namespace {
 
 constexpr int kIconSize = 32;
+constexpr int kFileManagerWaitMs = 2000;
 
 // macOS utilities the system opens, and the Linux applications that stand in
 // for them (desktop-entry ids and the names users know them by; KDE, GNOME,
@@ -324,15 +325,23 @@ bool Workspace::revealInFileManager(const QString& path, bool openFolder) {
   const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
   QDBusConnection bus = QDBusConnection::sessionBus();
   const QString service = QStringLiteral("org.freedesktop.FileManager1");
-  if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service).value()) {
+  if (!bus.isConnected()) return openURL(url);
+  // Whether a file manager serves the name is asked without waiting; the
+  // folder opens when the answer comes (or the time is up).
+  static QObject* const context = new QObject(QCoreApplication::instance());
+  dbus::nameHasOwner(bus, service, kFileManagerWaitMs, context, [this, bus, service, url, openFolder](bool owned) {
+    if (!owned) {
+      openURL(url);
+      return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
                                                        openFolder ? QStringLiteral("ShowFolders")
                                                                   : QStringLiteral("ShowItems"));
     // The path travels as one URI argument: nothing in it is read as a command.
     call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
-    return bus.send(call);
-  }
-  return openURL(url);
+    QDBusConnection(bus).send(call);
+  });
+  return true;
 }
 
 QImage Workspace::iconNamed(const QString& name) const {

@@ -65,9 +65,9 @@ class Workspace {
   static QString applicationBundleOfPath(const QString& path);
   // Shows a folder in the desktop's file manager: its contents (`openFolder`)
   // or the folder selected in its parent. Asks org.freedesktop.FileManager1 on
-  // the session bus (ShowFolders or ShowItems, without waiting for the reply);
-  // without that service the folder goes to openURL. False when nothing could
-  // be asked.
+  // the session bus (ShowFolders or ShowItems), whether it runs asked without
+  // waiting: the folder opens when the answer comes; without that service the
+  // folder goes to openURL. False when nothing could be asked.
   bool revealInFileManager(const QString& path, bool openFolder);
 
   // The icon of an application's desktop entry, or of the equivalent of a

@@ -2,12 +2,14 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Perform.h"
+#include "platform/desktop/BusCall.h"
 #include "platform/gui/Session.h"
 #include "platform/gui/ShortcutRecorder.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QEventLoop>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
@@ -155,6 +157,9 @@ constexpr uint kSetPresent = 2;
 constexpr uint kNoAutoloading = 4;
 // How long a quit waits for the service to take each key back.
 constexpr int kQuitWaitMs = 200;
+// Whether the shortcut service runs: a bus that does not say in this time is
+// taken as saying no (its coming is still followed).
+constexpr int kAskWaitMs = 5000;
 
 // The combination as the service's key: Qt's key with its modifiers; 0 for a
 // key Qt has no code for.
@@ -225,12 +230,9 @@ HotKeyCenter::HotKeyCenter() {
   bus.connect(service, QString(), kComponentInterface, QStringLiteral("globalShortcutPressed"), this,
               SLOT(servicePressed(QString, QString, qlonglong)));
   // Whether it runs already, asked without waiting.
-  auto* asked = new QDBusPendingCallWatcher(bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), service), this);
-  connect(asked, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-    call->deleteLater();
-    const QDBusPendingReply<bool> reply = *call;
+  dbus::nameHasOwner(bus, service, kAskWaitMs, this, [this](bool runs) {
     const bool wasAsked = std::exchange(serviceAsked_, true);
-    if (reply.isValid() && reply.value() && prefersService())
+    if (runs && prefersService())
       setServiceActive(true);
     else if (!wasAsked && !counts_.isEmpty())
       tellReach();
@@ -348,10 +350,20 @@ void HotKeyCenter::setServiceActive(bool active) {
 void HotKeyCenter::deactivateService() {
   if (!serviceActive_) return;
   // The keys go back to the desktop until the next start takes them again.
+  // All at once, each ending by its own deadline or as the bus goes away
+  // (a logout): the quit waits for them, never longer.
   QDBusConnection bus = QDBusConnection::sessionBus();
-  for (auto it = counts_.cbegin(); it != counts_.cend(); ++it)
-    if (serviceKey(it.key()))
-      bus.call(serviceCall(QStringLiteral("setInactive"), {actionId(it.key())}), QDBus::Block, kQuitWaitMs);
+  QEventLoop wait;
+  int left = 0;
+  for (auto it = counts_.cbegin(); it != counts_.cend(); ++it) {
+    if (!serviceKey(it.key())) continue;
+    ++left;
+    dbus::call(bus, serviceCall(QStringLiteral("setInactive"), {actionId(it.key())}), kQuitWaitMs, &wait,
+               [&](const QDBusMessage&) {
+                 if (--left == 0) wait.quit();
+               });
+  }
+  if (left > 0) wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void HotKeyCenter::servicePressed(const QString& component, const QString& action, qlonglong) {

@@ -54,7 +54,7 @@ bool UserNotificationCenter::deliver(const UserNotification& n) {
     delivered_.append(n);
   }
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService)) return false;
+  if (!bus.isConnected()) return false;
 
   QStringList actions;
   if (n.hasActionButton) actions << QStringLiteral("default") << n.actionButtonTitle;
@@ -65,7 +65,10 @@ bool UserNotificationCenter::deliver(const UserNotification& n) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
   call << QStringLiteral("Tally Vane") << 0u << applicationIcon(kDesktopEntry, applicationIconFile()) << n.title
        << n.informativeText << actions << hints << -1;
-  // Fire and forget: a slow server never holds up the caller.
+  // Fire and forget: a slow server never holds up the caller. Only a server
+  // that runs shows it: none is started for it, and with none the bus's
+  // error answer goes unread.
+  call.setAutoStartService(false);
   return bus.send(call);
 }
 

@@ -21,8 +21,9 @@ class UserNotificationCenter {
  public:
   static UserNotificationCenter& defaultCenter();
 
-  // Delivers at once; nothing is coalesced. Returns whether a server was there to
-  // show it (the notification is recorded either way).
+  // Delivers at once; nothing is coalesced. Returns whether it went out on the
+  // session bus, to the server that runs there if one does (none is started
+  // for it); it is recorded either way. Never waits for the bus.
   bool deliver(const UserNotification& notification);
   QList<UserNotification> deliveredNotifications() const;
   // The icon a notification names: `themeName` where the icon theme holds it

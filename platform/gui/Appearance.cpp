@@ -1,6 +1,7 @@
 #include "platform/gui/Appearance.h"
 
 #include "platform/core/Paths.h"
+#include "platform/desktop/BusCall.h"
 #include "platform/gui/Color.h"
 
 #include <QColor>
@@ -23,6 +24,8 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
+// A portal started for us (activated by the call) may take seconds.
+constexpr int kPortalWaitMs = 5000;
 
 // Read answers a variant inside a variant on older portals; unwrap all levels.
 std::optional<uint> schemeFromVariant(QVariant v) {
@@ -114,9 +117,17 @@ void Appearance::refresh() {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
     call << kAppearanceNamespace << kColorSchemeKey;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-      scheme_ = schemeFromVariant(reply.arguments().constFirst());
+    // Never waited for: a portal that is still starting (or a bus that goes
+    // away meanwhile) must not hold up whoever asked first. The files and
+    // the palette answer until the portal does.
+    const quint64 asked = ++portalReads_;
+    dbus::call(bus, call, kPortalWaitMs, this, [this, asked](const QDBusMessage& reply) {
+      // An answer to an earlier read says nothing the later one will not.
+      if (asked != portalReads_) return;
+      const QVariant value = dbus::firstArgument(reply);
+      scheme_ = value.isValid() ? schemeFromVariant(value) : std::nullopt;
+      update();
+    });
   }
   desktopDark_ = desktopSettingsDark(paths::configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), paths::configDirs());
   update();

@@ -41,8 +41,10 @@ class Appearance : public QObject {
   // The portal's last colour-scheme value (0, 1, 2), empty without a portal.
   std::optional<uint> portalColorScheme();
 
-  // Reads the portal again (and subscribes to its changes); emits changed() when
-  // the answer differs.
+  // Reads the desktop's files again at once, and the portal (subscribing to
+  // its changes) without waiting: its answer comes through the event loop;
+  // until then the files and the palette decide. Emits changed() when the
+  // answer differs.
   void refresh();
 
   // The dark or light preference of the desktop's settings files under
@@ -156,6 +158,7 @@ class Appearance : public QObject {
   bool subscribed_ = false;
   bool dark_ = false;
   std::optional<uint> scheme_;
+  quint64 portalReads_ = 0;  // the latest read's number
   std::optional<bool> desktopDark_;
   BarLook barLook_ = BarLook::Desktop;
   QColor barColour_;

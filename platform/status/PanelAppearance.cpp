@@ -3,7 +3,6 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
@@ -12,8 +11,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "platform/core/Paths.h"
+#include "platform/desktop/BusCall.h"
 #include "platform/gui/Appearance.h"
 #include "platform/status/PanelPixels.h"
 
@@ -27,6 +29,7 @@ const QString kPanelChannel = QStringLiteral("xfce4-panel");
 const QString kSettingsChannel = QStringLiteral("xsettings");
 // Files are often replaced rather than written: let a burst of changes settle.
 constexpr int kSettleMs = 150;
+constexpr int kXfconfWaitMs = 2000;
 
 // Unwraps D-Bus variants and arrays of variants (xfconf sends arrays as av).
 QVariant plain(QVariant v) {
@@ -53,16 +56,13 @@ QVariant plain(QVariant v) {
   return v;
 }
 
-QVariantMap xfconfChannel(const QString& channel) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return {};
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(kXfconfService, kXfconfPath, kXfconfInterface, QStringLiteral("GetAllProperties"));
-  call << channel << QStringLiteral("/");
-  const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
+// GetAllProperties' answer: property -> value.
+QVariantMap xfconfProperties(const QDBusMessage& reply) {
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  const QVariant first = reply.arguments().constFirst();
+  if (first.userType() != qMetaTypeId<QDBusArgument>()) return {};
   QVariantMap out;
-  const QDBusArgument arg = reply.arguments().constFirst().value<QDBusArgument>();
+  const QDBusArgument arg = first.value<QDBusArgument>();
   arg.beginMap();
   while (!arg.atEnd()) {
     QString key;
@@ -434,6 +434,7 @@ PanelAppearance::PanelAppearance(const TrayHost& host, QObject* parent)
     watchFiles();
   }
   colour_ = compute();
+  if (desktop_ == Desktop::Xfce) readXfconf();
   if (PanelPixels::available()) {
     pixels_ = new PanelPixels(this);
     connect(pixels_, &PanelPixels::changed, this, [this] {
@@ -500,9 +501,7 @@ QColor PanelAppearance::compute() const {
   QColor c;
   switch (desktop_) {
     case Desktop::Xfce:
-      c = xfcePanelColor(xfconfChannel(kPanelChannel),
-                         xfconfChannel(kSettingsChannel).value(QStringLiteral("/Net/ThemeName")).toString(), folders,
-                         pluginId_);
+      c = xfcePanelColor(xfcePanel_, xfceTheme_, folders, pluginId_);
       break;
     case Desktop::LXQt:
       c = lxqtPanelColor(folders);
@@ -521,12 +520,39 @@ QColor PanelAppearance::compute() const {
 }
 
 void PanelAppearance::refresh() {
+  if (desktop_ == Desktop::Xfce) readXfconf();
+  recompute();
+}
+
+void PanelAppearance::recompute() {
   colour_ = compute();
   // The panel redraws for its new settings a moment later.
   if (pixels_) pixels_->readSoon(true);
   if (color() == shown_) return;
   shown_ = color();
   emit changed();
+}
+
+void PanelAppearance::readXfconf() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  // Both channels, without waiting; the colour is made again once both
+  // answered (an answer that never comes leaves the last one standing).
+  const quint64 asked = ++xfconfReads_;
+  auto answers = std::make_shared<int>(0);
+  const auto read = [this, asked, answers, bus](const QString& channel, std::function<void(const QVariantMap&)> keep) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kXfconfService, kXfconfPath, kXfconfInterface,
+                                                       QStringLiteral("GetAllProperties"));
+    call << channel << QStringLiteral("/");
+    dbus::call(bus, call, kXfconfWaitMs, this, [this, asked, answers, keep](const QDBusMessage& reply) {
+      if (asked != xfconfReads_) return;
+      keep(xfconfProperties(reply));
+      if (++*answers == 2) recompute();
+    });
+  };
+  read(kPanelChannel, [this](const QVariantMap& panel) { xfcePanel_ = panel; });
+  read(kSettingsChannel,
+       [this](const QVariantMap& settings) { xfceTheme_ = settings.value(QStringLiteral("/Net/ThemeName")).toString(); });
 }
 
 }  // namespace tv

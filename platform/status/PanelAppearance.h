@@ -92,11 +92,17 @@ class PanelAppearance : public QObject {
 
  private:
   QColor compute() const;
+  void recompute();
+  // Reads xfconf's two channels without waiting.
+  void readXfconf();
   void watchFiles();
   QStringList watchedFiles() const;
 
   Desktop desktop_ = Desktop::Other;
   int pluginId_ = -1;
+  QVariantMap xfcePanel_;  // xfconf's last answers
+  QString xfceTheme_;
+  quint64 xfconfReads_ = 0;
   QColor colour_;  // from the settings
   QColor shown_;   // what color() last answered
   PanelPixels* pixels_ = nullptr;

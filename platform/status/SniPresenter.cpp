@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
@@ -12,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/core/Log.h"
+#include "platform/desktop/BusCall.h"
 #include "platform/gui/Appearance.h"
 #include "platform/status/PanelAppearance.h"
 #include "platform/status/StatusNotifierItem.h"
@@ -150,8 +150,8 @@ void SniPresenter::followPanel() {
 
 bool SniPresenter::watcherAvailable() {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()) return false;
-  return bus.interface()->isServiceRegistered(QString::fromLatin1(StatusNotifierItem::WatcherService)).value();
+  if (!bus.isConnected()) return false;
+  return dbus::nameHasOwnerWaited(bus, QString::fromLatin1(StatusNotifierItem::WatcherService), dbus::kBusAnswerMs);
 }
 
 void SniPresenter::setTrayHost(const TrayHost& host) {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/desktop/BusCall.h"
 #include "platform/gui/ScreenPixels.h"
 #include "platform/gui/Session.h"
 #include "platform/status/DBusMenuExporter.h"
@@ -84,7 +84,7 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
   if (connection_.isConnected()) {
     const bool object =
         connection_.registerObject(QString::fromLatin1(ItemPath), this, QDBusConnection::ExportAdaptors);
-    const bool name = connection_.registerService(service_);
+    const bool name = dbus::requestNameWaited(connection_, service_, dbus::kBusAnswerMs);
     registered_ = object && name && menu_->isRegistered();
   }
   if (!registered_) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
@@ -118,7 +118,7 @@ StatusNotifierItem::~StatusNotifierItem() {
   menu_ = nullptr;
   if (connection_.isConnected()) {
     connection_.unregisterObject(QString::fromLatin1(ItemPath));
-    connection_.unregisterService(service_);
+    dbus::releaseName(connection_, service_);
   }
   // Closing the connection drops the bus name at once, which tells the watcher.
   QDBusConnection::disconnectFromBus(connectionName_);
@@ -138,7 +138,7 @@ void StatusNotifierItem::retire() {
     return;
   }
   QTimer::singleShot(QuietMs, this, [this] {
-    if (connection_.isConnected()) connection_.unregisterService(service_);
+    if (connection_.isConnected()) dbus::releaseName(connection_, service_);
     QTimer::singleShot(retireLimitMs_, this, &QObject::deleteLater);
   });
 }

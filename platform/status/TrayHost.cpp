@@ -1,11 +1,10 @@
 #include "platform/status/TrayHost.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/desktop/BusCall.h"
 #include "platform/status/StatusNotifierItem.h"
 
 namespace tv {
@@ -58,15 +57,15 @@ TrayHost TrayHost::forProcess(const QString& process) {
 
 QString TrayHost::processOwning(const QString& busName) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()) return {};
-  const QDBusReply<uint> pid = bus.interface()->servicePid(busName);
-  if (!pid.isValid() || pid.value() == 0) return {};
-  QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+  if (!bus.isConnected()) return {};
+  const quint32 pid = dbus::processOwningWaited(bus, busName, dbus::kBusAnswerMs);
+  if (pid == 0) return {};
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
   if (comm.open(QIODevice::ReadOnly)) {
     const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
     if (!name.isEmpty()) return name;
   }
-  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid.value()))).fileName();
+  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
 }
 
 TrayHost TrayHost::current() {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/BusCall.h"
 #include "platform/gui/ScreenPixels.h"
 #include "platform/status/StatusNotifierItem.h"
 
@@ -25,10 +25,11 @@ namespace {
 // The process that owns the tray's watcher, 0 without one.
 quint32 trayProcess() {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()) return 0;
-  const auto pid = bus.interface()->servicePid(QString::fromLatin1(StatusNotifierItem::WatcherService));
+  if (!bus.isConnected()) return 0;
+  const quint32 pid =
+      dbus::processOwningWaited(bus, QString::fromLatin1(StatusNotifierItem::WatcherService), dbus::kBusAnswerMs);
   // A watcher of our own (tests) has no panel to look for.
-  return pid.isValid() && pid.value() != quint32(QCoreApplication::applicationPid()) ? pid.value() : 0;
+  return pid != quint32(QCoreApplication::applicationPid()) ? pid : 0;
 }
 
 // The largest mapped window of a process on the display, in X11 pixels (empty

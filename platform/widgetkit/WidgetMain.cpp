@@ -3,12 +3,14 @@
 #include "platform/core/Log.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
+#include "platform/desktop/BusCall.h"
 #include "platform/gui/Session.h"
 #include "platform/gui/WheelScrolls.h"
 #include "platform/widgetkit/WidgetHost.h"
 #include "platform/widgetkit/WidgetInstances.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QIcon>
 #include <cmath>
@@ -181,6 +183,11 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
       }
       if (hooks.observeReloads) hooks.observeReloads(host);
       process::onTerminationSignal([](int) { QCoreApplication::quit(); });
+      // A widget window belongs to the session: it ends with the session bus.
+      dbus::onGone(QDBusConnection::sessionBus(), &app, [] {
+        log(QStringLiteral("The session bus went away; quitting"));
+        QCoreApplication::quit();
+      });
       return app.exec();
     }
     case Mode::Usage:

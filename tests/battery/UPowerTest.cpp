@@ -64,6 +64,9 @@ TEST_F(UPowerTimesTest, FromTheDeviceWithTheSuppliesNameKeptCurrentAndForEachTim
   battest::FakeSys sys;
   sys.supply("BATU0", "Battery");
   sys.uevent("BATU0", "STATUS=Discharging\nCAPACITY=85");
+  // The first refresh starts the lookup; a later one has its answer.
+  YRPowerSupply::read();
+  ASSERT_TRUE(tvtest::waitFor([] { return YRUPowerTimes::shared().times("BATU0").second == 5400; }));
   QVariantMap summary = YRPowerSupply::powerSourceSummary(YRPowerSupply::read());
   EXPECT_EQ(summary.value("timeToEmpty").toLongLong(), 90);
 
@@ -100,7 +103,7 @@ TEST_F(UPowerTimesTest, ALookupThatFoundNothingIsMadeAgainWhenADeviceComesOrAfte
   tvtest::spin(100);
   EXPECT_EQ(times.times("BATM0").second, 0);
   clock.advance(YRUPowerTimes::kRetrySeconds + 1);
-  EXPECT_EQ(times.times("BATM0").second, 1800);
+  EXPECT_TRUE(tvtest::waitFor([&] { return times.times("BATM0").second == 1800; }));
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ TEST(UserNotifications, NameTheApplicationsIcon) {
 TEST(UserNotifications, WithoutAServerTheyAreRecordedOnly) {
   auto& center = tv::UserNotificationCenter::defaultCenter();
   center.clearRecord();
-  EXPECT_FALSE(center.deliver({"Alone", "", true, false, {}, false}));
+  // Sent without asking first whether a server runs: nobody answers.
+  EXPECT_TRUE(center.deliver({"Alone", "", true, false, {}, false}));
   ASSERT_EQ(center.deliveredNotifications().size(), 1);
   EXPECT_EQ(center.deliveredNotifications()[0].title, "Alone");
 }

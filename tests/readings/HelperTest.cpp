@@ -100,9 +100,13 @@ class HelperTest : public tvtest::HomeTest {
     sys = std::make_unique<readings::ScopedEnv>("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("readings/sys-hwmon")));
     apps = std::make_unique<readings::ScopedEnv>("TALLYVANE_APPLICATIONS", tvtest::buildDir());
     tv::Clock::setCurrent(&clock);
+    // One ping has a loaded machine's time to answer: a helper that answers
+    // only now and then must not pass.
+    VKMHelperObject::setPingTimeout(tvtest::kPatienceMs / 1000.0);
   }
   void TearDown() override {
     stopHelper();
+    VKMHelperObject::setPingTimeout(VKMHelperObject::kPingTimeout);
     tv::Clock::setCurrent(nullptr);
   }
   static QString helperPath() { return tvtest::SensorHelper::path(); }
@@ -113,24 +117,13 @@ class HelperTest : public tvtest::HomeTest {
     clock.advance(1.0);
     client.updateData();
   }
-  // The pid a running helper gives for `label`. Its ping has a quarter of a
-  // second, which a loaded machine can let pass: asked again until it answers.
-  static int answeredPid(const QString& label) {
-    int pid = 0;
-    tvtest::waitFor([&] {
-      pid = VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(label);
-      return pid != 0;
-    });
-    return pid;
-  }
-  // Until `view` says `title`; its ping is asked again while it says otherwise
-  // (never once it does, so no ping of it is left under way).
-  static bool saysAfterPings(VKMHelperMissing& view, const char* title) {
-    return tvtest::waitFor([&] {
-      if (view.btnHelperNotRunning()->text() == QLatin1String(title)) return true;
-      view.followHelper();
-      return false;
-    });
+  // The pid a running helper gives for `label`: one ping, one answer.
+  static int answeredPid(const QString& label) { return VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(label); }
+  // What `view` says once its own ping (one) has answered.
+  static bool saysAfterItsPing(VKMHelperMissing& view, const char* title) {
+    if (!QThreadPool::globalInstance()->waitForDone(tvtest::kPatienceMs)) return false;
+    tvtest::settle();
+    return view.btnHelperNotRunning()->text() == QLatin1String(title);
   }
   static bool isNil(const QVariant& v) { return !v.isValid(); }
   static bool isEmptyMap(const QVariant& v) { return v.isValid() && v.toMap().isEmpty(); }
@@ -206,12 +199,12 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
   client.setXpcSystemProfileBlueToothDictionary(QVariantMap{{QStringLiteral("aa-bb"), QVariantMap{}}});
   {
     VKMHelperMissing view;  // learns that the helper runs
-    // Its title reads the same before any answer: let its ping finish first.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(tvtest::kPatienceMs));
-    ASSERT_TRUE(saysAfterPings(view, "Contacting Helper"));
+    // Its title reads the same before any answer: its ping finishes first.
+    ASSERT_TRUE(saysAfterItsPing(view, "Contacting Helper"));
   }
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGSTOP);
   client.setRequestTimeout(0.3);
+  VKMHelperObject::setPingTimeout(0.3);
   // Its socket is there, but nothing answers: a job without a pid.
   EXPECT_EQ(VKMHelperObject::pidOfAppPresentInLaunchDForBundleID(vkm::kHelperServiceName), 0);
   EXPECT_FALSE(VKMHelperObject::isHelperRunning());
@@ -233,6 +226,7 @@ TEST_F(HelperTest, AHelperThatStallsEmptiesTheReadingsAfterTheTimeout) {
   // Once it answers again, so do the readings.
   ::kill(static_cast<pid_t>(helperProcess.processId()), SIGCONT);
   client.setRequestTimeout(tvtest::kPatienceMs / 1000.0);
+  VKMHelperObject::setPingTimeout(tvtest::kPatienceMs / 1000.0);
   tick(client);
   ASSERT_TRUE(tvtest::waitFor([&] { return !client.sensorsFansDictionary().toMap().isEmpty(); }));
 }
@@ -312,7 +306,7 @@ TEST_F(HelperTest, TheButtonStartsAHelperThatIsNotRunning) {
   view.actionForButton();
   ASSERT_TRUE(tvtest::waitFor([] { return VKMHelperObject::isHelperRunning(); }));
   VKMHelperMissing running;
-  EXPECT_TRUE(saysAfterPings(running, "Contacting Helper"));
+  EXPECT_TRUE(saysAfterItsPing(running, "Contacting Helper"));
   // A second helper for the same user leaves at once.
   QProcess second;
   second.start(helperPath(), {});

@@ -1,0 +1,174 @@
+#include "platform/desktop/BusCall.h"
+
+#include <QCoreApplication>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace tv::dbus {
+namespace {
+
+const QString kBusService = QStringLiteral("org.freedesktop.DBus");
+const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+
+// One per connection: tells when it closed. libdbus queues a local
+// Disconnected signal as the connection drops; a connection found closed
+// counts too, in case the signal came before anyone listened.
+class BusWatch : public QObject {
+  Q_OBJECT
+ public:
+  static BusWatch* of(const QDBusConnection& bus) {
+    static QMutex mutex;
+    static QHash<QString, BusWatch*> watches;  // live as long as the process
+    QMutexLocker lock(&mutex);
+    BusWatch*& watch = watches[bus.name()];
+    if (!watch) {
+      watch = new BusWatch;
+      if (QCoreApplication* app = QCoreApplication::instance()) watch->moveToThread(app->thread());
+      if (bus.isConnected()) {
+        QDBusConnection(bus).connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                                     QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"),
+                                     watch, SLOT(disconnected()));
+      }
+    }
+    return watch;
+  }
+
+ signals:
+  void gone();
+
+ public slots:
+  void disconnected() { emit gone(); }
+};
+
+class PendingCall : public QObject {
+ public:
+  PendingCall(const QObject* context, std::function<void(const QDBusMessage&)> done)
+      : context_(const_cast<QObject*>(context)), done_(std::move(done)) {
+    if (context) connect(context, &QObject::destroyed, this, [this] { finish({}); });
+  }
+
+  void start(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs) {
+    if (!bus.isConnected()) {
+      QTimer::singleShot(0, this, [this] { finishDisconnected(); });
+      return;
+    }
+    connect(BusWatch::of(bus), &BusWatch::gone, this, &PendingCall::finishDisconnected);
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timeoutMs] {
+      finish(QDBusMessage::createError(QDBusError::NoReply,
+                                       QStringLiteral("No answer within %1 ms").arg(timeoutMs)));
+    });
+    timer->start(std::max(0, timeoutMs));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, timeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] { finish(watcher->reply()); });
+  }
+
+ private:
+  void finishDisconnected() {
+    finish(QDBusMessage::createError(QDBusError::Disconnected, QStringLiteral("The bus went away")));
+  }
+
+  void finish(const QDBusMessage& reply) {
+    if (finished_) return;
+    finished_ = true;
+    deleteLater();
+    auto done = std::move(done_);
+    // Gone with its context: nobody is told.
+    if (context_ && done) done(reply);
+  }
+
+  QPointer<QObject> context_;
+  std::function<void(const QDBusMessage&)> done_;
+  bool finished_ = false;
+};
+
+QDBusMessage busCall(const QString& method, const QString& name) {
+  QDBusMessage message = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, method);
+  message << name;
+  return message;
+}
+
+}  // namespace
+
+void call(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs, const QObject* context,
+          std::function<void(const QDBusMessage& reply)> done) {
+  auto* pending = new PendingCall(context, std::move(done));
+  pending->start(bus, message, timeoutMs);
+}
+
+QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs) {
+  QEventLoop loop;
+  QDBusMessage result;
+  bool answered = false;
+  call(bus, message, timeoutMs, &loop, [&](const QDBusMessage& reply) {
+    result = reply;
+    answered = true;
+    loop.quit();
+  });
+  if (!answered) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return result;
+}
+
+QVariant firstArgument(const QDBusMessage& reply) {
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  return reply.arguments().constFirst();
+}
+
+void nameHasOwner(const QDBusConnection& bus, const QString& name, int timeoutMs, const QObject* context,
+                  std::function<void(bool)> done) {
+  call(bus, busCall(QStringLiteral("NameHasOwner"), name), timeoutMs, context,
+       [done = std::move(done)](const QDBusMessage& reply) { done(firstArgument(reply).toBool()); });
+}
+
+void processOwning(const QDBusConnection& bus, const QString& name, int timeoutMs, const QObject* context,
+                   std::function<void(quint32)> done) {
+  call(bus, busCall(QStringLiteral("GetConnectionUnixProcessID"), name), timeoutMs, context,
+       [done = std::move(done)](const QDBusMessage& reply) { done(firstArgument(reply).toUInt()); });
+}
+
+bool nameHasOwnerWaited(const QDBusConnection& bus, const QString& name, int timeoutMs) {
+  return firstArgument(callAndWait(bus, busCall(QStringLiteral("NameHasOwner"), name), timeoutMs)).toBool();
+}
+
+quint32 processOwningWaited(const QDBusConnection& bus, const QString& name, int timeoutMs) {
+  return firstArgument(callAndWait(bus, busCall(QStringLiteral("GetConnectionUnixProcessID"), name), timeoutMs))
+      .toUInt();
+}
+
+bool requestNameWaited(const QDBusConnection& bus, const QString& name, int timeoutMs) {
+  QDBusMessage request = busCall(QStringLiteral("RequestName"), name);
+  request << 4u;  // DBUS_NAME_FLAG_DO_NOT_QUEUE
+  return firstArgument(callAndWait(bus, request, timeoutMs)).toUInt() == 1;  // the primary owner
+}
+
+void releaseName(const QDBusConnection& bus, const QString& name) {
+  QDBusConnection(bus).send(busCall(QStringLiteral("ReleaseName"), name));
+}
+
+bool onGone(const QDBusConnection& bus, const QObject* context, std::function<void()> gone) {
+  if (!bus.isConnected()) return false;
+  BusWatch* watch = BusWatch::of(bus);
+  auto once = std::make_shared<bool>(false);
+  auto tell = [gone = std::move(gone), once] {
+    if (std::exchange(*once, true)) return;
+    gone();
+  };
+  QObject::connect(watch, &BusWatch::gone, context, tell, Qt::QueuedConnection);
+  // It may have closed before the watch listened.
+  if (!bus.isConnected()) QMetaObject::invokeMethod(const_cast<QObject*>(context), tell, Qt::QueuedConnection);
+  return true;
+}
+
+}  // namespace tv::dbus
+
+#include "BusCall.moc"
