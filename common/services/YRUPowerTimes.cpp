@@ -86,6 +86,11 @@ std::pair<qint64, qint64> YRUPowerTimes::times(const QString& nativePath) {
   return {toFull_, toEmpty_};
 }
 
+bool YRUPowerTimes::isLookingUp() {
+  QMutexLocker lock(&mutex_);
+  return lookingUp_;
+}
+
 void YRUPowerTimes::lookUp(const QString& nativePath, quint64 generation) {
   QDBusConnection bus = QDBusConnection::systemBus();
   const QDBusMessage list =

@@ -31,6 +31,8 @@ class YRUPowerTimes : public QObject, protected QDBusContext {
   // is `nativePath`; starts looking it up when it is not known yet and a
   // lookup is due (any thread; never waits).
   std::pair<qint64, qint64> times(const QString& nativePath);
+  // Whether a lookup is under way.
+  bool isLookingUp();
 
  private Q_SLOTS:
   void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);

@@ -99,6 +99,7 @@ TEST_F(UPowerTimesTest, ALookupThatFoundNothingIsMadeAgainWhenADeviceComesOrAfte
   addBattery("mock_M", "", 1800);
   tvtest::spin(100);
   EXPECT_EQ(times.times("BATM0").second, 0);
+  ASSERT_TRUE(tvtest::waitFor([&] { return !times.isLookingUp(); }));
   setNativePath("mock_M", "BATM0");
   tvtest::spin(100);
   EXPECT_EQ(times.times("BATM0").second, 0);

@@ -344,7 +344,9 @@ class PortalTest : public ColorObject {
 TEST_F(PortalTest, ThePortalsColourSchemeDecidesAndItsChangesRestyleTheStatusColours) {
   setScheme(1, false);
   tv::Appearance::instance().refresh();
-  EXPECT_EQ(tv::Appearance::instance().portalColorScheme(), std::optional<uint>(1));
+  // The portal's answer comes through the event loop.
+  ASSERT_TRUE(tvtest::waitFor(
+      [] { return tv::Appearance::instance().portalColorScheme() == std::optional<uint>(1); }));
   EXPECT_TRUE(tv::Appearance::instance().isDark());
 
   VKMColor c;
