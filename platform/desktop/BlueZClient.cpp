@@ -1,7 +1,6 @@
 #include "platform/desktop/BlueZClient.h"
 
 #include "platform/desktop/BluetoothAddress.h"
-#include "platform/desktop/BusCall.h"
 #include "platform/desktop/DBusObjects.h"
 
 #include <QCoreApplication>
@@ -78,9 +77,7 @@ void BlueZClient::reload() {
   if (bus_.isConnected()) {
     QDBusMessage msg = QDBusMessage::createMethodCall(kService, QStringLiteral("/"), kObjectManager,
                                                       QStringLiteral("GetManagedObjects"));
-    // Waited for, so the first reader sees the state, but never longer than
-    // the load's time, nor past the bus going away (Qt's own wait can outlast both).
-    const QDBusMessage reply = dbus::callAndWait(bus_, msg, kLoadTimeoutMs);
+    const QDBusMessage reply = bus_.call(msg, QDBus::Block, kLoadTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
       const QMap<QString, QVariantMap> objects = dbus::managedObjects(reply.arguments().at(0));
       for (auto object = objects.cbegin(); object != objects.cend(); ++object) {

@@ -1,9 +1,8 @@
 #pragma once
 // The Bluetooth stack as BlueZ shows it on the system D-Bus: the devices
 // (org.bluez.Device1 with its Battery1), the first adapter's power, and
-// connecting and disconnecting. The state is loaded by one GetManagedObjects
-// at creation, waited for at most kLoadTimeoutMs and never past the bus going
-// away (dbus::callAndWait), so the first reader sees it, and kept current
+// connecting and disconnecting. The state is loaded by one short blocking
+// GetManagedObjects at creation, so the first reader sees it, and kept current
 // by the ObjectManager and PropertiesChanged signals. Snapshot reads are
 // thread-safe and never touch the bus. Without a bus, BlueZ or an adapter the
 // snapshot is empty and the power 0.

@@ -145,12 +145,6 @@ quint32 processOwningWaited(const QDBusConnection& bus, const QString& name, int
       .toUInt();
 }
 
-bool requestNameWaited(const QDBusConnection& bus, const QString& name, int timeoutMs) {
-  QDBusMessage request = busCall(QStringLiteral("RequestName"), name);
-  request << 4u;  // DBUS_NAME_FLAG_DO_NOT_QUEUE
-  return firstArgument(callAndWait(bus, request, timeoutMs)).toUInt() == 1;  // the primary owner
-}
-
 void releaseName(const QDBusConnection& bus, const QString& name) {
   QDBusConnection(bus).send(busCall(QStringLiteral("ReleaseName"), name));
 }

@@ -44,8 +44,6 @@ inline constexpr int kBusAnswerMs = 1000;
 // daemon answers at once while it runs; gone, the wait ends at once.
 bool nameHasOwnerWaited(const QDBusConnection& bus, const QString& name, int timeoutMs);
 quint32 processOwningWaited(const QDBusConnection& bus, const QString& name, int timeoutMs);
-// Takes `name` on `bus` (RequestName, no queueing): whether it is ours.
-bool requestNameWaited(const QDBusConnection& bus, const QString& name, int timeoutMs);
 // Lets it go without waiting for the answer.
 void releaseName(const QDBusConnection& bus, const QString& name);
 

@@ -84,8 +84,17 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
   if (connection_.isConnected()) {
     const bool object =
         connection_.registerObject(QString::fromLatin1(ItemPath), this, QDBusConnection::ExportAdaptors);
-    const bool name = dbus::requestNameWaited(connection_, service_, dbus::kBusAnswerMs);
-    registered_ = object && name && menu_->isRegistered();
+    // The name is asked for without waiting: the bus takes this connection's
+    // messages in order, so the watcher hears of the item once it is owned.
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    request << service_ << 4u;  // not queued
+    dbus::call(connection_, request, dbus::kBusAnswerMs, this, [this](const QDBusMessage& reply) {
+      if (dbus::firstArgument(reply).toUInt() != 1)
+        tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
+    });
+    registered_ = object && menu_->isRegistered();
   }
   if (!registered_) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
   unreadTimer_ = new QTimer(this);
