@@ -118,6 +118,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     lookedAgain = false;
+    // A logout or a kill while the running one is slow to answer ends this
+    // start at once, as it would any other.
+    if (tv::process::terminationRequested()) {
+      tv::log(QStringLiteral("Told to quit while waiting for the running Tally Vane to answer; not starting"));
+      return 0;
+    }
     const qint64 left = kAnswerWaitMs - waited.elapsed();
     if (left <= 0) {
       tv::log(QStringLiteral("Another Tally Vane is running but did not answer within %1 s; not starting a second one")

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 #include "platform/core/RegularFile.h"
 
 #include <QDataStream>
@@ -27,6 +28,9 @@
 
 namespace tv {
 namespace {
+
+// The longest a hand-over waits before it looks for a termination signal.
+constexpr int kWaitSliceMs = 100;
 
 // The login manager's runtime folder, for a process started without
 // XDG_RUNTIME_DIR (a command run from cron or over ssh) to find the instance a
@@ -336,18 +340,29 @@ SingleInstance::Handover SingleInstance::handOver(const QStringList& arguments, 
     return refuse(QStringLiteral("the arguments are longer than %1 bytes").arg(kMaxMessage));
   QElapsedTimer clock;
   clock.start();
-  const auto left = [&] { return std::max<int>(1, timeoutMs - static_cast<int>(clock.elapsed())); };
   QLocalSocket socket;
+  // Each wait goes in short slices: a termination signal (a logout while
+  // this start waits on a busy instance) ends it at once, not at the deadline.
+  const auto waitFor = [&](const auto& step) {
+    for (;;) {
+      if (tv::process::terminationRequested()) return false;
+      const int left = timeoutMs - static_cast<int>(clock.elapsed());
+      if (left <= 0) return false;
+      if (step(std::min(left, kWaitSliceMs))) return true;
+      if (socket.state() == QLocalSocket::UnconnectedState) return false;
+    }
+  };
   // The primary may still be starting: it holds the lock but does not listen
   // yet. Once a process that held the lock has let it go, nobody will answer.
   bool sawRunning = false;
   for (;;) {
     socket.connectToServer(socketPath_);
-    if (socket.waitForConnected(left())) break;
-    if (clock.elapsed() >= timeoutMs) return Handover::NoAnswer;
+    if (waitFor([&socket](int ms) { return socket.waitForConnected(ms); })) break;
+    if (tv::process::terminationRequested() || clock.elapsed() >= timeoutMs) return Handover::NoAnswer;
     const bool running = isRunning();
     if (sawRunning && !running) return Handover::NoAnswer;
     sawRunning = running;
+    socket.abort();
     QThread::msleep(50);
   }
   // Nothing goes to a peer of another user, not even the arguments' size.
@@ -361,10 +376,10 @@ SingleInstance::Handover SingleInstance::handOver(const QStringList& arguments, 
   message += body;
   socket.write(message);
   while (socket.bytesToWrite() > 0)
-    if (!socket.waitForBytesWritten(left())) return Handover::NoAnswer;
+    if (!waitFor([&socket](int ms) { return socket.waitForBytesWritten(ms); })) return Handover::NoAnswer;
   QByteArray reply;
   while (!reply.contains('\n')) {
-    if (!socket.waitForReadyRead(left())) {
+    if (!waitFor([&socket](int ms) { return socket.waitForReadyRead(ms); })) {
       reply += socket.readAll();
       break;
     }

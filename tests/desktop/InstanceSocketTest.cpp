@@ -371,3 +371,35 @@ TEST(InstanceSocket, TheListenerOutlastsHeldConnectionsAndMissingDescriptors) {
   EXPECT_EQ(received, QStringList{"tallyvane://late"});
   EXPECT_EQ(log.lines().filter("Out of file descriptors").size(), 1);
 }
+
+// A running instance that takes the connection and never answers (stopped,
+// busy): a termination signal ends the waiting start's hand-over at once,
+// however long the start would have waited.
+TEST(InstanceSocket, ATerminationSignalEndsAHandOverNobodyAnswers) {
+  const tv::SingleInstance later("silent-instance");
+  ASSERT_FALSE(later.socketPath().isEmpty());
+  QFile::remove(later.socketPath());
+  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, QFile::encodeName(later.socketPath()).constData(), sizeof a.sun_path - 1);
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(server, 4), 0);
+
+  std::atomic<int> result{-1};
+  // Far longer than the test waits: only the signal can end it in time.
+  std::thread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://x"}, 20 * tvtest::kPatienceMs)); });
+  // Its connection sits in the backlog: it waits for an answer now.
+  const int peer = ::accept(server, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  tv::process::setTerminationRequested(true);
+  const bool ended = tvtest::waitFor([&] { return result.load() >= 0; });
+  tv::process::setTerminationRequested(false);
+  if (!ended) ::shutdown(peer, SHUT_RDWR);  // lets the thread go before the test fails
+  waiting.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(static_cast<Handover>(result.load()), Handover::NoAnswer);
+  ::close(peer);
+  ::close(server);
+  QFile::remove(later.socketPath());
+}
