@@ -1,5 +1,7 @@
 #include "platform/desktop/BusCall.h"
 
+#include "platform/core/Process.h"
+
 #include <QCoreApplication>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -18,6 +20,8 @@ namespace {
 
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+// How often a wait looks whether a termination signal came.
+constexpr int kQuitLookMs = 50;
 
 // One per connection: tells when it closed. libdbus queues a local
 // Disconnected signal as the connection drops; a connection found closed
@@ -115,7 +119,21 @@ QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& message
     answered = true;
     loop.quit();
   });
-  if (!answered) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (answered) return result;
+  // A termination signal (a logout) ends the wait too: what waits here gives
+  // way to the quit rather than hold it up for a frozen daemon.
+  const auto toldToQuit = [&] {
+    if (!tv::process::terminationRequested()) return false;
+    result = QDBusMessage::createError(QDBusError::NoReply, QStringLiteral("Told to quit"));
+    return true;
+  };
+  if (toldToQuit()) return result;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (!answered && toldToQuit()) loop.quit();
+  });
+  look.start(kQuitLookMs);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
   return result;
 }
 

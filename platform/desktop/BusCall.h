@@ -22,7 +22,8 @@ void call(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs
           std::function<void(const QDBusMessage& reply)> done);
 
 // The same call waited for, in a local event loop that takes no user input,
-// for at most `timeoutMs`, ending at once when the bus goes away. Only for a
+// for at most `timeoutMs`, ending at once when the bus goes away or a
+// termination signal came (a NoReply error then). Only for a
 // value truly needed before going on (the quit's last calls, a small
 // program's one question); the application's start never waits.
 QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs);

@@ -1,12 +1,14 @@
 // Calls through tv::dbus end whatever the bus does: a service that never
 // answers, and the bus daemon killed while the call is out.
 #include "platform/desktop/BusCall.h"
+#include "platform/core/Process.h"
 #include "tests/support/OwnBus.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QTimer>
 #include <optional>
 
 // Takes every call and never answers it.
@@ -89,6 +91,34 @@ TEST(BusCall, EveryCallEndsWhetherNobodyAnswersOrTheBusGoesAway) {
     QDBusConnection::disconnectFromBus(client);
     QDBusConnection::disconnectFromBus(server);
   }
+}
+
+// A termination signal (a logout) ends a waited call that nobody answers,
+// however long its deadline.
+TEST(BusCall, AWaitedCallEndsOnATerminationSignal) {
+  tvtest::OwnBus daemon;
+  if (daemon.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
+  QDBusConnection bus = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("told-client"));
+  QDBusConnection serving = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("told-server"));
+  ASSERT_TRUE(bus.isConnected() && serving.isConnected());
+  SilentService silent;
+  ASSERT_TRUE(serving.registerObject(QStringLiteral("/"), &silent, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(serving.registerService(QStringLiteral("org.tallyvane.test.Silent")));
+  const QDBusMessage hang = QDBusMessage::createMethodCall(QStringLiteral("org.tallyvane.test.Silent"), QStringLiteral("/"),
+                                                           QStringLiteral("org.tallyvane.test.Silent"),
+                                                           QStringLiteral("Hang"));
+  // The signal comes once the service holds the call.
+  QTimer signal;
+  QObject::connect(&signal, &QTimer::timeout, [&] {
+    if (silent.asked == 1) tv::process::setTerminationRequested(true);
+  });
+  signal.start(10);
+  const QDBusMessage reply = tv::dbus::callAndWait(bus, hang, 3600 * 1000);
+  tv::process::setTerminationRequested(false);
+  EXPECT_EQ(silent.asked, 1);
+  EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("told-client"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("told-server"));
 }
 
 // An answer for a context that went is given to nobody.
