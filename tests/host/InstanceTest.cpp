@@ -235,7 +235,9 @@ TEST(Instance, ALaterStartWaitsForABusyInstanceInsteadOfRunningBesideIt) {
       30000);
   ::kill(firstPid, SIGCONT);
   ASSERT_FALSE(said.contains("starting anyway")) << said.toStdString();
-  ASSERT_TRUE(second.waitForFinished(120000)) << "a second instance runs";
+  ASSERT_TRUE(second.waitForFinished(120000))
+      << "a second instance runs; the first " << (first.state() == QProcess::Running ? "runs" : "ended")
+      << "; the second said: " << (said + second.readAllStandardError()).toStdString();
   EXPECT_EQ(second.exitCode(), 0) << (said + second.readAllStandardError()).toStdString();
   QByteArray heard;
   EXPECT_TRUE(heardIgnored(first, "--while-it-was-stopped", &heard)) << heard.toStdString();
