@@ -10,30 +10,32 @@
 namespace tv {
 
 namespace {
+// A known host's row: what it does not name, it does not do; in particular
+// it tells places in its own points unless the row says pixels.
 struct Row {
   const char* process;
-  bool keepsWidth;
-  bool showsLabels;
+  bool keepsWidth = false;
+  bool showsLabels = false;
   bool clickOpensMenu = false;
   bool newItemsFirst = false;
   bool placesInPixels = false;
 };
 // Found out under Xvfb with each host (docs/architecture.md, "Tray hosts").
 constexpr Row kHosts[] = {
-    {"lxqt-panel", false, false},
+    {.process = "lxqt-panel"},
     // Xfce's status tray puts each new item at the left end too.
-    {"xfce4-panel", false, false, false, true},
-    {"wrapper-2.0", false, false, false, true},  // an Xfce panel plug-in run out of process...
+    {.process = "xfce4-panel", .newItemsFirst = true},
+    {.process = "wrapper-2.0", .newItemsFirst = true},  // an Xfce panel plug-in run out of process...
     // Plasma's tray multiplies its points by its scale.
-    {"plasmashell", false, false, false, false, true},
-    {"kded5", false, false, false, false, true},  // Plasma's watcher lives in kded
-    {"kded6", false, false, false, false, true},
+    {.process = "plasmashell", .placesInPixels = true},
+    {.process = "kded5", .placesInPixels = true},  // Plasma's watcher lives in kded
+    {.process = "kded6", .placesInPixels = true},
     // The AppIndicator extension shows labels, opens the menu on a click and
     // puts each new item at the left end of the status area; the shell's
     // stage counts pixels.
-    {"gnome-shell", false, true, true, true, true},
-    {"budgie-panel", false, true},
-    {"waybar", false, false},
+    {.process = "gnome-shell", .showsLabels = true, .clickOpensMenu = true, .newItemsFirst = true, .placesInPixels = true},
+    {.process = "budgie-panel", .showsLabels = true},
+    {.process = "waybar"},
 };
 }  // namespace
 

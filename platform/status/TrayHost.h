@@ -29,7 +29,9 @@ struct TrayHost {
   bool placesInPixels = true;
 
   // The row of the table for a process name; an unknown host counts as one
-  // that squeezes and shows no labels (a square reads on every tray).
+  // that squeezes and shows no labels (a square reads on every tray) and
+  // tells places in the screen's pixels, as the protocol has them. A known
+  // host tells its own points unless its row says pixels.
   static TrayHost forProcess(const QString& process);
   // The host of the session bus now: the watcher's owner, through the bus
   // daemon's GetConnectionUnixProcessID and /proc/PID/comm.
