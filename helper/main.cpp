@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -35,21 +36,26 @@ int main(int argc, char** argv) {
   tv::process::setMainBundleIdentifier(kBundleId);
   tv::process::raiseDescriptorLimit();
 
-  // BlueZ's state is loaded once here and then kept by its signals.
-  tv::BlueZClient::shared();
   tv::ipc::Server server([](const QString& method, const QVariantMap&) -> QVariant {
     if (method == QLatin1String("getModelDatawithReply:")) return helper::hwmonSensors(tv::paths::sysRoot());
     // BlueZ's battery levels; the client keeps them from the bus's signals.
     if (method == QLatin1String("getBTDataWithReply:")) return helper::bluetoothProfile(*tv::BlueZClient::shared());
     return {};
   });
+  // Served once BlueZ's first answer is in (a second at most), so the first
+  // question already gets its levels; the signals are heard meanwhile.
   const QString path = tv::ipc::serviceSocketPath(kMakerGroupId, kServiceName);
-  QString error;
-  if (!server.listen(path, &error)) {
+  std::optional<int> failed;
+  bool looping = false;
+  tv::BlueZClient::shared()->whenLoaded(&app, [&] {
+    QString error;
+    if (server.listen(path, &error)) return;
     std::fprintf(stderr, "tallyvane-helper: %s\n", qPrintable(error));
     // A helper already serving this user is not a failure.
-    return error.startsWith(QLatin1String("another instance")) ? 0 : 1;
-  }
+    failed = error.startsWith(QLatin1String("another instance")) ? 0 : 1;
+    if (looping) app.exit(*failed);
+  });
+  if (failed) return *failed;
 
   const int sfd = ::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
   QSocketNotifier signalNotifier(sfd, QSocketNotifier::Read);
@@ -59,6 +65,7 @@ int main(int argc, char** argv) {
     }
     app.quit();
   });
+  looping = true;
   const int rc = app.exec();
   server.close();
   ::close(sfd);

@@ -26,6 +26,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -172,6 +173,11 @@ int main(int argc, char** argv) {
     }
   }
   tv::BlueZClient client(QDBusConnection::systemBus());
+  if (!client.isLoaded()) {
+    QEventLoop loop;
+    client.whenLoaded(&loop, [&loop] { loop.quit(); });
+    loop.exec();
+  }
   VKMMacOS12PlistEmulation emulation(&client);
   gEmulation = &emulation;
 

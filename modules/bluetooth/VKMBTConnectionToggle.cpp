@@ -46,10 +46,18 @@ void VKMBTConnectionToggle::showFailure(const QObject* locOwner, bool stillConne
 void VKMBTConnectionToggle::toggleIOBlueToothDeviceWithAddress(const QString& address) {
   if (busy_) return;
   busy_ = true;
+  if (showBusy_) showBusy_(true);
+  // Before BlueZ's first answer neither the link nor the power is known.
+  QPointer<VKMBTConnectionToggle> self(this);
+  client()->whenLoaded(this, [self, address] {
+    if (self) self->startToggle(address);
+  });
+}
+
+void VKMBTConnectionToggle::startToggle(const QString& address) {
   const tv::BlueZClient* bluez = client();
   const bool connected = isUserConnected(bluez, address);
   const int state = systemBlueToothState();
-  if (showBusy_) showBusy_(true);
   if (!connected && state == 0) {
     systemBlueToothSetState(1);
     // The view may be gone by then (the strip dropped its item).

@@ -49,6 +49,9 @@ class VKMBTConnectionToggle : public QObject {
   static void showFailure(const QObject* locOwner, bool stillConnected, const QString& name);
 
  private:
+  // The toggle itself, once BlueZ's state is known.
+  void startToggle(const QString& address);
+
   QPointer<QObject> view_;
   std::function<QString()> address_;
   std::function<void(bool)> showBusy_;

@@ -41,6 +41,8 @@ VKMMacOS12PlistEmulation::VKMMacOS12PlistEmulation(tv::BlueZClient* client, QObj
     connect(client, &tv::BlueZClient::deviceConnected, this, &VKMMacOS12PlistEmulation::deviceIsConnected);
     connect(client, &tv::BlueZClient::deviceDisconnected, this, &VKMMacOS12PlistEmulation::deviceDidDisconnect);
     connect(client, &tv::BlueZClient::pairingChanged, this, [this] { devicePairedDidChange(); });
+    // BlueZ's first answer is the state itself, not a change to throttle.
+    connect(client, &tv::BlueZClient::loaded, this, [this] { updateAfterConnectionThrottled(); });
   }
   tv::NotificationCenter::defaultCenter().addObserver(this, bt::kBTAccepted,
                                                       [this](const tv::Notification&) { deviceBTAcceptedDidChange(); });

@@ -49,8 +49,19 @@ void VKMModuleModelBT::registerNotification() {
   center.addObserver(this, bt::kConnectBT, [this](const tv::Notification& n) { connectDeviceNotification(n.object); });
   center.addObserver(this, bt::kDisconnectBT,
                      [this](const tv::Notification& n) { disconnectDeviceNotification(n.object); });
-  if (sources_.bluez)
+  if (sources_.bluez) {
     connect(sources_.bluez, &tv::BlueZClient::poweredChanged, this, [this] { bluetoothAvailabilityDidChange(); });
+    // BlueZ's first answer may land after the first refresh: show it at once,
+    // with the power it brings.
+    if (!sources_.bluez->isLoaded()) {
+      QPointer<VKMModuleModelBT> self(this);
+      sources_.bluez->whenLoaded(this, [self] {
+        if (!self) return;
+        self->bluetoothstate_ = self->sources_.bluez->powered();
+        self->updateModel();
+      });
+    }
+  }
 }
 
 QVariantMap VKMModuleModelBT::devicesModuleSettings() const {
@@ -199,8 +210,22 @@ QVariantMap VKMModuleModelBT::specialInternalBatteryDevice() {
           {bt::kRecIconIdentifier, qint64(33)}};
 }
 
+// A device is named before BlueZ's first answer only by the paired list that
+// answer brings: the request waits for it.
+bool VKMModuleModelBT::waitsForBlueZ(const QVariant& name, void (VKMModuleModelBT::*then)(const QVariant&)) {
+  if (!sources_.bluez || sources_.bluez->isLoaded()) return false;
+  QPointer<VKMModuleModelBT> self(this);
+  sources_.bluez->whenLoaded(this, [self, name, then] {
+    if (!self) return;
+    if (self->sources_.paired) self->sources_.paired->updatePairedDeviceIfChanged();
+    (self.data()->*then)(name);
+  });
+  return true;
+}
+
 void VKMModuleModelBT::connectDeviceNotification(const QVariant& name) {
   if (!sources_.paired || !name.isValid() || name.toString().isEmpty()) return;
+  if (waitsForBlueZ(name, &VKMModuleModelBT::connectDeviceNotification)) return;
   const QString address = sources_.paired->nameToAddress(name.toString());
   if (address.isNull() || !sources_.bluez || !sources_.bluez->device(address)) return;
   if (!isConnected(address)) toggleIOBlueToothDevice(address);
@@ -208,6 +233,7 @@ void VKMModuleModelBT::connectDeviceNotification(const QVariant& name) {
 
 void VKMModuleModelBT::disconnectDeviceNotification(const QVariant& name) {
   if (!sources_.paired || !name.isValid() || name.toString().isEmpty()) return;
+  if (waitsForBlueZ(name, &VKMModuleModelBT::disconnectDeviceNotification)) return;
   const QString address = sources_.paired->nameToAddress(name.toString());
   if (address.isNull() || !sources_.bluez || !sources_.bluez->device(address)) return;
   if (isConnected(address)) toggleIOBlueToothDevice(address);

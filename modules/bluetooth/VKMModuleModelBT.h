@@ -66,6 +66,8 @@ class VKMModuleModelBT : public VKMGenericModuleModel {
 
  private:
   bool isConnected(const QString& address) const;
+  // True where BlueZ's first answer is still out: `then` runs with `name` once it ends.
+  bool waitsForBlueZ(const QVariant& name, void (VKMModuleModelBT::*then)(const QVariant&));
 
   Sources sources_;
   std::unique_ptr<VKMCoreBluetooth> coreBluetooth_;

@@ -1,13 +1,13 @@
 #include "platform/desktop/BlueZClient.h"
 
 #include "platform/desktop/BluetoothAddress.h"
+#include "platform/desktop/BusCall.h"
 #include "platform/desktop/DBusObjects.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QMutexLocker>
@@ -47,7 +47,10 @@ BlueZClient* BlueZClient::shared() {
 }
 
 BlueZClient::BlueZClient(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
-  if (!bus_.isConnected()) return;
+  if (!bus_.isConnected()) {
+    loaded_ = true;  // nothing to wait for
+    return;
+  }
   bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), this,
                SLOT(onInterfacesAdded(QDBusMessage)));
   bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesRemoved"), this,
@@ -58,66 +61,100 @@ BlueZClient::BlueZClient(const QDBusConnection& bus, QObject* parent) : QObject(
       kService, bus_, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
   connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &BlueZClient::onServiceRegistered);
   connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &BlueZClient::onServiceUnregistered);
-  reload();
+  // The answer comes through the event loop of the thread that asks: a client
+  // made off the main thread (and then moved there) asks from its own thread.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread())
+    reload();
+  else
+    QMetaObject::invokeMethod(this, &BlueZClient::reload, Qt::QueuedConnection);
 }
 
 BlueZClient::~BlueZClient() = default;
 
 void BlueZClient::reload() {
-  Events events;
-  QMap<QString, BlueZDevice> before;
-  int poweredBefore = 0;
-  {
-    QMutexLocker lock(&mutex_);
-    before = devices_;
-    poweredBefore = poweredLocked();
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, &BlueZClient::reload, Qt::QueuedConnection);
+    return;
   }
+  const quint64 serial = ++loadSerial_;
+  const QDBusMessage msg =
+      QDBusMessage::createMethodCall(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("GetManagedObjects"));
+  dbus::call(bus_, msg, kLoadTimeoutMs, this, [this, serial](const QDBusMessage& reply) { applyLoad(serial, reply); });
+}
+
+void BlueZClient::applyLoad(quint64 serial, const QDBusMessage& reply) {
+  // A later load is out: its answer is the newer state.
+  if (serial != loadSerial_) return;
   QMap<QString, BlueZDevice> devices;
   QMap<QString, Adapter> adapters;
-  if (bus_.isConnected()) {
-    QDBusMessage msg = QDBusMessage::createMethodCall(kService, QStringLiteral("/"), kObjectManager,
-                                                      QStringLiteral("GetManagedObjects"));
-    const QDBusMessage reply = bus_.call(msg, QDBus::Block, kLoadTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-      const QMap<QString, QVariantMap> objects = dbus::managedObjects(reply.arguments().at(0));
-      for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
-        const QString& path = object.key();
-        const QVariantMap& interfaces = object.value();
-        if (interfaces.contains(kAdapter))
-          adapters[path].powered = interfaces.value(kAdapter).toMap().value(QStringLiteral("Powered")).toBool();
-        if (interfaces.contains(kDevice)) {
-          BlueZDevice& d = devices[path];
-          d.path = path;
-          Events ignored;
-          applyDeviceProperties(d, interfaces.value(kDevice).toMap(), ignored);
-          if (interfaces.contains(kBattery))
-            d.battery = interfaces.value(kBattery).toMap().value(QStringLiteral("Percentage"), -1).toInt();
-        }
+  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+    const QMap<QString, QVariantMap> objects = dbus::managedObjects(reply.arguments().at(0));
+    for (auto object = objects.cbegin(); object != objects.cend(); ++object) {
+      const QString& path = object.key();
+      const QVariantMap& interfaces = object.value();
+      if (interfaces.contains(kAdapter))
+        adapters[path].powered = interfaces.value(kAdapter).toMap().value(QStringLiteral("Powered")).toBool();
+      if (interfaces.contains(kDevice)) {
+        BlueZDevice& d = devices[path];
+        d.path = path;
+        Events ignored;
+        applyDeviceProperties(d, interfaces.value(kDevice).toMap(), ignored);
+        if (interfaces.contains(kBattery))
+          d.battery = interfaces.value(kBattery).toMap().value(QStringLiteral("Percentage"), -1).toInt();
       }
     }
   }
   // What differs from before is announced like the signals would have.
-  for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
-    const auto old = before.constFind(it.key());
-    const bool wasConnected = old != before.cend() && old->connected;
-    const bool wasPaired = old != before.cend() && old->paired;
-    if (it->connected && !wasConnected) events.connected << it->address;
-    if (!it->connected && wasConnected) events.disconnected << it->address;
-    if (it->paired != wasPaired) events.pairing << it->address;
-  }
-  for (auto it = before.cbegin(); it != before.cend(); ++it) {
-    if (devices.contains(it.key())) continue;
-    if (it->connected) events.disconnected << it->address;
-    if (it->paired) events.pairing << it->address;
-  }
+  Events events;
   {
     QMutexLocker lock(&mutex_);
+    const QMap<QString, BlueZDevice> before = devices_;
+    const int poweredBefore = poweredLocked();
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+      const auto old = before.constFind(it.key());
+      const bool wasConnected = old != before.cend() && old->connected;
+      const bool wasPaired = old != before.cend() && old->paired;
+      if (it->connected && !wasConnected) events.connected << it->address;
+      if (!it->connected && wasConnected) events.disconnected << it->address;
+      if (it->paired != wasPaired) events.pairing << it->address;
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+      if (devices.contains(it.key())) continue;
+      if (it->connected) events.disconnected << it->address;
+      if (it->paired) events.pairing << it->address;
+    }
     devices_ = devices;
     adapters_ = adapters;
     if (poweredLocked() != poweredBefore) events.powered = poweredLocked() != 0;
   }
   events.changed = true;
   emitEvents(events);
+  markLoaded();
+}
+
+void BlueZClient::markLoaded() {
+  if (loaded_.exchange(true)) return;
+  emit loaded();
+  const std::vector<Waiter> waiters = std::exchange(waiters_, {});
+  for (const Waiter& w : waiters)
+    if (w.context) w.fn();
+}
+
+void BlueZClient::whenLoaded(const QObject* context, std::function<void()> fn) {
+  if (!fn) return;
+  if (loaded_) {
+    fn();
+    return;
+  }
+  QPointer<QObject> guard(const_cast<QObject*>(context));
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, guard, fn = std::move(fn)]() mutable {
+      if (guard) whenLoaded(guard, std::move(fn));
+    });
+    return;
+  }
+  waiters_.push_back({guard, std::move(fn)});
 }
 
 void BlueZClient::applyDeviceProperties(BlueZDevice& d, const QVariantMap& props, Events& events) {
@@ -253,6 +290,8 @@ void BlueZClient::onPropertiesChanged(const QDBusMessage& message) {
 void BlueZClient::onServiceRegistered() { reload(); }
 
 void BlueZClient::onServiceUnregistered() {
+  // A load still out answers for a BlueZ that is gone.
+  ++loadSerial_;
   Events events;
   {
     QMutexLocker lock(&mutex_);
@@ -267,6 +306,7 @@ void BlueZClient::onServiceUnregistered() {
   }
   events.changed = true;
   emitEvents(events);
+  markLoaded();  // BlueZ gone: the empty snapshot is its state
 }
 
 void BlueZClient::emitEvents(const Events& events) {
@@ -332,6 +372,11 @@ void BlueZClient::call(const QString& address, const QString& method, std::funct
         this, [this, address, method, done = std::move(done)]() mutable { call(address, method, std::move(done)); });
     return;
   }
+  if (!isLoaded()) {
+    // An address is unknown only once BlueZ has told what it knows.
+    whenLoaded(this, [this, address, method, done = std::move(done)]() mutable { call(address, method, std::move(done)); });
+    return;
+  }
   const auto d = device(address);
   if (!d || !bus_.isConnected()) {
     if (done)
@@ -340,11 +385,8 @@ void BlueZClient::call(const QString& address, const QString& method, std::funct
     return;
   }
   QDBusMessage msg = QDBusMessage::createMethodCall(kService, d->path, kDevice, method);
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, 30000), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher* w) {
-    const int code = w->isError() ? 1 : 0;
-    w->deleteLater();
-    if (done) done(code);
+  dbus::call(bus_, msg, kConnectTimeoutMs, this, [done](const QDBusMessage& reply) {
+    if (done) done(reply.type() == QDBusMessage::ReplyMessage ? 0 : 1);
   });
 }
 

@@ -1,21 +1,25 @@
 #pragma once
 // The Bluetooth stack as BlueZ shows it on the system D-Bus: the devices
 // (org.bluez.Device1 with its Battery1), the first adapter's power, and
-// connecting and disconnecting. The state is loaded by one short blocking
-// GetManagedObjects at creation, so the first reader sees it, and kept current
-// by the ObjectManager and PropertiesChanged signals. Snapshot reads are
-// thread-safe and never touch the bus. Without a bus, BlueZ or an adapter the
-// snapshot is empty and the power 0.
+// connecting and disconnecting. The state is loaded by one GetManagedObjects
+// sent at creation without waiting (empty, power 0, until it ends: see
+// isLoaded and whenLoaded), and kept current by the ObjectManager and
+// PropertiesChanged signals. Snapshot reads are thread-safe and never touch
+// the bus. Without a bus, BlueZ or an adapter the snapshot is empty and the
+// power 0.
 #include <QDBusConnection>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QDBusMessage;
 
@@ -47,6 +51,7 @@ class BlueZClient : public QObject {
   Q_OBJECT
  public:
   static constexpr int kLoadTimeoutMs = 1000;
+  static constexpr int kConnectTimeoutMs = 30000;
   static const QString kBatteryServiceUUID;  // "0000180f-0000-1000-8000-00805f9b34fb"
 
   // The process's client on the system bus, created on first use (on the main thread).
@@ -65,11 +70,21 @@ class BlueZClient : public QObject {
   bool setPowered(bool on);
 
   // Device1.Connect / Disconnect without waiting; `done` gets 0 on success or a
-  // non-zero code, on the main thread. An unknown address answers at once.
+  // non-zero code, on the main thread: at the latest after kConnectTimeoutMs,
+  // at once when the bus goes away. Asked before the first load has ended, it
+  // waits for it; then an unknown address answers at once.
   void connectDevice(const QString& address, std::function<void(int)> done = {});
   void disconnectDevice(const QString& address, std::function<void(int)> done = {});
 
-  // Loads the whole state again with one blocking call (BlueZ restarted, tests).
+  // Whether the first load has ended: answered, refused, out of time, BlueZ or
+  // the bus gone. Any thread.
+  bool isLoaded() const { return loaded_.load(); }
+  // Runs `fn` once the first load has ended: at once where it has, else on the
+  // client's thread after `loaded`; never once `context` is gone.
+  void whenLoaded(const QObject* context, std::function<void()> fn);
+
+  // Loads the whole state again without waiting (BlueZ restarted, tests); of
+  // loads that overlap only the last asked is applied.
   void reload();
 
  signals:
@@ -79,6 +94,8 @@ class BlueZClient : public QObject {
   void poweredChanged(bool on);
   // Anything in the snapshot changed.
   void changed();
+  // The first load ended (after its changes were announced); once.
+  void loaded();
 
  private slots:
   void onInterfacesAdded(const QDBusMessage& message);
@@ -96,7 +113,13 @@ class BlueZClient : public QObject {
     std::optional<bool> powered;
     bool changed = false;
   };
+  struct Waiter {
+    QPointer<QObject> context;
+    std::function<void()> fn;
+  };
   void call(const QString& address, const QString& method, std::function<void(int)> done);
+  void applyLoad(quint64 serial, const QDBusMessage& reply);
+  void markLoaded();
   void applyInterfaces(const QString& path, const QVariantMap& interfaces, Events& events);
   void applyDeviceProperties(BlueZDevice& device, const QVariantMap& props, Events& events);
   int poweredLocked() const;
@@ -106,6 +129,11 @@ class BlueZClient : public QObject {
   mutable QMutex mutex_;
   QMap<QString, BlueZDevice> devices_;  // by object path
   QMap<QString, Adapter> adapters_;     // by object path; the first by path is the one
+  // Client's thread only: the serial of the last load asked; an answer to an
+  // older one is dropped.
+  quint64 loadSerial_ = 0;
+  std::atomic<bool> loaded_{false};
+  std::vector<Waiter> waiters_;
 };
 
 }  // namespace tv

@@ -12,8 +12,6 @@
 #include <QEventLoop>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -160,6 +158,8 @@ constexpr int kQuitWaitMs = 200;
 // Whether the shortcut service runs: a bus that does not say in this time is
 // taken as saying no (its coming is still followed).
 constexpr int kAskWaitMs = 5000;
+// Setting a key: D-Bus's usual call deadline.
+constexpr int kServiceCallMs = 25000;
 
 // The combination as the service's key: Qt's key with its modifiers; 0 for a
 // key Qt has no code for.
@@ -291,15 +291,12 @@ void HotKeyCenter::take(const KeyCombination& c) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QStringList id = actionId(c);
     bus.send(serviceCall(QStringLiteral("doRegister"), {id}));
-    auto* set = new QDBusPendingCallWatcher(
-        bus.asyncCall(serviceCall(QStringLiteral("setShortcut"),
-                                  {id, QVariant::fromValue(QList<int>{key}), kSetPresent | kNoAutoloading})),
-        this);
-    connect(set, &QDBusPendingCallWatcher::finished, this, [this, c, key](QDBusPendingCallWatcher* call) {
-      call->deleteLater();
-      const QDBusPendingReply<QList<int>> reply = *call;
+    const QDBusMessage set = serviceCall(QStringLiteral("setShortcut"),
+                                         {id, QVariant::fromValue(QList<int>{key}), kSetPresent | kNoAutoloading});
+    dbus::call(bus, set, kServiceCallMs, this, [this, c, key](const QDBusMessage& reply) {
       // The keys it gave us: without ours, another application holds them.
-      if (reply.isError() || reply.value().contains(key) || refusedByService_.contains(c)) return;
+      if (reply.type() != QDBusMessage::ReplyMessage) return;
+      if (qdbus_cast<QList<int>>(dbus::firstArgument(reply)).contains(key) || refusedByService_.contains(c)) return;
       refusedByService_.insert(c);
       tv::log(
           QStringLiteral("Another application holds the shortcut %1; it may not reach Tally Vane.").arg(actionName(c)));

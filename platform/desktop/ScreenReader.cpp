@@ -1,12 +1,11 @@
 #include "platform/desktop/ScreenReader.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/desktop/BusCall.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
@@ -67,12 +66,9 @@ void ScreenReader::refresh() {
   call << kStatus << kEnabled;
   // A running screen reader has started the bus already; asking must not start one.
   call.setAutoStartService(false);
-  auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
-  connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-    w->deleteLater();
-    const QDBusPendingReply<QDBusVariant> reply = *w;
+  dbus::call(QDBusConnection::sessionBus(), call, 2000, this, [this](const QDBusMessage& reply) {
     // No bus, no answer: no screen reader.
-    setEnabled(!reply.isError() && isTrue(reply.value().variant()));
+    setEnabled(isTrue(dbus::firstArgument(reply)));
   });
 }
 

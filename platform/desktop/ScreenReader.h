@@ -6,7 +6,6 @@
 #include <QObject>
 #include <atomic>
 
-class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
 namespace tv {

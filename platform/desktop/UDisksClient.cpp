@@ -1,12 +1,11 @@
 #include "platform/desktop/UDisksClient.h"
 
+#include "platform/desktop/BusCall.h"
 #include "platform/desktop/DBusObjects.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <algorithm>
@@ -98,11 +97,8 @@ void UDisksClient::load() {
   loading_ = true;
   const QDBusMessage msg =
       QDBusMessage::createMethodCall(kService, kRoot, kObjectManager, QStringLiteral("GetManagedObjects"));
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-    w->deleteLater();
+  dbus::call(bus_, msg, kLoadTimeoutMs, this, [this](const QDBusMessage& reply) {
     loading_ = false;
-    const QDBusMessage reply = w->reply();
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
       objects_.clear();
       const QMap<QString, QVariantMap> objects = dbus::managedObjects(reply.arguments().at(0));
@@ -112,7 +108,7 @@ void UDisksClient::load() {
       loadError_.clear();
     } else {
       loaded_ = false;
-      loadError_ = errorText(w->error());
+      loadError_ = errorText(QDBusError(reply));
     }
     emit loadedChanged();
     auto waiting = std::move(waiting_);
@@ -277,16 +273,12 @@ void UDisksClient::run(std::shared_ptr<std::vector<Call>> calls, size_t next, Do
   const Call& call = (*calls)[next];
   QDBusMessage msg = QDBusMessage::createMethodCall(kService, call.path, call.interface, call.method);
   msg << QVariantMap();  // options a{sv}: none
-  // The operation holds the client until it has answered, so the watcher is
-  // not the client's child: the last hold may go with the watcher.
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(msg, kCallTimeoutMs));
+  // The operation holds the client until it has answered.
   std::shared_ptr<UDisksClient> self = shared_from_this();
-  connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-          [self, calls, next, done = std::move(done)](QDBusPendingCallWatcher* w) {
-            w->deleteLater();
-            if (w->isError()) return done(errorText(w->error()));
-            self->run(calls, next + 1, done);
-          });
+  dbus::call(bus_, msg, kCallTimeoutMs, this, [self, calls, next, done = std::move(done)](const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage) return done(errorText(QDBusError(reply)));
+    self->run(calls, next + 1, done);
+  });
 }
 
 }  // namespace tv

@@ -29,6 +29,8 @@ class UDisksClient : public QObject, public std::enable_shared_from_this<UDisksC
   // Unmounting, powering off or detaching waits as long as a password prompt
   // of the authorisation agent may take, and flushing a slow stick.
   static constexpr int kCallTimeoutMs = 5 * 60 * 1000;
+  // Listing what UDisks2 knows: D-Bus's usual call deadline.
+  static constexpr int kLoadTimeoutMs = 25000;
   static const QString kService;  // "org.freedesktop.UDisks2"
 
   using Done = std::function<void(const QString& error)>;

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include <QDBusConnection>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QEventLoop>
@@ -360,11 +358,8 @@ void SniPresenter::askListed(std::function<void(const QStringList&)> then) {
       QString::fromLatin1(StatusNotifierItem::WatcherService), QString::fromLatin1(StatusNotifierItem::WatcherPath),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   get << QString::fromLatin1(StatusNotifierItem::WatcherService) << QStringLiteral("RegisteredStatusNotifierItems");
-  auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, listLimitMs_), this);
-  connect(call, &QDBusPendingCallWatcher::finished, this, [then = std::move(then)](QDBusPendingCallWatcher* w) {
-    w->deleteLater();
-    const QDBusPendingReply<QDBusVariant> reply = *w;
-    then(reply.isError() ? QStringList() : reply.value().variant().toStringList());
+  dbus::call(QDBusConnection::sessionBus(), get, listLimitMs_, this, [then = std::move(then)](const QDBusMessage& reply) {
+    then(dbus::firstArgument(reply).value<QDBusVariant>().variant().toStringList());
   });
 }
 

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QTimer>
 #include <algorithm>
@@ -171,14 +169,10 @@ bool StatusNotifierItem::registerWithWatcher() {
       QDBusMessage::createMethodCall(QString::fromLatin1(WatcherService), QString::fromLatin1(WatcherPath),
                                      QString::fromLatin1(WatcherService), QStringLiteral("RegisterStatusNotifierItem"));
   call << service_;
-  auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-    const QDBusPendingReply<> reply = *w;
-    if (reply.isError()) {
-      tv::log(QStringLiteral("Status item: the tray did not take %1: %2").arg(service_, tv::forLog(reply.error().message())));
-      settle();
-    }
-    w->deleteLater();
+  dbus::call(connection_, call, RegisterLimitMs, this, [this](const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ReplyMessage) return;
+    tv::log(QStringLiteral("Status item: the tray did not take %1: %2").arg(service_, tv::forLog(reply.errorMessage())));
+    settle();
   });
   return true;
 }

@@ -80,6 +80,8 @@ class StatusNotifierItem : public QObject {
   // Retired, read by a tray that has not let it go yet.
   bool isLeaving() const { return retired_ && wasRead_ && !letGo_; }
   static constexpr int QuietMs = 200;
+  // The watcher's answer to a registration: D-Bus's usual call deadline.
+  static constexpr int RegisterLimitMs = 25000;
   static constexpr int RetireLimitMs = 5000;
   void setRetireLimit(int ms) { retireLimitMs_ = ms; }
 

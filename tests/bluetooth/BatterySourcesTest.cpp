@@ -310,6 +310,7 @@ void addLowEnergyDevice(tvtest::FakeBlueZ& bluez, const QString& address, const 
 
 struct LowEnergyWorld {
   tv::BlueZClient client{QDBusConnection::systemBus()};
+  const bool loaded = bool(bttest::loaded(client));  // what follows reads the snapshot
   VKMMacOS12PlistEmulation emulation{&client};
   VKMPairedDevices paired{[this] { return emulation.macOS12Plist(); }};
   VKMXPCRequesterObject requester;
@@ -347,6 +348,8 @@ TEST_F(BatterySources, APassConnectsReadsAndDisconnectsQuietly) {
   ASSERT_TRUE(bluez.connectDevice("11:22:33:44:55:0C"));
 
   LowEnergyWorld world;
+
+  ASSERT_TRUE(world.loaded);
   LinkNotices notices;
   const QStringList& posted = notices.posted;
   QSignalSpy connects(&world.client, &tv::BlueZClient::deviceConnected);
@@ -405,6 +408,7 @@ TEST_F(BatterySources, APendingConnectEndsWithItsPass) {
     addPairedBatteryDevice(bluez, device, "Slow");
     ASSERT_TRUE(bluez.holdConnects(device, false));
     LowEnergyWorld world;
+    ASSERT_TRUE(world.loaded);
     LinkNotices notices;
     const QStringList& posted = notices.posted;
     QSignalSpy connects(&world.client, &tv::BlueZClient::deviceConnected);
@@ -440,6 +444,8 @@ TEST_F(BatterySources, AConnectAnsweredBeforeItsLinkShowsIsDroppedAllTheSame) {
   ASSERT_TRUE(bluez.holdConnects(device, false));
 
   LowEnergyWorld world;
+
+  ASSERT_TRUE(world.loaded);
   LinkNotices notices;
   auto reader = std::make_unique<VKMCoreBluetooth>(&world.client, &world.paired, &world.registry);
   ASSERT_TRUE(tvtest::waitFor([&] { return reader->currentPeripherals().contains(idOf(address)) && bluez.connectHeld(device); }));
@@ -473,6 +479,8 @@ TEST_F(BatterySources, ALinkShownBeforeItsAnswerIsReadByTheNextPass) {
   ASSERT_TRUE(bluez.holdConnects(device, true));
 
   LowEnergyWorld world;
+
+  ASSERT_TRUE(world.loaded);
   LinkNotices notices;
   VKMCoreBluetooth reader(&world.client, &world.paired, &world.registry);
   ASSERT_TRUE(tvtest::waitFor([&] {
@@ -507,6 +515,7 @@ TEST_F(BatterySources, AServiceWithoutLevelOrAnEarlyDisconnectIsIgnored) {
 
   ClockScope time;
   LowEnergyWorld world;
+  ASSERT_TRUE(world.loaded);
   VKMCoreBluetooth reader(&world.client, &world.paired, &world.registry);
   ASSERT_TRUE(tvtest::waitFor([&] {
     return reader.peripheralsToIgnore().contains(idOf("11-22-33-44-55-0e")) &&

@@ -42,6 +42,7 @@ TEST(BlueZClient, FirstSnapshotThenSignals) {
   ASSERT_TRUE(bluez.pair(kPhones, 0x240418));
 
   tv::BlueZClient client(QDBusConnection::systemBus());
+  ASSERT_TRUE(bttest::loaded(client));
   EXPECT_EQ(client.powered(), 1);
   auto d = client.device(kPhones);
   ASSERT_TRUE(d);
@@ -106,6 +107,7 @@ TEST(BlueZClient, ConnectionPostsAndRebuildsASecondLater) {
   ASSERT_TRUE(bluez.pair(kPhones, 0x240418));
   ASSERT_TRUE(bluez.addBattery(kPhones, 80));
   tv::BlueZClient client(QDBusConnection::systemBus());
+  ASSERT_TRUE(bttest::loaded(client));
   VKMMacOS12PlistEmulation emulation(&client);
   EXPECT_EQ(emulation.macOS12Plist().value(bt::kDeviceCache).toMap().value(kPhonesKey).toMap().value("BatteryPercent"),
             QVariant()) << "not connected: no level";

@@ -1,5 +1,7 @@
 #include "tests/bluetooth/BluetoothSupport.h"
 
+#include "platform/desktop/BlueZClient.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -18,6 +20,11 @@ bool makeDatabase(const QString& path, const QStringList& statements) {
     ok = ok && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   return ok;
+}
+
+::testing::AssertionResult loaded(const tv::BlueZClient& client) {
+  if (tvtest::waitFor([&] { return client.isLoaded(); })) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "BlueZ's first load never ended";
 }
 
 ::testing::AssertionResult addMixedDevices(tvtest::FakeBlueZ& bluez) {

@@ -28,6 +28,7 @@
 #include "platform/gui/Color.h"
 #include "platform/menu/Menu.h"
 #include "platform/status/StatusItem.h"
+#include "tests/bluetooth/BluetoothSupport.h"
 #include "tests/support/FakeBlueZ.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TrayContrast.h"
@@ -545,6 +546,7 @@ TEST(BluetoothToggle, BusyStateCompletionAndFailures) {
   ASSERT_TRUE(bluez.pair("11:22:33:44:55:02", 0x240418));
   ASSERT_TRUE(bluez.connectDevice("11:22:33:44:55:02"));
   tv::BlueZClient client(QDBusConnection::systemBus());
+  ASSERT_TRUE(bttest::loaded(client));
   tv::AlertPresenter::setRecording(true);
 
   VKMBlueToothDeviceView item;
@@ -602,6 +604,7 @@ TEST(BluetoothToggle, BluetoothOffIsSwitchedOnAndTheDeviceCalledASecondLater) {
   ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:01", "Keyboard"));
   ASSERT_TRUE(bluez.pair("11:22:33:44:55:01", 0x002540));
   tv::BlueZClient client(QDBusConnection::systemBus());
+  ASSERT_TRUE(bttest::loaded(client));
   tv::ManualClock clock;
   tvtest::ScopedClock useClock(clock);
   FakeSwitch extra;

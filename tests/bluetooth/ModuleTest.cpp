@@ -136,6 +136,7 @@ namespace {
 
 struct World {
   tv::BlueZClient client{QDBusConnection::systemBus()};
+  const bool loaded = bool(bttest::loaded(client));  // the first refresh shows BlueZ's state
   VKMMacOS12PlistEmulation emulation{&client};
   VKMPairedDevices paired{[this] { return emulation.macOS12Plist(); }};
   VKMXPCRequesterObject requester;
@@ -163,6 +164,7 @@ TEST(BluetoothModel, FirstRefreshShowsTheTrueStateAndRequestsByName) {
   ASSERT_TRUE(bluez.connectDevice("11:22:33:44:55:01"));
 
   World w;
+  ASSERT_TRUE(w.loaded);
   w.model.updateModel();  // before any sampling of the power has landed
   const QVariantMap keyboard = w.device("11-22-33-44-55-01");
   EXPECT_EQ(keyboard.value("isconnected"), QVariant(qint64(1)));
@@ -197,12 +199,40 @@ TEST(BluetoothModel, FirstRefreshShowsTheTrueStateAndRequestsByName) {
   EXPECT_EQ(w.device("11-22-33-44-55-02").value("batteryLevel"), QVariant(qint64(-1)));
 }
 
+// A shortcut naming a device before BlueZ's first answer waits for it, then
+// acts, as it would have with the list in.
+TEST(BluetoothModel, ARequestByNameBeforeBlueZsFirstAnswerWaitsForIt) {
+  tvtest::FakeBlueZ bluez;
+  if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
+  tvtest::TempHome home;
+  tvtest::ScopedEnv sys("TALLYVANE_SYS_ROOT", home.path() + QStringLiteral("/nosys"));
+  ASSERT_TRUE(bluez.addAdapter());
+  ASSERT_TRUE(bluez.addDevice("11:22:33:44:55:02", "My Headphones"));
+  ASSERT_TRUE(bluez.pair("11:22:33:44:55:02", 0x240418));
+  tv::BlueZClient client(QDBusConnection::systemBus());
+  VKMMacOS12PlistEmulation emulation(&client);
+  VKMPairedDevices paired([&] { return emulation.macOS12Plist(); });
+  VKMXPCRequesterObject requester;
+  VKMIOREGBluetooth registry(&requester);
+  VKMModuleModelBT model(VKMModuleModelBT::Sources{&client, &paired, &registry, false});
+  model.init();
+  ASSERT_FALSE(client.isLoaded()) << "the answer comes through the event loop";
+  model.connectDeviceNotification(QStringLiteral("my headphones"));
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    const auto d = client.device("11:22:33:44:55:02");
+    return d && d->connected;
+  }));
+  // The module showed the device once the answer landed, without a refresh of its own.
+  EXPECT_TRUE(model.modelData().value("devices").toMap().contains("11-22-33-44-55-02"));
+}
+
 TEST(BluetoothModel, TheDataSaysWhetherThereIsAnAdapter) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
   tvtest::TempHome home;
   tvtest::ScopedEnv sys("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/desktop")));
   World w;
+  ASSERT_TRUE(w.loaded);
   w.model.updateModel();
   EXPECT_EQ(w.model.modelData().value(bt::kNoAdapter), QVariant(true));
   ASSERT_TRUE(bluez.addAdapter());
@@ -223,6 +253,7 @@ TEST(BluetoothModel, AFailedConnectionShowsTheAlert) {
                                     "raise dbus.exceptions.DBusException('out of range', name='org.bluez.Error.Failed')"));
   tv::AlertPresenter::setRecording(true);
   World w;
+  ASSERT_TRUE(w.loaded);
   w.model.updateModel();
   w.model.connectDeviceNotification(QStringLiteral("my headphones"));
   ASSERT_TRUE(tvtest::waitFor([] { return !tv::AlertPresenter::recorded().isEmpty(); }));

@@ -144,6 +144,7 @@ TEST_F(PlistEmulation, BlueZDevicesJoinAfterTheHidEntries) {
   ASSERT_TRUE(bttest::addMixedDevices(bluez));
 
   tv::BlueZClient client(QDBusConnection::systemBus());
+  ASSERT_TRUE(bttest::loaded(client));
   VKMMacOS12PlistEmulation emulation(&client);
   const QVariantMap d = emulation.macOS12Plist();
   const QVariantList paired = d.value(bt::kPairedDevices).toList();

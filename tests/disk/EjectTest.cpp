@@ -12,8 +12,11 @@
 #include "platform/gui/View.h"
 #include "tests/disk/DiskTestSupport.h"
 #include "tests/support/FakeUDisks.h"
+#include "tests/support/OwnBus.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <memory>
 
 namespace {
@@ -276,6 +279,41 @@ TEST(DiskEject, AFailureIsShownAndScansResume) {
     EXPECT_GE(forced.count(disk::kForceUpdate), 1);
     tv::AlertPresenter::setRecording(false);
   }
+}
+
+// UDisks2 that takes every call and answers none.
+class SilentUDisks : public QDBusVirtualObject {
+ public:
+  int asked = 0;
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage&, const QDBusConnection&) override {
+    ++asked;
+    return true;
+  }
+};
+
+// An ejection asked while UDisks2's list is out answers when the bus goes
+// away (a log-out), rather than keep its row waiting.
+TEST(DiskEject, AnEjectionWaitingForTheListEndsWhenTheBusGoesAway) {
+  tvtest::OwnBus daemon;
+  if (daemon.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
+  SilentUDisks silent;
+  {
+    QDBusConnection serving = QDBusConnection::connectToBus(daemon.address(), "eject-gone-server");
+    QDBusConnection bus = QDBusConnection::connectToBus(daemon.address(), "eject-gone-client");
+    ASSERT_TRUE(serving.registerVirtualObject("/", &silent, QDBusConnection::SubPath));
+    ASSERT_TRUE(serving.registerService(tv::UDisksClient::kService));
+    auto client = std::make_shared<tv::UDisksClient>(bus);
+    Answer answer;
+    client->ejectDevice("/media/u/My Stick", record(answer));
+    ASSERT_TRUE(tvtest::waitFor([&] { return silent.asked == 1; }));
+    EXPECT_FALSE(answer.answered);
+    daemon.kill();
+    ASSERT_TRUE(tvtest::waitFor([&] { return answer.answered; })) << "the ejection never answered";
+    EXPECT_FALSE(answer.error.isEmpty());
+  }
+  QDBusConnection::disconnectFromBus("eject-gone-client");
+  QDBusConnection::disconnectFromBus("eject-gone-server");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/core/Process.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -80,6 +81,12 @@ void printCpu(const QVariantMap& s, int logical) {
 
 void printBluetooth() {
   tv::BlueZClient* bluez = tv::BlueZClient::shared();
+  // Its first answer, bounded by the load's own deadline.
+  if (!bluez->isLoaded()) {
+    QEventLoop loop;
+    bluez->whenLoaded(&loop, [&loop] { loop.quit(); });
+    loop.exec();
+  }
   out(QStringLiteral("\n== Bluetooth (BlueZ adapter %1, powered %2; HID batteries under %3)")
           .arg(bluez->hasAdapter() ? QStringLiteral("present") : QStringLiteral("absent"))
           .arg(bluez->powered())
