@@ -292,7 +292,10 @@ TEST(TodayHostTool, NamesEveryFolderItSearched) {
   const QString plugIns =
       tvtest::buildDir() + "/Tally Vane.app/Contents/Frameworks/VKMPlugIns.framework/PlugIns";
   ASSERT_TRUE(QFileInfo(plugIns).isDir()) << plugIns.toStdString();
-  EXPECT_TRUE(errors.contains("no module vkmNope.vkmbundle3 found in " + plugIns + ", nor in " + tvtest::buildDir() +
+  // The application's folder as the tool finds it, through its own path: no
+  // link in it (the build may be reached through one).
+  const QString found = QFileInfo(plugIns).canonicalFilePath();
+  EXPECT_TRUE(errors.contains("no module vkmNope.vkmbundle3 found in " + found + ", nor in " + tvtest::buildDir() +
                               "/testbundles or its subfolders"))
       << errors.toStdString();
 }
