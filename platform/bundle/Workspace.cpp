@@ -325,11 +325,12 @@ bool Workspace::revealInFileManager(const QString& path, bool openFolder) {
   const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
   QDBusConnection bus = QDBusConnection::sessionBus();
   const QString service = QStringLiteral("org.freedesktop.FileManager1");
-  if (!bus.isConnected()) return openURL(url);
+  QCoreApplication* const app = QCoreApplication::instance();
+  if (!bus.isConnected() || !app) return openURL(url);
   // Whether a file manager serves the name is asked without waiting; the
-  // folder opens when the answer comes (or the time is up).
-  static QObject* const context = new QObject(QCoreApplication::instance());
-  dbus::nameHasOwner(bus, service, kFileManagerWaitMs, context, [this, bus, service, url, openFolder](bool owned) {
+  // folder opens when the answer comes (or the time is up), while the
+  // application that asked still runs.
+  dbus::nameHasOwner(bus, service, kFileManagerWaitMs, app, [this, bus, service, url, openFolder](bool owned) {
     if (!owned) {
       openURL(url);
       return;
