@@ -20,6 +20,9 @@ namespace {
 
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+// RequestName's flag and its answer for a name now ours.
+constexpr uint kDoNotQueue = 4;
+constexpr uint kPrimaryOwner = 1;
 // How often a wait looks whether a termination signal came.
 constexpr int kQuitLookMs = 50;
 
@@ -161,6 +164,15 @@ bool nameHasOwnerWaited(const QDBusConnection& bus, const QString& name, int tim
 quint32 processOwningWaited(const QDBusConnection& bus, const QString& name, int timeoutMs) {
   return firstArgument(callAndWait(bus, busCall(QStringLiteral("GetConnectionUnixProcessID"), name), timeoutMs))
       .toUInt();
+}
+
+void requestName(const QDBusConnection& bus, const QString& name, int timeoutMs, const QObject* context,
+                 std::function<void(bool owned)> done) {
+  QDBusMessage request = busCall(QStringLiteral("RequestName"), name);
+  request << kDoNotQueue;
+  call(bus, request, timeoutMs, context, [done = std::move(done)](const QDBusMessage& reply) {
+    done(firstArgument(reply).toUInt() == kPrimaryOwner);
+  });
 }
 
 void releaseName(const QDBusConnection& bus, const QString& name) {

@@ -45,6 +45,10 @@ inline constexpr int kBusAnswerMs = 1000;
 // daemon answers at once while it runs; gone, the wait ends at once.
 bool nameHasOwnerWaited(const QDBusConnection& bus, const QString& name, int timeoutMs);
 quint32 processOwningWaited(const QDBusConnection& bus, const QString& name, int timeoutMs);
+// Asks for `name` for this connection (not queued, not taking it from
+// another) without waiting; `done` tells whether it is ours now.
+void requestName(const QDBusConnection& bus, const QString& name, int timeoutMs, const QObject* context,
+                 std::function<void(bool owned)> done);
 // Lets it go without waiting for the answer.
 void releaseName(const QDBusConnection& bus, const QString& name);
 

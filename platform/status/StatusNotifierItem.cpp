@@ -84,13 +84,8 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
         connection_.registerObject(QString::fromLatin1(ItemPath), this, QDBusConnection::ExportAdaptors);
     // The name is asked for without waiting: the bus takes this connection's
     // messages in order, so the watcher hears of the item once it is owned.
-    QDBusMessage request = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-    request << service_ << 4u;  // not queued
-    dbus::call(connection_, request, dbus::kBusAnswerMs, this, [this](const QDBusMessage& reply) {
-      if (dbus::firstArgument(reply).toUInt() != 1)
-        tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
+    dbus::requestName(connection_, service_, dbus::kBusAnswerMs, this, [this](bool owned) {
+      if (!owned) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
     });
     registered_ = object && menu_->isRegistered();
   }
