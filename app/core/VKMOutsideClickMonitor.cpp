@@ -155,7 +155,7 @@ bool VKMOutsideClickMonitor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize:
       if (watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow() && w->objectName() != QLatin1String(kCoverName)) scheduleCover();
+        if (w->isWindow() && !isCover(w)) scheduleCover();
       }
       break;
     default:
@@ -186,7 +186,7 @@ void VKMOutsideClickMonitor::updateCover() {
     // Our own windows are no outside (the panel, the strip, an alert it
     // raised); menus and tool tips lie above the cover anyway.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen) || w->objectName() == QLatin1String(kCoverName))
+      if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen) || isCover(w))
         continue;
       if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
       region -= w->frameGeometry();
