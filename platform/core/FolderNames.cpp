@@ -1,6 +1,7 @@
 #include "platform/core/FolderNames.h"
 
 #include <QFile>
+#include <QHashFunctions>
 #include <QSocketNotifier>
 
 #include <dirent.h>
@@ -10,13 +11,6 @@
 
 namespace tv {
 namespace {
-
-// 64 bits of FNV-1a: names that differ are told apart, short of chance.
-quint64 fingerprint(QByteArrayView name) {
-  quint64 hash = 14695981039346656037ull;
-  for (const char c : name) hash = (hash ^ static_cast<quint8>(c)) * 1099511628211ull;
-  return hash;
-}
 
 constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
                              IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
@@ -72,7 +66,8 @@ void FolderNames::readAll() {
 
 void FolderNames::take(QByteArrayView name, bool in) {
   if (ignored_ && ignored_(name)) return;
-  const quint64 print = fingerprint(name);
+  // 64 bits of Qt's hash: names that differ are told apart, short of chance.
+  const quint64 print = qHash(name);
   // Each name counts once, however often it is told of.
   if (in ? names_.contains(print) : !names_.remove(print)) return;
   if (in) names_.insert(print);
