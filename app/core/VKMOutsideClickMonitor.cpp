@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "platform/gui/Session.h"
 
@@ -48,6 +49,8 @@ void selectRawPresses(xcb_connection_t* c, bool on) {
 
 const char kCoverName[] = "VKMOutsideClickCover";
 
+std::optional<VKMOutsideClickMonitor::Kind> gKindOverride;
+
 // One rectangle of the cover: an override-redirect window that shows nothing
 // and takes the presses over it. (In GNOME's Wayland session one over a whole
 // screen got none; each of these leaves the panel free.)
@@ -82,7 +85,12 @@ class CoverWindow : public QWidget {
 
 }  // namespace
 
+void VKMOutsideClickMonitor::setKindOverride(Kind kind) {
+  gKindOverride = kind == Kind::None ? std::nullopt : std::optional<Kind>(kind);
+}
+
 VKMOutsideClickMonitor::Kind VKMOutsideClickMonitor::kindHere() {
+  if (gKindOverride) return *gKindOverride;
   // Xwayland hears presses only over X windows: ours, laid over the screens.
   if (tv::session::isXwayland()) return Kind::Cover;
 #if TV_HAVE_XCB_XINPUT
@@ -97,10 +105,9 @@ VKMOutsideClickMonitor::VKMOutsideClickMonitor(Handler handler, QWidget* panel)
   if (kind_ == Kind::Cover) {
     // Our windows coming, going, moving or resizing change what it covers.
     qApp->installEventFilter(this);
-    for (QScreen* screen : QGuiApplication::screens())
-      connect(screen, &QScreen::geometryChanged, this, &VKMOutsideClickMonitor::scheduleCover);
+    for (QScreen* screen : QGuiApplication::screens()) followScreen(screen);
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
-      connect(screen, &QScreen::geometryChanged, this, &VKMOutsideClickMonitor::scheduleCover);
+      followScreen(screen);
       scheduleCover();
     });
     connect(qApp, &QGuiApplication::screenRemoved, this, &VKMOutsideClickMonitor::scheduleCover);
@@ -128,6 +135,12 @@ VKMOutsideClickMonitor::~VKMOutsideClickMonitor() {
   if (--gMonitors > 0) return;
   if (xcb_connection_t* c = connection()) selectRawPresses(c, false);
 #endif
+}
+
+void VKMOutsideClickMonitor::followScreen(QScreen* screen) {
+  // A desktop panel that comes, goes or moves changes the usable area alone.
+  connect(screen, &QScreen::geometryChanged, this, &VKMOutsideClickMonitor::scheduleCover);
+  connect(screen, &QScreen::availableGeometryChanged, this, &VKMOutsideClickMonitor::scheduleCover);
 }
 
 void VKMOutsideClickMonitor::setPanel(QWidget* panel) {
@@ -171,40 +184,49 @@ void VKMOutsideClickMonitor::scheduleCover() {
   QTimer::singleShot(0, this, [this] { updateCover(); });
 }
 
+QList<QRect> VKMOutsideClickMonitor::coverOf(const QScreen* screen, const QWidget* panel) {
+  if (!screen || !panel || !panel->isVisible()) return {};
+  // The desktop's own panels stay free: a tray there tells of clicks on our
+  // items itself, and a double click on another of them must reach it.
+  const QRect usable = screen->availableGeometry().isEmpty() ? screen->geometry() : screen->availableGeometry();
+  QRegion region(usable.intersected(screen->geometry()));
+  // Our own windows are no outside (the panel, the strip, an alert it
+  // raised); menus and tool tips lie above the cover anyway.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen) || isCover(w)) continue;
+    if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+    region -= w->frameGeometry();
+  }
+  return QList<QRect>(region.begin(), region.end());
+}
+
 void VKMOutsideClickMonitor::updateCover() {
   coverPending_ = false;
-  QRegion region;
-  if (panel_ && panel_->isVisible()) {
-    QRect screens;
-    for (const QScreen* screen : QGuiApplication::screens()) screens |= screen->geometry();
-    region = QRegion(screens);
-    // The desktop's own panels stay free: a tray there tells of clicks on
-    // our items itself, and a double click on another of them must reach it.
-    for (const QScreen* screen : QGuiApplication::screens())
-      if (!screen->availableGeometry().isEmpty())
-        region -= QRegion(screen->geometry()).subtracted(screen->availableGeometry());
-    // Our own windows are no outside (the panel, the strip, an alert it
-    // raised); menus and tool tips lie above the cover anyway.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible() || w->testAttribute(Qt::WA_DontShowOnScreen) || isCover(w))
-        continue;
-      if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
-      region -= w->frameGeometry();
-    }
-  }
-  if (region == covered_ && coverWindows().size() == cover_.size()) return;
-  covered_ = region;
-  const QList<QRect> rects(region.begin(), region.end());
+  // Each screen's rectangles are its own: Qt maps a window by the scale of
+  // the one screen it lies on, so none may reach over two.
+  QList<QPair<QPointer<QScreen>, QRect>> pieces;
+  for (QScreen* screen : QGuiApplication::screens())
+    for (const QRect& rect : coverOf(screen, panel_)) pieces.append({screen, rect});
   cover_.removeAll(nullptr);
-  while (cover_.size() < rects.size()) cover_.append(new CoverWindow(handler_));
+  if (pieces == pieces_ && cover_.size() >= pieces.size()) return;
+  pieces_ = pieces;
+  covered_ = QRegion();
+  while (cover_.size() < pieces.size()) cover_.append(new CoverWindow(handler_));
   for (qsizetype i = 0; i < cover_.size(); ++i) {
     QWidget* w = cover_[i];
-    if (i < rects.size()) {
-      w->setGeometry(rects[i]);
-      if (!w->isVisible()) w->show();
-    } else {
+    if (i >= pieces.size()) {
       w->hide();
+      continue;
     }
+    const auto& [screen, rect] = pieces[i];
+    covered_ += rect;
+    if (screen && w->screen() != screen) {
+      // Moved to another screen: placed anew by that screen's scale.
+      w->hide();
+      w->setScreen(screen);
+    }
+    w->setGeometry(rect);
+    if (!w->isVisible()) w->show();
   }
 }
 

@@ -12,7 +12,9 @@
 // press on them is the outside click; it goes no further (as a Wayland
 // pop-up's dismissing click). A desktop panel stays free: its tray tells of
 // clicks on our items itself (the view closes the panel for those), and a
-// click elsewhere on it goes unheard.
+// click elsewhere on it goes unheard. Each screen gets rectangles of its own,
+// so each window is mapped by its own screen's scale, and the cover follows
+// each screen's size and its panels (its usable area) as they change.
 // Elsewhere (Wayland itself, no XInput 2) nothing is reported: kind() is None.
 // Several monitors may live at once (one per item); each hears every press.
 #include <QAbstractNativeEventFilter>
@@ -23,6 +25,7 @@
 #include <QRegion>
 #include <functional>
 
+class QScreen;
 class QWidget;
 
 class VKMOutsideClickMonitor : public QObject, public QAbstractNativeEventFilter {
@@ -36,6 +39,9 @@ class VKMOutsideClickMonitor : public QObject, public QAbstractNativeEventFilter
 
   // How this session lets the application hear clicks outside its windows.
   static Kind kindHere();
+  // Monitors made from now on are of this kind, whatever the session (tests:
+  // a cover on a display that is not Xwayland); None ends the override.
+  static void setKindOverride(Kind kind);
   // Whether this display can report other applications' clicks.
   static bool isAvailable() { return kindHere() != Kind::None; }
   Kind kind() const { return kind_; }
@@ -46,6 +52,9 @@ class VKMOutsideClickMonitor : public QObject, public QAbstractNativeEventFilter
   static bool isCover(const QWidget* window);
   // The cover's windows, shown or not (tests).
   QList<QWidget*> coverWindows() const;
+  // The rectangles of the cover that lie on a screen, in Qt's global
+  // coordinates: its usable area less the panel and our other windows.
+  static QList<QRect> coverOf(const QScreen* screen, const QWidget* panel);
   // What the cover holds now: the screens less the panel, our other windows
   // and the desktop's panels (empty while the panel is hidden).
   QRegion coveredRegion() const { return covered_; }
@@ -58,12 +67,15 @@ class VKMOutsideClickMonitor : public QObject, public QAbstractNativeEventFilter
  private:
   void scheduleCover();
   void updateCover();
+  void followScreen(QScreen* screen);
 
   Handler handler_;
   Kind kind_ = Kind::None;
   bool selected_ = false;
   QPointer<QWidget> panel_;
   QList<QPointer<QWidget>> cover_;
+  // Each shown cover window's screen and rectangle, in the order of cover_.
+  QList<QPair<QPointer<QScreen>, QRect>> pieces_;
   QRegion covered_;
   bool coverPending_ = false;
 };

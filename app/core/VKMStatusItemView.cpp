@@ -76,16 +76,25 @@ void VKMStatusItemView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VKMStatusItemView::itemClicked(const QPoint& screenPoint) {
-  trayClicked(screenPoint);
-  if (isClickOfClosingPress(screenPoint)) return;
+  // The presenter told the item which of its squares was clicked.
+  const int part = statusItem_ ? statusItem_->placePart() : -1;
+  trayClicked(screenPoint, part);
+  if (isClickOfClosingPress(screenPoint, part)) return;
   QPointer<VKMStatusItemView> self(this);
   mouseDownNoEvent();
   if (self) mouseUpNoEvent();
 }
 
-bool VKMStatusItemView::isClickOfClosingPress(const QPoint& clickPoint) {
+bool VKMStatusItemView::isClickOfClosingPress(const QPoint& clickPoint, int part) {
   const ClosingPress press = std::exchange(closingPress_, ClosingPress{});
   if (press.at < 0 || tv::Clock::current().monotonic() - press.at >= ClickAfterCloseWindow) return false;
+  if (press.part >= 0 && part >= 0) {
+    // A click on another square than the panel's is one of its own, wherever
+    // the press was; where the press was not seen, one on the panel's square
+    // is its click.
+    if (part != press.part) return false;
+    if (!press.area.isNull()) return true;
+  }
   // Where the press was not seen, anywhere on the item it closed from.
   if (!press.area.isNull()) return press.area.contains(clickPoint);
   // A press elsewhere (the desktop, another application) closed it: a click
@@ -117,6 +126,7 @@ void VKMStatusItemView::dropWindowOpened() {
   panelShown_ = true;
   openedAt_ = tv::Clock::current().monotonic();
   openedFrame_ = statusItem_ ? statusItem_->frame() : QRect();
+  openedPart_ = statusItem_ ? statusItem_->placePart() : -1;
   if (windowMode_ != 2) setStatusBarHighlight(true);
   updateMouseMonitor();
   update();
@@ -207,13 +217,22 @@ bool VKMStatusItemView::hearsTrayPresses() const {
   return clickMonitor_ && clickMonitor_->kind() == VKMOutsideClickMonitor::Kind::RawPresses;
 }
 
-void VKMStatusItemView::trayClicked(const QPoint& screenPoint) {
-  // Where the press itself was heard it closed the panel already.
-  if (!monitoring_ || hearsTrayPresses() || itemArea().contains(screenPoint)) return;
+bool VKMStatusItemView::isOnOpenedSquare(const QPoint& point, int part) const {
+  // The squares of one item lie within the rectangle a point gives: the
+  // square told decides where both are known.
+  if (part >= 0 && openedPart_ >= 0) return part == openedPart_;
+  return itemArea().contains(point);
+}
+
+void VKMStatusItemView::trayClicked(const QPoint& screenPoint, int part) {
+  if (!monitoring_ || isOnOpenedSquare(screenPoint, part)) return;
+  // Where the press itself was heard it closed the panel already, unless the
+  // tray's click came first: a click on another square (told) closes it now.
+  if (hearsTrayPresses() && (part < 0 || openedPart_ < 0)) return;
   QWidget* window = delegateWindow();
   if (!window || !window->isVisible()) return;
-  // Off the item it opened from, it is first the click outside, as its press
-  // would have been; then the click itself opens the panel there.
+  // Off the square it opened from, it is first the click outside, as its
+  // press would have been; then the click itself opens the panel there.
   closeItem(nullptr);
 }
 
@@ -223,6 +242,7 @@ void VKMStatusItemView::closeFromOutside(const ClosingPress& press) {
   QWidget* window = delegateWindow();
   if (!window || !window->isVisible()) return;
   closingPress_ = press;
+  closingPress_.part = openedPart_;
   closeItem(nullptr);
 }
 

@@ -10,9 +10,12 @@
 // outside it. A press on the item itself closes the panel that way before
 // the tray reports its click (over D-Bus): that click, and only that one, is
 // taken as the close, so the panel closes once instead of closing and opening
-// again. Where presses on the tray go unheard (Wayland), the tray's own news
-// stands in for them: it showed a menu of ours, or a click on the item came
-// from another place than the panel opened from.
+// again. A tray shows the combined item as several squares, all of this one
+// view: only a click on the square the panel opened from is that close; a
+// click on another square moves the panel there. Where presses on the tray
+// go unheard (Wayland), the tray's own news stands in for them: it showed a
+// menu of ours, or a click on the item came from another square or place
+// than the panel opened from.
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -71,11 +74,13 @@ class VKMStatusItemView : public tv::View {
   // press at `screenPoint` (Qt's global coordinates), or the mouse there when
   // the panel lost activation.
   void handleOutsideEvent(const QPoint& screenPoint);
-  // A tray's click at `screenPoint`, before it is taken as the item's click.
-  // Where the tray's presses go unheard (Wayland), one off the item the panel
-  // opened from closes it first, as the press would have: the click then
-  // opens the panel there.
-  void trayClicked(const QPoint& screenPoint);
+  // A tray's click at `screenPoint` on `part` of the item (its square, -1
+  // for the whole item), before it is taken as the item's click. One on
+  // another square than the panel opened from, or, where the tray's presses
+  // go unheard (Wayland), off the item, closes it first, as the press would
+  // have (or will: the tray may report its click before the press is heard):
+  // the click then opens the panel there.
+  void trayClicked(const QPoint& screenPoint, int part = -1);
   // A press anywhere on the display while the panel is watched (X11), the
   // pointer at `screenPoint`. Presses on our own windows are no outside, nor
   // is the press on the item that opened the panel: a tray reports its click
@@ -92,13 +97,17 @@ class VKMStatusItemView : public tv::View {
   // The outside-click monitor hears presses on a tray (X11's raw presses).
   bool hearsTrayPresses() const;
   void watchDelegateWindow();
-  // Whether a click at `clickPoint` is the tray's report of the press that
-  // just closed the panel from outside: that press landed where the click
-  // does, on the item itself. Asked once per click; the press is forgotten.
-  bool isClickOfClosingPress(const QPoint& clickPoint);
+  // Whether a click at `clickPoint` on `part` is the tray's report of the
+  // press that just closed the panel from outside: that press landed where
+  // the click does, on the square the panel opened from. Asked once per
+  // click; the press is forgotten.
+  bool isClickOfClosingPress(const QPoint& clickPoint, int part);
   // Where a click on the item lands: around, or (the strip) just under, its
   // rectangle when the panel opened.
   QRect itemArea() const;
+  // Whether a tray's click at `point` on `part` came from the square (or,
+  // where no square is told, the place) the panel opened from.
+  bool isOnOpenedSquare(const QPoint& point, int part) const;
 
   bool monitoring_ = false;
   // From dropWindowOpened to dropWindowClosed.
@@ -115,17 +124,21 @@ class VKMStatusItemView : public tv::View {
   std::unique_ptr<class VKMOutsideClickMonitor> clickMonitor_;
   // The press that last closed the panel from outside: when, and where; or,
   // where the press was not seen (the focus lost on Wayland, a tray's menu
-  // shown), the item it closed from.
+  // shown), the item it closed from; and the square the panel had opened
+  // from (-1: none told).
   struct ClosingPress {
     double at = -1;
     QPoint point;
     QRect area;
+    int part = -1;
   };
   ClosingPress closingPress_;
   // The user went outside the panel: it closes, unless it went already, and
   // the tray's click of that press is taken as the close.
   void closeFromOutside(const ClosingPress& press);
-  // When the panel last opened, and the item's rectangle then.
+  // When the panel last opened, the item's rectangle then and the square
+  // (the compact form's part) that told it, -1 for none.
   double openedAt_ = -1;
   QRect openedFrame_;
+  int openedPart_ = -1;
 };

@@ -33,12 +33,12 @@ QList<QPoint> HeadlessPresenter::clicks(const StatusItem* item) const { return r
 
 QList<QPoint> HeadlessPresenter::menuRequests(const StatusItem* item) const { return records_.value(item).menus; }
 
-void HeadlessPresenter::click(StatusItem* item, const QPoint& screenPoint) {
+void HeadlessPresenter::click(StatusItem* item, const QPoint& screenPoint, int part) {
   if (!contains(item)) return;
   records_[item].clicks.append(screenPoint);
   const int w = qRound(item->effectiveLength());
   const int h = qRound(StatusItem::Thickness);
-  item->click(screenPoint, QRect(screenPoint.x() - w / 2, screenPoint.y() - h, w, h));
+  item->click(screenPoint, QRect(screenPoint.x() - w / 2, screenPoint.y() - h, w, h), true, part);
 }
 
 void HeadlessPresenter::requestMenu(StatusItem* item, const QPoint& screenPoint) {

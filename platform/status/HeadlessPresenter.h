@@ -25,9 +25,11 @@ class HeadlessPresenter : public StatusPresenter {
   QList<QPoint> clicks(const StatusItem* item) const;
   QList<QPoint> menuRequests(const StatusItem* item) const;
 
-  // A user's click on the item and a request for its menu. The item's frame is
-  // taken as a rectangle of its size whose bottom edge's centre is the point.
-  void click(StatusItem* item, const QPoint& screenPoint);
+  // A user's click on the item (on `part` of its compact form, as a tray's
+  // square, or on the whole item) and a request for its menu. The item's
+  // frame is taken as a rectangle of its size whose bottom edge's centre is
+  // the point.
+  void click(StatusItem* item, const QPoint& screenPoint, int part = -1);
   void requestMenu(StatusItem* item, const QPoint& screenPoint);
   // How many items were ever shown here (an item that came and went counts).
   int addedCount() const { return added_; }

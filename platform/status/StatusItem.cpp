@@ -1055,10 +1055,11 @@ QPoint StatusItem::anchorPoint() const {
   return placeGuess_ ? placeGuess_() : QPoint();
 }
 
-void StatusItem::setPlace(const QPoint& screenPoint, const QRect& frame, bool exact) {
+void StatusItem::setPlace(const QPoint& screenPoint, const QRect& frame, bool exact, int part) {
   frame_ = frame;
   frameExact_ = exact;
   anchor_ = screenPoint;
+  placePart_ = part;
   placed_ = true;
 }
 
@@ -1066,11 +1067,12 @@ void StatusItem::forgetPlace() {
   frame_ = QRect();
   frameExact_ = false;
   anchor_ = QPoint();
+  placePart_ = -1;
   placed_ = false;
 }
 
-void StatusItem::click(const QPoint& screenPoint, const QRect& frame, bool exact) {
-  setPlace(screenPoint, frame, exact);
+void StatusItem::click(const QPoint& screenPoint, const QRect& frame, bool exact, int part) {
+  setPlace(screenPoint, frame, exact, part);
   QPointer<StatusItem> self(this);
   emit clicked(screenPoint);
   if (self && clickHandler_) {

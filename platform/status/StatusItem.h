@@ -181,8 +181,13 @@ class StatusItem : public QObject {
 
   // Called by presenters that know where the item is without a click (the strip
   // places every item; a tray's calls carry the pointer's position): the point
-  // and the rectangle a click there would give.
-  void setPlace(const QPoint& screenPoint, const QRect& frame, bool exact);
+  // and the rectangle a click there would give, and the part of the compact
+  // form (the tray's square) that told it, -1 for the whole item.
+  void setPlace(const QPoint& screenPoint, const QRect& frame, bool exact, int part = -1);
+  // Which square of a tray told the place: a part of the compact form, or -1
+  // where the item shows whole (or nothing told). Squares of one item lie
+  // side by side, within the rectangle a point gives.
+  int placePart() const { return placed_ ? placePart_ : -1; }
   // Forgets the place told (the item left its presenter).
   void forgetPlace();
   // Where a presenter that cannot know (a tray that never told) thinks a click
@@ -191,8 +196,9 @@ class StatusItem : public QObject {
 
   // Called by presenters: a primary click with the point under which the panel
   // opens and the item's rectangle on screen (`exact` false where the presenter
-  // knows only the point and made the rectangle up around it).
-  void click(const QPoint& screenPoint, const QRect& frame, bool exact = true);
+  // knows only the point and made the rectangle up around it), on `part` of
+  // the compact form (a tray's square) or on the whole item (-1).
+  void click(const QPoint& screenPoint, const QRect& frame, bool exact = true, int part = -1);
   // Called by presenters: the context menu is asked for at a point.
   void requestMenu(const QPoint& screenPoint);
   // Called by presenters that see the pointer over the item (the strip window),
@@ -299,6 +305,7 @@ class StatusItem : public QObject {
   QRect frame_;
   bool frameExact_ = false;
   QPoint anchor_;
+  int placePart_ = -1;
   bool placed_ = false;
   std::function<QPoint()> placeGuess_;
   QPointer<QWidget> mouseTarget_;

@@ -26,10 +26,10 @@ std::atomic<int> gNextNumber{1};
 // The pointer of a tray's call is on the item: its place, as a click there
 // would tell it (returned; null for none). (0, 0) is what hosts send when they
 // do not know.
-QPoint tellPlace(StatusItem* item, const QPoint& pointer) {
+QPoint tellPlace(StatusItem* item, const QPoint& pointer, int part) {
   if (pointer.isNull()) return {};
   const QPoint at = TrayPlace::ontoPanel(pointer);
-  item->setPlace(at, item->frameAround(at), false);
+  item->setPlace(at, item->frameAround(at), false, part);
   return at;
 }
 
@@ -64,9 +64,9 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
     if (!item_) return;
     if (session::pointerReadable()) {
       const QPoint pointer = QCursor::pos();
-      if (TrayPlace::isOnPanel(pointer)) item_->setPlace(pointer, item_->frameAround(pointer), false);
+      if (TrayPlace::isOnPanel(pointer)) item_->setPlace(pointer, item_->frameAround(pointer), false, part_);
     } else if (!toldAt_.isNull()) {
-      item_->setPlace(toldAt_, item_->frameAround(toldAt_), false);
+      item_->setPlace(toldAt_, item_->frameAround(toldAt_), false, part_);
     }
     emit item_->menuShown(item_);
   });
@@ -305,12 +305,12 @@ void StatusNotifierItem::activate(int x, int y) {
     // the place last told, or the guess, stands in.
     const QPoint p = inPoints(x, y, pixels);
     if (p.isNull()) {
-      item.click(item.anchorPoint(), item.frame(), item.isFrameExact());
+      item.click(item.anchorPoint(), item.frame(), item.isFrameExact(), part_);
     } else {
       // A click in the tray's pop-up opens the panel at the tray.
       const QPoint at = TrayPlace::ontoPanel(p);
       toldAt_ = at;
-      item.click(at, item.frameAround(at), false);
+      item.click(at, item.frameAround(at), false, part_);
     }
   });
 }
@@ -318,7 +318,7 @@ void StatusNotifierItem::activate(int x, int y) {
 void StatusNotifierItem::secondaryActivate(int x, int y) {
   carryOut([this, x, y, pixels = placesInPixels_](StatusItem& item) {
     const QPoint p = inPoints(x, y, pixels);
-    if (const QPoint at = tellPlace(&item, p); !at.isNull()) toldAt_ = at;
+    if (const QPoint at = tellPlace(&item, p, part_); !at.isNull()) toldAt_ = at;
     item.secondaryClick(p);
   });
 }
@@ -326,7 +326,7 @@ void StatusNotifierItem::secondaryActivate(int x, int y) {
 void StatusNotifierItem::contextMenu(int x, int y) {
   carryOut([this, x, y, pixels = placesInPixels_](StatusItem& item) {
     const QPoint p = inPoints(x, y, pixels);
-    if (const QPoint at = tellPlace(&item, p); !at.isNull()) toldAt_ = at;
+    if (const QPoint at = tellPlace(&item, p, part_); !at.isNull()) toldAt_ = at;
     item.requestMenu(p);
   });
 }

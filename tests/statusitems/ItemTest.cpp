@@ -1,6 +1,7 @@
 // Status items: the click toggles the panel under the item, the highlight, the
 // selection rule between items and the outside-click rule.
 #include "app/core/VKMMenubarItemController.h"
+#include "app/core/VKMOutsideClickMonitor.h"
 #include "app/core/VKMStatusItemView.h"
 #include "app/core/VKMWindow.h"
 #include "common/kit/VKMColor.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 
 namespace {
@@ -263,6 +265,60 @@ TEST_F(ItemTest, WhereTrayPressesGoUnheardTheTraysNewsIsTheClickOutside) {
   EXPECT_FALSE(shown()) << "the tray showed a menu of ours";
 }
 
+// A tray shows the combined item as squares side by side, all of one view
+// and within the rectangle a click's point gives: a click on another square
+// moves the panel there, however the outside press is heard (first, after
+// the tray's click, or not at all); only a click on the square the panel
+// opened from closes it, and it stays closed. A click on another square
+// used to close the panel and open nothing.
+TEST_F(ItemTest, AClickOnAnotherSquareMovesThePanelThere) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.combined"), 200);
+  VKMStatusItemView* view = item->statusItemView();
+  const auto shown = [item] { return item->window() && item->window()->isVisible(); };
+  const QPoint first(300, 22), second(330, 22);
+  enum class Heard { PressFirst, PressAfter, NotAtAll, FocusLost };
+  const struct {
+    const char* what;
+    Heard heard;
+  } ways[] = {
+      {"the press heard, then the tray's click (X11)", Heard::PressFirst},
+      {"the tray's click, then its press", Heard::PressAfter},
+      {"the press unheard (Xwayland, Wayland)", Heard::NotAtAll},
+      {"the focus lost, then the tray's click", Heard::FocusLost},
+  };
+  for (const auto& way : ways) {
+    for (const bool another : {true, false}) {
+      SCOPED_TRACE(std::string(way.what) + (another ? ", another square" : ", the same square"));
+      const QPoint at = another ? second : first;
+      const int part = another ? 1 : 0;
+      // The tray's click comes with the press's point; the panel's own
+      // rectangle on the headless bar lies just above it.
+      const QPoint press = way.heard == Heard::PressAfter ? at - QPoint(0, 11) : at;
+      clock.advance(1.0);
+      presenter->click(item->menubarStatusItem(), first, 0);
+      ASSERT_TRUE(shown());
+      clock.advance(1.0);
+      if (way.heard == Heard::PressFirst) view->displayPressed(press);
+      if (way.heard == Heard::FocusLost) {
+        QCursor::setPos(press);
+        item->window()->notifyActivationLost();
+      }
+      presenter->click(item->menubarStatusItem(), at, part);
+      if (way.heard == Heard::PressAfter) view->displayPressed(press);
+      EXPECT_EQ(shown(), another);
+      if (another && shown()) {
+        EXPECT_EQ(item->window()->geometry().left(), second.x() - 100 - 2) << "under the square clicked";
+        EXPECT_TRUE(view->statusBarHighlight());
+        clock.advance(1.0);
+        presenter->click(item->menubarStatusItem(), second, 1);
+        EXPECT_FALSE(shown()) << "a click on the square it moved to closes it";
+      }
+      tvtest::spin(0);
+      EXPECT_FALSE(shown()) << "closed in the end";
+    }
+  }
+}
+
 TEST_F(ItemTest, FloatingAndApplicationWindowsIgnoreOutsideClicks) {
   VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
   item->setWindowMode(1);
@@ -394,6 +450,45 @@ TEST_F(ItemTest, TheHighlightSettingKeepsTheBarPlain) {
   tv::NotificationCenter::defaultCenter().post(QStringLiteral("VKMMenubarHighlightMode"));
   EXPECT_TRUE(item->statusItemView()->statusBarHighlight());
   EXPECT_TRUE(tvtest::waitFor([&] { return centreAlpha() == 0; }));
+}
+
+// The cover that hears clicks outside a panel (Xwayland's) lies on each
+// screen by itself: Qt maps a window by the scale of the screen it is on, so
+// a rectangle reaching over two screens of different scales lay elsewhere
+// than drawn. (ctest runs this again on two screens at 200 % and 100 %,
+// TwoScales.*.) Each screen's rectangles and our windows make up its usable
+// area.
+TEST_F(ItemTest, TheCoverLiesOnEachScreenByItself) {
+  VKMOutsideClickMonitor::setKindOverride(VKMOutsideClickMonitor::Kind::Cover);
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"));
+  click(item, QPoint(300, 22));
+  VKMOutsideClickMonitor::setKindOverride(VKMOutsideClickMonitor::Kind::None);
+  ASSERT_TRUE(item->window() && item->window()->isVisible());
+  const auto covers = [] {
+    QList<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (VKMOutsideClickMonitor::isCover(w) && w->isVisible()) shown << w;
+    return shown;
+  };
+  ASSERT_TRUE(tvtest::waitFor([&] { return !covers().isEmpty(); }));
+  QHash<QScreen*, QRegion> covered;
+  for (QWidget* w : covers()) {
+    QScreen* on = nullptr;
+    for (QScreen* screen : QGuiApplication::screens())
+      if (screen->geometry().contains(w->geometry())) on = screen;
+    ASSERT_TRUE(on) << "a cover window over more than one screen";
+    EXPECT_EQ(w->screen(), on);
+    EXPECT_FALSE(covered[on].intersects(w->geometry()));
+    covered[on] += w->geometry();
+  }
+  for (QScreen* screen : QGuiApplication::screens()) {
+    SCOPED_TRACE(screen->name().toStdString());
+    const QRegion own = QRegion(item->window()->frameGeometry()).intersected(screen->geometry());
+    EXPECT_FALSE(covered[screen].intersects(own));
+    EXPECT_EQ(covered[screen] + own, QRegion(screen->availableGeometry()));
+  }
+  item->closeWindow();
+  EXPECT_TRUE(tvtest::waitFor([&] { return covers().isEmpty(); }));
 }
 
 }  // namespace

@@ -19,13 +19,16 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QImage>
+#include <QScreen>
 #include <QWindow>
+#include <optional>
 
 #if TV_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
@@ -528,6 +531,61 @@ TEST_F(WindowsX11, ASeeThroughPanelAsksForTheBlurWhereItIsOffered) {
   EXPECT_FALSE(content->vibrancyView()->isBlurred());
   controller.cleanHouse();
   VKMWindowContentView::setCompositingOverride(-1);
+#endif
+}
+
+#if TV_HAVE_XCB
+// Sets the root window's _NET_WORKAREA as a window manager does for a
+// desktop panel, or takes it off.
+void setWorkArea(const std::optional<QRect>& area) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11->connection();
+  const char name[] = "_NET_WORKAREA";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+  ASSERT_TRUE(atom);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  if (area) {
+    const quint32 words[] = {quint32(area->x()), quint32(area->y()), quint32(area->width()), quint32(area->height())};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 32, 4, words);
+  } else {
+    xcb_delete_property(c, root, atom->atom);
+  }
+  free(atom);
+  xcb_flush(c);
+}
+#endif
+
+// A desktop panel that comes or goes while a panel of ours is open changes
+// the screen's usable area alone: the outside-click cover leaves the
+// desktop's panel free at once (its tray must get its clicks), and covers
+// its place again once it went. It followed only the screens' sizes.
+TEST_F(WindowsX11, TheCoverFollowsTheDesktopsPanelsAsTheyCome) {
+#if TV_HAVE_XCB
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect whole = screen->geometry();
+  const QRect withBar = whole.adjusted(0, 30, 0, 0);
+  setWorkArea(std::nullopt);
+  ASSERT_TRUE(tvtest::waitFor([&] { return screen->availableGeometry() == whole; }));
+  VKMOutsideClickMonitor::setKindOverride(VKMOutsideClickMonitor::Kind::Cover);
+  sitest::HeadlessItem h;
+  h.presenter->click(h.item->menubarStatusItem(), QPoint(400, 60));
+  VKMOutsideClickMonitor::setKindOverride(VKMOutsideClickMonitor::Kind::None);
+  ASSERT_TRUE(h.item->window() && h.item->window()->isVisible());
+  const QRect bar(whole.left(), whole.top(), whole.width(), 30);
+  const auto covered = [] {
+    QRegion region;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (VKMOutsideClickMonitor::isCover(w) && w->isVisible()) region += w->geometry();
+    return region;
+  };
+  ASSERT_TRUE(tvtest::waitFor([&] { return covered().contains(bar.center()); }));
+  setWorkArea(withBar);
+  ASSERT_TRUE(tvtest::waitFor([&] { return screen->availableGeometry() == withBar; }));
+  EXPECT_TRUE(tvtest::waitFor([&] { return !covered().intersects(bar); })) << "the desktop's panel came";
+  setWorkArea(std::nullopt);
+  ASSERT_TRUE(tvtest::waitFor([&] { return screen->availableGeometry() == whole; }));
+  EXPECT_TRUE(tvtest::waitFor([&] { return covered().contains(bar.center()); })) << "the desktop's panel went";
+  h.item->closeWindow();
 #endif
 }
 

@@ -79,8 +79,13 @@ class HomeTest : public ::testing::Test {
 // Address of the private bus that main() started ("" when dbus-daemon is missing).
 QString privateBusAddress();
 // The X server main() started for an executable run with TV_TEST_XVFB=1 (":N"),
-// which then runs on Qt's xcb platform; "" when there is none.
+// which then runs on Qt's xcb platform; "" when there is none. TV_TEST_XVFB
+// may give the screen's size instead ("1600x1000"; 1024x768 otherwise), and
+// a window manager after it ("1600x1000,openbox").
 QString x11Display();
+// The window manager main() started on that server: "" once started, else
+// why not (not asked for, not installed).
+QString windowManagerMissing();
 // The headless Wayland compositor (weston, with Xwayland) main() started for
 // an executable run with TV_TEST_WAYLAND=1: its socket's path, and Xwayland's
 // display as x11Display() (the executable runs on xcb through it). Empty,

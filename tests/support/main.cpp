@@ -21,6 +21,7 @@ QString gBusAddress;
 QString gX11Display;
 QString gWaylandDisplay;
 QString gWaylandMissing;
+QString gWindowManagerMissing = QStringLiteral("none asked for (TV_TEST_XVFB=WxH,PROGRAM)");
 
 // weston's headless back end with Xwayland, in a runtime folder of the run's
 // own; Xwayland starts on the first X client. Its display is the line weston
@@ -73,6 +74,7 @@ QString privateBusAddress() { return gBusAddress; }
 QString x11Display() { return gX11Display; }
 QString waylandDisplay() { return gWaylandDisplay; }
 QString waylandMissing() { return gWaylandMissing; }
+QString windowManagerMissing() { return gWindowManagerMissing; }
 }  // namespace tvtest
 
 int main(int argc, char** argv) {
@@ -112,12 +114,17 @@ int main(int argc, char** argv) {
   // An executable run with TV_TEST_XVFB=1 gets an X server of its own and Qt's
   // xcb platform; where none starts it stays offscreen and its X11 tests skip.
   QProcess xvfb;
+  QString windowManager;
   if (!qgetenv("TV_TEST_XVFB").isEmpty() && !listing) {
     const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    // "1", or the screen's size and maybe a window manager ("1600x1000,openbox").
+    const QStringList asked = QString::fromLocal8Bit(qgetenv("TV_TEST_XVFB")).split(QLatin1Char(','));
+    const QString size = asked.value(0).contains(QLatin1Char('x')) ? asked.value(0) : QStringLiteral("1024x768");
+    windowManager = asked.value(1);
     if (!server.isEmpty()) {
       xvfb.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1024x768x24")});
+                          size + QStringLiteral("x24")});
       if (xvfb.waitForStarted(tvtest::kPatienceMs) && xvfb.waitForReadyRead(tvtest::kPatienceMs)) {
         const QString number = QString::fromUtf8(xvfb.readLine()).trimmed();
         if (!number.isEmpty()) {
@@ -126,6 +133,22 @@ int main(int argc, char** argv) {
           qputenv("QT_QPA_PLATFORM", "xcb");
         }
       }
+    }
+  }
+
+  // ... and a window manager on it where asked for, with the run's own home
+  // and folders (tests wait for it to take the screen).
+  QProcess wm;
+  if (const QString name = windowManager; !name.isEmpty() && !tvtest::gX11Display.isEmpty()) {
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty()) {
+      tvtest::gWindowManagerMissing = name + QStringLiteral(" is not installed");
+    } else {
+      wm.setStandardOutputFile(QProcess::nullDevice());
+      wm.setStandardErrorFile(QProcess::nullDevice());
+      wm.start(program, {});
+      tvtest::gWindowManagerMissing =
+          wm.waitForStarted(tvtest::kPatienceMs) ? QString() : name + QStringLiteral(" did not start: ") + wm.errorString();
     }
   }
 
@@ -150,6 +173,10 @@ int main(int argc, char** argv) {
   if (weston.state() != QProcess::NotRunning) {
     weston.terminate();
     weston.waitForFinished(2000);
+  }
+  if (wm.state() != QProcess::NotRunning) {
+    wm.terminate();
+    wm.waitForFinished(2000);
   }
   if (xvfb.state() != QProcess::NotRunning) {
     xvfb.terminate();
