@@ -62,20 +62,25 @@ void JNNewQuickTourCtrl::buildWindow() {
   font.setBold(true);
   title->setFont(font);
   texts->addWidget(title);
-  // Trays differ in what a click does: say what this one does.
-  tv::StatusPresenter* presenter = tv::StatusBar::systemStatusBar()->presenter();
-  const bool clickOpensMenu = presenter && presenter->clickOpensMenu();
-  auto* body = new QLabel(
-      clickOpensMenu
-          ? L(QStringLiteral("Tally Vane shows how your computer is doing in the system tray: processor, memory, "
-                             "network, disks, temperatures, battery and Bluetooth devices. Click an item for its "
-                             "menu: its first entry opens the item's panel with graphs and lists (a double click "
-                             "opens it at once), and Preferences there choose which modules are shown and how."))
-          : L(QStringLiteral("Tally Vane shows how your computer is doing in the system tray: processor, memory, "
-                             "network, disks, temperatures, battery and Bluetooth devices. Click an item to open its "
-                             "panel with graphs and lists. Right-click it for the menu, where Preferences choose "
-                             "which modules are shown and how.")),
-      w);
+  // Trays differ in what a click does: say what this one does, and again
+  // once the status bar knows where its items go (a start's first moment).
+  auto* body = new QLabel(w);
+  const auto sayWhatAClickDoes = [body] {
+    tv::StatusPresenter* presenter = tv::StatusBar::systemStatusBar()->presenter();
+    const bool clickOpensMenu = presenter && presenter->clickOpensMenu();
+    body->setText(
+        clickOpensMenu
+            ? L(QStringLiteral("Tally Vane shows how your computer is doing in the system tray: processor, memory, "
+                               "network, disks, temperatures, battery and Bluetooth devices. Click an item for its "
+                               "menu: its first entry opens the item's panel with graphs and lists (a double click "
+                               "opens it at once), and Preferences there choose which modules are shown and how."))
+            : L(QStringLiteral("Tally Vane shows how your computer is doing in the system tray: processor, memory, "
+                               "network, disks, temperatures, battery and Bluetooth devices. Click an item to open its "
+                               "panel with graphs and lists. Right-click it for the menu, where Preferences choose "
+                               "which modules are shown and how.")));
+  };
+  sayWhatAClickDoes();
+  connect(tv::StatusBar::systemStatusBar(), &tv::StatusBar::presenterChanged, body, sayWhatAClickDoes);
   body->setObjectName(QStringLiteral("welcomeText"));
   body->setWordWrap(true);
   texts->addWidget(body);

@@ -40,25 +40,28 @@ QVariantMap deviceProperties(const QDBusMessage& reply) {
 
 YRUPowerTimes& YRUPowerTimes::shared() {
   static YRUPowerTimes* instance = [] {
-    auto* t = new YRUPowerTimes;
+    QDBusConnection bus = QDBusConnection::systemBus();
+    auto* t = new YRUPowerTimes(bus);
     // Signals are delivered to the thread with the event loop.
     if (QCoreApplication* app = QCoreApplication::instance()) t->moveToThread(app->thread());
     // Every device's changes (the handler keeps the battery's), and the
     // devices UPower adds and removes, which may be the battery it did not
-    // list yet.
-    QDBusConnection bus = QDBusConnection::systemBus();
-    bus.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), t,
+    // list yet. Any sender, told apart in the slots: naming UPower here
+    // would make Qt wait for its owner.
+    bus.connect(QString(), QString(), kProperties, QStringLiteral("PropertiesChanged"), t,
                 SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-    bus.connect(kService, kManagerPath, kService, QStringLiteral("DeviceAdded"), t,
+    bus.connect(QString(), kManagerPath, kService, QStringLiteral("DeviceAdded"), t,
                 SLOT(deviceAdded(QDBusObjectPath)));
-    bus.connect(kService, kManagerPath, kService, QStringLiteral("DeviceRemoved"), t,
+    bus.connect(QString(), kManagerPath, kService, QStringLiteral("DeviceRemoved"), t,
                 SLOT(deviceRemoved(QDBusObjectPath)));
     return t;
   }();
   return *instance;
 }
 
-YRUPowerTimes::YRUPowerTimes() = default;
+YRUPowerTimes::YRUPowerTimes(const QDBusConnection& bus) : upower_(new tv::dbus::NameOwner(bus, kService, this)) {}
+
+bool YRUPowerTimes::fromUPower() const { return calledFromDBus() && upower_->sentByOwner(message()); }
 
 std::pair<qint64, qint64> YRUPowerTimes::times(const QString& nativePath) {
   const double now = tv::Clock::current().monotonic();
@@ -138,8 +141,8 @@ void YRUPowerTimes::lookedUp(quint64 generation, const std::optional<Device>& fo
 }
 
 void YRUPowerTimes::propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
-  if (interface != kDeviceInterface) return;
-  const QString path = calledFromDBus() ? message().path() : QString();
+  if (interface != kDeviceInterface || !fromUPower()) return;
+  const QString path = message().path();
   QMutexLocker lock(&mutex_);
   if (path.isEmpty() || path != objectPath_) {
     // A device that now has a native path may be the battery not found yet.
@@ -151,11 +154,13 @@ void YRUPowerTimes::propertiesChanged(const QString& interface, const QVariantMa
 }
 
 void YRUPowerTimes::deviceAdded(const QDBusObjectPath&) {
+  if (!fromUPower()) return;
   QMutexLocker lock(&mutex_);
   if (objectPath_.isEmpty()) retryNow_ = true;
 }
 
 void YRUPowerTimes::deviceRemoved(const QDBusObjectPath& path) {
+  if (!fromUPower()) return;
   QMutexLocker lock(&mutex_);
   if (path.path() != objectPath_) return;
   // The battery went (or UPower lost it): look for it again.

@@ -9,6 +9,7 @@
 // waits for the bus: it starts the lookup on the main thread, whose calls
 // end by their own deadline, and reads the cache; the times arrive with a
 // later refresh.
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QMutex>
@@ -18,6 +19,10 @@
 #include <QVariantMap>
 #include <optional>
 #include <utility>
+
+namespace tv::dbus {
+class NameOwner;
+}
 
 class YRUPowerTimes : public QObject, protected QDBusContext {
   Q_OBJECT
@@ -46,11 +51,14 @@ class YRUPowerTimes : public QObject, protected QDBusContext {
     qint64 toEmpty = 0;
   };
 
-  YRUPowerTimes();
+  explicit YRUPowerTimes(const QDBusConnection& bus);
+  // Whether the slot running now was called by a signal of UPower's owner.
+  bool fromUPower() const;
   // Finds the device on the system bus (main thread), then keeps what it found.
   void lookUp(const QString& nativePath, quint64 generation);
   void lookedUp(quint64 generation, const std::optional<Device>& found);
 
+  tv::dbus::NameOwner* upower_;  // who owns UPower's name; main thread
   QMutex mutex_;
   QString nativePath_;  // the supply asked for last
   QString objectPath_;  // its device; empty until found

@@ -1,9 +1,11 @@
 #include "platform/core/SleepMonitor.h"
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/desktop/BusCall.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <mutex>
 
@@ -12,10 +14,18 @@ namespace {
 
 class SleepListener : public QObject {
   Q_OBJECT
+ public:
+  explicit SleepListener(const QDBusConnection& bus)
+      : login_(new dbus::NameOwner(bus, QStringLiteral("org.freedesktop.login1"), this)) {}
+
  public slots:
-  void prepareForSleep(bool start) {
+  void prepareForSleep(bool start, const QDBusMessage& message) {
+    if (!login_->sentByOwner(message)) return;
     NotificationCenter::workspaceCenter().post(start ? kWorkspaceWillSleep : kWorkspaceDidWake);
   }
+
+ private:
+  dbus::NameOwner* login_;  // who owns logind's name
 };
 
 }  // namespace
@@ -25,11 +35,12 @@ void startSleepMonitor() {
   std::call_once(once, [] {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return;
-    auto* listener = new SleepListener;
+    auto* listener = new SleepListener(bus);
     if (QCoreApplication::instance()) listener->moveToThread(QCoreApplication::instance()->thread());
-    bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), listener,
-                SLOT(prepareForSleep(bool)));
+    // Any sender, told apart in the slot: naming logind here would make Qt
+    // wait for its owner.
+    bus.connect(QString(), QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+                QStringLiteral("PrepareForSleep"), listener, SLOT(prepareForSleep(bool, QDBusMessage)));
   });
 }
 

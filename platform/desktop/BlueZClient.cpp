@@ -8,7 +8,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QMutexLocker>
 #include <QThread>
@@ -51,16 +50,21 @@ BlueZClient::BlueZClient(const QDBusConnection& bus, QObject* parent) : QObject(
     loaded_ = true;  // nothing to wait for
     return;
   }
-  bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), this,
+  // BlueZ coming and going; first, so that its owner is asked for before
+  // anything of BlueZ's: what BlueZ signals after the load below is heard.
+  service_ = new dbus::NameOwner(bus_, kService, this);
+  connect(service_, &dbus::NameOwner::ownerChanged, this, [this](const QString& before, const QString& now) {
+    if (!before.isEmpty()) onServiceUnregistered();
+    if (!now.isEmpty()) onServiceRegistered();
+  });
+  // Any sender, told apart in the slots (other services keep objects at "/"
+  // too): naming BlueZ here would make Qt wait for its owner.
+  bus_.connect(QString(), QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), this,
                SLOT(onInterfacesAdded(QDBusMessage)));
-  bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesRemoved"), this,
+  bus_.connect(QString(), QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesRemoved"), this,
                SLOT(onInterfacesRemoved(QDBusMessage)));
-  bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
+  bus_.connect(QString(), QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
                SLOT(onPropertiesChanged(QDBusMessage)));
-  auto* watcher = new QDBusServiceWatcher(
-      kService, bus_, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
-  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &BlueZClient::onServiceRegistered);
-  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &BlueZClient::onServiceUnregistered);
   // The answer comes through the event loop of the thread that asks: a client
   // made off the main thread (and then moved there) asks from its own thread.
   const QCoreApplication* app = QCoreApplication::instance();
@@ -217,7 +221,7 @@ void BlueZClient::applyInterfaces(const QString& path, const QVariantMap& interf
 
 void BlueZClient::onInterfacesAdded(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (args.size() < 2) return;
+  if (args.size() < 2 || !service_->sentByOwner(message)) return;
   const QString path = args.at(0).value<QDBusObjectPath>().path();
   const QVariantMap interfaces = dbus::interfaces(args.at(1));
   // A device seen for the first time starts from the defaults, so its pairing
@@ -229,7 +233,7 @@ void BlueZClient::onInterfacesAdded(const QDBusMessage& message) {
 
 void BlueZClient::onInterfacesRemoved(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (args.size() < 2) return;
+  if (args.size() < 2 || !service_->sentByOwner(message)) return;
   const QString path = args.at(0).value<QDBusObjectPath>().path();
   const QStringList interfaces = args.at(1).toStringList();
   Events events;
@@ -256,7 +260,7 @@ void BlueZClient::onInterfacesRemoved(const QDBusMessage& message) {
 
 void BlueZClient::onPropertiesChanged(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (args.size() < 2) return;
+  if (args.size() < 2 || !service_->sentByOwner(message)) return;
   const QString iface = args.at(0).toString();
   const QVariantMap changed = dbus::properties(args.at(1));
   const QString path = message.path();

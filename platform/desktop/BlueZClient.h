@@ -25,6 +25,10 @@ class QDBusMessage;
 
 namespace tv {
 
+namespace dbus {
+class NameOwner;
+}
+
 struct BlueZDevice {
   QString path;
   QString address;  // "aa-bb-cc-dd-ee-ff"
@@ -126,6 +130,7 @@ class BlueZClient : public QObject {
   void emitEvents(const Events& events);
 
   QDBusConnection bus_;
+  dbus::NameOwner* service_ = nullptr;  // who owns BlueZ's name
   mutable QMutex mutex_;
   QMap<QString, BlueZDevice> devices_;  // by object path
   QMap<QString, Adapter> adapters_;     // by object path; the first by path is the one

@@ -1,11 +1,8 @@
 #include "platform/desktop/BusCall.h"
 
-#include "platform/core/Process.h"
-
 #include <QCoreApplication>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QEventLoop>
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
@@ -23,8 +20,9 @@ const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 // RequestName's flag and its answer for a name now ours.
 constexpr uint kDoNotQueue = 4;
 constexpr uint kPrimaryOwner = 1;
-// How often a wait looks whether a termination signal came.
-constexpr int kQuitLookMs = 50;
+// How long an answer about a name's owner is still taken after the name was
+// told known without it: D-Bus's usual deadline.
+constexpr int kLateAnswerMs = 25000;
 
 // One per connection: tells when it closed. libdbus queues a local
 // Disconnected signal as the connection drops; a connection found closed
@@ -113,33 +111,6 @@ void call(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs
   pending->start(bus, message, timeoutMs);
 }
 
-QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs) {
-  QEventLoop loop;
-  QDBusMessage result;
-  bool answered = false;
-  call(bus, message, timeoutMs, &loop, [&](const QDBusMessage& reply) {
-    result = reply;
-    answered = true;
-    loop.quit();
-  });
-  if (answered) return result;
-  // A termination signal (a logout) ends the wait too: what waits here gives
-  // way to the quit rather than hold it up for a frozen daemon.
-  const auto toldToQuit = [&] {
-    if (!tv::process::terminationRequested()) return false;
-    result = QDBusMessage::createError(QDBusError::NoReply, QStringLiteral("Told to quit"));
-    return true;
-  };
-  if (toldToQuit()) return result;
-  QTimer look;
-  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-    if (!answered && toldToQuit()) loop.quit();
-  });
-  look.start(kQuitLookMs);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  return result;
-}
-
 QVariant firstArgument(const QDBusMessage& reply) {
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
   return reply.arguments().constFirst();
@@ -155,15 +126,6 @@ void processOwning(const QDBusConnection& bus, const QString& name, int timeoutM
                    std::function<void(quint32)> done) {
   call(bus, busCall(QStringLiteral("GetConnectionUnixProcessID"), name), timeoutMs, context,
        [done = std::move(done)](const QDBusMessage& reply) { done(firstArgument(reply).toUInt()); });
-}
-
-bool nameHasOwnerWaited(const QDBusConnection& bus, const QString& name, int timeoutMs) {
-  return firstArgument(callAndWait(bus, busCall(QStringLiteral("NameHasOwner"), name), timeoutMs)).toBool();
-}
-
-quint32 processOwningWaited(const QDBusConnection& bus, const QString& name, int timeoutMs) {
-  return firstArgument(callAndWait(bus, busCall(QStringLiteral("GetConnectionUnixProcessID"), name), timeoutMs))
-      .toUInt();
 }
 
 void requestName(const QDBusConnection& bus, const QString& name, int timeoutMs, const QObject* context,
@@ -191,6 +153,63 @@ bool onGone(const QDBusConnection& bus, const QObject* context, std::function<vo
   // It may have closed before the watch listened.
   if (!bus.isConnected()) QMetaObject::invokeMethod(const_cast<QObject*>(context), tell, Qt::QueuedConnection);
   return true;
+}
+
+NameOwner::NameOwner(const QDBusConnection& bus, const QString& name, QObject* parent)
+    : QObject(parent), bus_(bus), name_(name) {
+  // The subscription goes out first: an owner that comes after the answer
+  // below is heard.
+  if (bus_.isConnected()) {
+    bus_.connect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"), {name_}, QString(), this,
+                 SLOT(nameOwnerChanged(QString, QString, QString)));
+  }
+  // The answer comes through the event loop of the thread that asks: on
+  // the main thread at once, else once this has reached the thread it lives on.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread() && thread() == app->thread())
+    ask();
+  else
+    QMetaObject::invokeMethod(this, &NameOwner::ask, Qt::QueuedConnection);
+}
+
+void NameOwner::ask() {
+  // Told as known within the bus daemon's time at most; an answer that comes
+  // later still counts.
+  QTimer::singleShot(kBusAnswerMs, this, &NameOwner::settle);
+  call(bus_, busCall(QStringLiteral("GetNameOwner"), name_), kLateAnswerMs, this, [this](const QDBusMessage& reply) {
+    // A change heard since the question says the owner after it: either it
+    // came after the answer was given, or the answer says the same. Only
+    // where none came does the answer tell (where it never comes, or the bus
+    // went, nobody owns the name as far as is known).
+    if (!heardChange_) {
+      if (reply.type() == QDBusMessage::ReplyMessage)
+        take(firstArgument(reply).toString());
+      else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        take({});
+    }
+    settle();
+  });
+}
+
+void NameOwner::settle() {
+  if (std::exchange(known_, true)) return;
+  emit known(owner_);
+}
+
+void NameOwner::take(const QString& owner) {
+  if (owner == owner_) return;
+  const QString before = std::exchange(owner_, owner);
+  if (known_) emit ownerChanged(before, owner_);
+}
+
+void NameOwner::nameOwnerChanged(const QString& name, const QString&, const QString& newOwner) {
+  if (name != name_) return;
+  heardChange_ = true;
+  take(newOwner);
+}
+
+bool NameOwner::sentByOwner(const QDBusMessage& message) const {
+  return !owner_.isEmpty() && message.service() == owner_;
 }
 
 }  // namespace tv::dbus

@@ -5,7 +5,8 @@
 // pending call on such a connection may never finish either; so a call here
 // is sent without waiting and given up by a timer of ours, or at once when
 // the bus goes away. Main thread (or any thread with an event loop): the
-// answer comes on the context's thread, through its event loop.
+// answer comes on the context's thread, through its event loop. Nothing here
+// waits for an answer: a caller asks, and carries on when the answer comes.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
@@ -21,13 +22,6 @@ namespace tv::dbus {
 void call(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs, const QObject* context,
           std::function<void(const QDBusMessage& reply)> done);
 
-// The same call waited for, in a local event loop that takes no user input,
-// for at most `timeoutMs`, ending at once when the bus goes away or a
-// termination signal came (a NoReply error then). Only for a
-// value truly needed before going on (the quit's last calls, a small
-// program's one question); the application's start never waits.
-QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& message, int timeoutMs);
-
 // Whether `name` has an owner now (NameHasOwner): false without an answer.
 void nameHasOwner(const QDBusConnection& bus, const QString& name, int timeoutMs, const QObject* context,
                   std::function<void(bool)> done);
@@ -40,11 +34,6 @@ void processOwning(const QDBusConnection& bus, const QString& name, int timeoutM
 // their owners): at once while it runs.
 inline constexpr int kBusAnswerMs = 1000;
 
-// The same two asked of the bus daemon itself and waited for (callAndWait):
-// for the few answers the status items' code needs before it goes on. The
-// daemon answers at once while it runs; gone, the wait ends at once.
-bool nameHasOwnerWaited(const QDBusConnection& bus, const QString& name, int timeoutMs);
-quint32 processOwningWaited(const QDBusConnection& bus, const QString& name, int timeoutMs);
 // Asks for `name` for this connection (not queued, not taking it from
 // another) without waiting; `done` tells whether it is ours now.
 void requestName(const QDBusConnection& bus, const QString& name, int timeoutMs, const QObject* context,
@@ -59,5 +48,59 @@ bool onGone(const QDBusConnection& bus, const QObject* context, std::function<vo
 
 // The first argument of a reply, empty for an error.
 QVariant firstArgument(const QDBusMessage& reply);
+
+// Who owns a well-known name on a bus, followed without waiting. Qt follows
+// the name of a subscription that names one (QDBusConnection::connect with a
+// service that is not empty, a unique name too) by asking the bus daemon for
+// its owner and blocking until it answers, up to libdbus's 25 s; on a
+// connection that has just closed, libdbus aborts the process instead. So
+// signals of a service are subscribed to with no service named, and told
+// apart by their sender (sentByOwner); and the owner is followed here: the
+// daemon's NameOwnerChanged matched on the name (sent by the daemon itself,
+// whose name Qt never asks after), and GetNameOwner asked once, after the
+// subscription, through call(). Each change carries the new owner, so the
+// last change heard is the owner now; the answer tells only where no change
+// came since the question (the daemon acts in order: a change it made before
+// answering is in the answer). The name is told known within kBusAnswerMs; a
+// later answer (a daemon that was frozen a moment) is a change like any other.
+// Made on a thread without an event loop (a worker), it asks once moved,
+// with its parent, to a thread that has one.
+class NameOwner : public QObject {
+  Q_OBJECT
+ public:
+  NameOwner(const QDBusConnection& bus, const QString& name, QObject* parent = nullptr);
+
+  QString name() const { return name_; }
+  // The owner's unique name; empty while nobody owns the name, and until
+  // the first answer.
+  QString owner() const { return owner_; }
+  // Whether the first answer came, or its time passed (kBusAnswerMs), or
+  // none will come (the bus is not there or went away).
+  bool isKnown() const { return known_; }
+  // Whether the name's owner, as now known, sent `message`.
+  bool sentByOwner(const QDBusMessage& message) const;
+
+ signals:
+  // The first answer, once, never from the constructor: the owner, or empty.
+  void known(const QString& owner);
+  // After it, every change: a new owner, or none (empty). A name taken
+  // straight from its owner is one change.
+  void ownerChanged(const QString& oldOwner, const QString& newOwner);
+
+ private slots:
+  void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+
+ private:
+  void ask();
+  // The owner as last told, by the answer or a change.
+  void take(const QString& owner);
+  void settle();
+
+  QDBusConnection bus_;
+  QString name_;
+  QString owner_;
+  bool known_ = false;
+  bool heardChange_ = false;  // a NameOwnerChanged came since the question
+};
 
 }  // namespace tv::dbus

@@ -2,23 +2,22 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Perform.h"
+#include "platform/core/QuitSteps.h"
 #include "platform/desktop/BusCall.h"
 #include "platform/gui/Session.h"
 #include "platform/gui/ShortcutRecorder.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QEventLoop>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QSet>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if TV_HAVE_XCB_KEYSYMS
@@ -155,9 +154,6 @@ constexpr uint kSetPresent = 2;
 constexpr uint kNoAutoloading = 4;
 // How long a quit waits for the service to take each key back.
 constexpr int kQuitWaitMs = 200;
-// Whether the shortcut service runs: a bus that does not say in this time is
-// taken as saying no (its coming is still followed).
-constexpr int kAskWaitMs = 5000;
 // Setting a key: D-Bus's usual call deadline.
 constexpr int kServiceCallMs = 25000;
 
@@ -214,31 +210,31 @@ HotKeyCenter::HotKeyCenter() {
 #endif
   // The desktop's shortcut service, followed as it comes and goes.
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()) {
+  if (!bus.isConnected()) {
     serviceAsked_ = true;
     return;
   }
   qDBusRegisterMetaType<QList<int>>();
-  const QString service = QString::fromLatin1(ServiceName);
-  auto* watcher = new QDBusServiceWatcher(
-      service, bus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
-  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+  service_ = new dbus::NameOwner(bus, QString::fromLatin1(ServiceName), this);
+  connect(service_, &dbus::NameOwner::known, this, [this](const QString& owner) {
     serviceAsked_ = true;
-    if (prefersService()) setServiceActive(true);
-  });
-  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setServiceActive(false); });
-  bus.connect(service, QString(), kComponentInterface, QStringLiteral("globalShortcutPressed"), this,
-              SLOT(servicePressed(QString, QString, qlonglong)));
-  // Whether it runs already, asked without waiting.
-  dbus::nameHasOwner(bus, service, kAskWaitMs, this, [this](bool runs) {
-    const bool wasAsked = std::exchange(serviceAsked_, true);
-    if (runs && prefersService())
+    if (!owner.isEmpty() && prefersService())
       setServiceActive(true);
-    else if (!wasAsked && !counts_.isEmpty())
+    else if (!counts_.isEmpty())
       tellReach();
   });
-  // Keys held for a process that went would reach nobody.
-  connect(qApp, &QCoreApplication::aboutToQuit, this, &HotKeyCenter::deactivateService);
+  // One that takes the name straight from another gets the keys anew.
+  connect(service_, &dbus::NameOwner::ownerChanged, this, [this](const QString& before, const QString& now) {
+    if (!before.isEmpty()) setServiceActive(false);
+    if (!now.isEmpty() && prefersService()) setServiceActive(true);
+  });
+  // Any sender, told apart in the slot: naming the service here would make
+  // Qt wait for its owner.
+  bus.connect(QString(), QString(), kComponentInterface, QStringLiteral("globalShortcutPressed"), this,
+              SLOT(servicePressed(QString, QString, qlonglong, QDBusMessage)));
+  // Keys held for a process that went would reach nobody: a quit gives
+  // them back first.
+  quitSteps::add(this, kQuitWaitMs, [this](std::function<void()> done) { deactivateService(std::move(done)); });
 }
 
 HotKeyCenter::~HotKeyCenter() {
@@ -344,27 +340,29 @@ void HotKeyCenter::setServiceActive(bool active) {
   emit reachChanged();
 }
 
-void HotKeyCenter::deactivateService() {
-  if (!serviceActive_) return;
+void HotKeyCenter::deactivateService(std::function<void()> done) {
+  if (!serviceActive_) return done();
   // The keys go back to the desktop until the next start takes them again.
-  // All at once, each ending by its own deadline or as the bus goes away
-  // (a logout): the quit waits for them, never longer.
+  // All at once, each ending by its own deadline or as the bus goes away (a
+  // logout): the quit waits for them, never longer.
   QDBusConnection bus = QDBusConnection::sessionBus();
-  QEventLoop wait;
-  int left = 0;
+  auto left = std::make_shared<int>(0);
+  auto finished = std::make_shared<std::function<void()>>(std::move(done));
+  for (auto it = counts_.cbegin(); it != counts_.cend(); ++it)
+    if (serviceKey(it.key())) ++*left;
+  if (*left == 0) return (*finished)();
   for (auto it = counts_.cbegin(); it != counts_.cend(); ++it) {
     if (!serviceKey(it.key())) continue;
-    ++left;
-    dbus::call(bus, serviceCall(QStringLiteral("setInactive"), {actionId(it.key())}), kQuitWaitMs, &wait,
-               [&](const QDBusMessage&) {
-                 if (--left == 0) wait.quit();
+    dbus::call(bus, serviceCall(QStringLiteral("setInactive"), {actionId(it.key())}), kQuitWaitMs, this,
+               [left, finished](const QDBusMessage&) {
+                 if (--*left == 0) (*finished)();
                });
   }
-  if (left > 0) wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void HotKeyCenter::servicePressed(const QString& component, const QString& action, qlonglong) {
-  if (!serviceActive_ || component != QLatin1String(ServiceComponent)) return;
+void HotKeyCenter::servicePressed(const QString& component, const QString& action, qlonglong,
+                                  const QDBusMessage& message) {
+  if (!serviceActive_ || !service_->sentByOwner(message) || component != QLatin1String(ServiceComponent)) return;
   for (auto it = counts_.cbegin(); it != counts_.cend(); ++it)
     if (actionName(it.key()) == action) return fire(it.key());
 }

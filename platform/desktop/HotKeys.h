@@ -19,9 +19,16 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
+class QDBusMessage;
+
 namespace tv {
+
+namespace dbus {
+class NameOwner;
+}
 
 // A keysym with its modifier flags; empty (keysym 0) for no shortcut.
 struct KeyCombination {
@@ -103,7 +110,8 @@ class HotKeyCenter : public QObject, public QAbstractNativeEventFilter {
   void reachChanged();
 
  private slots:
-  void servicePressed(const QString& component, const QString& action, qlonglong timestamp);
+  void servicePressed(const QString& component, const QString& action, qlonglong timestamp,
+                      const QDBusMessage& message);
 
  private:
   HotKeyCenter();
@@ -119,7 +127,9 @@ class HotKeyCenter : public QObject, public QAbstractNativeEventFilter {
   void setServiceActive(bool active);
   bool prefersService() const;
   void tellReach();
-  void deactivateService();
+  // Gives the service's keys back (a quit); `done` once it has answered for
+  // each, or its deadline passed.
+  void deactivateService(std::function<void()> done);
 
   struct X11;
   std::unique_ptr<X11> x11_;
@@ -130,6 +140,7 @@ class HotKeyCenter : public QObject, public QAbstractNativeEventFilter {
   QSet<KeyCombination> refusedByService_;
   bool toldReach_ = false;
   bool serviceAsked_ = false;  // whether the service runs is known
+  dbus::NameOwner* service_ = nullptr;  // who owns the service's name
 };
 
 }  // namespace tv

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
 namespace tv {
@@ -43,17 +42,18 @@ bool ScreenReader::isEnabled() {
 void ScreenReader::start() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
-  bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
-              SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
   // The accessibility bus coming (a screen reader starting it) or going.
-  watcher_ = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-  connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-          [this](const QString&, const QString&, const QString& owner) {
-            if (owner.isEmpty())
-              setEnabled(false);
-            else
-              refresh();
-          });
+  bus_ = new dbus::NameOwner(bus, kService, this);
+  connect(bus_, &dbus::NameOwner::ownerChanged, this, [this](const QString&, const QString& owner) {
+    if (owner.isEmpty())
+      setEnabled(false);
+    else
+      refresh();
+  });
+  // Any sender, told apart in the slot: naming the service here would make
+  // Qt wait for its owner.
+  bus.connect(QString(), kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+              SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
   refresh();
 }
 
@@ -72,8 +72,9 @@ void ScreenReader::refresh() {
   });
 }
 
-void ScreenReader::propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated) {
-  if (interface != kStatus) return;
+void ScreenReader::propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
+                                     const QDBusMessage& message) {
+  if (interface != kStatus || !bus_->sentByOwner(message)) return;
   if (changed.contains(kEnabled)) {
     setEnabled(isTrue(changed.value(kEnabled)));
   } else if (invalidated.contains(kEnabled)) {

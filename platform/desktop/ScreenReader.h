@@ -6,9 +6,13 @@
 #include <QObject>
 #include <atomic>
 
-class QDBusServiceWatcher;
+class QDBusMessage;
 
 namespace tv {
+
+namespace dbus {
+class NameOwner;
+}
 
 class ScreenReader : public QObject {
   Q_OBJECT
@@ -30,12 +34,13 @@ class ScreenReader : public QObject {
   void start();
   void setEnabled(bool enabled);
  private slots:
-  void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+  void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated,
+                         const QDBusMessage& message);
 
  private:
   std::atomic<bool> enabled_{false};
   std::atomic<bool> started_{false};
-  QDBusServiceWatcher* watcher_ = nullptr;
+  dbus::NameOwner* bus_ = nullptr;  // who owns the accessibility bus's name
 };
 
 }  // namespace tv

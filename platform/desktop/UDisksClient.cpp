@@ -6,7 +6,6 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusServiceWatcher>
 #include <QFile>
 #include <algorithm>
 
@@ -68,21 +67,26 @@ std::shared_ptr<UDisksClient> UDisksClient::acquire() {
 
 UDisksClient::UDisksClient(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
   if (!bus_.isConnected()) return;
-  bus_.connect(kService, kRoot, kObjectManager, QStringLiteral("InterfacesAdded"), this,
+  // UDisks2 coming and going; first, so that its owner is asked for before
+  // anything of UDisks2's: what it signals after the load below is heard.
+  service_ = new dbus::NameOwner(bus_, kService, this);
+  connect(service_, &dbus::NameOwner::ownerChanged, this, [this](const QString& before, const QString& now) {
+    if (!before.isEmpty()) {
+      objects_.clear();
+      loaded_ = false;
+      emit loadedChanged();
+    }
+    if (!now.isEmpty()) load();
+  });
+  // Any sender, told apart in the slots: naming UDisks2 here would make Qt
+  // wait for its owner.
+  bus_.connect(QString(), kRoot, kObjectManager, QStringLiteral("InterfacesAdded"), this,
                SLOT(onInterfacesAdded(QDBusMessage)));
-  bus_.connect(kService, kRoot, kObjectManager, QStringLiteral("InterfacesRemoved"), this,
+  bus_.connect(QString(), kRoot, kObjectManager, QStringLiteral("InterfacesRemoved"), this,
                SLOT(onInterfacesRemoved(QDBusMessage)));
   // Mount points come and go as property changes of blocks that stay.
-  bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
+  bus_.connect(QString(), QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
                SLOT(onPropertiesChanged(QDBusMessage)));
-  auto* watcher = new QDBusServiceWatcher(
-      kService, bus_, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
-  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { load(); });
-  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
-    objects_.clear();
-    loaded_ = false;
-    emit loadedChanged();
-  });
   load();
 }
 
@@ -160,13 +164,13 @@ void UDisksClient::applyInterfaces(const QString& path, const QVariantMap& inter
 
 void UDisksClient::onInterfacesAdded(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (args.size() < 2) return;
+  if (args.size() < 2 || !service_->sentByOwner(message)) return;
   applyInterfaces(args.at(0).value<QDBusObjectPath>().path(), dbus::interfaces(args.at(1)));
 }
 
 void UDisksClient::onInterfacesRemoved(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (args.size() < 2) return;
+  if (args.size() < 2 || !service_->sentByOwner(message)) return;
   const QString path = args.at(0).value<QDBusObjectPath>().path();
   auto it = objects_.find(path);
   if (it == objects_.end()) return;
@@ -182,7 +186,8 @@ void UDisksClient::onInterfacesRemoved(const QDBusMessage& message) {
 
 void UDisksClient::onPropertiesChanged(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (args.size() < 2 || !message.path().startsWith(kRoot + QLatin1Char('/'))) return;
+  if (args.size() < 2 || !message.path().startsWith(kRoot + QLatin1Char('/')) || !service_->sentByOwner(message))
+    return;
   const QString iface = args.at(0).toString();
   if (iface != kBlock && iface != kFilesystem && iface != kPartition && iface != kLoop && iface != kDrive) return;
   auto it = objects_.find(message.path());

@@ -23,6 +23,10 @@ class QDBusMessage;
 
 namespace tv {
 
+namespace dbus {
+class NameOwner;
+}
+
 class UDisksClient : public QObject, public std::enable_shared_from_this<UDisksClient> {
   Q_OBJECT
  public:
@@ -83,6 +87,7 @@ class UDisksClient : public QObject, public std::enable_shared_from_this<UDisksC
   std::vector<Call> ejectCalls(const QString& block, QString* error) const;
 
   QDBusConnection bus_;
+  dbus::NameOwner* service_ = nullptr;  // who owns UDisks2's name
   QHash<QString, Object> objects_;
   bool loaded_ = false;
   bool loading_ = false;

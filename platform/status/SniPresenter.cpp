@@ -1,11 +1,10 @@
 #include "platform/status/SniPresenter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QDBusConnection>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QEventLoop>
 #include <QTimer>
 
 #include "platform/core/Log.h"
@@ -24,23 +23,29 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
     announcing_ = nullptr;
     announceNext();
   });
-  watcher_ = new QDBusServiceWatcher(
-      QString::fromLatin1(StatusNotifierItem::WatcherService), QDBusConnection::sessionBus(),
-      QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
-  // A new watcher may take the name straight from the one before (a tray
-  // started with --replace waits in line for it): that is a going and a coming.
-  connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-          [this](const QString&, const QString& oldOwner, const QString& newOwner) {
-            if (!oldOwner.isEmpty()) watcherWent();
-            if (!newOwner.isEmpty()) watcherCame();
-            emit watcherAvailableChanged(!newOwner.isEmpty());
-          });
+  // The tray's watcher as it comes and goes. A new watcher may take the name
+  // straight from the one before (a tray started with --replace waits in line
+  // for it): that is a going and a coming.
+  TrayHostWatch& watch = TrayHostWatch::shared();
+  connect(&watch, &TrayHostWatch::watcherWent, this, [this] {
+    watcherWent();
+    emit watcherAvailableChanged(false);
+  });
+  connect(&watch, &TrayHostWatch::watcherCame, this, [this] {
+    watcherCame();
+    emit watcherAvailableChanged(true);
+  });
+  // Made before the host was known (forced by the environment): the items
+  // announce themselves anyway; only their form and panel follow the host.
+  if (!watch.isKnown()) connect(&watch, &TrayHostWatch::known, this, &SniPresenter::hostKnown);
   // A host may drop an item it failed to take in while the item lives on
   // (GNOME's, when a signal of the item arrives while it reads the item).
-  QDBusConnection::sessionBus().connect(
-      QString::fromLatin1(StatusNotifierItem::WatcherService), QString::fromLatin1(StatusNotifierItem::WatcherPath),
-      QString::fromLatin1(StatusNotifierItem::WatcherService), QStringLiteral("StatusNotifierItemUnregistered"), this,
-      SLOT(itemDropped(QString)));
+  // Any sender, told apart here: a subscription naming the watcher's name
+  // would make Qt wait for its owner.
+  QDBusConnection::sessionBus().connect(QString(), QString::fromLatin1(StatusNotifierItem::WatcherPath),
+                                        QString::fromLatin1(StatusNotifierItem::WatcherService),
+                                        QStringLiteral("StatusNotifierItemUnregistered"), this,
+                                        SLOT(itemDropped(QString, QDBusMessage)));
   followPanel();
 }
 
@@ -55,6 +60,17 @@ void SniPresenter::watcherWent() {
   awaitingList_ = false;
   for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
     for (StatusNotifierItem* entry : list) entry->watcherWent();
+}
+
+void SniPresenter::hostKnown() {
+  if (hostPinned_) return;
+  const TrayHost host = TrayHostWatch::shared().host();
+  if (host.keepsWidth != host_.keepsWidth || host.showsLabels != host_.showsLabels) return applyHost(host);
+  const bool samePanel = host.process == host_.process;
+  host_ = host;
+  if (!samePanel) followPanel();
+  for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
+    for (StatusNotifierItem* entry : list) entry->setPlacesInPixels(host_.placesInPixels);
 }
 
 void SniPresenter::watcherCame() {
@@ -146,11 +162,7 @@ void SniPresenter::followPanel() {
   apply();
 }
 
-bool SniPresenter::watcherAvailable() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
-  return dbus::nameHasOwnerWaited(bus, QString::fromLatin1(StatusNotifierItem::WatcherService), dbus::kBusAnswerMs);
-}
+bool SniPresenter::watcherAvailable() { return TrayHostWatch::shared().hasWatcher(); }
 
 void SniPresenter::setTrayHost(const TrayHost& host) {
   hostPinned_ = true;
@@ -310,14 +322,15 @@ void SniPresenter::announceNext() {
   toAnnounce_.clear();
 }
 
-void SniPresenter::itemDropped(const QString& service) {
+void SniPresenter::itemDropped(const QString& service, const QDBusMessage& message) {
+  if (!TrayHostWatch::shared().sentByWatcher(message)) return;
   // Watchers name an item by its bus name, some with its path after it.
   const QString name = service.section(u'/', 0, 0);
   // One leaving: its connection may close now.
   for (StatusNotifierItem* entry : findChildren<StatusNotifierItem*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (!entry->isRetired() || entry->serviceName() != name) continue;
     entry->letGo();
-    if (leaveLoop_ && !anyLeaving()) leaveLoop_->quit();
+    if (!anyLeaving()) finishLeaving();
     return;
   }
   for (const QList<StatusNotifierItem*>& list : std::as_const(entries_)) {
@@ -394,21 +407,29 @@ void SniPresenter::makeAnew(StatusNotifierItem* entry) {
   announceNext();
 }
 
-void SniPresenter::leave() {
-  // The names go now; quitting waits, a moment at most, until the tray has let
-  // go of the items it read, so that it never sees a name and its connection
-  // go together (GNOME's host then logs an error for each item).
+void SniPresenter::leave(std::function<void()> done) {
+  // The names go now; the quit waits, a moment at most, until the tray has
+  // let go of the items it read, so that it never sees a name and its
+  // connection go together (GNOME's host then logs an error for each item).
   left_ = true;
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     for (StatusNotifierItem* entry : std::as_const(it.value())) retire(entry);
     it.value().clear();
   }
-  if (!anyLeaving() || !watcherAvailable()) return;
-  QEventLoop loop;
-  leaveLoop_ = &loop;
-  QTimer::singleShot(leaveLimitMs_, &loop, &QEventLoop::quit);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  leaveLoop_ = nullptr;
+  if (!anyLeaving() || !watcherAvailable() || !QDBusConnection::sessionBus().isConnected()) return done();
+  auto* limit = new QTimer(this);
+  limit->setSingleShot(true);
+  // Told once: by the tray letting go of the last, or by the limit.
+  leaving_ = [limit, done = std::move(done)] {
+    limit->deleteLater();
+    done();
+  };
+  connect(limit, &QTimer::timeout, this, &SniPresenter::finishLeaving);
+  limit->start(leaveLimitMs_);
+}
+
+void SniPresenter::finishLeaving() {
+  if (auto finish = std::exchange(leaving_, nullptr)) finish();
 }
 
 bool SniPresenter::anyLeaving() const {

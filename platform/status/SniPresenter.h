@@ -13,8 +13,7 @@
 #include "platform/status/StatusPresenter.h"
 #include "platform/status/TrayHost.h"
 
-class QDBusServiceWatcher;
-class QEventLoop;
+class QDBusMessage;
 class QTimer;
 
 namespace tv {
@@ -31,7 +30,8 @@ class SniPresenter : public StatusPresenter {
   QString kind() const override { return QStringLiteral("sni"); }
   bool clickOpensMenu() const override { return host_.clickOpensMenu; }
 
-  // Whether a StatusNotifierWatcher runs on the session bus now.
+  // Whether a StatusNotifierWatcher runs on the session bus, as last told
+  // (TrayHostWatch); never waits.
   static bool watcherAvailable();
 
   // The first (or only) StatusNotifierItem of an item, and all of them.
@@ -54,7 +54,7 @@ class SniPresenter : public StatusPresenter {
   static constexpr int UnreadLimitMs = 4000;
   static constexpr int MaxTimesMadeAnew = 3;
   void setUnreadLimit(int ms) { unreadLimitMs_ = ms; }
-  // How long quitting waits for the tray to let the items go.
+  // How long a quit waits for the tray to let the items go.
   static constexpr int LeaveLimitMs = 2000;
   void setLeaveLimit(int ms) { leaveLimitMs_ = ms; }
   // How long a leaving item waits for the tray to let it go (for items made
@@ -67,7 +67,7 @@ class SniPresenter : public StatusPresenter {
   // Whether entries wait in line, or an announcement or the pause after it
   // is under way.
   bool isAnnouncing() const;
-  void leave() override;
+  void leave(std::function<void()> done) override;
 
   // Uses a host's form from now on, whoever owns the watcher later (by
   // default the watcher's owner decides, again whenever it changes).
@@ -128,6 +128,8 @@ class SniPresenter : public StatusPresenter {
   // The watcher went, or came (a tray that started or restarted).
   void watcherWent();
   void watcherCame();
+  // The host became known after this was made: its form and panel.
+  void hostKnown();
   // A tray that took in items it found on the bus, before they were announced
   // to it (GNOME's host does as it starts, in no fixed order), shows them in
   // no fixed order: every entry is made anew in order, once per watcher.
@@ -144,15 +146,16 @@ class SniPresenter : public StatusPresenter {
   void retire(StatusNotifierItem* entry);
   // Whether the tray still holds an item that leaves.
   bool anyLeaving() const;
+  // A quit's wait for the tray ends (leave): once.
+  void finishLeaving();
   // An item removed while the tray was to read it will never be read.
   void entryGone(QObject* entry);
  private slots:
   // The watcher's StatusNotifierItemUnregistered: ours, still alive, registers again.
-  void itemDropped(const QString& service);
+  void itemDropped(const QString& service, const QDBusMessage& message);
 
  private:
 
-  QDBusServiceWatcher* watcher_ = nullptr;
   TrayHost host_;
   bool hostPinned_ = false;
   PanelAppearance* panel_ = nullptr;
@@ -172,7 +175,7 @@ class SniPresenter : public StatusPresenter {
   int arrivals_ = 0;
   bool awaitingList_ = false;
   bool remakeQueued_ = false;
-  QEventLoop* leaveLoop_ = nullptr;  // quitting waits for the tray
+  std::function<void()> leaving_;  // set while a quit waits for the tray
 };
 
 }  // namespace tv

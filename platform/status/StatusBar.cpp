@@ -1,33 +1,47 @@
 #include "platform/status/StatusBar.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusServiceWatcher>
 #include <QTimer>
 
 #include "platform/core/Log.h"
+#include "platform/core/QuitSteps.h"
 #include "platform/status/HeadlessPresenter.h"
 #include "platform/status/SniPresenter.h"
-#include "platform/status/StatusNotifierItem.h"
 #include "platform/status/StatusPresenter.h"
 #include "platform/status/StripPresenter.h"
+#include "platform/status/TrayHost.h"
 
 namespace tv {
 
 namespace {
 // A tray that restarts comes back within moments; do not flip to the strip meanwhile.
 constexpr int kTrayGraceMs = 3000;
+
+// Holds the items, showing none, until it is known where they go.
+class WaitingPresenter : public StatusPresenter {
+ public:
+  QString kind() const override { return QStringLiteral("waiting"); }
+
+ protected:
+  void itemAdded(StatusItem*) override {}
+  void itemRemoved(StatusItem*) override {}
+};
 }  // namespace
 
 StatusBar* StatusBar::systemStatusBar() {
   static QPointer<StatusBar> bar;
   if (!bar) {
     bar = new StatusBar(QCoreApplication::instance());
-    // Its windows must go while the application can still destroy widgets.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, bar, [] {
-      if (bar->presenter_) bar->presenter_->leave();
-      delete bar;
+    // A quit takes the items off the desktop first, while the event loop
+    // runs: the tray may read them until it lets them go.
+    quitSteps::add(bar, SniPresenter::LeaveLimitMs, [](std::function<void()> done) {
+      if (bar && bar->presenter_)
+        bar->presenter_->leave(std::move(done));
+      else
+        done();
     });
+    // Its windows must go while the application can still destroy widgets.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, bar, [] { delete bar; });
   }
   return bar;
 }
@@ -59,21 +73,27 @@ StatusPresenter* StatusBar::presenter() {
     install(createPresenter(forced));
     return presenter_;
   }
-  trayWatcher_ = new QDBusServiceWatcher(
-      QString::fromLatin1(StatusNotifierItem::WatcherService), QDBusConnection::sessionBus(),
-      QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
+  // The tray while a watcher runs, the strip while none does. Until the bus
+  // daemon has said which (at once while it runs), the items wait, shown
+  // nowhere: a strip shown for a moment on a desktop with a tray would flicker.
+  TrayHostWatch& watch = TrayHostWatch::shared();
   trayGone_ = new QTimer(this);
   trayGone_->setSingleShot(true);
   trayGone_->setInterval(kTrayGraceMs);
-  connect(trayGone_, &QTimer::timeout, this, [this] {
-    if (!SniPresenter::watcherAvailable()) followTray(false);
+  connect(trayGone_, &QTimer::timeout, this, [this, &watch] {
+    if (!watch.hasWatcher()) followTray(false);
   });
-  connect(trayWatcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+  connect(&watch, &TrayHostWatch::watcherCame, this, [this] {
     trayGone_->stop();
     followTray(true);
   });
-  connect(trayWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { trayGone_->start(); });
-  install(createPresenter(SniPresenter::watcherAvailable() ? QStringLiteral("sni") : QStringLiteral("strip")));
+  connect(&watch, &TrayHostWatch::watcherWent, this, [this] { trayGone_->start(); });
+  if (watch.isKnown()) {
+    install(createPresenter(watch.hasWatcher() ? QStringLiteral("sni") : QStringLiteral("strip")));
+  } else {
+    install(new WaitingPresenter);
+    connect(&watch, &TrayHostWatch::known, this, [this, &watch] { followTray(watch.hasWatcher()); });
+  }
   return presenter_;
 }
 

@@ -3,14 +3,15 @@
 // presenter, chosen at run time. TALLYVANE_STATUS_PRESENTER forces one
 // ("sni", "strip" or "headless"); otherwise items go to the tray while a
 // StatusNotifierWatcher runs on the session bus, and to the strip window while
-// none does, following the tray as it comes and goes.
+// none does, following the tray as it comes and goes (TrayHostWatch). Until
+// the bus daemon has said which, the presenter is a "waiting" one that shows
+// nothing.
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include "platform/status/StatusItem.h"
 
-class QDBusServiceWatcher;
 class QTimer;
 
 namespace tv {
@@ -35,7 +36,8 @@ class StatusBar : public QObject {
   QList<StatusItem*> items() const;
   double thickness() const { return StatusItem::Thickness; }
 
-  // The presenter in use, created on first need.
+  // The presenter in use, created on first need (a "waiting" one until the
+  // automatic choice is known).
   StatusPresenter* presenter();
   // Replaces the presenter (the bar owns it) and moves every item to it; the
   // automatic choice stops following the tray.
@@ -59,7 +61,6 @@ class StatusBar : public QObject {
   QList<QPointer<StatusItem>> items_;
   StatusPresenter* presenter_ = nullptr;
   bool automatic_ = false;
-  QDBusServiceWatcher* trayWatcher_ = nullptr;
   QTimer* trayGone_ = nullptr;
 };
 

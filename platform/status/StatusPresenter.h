@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "platform/gui/Appearance.h"
 #include "platform/status/StatusItem.h"
@@ -17,7 +18,7 @@ class StatusPresenter : public QObject {
   explicit StatusPresenter(QObject* parent = nullptr);
   ~StatusPresenter() override;
 
-  // "sni", "strip" or "headless".
+  // "sni", "strip" or "headless" (and "waiting": StatusBar.h).
   virtual QString kind() const = 0;
   // Whether a left click on an item opens its menu rather than its panel
   // (the menu's first entry opens the panel there).
@@ -31,9 +32,11 @@ class StatusPresenter : public QObject {
   QList<StatusItem*> takeItems();
   QList<StatusItem*> items() const;
   bool contains(const StatusItem* item) const;
-  // The application quits: the items leave the desktop now. A presenter may
-  // wait a moment, bounded, for the desktop to let them go.
-  virtual void leave() {}
+  // The application quits: the items leave the desktop now. `done` is
+  // called once they have gone; a presenter may let it wait a moment,
+  // bounded, for the desktop to let them go (the quit goes on meanwhile in
+  // the event loop, nothing waits in a loop of its own).
+  virtual void leave(std::function<void()> done) { done(); }
 
  protected:
   // Says what the items are drawn on (Appearance::setStatusBarLook). The

@@ -1,8 +1,11 @@
 #include "platform/status/TrayHost.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <utility>
 
 #include "platform/desktop/BusCall.h"
 #include "platform/status/StatusNotifierItem.h"
@@ -57,10 +60,11 @@ TrayHost TrayHost::forProcess(const QString& process) {
   return host;
 }
 
-QString TrayHost::processOwning(const QString& busName) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return {};
-  const quint32 pid = dbus::processOwningWaited(bus, busName, dbus::kBusAnswerMs);
+TrayHost TrayHost::current() { return TrayHostWatch::shared().host(); }
+
+namespace {
+// The name of a process: its comm, else its executable's file name.
+QString processName(quint32 pid) {
   if (pid == 0) return {};
   QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
   if (comm.open(QIODevice::ReadOnly)) {
@@ -69,9 +73,64 @@ QString TrayHost::processOwning(const QString& busName) {
   }
   return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
 }
+}  // namespace
 
-TrayHost TrayHost::current() {
-  return forProcess(processOwning(QString::fromLatin1(StatusNotifierItem::WatcherService)));
+TrayHostWatch& TrayHostWatch::shared() {
+  static QPointer<TrayHostWatch> watch;
+  if (!watch) watch = new TrayHostWatch(QDBusConnection::sessionBus(), QCoreApplication::instance());
+  return *watch;
+}
+
+TrayHostWatch::TrayHostWatch(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
+  name_ = new dbus::NameOwner(bus_, QString::fromLatin1(StatusNotifierItem::WatcherService), this);
+  connect(name_, &dbus::NameOwner::known, this, [this](const QString& owner) {
+    if (owner.isEmpty()) {
+      known_ = true;
+      emit known();
+      return;
+    }
+    follow(owner);
+  });
+  connect(name_, &dbus::NameOwner::ownerChanged, this, [this](const QString&, const QString& owner) {
+    // A question still out is for an owner that went.
+    ++asked_;
+    if (!known_) {
+      // The first owner went before its process was known.
+      if (owner.isEmpty()) {
+        known_ = true;
+        emit known();
+      } else {
+        follow(owner);
+      }
+      return;
+    }
+    if (!owner_.isEmpty()) {
+      owner_.clear();
+      process_ = 0;
+      host_ = TrayHost();
+      emit watcherWent();
+    }
+    if (!owner.isEmpty()) follow(owner);
+  });
+}
+
+bool TrayHostWatch::sentByWatcher(const QDBusMessage& message) const { return name_->sentByOwner(message); }
+
+void TrayHostWatch::follow(const QString& owner) {
+  const quint64 asked = ++asked_;
+  dbus::processOwning(bus_, owner, dbus::kBusAnswerMs, this, [this, asked, owner](quint32 pid) {
+    if (asked == asked_) settle(owner, pid);
+  });
+}
+
+void TrayHostWatch::settle(const QString& owner, quint32 pid) {
+  owner_ = owner;
+  process_ = pid;
+  host_ = TrayHost::forProcess(processName(pid));
+  if (!std::exchange(known_, true))
+    emit known();
+  else
+    emit watcherCame();
 }
 
 }  // namespace tv

@@ -4,6 +4,9 @@
 // differ: some keep a wide pixmap at its width, most squeeze it into a square,
 // and some show an item's XAyatanaLabel text beside it. docs/architecture.md
 // has the table and how each row was found out.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
 #include <QString>
 
 namespace tv {
@@ -33,11 +36,63 @@ struct TrayHost {
   // tells places in the screen's pixels, as the protocol has them. A known
   // host tells its own points unless its row says pixels.
   static TrayHost forProcess(const QString& process);
-  // The host of the session bus now: the watcher's owner, through the bus
-  // daemon's GetConnectionUnixProcessID and /proc/PID/comm.
+  // The host of the session bus as last told (TrayHostWatch::shared());
+  // never waits.
   static TrayHost current();
-  // The name of the process that owns a bus name ("" when none does).
-  static QString processOwning(const QString& busName);
+};
+
+namespace dbus {
+class NameOwner;
+}
+
+// The tray host of a bus, followed: who owns the watcher's name
+// (dbus::NameOwner), and the process of each owner, asked of the bus daemon
+// (GetConnectionUnixProcessID, then /proc/PID/comm) once per owner. Nothing
+// here waits: what is known is read at once, and the signals tell what
+// changed. The one place that looks the watcher's owner up.
+class TrayHostWatch : public QObject {
+  Q_OBJECT
+ public:
+  // The session bus's, for the whole application. Main thread.
+  static TrayHostWatch& shared();
+  explicit TrayHostWatch(const QDBusConnection& bus, QObject* parent = nullptr);
+
+  // Whether the first answers came: who owns the watcher's name and, when
+  // somebody does, its process.
+  bool isKnown() const { return known_; }
+  // Whether a watcher runs, as last told.
+  bool hasWatcher() const { return !owner_.isEmpty(); }
+  // The watcher's owner (a unique name; "" without one or until known).
+  QString owner() const { return owner_; }
+  // Its process (0 without one, until known, or where the bus did not say).
+  quint32 process() const { return process_; }
+  // Its host: the row for its process name; an empty one without a watcher.
+  TrayHost host() const { return host_; }
+  // Whether the watcher's owner sent `message` (a signal subscribed to with
+  // no service named).
+  bool sentByWatcher(const QDBusMessage& message) const;
+
+ signals:
+  // The first answers came; once.
+  void known();
+  // After them: the watcher went, or one came (told once its process is
+  // known). A watcher that takes the name straight from another is both.
+  void watcherWent();
+  void watcherCame();
+
+ private:
+  // Asks for the process of a new owner; answers for an owner that has been
+  // replaced since are dropped.
+  void follow(const QString& owner);
+  void settle(const QString& owner, quint32 pid);
+
+  QDBusConnection bus_;
+  dbus::NameOwner* name_ = nullptr;
+  bool known_ = false;
+  QString owner_;
+  quint32 process_ = 0;
+  TrayHost host_;
+  quint64 asked_ = 0;  // moves with every owner: the latest question wins
 };
 
 }  // namespace tv

@@ -1,7 +1,6 @@
 #include "platform/status/TrayPlace.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,9 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/desktop/BusCall.h"
 #include "platform/gui/ScreenPixels.h"
-#include "platform/status/StatusNotifierItem.h"
+#include "platform/status/TrayHost.h"
 
 #if TV_HAVE_XCB
 #include "platform/gui/X11.h"
@@ -22,12 +20,9 @@ namespace tv::TrayPlace {
 namespace {
 
 #if TV_HAVE_XCB
-// The process that owns the tray's watcher, 0 without one.
+// The process that owns the tray's watcher, as last told; 0 without one.
 quint32 trayProcess() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return 0;
-  const quint32 pid =
-      dbus::processOwningWaited(bus, QString::fromLatin1(StatusNotifierItem::WatcherService), dbus::kBusAnswerMs);
+  const quint32 pid = TrayHostWatch::shared().process();
   // A watcher of our own (tests) has no panel to look for.
   return pid != quint32(QCoreApplication::applicationPid()) ? pid : 0;
 }

@@ -15,8 +15,8 @@ namespace tv::TrayPlace {
 QPoint guess();
 
 // The tray host's own window on X11 (the largest mapped window of the process
-// owning the tray's watcher: LXQt's panel, Xfce's tray plug-in), in X11
-// pixels of the root window; empty without one.
+// owning the tray's watcher, as TrayHostWatch last told: LXQt's panel, Xfce's
+// tray plug-in), in X11 pixels of the root window; empty without one.
 QRect hostWindow();
 
 // The point in a tray area a click would come from: the middle of a square item

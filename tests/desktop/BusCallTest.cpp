@@ -1,15 +1,23 @@
 // Calls through tv::dbus end whatever the bus does: a service that never
 // answers, and the bus daemon killed while the call is out.
 #include "platform/desktop/BusCall.h"
-#include "platform/core/Process.h"
+#include "platform/desktop/BlueZClient.h"
+#include "platform/desktop/UDisksClient.h"
 #include "tests/support/OwnBus.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 // Takes every call and never answers it.
 class SilentService : public QObject, protected QDBusContext {
@@ -22,6 +30,22 @@ class SilentService : public QObject, protected QDBusContext {
     ++asked;
     setDelayedReply(true);
   }
+};
+
+// Counts the pings it hears, and those the followed name's owner sent.
+class PingListener : public QObject {
+  Q_OBJECT
+ public:
+  explicit PingListener(const tv::dbus::NameOwner& owner) : owner_(owner) {}
+  QStringList heard, fromOwner;
+ public slots:
+  void ping(const QString& who, const QDBusMessage& message) {
+    heard << who;
+    if (owner_.sentByOwner(message)) fromOwner << who;
+  }
+
+ private:
+  const tv::dbus::NameOwner& owner_;
 };
 
 namespace {
@@ -78,14 +102,9 @@ TEST(BusCall, EveryCallEndsWhetherNobodyAnswersOrTheBusGoesAway) {
       ASSERT_TRUE(tvtest::waitFor([&] { return owned.has_value() && pid.has_value() && goneCalls == 1; }));
       EXPECT_FALSE(*owned);
       EXPECT_EQ(*pid, 0u);
-      // Waited for: over at once.
-      EXPECT_EQ(tv::dbus::callAndWait(bus, hang, c.deadlineMs).errorName(), c.error);
-      EXPECT_FALSE(tv::dbus::nameHasOwnerWaited(bus, QStringLiteral("org.tallyvane.test.Silent"), c.deadlineMs));
       tvtest::spin(50);
       EXPECT_EQ(goneCalls, 1) << "told once";
     } else {
-      EXPECT_EQ(tv::dbus::callAndWait(bus, hang, c.deadlineMs).errorName(), c.error);
-      EXPECT_TRUE(tv::dbus::nameHasOwnerWaited(bus, QStringLiteral("org.tallyvane.test.Silent"), 30000));
       EXPECT_EQ(goneCalls, 0);
     }
     QDBusConnection::disconnectFromBus(client);
@@ -93,32 +112,130 @@ TEST(BusCall, EveryCallEndsWhetherNobodyAnswersOrTheBusGoesAway) {
   }
 }
 
-// A termination signal (a logout) ends a waited call that nobody answers,
-// however long its deadline.
-TEST(BusCall, AWaitedCallEndsOnATerminationSignal) {
+// Who owns a name, as the bus daemon tells it: the owner there before, one
+// that takes it straight from another, none; and only the owner's signals
+// count as its.
+TEST(BusCall, ANameOwnerFollowsTheNameAsTheDaemonTellsIt) {
   tvtest::OwnBus daemon;
   if (daemon.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
-  QDBusConnection bus = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("told-client"));
-  QDBusConnection serving = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("told-server"));
-  ASSERT_TRUE(bus.isConnected() && serving.isConnected());
-  SilentService silent;
-  ASSERT_TRUE(serving.registerObject(QStringLiteral("/"), &silent, QDBusConnection::ExportAllSlots));
-  ASSERT_TRUE(serving.registerService(QStringLiteral("org.tallyvane.test.Silent")));
-  const QDBusMessage hang = QDBusMessage::createMethodCall(QStringLiteral("org.tallyvane.test.Silent"), QStringLiteral("/"),
-                                                           QStringLiteral("org.tallyvane.test.Silent"),
-                                                           QStringLiteral("Hang"));
-  // The signal comes once the service holds the call.
-  QTimer signal;
-  QObject::connect(&signal, &QTimer::timeout, [&] {
-    if (silent.asked == 1) tv::process::setTerminationRequested(true);
-  });
-  signal.start(10);
-  const QDBusMessage reply = tv::dbus::callAndWait(bus, hang, 3600 * 1000);
-  tv::process::setTerminationRequested(false);
-  EXPECT_EQ(silent.asked, 1);
-  EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
-  QDBusConnection::disconnectFromBus(QStringLiteral("told-client"));
-  QDBusConnection::disconnectFromBus(QStringLiteral("told-server"));
+  const QString name = QStringLiteral("org.tallyvane.test.Followed");
+  QDBusConnection bus = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("follower"));
+  QDBusConnection first = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("follower-first"));
+  QDBusConnection second = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("follower-second"));
+  ASSERT_TRUE(bus.isConnected() && first.isConnected() && second.isConnected());
+  // The first owns it before anyone follows it, and lets another take it.
+  ASSERT_EQ(first.interface()
+                ->registerService(name, QDBusConnectionInterface::ReplaceExistingService,
+                                  QDBusConnectionInterface::AllowReplacement)
+                .value(),
+            QDBusConnectionInterface::ServiceRegistered);
+  const auto who = [&](const QString& owner) {
+    return owner == first.baseService()    ? QStringLiteral("first")
+           : owner == second.baseService() ? QStringLiteral("second")
+           : owner.isEmpty()               ? QStringLiteral("none")
+                                           : owner;
+  };
+  QStringList told;
+  tv::dbus::NameOwner owner(bus, name);
+  QObject::connect(&owner, &tv::dbus::NameOwner::known, [&](const QString& o) { told << "known " + who(o); });
+  QObject::connect(&owner, &tv::dbus::NameOwner::ownerChanged,
+                   [&](const QString& before, const QString& now) { told << who(before) + " -> " + who(now); });
+  EXPECT_FALSE(owner.isKnown()) << "told from the constructor, where nobody listens yet";
+  ASSERT_TRUE(tvtest::waitFor([&] { return owner.isKnown(); }));
+  EXPECT_EQ(owner.owner(), first.baseService());
+
+  ASSERT_EQ(second.interface()
+                ->registerService(name, QDBusConnectionInterface::ReplaceExistingService,
+                                  QDBusConnectionInterface::DontAllowReplacement)
+                .value(),
+            QDBusConnectionInterface::ServiceRegistered);
+  ASSERT_TRUE(tvtest::waitFor([&] { return owner.owner() == second.baseService(); }));
+  // Signals subscribed to with no service named: only the owner's are its.
+  PingListener listener(owner);
+  ASSERT_TRUE(bus.connect(QString(), QStringLiteral("/ping"), QStringLiteral("org.tallyvane.test.Ping"),
+                          QStringLiteral("Ping"), &listener, SLOT(ping(QString, QDBusMessage))));
+  for (QDBusConnection* sender : {&first, &second}) {
+    QDBusMessage ping = QDBusMessage::createSignal(QStringLiteral("/ping"), QStringLiteral("org.tallyvane.test.Ping"),
+                                                   QStringLiteral("Ping"));
+    ping << who(sender->baseService());
+    ASSERT_TRUE(sender->send(ping));
+  }
+  ASSERT_TRUE(tvtest::waitFor([&] { return listener.heard.size() == 2; }));
+  EXPECT_EQ(listener.fromOwner, QStringList{QStringLiteral("second")});
+
+  ASSERT_TRUE(second.interface()->unregisterService(name).value());
+  ASSERT_TRUE(tvtest::waitFor([&] { return owner.owner().isEmpty(); }));
+  EXPECT_EQ(told.join(QStringLiteral(", ")), QStringLiteral("known first, first -> second, second -> none"));
+  for (const char* connection : {"follower", "follower-first", "follower-second"})
+    QDBusConnection::disconnectFromBus(QString::fromLatin1(connection));
+}
+
+// Following a name, and every client of a service, is made at once whatever
+// the bus daemon does: frozen, they learn the owner once it answers again;
+// gone, they learn there is none. Qt's own following (a subscription naming
+// the service) waits up to 25 s on a frozen daemon, and aborts the process
+// on a connection that has just closed.
+TEST(BusCall, FollowingANameNeverWaitsForTheBus) {
+  struct Case {
+    const char* what;
+    bool freeze;
+  };
+  const Case cases[] = {{"a frozen daemon", true}, {"a daemon that went", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::OwnBus daemon;
+    if (daemon.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
+    const QString client = QStringLiteral("frozen-client-%1").arg(c.freeze);
+    const QString server = QStringLiteral("frozen-server-%1").arg(c.freeze);
+    QDBusConnection bus = QDBusConnection::connectToBus(daemon.address(), client);
+    QDBusConnection serving = QDBusConnection::connectToBus(daemon.address(), server);
+    ASSERT_TRUE(bus.isConnected() && serving.isConnected());
+    const QString name = QStringLiteral("org.tallyvane.test.Followed");
+    for (const QString& owned : {name, QStringLiteral("org.bluez"), QStringLiteral("org.freedesktop.UDisks2")})
+      ASSERT_TRUE(serving.registerService(owned));
+
+    // Freezing: a watchdog thaws the daemon once all is made, or after long
+    // enough that only a wait of Qt's own can have held it; whichever comes
+    // first is recorded.
+    std::mutex mutex;
+    std::condition_variable madeOrLate;
+    bool made = false;
+    std::atomic<int> order{0};
+    int madeAt = 0, thawedAt = 0;
+    std::thread watchdog;
+    if (c.freeze) {
+      ASSERT_EQ(::kill(pid_t(daemon.pid()), SIGSTOP), 0);
+      watchdog = std::thread([&] {
+        std::unique_lock lock(mutex);
+        madeOrLate.wait_for(lock, std::chrono::seconds(20), [&] { return made; });
+        thawedAt = ++order;
+        ::kill(pid_t(daemon.pid()), SIGCONT);
+      });
+    } else {
+      daemon.kill();
+      ASSERT_TRUE(tvtest::waitFor([&] { return !bus.isConnected(); }));
+    }
+    {
+      tv::dbus::NameOwner owner(bus, name);
+      tv::BlueZClient bluez(bus);
+      tv::UDisksClient disks(bus);
+      {
+        std::lock_guard lock(mutex);
+        made = true;
+        madeAt = ++order;
+      }
+      madeOrLate.notify_all();
+      if (watchdog.joinable()) watchdog.join();
+      if (c.freeze) EXPECT_LT(madeAt, thawedAt) << "held until the daemon was thawed";
+      ASSERT_TRUE(tvtest::waitFor([&] { return owner.isKnown(); }));
+      if (c.freeze)
+        EXPECT_TRUE(tvtest::waitFor([&] { return owner.owner() == serving.baseService(); }));
+      else
+        EXPECT_EQ(owner.owner(), QString());
+    }
+    QDBusConnection::disconnectFromBus(client);
+    QDBusConnection::disconnectFromBus(server);
+  }
 }
 
 // An answer for a context that went is given to nobody.

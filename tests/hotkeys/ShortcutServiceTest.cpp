@@ -8,10 +8,13 @@
 #include "tests/hotkeys/HotKeysSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -137,6 +140,26 @@ TEST_F(ShortcutService, CarriesTheHotKeysWhileItRuns) {
   target.fired.sort();
   EXPECT_EQ(target.fired, (QStringList{"test.also", "test.f5", "test.open"}));
 
+  // A press sent by a program that is not the service reaches nothing.
+  target.fired.clear();
+  {
+    QDBusConnection other = QDBusConnection::connectToBus(tvtest::privateBusAddress(), "tvtest-not-kglobalaccel");
+    QDBusMessage press = QDBusMessage::createSignal("/component/tallyvane", "org.kde.kglobalaccel.Component",
+                                                    "globalShortcutPressed");
+    press << QStringLiteral("tallyvane") << QStringLiteral("Ctrl+Alt+K") << qlonglong(5);
+    ASSERT_TRUE(other.send(press));
+    // Through the daemon before the service's own press below.
+    ASSERT_EQ(other.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "GetId"))
+                  .type(),
+              QDBusMessage::ReplyMessage);
+  }
+  QDBusConnection::disconnectFromBus("tvtest-not-kglobalaccel");
+  emit onBus.component.globalShortcutPressed("tallyvane", "Meta+Shift+F5", 6);
+  ASSERT_TRUE(tvtest::waitFor([&] { return target.fired.contains("test.f5"); }));
+  tvtest::settle();
+  EXPECT_EQ(target.fired, QStringList{"test.f5"});
+
   // A key another application holds is said once.
   fake.heldElsewhere.insert(QKeyCombination(Qt::ControlModifier, Qt::Key_J).toCombined());
   add("test.held", shortcutValue("j", 'j', kControl));
@@ -164,6 +187,19 @@ TEST_F(ShortcutService, CarriesTheHotKeysWhileItRuns) {
   target.fired.clear();
   emit again.component.globalShortcutPressed("tallyvane", "Meta+Shift+F5", 4);
   ASSERT_TRUE(tvtest::waitFor([&] { return target.fired == QStringList{"test.f5"}; }));
+}
+
+// A quit gives the service its keys back while the event loop still runs,
+// before it ends.
+TEST_F(ShortcutService, AQuitGivesTheKeysBackBeforeTheLoopEnds) {
+  ServiceOnBus onBus;
+  ASSERT_TRUE(onBus.ok);
+  ASSERT_TRUE(tvtest::waitFor([] { return center().usesService(); }));
+  add("test.quit", shortcutValue("k", 'k', kControl | kOption));
+  ASSERT_TRUE(tvtest::waitFor([&] { return onBus.service.keys.contains("Ctrl+Alt+K"); }));
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();
+  EXPECT_TRUE(onBus.service.calls.contains("setInactive Ctrl+Alt+K")) << onBus.service.calls.join(", ").toStdString();
 }
 
 // Keys Qt has a code for go to the service as Qt's key and modifiers; the

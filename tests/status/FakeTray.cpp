@@ -48,6 +48,10 @@ FakeWatcher::FakeWatcher(bool waitsInLine)
   clock.start();
 }
 
+bool FakeWatcher::heardOf() const {
+  return waitFor([this] { return tv::TrayHostWatch::shared().owner() == uniqueName(); });
+}
+
 bool FakeWatcher::ownsName() const {
   return connection_.interface()->serviceOwner(QStringLiteral("org.kde.StatusNotifierWatcher")).value() ==
          connection_.baseService();

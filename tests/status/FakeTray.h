@@ -30,6 +30,12 @@ class FakeWatcher : public QObject {
   ~FakeWatcher() override;
   bool isRunning() const { return running_; }
   bool ownsName() const;
+  // Its connection's unique name.
+  QString uniqueName() const { return connection_.baseService(); }
+  // Waits until the application's watch of the tray (TrayHostWatch) has
+  // heard of this watcher as the name's owner: whatever it had to tell of
+  // watchers before is told.
+  bool heardOf() const;
   void stop();
   // Drops an item as a host does that failed to take it in: the item's bus
   // name stays, the watcher tells StatusNotifierItemUnregistered.

@@ -45,10 +45,9 @@ class SniTest : public ::testing::Test {
     if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
     watcher = std::make_unique<tvtest::FakeWatcher>();
     ASSERT_TRUE(watcher->isRunning());
+    // The watchers of tests before are told of: none comes to this presenter.
+    ASSERT_TRUE(watcher->heardOf());
     presenter = std::make_unique<tv::SniPresenter>();
-    // Its match rule for the watcher's name goes out on the session bus's
-    // connection ahead of this call: once answered, a watcher that comes is heard.
-    tv::SniPresenter::watcherAvailable();
     presenter->setTrayHost(tvtest::wideTray());
     // An item the tray has not read yet is made anew after a while: however
     // slow the tray, not within these tests unless they say so.
@@ -743,8 +742,8 @@ TEST_F(SniTest, AnItemTheTrayListsButNeverReadsIsMadeAnewAFewTimes) {
     watcher = std::make_unique<tvtest::FakeWatcher>();
     watcher->readsItems = c.unreadRegistrations != 0;
     watcher->unreadRegistrations = c.unreadRegistrations < 0 ? 1 << 20 : c.unreadRegistrations;
+    ASSERT_TRUE(watcher->heardOf());
     presenter = std::make_unique<tv::SniPresenter>();
-    tv::SniPresenter::watcherAvailable();
     presenter->setTrayHost(tvtest::wideTray());
     presenter->setUnreadLimit(limit);
     watcher->listsItems = c.lists;
@@ -893,7 +892,9 @@ TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
   presenter->setLeaveLimit(leaveLimit);
   QElapsedTimer leaving;
   leaving.start();
-  presenter->leave();
+  bool left = false;
+  presenter->leave([&] { left = true; });
+  ASSERT_TRUE(tvtest::waitFor([&] { return left; }));
   EXPECT_GE(seq("let go", sb), 0) << "left before the tray let the item go";
   EXPECT_LT(leaving.elapsed(), leaveLimit / 2);
   EXPECT_FALSE(host.hasOwner(sb));

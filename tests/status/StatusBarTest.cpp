@@ -19,13 +19,17 @@ TEST(StatusBar, EnvironmentForcesThePresenter) {
     QByteArray value;
     QString kind;
   };
-  // Without a watcher on the bus the automatic choice is the strip.
+  // Without a watcher on the bus the automatic choice is the strip, once
+  // the bus daemon has said so; until then the items wait, shown nowhere.
   const Case cases[] = {
       {"headless", "headless"}, {"STRIP", "strip"}, {"sni", "sni"}, {"auto", "strip"}, {"bogus", "strip"}};
   for (const Case& c : cases) {
     EnvSetting env(c.value);
     tv::StatusBar bar;
-    EXPECT_EQ(bar.presenter()->kind(), c.kind) << c.value.toStdString();
+    const QString first = bar.presenter()->kind();
+    EXPECT_TRUE(first == c.kind || (first == QStringLiteral("waiting") && c.kind == QStringLiteral("strip")))
+        << c.value.toStdString() << ": " << first.toStdString();
+    EXPECT_TRUE(tvtest::waitFor([&] { return bar.presenter()->kind() == c.kind; })) << c.value.toStdString();
   }
 }
 
@@ -43,7 +47,7 @@ TEST(StatusBar, AutomaticChoiceFollowsTheTray) {
   if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
   tv::StatusBar bar;
   std::unique_ptr<tv::StatusItem> item(bar.statusItem(40));
-  EXPECT_EQ(bar.presenter()->kind(), QStringLiteral("strip"));
+  ASSERT_TRUE(tvtest::waitFor([&] { return bar.presenter()->kind() == QStringLiteral("strip"); }));
   EXPECT_TRUE(bar.presenter()->contains(item.get()));
   item->image(1.0);
 
@@ -61,7 +65,8 @@ TEST(StatusBar, AutomaticChoiceFollowsTheTray) {
   EXPECT_TRUE(bar.items().isEmpty());
   EXPECT_TRUE(bar.presenter()->items().isEmpty());
 
-  // A bar that starts while the tray runs uses it at once.
+  // A bar that starts while the tray runs (and is known to) uses it at once.
+  ASSERT_TRUE(watcher.heardOf());
   tv::StatusBar second;
   EXPECT_EQ(second.presenter()->kind(), QStringLiteral("sni"));
 }

@@ -95,13 +95,18 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
                {"panel-1-systray", false, false, false, true, false}, {"kded5", false, false, false, false, true},
                {"plasmashell", false, false, false, false, true},  {"gnome-shell", false, true, true, true, true},
                {"somebar", false, false, false, false, true}};
-  EXPECT_EQ(tv::TrayHost::current().process, "");  // no watcher yet
+  // Followed as it comes and goes, never waited for.
+  tv::TrayHostWatch& watch = tv::TrayHostWatch::shared();
+  // No watcher yet (those of tests before have gone).
+  ASSERT_TRUE(tvtest::waitFor([&] { return watch.isKnown() && !watch.hasWatcher(); }));
+  EXPECT_EQ(tv::TrayHost::current().process, "");
   for (const auto& c : cases) {
     const QString path = dir.filePath(QString::fromLatin1(c.process));
     ASSERT_TRUE(QFile::link(QStringLiteral(TV_NAME_OWNER), path));
     QProcess owner;
     owner.start(path, {kWatcher});
     ASSERT_TRUE(owner.waitForReadyRead(tvtest::kPatienceMs)) << c.process;  // "ready" once the name is its own
+    ASSERT_TRUE(tvtest::waitFor([&] { return watch.process() == quint32(owner.processId()); })) << c.process;
     const tv::TrayHost host = tv::TrayHost::current();
     EXPECT_EQ(host.process, c.process);
     EXPECT_EQ(host.keepsWidth, c.keepsWidth) << c.process;
@@ -111,7 +116,8 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     EXPECT_EQ(host.placesInPixels, c.placesInPixels) << c.process;
     owner.kill();
     owner.waitForFinished();
-    ASSERT_TRUE(tvtest::waitFor([] { return tv::TrayHost::processOwning(kWatcher).isEmpty(); }));
+    ASSERT_TRUE(tvtest::waitFor([&] { return !watch.hasWatcher(); }));
+    EXPECT_EQ(tv::TrayHost::current().process, "");
   }
 }
 

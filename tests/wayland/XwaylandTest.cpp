@@ -186,8 +186,8 @@ TEST_F(Xwayland, ATraysMenuOpensThePanelWhereTheTrayLastToldOfThatSquare) {
   ASSERT_FALSE(tv::session::pointerReadable());
   tvtest::FakeWatcher watcher;
   ASSERT_TRUE(watcher.isRunning());
+  ASSERT_TRUE(watcher.heardOf());
   tv::SniPresenter presenter;
-  tv::SniPresenter::watcherAvailable();
   presenter.setTrayHost(tv::TrayHost{QStringLiteral("squares"), false, true});
   presenter.setUnreadLimit(10 * tvtest::kPatienceMs);
   tv::StatusItem item(80);
