@@ -166,7 +166,9 @@ TEST(BlueZLoad, ALoadOrAConnectOutEndsWhenTheBusGoesAway) {
     toggle->setClient(&client);
     toggle->toggleIOBlueToothDeviceWithAddress(kKey);
     EXPECT_EQ(busy, QList<bool>{true});
-    if (!loadOut) ASSERT_TRUE(tvtest::waitFor([&] { return world.bluez.links.size() == 1; }));
+    if (!loadOut) {
+      ASSERT_TRUE(tvtest::waitFor([&] { return world.bluez.links.size() == 1; }));
+    }
 
     world.daemon.kill();
     ASSERT_TRUE(tvtest::waitFor([&] { return busy.size() == 2; })) << "the row stays busy";

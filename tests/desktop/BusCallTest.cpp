@@ -226,12 +226,15 @@ TEST(BusCall, FollowingANameNeverWaitsForTheBus) {
       }
       madeOrLate.notify_all();
       if (watchdog.joinable()) watchdog.join();
-      if (c.freeze) EXPECT_LT(madeAt, thawedAt) << "held until the daemon was thawed";
+      if (c.freeze) {
+        EXPECT_LT(madeAt, thawedAt) << "held until the daemon was thawed";
+      }
       ASSERT_TRUE(tvtest::waitFor([&] { return owner.isKnown(); }));
-      if (c.freeze)
+      if (c.freeze) {
         EXPECT_TRUE(tvtest::waitFor([&] { return owner.owner() == serving.baseService(); }));
-      else
+      } else {
         EXPECT_EQ(owner.owner(), QString());
+      }
     }
     QDBusConnection::disconnectFromBus(client);
     QDBusConnection::disconnectFromBus(server);

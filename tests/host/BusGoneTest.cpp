@@ -55,7 +55,9 @@ TEST(BusGone, AStartWhoseSessionBusGoesAwayOrThatIsToldToQuitEndsAsAtALogout) {
     const QString log = QString::fromUtf8(app.readAll());
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log.toStdString();
     EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
-    if (c.killBus) EXPECT_TRUE(log.contains(QStringLiteral("The session bus went away"))) << log.toStdString();
+    if (c.killBus) {
+      EXPECT_TRUE(log.contains(QStringLiteral("The session bus went away"))) << log.toStdString();
+    }
     // Its settings reached their file, and the instance socket went.
     EXPECT_TRUE(QFileInfo::exists(run.settingsFile())) << log.toStdString();
     EXPECT_FALSE(QFileInfo::exists(run.socketPath()));
