@@ -279,6 +279,15 @@ TEST_F(WindowTest, AFrameBelowTheScreenIsNotAppliedByName) {
   window->setFrame(QRectF(0, 100, 200, 100), false);
   EXPECT_TRUE(window->setFrameUsingName(QStringLiteral("low")));
   EXPECT_EQ(window->frame(), QRectF(10, 10, 200, 100));
+
+  // A frame with a number too large to read is no frame, by name or restored:
+  // the window stays where it is.
+  tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame huge"),
+                                         QStringLiteral("{{10, 1e999}, {200, 100}}"));
+  EXPECT_FALSE(window->setFrameUsingName(QStringLiteral("huge")));
+  window->setBundleIdentifier(QStringLiteral("huge"));
+  window->restoreWindowPosition();
+  EXPECT_EQ(window->frame(), QRectF(10, 10, 200, 100));
 }
 
 TEST_F(WindowTest, MultiScreenFrameMemory) {
