@@ -1,6 +1,6 @@
 // The nib of VKMViewsControllerDISK: the settings pane with its controls, and,
 // in the host, the menu-bar view with its activity sampler, the two panels
-// with their volume lists, and the alerts pane (still the base class).
+// with their volume lists, and the alerts pane, which makes its own controls.
 #include "common/kit/KPColorWell.h"
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGaugeview.h"
