@@ -88,8 +88,10 @@ class VKMMainController : public QObject {
   Q_INVOKABLE void actionPlugins(QObject* sender);
   Q_INVOKABLE void actionRateAppStore(QObject* sender);
 
-  // The addresses the menu actions open.
+  // The addresses the menu actions (and the welcome tour's links) open.
   static QString addressForAction(const QByteArray& action);
+  // Opens an action's address; an action without one opens nothing.
+  static void openAddress(const QByteArray& action);
 
   // Tables.
   QVariantMap modules() const { return modules_; }
@@ -135,7 +137,6 @@ class VKMMainController : public QObject {
   void loadBundlesInFolder(const QString& folder, bool skipPrivateModule);
   void loadBundleAtPath(const QString& path);
   void publishModules();
-  void openAddress(const QByteArray& action);
 
   std::function<bool()> quitConfirmation_;
   QPointer<tv::Menu> mainUtilitiesMenu_;

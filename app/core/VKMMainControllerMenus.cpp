@@ -124,8 +124,8 @@ QString VKMMainController::addressForAction(const QByteArray& action) {
 }
 
 void VKMMainController::openAddress(const QByteArray& action) {
-  // An address nothing can open opens nothing.
-  tv::Workspace::shared().openURL(QUrl(addressForAction(action)));
+  const QString address = addressForAction(action);
+  if (!address.isEmpty()) tv::Workspace::shared().openURL(QUrl(address));
 }
 
 void VKMMainController::actionCustomerSupport(QObject*) { openAddress("actionCustomerSupport:"); }

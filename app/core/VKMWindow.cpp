@@ -546,7 +546,7 @@ bool VKMWindow::event(QEvent* e) {
 
 void VKMWindow::keyPressEvent(QKeyEvent* e) {
   if (closeKey_.keyEvent(e)) return;
-  // The command key is Ctrl here; W alone is swallowed.
+  // The command key is Ctrl here; W without it is swallowed.
   if (e->key() == Qt::Key_W) return;
   QWidget::keyPressEvent(e);
 }

@@ -1,6 +1,7 @@
 #include "app/core/VKMWindowPlacement.h"
 
 #include <QRegularExpression>
+#include <cmath>
 #include <algorithm>
 
 namespace VKMWindowPlacement {
@@ -148,7 +149,12 @@ std::optional<QRectF> rectFromString(const QString& text) {
   if (!allowed.match(text).hasMatch()) return std::nullopt;
   QList<double> values;
   auto it = number.globalMatch(text);
-  while (it.hasNext()) values.append(it.next().captured(0).toDouble());
+  while (it.hasNext()) {
+    // A number too large for a double reads as infinite: no frame can hold it.
+    const double value = it.next().captured(0).toDouble();
+    if (!std::isfinite(value)) return std::nullopt;
+    values.append(value);
+  }
   if (values.size() != 4) return std::nullopt;
   return QRectF(values[0], values[1], values[2], values[3]);
 }

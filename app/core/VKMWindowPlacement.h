@@ -90,7 +90,8 @@ QRectF moveFrame(const QRectF& frame, const QRectF& fromScreen, const QRectF& to
 
 // Rectangles as text: "{{x, y}, {width, height}}".
 QString stringFromRect(const QRectF& rect);
-// Also reads the four numbers however they are bracketed; nullopt for anything else.
+// Also reads the four numbers however they are bracketed; nullopt for anything
+// else, a number too large for a double (infinite) among them.
 std::optional<QRectF> rectFromString(const QString& text);
 // A restored frame: its width replaced by 270, origin and height kept.
 std::optional<QRectF> reAdjustSavedFrameWithCurrentHeight(const QString& text);

@@ -3,7 +3,6 @@
 #include "app/core/HostBundle.h"
 #include "app/core/VKMMainController.h"
 #include "app/services/VKMPreferencesImages.h"
-#include "platform/bundle/Workspace.h"
 #include "platform/core/Perform.h"
 #include "platform/gui/Appearance.h"
 #include "platform/status/StatusBar.h"
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -149,15 +147,10 @@ void JNNewQuickTourCtrl::actionReleaseNotes(QObject* sender) {
 
 void JNNewQuickTourCtrl::actionCloseWindow(QObject*) { window_->close(); }
 
-void JNNewQuickTourCtrl::openAddress(const QByteArray& action) {
-  const QString address = VKMMainController::addressForAction(action);
-  if (!address.isEmpty()) tv::Workspace::shared().openURL(QUrl(address));
-}
-
-void JNNewQuickTourCtrl::actionOpenVideoPanel(QObject*) { openAddress("actionOpenVideoPanel:"); }
-void JNNewQuickTourCtrl::actionCustomerSupport(QObject*) { openAddress("actionCustomerSupport:"); }
-void JNNewQuickTourCtrl::actionFacebook(QObject*) { openAddress("actionFacebook:"); }
-void JNNewQuickTourCtrl::actionTwitter(QObject*) { openAddress("actionTwitter:"); }
+void JNNewQuickTourCtrl::actionOpenVideoPanel(QObject*) { VKMMainController::openAddress("actionOpenVideoPanel:"); }
+void JNNewQuickTourCtrl::actionCustomerSupport(QObject*) { VKMMainController::openAddress("actionCustomerSupport:"); }
+void JNNewQuickTourCtrl::actionFacebook(QObject*) { VKMMainController::openAddress("actionFacebook:"); }
+void JNNewQuickTourCtrl::actionTwitter(QObject*) { VKMMainController::openAddress("actionTwitter:"); }
 
 bool JNNewQuickTourCtrl::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())

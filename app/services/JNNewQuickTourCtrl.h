@@ -42,7 +42,6 @@ class JNNewQuickTourCtrl : public QObject {
   // with dark text when light, the dark palette when dark, buttons included.
   void applyAppearance();
   void windowWillClose(QObject* window);
-  void openAddress(const QByteArray& action);
 
   QPointer<QObject> delegate_;
   std::unique_ptr<JNWindowWelcome> window_;

@@ -1,7 +1,7 @@
 #pragma once
-// The welcome tour's window: Escape and Ctrl+W close it (as its close button
-// does, when the keys are let go: tv::CloseKey); W alone is swallowed; every
-// other key goes on as usual.
+// The welcome tour's window: Escape and Ctrl+W (other modifiers held or not)
+// close it (as its close button does, when the keys are let go:
+// tv::CloseKey); W without Ctrl is swallowed; every other key goes on as usual.
 #include "platform/gui/CloseKey.h"
 
 #include <QWidget>

@@ -8,6 +8,7 @@
 //
 // The owner sets the size type, then calls initcontrol, applies its stored
 // colours, and only then sets target and action.
+#include "common/kit/KPColorGridView.h"
 #include "common/kit/KPColorWellDelegate.h"
 #include "common/kit/YRBezierPath.h"
 #include "platform/gui/Image.h"
@@ -18,7 +19,6 @@
 #include <QPointer>
 #include <optional>
 
-class KPColorGridView;
 class QColorDialog;
 class QMimeData;
 

@@ -1,5 +1,6 @@
 #include "common/kit/VKMPaneFit.h"
 
+#include "common/kit/KPColorWell.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Matrix.h"
 #include "platform/gui/PopUpButton.h"
@@ -51,6 +52,7 @@ double requiredWidth(QWidget* control) {
     const qint64 columns = std::max<qint64>(1, matrix->numberOfColumns());
     return double(columns) * cell + double(columns - 1) * matrix->intercellSpacing().width();
   }
+  if (auto* well = qobject_cast<KPColorWell*>(control)) return well->intrinsicContentSize().width();
   if (auto* field = qobject_cast<tv::TextField*>(control)) {
     if (field->isEditable()) return 0;
     // The text within the label's insets of 2 points.

@@ -11,7 +11,8 @@ namespace vkm::pane {
 
 // The width a control needs to show its title whole at its font: check
 // boxes, radio buttons and push buttons, pop-ups (their widest item),
-// matrices (their widest cell) and labels; 0 for anything else.
+// matrices (their widest cell) and labels; a colour well's swatch and button;
+// 0 for anything else.
 double requiredWidth(QWidget* control);
 
 // Fits the pane's direct subviews (not a pane laid out by a QLayout).

@@ -230,8 +230,9 @@ YRBezierPath VKMBatteryImagesPathsBS::bezierPathClassicChargingFront() {
   return evenOdd(p);
 }
 
+// The warning alone, without the battery's outline (the vertical one keeps it).
 YRBezierPath VKMBatteryImagesPathsBS::bezierPathClassicDeadCropped() {
-  YRBezierPath p = bezierPathClassicEmpty();
+  YRBezierPath p;
   warningTriangle(p, 7.14, 15.85, 1.98, {11.5, 10.16}, 0.8);
   p.appendRoundedRect(QRectF(11, 5, 1, 3), 0.5, 0.5);
   p.appendOval(QRectF(11, 3, 1, 1));

@@ -1,6 +1,6 @@
 // The nib of VKMViewsControllerDISK: the settings pane with its controls, and,
 // in the host, the menu-bar view with its activity sampler, the two panels
-// with their volume lists, and the alerts pane (still the base class).
+// with their volume lists, and the alerts pane, which makes its own controls.
 #include "common/kit/KPColorWell.h"
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMGaugeview.h"
@@ -86,10 +86,11 @@ VKMPreferencesModuleviewDISK* settingsPane(tv::NibLoading& nib, Owner* owner) {
       pane::radioColumn<VKMMatrixDisk>(nib, view, QRectF(240, top - 102, 210, 38),
                                        {QStringLiteral("Label colour"), QStringLiteral("Read and write colours")});
   coloring->selectCellAtRow(1);
-  pane::caption<VKMTextFieldDisk>(nib, view, QStringLiteral("Read:"), QRectF(240, top - 128, 44, 18));
-  auto* readWell = nib.make<KPColorWell>(QRectF(286, top - 132, 44, 24), view);
-  pane::caption<VKMTextFieldDisk>(nib, view, QStringLiteral("Write:"), QRectF(344, top - 128, 48, 18));
-  auto* writeWell = nib.make<KPColorWell>(QRectF(394, top - 132, 44, 24), view);
+  // Each well as wide as its swatch and its colour-panel button need.
+  pane::caption<VKMTextFieldDisk>(nib, view, QStringLiteral("Read:"), QRectF(240, top - 128, 40, 18));
+  auto* readWell = nib.make<KPColorWell>(QRectF(281, top - 132, 67, 24), view);
+  pane::caption<VKMTextFieldDisk>(nib, view, QStringLiteral("Write:"), QRectF(356, top - 128, 44, 18));
+  auto* writeWell = nib.make<KPColorWell>(QRectF(401, top - 132, 67, 24), view);
   auto* graph = pane::checkBox<VKMButtonDisk>(nib, view, QStringLiteral("Show graph in panels"),
                                               QRectF(240, top - 160, 210, 18), 0);
   auto* graphType = pane::taggedPopUp<VKMPopUpButtonDisk>(nib, view, QRectF(240, top - 188, 180, 24),

@@ -71,9 +71,10 @@ void buildPreferences(tv::NibLoading& nib, VKMPreferencesModuleviewNET* pane, VK
                                          {"Plain", "Coloured", "Coloured by activity", "Plain by activity"});
   mode->selectCellAtRow(0);
   pane::caption<Caption>(nib, pane, QStringLiteral("Download colour:"), QRectF(20, top - 244, 170, 18));
-  auto* incoming = nib.make<KPColorWell>(QRectF(190, top - 248, 44, 24), pane);
-  pane::caption<Caption>(nib, pane, QStringLiteral("Upload colour:"), QRectF(250, top - 244, 100, 18));
-  auto* outgoing = nib.make<KPColorWell>(QRectF(360, top - 248, 44, 24), pane);
+  // Each well as wide as its swatch and its colour-panel button need.
+  auto* incoming = nib.make<KPColorWell>(QRectF(190, top - 248, 67, 24), pane);
+  pane::caption<Caption>(nib, pane, QStringLiteral("Upload colour:"), QRectF(268, top - 244, 100, 18));
+  auto* outgoing = nib.make<KPColorWell>(QRectF(368, top - 248, 67, 24), pane);
   auto* low =
       pane::checkBox<Check>(nib, pane, QStringLiteral("Hide traffic below 1 KB/s"), QRectF(190, top - 274, 230, 18), 0);
   pane::caption<Caption>(nib, pane, QStringLiteral("Graph style:"), QRectF(20, top - 300, 170, 18));

@@ -32,9 +32,9 @@ bool CloseKey::escape(const QKeyEvent& event) {
   return event.key() == Qt::Key_Escape && !(event.modifiers() & kHeld);
 }
 
+// Ctrl+W closes with any other modifiers held too, as Command-W does.
 bool CloseKey::escapeOrCommandW(const QKeyEvent& event) {
-  return event.key() == Qt::Key_Escape ||
-         (event.key() == Qt::Key_W && (event.modifiers() & kHeld) == Qt::ControlModifier);
+  return event.key() == Qt::Key_Escape || (event.key() == Qt::Key_W && (event.modifiers() & Qt::ControlModifier));
 }
 
 bool CloseKey::keyEvent(QKeyEvent* event) {

@@ -18,7 +18,8 @@ class CloseKey {
   using Predicate = std::function<bool(const QKeyEvent&)>;
   CloseKey(Predicate closes, std::function<void()> close);
 
-  // Escape without modifiers; Escape, or Ctrl+W (the command key's stand-in).
+  // Escape without modifiers; Escape, or Ctrl+W (the command key's stand-in)
+  // with or without other modifiers.
   static bool escape(const QKeyEvent& event);
   static bool escapeOrCommandW(const QKeyEvent& event);
 

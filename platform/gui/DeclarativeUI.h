@@ -56,8 +56,9 @@ inline constexpr int Top = 1, Leading = 2, Bottom = 4, Trailing = 8;
 inline constexpr int Horizontal = Leading | Trailing, Vertical = Top | Bottom, All = 15;
 }  // namespace edge
 
-// A font: the system font (the rounded design is the same face here) at a size
-// and weight; the text styles are fixed sizes.
+// A font: the system font at a size and weight; one asked for rounded is drawn
+// in the system font too (`rounded` is kept, no rounded face is drawn); the
+// text styles are fixed sizes.
 struct Font {
   double size = 13;
   double weight = fontWeight::Regular;

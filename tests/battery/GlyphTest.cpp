@@ -57,6 +57,42 @@ TEST(BatteryGlyphPaths, OutlinesStayHollowAndUpright) {
   EXPECT_EQ(alphaAt(cap, 0.25, 2.25), 0);  // the rounded bottom-left corner
 }
 
+// The horizontal warning (2) and cross (4) stand alone, without the battery's
+// outline; the vertical warning (10) keeps it. Each mark's cut-outs stay clear
+// (the dot's pixels at most a quarter covered: it is round).
+TEST(BatteryGlyphPaths, MarksDrawnWithOrWithoutTheOutline) {
+  const struct {
+    int index;
+    double x, y;
+    bool painted;
+    const char* what;
+  } cases[] = {
+      {2, 0.5, 6, false, "left wall"},
+      {2, 11.5, 0.5, false, "bottom wall"},
+      {2, 11.5, 11.5, false, "top wall"},
+      {2, 24.6, 6, false, "nub"},
+      {2, 8.5, 2.5, true, "triangle, left"},
+      {2, 13.5, 3, true, "triangle, right"},
+      {2, 11.5, 8.6, true, "triangle, near the apex"},
+      {2, 11.5, 6.5, false, "the exclamation mark's bar"},
+      {2, 11.5, 3.5, false, "the exclamation mark's dot"},
+      {4, 0.5, 6, false, "left wall"},
+      {4, 24.6, 6, false, "nub"},
+      {4, 11.5, 6, true, "the cross"},
+      {10, 2.4, 3, true, "left wall"},
+      {10, 5.2, 6.6, true, "triangle"},
+      {10, 6.25, 8.5, false, "the exclamation mark's bar"},
+  };
+  for (const auto& c : cases) {
+    const tv::Image image = Paths::iconImageForBezierPath(c.index);
+    const int alpha = alphaAt(image, c.x, c.y);
+    if (c.painted)
+      EXPECT_GT(alpha, 200) << c.index << ": " << c.what;
+    else
+      EXPECT_LT(alpha, 64) << c.index << ": " << c.what;
+  }
+}
+
 TEST(BatteryGlyphPaths, TwoLayerImagesDrawTheBackgroundAtFortyPercent) {
   const tv::Image plugged = Paths::iconImageForBackgroundBezierPath(0, 16);
   EXPECT_EQ(plugged.size(), QSizeF(26, 14));

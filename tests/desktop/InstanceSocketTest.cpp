@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <cstring>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -61,6 +62,31 @@ mode_t modeOf(const QString& path) {
   struct stat st {};
   ::lstat(QFile::encodeName(path).constData(), &st);
   return st.st_mode & 07777;
+}
+
+// A thread joined when the test leaves its scope, by a failed assertion's
+// return too (a joinable thread's destruction would end the whole binary);
+// `stop` first lets a thread that waits long end at once.
+class JoinedThread {
+ public:
+  explicit JoinedThread(std::function<void()> body, std::function<void()> stop = {})
+      : stop_(std::move(stop)), thread_(std::move(body)) {}
+  ~JoinedThread() {
+    if (!thread_.joinable()) return;
+    if (stop_) stop_();
+    thread_.join();
+  }
+  void join() { thread_.join(); }
+
+ private:
+  std::function<void()> stop_;
+  std::thread thread_;
+};
+
+// Whether `fd` has something to read (a connection to accept) within `ms`.
+bool readableWithin(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) == 1;
 }
 
 // Hands over on another thread while this one serves.
@@ -316,7 +342,7 @@ TEST(InstanceSocket, TheListenerOutlastsHeldConnectionsAndMissingDescriptors) {
 
   std::vector<int> fds;
   std::atomic<bool> connected{false};
-  std::thread holder([&] {
+  JoinedThread holder([&] {
     const QByteArray p = QFile::encodeName(first.socketPath());
     for (int i = 0; i < held; ++i) {
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -350,7 +376,7 @@ TEST(InstanceSocket, TheListenerOutlastsHeldConnectionsAndMissingDescriptors) {
   tvtest::LogCapture log;
   std::atomic<int> result{-1};
   const QSet<QByteArray> socketsBefore = openSockets();
-  std::thread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://late"}, tvtest::kPatienceMs)); });
+  JoinedThread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://late"}, tvtest::kPatienceMs)); });
   // Wait for the start's connection without running the event loop, so
   // nothing accepts it: it waits in the backlog while the descriptors are
   // gone. Fixed pauses were too short for a thread that ran late.
@@ -387,9 +413,15 @@ TEST(InstanceSocket, ATerminationSignalEndsAHandOverNobodyAnswers) {
   ASSERT_EQ(::listen(server, 4), 0);
 
   std::atomic<int> result{-1};
+  // The flag is down again however the test ends.
+  struct TerminationCleared {
+    ~TerminationCleared() { tv::process::setTerminationRequested(false); }
+  } cleared;
   // Far longer than the test waits: only the signal can end it in time.
-  std::thread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://x"}, 20 * tvtest::kPatienceMs)); });
+  JoinedThread waiting([&] { result = static_cast<int>(later.handOver({"tallyvane://x"}, 20 * tvtest::kPatienceMs)); },
+                       [] { tv::process::setTerminationRequested(true); });
   // Its connection sits in the backlog: it waits for an answer now.
+  ASSERT_TRUE(readableWithin(server, tvtest::kPatienceMs)) << "the waiting start never connected";
   const int peer = ::accept(server, nullptr, nullptr);
   ASSERT_GE(peer, 0);
   tv::process::setTerminationRequested(true);

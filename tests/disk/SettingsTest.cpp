@@ -10,6 +10,7 @@
 #include "modules/disk/VKMViewsControllerDISK.h"
 #include "platform/gui/Color.h"
 #include "tests/disk/DiskTestSupport.h"
+#include "tests/support/PaneFit.h"
 #include "tests/support/StoredBooleans.h"
 
 #include <QDir>
@@ -240,6 +241,15 @@ TEST_F(DiskSettings, TheVolumePopUp) {
   EXPECT_GT(asked.count(disk::kNeedToUpdatePopUp), first);
   EXPECT_EQ(popup->count(), 2);
   pane->setParent(nullptr);
+}
+
+// The settings pane shows its controls whole: the read and write wells with
+// the buttons that open the colour panel, every title at two font sizes.
+TEST_F(DiskSettings, ThePaneShowsItsControlsWhole) {
+  Module m(stat, tree);
+  QWidget* pane = m.views()->preferencesview();
+  tvtest::expectWellsHoldTheirButtons(pane, 2);
+  tvtest::expectPaneFitsAtBothSizes(pane);
 }
 
 // The panel opens where removable media mount: the user's folder under

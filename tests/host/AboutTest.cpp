@@ -57,21 +57,6 @@ bool hasXdgOpen() { return !QStandardPaths::findExecutable("xdg-open").isEmpty()
 // A key stroke: the press, then the release of the key and of Ctrl held with
 // it. `accepted`: whether the press was taken; `shownAfterPress`: whether the
 // window was still shown between the press and the release.
-void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, bool* accepted = nullptr,
-              bool* shownAfterPress = nullptr) {
-  QKeyEvent event(QEvent::KeyPress, key, modifiers);
-  event.ignore();
-  QCoreApplication::sendEvent(target, &event);
-  if (accepted) *accepted = event.isAccepted();
-  if (shownAfterPress) *shownAfterPress = target->window()->isVisible();
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-  QCoreApplication::sendEvent(target, &release);
-  if (modifiers & Qt::ControlModifier) {
-    QKeyEvent control(QEvent::KeyRelease, Qt::Key_Control, modifiers);
-    QCoreApplication::sendEvent(target, &control);
-  }
-}
-
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Mini-icons.
@@ -402,16 +387,18 @@ TEST_F(About, TheTourClosesOnEscapeAndCtrlWOnly) {
       {"Ctrl+Q passes on", Qt::Key_Q, Qt::ControlModifier, false, false},
       {"Escape", Qt::Key_Escape, Qt::NoModifier, true, true},
       {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true, true},
+      {"Ctrl+Shift+W", Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, true, true},
+      {"Ctrl+Alt+W", Qt::Key_W, Qt::ControlModifier | Qt::AltModifier, true, true},
+      {"Shift+W is swallowed", Qt::Key_W, Qt::ShiftModifier, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     JNNewQuickTourCtrl tour;
     tour.window()->show();
-    bool accepted = false, shownAfterPress = false;
-    pressKey(tour.window(), c.key, c.modifiers, &accepted, &shownAfterPress);
-    EXPECT_TRUE(shownAfterPress);  // it closes when the keys are let go
+    const tvtest::KeyStroke stroke = tvtest::strikeKey(tour.window(), c.key, c.modifiers);
+    EXPECT_TRUE(stroke.shownAfterPress);  // it closes when the keys are let go
     EXPECT_EQ(tour.window()->isVisible(), !c.closes);
-    EXPECT_EQ(accepted, c.accepted);
+    EXPECT_EQ(stroke.pressAccepted, c.accepted);
   }
 }
 
@@ -525,7 +512,7 @@ TEST_F(About, AFirstLaunchShowsTheTourWhichGoesOnlyWithItsOwnWindow) {
                                         VKMMainController::addressForAction("actionTwitter:")}));
   }
 
-  pressKey(tour->window(), Qt::Key_Escape, Qt::NoModifier);
+  tvtest::strikeKey(tour->window(), Qt::Key_Escape);
   EXPECT_EQ(app->delegate()->theWelcomeScreen(), nullptr);
   flushDeletes();
   EXPECT_FALSE(tour);

@@ -44,7 +44,23 @@ TEST(CloseKey, ClosesWhenTheKeyAndItsModifiersAreUp) {
        {{Down, Qt::Key_Control}, {Down, Qt::Key_W, Qt::ControlModifier}, {Up, Qt::Key_Control, Qt::ControlModifier},
         {Up, Qt::Key_W}},
        3},
+      {"Ctrl+Shift+W, Shift let go last",
+       tv::CloseKey::escapeOrCommandW,
+       {{Down, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier},
+        {Up, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier},
+        {Up, Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier},
+        {Up, Qt::Key_Shift, Qt::ShiftModifier}},
+       3},
+      {"Ctrl+Alt+W",
+       tv::CloseKey::escapeOrCommandW,
+       {{Down, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier},
+        {Up, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier},
+        {Up, Qt::Key_W, Qt::ControlModifier},
+        {Up, Qt::Key_Control, Qt::ControlModifier}},
+       3},
       {"W alone", tv::CloseKey::escapeOrCommandW, {{Down, Qt::Key_W}, {Up, Qt::Key_W}}, -1},
+      {"Alt+W", tv::CloseKey::escapeOrCommandW,
+       {{Down, Qt::Key_W, Qt::AltModifier}, {Up, Qt::Key_W, Qt::AltModifier}, {Up, Qt::Key_Alt, Qt::AltModifier}}, -1},
   };
   for (const auto& c : cases) {
     int closedAfter = -1, index = 0, closes = 0;

@@ -77,9 +77,11 @@ struct Started {
 void settle() { tvtest::settle(); }
 
 // Every title of the settings pane shows whole, at the default font and at
-// a quarter larger.
-TEST_F(NetworkViews, TheSettingsPaneShowsEveryTitleWhole) {
+// a quarter larger; both colour wells show the buttons that open the colour
+// panel.
+TEST_F(NetworkViews, TheSettingsPaneShowsItsControlsWhole) {
   Started s;
+  tvtest::expectWellsHoldTheirButtons(s.m.controller->preferencesModuleView(), 2);
   tvtest::expectPaneFitsAtBothSizes(s.m.controller->preferencesModuleView());
 }
 

@@ -161,13 +161,26 @@ TEST(Placement, RemembersDetachedFramesAcrossScreens) {
 
 TEST(Placement, RectangleStrings) {
   EXPECT_EQ(stringFromRect(QRectF(10, 20.5, 400, 300)), "{{10, 20.5}, {400, 300}}");
-  EXPECT_EQ(rectFromString("{{10, 20.5}, {400, 300}}"), QRectF(10, 20.5, 400, 300));
-  EXPECT_EQ(rectFromString("{{-10, -20}, {1e2, 3}}"), QRectF(-10, -20, 100, 3));
-  EXPECT_FALSE(rectFromString(""));
-  EXPECT_FALSE(rectFromString("{{1, 2}, {3}}"));
-  EXPECT_FALSE(rectFromString("rm -rf {{1, 2}, {3, 4}}"));
+  const struct {
+    const char* text;
+    std::optional<QRectF> rect;
+  } cases[] = {
+      {"{{10, 20.5}, {400, 300}}", QRectF(10, 20.5, 400, 300)},
+      {"{{-10, -20}, {1e2, 3}}", QRectF(-10, -20, 100, 3)},
+      {"{{1e308, 0}, {1, 1}}", QRectF(1e308, 0, 1, 1)},  // large, but a number
+      {"", std::nullopt},
+      {"{{1, 2}, {3}}", std::nullopt},
+      {"rm -rf {{1, 2}, {3, 4}}", std::nullopt},
+      // Too large for a double: infinite, which no frame can hold.
+      {"{{1e999, 20}, {400, 300}}", std::nullopt},
+      {"{{10, 1e999}, {400, 300}}", std::nullopt},
+      {"{{10, 20}, {-1e999, 300}}", std::nullopt},
+      {"{{10, 20}, {400, 1E+999}}", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rectFromString(c.text), c.rect) << c.text;
   // A restored frame is 270 wide at the saved origin and height.
   EXPECT_EQ(reAdjustSavedFrameWithCurrentHeight("{{50, 60}, {400, 500}}"), QRectF(50, 60, 270, 500));
+  EXPECT_FALSE(reAdjustSavedFrameWithCurrentHeight("{{50, 1e999}, {400, 500}}"));
 }
 
 TEST(Placement, MovesFramesProportionally) {

@@ -137,20 +137,19 @@ TEST_F(WindowTest, EscapeAndControlWClose) {
   };
   const Case cases[] = {{Qt::Key_Escape, Qt::NoModifier, true},
                         {Qt::Key_W, Qt::ControlModifier, true},
+                        {Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, true},
+                        {Qt::Key_W, Qt::ControlModifier | Qt::AltModifier, true},
                         {Qt::Key_W, Qt::NoModifier, false},
+                        {Qt::Key_W, Qt::AltModifier, false},
                         {Qt::Key_Q, Qt::NoModifier, false}};
   window->setWindowMode(1);
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << ", modifiers " << c.modifiers.toInt());
     window->openWindow();
     ASSERT_TRUE(window->isVisible());
-    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
-    QCoreApplication::sendEvent(window, &press);
-    EXPECT_TRUE(window->isVisible()) << c.key;  // it closes when the keys are let go
-    QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
-    QCoreApplication::sendEvent(window, &release);
-    QKeyEvent control(QEvent::KeyRelease, Qt::Key_Control, c.modifiers);
-    if (c.modifiers & Qt::ControlModifier) QCoreApplication::sendEvent(window, &control);
-    EXPECT_EQ(!window->isVisible(), c.closes) << c.key;
+    const tvtest::KeyStroke stroke = tvtest::strikeKey(window, c.key, c.modifiers);
+    EXPECT_TRUE(stroke.shownAfterPress);  // it closes when the keys are let go
+    EXPECT_EQ(!window->isVisible(), c.closes);
     if (window->isVisible()) window->closeWindow();
   }
 }
@@ -279,6 +278,15 @@ TEST_F(WindowTest, AFrameBelowTheScreenIsNotAppliedByName) {
   EXPECT_FALSE(window->setFrameUsingName(QStringLiteral("low")));
   window->setFrame(QRectF(0, 100, 200, 100), false);
   EXPECT_TRUE(window->setFrameUsingName(QStringLiteral("low")));
+  EXPECT_EQ(window->frame(), QRectF(10, 10, 200, 100));
+
+  // A frame with a number too large to read is no frame, by name or restored:
+  // the window stays where it is.
+  tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame huge"),
+                                         QStringLiteral("{{10, 1e999}, {200, 100}}"));
+  EXPECT_FALSE(window->setFrameUsingName(QStringLiteral("huge")));
+  window->setBundleIdentifier(QStringLiteral("huge"));
+  window->restoreWindowPosition();
   EXPECT_EQ(window->frame(), QRectF(10, 10, 200, 100));
 }
 

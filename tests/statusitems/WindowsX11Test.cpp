@@ -224,7 +224,7 @@ TEST_F(WindowsX11, TheColourPanelNamesTheWindowOfItsWell) {
 #if TV_HAVE_XCB
   QWidget owner;
   owner.resize(200, 100);
-  auto* well = new KPColorWell(QRectF(10, 10, 44, 23), &owner);
+  auto* well = new KPColorWell(QRectF(10, 10, 67, 24), &owner);
   well->initcontrol();
   owner.show();
   tvtest::settle();

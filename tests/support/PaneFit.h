@@ -1,14 +1,17 @@
 #pragma once
 // Whether a settings pane shows every title whole: each control at least as
 // wide as its title needs at its font, inside the pane, and clear of the
-// controls of its row.
+// controls of its row. And whether each colour well shows its whole control.
+#include "common/kit/KPColorWell.h"
 #include "common/kit/VKMPaneFit.h"
 #include "platform/gui/View.h"
 
 #include <gtest/gtest.h>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
 #include <QWidget>
+#include <algorithm>
 
 namespace tvtest {
 
@@ -48,6 +51,39 @@ inline void expectPaneFitsAtBothSizes(QWidget* pane) {
   pane->setFont(big);
   expectPaneFits(pane, "1.25x");
   pane->setFont(normal);
+}
+
+// Each colour well of the pane holds its button, the one that opens the colour
+// panel: the button lies inside the well, and the pane, rendered, shows the
+// button's colour wheel where the button is.
+inline void expectWellsHoldTheirButtons(QWidget* pane, qsizetype wellsExpected) {
+  ASSERT_TRUE(pane);
+  pane->ensurePolished();
+  const QList<KPColorWell*> wells = pane->findChildren<KPColorWell*>();
+  EXPECT_EQ(wells.size(), wellsExpected);
+  const QImage image = tv::renderToImage(pane, 1);
+  for (KPColorWell* well : wells) {
+    const QRectF button = well->controlButtonFrame();  // y upwards, in the well
+    EXPECT_LE(button.right(), well->width())
+        << "well " << well->width() << " wide; its button ends at " << button.right();
+    EXPECT_LE(button.bottom(), well->height())
+        << "well " << well->height() << " high; its button's top at " << button.bottom();
+    // The wheel fills the button inset by 3; in the pane's pixels, y down.
+    const QRect at = well->geometry();
+    const QRect wheel = QRectF(at.x() + button.x() + 3, at.y() + well->height() - button.bottom() + 3,
+                               button.width() - 6, button.height() - 6)
+                            .toRect();
+    int coloured = 0;
+    for (int y = wheel.top(); y <= wheel.bottom(); ++y)
+      for (int x = wheel.left(); x <= wheel.right(); ++x) {
+        if (!image.rect().contains(x, y)) continue;
+        const QColor c = image.pixelColor(x, y);
+        const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+        if (c.alpha() > 200 && spread > 60) ++coloured;
+      }
+    EXPECT_GT(coloured, wheel.width() * wheel.height() / 4)
+        << "the pane shows " << coloured << " coloured pixels of the wheel at " << wheel.x() << "," << wheel.y();
+  }
 }
 
 }  // namespace tvtest

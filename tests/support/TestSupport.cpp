@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
@@ -120,6 +121,29 @@ QWidget* wheelNotchOver(QWidget* w, int delta) {
   QSpontaneKeyEvent::setSpontaneous(&notch);
   QApplication::instance()->notify(under, &notch);
   return under;
+}
+
+KeyStroke strikeKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+  KeyStroke stroke;
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  press.ignore();
+  QCoreApplication::sendEvent(target, &press);
+  stroke.pressAccepted = press.isAccepted();
+  stroke.shownAfterPress = target->window()->isVisible();
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QCoreApplication::sendEvent(target, &release);
+  // Each modifier's own release still carries the ones let go after it.
+  Qt::KeyboardModifiers held = modifiers;
+  for (const auto& [modifier, modifierKey] : {std::pair{Qt::ControlModifier, Qt::Key_Control},
+                                               {Qt::ShiftModifier, Qt::Key_Shift},
+                                               {Qt::AltModifier, Qt::Key_Alt},
+                                               {Qt::MetaModifier, Qt::Key_Meta}}) {
+    if (!(held & modifier)) continue;
+    QKeyEvent up(QEvent::KeyRelease, modifierKey, held);
+    QCoreApplication::sendEvent(target, &up);
+    held &= ~modifier;
+  }
+  return stroke;
 }
 
 namespace {

@@ -50,6 +50,15 @@ void spin(int ms);
 // the pointer in w's window, then up until taken. That widget, or null.
 QWidget* wheelNotchOver(QWidget* w, int delta = -120);
 
+// A key struck as a keyboard sends it: the key's press and release to
+// `target`, then the release of each modifier held with it. Whether the
+// press was taken, and whether target's window still showed after it.
+struct KeyStroke {
+  bool pressAccepted = false;
+  bool shownAfterPress = false;
+};
+KeyStroke strikeKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 // Processor time, in milliseconds, that this thread (or this whole process,
 // every thread of it) has computed. A bound on work that must end "at once"
 // is put on these, never on the wall clock: waiting for a turn on a busy
