@@ -1,10 +1,11 @@
 #include "platform/core/FolderNames.h"
 
+#include "platform/core/FolderEntries.h"
+
 #include <QFile>
 #include <QHashFunctions>
 #include <QSocketNotifier>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -51,17 +52,10 @@ void FolderNames::unwatch() {
 void FolderNames::readAll() {
   names_.clear();
   state_ = 0;
-  const int fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-  if (!dir) {
-    if (fd >= 0) ::close(fd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArrayView name(entry->d_name);
-    if (name != "." && name != "..") take(name, true);
-  }
-  ::closedir(dir);
+  forEachName(AT_FDCWD, QFile::encodeName(folder_).constData(), [this](QByteArrayView name) {
+    take(name, true);
+    return true;
+  });
 }
 
 void FolderNames::take(QByteArrayView name, bool in) {
