@@ -213,11 +213,11 @@ bool SettingsFileGuard::checkAtStart() {
       tellNotKept(suite_.lastWriteError(), suite_.lastWriteErrorCode());
     } else {
       QString keptWhy;
-      seenKept_ = suite_.lastKeptFile(&keptWhy);
-      if (!seenKept_.isEmpty()) {
+      lastKeptNotedOrSaid_ = suite_.lastKeptFile(&keptWhy);
+      if (!lastKeptNotedOrSaid_.isEmpty()) {
         // Noted first: a quit before the user answers leaves it to be said again.
-        suite_.noteKeptFile(seenKept_);
-        tellKept({seenKept_}, keptWhy);
+        suite_.noteKeptFile(lastKeptNotedOrSaid_);
+        tellKept({lastKeptNotedOrSaid_}, keptWhy);
       }
     }
   }
@@ -249,7 +249,10 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
     // next start says.
     const auto quitting = [] { return tv::process::terminationRequested(); };
     found = suite_.keptFilesUnsaid(
-        [this](const QString& kept) { return keptUp_.contains(kept) || keptGoing_.contains(kept); }, quitting);
+        [this](const QString& kept) {
+          return keptInWindowsUp_.contains(kept) || keptNotesBeingRemoved_.contains(kept);
+        },
+        quitting);
     if (quitting()) {
       notesRead_ = false;
       return false;
@@ -259,7 +262,7 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
   QStringList answeredAgain;
   for (const QString& kept : found) {
     // Its window is up: said once the user answers it.
-    if (keptUp_.contains(kept) || keptGoing_.contains(kept)) continue;
+    if (keptInWindowsUp_.contains(kept) || keptNotesBeingRemoved_.contains(kept)) continue;
     if (keptAnswered_.contains(kept)) {
       answeredAgain << kept;
       continue;
@@ -268,7 +271,7 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
   }
   forgetNotes(answeredAgain);
   if (unsaid.isEmpty()) return false;
-  seenKept_ = unsaid.last();
+  lastKeptNotedOrSaid_ = unsaid.last();
   tellKept(unsaid, text("It could not be read, and was kept aside at a moment when Tally Vane could not tell you: "
                         "by a write that was ended, or as Tally Vane quit."));
   return true;
@@ -381,10 +384,10 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome, b
   // A write renames a new file in: that one is watched now, and looked
   // at, in case it changed before it was watched.
   if (watch()) scheduleCheck();
-  if (!outcome.kept.isEmpty() && outcome.kept != seenKept_) {
+  if (!outcome.kept.isEmpty() && outcome.kept != lastKeptNotedOrSaid_) {
     // Said as it is kept; noted first, so that a quit before the user
     // answers leaves it to be said at the next start.
-    seenKept_ = outcome.kept;
+    lastKeptNotedOrSaid_ = outcome.kept;
     told_ = false;
     suite_.noteKeptFile(outcome.kept);
     tellKept({outcome.kept}, outcome.keptWhy);
@@ -508,10 +511,10 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
   // Said here, whoever found it; its note goes once the user has seen the
   // window, not as it is put up: a kill or a logout a moment later would
   // leave it said to nobody.
-  for (const QString& file : kept) keptUp_.insert(file);
+  for (const QString& file : kept) keptInWindowsUp_.insert(file);
   const auto answered = [this, kept](std::optional<int> answer) {
     for (const QString& file : kept) {
-      keptUp_.remove(file);
+      keptInWindowsUp_.remove(file);
       if (answer) keptAnswered_.insert(file);
     }
     if (answer) forgetNotes(kept);
@@ -545,7 +548,7 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
 
 void SettingsFileGuard::forgetNotes(const QStringList& kept) {
   if (kept.isEmpty()) return;
-  for (const QString& file : kept) keptGoing_.insert(file);
+  for (const QString& file : kept) keptNotesBeingRemoved_.insert(file);
   // Thousands of notes take seconds to remove (each a file); the
   // application goes on meanwhile, and a logout stops it: the notes left
   // are said at the next start. A quit waits for it.
@@ -557,7 +560,7 @@ void SettingsFileGuard::forgetNotes(const QStringList& kept) {
         }
         tv::dispatch::mainAsync([self, kept] {
           if (!self) return;
-          for (const QString& file : kept) self->keptGoing_.remove(file);
+          for (const QString& file : kept) self->keptNotesBeingRemoved_.remove(file);
         });
       },
       tv::dispatch::Priority::Background);
@@ -607,8 +610,10 @@ void SettingsFileGuard::writeBackIfUnreadable() {
   // the next start.
   const auto noteKeptUnsaid = [this] {
     const QString kept = suite_.lastKeptFile();
-    if (kept.isEmpty() || kept == seenKept_ || keptUp_.contains(kept) || keptAnswered_.contains(kept)) return;
-    seenKept_ = kept;
+    if (kept.isEmpty() || kept == lastKeptNotedOrSaid_ || keptInWindowsUp_.contains(kept) ||
+        keptAnswered_.contains(kept))
+      return;
+    lastKeptNotedOrSaid_ = kept;
     suite_.noteKeptFile(kept);
   };
   noteKeptUnsaid();

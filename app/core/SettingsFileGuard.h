@@ -127,13 +127,16 @@ class SettingsFileGuard : public QObject {
   bool keptSaidAtStart_ = false;  // the start said a file kept by a write that was ended
   bool told_ = false;        // the present episode of an unreadable file was said
   bool toldUnsaved_ = false;  // changes held since the last write that worked were said
-  QString seenKept_;         // the last kept file the user knows of
-  // Kept files named by a window of this run: still up (their notes stay),
-  // or answered by the user (a note of one found again goes unsaid).
-  QSet<QString> keptUp_;
+  // The last kept file this run said in a window or noted to be said: one
+  // a write tells of again is not said twice.
+  QString lastKeptNotedOrSaid_;
+  // Kept files named by a window of this run that is still up (their notes
+  // stay), and those the user answered (a note of one found again goes
+  // unsaid).
+  QSet<QString> keptInWindowsUp_;
   QSet<QString> keptAnswered_;
   // Of those answered, the files whose notes are being removed.
-  QSet<QString> keptGoing_;
+  QSet<QString> keptNotesBeingRemoved_;
   // The names in the notes' folder, as the system tells them; how often a
   // note's moved, and how often when they were last read.
   tv::FolderNames* names_ = nullptr;
