@@ -572,7 +572,9 @@ void forgetRecordsNaming(const QByteArray& target, const QByteArray& kept, const
 // the kept name is a second name of the file in place, and is taken back.
 // Killed after the trade, its new file replaced since by a later write, or
 // the file in place saved over since its kept name was given, the kept name
-// holds the file that was in place: it is said. The kept file said is added
+// holds the file that was in place: it is said. Where the file the record
+// names is in place as it was then, the write kept nothing, and nothing is
+// said of what the kept name holds. The kept file said is added
 // to `kept`, and noted where `note`. A record that is not this user's, or a
 // link, is left alone.
 void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QStringList* kept, bool note) {
@@ -688,6 +690,13 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
         return;
       }
       keptFile = keptAgain;
+    } else if (struct stat inPlace {}; ::lstat(target.constData(), &inPlace) == 0 && isRecordedFile(replaces, inPlace)) {
+      // The file the record was written for is in place, untouched since
+      // (a second name or a trade would have moved its change time): the
+      // write gave it no name and traded nothing. What the kept name holds
+      // is no file it kept, and stays as it is, unsaid.
+      ::unlink(record.constData());
+      return;
     }
     log(QStringLiteral("A write that did not finish kept %1 as %2").arg(where, QFile::decodeName(keptFile)));
   }
