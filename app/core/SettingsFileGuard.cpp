@@ -18,6 +18,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -139,6 +141,7 @@ QByteArray SettingsFileGuard::folderState() const {
 }
 
 void SettingsFileGuard::watchNotes() {
+  if (noInstance_) return;
   const tv::plist::NotesPlace place = tv::plist::unsaidKeptFilesPlace(suite_.filePath());
   struct stat st {};
   const bool there = ::stat(QFile::encodeName(place.folder).constData(), &st) == 0;
@@ -157,6 +160,32 @@ void SettingsFileGuard::watchNotes() {
     names_->unwatch();
   // What moved meanwhile is not known.
   ++notesMoved_;
+  if (notesRefused_ && !names_->hasInstance()) watchNothing(place.folder, names_->refusal());
+}
+
+void SettingsFileGuard::watchNothing(const QString& path, int refusal) {
+  // Without an inotify instance a Qt watcher polls the paths, unseen, for
+  // as long as it runs: nothing is watched at all. The guard looks after
+  // its own writes, and tries a change held on its bounded schedule.
+  noInstance_ = true;
+  names_->unwatch();
+  notesRefused_ = true;
+  if (watcher_) {
+    watcher_->disconnect(this);
+    watcher_->deleteLater();
+    watcher_ = nullptr;
+  }
+  watched_.clear();
+  unwatched_.clear();
+  if (toldUnwatched_) return;
+  toldUnwatched_ = true;
+  const QString why = refusal == EMFILE
+                          ? QStringLiteral("this user's inotify instances are used up (fs.inotify.max_user_instances)")
+                          : QStringLiteral("the system gives no inotify instance: %1")
+                                .arg(QString::fromLocal8Bit(std::strerror(refusal)));
+  tv::log(QStringLiteral("Cannot watch %1: %2; changes to the settings by other hands are not seen until Tally "
+                         "Vane starts again")
+              .arg(path, why));
 }
 
 bool SettingsFileGuard::checkAtStart() {
@@ -295,6 +324,7 @@ void SettingsFileGuard::tellNotKept(const QString& why, int code) {
 
 bool SettingsFileGuard::watch() {
   watchNotes();
+  if (noInstance_) return false;
   const QString file = suite_.filePath();
   const QString folder = QFileInfo(file).path();
   bool renewed = false;
@@ -325,7 +355,13 @@ bool SettingsFileGuard::watch() {
     // A path renamed over, removed or made anew is a new file to the
     // system. A watcher of its own from scratch: none of the old one's
     // state (a path it holds for a file gone, events of it still queued)
-    // is left to keep it deaf.
+    // is left to keep it deaf. It takes an inotify instance: where none is
+    // left, the first watcher is none at all, and a later one waits for the
+    // next look (the old one still tells of the folder).
+    if (const int refusal = tv::inotifyInstanceRefusal()) {
+      if (!watcher_) watchNothing(folder, refusal);
+      return renewed;
+    }
     if (watcher_) {
       watcher_->disconnect(this);
       watcher_->deleteLater();
@@ -416,7 +452,7 @@ bool SettingsFileGuard::retryWhileLockBusy(const tv::UserDefaults::WriteOutcome&
   // change, must not use them up.
   if (outcome.saved || !retried) lockTries_ = 0;
   // Without a watch, nothing says when the folder takes writes again.
-  const bool blind = !unwatched_.isEmpty();
+  const bool blind = !unwatched_.isEmpty() || noInstance_;
   if (outcome.saved || !(outcome.lockBusy || blind) || !suite_.hasUnsavedChanges() || lockTries_ >= kLockTries)
     return false;
   cancelLockRetry();

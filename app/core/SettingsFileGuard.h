@@ -59,6 +59,9 @@ class SettingsFileGuard : public QObject {
 
   // Looks at the file now, as a change of it does (tests).
   Q_INVOKABLE void check();
+  // Whether changes by other hands are seen as they come: false where the
+  // system gave no inotify instance to watch with (tests; the log says so).
+  bool watchesForOtherHands() const { return !noInstance_; }
 
   // Why a settings file cannot be saved, in plain words, and what helps
   // ("The disk it is on is full. Free some space on that disk."), as every
@@ -80,6 +83,9 @@ class SettingsFileGuard : public QObject {
                   const char* ifUnreadable) const;
   // Watches what is there now; true when it had to start anew.
   bool watch();
+  // The system gives no inotify instance (`refusal`, errno) to watch
+  // `path` with: nothing is watched from then on, and the log says so once.
+  void watchNothing(const QString& path, int refusal);
   void changed();
   void scheduleCheck();
   // After a write of the suite, on the main thread, in the order written;
@@ -158,6 +164,8 @@ class SettingsFileGuard : public QObject {
   // Of those, the paths the system would not watch, and whether the log said so.
   QSet<QString> unwatched_;
   bool toldUnwatched_ = false;
+  // The system gave no inotify instance: nothing is watched.
+  bool noInstance_ = false;
   int lockTries_ = 0;  // for the change held last
   tv::Clock* lockRetryClock_ = nullptr;
   long long lockRetry_ = 0;
