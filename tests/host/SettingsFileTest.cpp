@@ -63,16 +63,25 @@ extern "C" int inotify_add_watch(int fd, const char* path, uint32_t mask) noexce
   return system(fd, path, mask);
 }
 
+// Sets a switch of the system's calls below while alive.
+class SwitchedOn {
+ public:
+  explicit SwitchedOn(bool& on) : on_(on) { on_ = true; }
+  ~SwitchedOn() { on_ = false; }
+  SwitchedOn(const SwitchedOn&) = delete;
+  SwitchedOn& operator=(const SwitchedOn&) = delete;
+
+ private:
+  bool& on_;
+};
+
 // No inotify instance, as where the user's are used up
 // (`max_user_instances`): inotify_init and inotify_init1 answer EMFILE while
 // a test refuses them.
 namespace refusedInstances {
 bool on = false;
-struct Scope {
-  Scope() { on = true; }
-  ~Scope() { on = false; }
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
+struct Scope : SwitchedOn {
+  Scope() : SwitchedOn(on) {}
 };
 }  // namespace refusedInstances
 
@@ -98,11 +107,8 @@ extern "C" int inotify_init() noexcept {
 // linkat answers EPERM while a test refuses them.
 namespace refusedLinks {
 bool on = false;
-struct Scope {
-  Scope() { on = true; }
-  ~Scope() { on = false; }
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
+struct Scope : SwitchedOn {
+  Scope() : SwitchedOn(on) {}
 };
 }  // namespace refusedLinks
 
