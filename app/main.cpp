@@ -16,36 +16,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
-#include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace {
-
-// The platform Qt starts on: through Xwayland in a Wayland session, where the
-// panels can be placed under their items; offscreen without any display
-// server. False, with one line, where nothing Qt would try can start (Qt
-// itself would abort).
-bool choosePlatform(std::vector<char*>& arguments) {
-  const tv::session::Start start = tv::session::choose(tv::session::current(), true);
-  if (!start.missing.isEmpty()) {
-    std::fprintf(stderr, "tallyvane: cannot start: %s\n", qPrintable(start.missing));
-    return false;
-  }
-  if (!start.note.isEmpty()) std::fprintf(stderr, "tallyvane: %s\n", qPrintable(start.note));
-  if (start.platform == "offscreen") {
-    // Programs it starts have no display either.
-    qputenv("QT_QPA_PLATFORM", start.platform);
-  } else if (!start.platform.isEmpty()) {
-    // For Qt alone: programs it starts choose their own.
-    static QByteArray flag("-platform");
-    static QByteArray name;
-    name = start.platform;
-    arguments.insert(arguments.begin() + std::min<std::ptrdiff_t>(1, std::ssize(arguments)),
-                     {flag.data(), name.data()});
-  }
-  return true;
-}
 
 // How long a start waits for the running instance to take its arguments.
 constexpr qint64 kAnswerWaitMs = 60'000;
@@ -75,7 +48,10 @@ int main(int argc, char** argv) {
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   tv::process::raiseDescriptorLimit();
   std::vector<char*> qtArguments(argv, argv + argc);
-  if (!choosePlatform(qtArguments)) return 1;
+  // Through Xwayland in a Wayland session, where the panels can be placed
+  // under their items; offscreen without any display server; one line
+  // where no display server Qt could use answers (Qt itself would abort).
+  if (!tv::session::prepareStart("tallyvane", true, &qtArguments)) return 1;
   int qtCount = int(qtArguments.size());
   qtArguments.push_back(nullptr);
   QApplication app(qtCount, qtArguments.data());

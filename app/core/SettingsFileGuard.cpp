@@ -18,6 +18,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -139,6 +141,7 @@ QByteArray SettingsFileGuard::folderState() const {
 }
 
 void SettingsFileGuard::watchNotes() {
+  if (noInstance_) return;
   const tv::plist::NotesPlace place = tv::plist::unsaidKeptFilesPlace(suite_.filePath());
   struct stat st {};
   const bool there = ::stat(QFile::encodeName(place.folder).constData(), &st) == 0;
@@ -157,6 +160,32 @@ void SettingsFileGuard::watchNotes() {
     names_->unwatch();
   // What moved meanwhile is not known.
   ++notesMoved_;
+  if (notesRefused_ && !names_->hasInstance()) watchNothing(place.folder, names_->refusal());
+}
+
+void SettingsFileGuard::watchNothing(const QString& path, int refusal) {
+  // Without an inotify instance a Qt watcher polls the paths, unseen, for
+  // as long as it runs: nothing is watched at all. The guard looks after
+  // its own writes, and tries a change held on its bounded schedule.
+  noInstance_ = true;
+  names_->unwatch();
+  notesRefused_ = true;
+  if (watcher_) {
+    watcher_->disconnect(this);
+    watcher_->deleteLater();
+    watcher_ = nullptr;
+  }
+  watched_.clear();
+  unwatched_.clear();
+  if (toldUnwatched_) return;
+  toldUnwatched_ = true;
+  const QString why = refusal == EMFILE
+                          ? QStringLiteral("this user's inotify instances are used up (fs.inotify.max_user_instances)")
+                          : QStringLiteral("the system gives no inotify instance: %1")
+                                .arg(QString::fromLocal8Bit(std::strerror(refusal)));
+  tv::log(QStringLiteral("Cannot watch %1: %2; changes to the settings by other hands are not seen until Tally "
+                         "Vane starts again")
+              .arg(path, why));
 }
 
 bool SettingsFileGuard::checkAtStart() {
@@ -213,11 +242,11 @@ bool SettingsFileGuard::checkAtStart() {
       tellNotKept(suite_.lastWriteError(), suite_.lastWriteErrorCode());
     } else {
       QString keptWhy;
-      seenKept_ = suite_.lastKeptFile(&keptWhy);
-      if (!seenKept_.isEmpty()) {
+      lastKeptNotedOrSaid_ = suite_.lastKeptFile(&keptWhy);
+      if (!lastKeptNotedOrSaid_.isEmpty()) {
         // Noted first: a quit before the user answers leaves it to be said again.
-        suite_.noteKeptFile(seenKept_);
-        tellKept({seenKept_}, keptWhy);
+        suite_.noteKeptFile(lastKeptNotedOrSaid_);
+        tellKept({lastKeptNotedOrSaid_}, keptWhy);
       }
     }
   }
@@ -249,7 +278,10 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
     // next start says.
     const auto quitting = [] { return tv::process::terminationRequested(); };
     found = suite_.keptFilesUnsaid(
-        [this](const QString& kept) { return keptUp_.contains(kept) || keptGoing_.contains(kept); }, quitting);
+        [this](const QString& kept) {
+          return keptInWindowsUp_.contains(kept) || keptNotesBeingRemoved_.contains(kept);
+        },
+        quitting);
     if (quitting()) {
       notesRead_ = false;
       return false;
@@ -259,7 +291,7 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
   QStringList answeredAgain;
   for (const QString& kept : found) {
     // Its window is up: said once the user answers it.
-    if (keptUp_.contains(kept) || keptGoing_.contains(kept)) continue;
+    if (keptInWindowsUp_.contains(kept) || keptNotesBeingRemoved_.contains(kept)) continue;
     if (keptAnswered_.contains(kept)) {
       answeredAgain << kept;
       continue;
@@ -268,7 +300,7 @@ bool SettingsFileGuard::tellKeptByOthers(const QString& alsoKept) {
   }
   forgetNotes(answeredAgain);
   if (unsaid.isEmpty()) return false;
-  seenKept_ = unsaid.last();
+  lastKeptNotedOrSaid_ = unsaid.last();
   tellKept(unsaid, text("It could not be read, and was kept aside at a moment when Tally Vane could not tell you: "
                         "by a write that was ended, or as Tally Vane quit."));
   return true;
@@ -292,6 +324,7 @@ void SettingsFileGuard::tellNotKept(const QString& why, int code) {
 
 bool SettingsFileGuard::watch() {
   watchNotes();
+  if (noInstance_) return false;
   const QString file = suite_.filePath();
   const QString folder = QFileInfo(file).path();
   bool renewed = false;
@@ -322,7 +355,13 @@ bool SettingsFileGuard::watch() {
     // A path renamed over, removed or made anew is a new file to the
     // system. A watcher of its own from scratch: none of the old one's
     // state (a path it holds for a file gone, events of it still queued)
-    // is left to keep it deaf.
+    // is left to keep it deaf. It takes an inotify instance: where none is
+    // left, the first watcher is none at all, and a later one waits for the
+    // next look (the old one still tells of the folder).
+    if (const int refusal = tv::inotifyInstanceRefusal()) {
+      if (!watcher_) watchNothing(folder, refusal);
+      return renewed;
+    }
     if (watcher_) {
       watcher_->disconnect(this);
       watcher_->deleteLater();
@@ -381,10 +420,10 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome, b
   // A write renames a new file in: that one is watched now, and looked
   // at, in case it changed before it was watched.
   if (watch()) scheduleCheck();
-  if (!outcome.kept.isEmpty() && outcome.kept != seenKept_) {
+  if (!outcome.kept.isEmpty() && outcome.kept != lastKeptNotedOrSaid_) {
     // Said as it is kept; noted first, so that a quit before the user
     // answers leaves it to be said at the next start.
-    seenKept_ = outcome.kept;
+    lastKeptNotedOrSaid_ = outcome.kept;
     told_ = false;
     suite_.noteKeptFile(outcome.kept);
     tellKept({outcome.kept}, outcome.keptWhy);
@@ -413,7 +452,7 @@ bool SettingsFileGuard::retryWhileLockBusy(const tv::UserDefaults::WriteOutcome&
   // change, must not use them up.
   if (outcome.saved || !retried) lockTries_ = 0;
   // Without a watch, nothing says when the folder takes writes again.
-  const bool blind = !unwatched_.isEmpty();
+  const bool blind = !unwatched_.isEmpty() || noInstance_;
   if (outcome.saved || !(outcome.lockBusy || blind) || !suite_.hasUnsavedChanges() || lockTries_ >= kLockTries)
     return false;
   cancelLockRetry();
@@ -508,10 +547,10 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
   // Said here, whoever found it; its note goes once the user has seen the
   // window, not as it is put up: a kill or a logout a moment later would
   // leave it said to nobody.
-  for (const QString& file : kept) keptUp_.insert(file);
+  for (const QString& file : kept) keptInWindowsUp_.insert(file);
   const auto answered = [this, kept](std::optional<int> answer) {
     for (const QString& file : kept) {
-      keptUp_.remove(file);
+      keptInWindowsUp_.remove(file);
       if (answer) keptAnswered_.insert(file);
     }
     if (answer) forgetNotes(kept);
@@ -545,7 +584,7 @@ void SettingsFileGuard::tellKept(const QStringList& kept, const QString& why) {
 
 void SettingsFileGuard::forgetNotes(const QStringList& kept) {
   if (kept.isEmpty()) return;
-  for (const QString& file : kept) keptGoing_.insert(file);
+  for (const QString& file : kept) keptNotesBeingRemoved_.insert(file);
   // Thousands of notes take seconds to remove (each a file); the
   // application goes on meanwhile, and a logout stops it: the notes left
   // are said at the next start. A quit waits for it.
@@ -557,7 +596,7 @@ void SettingsFileGuard::forgetNotes(const QStringList& kept) {
         }
         tv::dispatch::mainAsync([self, kept] {
           if (!self) return;
-          for (const QString& file : kept) self->keptGoing_.remove(file);
+          for (const QString& file : kept) self->keptNotesBeingRemoved_.remove(file);
         });
       },
       tv::dispatch::Priority::Background);
@@ -607,8 +646,10 @@ void SettingsFileGuard::writeBackIfUnreadable() {
   // the next start.
   const auto noteKeptUnsaid = [this] {
     const QString kept = suite_.lastKeptFile();
-    if (kept.isEmpty() || kept == seenKept_ || keptUp_.contains(kept) || keptAnswered_.contains(kept)) return;
-    seenKept_ = kept;
+    if (kept.isEmpty() || kept == lastKeptNotedOrSaid_ || keptInWindowsUp_.contains(kept) ||
+        keptAnswered_.contains(kept))
+      return;
+    lastKeptNotedOrSaid_ = kept;
     suite_.noteKeptFile(kept);
   };
   noteKeptUnsaid();

@@ -59,6 +59,9 @@ class SettingsFileGuard : public QObject {
 
   // Looks at the file now, as a change of it does (tests).
   Q_INVOKABLE void check();
+  // Whether changes by other hands are seen as they come: false where the
+  // system gave no inotify instance to watch with (tests; the log says so).
+  bool watchesForOtherHands() const { return !noInstance_; }
 
   // Why a settings file cannot be saved, in plain words, and what helps
   // ("The disk it is on is full. Free some space on that disk."), as every
@@ -80,6 +83,9 @@ class SettingsFileGuard : public QObject {
                   const char* ifUnreadable) const;
   // Watches what is there now; true when it had to start anew.
   bool watch();
+  // The system gives no inotify instance (`refusal`, errno) to watch
+  // `path` with: nothing is watched from then on, and the log says so once.
+  void watchNothing(const QString& path, int refusal);
   void changed();
   void scheduleCheck();
   // After a write of the suite, on the main thread, in the order written;
@@ -127,13 +133,16 @@ class SettingsFileGuard : public QObject {
   bool keptSaidAtStart_ = false;  // the start said a file kept by a write that was ended
   bool told_ = false;        // the present episode of an unreadable file was said
   bool toldUnsaved_ = false;  // changes held since the last write that worked were said
-  QString seenKept_;         // the last kept file the user knows of
-  // Kept files named by a window of this run: still up (their notes stay),
-  // or answered by the user (a note of one found again goes unsaid).
-  QSet<QString> keptUp_;
+  // The last kept file this run said in a window or noted to be said: one
+  // a write tells of again is not said twice.
+  QString lastKeptNotedOrSaid_;
+  // Kept files named by a window of this run that is still up (their notes
+  // stay), and those the user answered (a note of one found again goes
+  // unsaid).
+  QSet<QString> keptInWindowsUp_;
   QSet<QString> keptAnswered_;
   // Of those answered, the files whose notes are being removed.
-  QSet<QString> keptGoing_;
+  QSet<QString> keptNotesBeingRemoved_;
   // The names in the notes' folder, as the system tells them; how often a
   // note's moved, and how often when they were last read.
   tv::FolderNames* names_ = nullptr;
@@ -155,6 +164,8 @@ class SettingsFileGuard : public QObject {
   // Of those, the paths the system would not watch, and whether the log said so.
   QSet<QString> unwatched_;
   bool toldUnwatched_ = false;
+  // The system gave no inotify instance: nothing is watched.
+  bool noInstance_ = false;
   int lockTries_ = 0;  // for the change held last
   tv::Clock* lockRetryClock_ = nullptr;
   long long lockRetry_ = 0;

@@ -1,10 +1,12 @@
 #include "platform/core/FolderNames.h"
 
+#include "platform/core/FolderEntries.h"
+
 #include <QFile>
 #include <QHashFunctions>
 #include <QSocketNotifier>
 
-#include <dirent.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -28,7 +30,10 @@ bool FolderNames::watch(const QString& folder) {
   unwatch();
   if (fd_ < 0) {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+      refusal_ = errno;
+      return false;
+    }
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &FolderNames::read);
   }
@@ -36,7 +41,11 @@ bool FolderNames::watch(const QString& folder) {
   // The watch first: a name made as the folder is read is in the one or
   // told by the other.
   watch_ = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), kEvents);
-  if (watch_ < 0) return false;
+  if (watch_ < 0) {
+    refusal_ = errno;
+    return false;
+  }
+  refusal_ = 0;
   readAll();
   return true;
 }
@@ -51,17 +60,10 @@ void FolderNames::unwatch() {
 void FolderNames::readAll() {
   names_.clear();
   state_ = 0;
-  const int fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-  if (!dir) {
-    if (fd >= 0) ::close(fd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArrayView name(entry->d_name);
-    if (name != "." && name != "..") take(name, true);
-  }
-  ::closedir(dir);
+  forEachName(AT_FDCWD, QFile::encodeName(folder_).constData(), [this](QByteArrayView name) {
+    take(name, true);
+    return true;
+  });
 }
 
 void FolderNames::take(QByteArrayView name, bool in) {
@@ -110,6 +112,13 @@ void FolderNames::read() {
   if (lost && watch_ >= 0) readAll();
   if (lost) names.clear();
   if (lost || !names.isEmpty()) emit moved(names);
+}
+
+int inotifyInstanceRefusal() {
+  const int fd = ::inotify_init1(IN_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
 }
 
 }  // namespace tv

@@ -30,6 +30,13 @@ class FolderNames : public QObject {
   // names. False where the system takes no watch of it (gone, or the user's
   // watches used up): nothing is watched then.
   bool watch(const QString& folder);
+  // Why the last watch failed (errno): EMFILE where the user's inotify
+  // instances are used up, ENOSPC where their watches are; 0 after one that
+  // worked.
+  int refusal() const { return refusal_; }
+  // Whether it holds an inotify instance (the first watch takes one, for
+  // good): without one, no watch can be.
+  bool hasInstance() const { return fd_ >= 0; }
   void unwatch();
   bool isWatching() const { return watch_ >= 0; }
   // The names in it but those ignored, as one number: the same names, the
@@ -55,6 +62,13 @@ class FolderNames : public QObject {
   QSocketNotifier* notifier_ = nullptr;
   QSet<quint64> names_;
   quint64 state_ = 0;
+  int refusal_ = 0;
 };
+
+// Whether the system gives this process an inotify instance now: 0, else
+// why not (errno; EMFILE: the user's instances, fs.inotify.max_user_instances,
+// are used up). A QFileSystemWatcher made without one polls, and says
+// nothing of it.
+int inotifyInstanceRefusal();
 
 }  // namespace tv

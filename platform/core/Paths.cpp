@@ -1,5 +1,6 @@
 #include "platform/core/Paths.h"
 
+#include "platform/core/FolderEntries.h"
 #include "platform/core/Log.h"
 #include "platform/core/Process.h"
 #include "platform/core/RegularFile.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -134,18 +134,10 @@ int openFolderAt(int parent, const char* name) {
 // The names in the folder open as `folder` (`listed` false when it cannot be read).
 QList<QByteArray> entryNames(int folder, bool* listed) {
   QList<QByteArray> names;
-  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
-  *listed = listing != nullptr;
-  if (!listing) {
-    if (fd >= 0) ::close(fd);
-    return names;
-  }
-  while (const dirent* e = ::readdir(listing)) {
-    const QByteArray name(e->d_name);
-    if (name != "." && name != "..") names << name;
-  }
-  ::closedir(listing);
+  *listed = forEachName(folder, ".", [&](QByteArrayView name) {
+    names << name.toByteArray();
+    return true;
+  });
   return names;
 }
 

@@ -2,6 +2,7 @@
 // writes leave behind.
 #include "platform/core/PropertyList.h"
 
+#include "platform/core/FolderEntries.h"
 #include "platform/core/Log.h"
 #include "platform/core/RegularFile.h"
 
@@ -20,7 +21,6 @@
 #include <optional>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -251,19 +251,18 @@ QByteArray keptNameOf(const QByteArray& target, const struct stat& file) {
   if (file.st_nlink < 2) return {};
   const QByteArray folder = folderOf(target);
   const QByteArray prefix = keptPrefix(target);
-  DIR* dir = ::opendir(folder.constData());
-  if (!dir) return {};
+  const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return {};
   QByteArray found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
+  forEachName(dirFd, ".", [&](QByteArrayView name) {
     struct stat st {};
-    if (name.startsWith(prefix) && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameFile(st, file)) {
-      found = folder + '/' + name;
-      break;
+    if (name.startsWith(prefix) && ::fstatat(dirFd, name.data(), &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, file)) {
+      found = folder + '/' + name.toByteArray();
+      return false;
     }
-  }
-  ::closedir(dir);
+    return true;
+  });
+  ::close(dirFd);
   return found;
 }
 
@@ -550,20 +549,17 @@ QByteArray keptNameInRecord(int folder, const QByteArray& name) {
 // name that a later write used again and has said.
 void forgetRecordsNaming(const QByteArray& target, const QByteArray& kept, const QByteArray& except) {
   const int folder = openFolder(target);
-  DIR* dir = folder >= 0 ? ::fdopendir(folder) : nullptr;
-  if (!dir) {
-    if (folder >= 0) ::close(folder);
-    return;
-  }
+  if (folder < 0) return;
   const QByteArray prefix = target.mid(target.lastIndexOf('/') + 1) + kTradeInfix;
   const QByteArray keptName = kept.mid(kept.lastIndexOf('/') + 1);
   const QByteArray exceptName = except.mid(except.lastIndexOf('/') + 1);
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
+  forEachName(folder, ".", [&](QByteArrayView entry) {
+    const QByteArray name = entry.toByteArray();
     if (isTemporaryName(name, prefix) && name != exceptName && keptNameInRecord(folder, name) == keptName)
-      ::unlinkat(folder, entry->d_name, 0);
-  }
-  ::closedir(dir);
+      ::unlinkat(folder, name.constData(), 0);
+    return true;
+  });
+  ::close(folder);
 }
 
 // A write ended between the steps of keeping a file aside left its record
@@ -576,7 +572,9 @@ void forgetRecordsNaming(const QByteArray& target, const QByteArray& kept, const
 // the kept name is a second name of the file in place, and is taken back.
 // Killed after the trade, its new file replaced since by a later write, or
 // the file in place saved over since its kept name was given, the kept name
-// holds the file that was in place: it is said. The kept file said is added
+// holds the file that was in place: it is said. Where the file the record
+// names is in place as it was then, the write kept nothing, and nothing is
+// said of what the kept name holds. The kept file said is added
 // to `kept`, and noted where `note`. A record that is not this user's, or a
 // link, is left alone.
 void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QStringList* kept, bool note) {
@@ -692,6 +690,13 @@ void finishRecordedTrade(const QByteArray& target, const QByteArray& record, QSt
         return;
       }
       keptFile = keptAgain;
+    } else if (struct stat inPlace {}; ::lstat(target.constData(), &inPlace) == 0 && isRecordedFile(replaces, inPlace)) {
+      // The file the record was written for is in place, untouched since
+      // (a second name or a trade would have moved its change time): the
+      // write gave it no name and traded nothing. What the kept name holds
+      // is no file it kept, and stays as it is, unsaid.
+      ::unlink(record.constData());
+      return;
     }
     log(QStringLiteral("A write that did not finish kept %1 as %2").arg(where, QFile::decodeName(keptFile)));
   }
@@ -935,35 +940,30 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept, bool no
   const QByteArray folder = QFile::encodeName(target.absolutePath());
   const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return 0;
-  DIR* dir = ::fdopendir(dirFd);
-  if (!dir) {
-    ::close(dirFd);
-    return 0;
-  }
   const QByteArray prefix = QFile::encodeName(target.fileName()) + kTemporaryInfix;
   const QByteArray recordPrefix = QFile::encodeName(target.fileName()) + kTradeInfix;
   QList<QByteArray> records;
   int removed = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
+  forEachName(dirFd, ".", [&](QByteArrayView entry) {
+    const QByteArray name = entry.toByteArray();
     if (kept && isTemporaryName(name, recordPrefix)) records << folder + '/' + name;
-    if (!isTemporaryName(name, prefix)) continue;
+    if (!isTemporaryName(name, prefix)) return true;
     // Non-blocking and not through a link: only a regular file of this user
     // is looked at further.
-    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
+    const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return true;
     struct stat st {};
     struct stat now {};
     // A writer holds its temporary file locked until it renames it: one that
     // can be locked is a killed writer's.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
       // A write killed as it kept a file aside: it is kept, and noted before
       // the name that shows it goes.
       const QByteArray keptName = keptNameOf(targetName, st);
       if (!keptName.isEmpty() && noteKept) leaveNoteOf(targetName, keptName);
-      if (::unlinkat(dirFd, entry->d_name, 0) == 0) {
+      if (::unlinkat(dirFd, name.constData(), 0) == 0) {
         ++removed;
         log(QStringLiteral("Removed %1, left by a write that did not finish")
                 .arg(QFile::decodeName(folder + '/' + name)));
@@ -975,8 +975,9 @@ int removeLeftoverTemporaryFiles(const QString& path, QStringList* kept, bool no
       }
     }
     ::close(fd);
-  }
-  ::closedir(dir);
+    return true;
+  });
+  ::close(dirFd);
   // Only where kept files are said: a file that keeps none is never traded.
   for (const QByteArray& record : records) finishRecordedTrade(targetName, record, kept, noteKept);
   return removed;
@@ -990,34 +991,30 @@ QStringList unsaidKeptFiles(const QString& path, const std::function<bool(const 
   QStringList files;
   const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return files;
-  DIR* dir = ::fdopendir(dirFd);
-  if (!dir) {
-    ::close(dirFd);
-    return files;
-  }
   // Each kept file's full name is made once, from the folder's made once.
   const QString inFolder = QFile::decodeName(folder) + QLatin1Char('/');
-  while (const dirent* entry = ::readdir(dir)) {
-    if (stop && stop()) break;
-    const QByteArray name(entry->d_name);
+  forEachName(dirFd, ".", [&](QByteArrayView entry) {
+    if (stop && stop()) return false;
+    const QByteArray name = entry.toByteArray();
     const QByteArray ending = noteEnding(file, name);
-    if (ending.isEmpty()) continue;
+    if (ending.isEmpty()) return true;
     const QByteArray keptName = file + ".corrupt-" + ending;
     const QString kept = inFolder + QFile::decodeName(keptName);
-    if (passOver && passOver(kept)) continue;
-    if (!isNote(dirFd, name, keptName)) continue;
+    if (passOver && passOver(kept)) return true;
+    if (!isNote(dirFd, name, keptName)) return true;
     struct stat st {};
     if (::fstatat(dirFd, keptName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       // Gone since: nothing to say.
       if (errno == ENOENT) ::unlinkat(dirFd, name.constData(), 0);
-      continue;
+      return true;
     }
     // Only a regular file is said as one a write kept, never a link. The
     // note is this user's own; the file may be another user's, as a suite
     // of theirs that a write kept aside is.
     if (S_ISREG(st.st_mode)) files << kept;
-  }
-  ::closedir(dir);
+    return true;
+  });
+  ::close(dirFd);
   files.sort();
   return files;
 }

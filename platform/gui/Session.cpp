@@ -2,14 +2,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPluginLoader>
 #include <QScreen>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #if TV_HAVE_XCB
 #include "platform/gui/X11.h"
@@ -21,52 +37,124 @@ namespace {
 
 const char kPlatformInterface[] = "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface";
 
-bool isWaylandName(const QByteArray& name) { return name.startsWith("wayland"); }
+enum class Kind { Wayland, X11, Other };
 
-// A platform of a chosen list ("wayland;xcb", "xcb:arguments") that cannot
-// start here, with what it lacks; empty where it can, or where it is not ours
-// to judge (offscreen, vnc...).
-QString lacking(const QByteArray& entry, const Displays& d) {
+// The kind of a platform entry ("wayland-egl", "xcb:arguments"...).
+Kind kindOf(const QByteArray& entry) {
   const QByteArray name = entry.split(':').first().trimmed();
-  if (isWaylandName(name) && !d.waylandPlugin)
-    return QStringLiteral("Qt's Wayland plugin (the package qt6-wayland) is not installed");
-  if (name == "xcb" && !d.x11) return QStringLiteral("no X display is set (DISPLAY)");
-  return {};
+  if (name.startsWith("wayland")) return Kind::Wayland;
+  if (name == "xcb") return Kind::X11;
+  return Kind::Other;
+}
+
+// What stands in the way of each platform, each server asked once.
+class Reach {
+ public:
+  explicit Reach(const Displays& d) : d_(d) {}
+  // Why Qt cannot start on that kind here; empty where it can, or where it
+  // is not ours to judge (offscreen, vnc...).
+  QString whyNot(Kind kind) {
+    if (kind == Kind::Wayland) {
+      if (!d_.waylandPlugin) return QStringLiteral("Qt's Wayland plugin (the package qt6-wayland) is not installed");
+      if (!wayland_) wayland_ = d_.whyNoWayland ? d_.whyNoWayland() : QString();
+      return *wayland_;
+    }
+    if (kind == Kind::X11) {
+      if (!d_.x11) return QStringLiteral("no X display is set (DISPLAY)");
+      if (!x11_) x11_ = d_.whyNoX ? d_.whyNoX() : QString();
+      return *x11_;
+    }
+    return {};
+  }
+
+ private:
+  const Displays& d_;
+  std::optional<QString> wayland_, x11_;
+};
+
+QByteArray platformOf(Kind kind) { return kind == Kind::Wayland ? "wayland" : "xcb"; }
+
+QString runningOn(Kind kind) {
+  return kind == Kind::Wayland ? QStringLiteral("running on Wayland itself (windows open where the desktop puts them)")
+                               : QStringLiteral("running on X11 (DISPLAY)");
 }
 
 }  // namespace
 
 Start choose(const Displays& d, bool placesWindows) {
   Start start;
+  Reach reach(d);
+  // Windows placed under their items need X11: Xwayland runs them. Others
+  // take Wayland itself first in a Wayland session, as Qt does.
+  const Kind order[2] = {placesWindows ? Kind::X11 : Kind::Wayland, placesWindows ? Kind::Wayland : Kind::X11};
+  const auto inSession = [&d](Kind kind) { return kind == Kind::Wayland ? d.wayland : d.x11; };
   if (!d.chosen.isEmpty()) {
-    // The user's choice stands where any platform of it can start.
+    // The user's choice stands where any platform of it can start: Qt is
+    // given the first that can, so that none it would try before holds it.
     QStringList missing;
-    for (const QByteArray& entry : d.chosen.split(';')) {
-      const QString why = lacking(entry, d);
-      if (why.isEmpty()) return start;
+    QList<Kind> judged;
+    const QList<QByteArray> entries = d.chosen.split(';');
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+      const Kind kind = kindOf(entries[i]);
+      const QString why = reach.whyNot(kind);
+      if (why.isEmpty()) {
+        if (i > 0) start.platform = entries[i].trimmed();
+        return start;
+      }
       if (!missing.contains(why)) missing.append(why);
+      judged.append(kind);
     }
-    start.missing = QStringLiteral(
-                        "QT_QPA_PLATFORM is \"%1\", but %2; install what is missing or choose another "
-                        "platform")
-                        .arg(QString::fromLocal8Bit(d.chosen), missing.join(QStringLiteral(" and ")));
+    const QString chosen = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2")
+                               .arg(QString::fromLocal8Bit(d.chosen), missing.join(QStringLiteral(" and ")));
+    // Else the other one, where the session has it and it can start.
+    for (const Kind other : order) {
+      if (judged.contains(other) || !inSession(other)) continue;
+      if (const QString why = reach.whyNot(other); !why.isEmpty()) {
+        missing.append(why);
+        continue;
+      }
+      start.platform = platformOf(other);
+      start.note = chosen + QStringLiteral(": ") + runningOn(other) + QStringLiteral(" instead");
+      return start;
+    }
+    const bool uninstalled = !d.waylandPlugin && judged.contains(Kind::Wayland);
+    start.missing = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2; %3")
+                        .arg(QString::fromLocal8Bit(d.chosen), missing.join(QStringLiteral(" and ")),
+                             uninstalled ? QStringLiteral("install what is missing or choose another platform")
+                                         : QStringLiteral("choose another platform, or start from a session "
+                                                          "whose display server runs"));
     return start;
   }
-  if (d.wayland && d.x11) {
-    // Windows placed under their items need X11: Xwayland runs them.
-    if (placesWindows) start.platform = "xcb";
+  if (!d.wayland && !d.x11) {
+    start.platform = "offscreen";
+    start.note = QStringLiteral("no display server found; running on Qt's offscreen platform");
     return start;
   }
-  if (d.wayland) {
-    if (d.waylandPlugin) return start;
+  if (d.wayland && !d.x11 && !d.waylandPlugin) {
     start.missing = QStringLiteral(
         "this Wayland session has no X display (Xwayland) and Qt's Wayland plugin is not installed: install the "
         "package qt6-wayland, or start Xwayland and set DISPLAY");
     return start;
   }
-  if (d.x11) return start;
-  start.platform = "offscreen";
-  start.note = QStringLiteral("no display server found; running on Qt's offscreen platform");
+  // Qt's own choice tries Wayland first in a Wayland session, else X11: it
+  // is named only where it would try another first.
+  const Kind qtsFirst = d.wayland ? Kind::Wayland : Kind::X11;
+  QStringList missing;
+  for (const Kind kind : order) {
+    if (!inSession(kind)) continue;
+    if (const QString why = reach.whyNot(kind); !why.isEmpty()) {
+      missing.append(why);
+      continue;
+    }
+    if (kind != qtsFirst) start.platform = platformOf(kind);
+    // The panels' place is lost: said.
+    if (placesWindows && kind == Kind::Wayland && !missing.isEmpty())
+      start.note = missing.join(QStringLiteral(" and ")) + QStringLiteral(": ") + runningOn(kind);
+    return start;
+  }
+  start.missing = QStringLiteral("no display server can be reached: %1; start from a session whose display server "
+                                 "runs, or set DISPLAY or WAYLAND_DISPLAY to one that does")
+                      .arg(missing.join(QStringLiteral(" and ")));
   return start;
 }
 
@@ -78,7 +166,120 @@ Displays current() {
   // Read only where the decision needs it: each plugin file's metadata.
   if (d.wayland || d.chosen.contains("wayland"))
     d.waylandPlugin = hasPlatformPlugin(platformPluginFolders(), QStringLiteral("wayland"));
+  d.whyNoX = [display = qgetenv("DISPLAY")] { return whyNoXServer(display, kProbeBoundMs); };
+  // A connection handed over (WAYLAND_SOCKET) is Qt's to use, not ours to try.
+  if (qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
+    d.whyNoWayland = [socket = qgetenv("WAYLAND_DISPLAY"), runtime = qgetenv("XDG_RUNTIME_DIR")] {
+      return whyNoWaylandCompositor(socket, runtime, kProbeBoundMs);
+    };
   return d;
+}
+
+QString whyNoXServer(const QByteArray& display, int boundMs) {
+#if TV_HAVE_XCB
+  // xcb_connect waits for the server's answer without end: it waits on a
+  // thread of its own, which the probe leaves to it after the bound.
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<int> error;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  std::thread([outcome, display] {
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    const int error = xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    const std::lock_guard lock(outcome->mutex);
+    outcome->error = error;
+    outcome->done.notify_all();
+  }).detach();
+  std::unique_lock lock(outcome->mutex);
+  const QString where = QStringLiteral("DISPLAY \"%1\"").arg(QString::fromLocal8Bit(display));
+  if (!outcome->done.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return outcome->error.has_value(); }))
+    return QStringLiteral("the X server at %1 does not answer (waited %2 s)").arg(where).arg(boundMs / 1000.0);
+  switch (*outcome->error) {
+    case 0:
+      return {};
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return QStringLiteral("%1 names no X display").arg(where);
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return QStringLiteral("%1 names a screen the X server does not have").arg(where);
+    default:
+      return QStringLiteral("no X server lets this program connect at %1").arg(where);
+  }
+#else
+  Q_UNUSED(display);
+  Q_UNUSED(boundMs);
+  return {};
+#endif
+}
+
+QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runtimeFolder, int boundMs) {
+  QByteArray path = socket.isEmpty() ? QByteArray("wayland-0") : socket;
+  if (!path.startsWith('/')) {
+    if (runtimeFolder.isEmpty())
+      return QStringLiteral("no Wayland socket can be found: XDG_RUNTIME_DIR, the folder it is in, is not set");
+    path = runtimeFolder + '/' + path;
+  }
+  const QString where = QFile::decodeName(path);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (size_t(path.size()) >= sizeof address.sun_path)
+    return QStringLiteral("the Wayland socket's name is too long: %1").arg(where);
+  std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return QStringLiteral("no socket can be made: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  QElapsedTimer waited;
+  waited.start();
+  // A compositor's backlog that is full holds a connect: not past the bound.
+  const timeval bound{boundMs / 1000, (boundMs % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+  QString why;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    why = errno == EAGAIN || errno == EINPROGRESS
+              ? QStringLiteral("the Wayland compositor at %1 takes no connection (waited %2 s)")
+                    .arg(where)
+                    .arg(boundMs / 1000.0)
+              : QStringLiteral("no Wayland compositor listens at %1 (%2)")
+                    .arg(where, QString::fromLocal8Bit(std::strerror(errno)));
+  } else {
+    // One round trip, as every client's first: wl_display (object 1) is
+    // asked to sync (request 0) with a new callback (object 2); a
+    // compositor answers with the callback's event. Words in the host's
+    // order, the message's size in the upper half of the second.
+    const quint32 sync[3] = {1, (12u << 16) | 0u, 2};
+    char answer[8];
+    pollfd readable{fd, POLLIN, 0};
+    const int left = int(std::max<qint64>(0, boundMs - waited.elapsed()));
+    if (::send(fd, sync, sizeof sync, MSG_NOSIGNAL) != qint64(sizeof sync))
+      why = QStringLiteral("the Wayland compositor at %1 closed the connection").arg(where);
+    else if (::poll(&readable, 1, left) <= 0)
+      why = QStringLiteral("the Wayland compositor at %1 does not answer (waited %2 s)").arg(where).arg(boundMs / 1000.0);
+    else if (::recv(fd, answer, sizeof answer, MSG_WAITALL) != qint64(sizeof answer))
+      why = QStringLiteral("the Wayland compositor at %1 closed the connection").arg(where);
+  }
+  ::close(fd);
+  return why;
+}
+
+bool prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments) {
+  const Start start = choose(current(), placesWindows);
+  if (!start.missing.isEmpty()) {
+    std::fprintf(stderr, "%s: cannot start: %s\n", program, qPrintable(start.missing));
+    return false;
+  }
+  if (!start.note.isEmpty()) std::fprintf(stderr, "%s: %s\n", program, qPrintable(start.note));
+  if (start.platform.isEmpty()) return true;
+  if (start.platform == "offscreen" || !arguments) {
+    qputenv("QT_QPA_PLATFORM", start.platform);
+    return true;
+  }
+  // For Qt alone: programs started from here choose their own.
+  static QByteArray flag("-platform");
+  static QByteArray name;
+  name = start.platform;
+  arguments->insert(arguments->begin() + std::min<std::ptrdiff_t>(1, std::ssize(*arguments)), {flag.data(), name.data()});
+  return true;
 }
 
 QStringList platformPluginFolders() {

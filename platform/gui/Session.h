@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 namespace tv::session {
 
@@ -19,6 +21,11 @@ struct Displays {
   bool wayland = false;        // a Wayland session (WAYLAND_DISPLAY, or its session type)
   bool x11 = false;            // an X display (DISPLAY; Xwayland in a Wayland session)
   bool waylandPlugin = false;  // Qt can load its "wayland" platform
+  // Why no X server answers at DISPLAY, and why no Wayland compositor at
+  // the session's socket; empty where one does (unset: taken to answer).
+  // Each is asked at most once, and only where the choice needs it.
+  std::function<QString()> whyNoX;
+  std::function<QString()> whyNoWayland;
 };
 
 // The decision.
@@ -30,11 +37,37 @@ struct Start {
 
 // `placesWindows`: the process opens windows that must be placed (the host's
 // panels): it runs through Xwayland where the session has it. Without a
-// display server at all a start runs offscreen. A platform chosen by the user
-// stands, unless it cannot start (Qt's Wayland plugin missing, no X display).
+// display server at all a start runs offscreen. Only a platform that can
+// start is taken: Qt aborts where none of those it tries can, and waits
+// without end on a server that takes the connection and never answers.
+// A platform chosen by the user stands where any of it can start (the first
+// that can is given to Qt); where none can, the other one runs, with a note,
+// where it can.
 Start choose(const Displays& displays, bool placesWindows);
-// The environment and the installed plugins of this process.
+// The environment and the installed plugins of this process, its servers
+// asked with kProbeBoundMs.
 Displays current();
+
+// How long a start waits for a display server to answer its probe: an
+// Xwayland started on demand by its first client answers well within it.
+constexpr int kProbeBoundMs = 10'000;
+// Why no X server answers at `display` (as DISPLAY names it) within
+// `boundMs`: empty where one does. A server that does not answer by then is
+// left to answer a thread of its own, which goes when it does.
+QString whyNoXServer(const QByteArray& display, int boundMs);
+// Why no Wayland compositor answers at `socket` (as WAYLAND_DISPLAY names
+// it: a name in `runtimeFolder`, or a path; empty: "wayland-0") within
+// `boundMs`: empty where one does.
+QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runtimeFolder, int boundMs);
+
+// Before QApplication exists: chooses the platform for the program
+// `program` (current(), choose()). False, with one line on standard error
+// ("PROGRAM: cannot start: ..."), where none can start; a note goes there
+// too. Otherwise the platform chosen is given to Qt alone ("-platform NAME",
+// put into `arguments` after the program's name) where there are
+// `arguments`, else set in QT_QPA_PLATFORM; offscreen is always set there,
+// so the programs it starts have no display either.
+bool prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments = nullptr);
 
 // Whether a Qt platform plugin with that key (case does not count) lies in
 // one of the folders, told by the plugin's metadata read from the file: no

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -119,14 +120,14 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
     std::fprintf(stderr, "%s: --window needs a display\n", qPrintable(name));
     return 1;
   }
-  // A widget's window is placed by the desktop: it runs on whatever platform
-  // Qt takes, unless none can start.
-  if (const session::Start start = session::choose(session::current(), false); !start.missing.isEmpty()) {
-    std::fprintf(stderr, "%s: cannot start: %s\n", qPrintable(name), qPrintable(start.missing));
-    return 1;
-  }
-
-  QApplication app(argc, argv);
+  // A widget's window is placed by the desktop: it runs on the platform Qt
+  // would take, or the other where that one cannot start; one line where
+  // none can.
+  std::vector<char*> qtArguments(argv, argv + argc);
+  if (!session::prepareStart(qPrintable(name), false, &qtArguments)) return 1;
+  int qtCount = int(qtArguments.size());
+  qtArguments.push_back(nullptr);
+  QApplication app(qtCount, qtArguments.data());
   // The wheel over a widget's controls changes nothing no click picked.
   WheelScrolls::install();
   // The extension's own bundle (the .appex around the executable, through a

@@ -169,11 +169,18 @@ TEST(Instance, SettingsHeldWhenTheSuiteTurnsUnreadableAreWrittenAtQuit) {
     ::close(lock);
   }
   // Said at once; or, where a write of its start came after the typo, kept.
+  // Where the system gave it no inotify instance, it sees no other hand.
   QByteArray heard;
   ASSERT_TRUE(tvtest::waitFor([&] {
     heard += app.readAllStandardError();
-    return heard.contains("can no longer be read") || heard.contains("Kept the unreadable settings file");
+    return heard.contains("can no longer be read") || heard.contains("Kept the unreadable settings file") ||
+           heard.contains("inotify instances are used up");
   })) << heard.constData();
+  if (heard.contains("inotify instances are used up")) {
+    tvtest::endsOnSigterm(app);
+    GTEST_SKIP() << "the system gave the application no inotify instance here (fs.inotify.max_user_instances is "
+                    "used up), so it sees no typo saved by another hand, which this test is about";
+  }
   app.terminate();
   ASSERT_TRUE(app.waitForFinished(30000));
   EXPECT_EQ(app.exitCode(), 0);
@@ -300,7 +307,9 @@ TEST(Instance, ASigtermWhileKeptFilesAreSaidEndsItAndLeavesEveryNote) {
     const auto notes = [&] { return QDir(folder).entryList({"*.unsaid-corrupt-*"}, QDir::Files).size(); };
     // The look begins as the first note is opened.
     const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ASSERT_GE(events, 0);
+    if (events < 0)
+      GTEST_SKIP() << "no inotify instance to see the notes opened by (" << std::strerror(errno)
+                   << "; fs.inotify.max_user_instances may be used up)";
     ASSERT_GE(::inotify_add_watch(events, QFile::encodeName(folder).constData(), IN_OPEN), 0);
     QProcess app;
     start(app, run);

@@ -32,6 +32,7 @@
 #include <QSlider>
 #include <QThread>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <atomic>
@@ -62,15 +63,52 @@ extern "C" int inotify_add_watch(int fd, const char* path, uint32_t mask) noexce
   return system(fd, path, mask);
 }
 
+// Sets a switch of the system's calls below while alive.
+class SwitchedOn {
+ public:
+  explicit SwitchedOn(bool& on) : on_(on) { on_ = true; }
+  ~SwitchedOn() { on_ = false; }
+  SwitchedOn(const SwitchedOn&) = delete;
+  SwitchedOn& operator=(const SwitchedOn&) = delete;
+
+ private:
+  bool& on_;
+};
+
+// No inotify instance, as where the user's are used up
+// (`max_user_instances`): inotify_init and inotify_init1 answer EMFILE while
+// a test refuses them.
+namespace refusedInstances {
+bool on = false;
+struct Scope : SwitchedOn {
+  Scope() : SwitchedOn(on) {}
+};
+}  // namespace refusedInstances
+
+extern "C" int inotify_init1(int flags) noexcept {
+  static auto* system = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "inotify_init1"));
+  if (refusedInstances::on) {
+    errno = EMFILE;
+    return -1;
+  }
+  return system(flags);
+}
+
+extern "C" int inotify_init() noexcept {
+  static auto* system = reinterpret_cast<int (*)()>(::dlsym(RTLD_NEXT, "inotify_init"));
+  if (refusedInstances::on) {
+    errno = EMFILE;
+    return -1;
+  }
+  return system();
+}
+
 // Links the system refuses, as a file system without second names does:
 // linkat answers EPERM while a test refuses them.
 namespace refusedLinks {
 bool on = false;
-struct Scope {
-  Scope() { on = true; }
-  ~Scope() { on = false; }
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
+struct Scope : SwitchedOn {
+  Scope() : SwitchedOn(on) {}
 };
 }  // namespace refusedLinks
 
@@ -84,16 +122,25 @@ extern "C" int linkat(int fromFd, const char* from, int toFd, const char* to, in
 }
 
 // Reads of a folder and opens of notes in it (names with ".unsaid-"),
-// counted while a test names the folder: the work a look at it does.
+// counted while a test names the folder: the work a look at it does. And,
+// always, the temporary files writes make (names with ".writing-").
 namespace countedOpens {
 std::atomic<bool> on{false};
 QByteArray folder;
 std::atomic<int> folderReads{0};
 std::atomic<int> noteOpens{0};
+std::atomic<int> writesTried{0};
+// Where writes are counted while on: "<folder>/" (fixed storage: opens on
+// any thread compare against it).
+std::atomic<bool> writesCounted{false};
+char writesFolder[4096];
 // Called at each open of a note while counted.
 std::function<void()> onNoteOpen;
 
 void count(const char* name, int flags) {
+  if (name && (flags & O_CREAT) && writesCounted && std::strncmp(name, writesFolder, std::strlen(writesFolder)) == 0 &&
+      std::strstr(name, ".writing-"))
+    ++writesTried;
   if (!on || !name) return;
   if ((flags & O_DIRECTORY) && folder == name) ++folderReads;
   if (!(flags & O_DIRECTORY) && std::strstr(name, ".unsaid-")) {
@@ -215,32 +262,33 @@ class SettingsFile : public hosttest::HostTest {
   }
 };
 
-// Counts the writes tried beside the suite: each makes a temporary file.
+// Counts the writes tried since it was made: each makes a temporary file.
+// Counted as the files are opened, not through a watch of the system's,
+// which a machine whose inotify instances are used up would refuse.
 class WritesTried {
  public:
-  explicit WritesTried(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE);
+  explicit WritesTried(const QString& folder) {
+    const QByteArray prefix = QFile::encodeName(folder) + '/';
+    qstrncpy(countedOpens::writesFolder, prefix.constData(), sizeof countedOpens::writesFolder);
+    from_ = countedOpens::writesTried;
+    countedOpens::writesCounted = true;
   }
-  ~WritesTried() { ::close(fd_); }
+  ~WritesTried() { countedOpens::writesCounted = false; }
   WritesTried(const WritesTried&) = delete;
   WritesTried& operator=(const WritesTried&) = delete;
-  int count() {
-    alignas(inotify_event) char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
-      for (char* at = buffer; at < buffer + n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(at);
-        if (event->len && QByteArray(event->name).contains(".writing-")) ++count_;
-        at += sizeof(inotify_event) + event->len;
-      }
-    }
-    return count_;
-  }
+  int count() const { return countedOpens::writesTried - from_; }
 
  private:
-  int fd_;
-  int count_ = 0;
+  int from_ = 0;
 };
+
+// Why a test of what the guard sees of other hands cannot run here: the
+// system gave it no inotify instance (the log said so); empty where it did.
+std::string whyUnwatched(const HostApplication& app) {
+  if (app.settingsGuard()->watchesForOtherHands()) return {};
+  return "the system gave the settings guard no inotify instance here (fs.inotify.max_user_instances is used "
+         "up), so it sees no change by another hand, which this test is about";
+}
 
 }  // namespace
 
@@ -301,6 +349,7 @@ TEST_F(SettingsFile, ATypoSavedWhileItRunsIsSaidAndTheSettingsInUseSurviveIt) {
   tv::plist::writeFile(suite(), usersSettings());
   auto app = std::make_unique<HostApplication>();
   ASSERT_TRUE(app->start({}));
+  if (const std::string why = whyUnwatched(*app); !why.empty()) GTEST_SKIP() << why;
   EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
   const QVariantMap held = VKMUserDefaults::appUserDefaults().dictionaryRepresentation();
   ASSERT_EQ(held.value("vkmSlideInterval"), QVariant(qint64(2)));
@@ -557,6 +606,7 @@ TEST_F(SettingsFile, TheWatchFollowsTheFileThroughEveryChange) {
   tv::plist::writeFile(suite(), usersSettings());
   auto app = std::make_unique<HostApplication>();
   ASSERT_TRUE(app->start({}));
+  if (const std::string why = whyUnwatched(*app); !why.empty()) GTEST_SKIP() << why;
   const auto saveInPlace = [](const QByteArray& bytes) {
     QFile f(suite());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));  // as nano and >> do: the same file
@@ -841,6 +891,7 @@ TEST_F(SettingsFile, AKeptFileIsSaidUntilTheUserAnswersItsWindow) {
   const QString second = hosttest::keptAndNoted(suite(), "1600000001", typoIn(usersSettings()));
   auto app = std::make_unique<HostApplication>();
   ASSERT_TRUE(app->start({}));
+  if (const std::string why = whyUnwatched(*app); !why.empty()) GTEST_SKIP() << why;
   tvtest::settle();
   ASSERT_EQ(keptWindows().size(), 1);
   QPointer<QMessageBox> window = keptWindowNaming(first);
@@ -935,6 +986,7 @@ TEST_F(SettingsFile, ANoteIsReadOnceAndAChangeOfTheSettingsReadsNone) {
     countedOpens::Scope counted(folder());
     app = std::make_unique<HostApplication>();
     ASSERT_TRUE(app->start({}));
+    if (const std::string why = whyUnwatched(*app); !why.empty()) GTEST_SKIP() << why;
     tvtest::settle();
     ASSERT_EQ(keptWindows().size(), 1);
     EXPECT_EQ(countedOpens::noteOpens, kNotes) << "each note once at start";
@@ -1082,6 +1134,7 @@ TEST_F(SettingsFile, AMendIsSaidWithWhenItTakesEffect) {
   tv::plist::writeFile(suite(), usersSettings());
   auto app = std::make_unique<HostApplication>();
   ASSERT_TRUE(app->start({}));
+  if (const std::string why = whyUnwatched(*app); !why.empty()) GTEST_SKIP() << why;
   tvtest::writeFile(suite(), typoIn(usersSettings()));
   ASSERT_TRUE(tvtest::waitFor([] { return !tv::AlertPresenter::recorded().isEmpty(); }));
   tvtest::LogCapture log;
@@ -1107,6 +1160,7 @@ TEST_F(SettingsFile, AFailedWriteIsTriedAgainOnlyWhenTheFolderChangesByAnotherHa
   tvtest::ScopedClock use(clock);
   auto app = std::make_unique<HostApplication>();
   ASSERT_TRUE(app->start({}));
+  if (const std::string why = whyUnwatched(*app); !why.empty()) GTEST_SKIP() << why;
   // The looks after the start's own writes are done.
   tvtest::settle();
   clock.advance(1);
@@ -1337,16 +1391,20 @@ TEST_F(SettingsFile, WithoutAWatchAHeldChangeIsTriedAFewTimesOnly) {
   struct Case {
     const char* what;
     QStringList refused;
+    bool noInstance = false;
   };
   const Case cases[] = {
       {"the settings folder", {folder()}},
       {"the folder above it", {QFileInfo(folder()).path()}},
+      {"no inotify instance left", {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WritesTried tried(folder());  // its own watch, before the refusal
+    WritesTried tried(folder());
     tvtest::LogCapture log;
     RefusedWatches refused(c.refused);
+    std::optional<refusedInstances::Scope> noInstance;
+    if (c.noInstance) noInstance.emplace();
     auto app = std::make_unique<HostApplication>();
     int atStart = 0;
     {
@@ -1426,4 +1484,42 @@ TEST_F(SettingsFile, ALockHeldAtStartIsWaitedOutForHalfAMinute) {
     app.reset();
     tv::AlertPresenter::setRecording(true);
   }
+}
+
+// Where the user's inotify instances were used up, the guard's folder watch
+// was refused and nothing said so; Qt's watcher polled the paths unseen, and
+// each look read the folder and every note. The log says it once; nothing
+// is watched, so nothing is read while the application idles, and a change
+// of the user's reads the folder once and no note a window names.
+TEST_F(SettingsFile, WithoutAnInotifyInstanceTheLogSaysSoAndALookReadsTheFolderOnce) {
+  tv::AlertPresenter::setRecording(false);
+  constexpr int kNotes = 300;
+  keptAndNotedBesideSettings(kNotes);
+  tvtest::LogCapture log;
+  std::unique_ptr<HostApplication> app;
+  {
+    refusedInstances::Scope noInstance;
+    app = std::make_unique<HostApplication>();
+    ASSERT_TRUE(app->start({}));
+    tvtest::settle();
+    EXPECT_FALSE(app->settingsGuard()->watchesForOtherHands());
+    ASSERT_EQ(keptWindows().size(), 1);
+    for (int change = 0; change < 3; ++change) {
+      SCOPED_TRACE(change);
+      countedOpens::Scope counted(folder());
+      app->preferences()->intervalUpdate()->setValue(5 + change);
+      tvtest::settle();
+      // Long enough for a watcher that polls (once a second) to have looked.
+      tvtest::spin(1500);
+      tvtest::settle();
+      EXPECT_EQ(countedOpens::folderReads, 1) << "the look after the write";
+      EXPECT_EQ(countedOpens::noteOpens, 0) << "the notes of the window up are passed over";
+    }
+  }
+  EXPECT_EQ(stored("vkmSlideInterval"), QVariant(qint64(7)));
+  const QStringList said = log.lines().filter("inotify");
+  ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(said[0].contains("fs.inotify.max_user_instances")) << said[0].toStdString();
+  EXPECT_TRUE(said[0].contains("not seen until")) << said[0].toStdString();
+  QApplication::closeAllWindows();
 }

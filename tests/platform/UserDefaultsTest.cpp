@@ -6,6 +6,7 @@
 #include "tests/support/StoredBooleans.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
@@ -1498,7 +1499,10 @@ void rewriteWithItsTimes(const QString& path, const QByteArray& bytes, bool remo
 // record named no file in place): it stands, as a mend does, and the
 // write's own file goes. A write of the suite after the trade, before any
 // sweep, left the record matching neither file and the kept file unsaid:
-// what the kept name holds is said. A kept name that is a link is none.
+// what the kept name holds is said. A kept name that is a link is none. A
+// record matching neither file, with the file it names in place as it was,
+// had what the kept name holds said as a file a write kept, though nothing
+// was moved: a write that moved nothing kept nothing.
 TEST_F(UserDefaultsTest, ATradeAWriteLeftIsFinishedOnlyAsItsRecordNames) {
   const QByteArray list = tv::plist::toXml(QVariantList{qint64(1)});
   const auto nothing = [](const QString&, const QString&) {};
@@ -1539,6 +1543,14 @@ TEST_F(UserDefaultsTest, ATradeAWriteLeftIsFinishedOnlyAsItsRecordNames) {
          tvtest::writeFile(outside, tvtest::readFile(keptFile));
          QFile::remove(keptFile);
          ASSERT_TRUE(QFile::link(outside, keptFile));
+       },
+       Found::Stands},
+      {"a record whose digest matches neither file, the file in place as it names", KilledAt::NewFileKept, kTypo,
+       [](const QString&, const QString& record) {
+         QVariantMap fields = tv::plist::readFile(record).value.toMap();
+         ASSERT_TRUE(fields.contains("sha256"));
+         fields.insert("sha256", QCryptographicHash::hash("neither file", QCryptographicHash::Sha256));
+         tvtest::writeFile(record, tv::plist::toXml(fields));
        },
        Found::Stands},
   };

@@ -6,6 +6,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
@@ -13,48 +15,110 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <thread>
 
 namespace {
 
 using tv::session::Displays;
 
 TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
+  // What the environment says; the servers' answers are the columns below.
+  struct Found {
+    QByteArray chosen;
+    bool wayland, x11, waylandPlugin;
+  };
   struct Case {
     const char* what;
-    Displays displays;
+    Found displays;
     bool placesWindows;
     QByteArray platform;
-    const char* missing;  // a part of the line, or null
+    const char* missing;         // a part of the line, or null
+    const char* note = nullptr;  // a part of the note, or null: none
+    // Why no X server, no compositor answers (null: one does), and the
+    // servers asked, in order ("xw": X, then Wayland; null: not checked).
+    const char* deadX = nullptr;
+    const char* deadWayland = nullptr;
+    const char* asked = nullptr;
   };
+  const char* kGoneX = "no X server lets this program connect at DISPLAY \":9\"";
+  const char* kGoneWayland = "no Wayland compositor listens at /run/user/1/wayland-9";
   const Case cases[] = {
-      {"Wayland with Xwayland: the panels go through it", {"", true, true, true}, true, "xcb", nullptr},
+      {"Wayland with Xwayland: the panels go through it", {"", true, true, true}, true, "xcb", nullptr, nullptr,
+       nullptr, nullptr, "x"},
       {"... without the plugin too", {"", true, true, false}, true, "xcb", nullptr},
-      {"... a widget stays native", {"", true, true, true}, false, "", nullptr},
+      {"... a widget stays native", {"", true, true, true}, false, "", nullptr, nullptr, nullptr, nullptr, "w"},
       {"Wayland alone with the plugin", {"", true, false, true}, true, "", nullptr},
       {"Wayland alone without it", {"", true, false, false}, true, "", "install the package qt6-wayland"},
       {"... for a widget too", {"", true, false, false}, false, "", "start Xwayland and set DISPLAY"},
       {"X11", {"", false, true, false}, true, "", nullptr},
-      {"no display server: offscreen", {"", false, false, false}, true, "offscreen", nullptr},
+      {"no display server: offscreen", {"", false, false, false}, true, "offscreen", nullptr, "offscreen", nullptr,
+       nullptr, ""},
       {"the user chose Wayland", {"wayland", true, true, true}, true, "", nullptr},
-      {"... which is not installed", {"wayland", true, true, false}, true, "", "qt6-wayland"},
-      {"the user chose X11 without a display", {"xcb", true, false, true}, true, "", "no X display"},
-      {"a list where one can start", {"wayland;xcb", true, true, false}, true, "", nullptr},
+      {"... which is not installed: X11 runs, said", {"wayland", true, true, false}, true, "xcb", nullptr,
+       "qt6-wayland"},
+      {"the user chose X11 without a display: Wayland runs, said", {"xcb", true, false, true}, true, "wayland",
+       nullptr, "no X display"},
+      {"a list where one can start: that one", {"wayland;xcb", true, true, false}, true, "xcb", nullptr},
       {"a list where none can",
        {"wayland-egl;xcb", true, false, false},
        true,
        "",
        "qt6-wayland) is not installed and no X display"},
-      {"a platform not ours to judge", {"vnc", true, false, false}, true, "", nullptr},
+      {"a platform not ours to judge", {"vnc", true, false, false}, true, "", nullptr, nullptr, nullptr, nullptr, ""},
+      // Servers named that are gone.
+      {"Xwayland gone: the panels run on Wayland itself, said", {"", true, true, true}, true, "", nullptr,
+       "running on Wayland itself", kGoneX, nullptr, "xw"},
+      {"... a widget asks no X server", {"", true, true, true}, false, "", nullptr, nullptr, kGoneX, nullptr, "w"},
+      {"Wayland's socket gone: a widget runs on X11", {"", true, true, true}, false, "xcb", nullptr, nullptr, nullptr,
+       kGoneWayland, "wx"},
+      {"... the panels through Xwayland, as ever", {"", true, true, true}, true, "xcb", nullptr, nullptr, nullptr,
+       kGoneWayland, "x"},
+      {"neither answers", {"", true, true, true}, true, "", kGoneWayland, nullptr, kGoneX, kGoneWayland, "xw"},
+      {"... for a widget", {"", true, true, true}, false, "", kGoneX, nullptr, kGoneX, kGoneWayland, "wx"},
+      {"an X11 session whose server is gone", {"", false, true, false}, true, "", kGoneX, nullptr, kGoneX, nullptr,
+       "x"},
+      {"the user chose Wayland, gone: X11 runs, said", {"wayland", true, true, true}, true, "xcb", nullptr,
+       "QT_QPA_PLATFORM is \"wayland\"", nullptr, kGoneWayland, "wx"},
+      {"the user chose Wayland, and neither answers", {"wayland", true, true, true}, true, "", kGoneX, nullptr, kGoneX,
+       kGoneWayland, "wx"},
+      {"the user chose wayland;xcb, and neither answers", {"wayland;xcb", true, true, true}, false, "", kGoneWayland,
+       nullptr, kGoneX, kGoneWayland, "wx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const tv::session::Start start = tv::session::choose(c.displays, c.placesWindows);
+    Displays displays;
+    displays.chosen = c.displays.chosen;
+    displays.wayland = c.displays.wayland;
+    displays.x11 = c.displays.x11;
+    displays.waylandPlugin = c.displays.waylandPlugin;
+    QByteArray asked;
+    displays.whyNoX = [&] {
+      asked += 'x';
+      return QString::fromUtf8(c.deadX);
+    };
+    displays.whyNoWayland = [&] {
+      asked += 'w';
+      return QString::fromUtf8(c.deadWayland);
+    };
+    const tv::session::Start start = tv::session::choose(displays, c.placesWindows);
     EXPECT_EQ(start.platform, c.platform);
     if (c.missing) {
       EXPECT_TRUE(start.missing.contains(QLatin1String(c.missing))) << start.missing.toStdString();
       EXPECT_FALSE(start.missing.contains(QLatin1Char('\n')));
     } else {
       EXPECT_TRUE(start.missing.isEmpty()) << start.missing.toStdString();
+    }
+    if (c.note) {
+      EXPECT_TRUE(start.note.contains(QLatin1String(c.note))) << start.note.toStdString();
+    } else {
+      EXPECT_TRUE(start.note.isEmpty()) << start.note.toStdString();
+    }
+    if (c.asked) {
+      EXPECT_EQ(asked, QByteArray(c.asked)) << "the servers asked, each once";
     }
   }
 }
@@ -77,6 +141,179 @@ TEST(SessionPlatform, FindsAPlatformPluginByItsMetadata) {
       {"no folder", {junk.path() + "/none"}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(tv::session::hasPlatformPlugin(c.folders, "wayland"), c.found) << c.what;
+}
+
+// A Unix socket of the test's own at `address` (a path, or an abstract name
+// that starts with a NUL), taking no connection: only bound (a connect is
+// refused) or listening (a connect goes into its queue, and nobody answers).
+class QuietSocket {
+ public:
+  QuietSocket(const QByteArray& address, bool listening) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, address.constData(), std::min(size_t(address.size()), sizeof a.sun_path - 1));
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(address.size()));
+    ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&a), length) == 0 && (!listening || ::listen(fd_, 8) == 0);
+  }
+  ~QuietSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  QuietSocket(const QuietSocket&) = delete;
+  QuietSocket& operator=(const QuietSocket&) = delete;
+  bool ok() const { return ok_; }
+  int descriptor() const { return fd_; }
+
+ private:
+  int fd_;
+  bool ok_ = false;
+};
+
+// An X display of the test's own ("unix:N": no TCP is tried) whose socket
+// takes no connection, as `listening` says; its number is one nobody holds.
+struct QuietDisplay {
+  explicit QuietDisplay(bool listening) {
+    for (int n = 4100; n < 4600 && !socket; ++n) {
+      if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
+      auto s = std::make_unique<QuietSocket>(QByteArray(1, '\0') + "/tmp/.X11-unix/X" + QByteArray::number(n), listening);
+      if (!s->ok()) continue;
+      socket = std::move(s);
+      name = "unix:" + QByteArray::number(n);
+    }
+  }
+  std::unique_ptr<QuietSocket> socket;
+  QByteArray name;
+};
+
+// A display server that is gone, or that takes the connection and never
+// answers, is told with its name within the bound given (which is all a
+// silent one costs: it holds no start); a compositor that answers passes.
+constexpr int kBoundMs = 300;
+
+TEST(SessionProbe, AnXServerThatIsGoneOrSilentIsToldWithinTheBound) {
+  if (tv::session::whyNoXServer("not a display", kBoundMs).isEmpty())
+    GTEST_SKIP() << "built without xcb: X servers are not asked";
+  QuietDisplay goneX(false), silentX(true);
+  ASSERT_TRUE(goneX.socket && silentX.socket) << "no free display number for the test's own sockets";
+  EXPECT_TRUE(tv::session::whyNoXServer(goneX.name, kBoundMs)
+                  .contains("no X server lets this program connect at DISPLAY \"" + goneX.name + "\""));
+  EXPECT_TRUE(tv::session::whyNoXServer(silentX.name, kBoundMs).contains("does not answer"));
+  EXPECT_TRUE(tv::session::whyNoXServer("not a display", kBoundMs).contains("names no X display"));
+}
+
+TEST(SessionProbe, AWaylandCompositorThatIsGoneOrSilentIsToldWithinTheBound) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  const QByteArray folder = QFile::encodeName(runtime.path());
+  QuietSocket silentWayland(folder + "/wayland-silent", true);
+  ASSERT_TRUE(silentWayland.ok());
+  // One that answers a client's first round trip.
+  QuietSocket answering(folder + "/wayland-answers", true);
+  ASSERT_TRUE(answering.ok());
+  std::thread compositor([fd = answering.descriptor()] {
+    const int client = ::accept(fd, nullptr, nullptr);
+    if (client < 0) return;
+    char request[12];
+    if (::recv(client, request, sizeof request, MSG_WAITALL) == qint64(sizeof request)) {
+      const quint32 done[3] = {2, (12u << 16) | 0u, 1};  // the callback's done event
+      ::send(client, done, sizeof done, MSG_NOSIGNAL);
+    }
+    ::close(client);
+  });
+  struct Case {
+    const char* what;
+    QByteArray socket, runtime;
+    const char* says;  // null: it answers
+  };
+  const Case cases[] = {
+      {"no socket there", "wayland-gone", folder, "no Wayland compositor listens at " },
+      {"a socket nobody answers on", "wayland-silent", folder, "does not answer"},
+      {"a path as the socket", folder + "/wayland-silent", "", "does not answer"},
+      {"a compositor that answers", "wayland-answers", folder, nullptr},
+      {"no runtime folder for a name", "wayland-0", "", "XDG_RUNTIME_DIR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString why = tv::session::whyNoWaylandCompositor(c.socket, c.runtime, kBoundMs);
+    if (c.says) {
+      EXPECT_TRUE(why.contains(QLatin1String(c.says))) << why.toStdString();
+    } else {
+      EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+  }
+  compositor.join();
+}
+
+// What a start where no display server answers printed and how it ended.
+struct Ended {
+  int status = -1;  // the exit status; -1: ended by a signal, or not at all
+  QStringList lines;
+};
+
+Ended startWith(const QString& program, const QStringList& arguments, const QMap<QString, QString>& set,
+                const QProcessEnvironment& base) {
+  QProcessEnvironment env = base;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE"})
+    env.remove(name);
+  for (auto it = set.cbegin(); it != set.cend(); ++it) env.insert(it.key(), it.value());
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(program, arguments);
+  Ended ended;
+  if (!p.waitForFinished(tvtest::kPatienceMs)) {
+    p.kill();
+    p.waitForFinished();
+    return ended;
+  }
+  if (p.exitStatus() == QProcess::NormalExit) ended.status = p.exitCode();
+  ended.lines = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().split('\n');
+  return ended;
+}
+
+// A Wayland session whose Xwayland and compositor are gone, or a chosen
+// platform neither of whose servers is there: Qt aborted (status 134,
+// "Reinstalling the application may fix this problem"), the application's
+// start and a widget's alike. One line says why, and the start ends with 1.
+TEST(SessionStart, WhereNoDisplayServerAnswersTheStartSaysWhyInOneLine) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  QuietDisplay goneX(false);
+  ASSERT_TRUE(goneX.socket) << "no free display number for the test's own socket";
+  const QString display = QString::fromLatin1(goneX.name);
+  const QString goneWayland = runtime.path() + "/wayland-gone";
+  struct Case {
+    const char* what;
+    QMap<QString, QString> set;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"Xwayland and the compositor gone",
+       {{"DISPLAY", display}, {"WAYLAND_DISPLAY", goneWayland}, {"XDG_SESSION_TYPE", "wayland"}},
+       "no display server can be reached"},
+      {"the user's wayland;xcb",
+       {{"DISPLAY", display}, {"WAYLAND_DISPLAY", goneWayland}, {"QT_QPA_PLATFORM", "wayland;xcb"}},
+       "QT_QPA_PLATFORM is \"wayland;xcb\""},
+      {"the user's wayland", {{"DISPLAY", display}, {"WAYLAND_DISPLAY", goneWayland}, {"QT_QPA_PLATFORM", "wayland"}},
+       "QT_QPA_PLATFORM is \"wayland\""},
+      {"an X11 session whose server is gone", {{"DISPLAY", display}}, "no display server can be reached"},
+  };
+  tvtest::ApplicationRun run;
+  const struct {
+    QString program;
+    QStringList arguments;
+  } programs[] = {
+      {tvtest::ApplicationRun::executable(), {}},
+      {QStringLiteral(TV_TEST_WIDGET_EXTENSION), {"--window"}},
+  };
+  for (const auto& program : programs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QFileInfo(program.program).fileName().toStdString() + ": " + c.what);
+      const Ended ended = startWith(program.program, program.arguments, c.set, run.environment());
+      EXPECT_EQ(ended.status, 1);
+      ASSERT_EQ(ended.lines.size(), 1) << ended.lines.join('\n').toStdString();
+      EXPECT_TRUE(ended.lines[0].contains("cannot start: ")) << ended.lines[0].toStdString();
+      EXPECT_TRUE(ended.lines[0].contains(c.says)) << ended.lines[0].toStdString();
+    }
+  }
 }
 
 // Where Qt's plugin folder can be swapped for one without the Wayland plugin

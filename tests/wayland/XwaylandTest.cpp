@@ -26,7 +26,14 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstddef>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #if TV_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
@@ -106,6 +113,75 @@ TEST_F(Xwayland, TheApplicationsWindowsRunOnX11WithoutAWarning) {
   EXPECT_TRUE(windows) << errors.toStdString();
   EXPECT_FALSE(errors.contains("qt.qpa")) << errors.toStdString();
   EXPECT_FALSE(errors.contains("platform plugin")) << errors.toStdString();
+}
+
+// A display server the session names that is gone: the application was
+// given X11 with no way back and Qt aborted (status 134); a widget's Qt
+// tried the gone compositor first, with its warnings. Each runs on the
+// server that answers: the application on Wayland itself, saying so in one
+// line; the widget on X11, saying nothing. Both end on SIGTERM.
+TEST_F(Xwayland, AStartWhoseDisplayServerIsGoneRunsOnTheOther) {
+  QTemporaryDir gone;
+  ASSERT_TRUE(gone.isValid());
+  // An X display of the test's own that refuses every connection: a name
+  // nobody else holds, bound and not listening.
+  QByteArray display;
+  int held = -1;
+  for (int n = 4100; n < 4600 && held < 0; ++n) {
+    const QByteArray name = QByteArray(1, '\0') + "/tmp/.X11-unix/X" + QByteArray::number(n);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&a), socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size()))) == 0) {
+      held = fd;
+      display = "unix:" + QByteArray::number(n);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  ASSERT_GE(held, 0) << "no free display number for the test's own socket";
+  struct Case {
+    const char* what;
+    QString program;
+    QStringList arguments;
+    QString display, wayland;
+    const char* says;  // in the one line said, or null: nothing said
+  };
+  const Case cases[] = {
+      {"the application, Xwayland gone", tvtest::ApplicationRun::executable(), {}, QString::fromLatin1(display),
+       tvtest::waylandDisplay(), "running on Wayland itself"},
+      {"a widget, the compositor gone", QStringLiteral(TV_TEST_WIDGET_EXTENSION), {"--window"}, tvtest::x11Display(),
+       gone.path() + "/wayland-gone", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::ApplicationRun run;
+    QProcessEnvironment env = run.environment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("WAYLAND_DISPLAY", c.wayland);
+    env.insert("DISPLAY", c.display);
+    env.insert("XDG_SESSION_TYPE", "wayland");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(c.program, c.arguments);
+    ASSERT_TRUE(p.waitForStarted(tvtest::kPatienceMs));
+    // Up: the application listens for later starts; the widget shows its window.
+    const bool up = tvtest::waitFor([&] {
+      return p.state() != QProcess::Running ||
+             (c.says ? QFileInfo::exists(run.socketPath()) : windowsOf(p.processId()) > 0);
+    });
+    const bool running = p.state() == QProcess::Running;
+    EXPECT_TRUE(tvtest::endsOnSigterm(p));
+    const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(up && running) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("qt.qpa")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("wl_display")) << errors.toStdString();
+    const QStringList said = errors.split('\n').filter(c.says ? c.says : "cannot start");
+    EXPECT_EQ(said.size(), c.says ? 1 : 0) << errors.toStdString();
+  }
+  ::close(held);
 }
 
 // The see-through windows lie over every screen but the panel and our other

@@ -22,9 +22,12 @@ struct Start {
     home_ = Home::User;
     return *this;
   }
-  // The display's own platform (a tool that shows and photographs windows).
-  Start& onDisplay() {
+  // The display's own platform (a tool that shows and photographs windows);
+  // `placesWindows`: windows it places itself, through Xwayland in a
+  // Wayland session, as the application's.
+  Start& onDisplay(bool placesWindows = true) {
     offscreen_ = false;
+    placesWindows_ = placesWindows;
     return *this;
   }
   Start& mainBundle(const QString& identifier) {
@@ -34,6 +37,7 @@ struct Start {
 
   Home home_ = Home::Private;
   bool offscreen_ = true;
+  bool placesWindows_ = true;
   QString mainBundleIdentifier_;
 };
 
@@ -42,7 +46,7 @@ namespace detail {
 // when it starts.
 class Prepared {
  protected:
-  explicit Prepared(const Start& start);
+  Prepared(const Start& start, const char* program);
 
  private:
   std::optional<QTemporaryDir> home_;

@@ -16,6 +16,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/core/Process.h"
 #include "platform/ipc/Applications.h"
+#include "platform/gui/Session.h"
 #include "platform/gui/View.h"
 #include "platform/gui/WheelScrolls.h"
 #include "pluginsloader/VKMPluginsLoader.h"
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
   // A Today host is an extension process: modules wire their today views there.
   tv::process::setKind(tv::process::Kind::Extension);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
+  // Its window is placed by the desktop; one line where no display server
+  // Qt could use answers.
+  if (!tv::session::prepareStart("tvtodayhost", false)) return 1;
   QApplication app(argc, argv);
   // The application's icon, as its own windows have it.
   if (tv::Bundle* application = tv::Bundle::bundleWithPath(tv::apps::bundleWithIdentifier(vkm::kHostBundleId))) {
