@@ -14,7 +14,7 @@
 class VKMBlockPanel : public VKMGenericStatusbarCompactExpandedView {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
+  static constexpr double kWidth = kPanelWidth;
   static constexpr double kGraphRoom = VKMPanelBlock::kGraphRoom;
   static constexpr double kGraphHeight = VKMPanelBlock::kGraphHeight;
 

@@ -11,6 +11,10 @@ class VKMGenericStatusbarCompactExpandedView : public tv::View {
   Q_OBJECT
   Q_PROPERTY(QVariantMap modelData READ modelData WRITE setModelData)
  public:
+  // The width every module's panel is laid out for: a window of panels is as
+  // wide, so each one's values reach its right edge.
+  static constexpr double kPanelWidth = 270;
+
   explicit VKMGenericStatusbarCompactExpandedView(QWidget* parent = nullptr);
 
   QString VKMLoc(const QString& key) const;

@@ -20,7 +20,7 @@
 class VKMStatusbarPanelNET : public VKMGenericStatusbarCompactExpandedView {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
+  static constexpr double kWidth = kPanelWidth;
   static constexpr double kRowHeight = 17;
   static constexpr double kTopHeight = 30;
   static constexpr double kGraphShownBottom = 45;
