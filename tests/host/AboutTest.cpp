@@ -462,6 +462,51 @@ TEST_F(About, TheTourFollowsTheAppearanceWhole) {
   appearance.refresh();
 }
 
+// The what's-new panels take the desktop's appearance as the preferences do:
+// they stayed white, their text dark, in dark mode. Made in one appearance
+// and switched while open, their page is drawn in the other's colours, its
+// text, quieter lines and links all readable.
+TEST_F(About, WhatsNewPanelsFollowTheAppearance) {
+  makeAppBundle();
+  addResources();
+  tv::Appearance& appearance = tv::Appearance::instance();
+  const QByteArray saved = qgetenv("TALLYVANE_APPEARANCE");
+  const auto setDark = [&](bool dark) {
+    qputenv("TALLYVANE_APPEARANCE", dark ? "dark" : "light");
+    appearance.refresh();
+  };
+  appearance.setPaletteFollows(true);  // as the application does
+  for (const bool first : {true, false}) {
+    setDark(first);
+    YRWhatNewControl control;
+    control.openPanelForTag(301);
+    YRWhatNewWindow* panel = control.panelForTag(301);
+    ASSERT_TRUE(panel && panel->webview());
+    for (const bool dark : {first, !first}) {
+      SCOPED_TRACE(testing::Message() << "made " << (first ? "dark" : "light") << ", now " << (dark ? "dark" : "light"));
+      setDark(dark);
+      ASSERT_TRUE(tvtest::waitFor([&] {
+        return tv::Appearance::isDarkColor(panel->webview()->palette().color(QPalette::Base)) == dark;
+      }));
+      const QImage image = tv::renderToImage(panel, 1);
+      // The page's ground: in the right margin.
+      const QColor ground = image.pixelColor(image.width() - 8, 80);
+      EXPECT_EQ(tv::Appearance::isDarkColor(ground), dark) << ground.name().toStdString();
+      // Its heading, the quieter lead under it, and its last line with links.
+      for (const QRect& band : {QRect(20, 5, 400, 35), QRect(20, 40, 600, 40), QRect(20, 345, 600, 25)}) {
+        const double contrast = tvtest::glyphContrast(image.copy(band), ground);
+        EXPECT_GE(contrast, 4.5) << band.y();
+      }
+    }
+  }
+  appearance.setPaletteFollows(false);
+  if (saved.isNull())
+    qunsetenv("TALLYVANE_APPEARANCE");
+  else
+    qputenv("TALLYVANE_APPEARANCE", saved);
+  appearance.refresh();
+}
+
 // The tour says what a click on an item does in the tray at hand: on GNOME's
 // a click opens the menu, whose first entry opens the panel.
 TEST_F(About, TheTourSaysWhatAClickDoesInThisTray) {
