@@ -74,6 +74,30 @@ void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, bool* a
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// The desktop's appearance forced dark or light (TALLYVANE_APPEARANCE), the
+// palette following it as the application has it; both as they were after.
+class ForcedAppearance {
+ public:
+  ForcedAppearance() : saved_(qgetenv("TALLYVANE_APPEARANCE")) {
+    tv::Appearance::instance().setPaletteFollows(true);
+  }
+  ~ForcedAppearance() {
+    tv::Appearance::instance().setPaletteFollows(false);
+    if (saved_.isNull())
+      qunsetenv("TALLYVANE_APPEARANCE");
+    else
+      qputenv("TALLYVANE_APPEARANCE", saved_);
+    tv::Appearance::instance().refresh();
+  }
+  void set(bool dark) {
+    qputenv("TALLYVANE_APPEARANCE", dark ? "dark" : "light");
+    tv::Appearance::instance().refresh();
+  }
+
+ private:
+  QByteArray saved_;
+};
+
 // Mini-icons.
 
 TEST(MiniIcons, IndexesOutsideTheTableGiveNothing) {
@@ -420,13 +444,8 @@ TEST_F(About, TheTourClosesOnEscapeAndCtrlWOnly) {
 // (a first start in dark mode) or the desktop switched while it was open.
 TEST_F(About, TheTourFollowsTheAppearanceWhole) {
   makeAppBundle();
-  tv::Appearance& appearance = tv::Appearance::instance();
-  const QByteArray saved = qgetenv("TALLYVANE_APPEARANCE");
-  const auto setDark = [&](bool dark) {
-    qputenv("TALLYVANE_APPEARANCE", dark ? "dark" : "light");
-    appearance.refresh();
-  };
-  appearance.setPaletteFollows(true);  // as the application does
+  ForcedAppearance appearance;
+  const auto setDark = [&](bool dark) { appearance.set(dark); };
   struct Look {
     QColor window, button;
     double buttonText;
@@ -454,12 +473,6 @@ TEST_F(About, TheTourFollowsTheAppearanceWhole) {
       EXPECT_GE(l.buttonText, 3.0);
     }
   }
-  appearance.setPaletteFollows(false);
-  if (saved.isNull())
-    qunsetenv("TALLYVANE_APPEARANCE");
-  else
-    qputenv("TALLYVANE_APPEARANCE", saved);
-  appearance.refresh();
 }
 
 // The what's-new panels take the desktop's appearance as the preferences do:
@@ -469,13 +482,8 @@ TEST_F(About, TheTourFollowsTheAppearanceWhole) {
 TEST_F(About, WhatsNewPanelsFollowTheAppearance) {
   makeAppBundle();
   addResources();
-  tv::Appearance& appearance = tv::Appearance::instance();
-  const QByteArray saved = qgetenv("TALLYVANE_APPEARANCE");
-  const auto setDark = [&](bool dark) {
-    qputenv("TALLYVANE_APPEARANCE", dark ? "dark" : "light");
-    appearance.refresh();
-  };
-  appearance.setPaletteFollows(true);  // as the application does
+  ForcedAppearance appearance;
+  const auto setDark = [&](bool dark) { appearance.set(dark); };
   for (const bool first : {true, false}) {
     setDark(first);
     YRWhatNewControl control;
@@ -499,12 +507,6 @@ TEST_F(About, WhatsNewPanelsFollowTheAppearance) {
       }
     }
   }
-  appearance.setPaletteFollows(false);
-  if (saved.isNull())
-    qunsetenv("TALLYVANE_APPEARANCE");
-  else
-    qputenv("TALLYVANE_APPEARANCE", saved);
-  appearance.refresh();
 }
 
 // The tour says what a click on an item does in the tray at hand: on GNOME's

@@ -79,6 +79,19 @@ std::optional<WindowProperties> windowOf(qint64 pid) {
   return found;
 }
 
+// Starts one of the build's programs on the test's X server, with no helper
+// to ask (its window shows at once) and `more` in its environment.
+void startOnTheServer(QProcess& process, const tvtest::TempHome& home, const QString& program,
+                      const QStringList& arguments, const QList<std::pair<const char*, const char*>>& more = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), tvtest::x11Display());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("TALLYVANE_APPLICATIONS"), home.path() + QStringLiteral("/no-apps"));
+  for (const auto& [name, value] : more) env.insert(QLatin1String(name), QLatin1String(value));
+  process.setProcessEnvironment(env);
+  process.start(tvtest::binDir() + u'/' + program, arguments);
+}
+
 // The median grey (0 to 255) of what the window shows: its background, where
 // it is most of it.
 std::optional<int> medianGrey(xcb_window_t window) {
@@ -115,14 +128,8 @@ TEST(WidgetWindowX11, TheWindowBearsTheWidgetsNameAndTheApplicationsIcon) {
   if (tvtest::x11Display().isEmpty()) GTEST_SKIP() << "no X server (Xvfb) here";
   tvtest::TempHome home;
   QProcess widget;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), tvtest::x11Display());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  // No helper to ask: the window shows at once.
-  env.insert(QStringLiteral("TALLYVANE_APPLICATIONS"), home.path() + QStringLiteral("/no-apps"));
-  widget.setProcessEnvironment(env);
-  widget.start(tvtest::binDir() + QStringLiteral("/VKM_TEMP_WidgetExtension"),
-               {QStringLiteral("--window"), QStringLiteral("--family"), QStringLiteral("small")});
+  startOnTheServer(widget, home, QStringLiteral("VKM_TEMP_WidgetExtension"),
+                   {QStringLiteral("--window"), QStringLiteral("--family"), QStringLiteral("small")});
   ASSERT_TRUE(widget.waitForStarted(tvtest::kPatienceMs));
   std::optional<WindowProperties> window;
   EXPECT_TRUE(tvtest::waitFor([&] { return (window = windowOf(widget.processId())).has_value(); }))
@@ -171,13 +178,7 @@ TEST(WidgetWindowX11, WindowsOfOtherProgramsFollowTheDarkAppearance) {
     SCOPED_TRACE(p.program);
     tvtest::TempHome home;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), tvtest::x11Display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("TALLYVANE_APPLICATIONS"), home.path() + QStringLiteral("/no-apps"));
-    env.insert(QStringLiteral("TALLYVANE_APPEARANCE"), QStringLiteral("dark"));
-    program.setProcessEnvironment(env);
-    program.start(tvtest::binDir() + u'/' + QLatin1String(p.program), p.arguments);
+    startOnTheServer(program, home, QLatin1String(p.program), p.arguments, {{"TALLYVANE_APPEARANCE", "dark"}});
     ASSERT_TRUE(program.waitForStarted(tvtest::kPatienceMs));
     std::optional<WindowProperties> window;
     std::optional<int> grey;
