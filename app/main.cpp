@@ -8,7 +8,6 @@
 #include "platform/desktop/BusCall.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/gui/Appearance.h"
-#include "platform/gui/ControlStyle.h"
 #include "platform/gui/Session.h"
 
 #include <QApplication>
@@ -131,11 +130,9 @@ int main(int argc, char** argv) {
   // Temporary folders of this user's processes that were killed.
   tv::paths::removeStaleTemporaryDirectories();
 
-  // Controls whose outlines read on any window colour; first, since a new
-  // style resets the palette.
-  tv::ControlStyle::install();
-  // Windows and their controls take the desktop's dark or light appearance.
-  tv::Appearance::instance().setPaletteFollows(true);
+  // Controls whose outlines read on any window colour; windows and their
+  // controls take the desktop's dark or light appearance.
+  tv::Appearance::takeDesktopLook();
   HostApplication host;
   QObject::connect(&instance, &tv::SingleInstance::messageReceived, &host,
                    [&host](const QStringList& handed) { host.handleInstanceMessage(handed); });

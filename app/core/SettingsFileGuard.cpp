@@ -99,7 +99,20 @@ bool SettingsFileGuard::canAsk() const {
 QString SettingsFileGuard::explain(tv::UserDefaults::FileStatus status, const QString& why, const char* ifMalformed,
                                    const char* ifUnreadable) const {
   const QString file = suite_.filePath();
-  return text(status == tv::UserDefaults::FileStatus::Malformed ? ifMalformed : ifUnreadable, {why, file});
+  return status == tv::UserDefaults::FileStatus::Malformed ? text(ifMalformed, {whyNotRead(why), file})
+                                                           : text(ifUnreadable, {why, file});
+}
+
+QString SettingsFileGuard::whyNotRead(const QString& refusal) {
+  const tv::plist::Refusal r = tv::plist::refusalOf(refusal);
+  QString what = r.what;
+  // The reader's phrase goes on the sentence: "Expected" as "expected", an
+  // acronym as it is.
+  if (what.size() > 1 && what[0].isUpper() && what[1].isLower()) what[0] = what[0].toLower();
+  if (r.line > 0)
+    return text("The file's text breaks the settings format at line %@, column %@ (or just before): %@.",
+                {QLocale().toString(r.line), QLocale().toString(r.column), what});
+  return text("The file's text is not in the settings format: %@.", {what});
 }
 
 QString SettingsFileGuard::whyNotSaved(const QString& path, const QString& error, int code) {
@@ -246,7 +259,7 @@ bool SettingsFileGuard::checkAtStart() {
       if (!lastKeptNotedOrSaid_.isEmpty()) {
         // Noted first: a quit before the user answers leaves it to be said again.
         suite_.noteKeptFile(lastKeptNotedOrSaid_);
-        tellKept({lastKeptNotedOrSaid_}, keptWhy);
+        tellKept({lastKeptNotedOrSaid_}, whyNotRead(keptWhy));
       }
     }
   }
@@ -426,7 +439,7 @@ void SettingsFileGuard::written(const tv::UserDefaults::WriteOutcome& outcome, b
     lastKeptNotedOrSaid_ = outcome.kept;
     told_ = false;
     suite_.noteKeptFile(outcome.kept);
-    tellKept({outcome.kept}, outcome.keptWhy);
+    tellKept({outcome.kept}, whyNotRead(outcome.keptWhy));
   }
   tellKeptByOthers({});
   // Its own write put a readable file in place: no mend to tell of.

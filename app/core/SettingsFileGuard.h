@@ -69,6 +69,9 @@ class SettingsFileGuard : public QObject {
   // write of `path` left them. A failure none of those says what the system
   // said.
   static QString whyNotSaved(const QString& path, const QString& error, int code);
+  // Why a settings file cannot be read, from the reader's refusal, in the
+  // window's words: where in the file (line and column) and what is wrong.
+  static QString whyNotRead(const QString& refusal);
 
  private:
   bool canAsk() const;

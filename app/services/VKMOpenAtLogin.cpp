@@ -28,8 +28,10 @@ QString systemEntryFor(const QString& identifier) {
   return {};
 }
 
-// Whether the desktop starts something with the entry at login, whatever it is.
-bool startsAtLogin(const tv::DesktopEntry& entry) { return entry.valid && !entry.hidden && entry.autostartEnabled; }
+// Whether this desktop starts something with the entry at login, whatever it is.
+bool startsAtLogin(const tv::DesktopEntry& entry) {
+  return entry.startsAtLogin(tv::DesktopEntry::currentDesktops());
+}
 bool startsAtLogin(const QString& path) { return !path.isEmpty() && startsAtLogin(tv::DesktopEntry::read(path)); }
 
 // A program as an Exec line names it, as the file it runs: a bare name is

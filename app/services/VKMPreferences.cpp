@@ -42,6 +42,7 @@
 #include <QStandardItemModel>
 #include <QToolBar>
 #include <QTreeView>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -205,8 +206,7 @@ void VKMPreferences::setTabPosition(qint64 position) {
   // The window fits the tab and cannot be resized; Qt keeps its top left
   // corner where it is, and so the tabs under the pointer.
   contentView_->setFixedSize(size);
-  const int toolbarHeight = toolBar_->sizeHint().height();
-  window_->setFixedSize(std::max(size.width(), toolBar_->minimumSizeHint().width()), toolbarHeight + size.height());
+  fitWindowToTab();
   if (tab) {
     tab->setParent(contentView_);
     tab->move(0, 0);
@@ -535,7 +535,47 @@ void VKMPreferences::aboutWindowWillClose() {
   window->deleteLater();
 }
 
+void VKMPreferences::fitWindowToTab() {
+  const QSize tab = contentView_->size();
+  const QSize wanted(std::max(tab.width(), toolBar_->minimumSizeHint().width()), toolBar_->sizeHint().height() + tab.height());
+  QSize size = wanted;
+  if (QScreen* screen = window_->screen()) {
+    // Framed by now (shown, exposed): its decoration is known.
+    if (window_->isVisible() && window_->windowHandle() && window_->windowHandle()->isExposed()) {
+      const QRect frame = window_->frameGeometry(), inner = window_->geometry();
+      decoration_ = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                             frame.bottom() - inner.bottom());
+    }
+    // Before the window manager has framed it: a title bar's height.
+    const QMargins decoration =
+        decoration_.value_or(QMargins(0, window_->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0));
+    const QSize room = screen->availableGeometry().size().shrunkBy(decoration);
+    size = wanted.boundedTo(room);
+    // A scroll bar takes its room beside the tab, or under it.
+    const int bar = contentScroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, contentScroll_);
+    if (size.height() < wanted.height()) size.setWidth(std::min(room.width(), size.width() + bar));
+    if (size.width() < wanted.width()) size.setHeight(std::min(room.height(), size.height() + bar));
+  }
+  contentScroll_->setVerticalScrollBarPolicy(size.height() < wanted.height() ? Qt::ScrollBarAlwaysOn
+                                                                            : Qt::ScrollBarAlwaysOff);
+  contentScroll_->setHorizontalScrollBarPolicy(size.width() < wanted.width() ? Qt::ScrollBarAlwaysOn
+                                                                          : Qt::ScrollBarAlwaysOff);
+  // The content as fixed as the window: the toolbar keeps its own height.
+  const QSize content(size.width(), size.height() - toolBar_->sizeHint().height());
+  if (contentScroll_->minimumSize() != content || contentScroll_->maximumSize() != content)
+    contentScroll_->setFixedSize(content);
+  if (window_->minimumSize() != size || window_->maximumSize() != size) window_->setFixedSize(size);
+}
+
 bool VKMPreferences::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_.get() && (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) &&
+      window_->isVisible()) {
+    // The window manager framed it, or it came to another screen: it fits
+    // that screen's usable area, frame and all.
+    const QSize before = window_->size();
+    fitWindowToTab();
+    if (window_->size() != before) keepOnItsScreen(window_.get());
+  }
   if (watched == aboutWindow_ && event->type() == QEvent::Close) aboutWindowWillClose();
   if (watched == toolBar_ && event->type() == QEvent::PaletteChange) setToolbarImages();
   return QObject::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 // Appearance tabs, and the about window.
 #include <QCheckBox>
 #include <QMainWindow>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
@@ -223,6 +224,9 @@ class VKMPreferences : public QObject {
   QString localizedFormat(const QString& key, const QString& argument) const;
   QObject* controllerFor(const QString& bundleIdentifier) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window takes the tab's size under the toolbar, within the usable area
+  // of its screen; a tab that cannot fit scrolls.
+  void fitWindowToTab();
 
   QVariantMap modules_;
   QPointer<VKMShortcutsRecorder> recorder_;
@@ -234,6 +238,12 @@ class VKMPreferences : public QObject {
   // with a container.
   std::unique_ptr<QMainWindow> window_;
   QPointer<MHPreferenceContentView> contentView_;
+  // Around the content view: a tab taller (or wider) than the usable area of
+  // the window's screen scrolls within it.
+  QScrollArea* contentScroll_ = nullptr;
+  // The window manager's decoration last seen around the window; until it
+  // has been shown, a title bar's guess.
+  std::optional<QMargins> decoration_;
   QToolBar* toolBar_ = nullptr;
   QWidget* tabsInset_ = nullptr;  // the toolbar's room before the first tab
   QActionGroup* toolbarGroup_ = nullptr;

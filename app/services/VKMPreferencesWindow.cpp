@@ -143,7 +143,14 @@ void VKMPreferences::buildWindow() {
   window_ = std::make_unique<QMainWindow>();
   window_->setObjectName(QStringLiteral("preferencesWindow"));
   contentView_ = new MHPreferenceContentView;
-  window_->setCentralWidget(contentView_);
+  contentScroll_ = new QScrollArea;
+  contentScroll_->setObjectName(QStringLiteral("preferencesContent"));
+  contentScroll_->setFrameShape(QFrame::NoFrame);
+  contentScroll_->setWidgetResizable(false);
+  contentScroll_->setWidget(contentView_);
+  window_->setCentralWidget(contentScroll_);
+  // Its decoration known, the window fits its screen again.
+  window_->installEventFilter(this);
 
   toolBar_ = new QToolBar(window_.get());
   toolBar_->setMovable(false);

@@ -14,4 +14,11 @@ class YRWebView : public QTextBrowser {
   void loadFileURL(const QUrl& url);
   // The navigation policy for a clicked link: cancelled, opened by the workspace.
   void linkClicked(const QUrl& url);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // The page's colours follow the palette, the desktop's dark or light one.
+  void applyPalette();
 };

@@ -44,9 +44,8 @@ YRWhatNewWindow::YRWhatNewWindow(QObject* delegate)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       delegate_(delegate) {
   setAttribute(Qt::WA_DeleteOnClose, false);  // the control lets it go
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  // Its page's colours, the desktop's dark or light ones.
+  setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
   // A group to assistive tools; its name is left to the title (setTag), which
   // Qt gives a window without a name of its own.

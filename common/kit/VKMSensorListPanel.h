@@ -19,7 +19,7 @@
 class VKMSensorListPanel : public VKMGenericStatusbarCompactExpandedView {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
+  static constexpr double kWidth = kPanelWidth;
   static constexpr double kGraphRoom = 40;
   static constexpr double kPromptMargin = 8;
 

@@ -8,13 +8,11 @@
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 
 #include <QPointer>
-#include <atomic>
-#include <limits>
 
 class VKMBlockPanel : public VKMGenericStatusbarCompactExpandedView {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
+  static constexpr double kWidth = kPanelWidth;
   static constexpr double kGraphRoom = VKMPanelBlock::kGraphRoom;
   static constexpr double kGraphHeight = VKMPanelBlock::kGraphHeight;
 
@@ -25,8 +23,6 @@ class VKMBlockPanel : public VKMGenericStatusbarCompactExpandedView {
   void updateView() override;
   // Writes the figures from modelData.
   virtual void updateFields() = 0;
-  // Notes when the sample came (monotonic), for the panel's next showing.
-  void setModelData(const QVariantMap& modelData) override;
 
  protected:
   static constexpr double kRow = VKMPanelBlock::kRow;
@@ -50,8 +46,6 @@ class VKMBlockPanel : public VKMGenericStatusbarCompactExpandedView {
   // process list, which samples carry only while a panel shows): dropped for
   // "no reading" whenever the panel comes on screen.
   virtual void clearKeptReadings() {}
-  // The longest spacing of two samples: one refresh.
-  virtual double sampleSpacing() const;
   // On screen again: the kept readings go, and the figures are redrawn from
   // the sample at once, or cleared (clearView) when that sample is older than
   // a refresh. The module takes its lists from the refresh the opening asks for.
@@ -63,6 +57,4 @@ class VKMBlockPanel : public VKMGenericStatusbarCompactExpandedView {
   VKMPanelBlock block_;
   QPointer<tv::View> graph_;
   bool isGraphShown_ = false;
-  // When modelData came, on the monotonic clock; stored on the refresh queue.
-  std::atomic<double> sampleTime_{-std::numeric_limits<double>::infinity()};
 };

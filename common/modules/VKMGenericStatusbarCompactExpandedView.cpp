@@ -1,7 +1,9 @@
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 
 #include "common/modules/VKMLocalization.h"
+#include "common/modules/VKMTimer.h"
 #include "common/modules/YRIsTodayExtenstion.h"
+#include "platform/core/Clock.h"
 
 #include <QHideEvent>
 #include <QShowEvent>
@@ -14,6 +16,21 @@ QString VKMGenericStatusbarCompactExpandedView::VKMLoc(const QString& key) const
 
 bool VKMGenericStatusbarCompactExpandedView::isTodayExtention() const {
   return YRIsTodayExtenstion::isTodayExtention();
+}
+
+void VKMGenericStatusbarCompactExpandedView::setModelData(const QVariantMap& modelData) {
+  modelData_.set(modelData);
+  sampleTime_.store(tv::Clock::current().monotonic(), std::memory_order_relaxed);
+}
+
+double VKMGenericStatusbarCompactExpandedView::sampleSpacing() const { return vkm::refreshPeriod(); }
+
+void VKMGenericStatusbarCompactExpandedView::drawSampleAsItShows() {
+  const double age = tv::Clock::current().monotonic() - sampleTime_.load(std::memory_order_relaxed);
+  if (age <= 1.5 * sampleSpacing())
+    updateView();
+  else
+    clearView();
 }
 
 void VKMGenericStatusbarCompactExpandedView::removeFromSuperview() {

@@ -5,12 +5,18 @@
 
 #include <QPointer>
 #include <QVariantMap>
+#include <atomic>
+#include <limits>
 #include "platform/gui/View.h"
 
 class VKMGenericStatusbarCompactExpandedView : public tv::View {
   Q_OBJECT
   Q_PROPERTY(QVariantMap modelData READ modelData WRITE setModelData)
  public:
+  // The width every module's panel is laid out for: a window of panels is as
+  // wide, so each one's values reach its right edge.
+  static constexpr double kPanelWidth = 270;
+
   explicit VKMGenericStatusbarCompactExpandedView(QWidget* parent = nullptr);
 
   QString VKMLoc(const QString& key) const;
@@ -27,7 +33,8 @@ class VKMGenericStatusbarCompactExpandedView : public tv::View {
   void setDelegate(QObject* delegate) { delegate_ = delegate; }
 
   QVariantMap modelData() const { return modelData_.get(); }
-  virtual void setModelData(const QVariantMap& modelData) { modelData_.set(modelData); }
+  // Stores the sample, and when it came (monotonic), from any thread.
+  virtual void setModelData(const QVariantMap& modelData);
 
  Q_SIGNALS:
   // The view came on screen: its window opened, or it joined an open one.
@@ -41,7 +48,18 @@ class VKMGenericStatusbarCompactExpandedView : public tv::View {
   // it was, and nothing asks for a refresh, so it draws the data it has now.
   virtual void windowDidComeBack() { updateView(); }
 
+  // For a panel that comes on screen (its window opened, or it joined an open
+  // one): draws the sample it holds at once where that came within the last
+  // refresh and a half (a late tick on a busy machine), else clears what an
+  // earlier showing drew. A panel drawn only by refreshes showed nothing
+  // until the next one reached it: from its showEvent.
+  void drawSampleAsItShows();
+  // The longest spacing of two samples: one refresh.
+  virtual double sampleSpacing() const;
+
  private:
   QPointer<QObject> delegate_;
   VKMModelDataSlot modelData_;
+  // When modelData came, on the monotonic clock; stored on the refresh queue.
+  std::atomic<double> sampleTime_{-std::numeric_limits<double>::infinity()};
 };

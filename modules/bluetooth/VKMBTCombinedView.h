@@ -5,6 +5,7 @@
 // Without a Bluetooth adapter a line above the rows says so.
 #include "common/kit/VKMColor.h"
 #include "common/kit/VKMCombinedScrollView.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "modules/bluetooth/VKMBTUnitView.h"
 #include "platform/gui/TextField.h"
 #include "platform/gui/View.h"
@@ -18,7 +19,7 @@ class VKMBTCombinedView : public tv::View {
   Q_OBJECT
   Q_PROPERTY(qint64 windowBackgroundStyle READ windowBackgroundStyle WRITE setWindowBackgroundStyle)
  public:
-  static constexpr double kWidth = 300;
+  static constexpr double kWidth = VKMGenericStatusbarCompactExpandedView::kPanelWidth;
 
   explicit VKMBTCombinedView(QWidget* parent = nullptr);
   ~VKMBTCombinedView() override;

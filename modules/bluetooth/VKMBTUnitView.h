@@ -5,6 +5,7 @@
 // connects or disconnects the device (a spinner shows meanwhile); the
 // internal battery's row ignores clicks.
 #include "common/kit/VKMColor.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "modules/bluetooth/VKMBatteryBarBT.h"
 #include "platform/gui/Image.h"
 #include "platform/gui/TextField.h"
@@ -39,7 +40,7 @@ class VKMBTUnitView : public tv::View {
   static constexpr double kRightWidth = 150.0;
 
   // initWithColorObject:
-  explicit VKMBTUnitView(VKMColor* colorObject = nullptr, double width = 300, QWidget* parent = nullptr);
+  explicit VKMBTUnitView(VKMColor* colorObject = nullptr, double width = VKMGenericStatusbarCompactExpandedView::kPanelWidth, QWidget* parent = nullptr);
   ~VKMBTUnitView() override;
 
   QString deviceName;

@@ -7,6 +7,7 @@
 #include "common/kit/VKMCombinedScrollView.h"
 #include "common/kit/VKMGraph.h"
 #include "common/kit/VKMGraphArrays.h"
+#include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
 #include "modules/disk/VKMDisksUnitView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/View.h"
@@ -20,7 +21,7 @@ class VKMDisksCombinedView : public tv::View {
   Q_OBJECT
   Q_PROPERTY(qint64 windowBackgroundStyle READ windowBackgroundStyle WRITE setWindowBackgroundStyle)
  public:
-  static constexpr double kWidth = 270;
+  static constexpr double kWidth = VKMGenericStatusbarCompactExpandedView::kPanelWidth;
   static constexpr double kGraphHeight = 32;
 
   explicit VKMDisksCombinedView(QWidget* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/FileDialogColumns.h"
+#include "platform/gui/WindowHints.h"
 
 #include <QFileDialog>
 #include <optional>
@@ -344,7 +345,11 @@ void VKMViewsControllerDISK::actionGrantPermissions(QObject*) {
     grantPanel_->activateWindow();
     return;
   }
-  auto* panel = new QFileDialog(nullptr, QString(), VKMDiskPermissions::grantPanelFolder());
+  // Held by the settings window it is asked from, where that shows.
+  QWidget* pane = preferencesview();
+  QWidget* owner = pane && pane->window()->isVisible() ? pane->window() : nullptr;
+  auto* panel = new QFileDialog(owner, QString(), VKMDiskPermissions::grantPanelFolder());
+  if (!owner) tv::WindowHints::setDialogWithoutParent(panel);
   panel->setAttribute(Qt::WA_DeleteOnClose);
   panel->setFileMode(QFileDialog::Directory);
   panel->setOption(QFileDialog::ShowDirsOnly, true);

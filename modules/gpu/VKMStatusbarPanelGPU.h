@@ -18,7 +18,7 @@
 class VKMStatusbarPanelGPU : public VKMGenericStatusbarCompactExpandedView {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
+  static constexpr double kWidth = kPanelWidth;
   static constexpr double kRowsTop = 20;
   static constexpr double kGraphRoom = 40;
 

@@ -144,6 +144,22 @@ void VKMStatusbarPanelNET::updateView() {
   if (isNETGraphShown_ && netGraph) netGraph->setNeedsDisplay(true);
 }
 
+void VKMStatusbarPanelNET::showEvent(QShowEvent* event) {
+  VKMGenericStatusbarCompactExpandedView::showEvent(event);
+  // Drawn by refreshes alone, a panel whose window opened before its
+  // module's next refresh reached it stayed blank: no interface, an empty
+  // pop-up, a dash for every figure.
+  drawSampleAsItShows();
+}
+
+void VKMStatusbarPanelNET::clearView() {
+  for (const QPointer<tv::TextField>& value : std::as_const(values_)) {
+    setText(value, QStringLiteral("-"));
+    if (value) value->setToolTip(QString());
+  }
+  if (interfaceLabel && !interfaceLabel->stringValue().isEmpty()) interfaceLabel->setStringValue(QString());
+}
+
 QVariantMap VKMStatusbarPanelNET::shownRecord() const {
   const QVariantMap record = modelData();
   // Until a refresh reads the interface just picked, nothing of it is known:

@@ -20,7 +20,7 @@
 class VKMStatusbarPanelNET : public VKMGenericStatusbarCompactExpandedView {
   Q_OBJECT
  public:
-  static constexpr double kWidth = 270;
+  static constexpr double kWidth = kPanelWidth;
   static constexpr double kRowHeight = 17;
   static constexpr double kTopHeight = 30;
   static constexpr double kGraphShownBottom = 45;
@@ -34,6 +34,8 @@ class VKMStatusbarPanelNET : public VKMGenericStatusbarCompactExpandedView {
   void awakeFromNib() override;
   void registerNotification();
   void updateView() override;
+  // The figures go; the interface pop-up keeps its choice.
+  void clearView() override;
   void updateFields();
   void showGraphDidChanged(const tv::Notification& n);
   void menuBarGaugeDidChange(const tv::Notification& n);
@@ -56,6 +58,10 @@ class VKMStatusbarPanelNET : public VKMGenericStatusbarCompactExpandedView {
   QPointer<tv::TextField> interfaceLabel;
   QPointer<tv::PopUpButton> interfacePopUpButton;
   QPointer<VKMGraph> netGraph;
+
+ protected:
+  // On screen: the figures of the sample it holds, at once.
+  void showEvent(QShowEvent* event) override;
 
  private:
   tv::TextField* addRow(const char* caption, VKMColor* colors);

@@ -198,6 +198,20 @@ Bundle* Bundle::bundleForClass(const QMetaObject* meta) {
   return b;
 }
 
+void Bundle::adoptProgramCode() {
+  // As the loader names the program's code (ClassRegistry::libraryPathForAddress).
+  const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  if (program.isEmpty()) return;
+  Bundle* main = mainBundle();
+  Globals& g = globals();
+  std::lock_guard lock(g.mutex);
+  g.byLibrary.insert(program, this);
+  // Classes asked about before are asked again.
+  for (auto it = g.byClass.begin(); it != g.byClass.end();)
+    it = it.value() == main ? g.byClass.erase(it) : std::next(it);
+  for (const QMetaObject* m : ClassRegistry::classesInLibrary(program)) g.byClass.insert(m, this);
+}
+
 void Bundle::markLoadedAs(const QString& libraryPath) {
   std::lock_guard lock(d_->mutex);
   d_->loaded = true;

@@ -102,6 +102,11 @@ class Bundle : public QObject {
   // it is not trusted or when the dynamic loader refuses it. Never logs.
   bool load();
   bool isLoaded() const;
+  // Makes the bundle the one of the code linked into the program itself (a
+  // tool or a test built with a module's classes, where the host loads its
+  // bundle): those classes find their texts and resources in it, as loaded.
+  // Not a load: the bundle's own executable is never opened.
+  void adoptProgramCode();
   QString loadError() const;
 
   // NSPrincipalClass among the classes of the bundle's own code (never a class

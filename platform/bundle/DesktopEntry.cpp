@@ -43,13 +43,36 @@ QString unescapeValue(const QString& v) {
   return r;
 }
 
+// A program as an entry names it: an executable file by its absolute path,
+// else looked up on PATH.
 bool programExists(const QString& program) {
   if (program.isEmpty()) return false;
-  if (program.contains(u'/')) {
+  if (QFileInfo(program).isAbsolute()) {
     const QFileInfo fi(program);
     return fi.isFile() && fi.isExecutable();
   }
   return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// A list value (OnlyShowIn=GNOME;KDE;): its items, "\;" a semicolon within one.
+QStringList listValue(const QString& raw) {
+  QStringList out;
+  QString current;
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    if (raw[i] == u'\\' && i + 1 < raw.size()) {
+      // The other escapes are the value's, undone item by item.
+      if (raw[i + 1] != u';') current.append(raw[i]);
+      current.append(raw[++i]);
+    } else if (raw[i] == u';') {
+      out << current;
+      current.clear();
+    } else {
+      current.append(raw[i]);
+    }
+  }
+  if (!current.isEmpty()) out << current;
+  out.removeAll(QString());
+  return out;
 }
 
 }  // namespace
@@ -147,6 +170,13 @@ DesktopEntry DesktopEntry::read(const QString& path) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq <= 0) continue;
     const QString key = line.left(eq).trimmed();
+    if (key == QStringLiteral("OnlyShowIn") || key == QStringLiteral("NotShowIn")) {
+      // Unescaped item by item: an escaped semicolon is no separator.
+      QStringList items = listValue(line.mid(eq + 1).trimmed());
+      for (QString& item : items) item = unescapeValue(item);
+      (key == QStringLiteral("OnlyShowIn") ? e.onlyShowIn : e.notShowIn) = items;
+      continue;
+    }
     const QString value = unescapeValue(line.mid(eq + 1).trimmed());
     if (key == QStringLiteral("Type"))
       e.type = value;
@@ -229,6 +259,27 @@ bool DesktopEntry::isLaunchable() const {
   if (!tryExec.isEmpty() && !programExists(tryExec)) return false;
   const QStringList cmd = commandLine();
   return !cmd.isEmpty() && programExists(cmd.first());
+}
+
+bool DesktopEntry::isShownIn(const QStringList& desktops) const {
+  for (const QString& desktop : desktops) {
+    if (onlyShowIn.contains(desktop)) return true;
+    if (notShowIn.contains(desktop)) return false;
+  }
+  return onlyShowIn.isEmpty();
+}
+
+bool DesktopEntry::startsAtLogin(const QStringList& desktops) const {
+  if (!valid || hidden || !autostartEnabled) return false;
+  if (!isShownIn(desktops)) return false;
+  return tryExec.isEmpty() || programExists(tryExec);
+}
+
+QStringList DesktopEntry::currentDesktops() {
+  QStringList names = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+  for (QString& name : names) name = name.trimmed();
+  names.removeAll(QString());
+  return names;
 }
 
 }  // namespace tv

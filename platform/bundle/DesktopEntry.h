@@ -20,6 +20,8 @@ struct DesktopEntry {
   bool noDisplay = false;  // kept out of menus
   bool terminal = false;
   bool autostartEnabled = true;  // X-GNOME-Autostart-enabled, read by autostart
+  QStringList onlyShowIn;        // desktops the entry is for (OnlyShowIn), empty: any
+  QStringList notShowIn;         // desktops it is not for (NotShowIn)
   bool valid = false;  // a readable file with a [Desktop Entry] group
 
   static DesktopEntry read(const QString& path);
@@ -31,6 +33,18 @@ struct DesktopEntry {
   // An application this machine can launch: Type Application, not hidden, not a
   // terminal program, its TryExec and Exec programs present.
   bool isLaunchable() const;
+  // Whether a desktop whose names are `desktops` (the current desktop's,
+  // most specific first) shows the entry: the first of them that OnlyShowIn
+  // or NotShowIn names decides; none named, it shows unless OnlyShowIn lists
+  // any desktop.
+  bool isShownIn(const QStringList& desktops) const;
+  // Whether the session of `desktops` starts the entry at login, as an
+  // autostart entry: a valid file, not Hidden, not turned off by
+  // X-GNOME-Autostart-enabled, shown in that desktop, its TryExec program
+  // (where it names one) present.
+  bool startsAtLogin(const QStringList& desktops) const;
+  // The current desktop's names: $XDG_CURRENT_DESKTOP, split at its colons.
+  static QStringList currentDesktops();
 };
 
 // Splits an Exec value into arguments: blanks separate them, double quotes

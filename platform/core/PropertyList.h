@@ -46,6 +46,17 @@ QVariant parse(const QByteArray& bytes, QString* error = nullptr, bool logRefusa
 // XML property list can hold.
 QByteArray toXml(const QVariant& value, bool* ok = nullptr);
 
+// A refusal's text (parse's error, ReadResult::error) taken apart for a
+// person: what is wrong, in the reader's words without the "malformed"
+// lead, and the line and column it was noticed at, or just past (from 1; 0
+// where the refusal names no place).
+struct Refusal {
+  QString what;
+  qint64 line = 0;
+  qint64 column = 0;
+};
+Refusal refusalOf(const QString& error);
+
 enum class ReadStatus { Ok, Missing, Unreadable, Malformed };
 struct ReadResult {
   ReadStatus status = ReadStatus::Missing;

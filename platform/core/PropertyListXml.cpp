@@ -6,6 +6,7 @@
 
 #include <QStringConverter>
 #include <QStringDecoder>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -15,7 +16,8 @@
 namespace tv::plist::detail {
 namespace {
 
-QString malformed(const QString& what) { return QStringLiteral("malformed: %1").arg(what); }
+const char kMalformed[] = "malformed: ";
+QString malformed(const QString& what) { return QLatin1String(kMalformed) + what; }
 
 // A place in the document as a text editor shows it: lines from 1, the
 // column of a character from 1 (0: the line's start, before its first one).
@@ -63,19 +65,21 @@ Place readerPlace(const QXmlStreamReader& xml, Place origin) {
 // at a line's end shows at the next line), so the place says so. Columns
 // count from 1, as editors show them: a reader that stopped at a line's
 // start, before its first character, points at that character.
+const char kPlaceFormat[] = " (at or just before line %1, column %2)";
 QString at(const QString& why, Place place) {
-  return QStringLiteral("%1 (at or just before line %2, column %3)")
-      .arg(why)
+  return (why + QLatin1String(kPlaceFormat))
       .arg(place.line)
       .arg(std::max<qint64>(place.column, 1));
 }
+
+const char kMalformedXml[] = "malformed XML: ";
 
 // The stream reader's reason, which may quote what it stopped at (a control
 // character too), without its closing period: a position follows it.
 QString readerError(const QXmlStreamReader& xml) {
   QString reason = xml.errorString();
   if (reason.endsWith(u'.')) reason.chop(1);
-  return QStringLiteral("malformed XML: %1").arg(forLog(reason));
+  return QLatin1String(kMalformedXml) + forLog(reason);
 }
 
 // The place of the first byte of `data` that is no text for a new `decoder`,
@@ -603,3 +607,31 @@ QString readXml(const QByteArray& bytes, QVariant* out) {
 XmlWrite writeXml(const QVariant& value, QByteArray* out, bool limit) { return XmlWriter(out, limit).write(value); }
 
 }  // namespace tv::plist::detail
+
+namespace tv::plist {
+
+Refusal refusalOf(const QString& error) {
+  Refusal r;
+  r.what = error;
+  // The place at() adds, taken off the end: its text, its numbers for %1 and %2.
+  static const QRegularExpression place = [] {
+    const QString format = QString::fromLatin1(detail::kPlaceFormat);
+    const qsizetype line = format.indexOf(QLatin1String("%1")), column = format.indexOf(QLatin1String("%2"));
+    return QRegularExpression(QRegularExpression::escape(format.left(line)) + QStringLiteral("(\\d+)") +
+                              QRegularExpression::escape(format.mid(line + 2, column - line - 2)) +
+                              QStringLiteral("(\\d+)") + QRegularExpression::escape(format.mid(column + 2)) + u'$');
+  }();
+  if (const QRegularExpressionMatch m = place.match(r.what); m.hasMatch()) {
+    r.line = m.captured(1).toLongLong();
+    r.column = m.captured(2).toLongLong();
+    r.what.truncate(m.capturedStart());
+  }
+  for (const char* lead : {detail::kMalformedXml, detail::kMalformed})
+    if (r.what.startsWith(QLatin1String(lead))) {
+      r.what.remove(0, qsizetype(strlen(lead)));
+      break;
+    }
+  return r;
+}
+
+}  // namespace tv::plist

@@ -1,6 +1,7 @@
 #include "platform/desktop/Alert.h"
 
 #include "platform/gui/CloseKey.h"
+#include "platform/gui/WindowHints.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -83,6 +84,8 @@ void build(QMessageBox& box, const Alert& alert, QList<QAbstractButton*>* button
   box.setDefaultButton(qobject_cast<QPushButton*>(buttons->first()));
   if (alert.cancelButton >= 0 && alert.cancelButton < buttons->size()) box.setEscapeButton(buttons->at(alert.cancelButton));
   new EscapeDismisses(&box);
+  // No window of ours holds an alert: it is a dialog of its own.
+  WindowHints::setDialogWithoutParent(&box);
 }
 
 // The answer a box gave: the button clicked, else (Escape, closed) the

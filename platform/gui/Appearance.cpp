@@ -3,6 +3,7 @@
 #include "platform/core/Paths.h"
 #include "platform/desktop/BusCall.h"
 #include "platform/gui/Color.h"
+#include "platform/gui/ControlStyle.h"
 
 #include <QColor>
 #include <QDBusConnection>
@@ -155,6 +156,11 @@ bool Appearance::eventFilter(QObject* watched, QEvent* event) {
     if (paletteFollows_) applyPalette();
   }
   return QObject::eventFilter(watched, event);
+}
+
+void Appearance::takeDesktopLook() {
+  ControlStyle::install();
+  instance().setPaletteFollows(true);
 }
 
 void Appearance::setPaletteFollows(bool follows) {

@@ -105,6 +105,10 @@ class Appearance : public QObject {
   // start); turning it off gives the platform's palette back.
   void setPaletteFollows(bool follows);
   bool paletteFollows() const { return paletteFollows_; }
+  // What every program of ours that shows windows does at start, before it
+  // makes one: the application's style (ControlStyle; first, since a new
+  // style resets the palette), and the palette following the desktop.
+  static void takeDesktopLook();
   // The palettes put in place: dark or light colours over `base`, whose
   // highlight (the accent) is kept.
   static QPalette darkPalette(const QPalette& base);

@@ -1,5 +1,6 @@
 #include "platform/gui/WindowHints.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QtMath>
 #include <QList>
@@ -111,24 +112,60 @@ void markAsDock(QWidget* window) {
 #endif
 }
 
-void setUtility(QWidget* window, bool utility) {
 #if TV_HAVE_XCB
+namespace {
+// Puts the window type `name` first among the window's types, or takes it out.
+void putTypeFirst(QWidget* window, const char* name, bool first) {
   xcb_connection_t* c = connection();
   if (!c || !window || !window->windowHandle()) return;
   const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
-  const xcb_atom_t kind = atom(c, "_NET_WM_WINDOW_TYPE_UTILITY");
+  const xcb_atom_t kind = atom(c, name);
   if (type == XCB_ATOM_NONE || kind == XCB_ATOM_NONE) return;
   const xcb_window_t id = nativeId(window);
   const QList<xcb_atom_t> before = atomList(c, id, type);
   QList<xcb_atom_t> types = before;
   types.removeAll(kind);
-  if (utility) types.prepend(kind);
+  if (first) types.prepend(kind);
   if (types == before) return;
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, uint32_t(types.size()), types.constData());
   xcb_flush(c);
+}
+
+// Marks the dialog's native window as a dialog as it shows (a show event
+// comes before the window is mapped, a new native window's too).
+class MarksDialog : public QObject {
+ public:
+  explicit MarksDialog(QWidget* dialog) : QObject(dialog) { dialog->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent())
+      putTypeFirst(static_cast<QWidget*>(watched), "_NET_WM_WINDOW_TYPE_DIALOG", true);
+    return false;
+  }
+};
+}  // namespace
+#endif
+
+void setUtility(QWidget* window, bool utility) {
+#if TV_HAVE_XCB
+  putTypeFirst(window, "_NET_WM_WINDOW_TYPE_UTILITY", utility);
 #else
   Q_UNUSED(window);
   Q_UNUSED(utility);
+#endif
+}
+
+void setDialogWithoutParent(QWidget* dialog) {
+#if TV_HAVE_XCB
+  if (!connection() || !dialog || !dialog->isWindow() || dialog->parentWidget()) return;
+  if (dialog->windowHandle() && dialog->windowHandle()->transientParent()) return;
+  for (QObject* child : dialog->children())
+    if (dynamic_cast<MarksDialog*>(child)) return;
+  const Qt::WindowFlags flags = dialog->windowFlags();
+  // A plain window is transient for nothing; its type says what it is.
+  if ((flags & Qt::WindowType_Mask) != Qt::Window) dialog->setWindowFlags((flags & ~Qt::WindowType_Mask) | Qt::Window);
+  new MarksDialog(dialog);
+#else
+  Q_UNUSED(dialog);
 #endif
 }
 

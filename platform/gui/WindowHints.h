@@ -31,6 +31,15 @@ void markAsDock(QWidget* window);
 // when a shown window changes its kind.
 void setUtility(QWidget* window, bool utility);
 
+// Makes a dialog that no window of ours holds a window of its own that says
+// it is a dialog (_NET_WM_WINDOW_TYPE_DIALOG first, set at each showing).
+// Qt makes every transient window without a parent (a Qt::Dialog, a
+// Qt::Tool) transient for an unmapped window of its own, which window
+// managers warn of (GNOME's at each showing); a dialog with a parent, or
+// given a transient parent, is left as it is. Call it before the dialog is
+// first shown. Nothing changes off X11.
+void setDialogWithoutParent(QWidget* dialog);
+
 // Shows the window on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF) or on the
 // current one only; a mapped window asks the window manager.
 void setOnAllDesktops(QWidget* window, bool all);

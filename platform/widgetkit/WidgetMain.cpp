@@ -4,6 +4,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/Session.h"
 #include "platform/gui/WheelScrolls.h"
 #include "platform/widgetkit/WidgetHost.h"
@@ -159,6 +160,8 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
       return 0;
     }
     case Mode::Window: {
+      // The window and its controls look as the desktop does, dark or light.
+      Appearance::takeDesktopLook();
       // Task lists name and group a window by its class, the application's
       // name (else the executable's), and show its icon: the widget's name
       // and the icon of the application the extension belongs to.

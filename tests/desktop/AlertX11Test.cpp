@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,28 @@ void closeAsTheWindowManagerDoes(QWidget* window) {
   xcb_flush(connection());
 }
 
+// A property of the window that holds 32-bit values (window ids, atoms).
+QList<quint32> words(QWidget* window, const char* name, xcb_atom_t type) {
+  QList<quint32> out;
+  xcb_connection_t* c = connection();
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(window->windowHandle()->winId()), atom(name), type, 0, 64), nullptr);
+  if (reply && reply->format == 32) {
+    const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+    out = QList<quint32>(v, v + xcb_get_property_value_length(reply) / 4);
+  }
+  free(reply);
+  return out;
+}
+
+bool isMapped(quint32 id) {
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), id), nullptr);
+  const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+  free(reply);
+  return mapped;
+}
+
 QMessageBox* shownBox() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
@@ -60,8 +83,32 @@ TEST(AlertsX11, ClosedFromItsTitleBarItIsTheUsersAnswer) {
   EXPECT_EQ(told, std::vector<std::optional<int>>{1});
 }
 
+// An alert belongs to no window of ours. Qt made it transient for its own
+// unmapped client-leader window, and GNOME's window manager warned of an
+// invalid WM_TRANSIENT_FOR at each one ("No terminal is installed", the
+// settings file's windows): it names no parent now, and says it is a dialog.
+TEST(AlertsX11, AnAlertNamesNoWindowThatIsNotShownAsItsParent) {
+  if (tvtest::x11Display().isEmpty() || !connection()) GTEST_SKIP() << "no X server (Xvfb) here to show an alert on";
+  tv::AlertPresenter::setRecording(false);
+  for (int showing = 0; showing < 2; ++showing) {
+    SCOPED_TRACE(showing ? "a second alert" : "the first alert");
+    tv::AlertPresenter::show({"No terminal is installed", "", {}, -1, tv::Alert::Icon::Application});
+    QPointer<QMessageBox> box = shownBox();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(tvtest::waitFor([&] { return box->windowHandle() && box->windowHandle()->isExposed(); }));
+    for (quint32 parent : words(box, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW))
+      EXPECT_TRUE(isMapped(parent)) << "WM_TRANSIENT_FOR names window " << parent << ", which is not shown";
+    const QList<quint32> types = words(box, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+    ASSERT_FALSE(types.isEmpty());
+    EXPECT_EQ(types.first(), atom("_NET_WM_WINDOW_TYPE_DIALOG"));
+    box->close();
+    ASSERT_TRUE(tvtest::waitFor([&] { return box.isNull(); }));
+  }
+}
+
 #else
 
 TEST(AlertsX11, ClosedFromItsTitleBarItIsTheUsersAnswer) { GTEST_SKIP() << "built without xcb"; }
+TEST(AlertsX11, AnAlertNamesNoWindowThatIsNotShownAsItsParent) { GTEST_SKIP() << "built without xcb"; }
 
 #endif

@@ -4,7 +4,10 @@
 #include "modules/disk/VKMDISKKeys.h"
 #include "modules/disk/VKMModuleControllerDISK.h"
 #include "modules/disk/VKMViewsControllerDISK.h"
+#include "platform/bundle/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +15,21 @@
 #include <QFile>
 
 namespace disktest {
+namespace {
+
+// The module's classes are linked into the tests, as into a tool: their
+// texts come from the module's bundle, as when the host loads it.
+class ModuleBundle : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    tv::Bundle* bundle = tv::Bundle::bundleWithPath(QStringLiteral(TV_DISK_BUNDLE));
+    ASSERT_TRUE(bundle) << "no disk module bundle at " << TV_DISK_BUNDLE;
+    bundle->adoptProgramCode();
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kModuleBundle = ::testing::AddGlobalTestEnvironment(new ModuleBundle);
+
+}  // namespace
 
 Tree::Tree() {
   setMountInfo(tvtest::readFile(tvtest::fixture(QStringLiteral("disk/proc/self/mountinfo"))));

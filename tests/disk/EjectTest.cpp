@@ -184,7 +184,7 @@ TEST(DiskEject, TheButtonAsksOnlyForADeviceWithSeveralVolumes) {
     if (c.asks) {
       ASSERT_EQ(alerts.size(), 1);
       EXPECT_EQ(alerts[0].messageText,
-                "\"V1\" is a partition on a disk that as 3 partitions. Do you want to eject \"V1\" only, or all "
+                "\"V1\" is a partition on a disk that has 3 partitions. Do you want to eject \"V1\" only, or all "
                 "the partitions?");
       EXPECT_EQ(alerts[0].buttons, (QStringList{"Eject All", "Eject", "Cancel"}));
       EXPECT_EQ(alerts[0].cancelButton, 2);

@@ -211,6 +211,24 @@ TEST(DiskRow, BarTextsAndTooltip) {
   EXPECT_GT(tv::View::frameOf(row.bar()).right(), right);
 }
 
+// A screen reader names a row's eject button by its volume. Run with the
+// module's code outside its bundle (the disk settings tool), the button was
+// named "AccessEject", and each update logged that the format did not match
+// its argument: the code asked the program's table, not the module's.
+TEST(DiskRow, TheEjectButtonIsNamedByItsVolume) {
+  tvtest::LogCapture log;
+  VKMColor colors;
+  VKMDisksUnitView row(&colors);
+  row.setDeviceName("Data");
+  row.setTotalstorage(100e9f);
+  row.setFreespace(25e9f);
+  row.updateView();
+  const QList<QAbstractButton*> buttons = row.findChildren<QAbstractButton*>();
+  ASSERT_EQ(buttons.size(), 1);
+  EXPECT_EQ(buttons.first()->accessibleName(), "Eject Data");
+  EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
 // A long name is cut at its tail within the title's 120 points, a capacity
 // too wide for its field in the middle, both with an ellipsis.
 TEST(DiskRow, LongTextsAreCutWithAnEllipsis) {

@@ -51,7 +51,7 @@ TEST(DiskReveal, AMountPointWithQuotesAndSemicolonsIsOneArgument) {
   VKMDisksUnitView row;
   row.setVolumePath(point);
   ASSERT_EQ(row.contextMenu()->actions().size(), 1);
-  EXPECT_EQ(row.contextMenu()->actions().first()->text(), "Reveal in Finder");
+  EXPECT_EQ(row.contextMenu()->actions().first()->text(), "Show in File Manager");
   {
     FileManagerOnBus fm;
     ASSERT_TRUE(fm.ok);

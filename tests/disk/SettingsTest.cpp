@@ -281,10 +281,17 @@ TEST_F(DiskSettings, TheFolderGrant) {
     EXPECT_EQ(stored(disk::kPrefDiskPermission).toByteArray(), folder.path().toUtf8());
     EXPECT_EQ(VKMDiskPermissions::sharedInstance().authorizedURL(), QUrl::fromLocalFile(folder.path()));
 
+    // Asked from the settings window, the panel is that window's: a
+    // dialog of nobody's named a window the window manager never saw.
+    QWidget window;
+    vc->preferencesview()->setParent(&window);
+    window.show();
     // A cancel keeps the grant there was.
     vc->actionGrantPermissions();
     ASSERT_NE(vc->grantPanel(), nullptr);
+    EXPECT_EQ(vc->grantPanel()->parentWidget(), &window);
     vc->grantPanel()->reject();
+    vc->preferencesview()->setParent(nullptr);
     disktest::drain();
     EXPECT_EQ(stored(disk::kPrefDiskPermission).toByteArray(), folder.path().toUtf8());
   }

@@ -59,6 +59,30 @@ bool hasXdgOpen() { return !QStandardPaths::findExecutable("xdg-open").isEmpty()
 // window was still shown between the press and the release.
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// The desktop's appearance forced dark or light (TALLYVANE_APPEARANCE), the
+// palette following it as the application has it; both as they were after.
+class ForcedAppearance {
+ public:
+  ForcedAppearance() : saved_(qgetenv("TALLYVANE_APPEARANCE")) {
+    tv::Appearance::instance().setPaletteFollows(true);
+  }
+  ~ForcedAppearance() {
+    tv::Appearance::instance().setPaletteFollows(false);
+    if (saved_.isNull())
+      qunsetenv("TALLYVANE_APPEARANCE");
+    else
+      qputenv("TALLYVANE_APPEARANCE", saved_);
+    tv::Appearance::instance().refresh();
+  }
+  void set(bool dark) {
+    qputenv("TALLYVANE_APPEARANCE", dark ? "dark" : "light");
+    tv::Appearance::instance().refresh();
+  }
+
+ private:
+  QByteArray saved_;
+};
+
 // Mini-icons.
 
 TEST(MiniIcons, IndexesOutsideTheTableGiveNothing) {
@@ -407,13 +431,8 @@ TEST_F(About, TheTourClosesOnEscapeAndCtrlWOnly) {
 // (a first start in dark mode) or the desktop switched while it was open.
 TEST_F(About, TheTourFollowsTheAppearanceWhole) {
   makeAppBundle();
-  tv::Appearance& appearance = tv::Appearance::instance();
-  const QByteArray saved = qgetenv("TALLYVANE_APPEARANCE");
-  const auto setDark = [&](bool dark) {
-    qputenv("TALLYVANE_APPEARANCE", dark ? "dark" : "light");
-    appearance.refresh();
-  };
-  appearance.setPaletteFollows(true);  // as the application does
+  ForcedAppearance appearance;
+  const auto setDark = [&](bool dark) { appearance.set(dark); };
   struct Look {
     QColor window, button;
     double buttonText;
@@ -441,12 +460,40 @@ TEST_F(About, TheTourFollowsTheAppearanceWhole) {
       EXPECT_GE(l.buttonText, 3.0);
     }
   }
-  appearance.setPaletteFollows(false);
-  if (saved.isNull())
-    qunsetenv("TALLYVANE_APPEARANCE");
-  else
-    qputenv("TALLYVANE_APPEARANCE", saved);
-  appearance.refresh();
+}
+
+// The what's-new panels take the desktop's appearance as the preferences do:
+// they stayed white, their text dark, in dark mode. Made in one appearance
+// and switched while open, their page is drawn in the other's colours, its
+// text, quieter lines and links all readable.
+TEST_F(About, WhatsNewPanelsFollowTheAppearance) {
+  makeAppBundle();
+  addResources();
+  ForcedAppearance appearance;
+  const auto setDark = [&](bool dark) { appearance.set(dark); };
+  for (const bool first : {true, false}) {
+    setDark(first);
+    YRWhatNewControl control;
+    control.openPanelForTag(301);
+    YRWhatNewWindow* panel = control.panelForTag(301);
+    ASSERT_TRUE(panel && panel->webview());
+    for (const bool dark : {first, !first}) {
+      SCOPED_TRACE(testing::Message() << "made " << (first ? "dark" : "light") << ", now " << (dark ? "dark" : "light"));
+      setDark(dark);
+      ASSERT_TRUE(tvtest::waitFor([&] {
+        return tv::Appearance::isDarkColor(panel->webview()->palette().color(QPalette::Base)) == dark;
+      }));
+      const QImage image = tv::renderToImage(panel, 1);
+      // The page's ground: in the right margin.
+      const QColor ground = image.pixelColor(image.width() - 8, 80);
+      EXPECT_EQ(tv::Appearance::isDarkColor(ground), dark) << ground.name().toStdString();
+      // Its heading, the quieter lead under it, and its last line with links.
+      for (const QRect& band : {QRect(20, 5, 400, 35), QRect(20, 40, 600, 40), QRect(20, 345, 600, 25)}) {
+        const double contrast = tvtest::glyphContrast(image.copy(band), ground);
+        EXPECT_GE(contrast, 4.5) << band.y();
+      }
+    }
+  }
 }
 
 // The tour says what a click on an item does in the tray at hand: on GNOME's

@@ -38,6 +38,8 @@ class OpenAtLogin : public hosttest::HostTest {
     HostTest::SetUp();
     savedHome_ = qgetenv("XDG_CONFIG_HOME");
     savedDirs_ = qgetenv("XDG_CONFIG_DIRS");
+    savedDesktop_ = qgetenv("XDG_CURRENT_DESKTOP");
+    hadDesktop_ = qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP");
     qputenv("XDG_CONFIG_HOME", (config.path() + "/home").toUtf8());
     qputenv("XDG_CONFIG_DIRS", (config.path() + "/empty:" + config.path() + "/system").toUtf8());
     tv::AlertPresenter::setRecording(true);
@@ -46,6 +48,10 @@ class OpenAtLogin : public hosttest::HostTest {
     tv::AlertPresenter::setRecording(false);
     qputenv("XDG_CONFIG_HOME", savedHome_);
     qputenv("XDG_CONFIG_DIRS", savedDirs_);
+    if (hadDesktop_)
+      qputenv("XDG_CURRENT_DESKTOP", savedDesktop_);
+    else
+      qunsetenv("XDG_CURRENT_DESKTOP");
     HostTest::TearDown();
   }
   // The application bundle, with its executable, as a running application has it.
@@ -61,7 +67,8 @@ class OpenAtLogin : public hosttest::HostTest {
   QTemporaryDir config;
 
  private:
-  QByteArray savedHome_, savedDirs_;
+  QByteArray savedHome_, savedDirs_, savedDesktop_;
+  bool hadDesktop_ = false;
 };
 
 TEST_F(OpenAtLogin, IsInForceOnlyWhileTheEffectiveEntryStartsUs) {
@@ -90,6 +97,67 @@ TEST_F(OpenAtLogin, IsInForceOnlyWhileTheEffectiveEntryStartsUs) {
     if (!c.system.isEmpty()) tvtest::writeFile(systemEntry(), c.system);
     EXPECT_EQ(VKMOpenAtLogin().isAppPresentInLoginItems(), c.inForce) << c.what;
   }
+  EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
+}
+
+// An entry the desktop passes over at login (one for other desktops, one
+// whose TryExec program is missing) starts nothing: the box showed on while
+// nothing started. Ticking it writes an entry this desktop starts.
+TEST_F(OpenAtLogin, AnEntryCountsOnlyWhereTheDesktopStartsIt) {
+  const QByteArray valid = entryStarting(makeApp());
+  const QString tool = root.path() + "/tools/check-tool";
+  makeExecutable(tool);
+  const QString notExecutable = root.path() + "/tools/not-executable";
+  tvtest::writeFile(notExecutable, "#!/bin/sh\n");
+  struct Case {
+    const char* what;
+    const char* desktop;  // XDG_CURRENT_DESKTOP; null: unset
+    QByteArray user;
+    QByteArray system;
+    bool inForce;
+  };
+  const std::vector<Case> cases{
+      {"only for another desktop", "GNOME", valid + "OnlyShowIn=NoSuchDesktop;\n", "", false},
+      {"only for this desktop", "GNOME", valid + "OnlyShowIn=KDE;GNOME;\n", "", true},
+      {"only for one of this desktop's names", "ubuntu:GNOME", valid + "OnlyShowIn=GNOME;\n", "", true},
+      {"only for some desktop, none named", nullptr, valid + "OnlyShowIn=GNOME;\n", "", false},
+      {"not for this desktop", "XFCE", valid + "NotShowIn=XFCE;\n", "", false},
+      {"not for another desktop", "XFCE", valid + "NotShowIn=KDE;\n", "", true},
+      {"not for some desktop, none named", nullptr, valid + "NotShowIn=KDE;\n", "", true},
+      {"the first name that either list holds decides", "ubuntu:GNOME",
+       valid + "OnlyShowIn=GNOME;\nNotShowIn=ubuntu;\n", "", false},
+      {"a TryExec program on no PATH", "GNOME", valid + "TryExec=tallyvane-no-such-program\n", "", false},
+      {"a TryExec program on PATH", "GNOME", valid + "TryExec=sh\n", "", true},
+      {"a TryExec path that is executable", "GNOME", valid + "TryExec=" + tool.toUtf8() + "\n", "", true},
+      {"a TryExec path that is not executable", "GNOME", valid + "TryExec=" + notExecutable.toUtf8() + "\n", "",
+       false},
+      {"a user entry for another desktop masks the system's", "GNOME", valid + "OnlyShowIn=KDE;\n", valid, false},
+      {"a system entry for another desktop", "GNOME", "", valid + "OnlyShowIn=KDE;\n", false},
+      {"a system entry not for this desktop", "GNOME", "", valid + "NotShowIn=GNOME;\n", false},
+  };
+  for (const Case& c : cases) {
+    if (c.desktop)
+      qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+    else
+      qunsetenv("XDG_CURRENT_DESKTOP");
+    QFile::remove(userEntry());
+    QFile::remove(systemEntry());
+    if (!c.user.isEmpty()) tvtest::writeFile(userEntry(), c.user);
+    if (!c.system.isEmpty()) tvtest::writeFile(systemEntry(), c.system);
+    EXPECT_EQ(VKMOpenAtLogin().isAppPresentInLoginItems(), c.inForce) << c.what;
+  }
+
+  qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+  QFile::remove(systemEntry());
+  tvtest::writeFile(userEntry(), valid + "OnlyShowIn=NoSuchDesktop;\n");
+  ASSERT_TRUE(VKMOpenAtLogin().openAtLogin(true));
+  EXPECT_TRUE(VKMOpenAtLogin().isAppPresentInLoginItems());
+  EXPECT_TRUE(tv::DesktopEntry::read(userEntry()).onlyShowIn.isEmpty());
+  // A system entry this desktop does not start needs no mask: turned off,
+  // the user's entry just goes.
+  tvtest::writeFile(systemEntry(), valid + "NotShowIn=GNOME;\n");
+  ASSERT_TRUE(VKMOpenAtLogin().openAtLogin(false));
+  EXPECT_FALSE(QFileInfo::exists(userEntry()));
   EXPECT_TRUE(tv::AlertPresenter::recorded().isEmpty());
 }
 

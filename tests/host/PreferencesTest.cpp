@@ -375,7 +375,13 @@ TEST_F(Preferences, TabsResizeTheWindowAndKeepTheirViews) {
     // The window fits the tab under the toolbar and cannot be resized.
     p->window()->layout()->activate();
     EXPECT_EQ(p->window()->height(), toolbar + tab->height()) << tag;
-    EXPECT_EQ(p->contentView()->geometry().bottom() + 1, p->window()->height()) << tag;
+    // The tab whole under it, nothing to scroll (a screen too low for a tab
+    // is another test's).
+    QWidget* content = p->window()->centralWidget();
+    EXPECT_EQ(content->geometry().bottom() + 1, p->window()->height()) << tag;
+    const QSize shown = static_cast<QScrollArea*>(content)->maximumViewportSize();
+    EXPECT_EQ(shown.height(), tab->height()) << tag;
+    EXPECT_GE(shown.width(), tab->width()) << tag;
     EXPECT_EQ(p->window()->minimumSize(), p->window()->maximumSize());
   }
   // A tab taken out of the window lives on.
@@ -483,6 +489,52 @@ TEST_F(Preferences, StaysWithinItsScreen) {
   window->move(area.right() - general.width() / 2, area.top());
   p->showPreferences();
   EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x();
+}
+
+// Every tab fits the usable area of the window's screen, frame and all, and
+// every part of it can be scrolled into view: at 200 % on a 1920 x 1080
+// screen the Modules tab was 1080 pixels high against 1016 usable, its
+// bottom off the screen. (Run at 200 % on a small screen too.)
+TEST_F(Preferences, EveryTabFitsTheUsableAreaOfItsScreen) {
+  makeAppBundle();
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  QMainWindow* window = p->window();
+  p->showPreferences();
+  ASSERT_TRUE(window->isVisible());
+  ASSERT_TRUE(window->screen());
+  const QRect area = window->screen()->availableGeometry();
+  auto* scroll = window->findChild<QScrollArea*>("preferencesContent");
+  ASSERT_TRUE(scroll);
+  const int toolbar = window->findChild<QToolBar*>()->sizeHint().height();
+  bool scrolled = false;
+  for (QAction* item : p->toolbarItems()) {
+    SCOPED_TRACE(item->objectName().toStdString());
+    item->trigger();
+    QWidget* tab = p->tabViewForPosition(item->property("tag").toLongLong());
+    ASSERT_TRUE(tab);
+    window->layout()->activate();
+    EXPECT_TRUE(area.contains(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " in " << area.width() << "x"
+        << area.height();
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // What the window shows of the tab, and how far it scrolls: all of it,
+    // and no band below it.
+    const QSize shown = scroll->viewport()->size();
+    EXPECT_EQ(std::min(shown.height(), tab->height()) + scroll->verticalScrollBar()->maximum(), tab->height());
+    EXPECT_EQ(std::min(shown.width(), tab->width()) + scroll->horizontalScrollBar()->maximum(), tab->width());
+    EXPECT_LE(shown.height(), tab->height());
+    const bool fits = toolbar + tab->height() <= area.height();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, !fits);
+    scrolled = scrolled || !fits;
+  }
+  // The taller tabs scroll on a screen too low for them, and the window
+  // takes a tab's full height again where the screen holds it.
+  if (scrolled) {
+    p->toolbarItems().value(0)->trigger();
+    window->layout()->activate();
+    EXPECT_EQ(window->height(), toolbar + p->tabViewForPosition(0)->height());
+  }
 }
 
 // The toolbar's pictures take its text colour, again whenever its palette

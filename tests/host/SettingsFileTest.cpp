@@ -20,6 +20,7 @@
 #include "tests/support/FailingCalls.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 #include <QDir>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -312,6 +313,13 @@ TEST_F(SettingsFile, AtStartTheUserMendsItByHandOrGoesOnWithItKept) {
     for (const QString& part : {suite(), QStringLiteral("line "), QStringLiteral("column "),
                                 QStringLiteral("mend it by hand")})
       EXPECT_TRUE(said.informativeText.contains(part)) << part.toStdString() << " in " << said.informativeText.toStdString();
+    // Why, in the window's words: the reader's raw text ("malformed XML:
+    // ...") stood in it.
+    const auto inWords = [](const QString& said) {
+      return said.contains(QRegularExpression("The file's text breaks the settings format at line \\d+, column \\d+")) &&
+             !said.contains("malformed", Qt::CaseInsensitive);
+    };
+    EXPECT_TRUE(inWords(said.informativeText)) << said.informativeText.toStdString();
 
     if (quits) {
       EXPECT_EQ(tvtest::readFile(suite()), typo);
@@ -325,8 +333,10 @@ TEST_F(SettingsFile, AtStartTheUserMendsItByHandOrGoesOnWithItKept) {
     ASSERT_EQ(kept().size(), 1);
     EXPECT_EQ(tvtest::readFile(folder() + "/" + kept()[0]), typo);
     EXPECT_EQ(tv::plist::readFile(suite()).status, tv::plist::ReadStatus::Ok);
-    // Then the window names the kept file in full.
+    // Then the window names the kept file in full, and says why as the first did.
     EXPECT_TRUE(tv::AlertPresenter::recorded()[1].informativeText.contains(folder() + "/" + kept()[0]))
+        << tv::AlertPresenter::recorded()[1].informativeText.toStdString();
+    EXPECT_TRUE(inWords(tv::AlertPresenter::recorded()[1].informativeText))
         << tv::AlertPresenter::recorded()[1].informativeText.toStdString();
     EXPECT_FALSE(app->delegate()->wasItTheFirstLaunch()) << "a user with settings gets no tour";
     EXPECT_FALSE(app->delegate()->theWelcomeScreen());

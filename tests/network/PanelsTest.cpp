@@ -111,6 +111,36 @@ TEST_F(NetworkPanels, APopUpChoiceReachesTheModelAndSurvivesRefills) {
   EXPECT_EQ(s.m.controller->model()->selectedInterface(), QStringLiteral("Office Wi-Fi"));
 }
 
+// A panel draws the sample it holds as it comes on screen. Drawn by the
+// module's refreshes alone, a panel whose window opened after the last
+// refresh stayed blank until the next one reached it: the combined window's
+// network section showed no interface, an empty pop-up and a dash for every
+// figure (once for at least 25 s). A sample older than a refresh and a
+// half is not shown as current.
+TEST_F(NetworkPanels, APanelShowsItsSampleAsItComesOnScreen) {
+  Shown s;
+  for (const auto& window : s.windows) window->hide();
+  s.addresses.table.insert(QStringLiteral("eth0"), {{QStringLiteral("192.168.1.20")}, {QStringLiteral("255.255.255.0")}});
+  s.refresh();  // while no window shows: the panels draw nothing
+  VKMStatusbarPanelNET* p = s.compact();
+  ASSERT_EQ(p->localIPLabel->stringValue(), QStringLiteral("-"));
+  ASSERT_EQ(p->interfacePopUpButton->count(), 0);
+  // The window opens; no refresh follows it here.
+  s.windows[0]->show();
+  EXPECT_EQ(p->localIPLabel->stringValue(), QStringLiteral("192.168.1.20"));
+  EXPECT_EQ(p->interfaceLabel->stringValue(), QStringLiteral("eth0"));
+  EXPECT_EQ(p->interfacePopUpButton->currentText(), QStringLiteral("Automatic"));
+  // Closed, and opened again long after the last refresh: no old figure
+  // passes for current until the refresh the opening asks for.
+  s.windows[0]->hide();
+  clock.advance(30);
+  s.windows[0]->show();
+  EXPECT_EQ(p->localIPLabel->stringValue(), QStringLiteral("-"));
+  EXPECT_EQ(p->totalDownLabel->stringValue(), QStringLiteral("-"));
+  s.refresh();
+  EXPECT_EQ(p->localIPLabel->stringValue(), QStringLiteral("192.168.1.20"));
+}
+
 // The panel shown as its own item does not scroll: a wheel notch over the
 // interface pop-up switched to the next interface and blanked every figure.
 // It changes nothing until a click picked the pop-up.

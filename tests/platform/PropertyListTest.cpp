@@ -755,7 +755,18 @@ TEST(PropertyList, AnUnreadableDocumentSaysWhereItStopped) {
     QString error;
     EXPECT_FALSE(tv::plist::parse(c.bytes, &error).isValid());
     EXPECT_EQ(error.toStdString(), c.error);
+    // Taken apart for a window: the reader's words, and the place.
+    const tv::plist::Refusal r = tv::plist::refusalOf(error);
+    EXPECT_FALSE(r.what.startsWith("malformed")) << r.what.toStdString();
+    EXPECT_GT(r.line, 0);
+    EXPECT_GT(r.column, 0);
+    EXPECT_TRUE(error.endsWith(r.what + QStringLiteral(" (at or just before line %1, column %2)").arg(r.line).arg(r.column)))
+        << r.what.toStdString();
   }
+  // A refusal with no place keeps its words whole.
+  const tv::plist::Refusal none = tv::plist::refusalOf(QStringLiteral("larger than 8 bytes"));
+  EXPECT_EQ(none.what, "larger than 8 bytes");
+  EXPECT_EQ(none.line, 0);
 }
 
 // Before it was refused, an 8 MiB file nested 255 deep took 4.7 s and 363 MB

@@ -6,6 +6,7 @@
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMMainController.h"
 #include "app/core/VKMMenubarItemController.h"
+#include "common/modules/VKMUserDefaults.h"
 #include "common/kit/VKMCompactForm.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/Color.h"
@@ -82,6 +83,52 @@ TEST_F(LiveModules, AModuleSwitchedOnDrawsAtOnce) {
     EXPECT_GT(view->width(), 0);
     const QImage square = VKMCompactForm::render(view, 2);
     EXPECT_GT(inkedPixels(square), 10) << square.width() << "x" << square.height();
+  }
+}
+
+// Every panel spans the combined window: all are laid out for one width. The
+// Bluetooth list was 300 wide, the others 270; in a window with it the
+// window was 300 wide, and every other panel's values and the disk bar
+// stopped 30 points short of its right edge.
+TEST_F(LiveModules, EveryPanelSpansTheCombinedWindow) {
+  const QStringList bundles = QString::fromUtf8(TV_LIVE_BUNDLES).split(u'|', Qt::SkipEmptyParts);
+  if (bundles.isEmpty()) GTEST_SKIP() << "no module bundles built";
+  makeAppBundle();
+  qputenv("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("readings/sys-battery")).toUtf8());
+  QVariantMap status;
+  for (const QString& path : bundles) {
+    const QString name = QFileInfo(path).fileName();
+    copyTree(path, frameworksPlugIns() + u'/' + name);
+    status.insert(QStringLiteral("com.brantholm.") + QFileInfo(path).completeBaseName(), qint64(0));
+  }
+  setModuleStatus(status);
+  // The application window.
+  VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
+  app = std::make_unique<HostApplication>();
+  app->start({});
+  VKMComboController* combo = app->mainController()->comboController();
+  combo->openWindowForBundleIdentifier(vkmhost::kCombinedWindowId);
+  VKMMenubarItemController* item = combo->comboForIdentifier(vkmhost::kCombinedWindowId);
+  ASSERT_TRUE(item && item->window());
+  QWidget* window = item->window();
+  ASSERT_TRUE(window->isVisible());
+  tvtest::spin(500);
+  tvtest::settle();
+  const QVariantMap containers = combo->combinedWindowView()->property("combinedWindowViews").toMap();
+  ASSERT_EQ(containers.size(), status.size());
+  for (auto it = containers.cbegin(); it != containers.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    auto* container = qobject_cast<QWidget*>(it.value().value<QObject*>());
+    ASSERT_TRUE(container);
+    QWidget* panel = container->property("moduleView").value<QWidget*>();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->width(), window->width());
+    // What it shows reaches its right edge, less a margin.
+    int right = 0;
+    for (QWidget* part : panel->findChildren<QWidget*>())
+      if (part->isVisibleTo(panel) && part->width() > 0)
+        right = std::max(right, part->mapTo(panel, QPoint(part->width(), 0)).x());
+    EXPECT_GE(right, panel->width() - 12) << "of " << panel->width();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QColor>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -12,13 +13,17 @@
 #if TV_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 #endif
 
 namespace {
 
 #if TV_HAVE_XCB
 struct WindowProperties {
+  xcb_window_t id = 0;
   QString name;             // _NET_WM_NAME
   QStringList wmClass;      // WM_CLASS: instance, class
   qsizetype iconWords = 0;  // _NET_WM_ICON's length in 32-bit words
@@ -63,6 +68,7 @@ std::optional<WindowProperties> windowOf(qint64 pid) {
     const QByteArray name = property(c, children[i], netWmName, utf8);
     if (name.isEmpty()) continue;
     WindowProperties p;
+    p.id = children[i];
     p.name = QString::fromUtf8(name);
     for (const QByteArray& part : property(c, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0'))
       if (!part.isEmpty()) p.wmClass << QString::fromLatin1(part);
@@ -71,6 +77,42 @@ std::optional<WindowProperties> windowOf(qint64 pid) {
   }
   free(tree);
   return found;
+}
+
+// Starts one of the build's programs on the test's X server, with no helper
+// to ask (its window shows at once) and `more` in its environment.
+void startOnTheServer(QProcess& process, const tvtest::TempHome& home, const QString& program,
+                      const QStringList& arguments, const QList<std::pair<const char*, const char*>>& more = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), tvtest::x11Display());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("TALLYVANE_APPLICATIONS"), home.path() + QStringLiteral("/no-apps"));
+  for (const auto& [name, value] : more) env.insert(QLatin1String(name), QLatin1String(value));
+  process.setProcessEnvironment(env);
+  process.start(tvtest::binDir() + u'/' + program, arguments);
+}
+
+// The median grey (0 to 255) of what the window shows: its background, where
+// it is most of it.
+std::optional<int> medianGrey(xcb_window_t window) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_get_geometry_reply_t* g = c ? xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr) : nullptr;
+  if (!g) return std::nullopt;
+  const int width = g->width, height = g->height;
+  free(g);
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
+  if (!image || xcb_get_image_data_length(image) < width * height * 4) {
+    free(image);
+    return std::nullopt;
+  }
+  const uint8_t* data = xcb_get_image_data(image);
+  std::vector<int> greys;
+  for (int i = 0; i < width * height; ++i) greys.push_back(qGray(data[4 * i + 2], data[4 * i + 1], data[4 * i]));
+  free(image);
+  std::nth_element(greys.begin(), greys.begin() + qsizetype(greys.size() / 2), greys.end());
+  return greys[greys.size() / 2];
 }
 #endif
 
@@ -86,14 +128,8 @@ TEST(WidgetWindowX11, TheWindowBearsTheWidgetsNameAndTheApplicationsIcon) {
   if (tvtest::x11Display().isEmpty()) GTEST_SKIP() << "no X server (Xvfb) here";
   tvtest::TempHome home;
   QProcess widget;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), tvtest::x11Display());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  // No helper to ask: the window shows at once.
-  env.insert(QStringLiteral("TALLYVANE_APPLICATIONS"), home.path() + QStringLiteral("/no-apps"));
-  widget.setProcessEnvironment(env);
-  widget.start(tvtest::binDir() + QStringLiteral("/VKM_TEMP_WidgetExtension"),
-               {QStringLiteral("--window"), QStringLiteral("--family"), QStringLiteral("small")});
+  startOnTheServer(widget, home, QStringLiteral("VKM_TEMP_WidgetExtension"),
+                   {QStringLiteral("--window"), QStringLiteral("--family"), QStringLiteral("small")});
   ASSERT_TRUE(widget.waitForStarted(tvtest::kPatienceMs));
   std::optional<WindowProperties> window;
   EXPECT_TRUE(tvtest::waitFor([&] { return (window = windowOf(widget.processId())).has_value(); }))
@@ -121,6 +157,42 @@ TEST(WidgetWindowX11, TheWindowBearsTheWidgetsNameAndTheApplicationsIcon) {
   EXPECT_EQ(QFileInfo(command[0]).canonicalFilePath(),
             QFileInfo(tvtest::binDir() + QStringLiteral("/VKM_TEMP_WidgetExtension")).canonicalFilePath());
   EXPECT_EQ(command[1].toStdString(), "--window");
+#endif
+}
+
+// A widget's window and the Today host take the desktop's dark appearance,
+// as the application's windows do: they stayed white in dark mode.
+TEST(WidgetWindowX11, WindowsOfOtherProgramsFollowTheDarkAppearance) {
+#if !TV_HAVE_XCB
+  GTEST_SKIP() << "built without xcb";
+#else
+  if (tvtest::x11Display().isEmpty()) GTEST_SKIP() << "no X server (Xvfb) here";
+  const struct {
+    const char* program;
+    QStringList arguments;
+  } programs[] = {
+      {"VKM_TEMP_WidgetExtension", {QStringLiteral("--window"), QStringLiteral("--family"), QStringLiteral("small")}},
+      {"tvtodayhost", {QStringLiteral("vkmDemo")}},
+  };
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.program);
+    tvtest::TempHome home;
+    QProcess program;
+    startOnTheServer(program, home, QLatin1String(p.program), p.arguments, {{"TALLYVANE_APPEARANCE", "dark"}});
+    ASSERT_TRUE(program.waitForStarted(tvtest::kPatienceMs));
+    std::optional<WindowProperties> window;
+    std::optional<int> grey;
+    // Shown, then painted (an unpainted window reads black here): its
+    // background dark, not the light one it had.
+    EXPECT_TRUE(tvtest::waitFor([&] {
+      window = windowOf(program.processId());
+      grey = window ? medianGrey(window->id) : std::nullopt;
+      return grey && *grey > 10;
+    })) << program.readAllStandardError().toStdString();
+    EXPECT_LT(grey.value_or(255), 100);
+    program.terminate();
+    program.waitForFinished(tvtest::kPatienceMs);
+  }
 #endif
 }
 

@@ -13,6 +13,7 @@
 #include "modules/disk/VKMModuleControllerDISK.h"
 #include "modules/disk/VKMModuleModelDISK.h"
 #include "modules/disk/VKMViewsControllerDISK.h"
+#include "platform/bundle/Bundle.h"
 #include "platform/core/Process.h"
 #include "platform/gui/View.h"
 #include "tools/support/ToolApplication.h"
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
     if (args[i] == QLatin1String("--scale")) scale = args[i + 1].toDouble();
   }
 
+  // The module's code is linked in here; the host loads it from its bundle,
+  // whose tables hold its texts.
+  if (tv::Bundle* bundle = tv::Bundle::bundleWithPath(QStringLiteral(TV_DISK_BUNDLE)))
+    bundle->adoptProgramCode();
+  else
+    fprintf(stderr, "no disk module bundle at %s: its texts are shown as their keys\n", TV_DISK_BUNDLE);
   VKMModuleControllerDISK module;
   module.init();
   module.bundleIdentifier = disk::kModuleId;

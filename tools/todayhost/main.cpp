@@ -16,6 +16,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/core/Process.h"
 #include "platform/ipc/Applications.h"
+#include "platform/gui/Appearance.h"
 #include "platform/gui/Session.h"
 #include "platform/gui/View.h"
 #include "platform/gui/WheelScrolls.h"
@@ -96,7 +97,9 @@ int main(int argc, char** argv) {
     const QIcon icon = application->icon();
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
   }
-  // As the application: the wheel changes no choice that no click picked.
+  // As the application: the desktop's style and dark or light appearance,
+  // and the wheel changes no choice that no click picked.
+  tv::Appearance::takeDesktopLook();
   tv::WheelScrolls::install();
   Options opt;
   if (!parse(app.arguments(), &opt)) {
