@@ -140,6 +140,18 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
     if (plist::kindOf(point) == plist::Kind::String) process::setExtensionPointIdentifier(point.toString());
   }
 
+  // A widget window belongs to the session: it ends with the session bus,
+  // one that goes while the window is made included. Told through the event
+  // loop: a loop run as the window is made hears it before the program's own.
+  bool busGone = false;
+  if (options.mode == Mode::Window) {
+    dbus::onGone(QDBusConnection::sessionBus(), &app, [&busGone] {
+      log(QStringLiteral("The session bus went away; quitting"));
+      busGone = true;
+      QCoreApplication::quit();
+    });
+  }
+
   if (!options.instance.isEmpty()) setCurrentWidgetInstance(options.instance);
   WidgetHost host(makeBundle ? makeBundle() : nullptr);
   switch (options.mode) {
@@ -183,11 +195,7 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
       }
       if (hooks.observeReloads) hooks.observeReloads(host);
       process::onTerminationSignal([](int) { QCoreApplication::quit(); });
-      // A widget window belongs to the session: it ends with the session bus.
-      dbus::onGone(QDBusConnection::sessionBus(), &app, [] {
-        log(QStringLiteral("The session bus went away; quitting"));
-        QCoreApplication::quit();
-      });
+      if (busGone) return 0;
       return app.exec();
     }
     case Mode::Usage:
