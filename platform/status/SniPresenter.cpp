@@ -53,11 +53,15 @@ SniPresenter::~SniPresenter() {
 void SniPresenter::watcherWent() {
   ++arrivals_;
   awaitingList_ = false;
+  // A tray that went holds nothing of ours any more.
+  watcherGone_ = true;
+  if (leaveLoop_) leaveLoop_->quit();
   for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
     for (StatusNotifierItem* entry : list) entry->watcherWent();
 }
 
 void SniPresenter::watcherCame() {
+  watcherGone_ = false;
   mayRemakeAll_ = true;
   // Another tray may have taken over: its form first, then tell it of our
   // items (a tray that starts after us learns of them only if we tell it).
@@ -403,10 +407,14 @@ void SniPresenter::leave() {
     for (StatusNotifierItem* entry : std::as_const(it.value())) retire(entry);
     it.value().clear();
   }
-  if (!anyLeaving() || !watcherAvailable()) return;
+  // The same steps however the application ends (its Quit, a signal); a
+  // tray that went, or the bus, holds nothing any more.
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!anyLeaving() || watcherGone_ || !bus.isConnected()) return;
   QEventLoop loop;
   leaveLoop_ = &loop;
   QTimer::singleShot(leaveLimitMs_, &loop, &QEventLoop::quit);
+  dbus::onGone(bus, &loop, [&loop] { loop.quit(); });
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   leaveLoop_ = nullptr;
 }

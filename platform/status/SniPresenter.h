@@ -173,6 +173,7 @@ class SniPresenter : public StatusPresenter {
   bool awaitingList_ = false;
   bool remakeQueued_ = false;
   QEventLoop* leaveLoop_ = nullptr;  // quitting waits for the tray
+  bool watcherGone_ = false;         // since it last came
 };
 
 }  // namespace tv
