@@ -22,6 +22,7 @@
 #include "platform/desktop/SingleInstance.h"
 #include "platform/gui/FileDialogColumns.h"
 #include "platform/ipc/Applications.h"
+#include "platform/status/StatusBar.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -420,6 +421,9 @@ void BVPrefBackupRestore::relaunch() {
     if (instance) instance->listen();
     return;
   }
+  // The exit runs no teardown: the tray is left as any quit leaves it, or it
+  // sees the items' names and connections go together.
+  tv::StatusBar::leaveTray();
   const auto& terminator = hooks().terminator;
   if (terminator)
     terminator(0);

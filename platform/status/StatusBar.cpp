@@ -19,17 +19,23 @@ namespace {
 constexpr int kTrayGraceMs = 3000;
 }  // namespace
 
+namespace {
+QPointer<StatusBar> gSystemBar;
+}  // namespace
+
 StatusBar* StatusBar::systemStatusBar() {
-  static QPointer<StatusBar> bar;
-  if (!bar) {
-    bar = new StatusBar(QCoreApplication::instance());
+  if (!gSystemBar) {
+    gSystemBar = new StatusBar(QCoreApplication::instance());
     // Its windows must go while the application can still destroy widgets.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, bar, [] {
-      if (bar->presenter_) bar->presenter_->leave();
-      delete bar;
-    });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, gSystemBar, &StatusBar::leaveTray);
   }
-  return bar;
+  return gSystemBar;
+}
+
+void StatusBar::leaveTray() {
+  if (!gSystemBar) return;
+  if (gSystemBar->presenter_) gSystemBar->presenter_->leave();
+  delete gSystemBar;
 }
 
 StatusBar::StatusBar(QObject* parent) : QObject(parent) {}

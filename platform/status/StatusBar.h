@@ -21,6 +21,11 @@ class StatusBar : public QObject {
   Q_OBJECT
  public:
   static StatusBar* systemStatusBar();
+  // The system bar's items leave the tray as at a quit (their names go, and
+  // their connections once the tray let go of them, a moment at most), and
+  // the bar goes: every way the application ends, the exit without a
+  // teardown after a restore too. Nothing where no bar was made.
+  static void leaveTray();
 
   explicit StatusBar(QObject* parent = nullptr);
   ~StatusBar() override;

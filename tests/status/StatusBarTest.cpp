@@ -66,4 +66,22 @@ TEST(StatusBar, AutomaticChoiceFollowsTheTray) {
   EXPECT_EQ(second.presenter()->kind(), QStringLiteral("sni"));
 }
 
+// Every way the application ends leaves the tray as its Quit does, the exit
+// without a teardown after a restore too: the items' names go first, their
+// connections once the tray let go of them.
+TEST(StatusBar, TheSystemBarLeavesTheTrayAsAQuitDoes) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+  EnvSetting env("sni");
+  tvtest::FakeWatcher watcher;
+  watcher.letGoAfterMs = 100;
+  std::unique_ptr<tv::StatusItem> item(tv::StatusBar::systemStatusBar()->statusItem(40));
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.registered.size() == 1; }));
+  const QString service = watcher.registered.value(0);
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.sequenceOf("read", service) >= 0; }));
+  tv::StatusBar::leaveTray();
+  EXPECT_GE(watcher.sequenceOf("let go", service), 0) << "left before the tray let the item go";
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.sequenceOf("connection gone", service) >= 0; }));
+  EXPECT_LT(watcher.sequenceOf("let go", service), watcher.sequenceOf("connection gone", service));
+}
+
 }  // namespace
