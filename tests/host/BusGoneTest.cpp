@@ -17,6 +17,16 @@
 
 namespace {
 
+// Starts the application of `run` on `bus` as its session bus, its output
+// and errors read as one.
+void startOn(const tvtest::OwnBus& bus, const tvtest::ApplicationRun& run, QProcess& app) {
+  QProcessEnvironment env = run.environment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+  app.setProcessEnvironment(env);
+  app.setProcessChannelMode(QProcess::MergedChannels);
+  app.start(tvtest::ApplicationRun::executable(), {});
+}
+
 TEST(BusGone, AStartWhoseSessionBusGoesAwayOrThatIsToldToQuitEndsAsAtALogout) {
   struct Case {
     const char* what;
@@ -37,12 +47,8 @@ TEST(BusGone, AStartWhoseSessionBusGoesAwayOrThatIsToldToQuitEndsAsAtALogout) {
     if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
 
     const tvtest::ApplicationRun run;
-    QProcessEnvironment env = run.environment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(tvtest::ApplicationRun::executable(), {});
+    startOn(bus, run, app);
     ASSERT_TRUE(app.waitForStarted(tvtest::kPatienceMs));
     // The application asked the portal: the call is out.
     ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(started); })) << app.readAll().toStdString();
@@ -81,12 +87,8 @@ TEST(BusGone, AStartHeldByAFrozenSessionBusEndsOnSigterm) {
   const auto thaw = qScopeGuard([daemon] { ::kill(daemon, SIGCONT); });
 
   const tvtest::ApplicationRun run;
-  QProcessEnvironment env = run.environment();
-  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
   QProcess app;
-  app.setProcessEnvironment(env);
-  app.setProcessChannelMode(QProcess::MergedChannels);
-  app.start(tvtest::ApplicationRun::executable(), {});
+  startOn(bus, run, app);
   ASSERT_TRUE(app.waitForStarted(tvtest::kPatienceMs));
   // It listens on its instance socket, then connects to the bus.
   ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); })) << app.readAll().toStdString();
