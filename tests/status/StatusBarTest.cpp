@@ -2,6 +2,7 @@
 // watcher runs and the strip when none does, following the tray as it comes.
 #include "platform/status/SniPresenter.h"
 #include "platform/status/StatusBar.h"
+#include "platform/status/StatusNotifierItem.h"
 #include "platform/status/StatusPresenter.h"
 #include "tests/status/FakeTray.h"
 #include "tests/support/TestSupport.h"
@@ -77,7 +78,9 @@ TEST(StatusBar, TheSystemBarLeavesTheTrayAsAQuitDoes) {
   std::unique_ptr<tv::StatusItem> item(tv::StatusBar::systemStatusBar()->statusItem(40));
   ASSERT_TRUE(tvtest::waitFor([&] { return watcher.registered.size() == 1; }));
   const QString service = watcher.registered.value(0);
-  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.sequenceOf("read", service) >= 0; }));
+  auto* presenter = qobject_cast<tv::SniPresenter*>(tv::StatusBar::systemStatusBar()->presenter());
+  ASSERT_NE(presenter, nullptr);
+  ASSERT_TRUE(tvtest::waitFor([&] { return presenter->notifierItem(item.get())->wasRead(); }));
   tv::StatusBar::leaveTray();
   EXPECT_GE(watcher.sequenceOf("let go", service), 0) << "left before the tray let the item go";
   ASSERT_TRUE(tvtest::waitFor([&] { return watcher.sequenceOf("connection gone", service) >= 0; }));
