@@ -126,6 +126,8 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
     return 1;
   }
 
+  // Set by the session bus going (below); outlives the application.
+  bool busGone = false;
   QApplication app(argc, argv);
   // The wheel over a widget's controls changes nothing no click picked.
   WheelScrolls::install();
@@ -143,7 +145,6 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
   // A widget window belongs to the session: it ends with the session bus,
   // one that goes while the window is made included. Told through the event
   // loop: a loop run as the window is made hears it before the program's own.
-  bool busGone = false;
   if (options.mode == Mode::Window) {
     dbus::onGone(QDBusConnection::sessionBus(), &app, [&busGone] {
       log(QStringLiteral("The session bus went away; quitting"));
