@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,9 +60,16 @@ int main(int argc, char** argv) {
   const QStringList arguments = app.arguments().mid(1);
   // A logout or a kill quits as the Quit item does, without its question
   // (nobody may be there to answer): the same steps, the instance socket
-  // removed, status 0. Caught from the start (the handler runs once the
-  // event loop does), so no moment is left where they kill.
-  tv::process::onTerminationSignal([](int) { quitAsAtLogout(); });
+  // removed, status 0, one line. Caught from the start (the handler runs
+  // once the event loop does), so no moment is left where they kill; a main
+  // thread held past the quit's bound (a bus daemon frozen as Qt connects)
+  // ends by the signal instead.
+  tv::process::onTerminationSignal([](int signal) {
+    static bool told = false;
+    if (std::exchange(told, true)) return;
+    tv::log(QStringLiteral("Told to quit by SIG%1; quitting as at a logout").arg(QLatin1String(sigabbrev_np(signal))));
+    quitAsAtLogout();
+  });
 
   tv::SingleInstance instance(QStringLiteral("tallyvane"));
   if (instance.socketPath().isEmpty()) {

@@ -8,12 +8,9 @@
 #include "platform/ipc/LocalService.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <optional>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 namespace {
 // The helper meets the system only through these names.
@@ -23,16 +20,13 @@ const QString kBundleId = QStringLiteral("com.brantholm.tallyvanepluginsmanager3
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Quit cleanly (the socket removed) on the usual signals.
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, SIGTERM);
-  sigaddset(&mask, SIGINT);
-  sigaddset(&mask, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &mask, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
   QCoreApplication app(argc, argv);
+  // Quits cleanly (the socket removed) on the usual signals, heard as the
+  // event loop runs; before that, nothing is there to remove. Whatever holds
+  // the loop (BlueZ's bus frozen as it connects), the quit ends in time.
+  tv::process::onTerminationSignal([&app](int) { app.quit(); });
   tv::process::setMainBundleIdentifier(kBundleId);
   tv::process::raiseDescriptorLimit();
 
@@ -57,17 +51,8 @@ int main(int argc, char** argv) {
   });
   if (failed) return *failed;
 
-  const int sfd = ::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
-  QSocketNotifier signalNotifier(sfd, QSocketNotifier::Read);
-  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&app, sfd] {
-    signalfd_siginfo info;
-    while (::read(sfd, &info, sizeof info) > 0) {
-    }
-    app.quit();
-  });
   looping = true;
   const int rc = app.exec();
   server.close();
-  ::close(sfd);
   return rc;
 }

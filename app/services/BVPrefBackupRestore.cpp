@@ -22,6 +22,7 @@
 #include "platform/desktop/SingleInstance.h"
 #include "platform/gui/FileDialogColumns.h"
 #include "platform/ipc/Applications.h"
+#include "platform/status/StatusBar.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -420,11 +421,16 @@ void BVPrefBackupRestore::relaunch() {
     if (instance) instance->listen();
     return;
   }
-  const auto& terminator = hooks().terminator;
-  if (terminator)
-    terminator(0);
-  else
-    realTerminate(0);
+  // The exit runs no teardown (it would write the settings just restored
+  // over): the tray is left first as any quit leaves it, or it sees the
+  // items' names and connections go together.
+  tv::StatusBar::leaveTray([] {
+    const auto& terminator = hooks().terminator;
+    if (terminator)
+      terminator(0);
+    else
+      realTerminate(0);
+  });
 }
 
 std::unique_ptr<QFileDialog> BVPrefBackupRestore::makeSaveDialog(QWidget* parent, const QString& proposedName) {

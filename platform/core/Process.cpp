@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <iterator>
 #include <fcntl.h>
 #include <ctime>
 #include <sys/resource.h>
@@ -88,12 +90,73 @@ int gSignalPipe[2] = {-1, -1};
 std::atomic<bool> gTerminationRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
 
-void onSignal(int signal) {
-  gTerminationRequested.store(true, std::memory_order_relaxed);
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The bound on a quit: one timer per signal, armed by the first signal that
+// comes, which sends that signal again once the bound has passed (told apart
+// from any other sender by SI_TIMER and its value). All made before a
+// signal can come: the handler only arms and ends.
+struct QuitBound {
+  int signal = 0;
+  timer_t timer{};
+  bool made = false;
+  char line[192]{};
+  size_t lineSize = 0;
+};
+QuitBound gQuitBounds[std::size(kTerminationSignals)];
+std::atomic<bool> gQuitBoundArmed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
+
+void endUnanswered(const QuitBound& bound) {
+  // Only what is safe in a signal handler: whatever the main thread holds
+  // (Qt's locks, the log's) stays held.
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, bound.line, bound.lineSize);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(bound.signal, &fallback, nullptr);
+  // Pending until this handler returns, then the signal's own end.
+  ::raise(bound.signal);
+}
+
+void onSignal(int signal, siginfo_t* info, void*) {
   const int saved = errno;
+  for (const QuitBound& bound : gQuitBounds) {
+    if (bound.signal != signal || !bound.made) continue;
+    if (info && info->si_code == SI_TIMER && info->si_value.sival_ptr == &bound) {
+      endUnanswered(bound);
+      errno = saved;
+      return;
+    }
+    if (!gQuitBoundArmed.exchange(true)) {
+      itimerspec when{};
+      when.it_value.tv_sec = kQuitBoundMs / 1000;
+      when.it_value.tv_nsec = long(kQuitBoundMs % 1000) * 1'000'000;
+      ::timer_settime(bound.timer, 0, &when, nullptr);
+    }
+  }
+  gTerminationRequested.store(true, std::memory_order_relaxed);
   const unsigned char byte = static_cast<unsigned char>(signal);
   [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
   errno = saved;
+}
+
+void makeQuitBounds() {
+  for (size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+    QuitBound& bound = gQuitBounds[i];
+    bound.signal = kTerminationSignals[i];
+    const char* name = bound.signal == SIGTERM ? "SIGTERM" : bound.signal == SIGINT ? "SIGINT" : "SIGHUP";
+    const int length = std::snprintf(bound.line, sizeof bound.line,
+                                     "The quit asked for by %s has not ended in %d s (a bus daemon that does not "
+                                     "answer can hold it); ending now, without it\n",
+                                     name, kQuitBoundMs / 1000);
+    bound.lineSize = std::min(size_t(std::max(length, 0)), sizeof bound.line - 1);
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = bound.signal;
+    event.sigev_value.sival_ptr = &bound;
+    bound.made = ::timer_create(CLOCK_MONOTONIC, &event, &bound.timer) == 0;
+  }
 }
 }  // namespace
 
@@ -104,11 +167,12 @@ void onTerminationSignal(std::function<void(int)> handler) {
     unsigned char byte = 0;
     while (::read(gSignalPipe[0], &byte, 1) == 1) handler(byte);
   });
+  makeQuitBounds();
   struct sigaction action {};
-  action.sa_handler = onSignal;
+  action.sa_sigaction = onSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
+  for (int signal : kTerminationSignals) ::sigaction(signal, &action, nullptr);
 }
 
 bool terminationRequested() { return gTerminationRequested.load(std::memory_order_relaxed); }

@@ -34,9 +34,18 @@ QString extensionPointIdentifierInInfoPlist(const QString& infoPlistPath);
 // clients of a local socket cannot run a long-lived process out of them.
 void raiseDescriptorLimit();
 
+// How long a quit asked for by a termination signal may take. Qt waits
+// without a deadline for a bus daemon frozen while the connection to it is
+// made, and with it the thread that asked (the main thread, often), so a
+// quit cannot count on that thread.
+inline constexpr int kQuitBoundMs = 4000;
+
 // Calls `handler` on the main thread, through the event loop, when SIGTERM,
 // SIGINT or SIGHUP arrives; the signals are not blocked, so child processes
-// start with the usual dispositions. Needs a QCoreApplication.
+// start with the usual dispositions. Needs a QCoreApplication. A process
+// still running `kQuitBoundMs` after the first such signal writes one line
+// to its standard error and ends by that signal's own action, without the
+// rest of its quit: what it wrote is what a kill at that moment leaves.
 void onTerminationSignal(std::function<void(int signal)> handler);
 // Whether such a signal came, from the moment it did (set by the signal
 // itself, before the event loop hears it): work that grows with what it

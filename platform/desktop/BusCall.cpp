@@ -142,7 +142,9 @@ void releaseName(const QDBusConnection& bus, const QString& name) {
 }
 
 bool onGone(const QDBusConnection& bus, const QObject* context, std::function<void()> gone) {
-  if (!bus.isConnected()) return false;
+  // Open once, it had its name from the daemon, and keeps it once closed:
+  // closed before anyone asked, it is gone all the same.
+  if (bus.baseService().isEmpty()) return false;
   BusWatch* watch = BusWatch::of(bus);
   auto once = std::make_shared<bool>(false);
   auto tell = [gone = std::move(gone), once] {

@@ -41,9 +41,11 @@ void requestName(const QDBusConnection& bus, const QString& name, int timeoutMs,
 // Lets it go without waiting for the answer.
 void releaseName(const QDBusConnection& bus, const QString& name);
 
-// Calls `gone` once, on the context's thread, when the connection `bus` was
-// open and closes: its daemon ended, as the session bus does at a log-out.
-// False (and never called) where the bus is not connected now.
+// Calls `gone` once, on the context's thread, when the connection `bus`
+// was open and closes: its daemon ended, as the session bus does at a
+// log-out. One that closed before this was asked is gone too (told at once,
+// through the event loop). False (and never called) where it was never
+// open.
 bool onGone(const QDBusConnection& bus, const QObject* context, std::function<void()> gone);
 
 // The first argument of a reply, empty for an error.

@@ -58,6 +58,8 @@ SniPresenter::~SniPresenter() {
 void SniPresenter::watcherWent() {
   ++arrivals_;
   awaitingList_ = false;
+  // A tray that went holds nothing of ours any more: a quit waits no longer.
+  finishLeaving();
   for (const QList<StatusNotifierItem*>& list : std::as_const(entries_))
     for (StatusNotifierItem* entry : list) entry->watcherWent();
 }
@@ -416,7 +418,10 @@ void SniPresenter::leave(std::function<void()> done) {
     for (StatusNotifierItem* entry : std::as_const(it.value())) retire(entry);
     it.value().clear();
   }
-  if (!anyLeaving() || !watcherAvailable() || !QDBusConnection::sessionBus().isConnected()) return done();
+  // The same steps however the application ends (its Quit, a signal); a
+  // tray that went, or the bus, holds nothing any more.
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!anyLeaving() || !watcherAvailable() || !bus.isConnected()) return done();
   auto* limit = new QTimer(this);
   limit->setSingleShot(true);
   // Told once: by the tray letting go of the last, or by the limit.
@@ -426,6 +431,7 @@ void SniPresenter::leave(std::function<void()> done) {
   };
   connect(limit, &QTimer::timeout, this, &SniPresenter::finishLeaving);
   limit->start(leaveLimitMs_);
+  dbus::onGone(bus, limit, [this] { finishLeaving(); });
 }
 
 void SniPresenter::finishLeaving() {

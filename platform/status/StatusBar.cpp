@@ -26,24 +26,27 @@ class WaitingPresenter : public StatusPresenter {
   void itemAdded(StatusItem*) override {}
   void itemRemoved(StatusItem*) override {}
 };
+
+QPointer<StatusBar> gSystemBar;
 }  // namespace
 
 StatusBar* StatusBar::systemStatusBar() {
-  static QPointer<StatusBar> bar;
-  if (!bar) {
-    bar = new StatusBar(QCoreApplication::instance());
+  if (!gSystemBar) {
+    gSystemBar = new StatusBar(QCoreApplication::instance());
     // A quit takes the items off the desktop first, while the event loop
     // runs: the tray may read them until it lets them go.
-    quitSteps::add(bar, SniPresenter::LeaveLimitMs, [](std::function<void()> done) {
-      if (bar && bar->presenter_)
-        bar->presenter_->leave(std::move(done));
-      else
-        done();
-    });
+    quitSteps::add(gSystemBar, SniPresenter::LeaveLimitMs,
+                   [](std::function<void()> done) { leaveTray(std::move(done)); });
     // Its windows must go while the application can still destroy widgets.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, bar, [] { delete bar; });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, gSystemBar,
+                     [] { delete gSystemBar; });
   }
-  return bar;
+  return gSystemBar;
+}
+
+void StatusBar::leaveTray(std::function<void()> done) {
+  if (!gSystemBar || !gSystemBar->presenter_) return done();
+  gSystemBar->presenter_->leave(std::move(done));
 }
 
 StatusBar::StatusBar(QObject* parent) : QObject(parent) {}

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "platform/status/StatusItem.h"
 
@@ -22,6 +23,12 @@ class StatusBar : public QObject {
   Q_OBJECT
  public:
   static StatusBar* systemStatusBar();
+  // The system bar's items leave the tray (their names go now), and `done`
+  // runs once the tray let go of them, a moment at most (the bus or the
+  // tray going ends the wait): every way the application ends, a quit's
+  // steps and the exit without a teardown after a restore alike. At once
+  // where no bar was made.
+  static void leaveTray(std::function<void()> done);
 
   explicit StatusBar(QObject* parent = nullptr);
   ~StatusBar() override;

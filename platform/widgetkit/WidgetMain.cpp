@@ -128,6 +128,9 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
   if (!session::prepareStart(qPrintable(name), false, &qtArguments)) return 1;
   int qtCount = int(qtArguments.size());
   qtArguments.push_back(nullptr);
+
+  // Set by the session bus going (below); outlives the application.
+  bool busGone = false;
   QApplication app(qtCount, qtArguments.data());
   // The wheel over a widget's controls changes nothing no click picked.
   WheelScrolls::install();
@@ -140,6 +143,17 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
   if (plist::kindOf(extension) == plist::Kind::Dictionary) {
     const QVariant point = extension.toMap().value(QStringLiteral("NSExtensionPointIdentifier"));
     if (plist::kindOf(point) == plist::Kind::String) process::setExtensionPointIdentifier(point.toString());
+  }
+
+  // A widget window belongs to the session: it ends with the session bus,
+  // one that goes while the window is made included. Told through the event
+  // loop: a loop run as the window is made hears it before the program's own.
+  if (options.mode == Mode::Window) {
+    dbus::onGone(QDBusConnection::sessionBus(), &app, [&busGone] {
+      log(QStringLiteral("The session bus went away; quitting"));
+      busGone = true;
+      QCoreApplication::quit();
+    });
   }
 
   if (!options.instance.isEmpty()) setCurrentWidgetInstance(options.instance);
@@ -187,11 +201,7 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
       }
       if (hooks.observeReloads) hooks.observeReloads(host);
       process::onTerminationSignal([](int) { QCoreApplication::quit(); });
-      // A widget window belongs to the session: it ends with the session bus.
-      dbus::onGone(QDBusConnection::sessionBus(), &app, [] {
-        log(QStringLiteral("The session bus went away; quitting"));
-        QCoreApplication::quit();
-      });
+      if (busGone) return 0;
       return app.exec();
     }
     case Mode::Usage:

@@ -241,6 +241,31 @@ TEST(BusCall, FollowingANameNeverWaitsForTheBus) {
   }
 }
 
+// A connection that closed before anyone asked about it went all the same:
+// told at once. One that was never open never goes.
+TEST(BusCall, ABusClosedBeforeAnyoneAskedIsGoneAndOneNeverOpenIsNot) {
+  tvtest::OwnBus daemon;
+  if (daemon.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
+  QDBusConnection closed = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("closed-early"));
+  ASSERT_TRUE(closed.isConnected());
+  daemon.kill();
+  ASSERT_TRUE(tvtest::waitFor([&] { return !closed.isConnected(); }));
+  QDBusConnection never = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                        QStringLiteral("never-open"));
+  ASSERT_FALSE(never.isConnected());
+
+  QObject context;
+  int closedCalls = 0, neverCalls = 0;
+  EXPECT_TRUE(tv::dbus::onGone(closed, &context, [&] { ++closedCalls; }));
+  EXPECT_FALSE(tv::dbus::onGone(never, &context, [&] { ++neverCalls; }));
+  ASSERT_TRUE(tvtest::waitFor([&] { return closedCalls == 1; }));
+  tvtest::spin(50);
+  EXPECT_EQ(closedCalls, 1) << "told once";
+  EXPECT_EQ(neverCalls, 0);
+  QDBusConnection::disconnectFromBus(QStringLiteral("closed-early"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("never-open"));
+}
+
 // An answer for a context that went is given to nobody.
 TEST(BusCall, NoAnswerReachesAContextThatWent) {
   QDBusConnection bus = QDBusConnection::sessionBus();

@@ -6,11 +6,13 @@
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QMenu>
 #include <QPainter>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Process.h"
 #include "platform/gui/Appearance.h"
 #include "platform/menu/Menu.h"
 #include "platform/status/DBusMenuExporter.h"
@@ -901,6 +904,46 @@ TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
   presenter.reset();
   ASSERT_TRUE(tvtest::waitFor([&] { return seq("connection gone", sb) >= 0; }));
   EXPECT_LT(seq("let go", sb), seq("connection gone", sb));
+}
+
+// A quit by a termination signal (a logout, a kill) leaves the tray as the
+// Quit item does: it waits for the tray to let go of what it read. A tray
+// that went meanwhile holds nothing, and is not waited for.
+TEST_F(SniTest, AQuitOnASignalLeavesTheTrayAsTheQuitItemDoes) {
+  for (const bool trayGoes : {false, true}) {
+    SCOPED_TRACE(trayGoes ? "the tray went" : "the tray is there");
+    if (!watcher) watcher = std::make_unique<tvtest::FakeWatcher>();
+    presenter = std::make_unique<tv::SniPresenter>();
+    // The watcher's owner is known before the quit asks after it.
+    ASSERT_TRUE(tvtest::waitFor([] { return tv::SniPresenter::watcherAvailable(); }));
+    presenter->setTrayHost(tvtest::wideTray());
+    presenter->setUnreadLimit(10 * tvtest::kPatienceMs);
+    tv::StatusItem item(40);
+    const QString service = present(&item);
+    ASSERT_TRUE(tvtest::waitFor([&] { return presenter->notifierItem(&item)->wasRead(); }));
+    if (trayGoes) {
+      QSignalSpy went(presenter.get(), &tv::SniPresenter::watcherAvailableChanged);
+      watcher.reset();
+      ASSERT_TRUE(tvtest::waitFor([&] { return !went.isEmpty(); }));
+    } else {
+      watcher->letGoAfterMs = 100;
+    }
+    tv::process::setTerminationRequested(true);
+    const auto cleared = qScopeGuard([] { tv::process::setTerminationRequested(false); });
+    constexpr int leaveLimit = 4 * tvtest::kPatienceMs;
+    presenter->setLeaveLimit(leaveLimit);
+    QElapsedTimer leaving;
+    leaving.start();
+    bool left = false;
+    presenter->leave([&] { left = true; });
+    ASSERT_TRUE(tvtest::waitFor([&] { return left; }));
+    if (!trayGoes) {
+      EXPECT_GE(watcher->sequenceOf("let go", service), 0) << "left before the tray let the item go";
+    }
+    EXPECT_LT(leaving.elapsed(), leaveLimit / 2);
+    presenter->removeItem(&item);
+    presenter.reset();
+  }
 }
 
 // A leaving item (its module switched off, or the application quitting)

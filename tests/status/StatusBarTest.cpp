@@ -2,6 +2,7 @@
 // watcher runs and the strip when none does, following the tray as it comes.
 #include "platform/status/SniPresenter.h"
 #include "platform/status/StatusBar.h"
+#include "platform/status/StatusNotifierItem.h"
 #include "platform/status/StatusPresenter.h"
 #include "tests/status/FakeTray.h"
 #include "tests/support/TestSupport.h"
@@ -69,6 +70,28 @@ TEST(StatusBar, AutomaticChoiceFollowsTheTray) {
   ASSERT_TRUE(watcher.heardOf());
   tv::StatusBar second;
   EXPECT_EQ(second.presenter()->kind(), QStringLiteral("sni"));
+}
+
+// Every way the application ends leaves the tray as its Quit does, the exit
+// without a teardown after a restore too: the items' names go first, their
+// connections once the tray let go of them.
+TEST(StatusBar, TheSystemBarLeavesTheTrayAsAQuitDoes) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+  EnvSetting env("sni");
+  tvtest::FakeWatcher watcher;
+  watcher.letGoAfterMs = 100;
+  std::unique_ptr<tv::StatusItem> item(tv::StatusBar::systemStatusBar()->statusItem(40));
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.registered.size() == 1; }));
+  const QString service = watcher.registered.value(0);
+  auto* presenter = qobject_cast<tv::SniPresenter*>(tv::StatusBar::systemStatusBar()->presenter());
+  ASSERT_NE(presenter, nullptr);
+  ASSERT_TRUE(tvtest::waitFor([&] { return presenter->notifierItem(item.get())->wasRead(); }));
+  bool left = false;
+  tv::StatusBar::leaveTray([&] { left = true; });
+  ASSERT_TRUE(tvtest::waitFor([&] { return left; }));
+  EXPECT_GE(watcher.sequenceOf("let go", service), 0) << "left before the tray let the item go";
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher.sequenceOf("connection gone", service) >= 0; }));
+  EXPECT_LT(watcher.sequenceOf("let go", service), watcher.sequenceOf("connection gone", service));
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // A widget extension's command line, run as its own process: the usage, the
-// listing with the process's identity (also through a link to it) and a render
-// run with its files.
+// listing with the process's identity (also through a link to it), a render
+// run with its files, and a window that ends with its session bus.
+#include "platform/desktop/BusCall.h"
+#include "tests/support/OwnBus.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgetkit/FakeWidgets.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -108,6 +112,50 @@ TEST_F(WidgetExtension, RendersEveryEntryWithAnIndex) {
   const Outcome blocked = run({"--render", dir.filePath("plain/render")});
   EXPECT_EQ(blocked.code, 1);
   EXPECT_TRUE(blocked.err.contains("cannot make the folder")) << blocked.err.toStdString();
+}
+
+// A window belongs to the session: its bus going ends it, from the moment
+// the program is on that bus, the making of its window included.
+TEST_F(WidgetExtension, AWindowEndsWithItsSessionBusFromItsFirstMoment) {
+  tvtest::OwnBus daemon;
+  if (daemon.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
+  QDBusConnection watching = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("widget-watching"));
+  ASSERT_TRUE(watching.isConnected());
+  QProcess widget;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), daemon.address());
+  widget.setProcessEnvironment(env);
+  widget.setProcessChannelMode(QProcess::MergedChannels);
+  widget.start(kExtension, {QStringLiteral("--window")});
+  ASSERT_TRUE(widget.waitForStarted(tvtest::kPatienceMs));
+  // The bus goes as soon as the program is on it.
+  const auto onTheBus = [&] {
+    const QDBusMessage names = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    for (const QString& name : watching.call(names).arguments().value(0).toStringList()) {
+      QDBusMessage pid = QDBusMessage::createMethodCall(
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+      pid << name;
+      if (tv::dbus::firstArgument(watching.call(pid)).toLongLong() == widget.processId()) return true;
+    }
+    return widget.state() == QProcess::NotRunning;
+  };
+  ASSERT_TRUE(tvtest::waitFor(onTheBus));
+  daemon.kill();
+  QDBusConnection::disconnectFromBus(QStringLiteral("widget-watching"));
+  const bool ended = widget.waitForFinished(tvtest::kPatienceMs);
+  if (!ended) {
+    widget.kill();
+    widget.waitForFinished(tvtest::kPatienceMs);
+  }
+  const QString log = QString::fromLocal8Bit(widget.readAll());
+  EXPECT_TRUE(ended) << "the window ran on without its bus: " << log.toStdString();
+  EXPECT_EQ(widget.exitStatus(), QProcess::NormalExit) << log.toStdString();
+  EXPECT_EQ(widget.exitCode(), 0) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("The session bus went away"))) << log.toStdString();
 }
 
 }  // namespace
