@@ -59,7 +59,16 @@ YRUPowerTimes& YRUPowerTimes::shared() {
   return *instance;
 }
 
-YRUPowerTimes::YRUPowerTimes(const QDBusConnection& bus) : upower_(new tv::dbus::NameOwner(bus, kService, this)) {}
+YRUPowerTimes::YRUPowerTimes(const QDBusConnection& bus) : upower_(new tv::dbus::NameOwner(bus, kService, this)) {
+  // A change UPower told before its owner was known: read the battery again,
+  // and no lookup asked before counts.
+  connect(upower_, &tv::dbus::NameOwner::missedWhileAsking, this, [this] {
+    QMutexLocker lock(&mutex_);
+    objectPath_.clear();
+    retryNow_ = true;
+    ++generation_;
+  });
+}
 
 bool YRUPowerTimes::fromUPower() const { return calledFromDBus() && upower_->sentByOwner(message()); }
 

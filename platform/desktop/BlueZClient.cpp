@@ -51,12 +51,14 @@ BlueZClient::BlueZClient(const QDBusConnection& bus, QObject* parent) : QObject(
     return;
   }
   // BlueZ coming and going; first, so that its owner is asked for before
-  // anything of BlueZ's: what BlueZ signals after the load below is heard.
+  // anything of BlueZ's. What BlueZ signals before the answer is handed
+  // over cannot be told apart: it is read again once the owner is known.
   service_ = new dbus::NameOwner(bus_, kService, this);
   connect(service_, &dbus::NameOwner::ownerChanged, this, [this](const QString& before, const QString& now) {
     if (!before.isEmpty()) onServiceUnregistered();
     if (!now.isEmpty()) onServiceRegistered();
   });
+  connect(service_, &dbus::NameOwner::missedWhileAsking, this, &BlueZClient::reload);
   // Any sender, told apart in the slots (other services keep objects at "/"
   // too): naming BlueZ here would make Qt wait for its owner.
   bus_.connect(QString(), QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), this,

@@ -195,7 +195,10 @@ void NameOwner::ask() {
 
 void NameOwner::settle() {
   if (std::exchange(known_, true)) return;
+  const bool missed = std::exchange(refusedWhileAsking_, false) && !owner_.isEmpty();
   emit known(owner_);
+  // Where nobody owns the name yet, an owner that comes is told as a change.
+  if (missed) emit missedWhileAsking();
 }
 
 void NameOwner::take(const QString& owner) {
@@ -211,7 +214,9 @@ void NameOwner::nameOwnerChanged(const QString& name, const QString&, const QStr
 }
 
 bool NameOwner::sentByOwner(const QDBusMessage& message) const {
-  return !owner_.isEmpty() && message.service() == owner_;
+  const bool byOwner = !owner_.isEmpty() && message.service() == owner_;
+  if (!byOwner && !known_) refusedWhileAsking_ = true;
+  return byOwner;
 }
 
 }  // namespace tv::dbus

@@ -79,7 +79,9 @@ class NameOwner : public QObject {
   // Whether the first answer came, or its time passed (kBusAnswerMs), or
   // none will come (the bus is not there or went away).
   bool isKnown() const { return known_; }
-  // Whether the name's owner, as now known, sent `message`.
+  // Whether the name's owner, as now known, sent `message`. One refused
+  // before the first answer may have been the owner's: `missedWhileAsking`
+  // follows the answer.
   bool sentByOwner(const QDBusMessage& message) const;
 
  signals:
@@ -88,6 +90,11 @@ class NameOwner : public QObject {
   // After it, every change: a new owner, or none (empty). A name taken
   // straight from its owner is one change.
   void ownerChanged(const QString& oldOwner, const QString& newOwner);
+  // Once, right after `known` with an owner, where a message was refused
+  // before it: the daemon's answer and the owner's own messages come by
+  // different ways, so the owner may have spoken first. What it keeps is
+  // to be read again.
+  void missedWhileAsking();
 
  private slots:
   void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
@@ -103,6 +110,7 @@ class NameOwner : public QObject {
   QString owner_;
   bool known_ = false;
   bool heardChange_ = false;  // a NameOwnerChanged came since the question
+  mutable bool refusedWhileAsking_ = false;
 };
 
 }  // namespace tv::dbus

@@ -50,6 +50,7 @@ void ScreenReader::start() {
     else
       refresh();
   });
+  connect(bus_, &dbus::NameOwner::missedWhileAsking, this, &ScreenReader::refresh);
   // Any sender, told apart in the slot: naming the service here would make
   // Qt wait for its owner.
   bus.connect(QString(), kPath, kProperties, QStringLiteral("PropertiesChanged"), this,

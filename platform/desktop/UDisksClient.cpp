@@ -8,6 +8,7 @@
 #include <QDBusObjectPath>
 #include <QFile>
 #include <algorithm>
+#include <utility>
 
 namespace tv {
 
@@ -68,7 +69,8 @@ std::shared_ptr<UDisksClient> UDisksClient::acquire() {
 UDisksClient::UDisksClient(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
   if (!bus_.isConnected()) return;
   // UDisks2 coming and going; first, so that its owner is asked for before
-  // anything of UDisks2's: what it signals after the load below is heard.
+  // anything of UDisks2's. What it signals before the answer is handed over
+  // cannot be told apart: it is read again once the owner is known.
   service_ = new dbus::NameOwner(bus_, kService, this);
   connect(service_, &dbus::NameOwner::ownerChanged, this, [this](const QString& before, const QString& now) {
     if (!before.isEmpty()) {
@@ -76,8 +78,9 @@ UDisksClient::UDisksClient(const QDBusConnection& bus, QObject* parent) : QObjec
       loaded_ = false;
       emit loadedChanged();
     }
-    if (!now.isEmpty()) load();
+    if (!now.isEmpty()) loadAfresh();
   });
+  connect(service_, &dbus::NameOwner::missedWhileAsking, this, &UDisksClient::loadAfresh);
   // Any sender, told apart in the slots: naming UDisks2 here would make Qt
   // wait for its owner.
   bus_.connect(QString(), kRoot, kObjectManager, QStringLiteral("InterfacesAdded"), this,
@@ -118,7 +121,16 @@ void UDisksClient::load() {
     auto waiting = std::move(waiting_);
     waiting_.clear();
     for (auto& fn : waiting) fn(loaded_ ? QString() : loadError_);
+    if (std::exchange(loadAgain_, false)) load();
   });
+}
+
+void UDisksClient::loadAfresh() {
+  // A load out was asked before what made this one needed.
+  if (loading_)
+    loadAgain_ = true;
+  else
+    load();
 }
 
 void UDisksClient::whenLoaded(std::function<void(const QString&)> fn) {

@@ -80,6 +80,8 @@ class UDisksClient : public QObject, public std::enable_shared_from_this<UDisksC
   };
 
   void load();
+  // A load whose answer is newer than anything said so far.
+  void loadAfresh();
   void whenLoaded(std::function<void(const QString& error)> fn);
   void applyInterfaces(const QString& path, const QVariantMap& interfaces);
   static void applyProperties(Object& object, const QString& interface, const QVariantMap& props);
@@ -91,6 +93,7 @@ class UDisksClient : public QObject, public std::enable_shared_from_this<UDisksC
   QHash<QString, Object> objects_;
   bool loaded_ = false;
   bool loading_ = false;
+  bool loadAgain_ = false;
   QString loadError_;
   std::vector<std::function<void(const QString&)>> waiting_;
 };

@@ -9,7 +9,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QSignalSpy>
 
 namespace {
@@ -72,6 +75,46 @@ TEST(BlueZClient, FirstSnapshotThenSignals) {
   ASSERT_TRUE(tvtest::waitFor([&] { return client.device(QStringLiteral("11-22-33-44-55-09")).has_value(); }));
 }
 
+namespace {
+
+// Takes BlueZ's InterfacesAdded as the client does, to tell when the bus
+// has handed it over.
+class AddedSeen : public QObject {
+  Q_OBJECT
+ public:
+  int count = 0;
+ public slots:
+  void added(const QDBusMessage&) { ++count; }
+};
+
+}  // namespace
+
+TEST(BlueZClient, WhatBlueZSaysBeforeItsOwnerIsKnownIsReadAgain) {
+  // The daemon's answer about org.bluez's owner and BlueZ's own signals come
+  // by different ways; a signal handed over first cannot be told apart yet.
+  tvtest::FakeBlueZ bluez;
+  if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
+  QDBusConnection bus = QDBusConnection::systemBus();
+  tv::BlueZClient client(bus);
+  AddedSeen seen;
+  bus.connect(QString(), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+              QStringLiteral("InterfacesAdded"), &seen, SLOT(added(QDBusMessage)));
+  // The client's first load is answered before the adapter comes.
+  ASSERT_TRUE(bluez.addAdapter());
+  // Only the signal reaches the client, before the owner's answer.
+  // The signal is posted to every listener in one go, the client first.
+  const QDeadlineTimer patience(tvtest::kPatienceMs);
+  while (seen.count == 0 && !patience.hasExpired()) {
+    QCoreApplication::sendPostedEvents(&client, 0);
+    QCoreApplication::sendPostedEvents(&seen, 0);
+    if (seen.count == 0) QThread::msleep(1);
+  }
+  ASSERT_GT(seen.count, 0);
+  QCoreApplication::sendPostedEvents(&client, 0);
+  EXPECT_TRUE(tvtest::waitFor([&] { return client.hasAdapter(); }));
+  EXPECT_EQ(client.powered(), 1);
+}
+
 TEST(BlueZClient, ConnectAndDisconnectAnswerWithoutBlocking) {
   tvtest::FakeBlueZ bluez;
   if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
@@ -129,3 +172,5 @@ TEST(BlueZClient, ConnectionPostsAndRebuildsASecondLater) {
   EXPECT_EQ(emulation.macOS12Plist().value(bt::kDeviceCache).toMap().value(kPhonesKey).toMap().value("BatteryPercent"),
             QVariant(QStringLiteral("80")));
 }
+
+#include "BlueZClientTest.moc"

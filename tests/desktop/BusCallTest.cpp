@@ -48,6 +48,15 @@ class PingListener : public QObject {
   const tv::dbus::NameOwner& owner_;
 };
 
+// Keeps the last ping it heard, as the bus handed it over.
+class PingKeeper : public QObject {
+  Q_OBJECT
+ public:
+  QDBusMessage last;
+ public slots:
+  void ping(const QString&, const QDBusMessage& message) { last = message; }
+};
+
 namespace {
 
 // Each way the bus can leave a call without an answer, and each call kind.
@@ -168,6 +177,55 @@ TEST(BusCall, ANameOwnerFollowsTheNameAsTheDaemonTellsIt) {
   EXPECT_EQ(told.join(QStringLiteral(", ")), QStringLiteral("known first, first -> second, second -> none"));
   for (const char* connection : {"follower", "follower-first", "follower-second"})
     QDBusConnection::disconnectFromBus(QString::fromLatin1(connection));
+}
+
+// The daemon's answer and the owner's signals come by different ways: a
+// message refused before the answer is told once the owner is known, and
+// only where it may have been the owner's.
+TEST(BusCall, AMessageRefusedBeforeTheOwnerIsKnownIsToldOnceItIs) {
+  tvtest::OwnBus daemon;
+  if (daemon.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
+  const QString name = QStringLiteral("org.tallyvane.test.Asked");
+  QDBusConnection bus = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("asker"));
+  QDBusConnection service = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("asked"));
+  ASSERT_TRUE(bus.isConnected() && service.isConnected());
+  PingKeeper keeper;
+  ASSERT_TRUE(bus.connect(QString(), QStringLiteral("/ping"), QStringLiteral("org.tallyvane.test.Ping"),
+                          QStringLiteral("Ping"), &keeper, SLOT(ping(QString, QDBusMessage))));
+  QDBusMessage ping =
+      QDBusMessage::createSignal(QStringLiteral("/ping"), QStringLiteral("org.tallyvane.test.Ping"), QStringLiteral("Ping"));
+  ping << QString();
+  ASSERT_TRUE(service.send(ping));
+  ASSERT_TRUE(tvtest::waitFor([&] { return keeper.last.type() == QDBusMessage::SignalMessage; }));
+
+  struct Case {
+    const char* what;
+    bool owned, refusedBefore;
+    int told;
+  };
+  for (const Case& c : {Case{"owned, a message refused while asking", true, true, 1},
+                        Case{"owned, nothing refused", true, false, 0},
+                        Case{"nobody owns it, a message refused", false, true, 0}}) {
+    SCOPED_TRACE(c.what);
+    if (c.owned) {
+      ASSERT_TRUE(service.registerService(name));
+    }
+    tv::dbus::NameOwner owner(bus, name);
+    int told = 0;
+    QObject::connect(&owner, &tv::dbus::NameOwner::missedWhileAsking, [&] { ++told; });
+    if (c.refusedBefore) {
+      EXPECT_FALSE(owner.sentByOwner(keeper.last));
+    }
+    ASSERT_TRUE(tvtest::waitFor([&] { return owner.isKnown(); }));
+    tvtest::settle();
+    EXPECT_EQ(told, c.told);
+    if (c.owned) {
+      EXPECT_TRUE(owner.sentByOwner(keeper.last));
+      ASSERT_TRUE(service.unregisterService(name));
+      ASSERT_TRUE(tvtest::waitFor([&] { return owner.owner().isEmpty(); }));
+    }
+  }
+  for (const char* connection : {"asker", "asked"}) QDBusConnection::disconnectFromBus(QString::fromLatin1(connection));
 }
 
 // Following a name, and every client of a service, is made at once whatever
