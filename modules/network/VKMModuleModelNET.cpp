@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <utility>
 
 TV_REGISTER_CLASS(VKMModuleModelNET)
 
@@ -55,6 +56,9 @@ VKMModuleModelNET::VKMModuleModelNET() = default;
 VKMModuleModelNET::~VKMModuleModelNET() {
   ++lookupGeneration_;
   if (interfaceMenu_) delete interfaceMenu_.data();
+  // What was handed over reaches the file before the model goes.
+  QMutexLocker lock(&ipFile_->mutex);
+  while (ipFile_->writing) ipFile_->idle.wait(&ipFile_->mutex);
 }
 
 void VKMModuleModelNET::init() {
@@ -234,8 +238,9 @@ void VKMModuleModelNET::updateNetwork() {
   }
   // An answer for the old address must never be stored: drop its lookup.
   if (changed && isFindingPublicIP_.load()) abandonLookup();
+  QString forWidgets;
   if (ask)
-    retreivePublicIP(address, [this, address](const QString& text) {
+    forWidgets = retreivePublicIP(address, [this, address](const QString& text) {
       QMutexLocker lock(&ipMutex_);
       if (currentLocalIP_ == address) publicIP_ = text;
     });
@@ -251,6 +256,10 @@ void VKMModuleModelNET::updateNetwork() {
   stats.insert(device, record);
   lastData_ = stats;
   setModelData(record);
+  // The record never waits for the disk: the first one of a start came only
+  // once this file was flushed, and every refresh meanwhile was skipped, so
+  // the panels showed no interface and a dash for every figure.
+  if (!forWidgets.isNull()) keepIPForWidgets(forWidgets);
 }
 
 void VKMModuleModelNET::abandonLookup() {
@@ -260,14 +269,14 @@ void VKMModuleModelNET::abandonLookup() {
   tv::dispatch::mainAsync(this, [lookup] { lookup->abort(); });
 }
 
-void VKMModuleModelNET::retreivePublicIP(const QString& address, std::function<void(const QString&)> completion) {
+QString VKMModuleModelNET::retreivePublicIP(const QString& address, std::function<void(const QString&)> completion) {
   Q_UNUSED(address);
   bool idle = false;
-  if (!isFindingPublicIP_.compare_exchange_strong(idle, true)) return;
+  if (!isFindingPublicIP_.compare_exchange_strong(idle, true)) return {};
   if (isWidgetBS()) {
     completion(getIPFromMain());
     isFindingPublicIP_.store(false);
-    return;
+    return {};
   }
   const QVariant setting =
       VKMPreferencesForModules::standardUserDefaults()->objectForKey(net::kPrefPublicIPServiceURL, net::kModuleId);
@@ -286,10 +295,9 @@ void VKMModuleModelNET::retreivePublicIP(const QString& address, std::function<v
     }
   }
   if (!immediate.isNull()) {
-    setIPFromMain(immediate);
     completion(immediate);
     isFindingPublicIP_.store(false);
-    return;
+    return immediate;
   }
   const unsigned generation = lookupGeneration_.load();
   const QString failure = error_;
@@ -297,11 +305,12 @@ void VKMModuleModelNET::retreivePublicIP(const QString& address, std::function<v
     if (generation != lookupGeneration_.load()) return;  // abandoned before it started
     lookup_->start(request, failure, [this, generation, completion](const QString& text) {
       if (generation != lookupGeneration_.load()) return;
-      setIPFromMain(text);
+      keepIPForWidgets(text);
       completion(text);
       isFindingPublicIP_.store(false);
     });
   });
+  return {};
 }
 
 QString VKMModuleModelNET::urlPathToPreferencesNET() {
@@ -320,8 +329,51 @@ QString VKMModuleModelNET::getIPFromMain() const {
   return ip.typeId() == QMetaType::QString ? ip.toString() : error;
 }
 
-void VKMModuleModelNET::setIPFromMain(const QString& text) const {
+void VKMModuleModelNET::setIPFromMain(const QString& text) const { writeIPFile(text); }
+
+void VKMModuleModelNET::keepIPForWidgets(const QString& text) {
   if (text.isNull()) return;
+  {
+    QMutexLocker lock(&ipFile_->mutex);
+    ipFile_->pending = text;
+    if (ipFile_->writing) return;  // the write under way takes it next
+    ipFile_->writing = true;
+  }
+  // The task holds the state, not the model.
+  tv::dispatch::globalAsync(
+      [file = ipFile_] {
+        QMutexLocker lock(&file->mutex);
+        while (!file->pending.isNull()) {
+          const QString text = std::exchange(file->pending, QString());
+          lock.unlock();
+          writeIPFile(text);
+          lock.relock();
+        }
+        file->writing = false;
+        file->idle.wakeAll();
+      },
+      tv::dispatch::Priority::Low);
+}
+
+namespace {
+std::function<void(const QString&)>& testWriter() {
+  static std::function<void(const QString&)> write;
+  return write;
+}
+}  // namespace
+
+void VKMModuleModelNET::setIPFileWriterForTesting(std::function<void(const QString& text)> write) {
+  testWriter() = std::move(write);
+}
+
+bool VKMModuleModelNET::isWritingIPFile() const {
+  QMutexLocker lock(&ipFile_->mutex);
+  return ipFile_->writing;
+}
+
+void VKMModuleModelNET::writeIPFile(const QString& text) {
+  if (text.isNull()) return;
+  if (const auto& write = testWriter()) return write(text);
   const QString path = urlPathToPreferencesNET();
   if (path.isEmpty()) return;
   QDir().mkpath(QFileInfo(path).path());

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QString>
+#include <QWaitCondition>
 #include <QVariantMap>
 #include <atomic>
 #include <functional>
@@ -51,10 +52,20 @@ class VKMModuleModelNET : public VKMGenericModuleModel {
 
   // Starts one lookup for `address` unless one is running; `completion` gets
   // the answer (on the main thread in the host, at once in a widget or when no
-  // service is set).
-  void retreivePublicIP(const QString& address, std::function<void(const QString&)> completion);
+  // service is set). Returns the answer given at once that the widgets' file
+  // is still to get (null for none): it is handed over once the record is out.
+  QString retreivePublicIP(const QString& address, std::function<void(const QString&)> completion);
   QString getIPFromMain() const;
+  // Writes the widgets' file now, on the calling thread.
   void setIPFromMain(const QString& text) const;
+  // Has the widgets' file written off the calling thread, one write at a
+  // time, the latest text last: a refresh or the main thread never waits for
+  // the disk. The model's destruction waits for the writes handed over.
+  void keepIPForWidgets(const QString& text);
+  // Whether a write of the widgets' file handed over has not ended.
+  bool isWritingIPFile() const;
+  // Tests stand in for the disk: `write` takes each text instead of the file.
+  static void setIPFileWriterForTesting(std::function<void(const QString& text)> write);
   static QString urlPathToPreferencesNET();
 
   // Written on the main thread through the binding, read on the refresh queue.
@@ -74,6 +85,7 @@ class VKMModuleModelNET : public VKMGenericModuleModel {
   QVariantMap statistics(const QString& device, const QVariantMap& ipv4);
   QString first(const QVariantMap& ipv4, const QString& key) const;
   void abandonLookup();
+  static void writeIPFile(const QString& text);
 
   std::unique_ptr<tv::net::DynamicStore> store_;
   QVariantMap interfaceNameDescription_;
@@ -94,6 +106,15 @@ class VKMModuleModelNET : public VKMGenericModuleModel {
   QString publicIP_;
   std::atomic<bool> isFindingPublicIP_{false};
   std::atomic<unsigned> lookupGeneration_{0};
+
+  // The widgets' file: the text still to write, and whether a write runs.
+  struct IPFile {
+    QMutex mutex;
+    QWaitCondition idle;
+    QString pending;
+    bool writing = false;
+  };
+  std::shared_ptr<IPFile> ipFile_ = std::make_shared<IPFile>();
 
   std::atomic<bool> isDataUpdating_{false};
   std::atomic<bool> isWidgetBS_{false};

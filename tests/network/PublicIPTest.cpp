@@ -7,6 +7,8 @@
 #include "tests/network/NetworkTestSupport.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSemaphore>
 
 namespace {
 
@@ -48,7 +50,9 @@ TEST(PublicIPAnswer, OnlyHttpsOrLoopbackHttpIsAsked) {
         << c.base;
 }
 
-QString fileValue() {
+// What the host last wrote for the widgets, once its writes ended.
+QString fileValue(const VKMModuleModelNET& model) {
+  EXPECT_TRUE(tvtest::waitFor([&] { return !model.isWritingIPFile(); }));
   const tv::plist::ReadResult r = tv::plist::readFile(VKMModuleModelNET::urlPathToPreferencesNET());
   return r.value.toMap().value(QStringLiteral("public_ip")).toString();
 }
@@ -60,7 +64,7 @@ TEST_F(PublicIP, OneLookupPerLocalAddressAndTheAnswerInTheRecordAndTheFile) {
   ASSERT_TRUE(tvtest::waitFor([&] { return !model->isFindingPublicIP(); }));
   EXPECT_EQ(server.paths, QStringList{QStringLiteral("/appsupport/getip/getip.php")});
   EXPECT_EQ(refresh().value(net::kPublicIP), QStringLiteral("203.0.113.7"));
-  EXPECT_EQ(fileValue(), QStringLiteral("203.0.113.7"));
+  EXPECT_EQ(fileValue(*model), QStringLiteral("203.0.113.7"));
   // The same address asks nothing more.
   refresh();
   tvtest::spin(50);
@@ -72,6 +76,37 @@ TEST_F(PublicIP, OneLookupPerLocalAddressAndTheAnswerInTheRecordAndTheFile) {
   ASSERT_TRUE(tvtest::waitFor([&] { return !model->isFindingPublicIP(); }));
   EXPECT_EQ(server.paths.size(), 2);
   EXPECT_EQ(refresh().value(net::kPublicIP), QStringLiteral("198.51.100.2"));
+}
+
+// The widgets' file was written in the refresh, before its record: a disk
+// slow to write it (a start on a busy machine) left the network section
+// blank, and every refresh meanwhile was skipped.
+TEST_F(PublicIP, TheRecordNeverWaitsForTheWidgetsFile) {
+  QSemaphore disk;
+  QStringList written;
+  QMutex writtenMutex;
+  VKMModuleModelNET::setIPFileWriterForTesting([&](const QString& text) {
+    disk.tryAcquire(1, tvtest::kPatienceMs);
+    QMutexLocker lock(&writtenMutex);
+    written << text;
+  });
+  const QVariantMap record = refresh();
+  {
+    QMutexLocker lock(&writtenMutex);
+    EXPECT_TRUE(written.isEmpty()) << "the record waited for the disk";
+  }
+  EXPECT_EQ(record.value(net::kPublicIP), QStringLiteral("-"));
+  EXPECT_EQ(record.value(net::kLocalIP), QStringLiteral("192.168.1.20"));
+  // A refresh while the disk is still busy is not skipped.
+  addresses.table[QStringLiteral("eth0")].addresses = {QStringLiteral("192.168.1.30")};
+  EXPECT_EQ(refresh().value(net::kLocalIP), QStringLiteral("192.168.1.30"));
+  disk.release(2);
+  EXPECT_TRUE(tvtest::waitFor([&] { return !model->isWritingIPFile(); }));
+  VKMModuleModelNET::setIPFileWriterForTesting({});
+  QMutexLocker lock(&writtenMutex);
+  // Each text in its order, the last one last.
+  ASSERT_FALSE(written.isEmpty());
+  EXPECT_EQ(written.last(), QStringLiteral("-"));
 }
 
 TEST_F(PublicIP, ASlowServerHasOneLookupInFlightAndANewAddressDropsIt) {
@@ -99,7 +134,7 @@ TEST_F(PublicIP, ASlowServerHasOneLookupInFlightAndANewAddressDropsIt) {
   server.answer(server.held[1], "198.51.100.2");
   ASSERT_TRUE(tvtest::waitFor([&] { return !model->isFindingPublicIP(); }));
   EXPECT_EQ(refresh().value(net::kPublicIP), QStringLiteral("198.51.100.2"));
-  EXPECT_EQ(fileValue(), QStringLiteral("198.51.100.2"));
+  EXPECT_EQ(fileValue(*model), QStringLiteral("198.51.100.2"));
   EXPECT_EQ(server.paths.size(), 2);
 }
 
@@ -115,7 +150,7 @@ TEST_F(PublicIP, ATimeoutReadsErrorAndTheNextAddressAsksAgain) {
   clock.advance(0.2);
   EXPECT_FALSE(model->isFindingPublicIP());
   EXPECT_EQ(refresh().value(net::kPublicIP), QStringLiteral("Error!"));
-  EXPECT_EQ(fileValue(), QStringLiteral("Error!"));
+  EXPECT_EQ(fileValue(*model), QStringLiteral("Error!"));
   // An error is an answer: the same address does not ask again.
   refresh();
   tvtest::spin(50);
@@ -135,7 +170,7 @@ TEST_F(PublicIP, WithoutAServiceNothingIsAskedAndTheAnswerIsADash) {
   nettest::LookupServer server;
   EXPECT_EQ(refresh().value(net::kPublicIP), QStringLiteral("-"));
   EXPECT_FALSE(model->isFindingPublicIP());
-  EXPECT_EQ(fileValue(), QStringLiteral("-"));
+  EXPECT_EQ(fileValue(*model), QStringLiteral("-"));
   // A plain http service elsewhere is refused: an error, nothing sent.
   nettest::setServiceURL(QStringLiteral("http://192.0.2.1/"));
   addresses.table[QStringLiteral("eth0")].addresses = {QStringLiteral("192.168.1.30")};
