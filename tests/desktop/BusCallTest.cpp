@@ -59,6 +59,13 @@ class PingKeeper : public QObject {
 
 namespace {
 
+// Qt sends a subscription's match rule without waiting for the daemon: a
+// call on the same connection after it is answered only once the rule is
+// in place, so a signal sent from elsewhere after that is heard.
+void waitForTheMatchRules(QDBusConnection& bus) {
+  ASSERT_TRUE(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value());
+}
+
 // Each way the bus can leave a call without an answer, and each call kind.
 TEST(BusCall, EveryCallEndsWhetherNobodyAnswersOrTheBusGoesAway) {
   struct Case {
@@ -163,6 +170,7 @@ TEST(BusCall, ANameOwnerFollowsTheNameAsTheDaemonTellsIt) {
   PingListener listener(owner);
   ASSERT_TRUE(bus.connect(QString(), QStringLiteral("/ping"), QStringLiteral("org.tallyvane.test.Ping"),
                           QStringLiteral("Ping"), &listener, SLOT(ping(QString, QDBusMessage))));
+  waitForTheMatchRules(bus);
   for (QDBusConnection* sender : {&first, &second}) {
     QDBusMessage ping = QDBusMessage::createSignal(QStringLiteral("/ping"), QStringLiteral("org.tallyvane.test.Ping"),
                                                    QStringLiteral("Ping"));
@@ -192,6 +200,7 @@ TEST(BusCall, AMessageRefusedBeforeTheOwnerIsKnownIsToldOnceItIs) {
   PingKeeper keeper;
   ASSERT_TRUE(bus.connect(QString(), QStringLiteral("/ping"), QStringLiteral("org.tallyvane.test.Ping"),
                           QStringLiteral("Ping"), &keeper, SLOT(ping(QString, QDBusMessage))));
+  waitForTheMatchRules(bus);
   QDBusMessage ping =
       QDBusMessage::createSignal(QStringLiteral("/ping"), QStringLiteral("org.tallyvane.test.Ping"), QStringLiteral("Ping"));
   ping << QString();
