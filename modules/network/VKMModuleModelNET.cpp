@@ -238,9 +238,8 @@ void VKMModuleModelNET::updateNetwork() {
   }
   // An answer for the old address must never be stored: drop its lookup.
   if (changed && isFindingPublicIP_.load()) abandonLookup();
-  QString forWidgets;
   if (ask)
-    forWidgets = retreivePublicIP(address, [this, address](const QString& text) {
+    retreivePublicIP(address, [this, address](const QString& text) {
       QMutexLocker lock(&ipMutex_);
       if (currentLocalIP_ == address) publicIP_ = text;
     });
@@ -256,10 +255,6 @@ void VKMModuleModelNET::updateNetwork() {
   stats.insert(device, record);
   lastData_ = stats;
   setModelData(record);
-  // The record never waits for the disk: the first one of a start came only
-  // once this file was flushed, and every refresh meanwhile was skipped, so
-  // the panels showed no interface and a dash for every figure.
-  if (!forWidgets.isNull()) keepIPForWidgets(forWidgets);
 }
 
 void VKMModuleModelNET::abandonLookup() {
@@ -269,14 +264,14 @@ void VKMModuleModelNET::abandonLookup() {
   tv::dispatch::mainAsync(this, [lookup] { lookup->abort(); });
 }
 
-QString VKMModuleModelNET::retreivePublicIP(const QString& address, std::function<void(const QString&)> completion) {
+void VKMModuleModelNET::retreivePublicIP(const QString& address, std::function<void(const QString&)> completion) {
   Q_UNUSED(address);
   bool idle = false;
-  if (!isFindingPublicIP_.compare_exchange_strong(idle, true)) return {};
+  if (!isFindingPublicIP_.compare_exchange_strong(idle, true)) return;
   if (isWidgetBS()) {
     completion(getIPFromMain());
     isFindingPublicIP_.store(false);
-    return {};
+    return;
   }
   const QVariant setting =
       VKMPreferencesForModules::standardUserDefaults()->objectForKey(net::kPrefPublicIPServiceURL, net::kModuleId);
@@ -295,9 +290,12 @@ QString VKMModuleModelNET::retreivePublicIP(const QString& address, std::functio
     }
   }
   if (!immediate.isNull()) {
+    // Never written here: the refresh, and its record, would wait for the
+    // disk (a synced write, long on a machine busy after a start).
+    keepIPForWidgets(immediate);
     completion(immediate);
     isFindingPublicIP_.store(false);
-    return immediate;
+    return;
   }
   const unsigned generation = lookupGeneration_.load();
   const QString failure = error_;
@@ -310,7 +308,6 @@ QString VKMModuleModelNET::retreivePublicIP(const QString& address, std::functio
       isFindingPublicIP_.store(false);
     });
   });
-  return {};
 }
 
 QString VKMModuleModelNET::urlPathToPreferencesNET() {

@@ -52,9 +52,8 @@ class VKMModuleModelNET : public VKMGenericModuleModel {
 
   // Starts one lookup for `address` unless one is running; `completion` gets
   // the answer (on the main thread in the host, at once in a widget or when no
-  // service is set). Returns the answer given at once that the widgets' file
-  // is still to get (null for none): it is handed over once the record is out.
-  QString retreivePublicIP(const QString& address, std::function<void(const QString&)> completion);
+  // service is set).
+  void retreivePublicIP(const QString& address, std::function<void(const QString&)> completion);
   QString getIPFromMain() const;
   // Writes the widgets' file now, on the calling thread.
   void setIPFromMain(const QString& text) const;
