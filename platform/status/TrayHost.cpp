@@ -83,27 +83,12 @@ TrayHostWatch& TrayHostWatch::shared() {
 
 TrayHostWatch::TrayHostWatch(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
   name_ = new dbus::NameOwner(bus_, QString::fromLatin1(StatusNotifierItem::WatcherService), this);
-  connect(name_, &dbus::NameOwner::known, this, [this](const QString& owner) {
-    if (owner.isEmpty()) {
-      known_ = true;
-      emit known();
-      return;
-    }
-    follow(owner);
-  });
+  connect(name_, &dbus::NameOwner::known, this, &TrayHostWatch::firstOwner);
   connect(name_, &dbus::NameOwner::ownerChanged, this, [this](const QString&, const QString& owner) {
     // A question still out is for an owner that went.
     ++asked_;
-    if (!known_) {
-      // The first owner went before its process was known.
-      if (owner.isEmpty()) {
-        known_ = true;
-        emit known();
-      } else {
-        follow(owner);
-      }
-      return;
-    }
+    // The first owner went before its process was known.
+    if (!known_) return firstOwner(owner);
     if (!owner_.isEmpty()) {
       owner_.clear();
       process_ = 0;
@@ -115,6 +100,12 @@ TrayHostWatch::TrayHostWatch(const QDBusConnection& bus, QObject* parent) : QObj
 }
 
 bool TrayHostWatch::sentByWatcher(const QDBusMessage& message) const { return name_->sentByOwner(message); }
+
+void TrayHostWatch::firstOwner(const QString& owner) {
+  if (!owner.isEmpty()) return follow(owner);
+  known_ = true;
+  emit known();
+}
 
 void TrayHostWatch::follow(const QString& owner) {
   const quint64 asked = ++asked_;

@@ -81,6 +81,9 @@ class TrayHostWatch : public QObject {
   void watcherCame();
 
  private:
+  // The owner told while nothing is known yet: none is known at once, one is
+  // followed.
+  void firstOwner(const QString& owner);
   // Asks for the process of a new owner; answers for an owner that has been
   // replaced since are dropped.
   void follow(const QString& owner);
