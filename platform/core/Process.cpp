@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <fcntl.h>
 #include <ctime>
@@ -145,11 +146,10 @@ void makeQuitBounds() {
   for (size_t i = 0; i < std::size(kTerminationSignals); ++i) {
     QuitBound& bound = gQuitBounds[i];
     bound.signal = kTerminationSignals[i];
-    const char* name = bound.signal == SIGTERM ? "SIGTERM" : bound.signal == SIGINT ? "SIGINT" : "SIGHUP";
     const int length = std::snprintf(bound.line, sizeof bound.line,
-                                     "The quit asked for by %s has not ended in %d s (a bus daemon that does not "
+                                     "The quit asked for by SIG%s has not ended in %d s (a bus daemon that does not "
                                      "answer can hold it); ending now, without it\n",
-                                     name, kQuitBoundMs / 1000);
+                                     sigabbrev_np(bound.signal), kQuitBoundMs / 1000);
     bound.lineSize = std::min(size_t(std::max(length, 0)), sizeof bound.line - 1);
     sigevent event{};
     event.sigev_notify = SIGEV_SIGNAL;
