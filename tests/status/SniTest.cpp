@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <optional>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
@@ -68,6 +69,21 @@ class SniTest : public ::testing::Test {
     if (!sni) return {};
     EXPECT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(sni->serviceName()); }));
     return sni->serviceName();
+  }
+
+  // A limit on leaving far beyond any delay: a leave that ends well within
+  // it was ended by the tray letting go.
+  static constexpr int kLeaveLimitMs = 4 * tvtest::kPatienceMs;
+  // Leaves the tray with that limit; how long it took, or none where it
+  // never ended.
+  std::optional<qint64> leaveTray() {
+    presenter->setLeaveLimit(kLeaveLimitMs);
+    QElapsedTimer leaving;
+    leaving.start();
+    bool left = false;
+    presenter->leave([&] { left = true; });
+    if (!tvtest::waitFor([&] { return left; })) return std::nullopt;
+    return leaving.elapsed();
   }
 
   std::unique_ptr<tvtest::FakeWatcher> watcher;
@@ -891,15 +907,10 @@ TEST_F(SniTest, AnItemsConnectionOutlivesItsNameUntilTheTrayLetItGo) {
   // Quitting waits for the tray to let go, and no longer: with a limit far
   // beyond any delay, its end is the tray's letting go.
   watcher->letGoAfterMs = 200;
-  constexpr int leaveLimit = 4 * tvtest::kPatienceMs;
-  presenter->setLeaveLimit(leaveLimit);
-  QElapsedTimer leaving;
-  leaving.start();
-  bool left = false;
-  presenter->leave([&] { left = true; });
-  ASSERT_TRUE(tvtest::waitFor([&] { return left; }));
+  const std::optional<qint64> took = leaveTray();
+  ASSERT_TRUE(took);
   EXPECT_GE(seq("let go", sb), 0) << "left before the tray let the item go";
-  EXPECT_LT(leaving.elapsed(), leaveLimit / 2);
+  EXPECT_LT(*took, kLeaveLimitMs / 2);
   EXPECT_FALSE(host.hasOwner(sb));
   presenter.reset();
   ASSERT_TRUE(tvtest::waitFor([&] { return seq("connection gone", sb) >= 0; }));
@@ -930,17 +941,12 @@ TEST_F(SniTest, AQuitOnASignalLeavesTheTrayAsTheQuitItemDoes) {
     }
     tv::process::setTerminationRequested(true);
     const auto cleared = qScopeGuard([] { tv::process::setTerminationRequested(false); });
-    constexpr int leaveLimit = 4 * tvtest::kPatienceMs;
-    presenter->setLeaveLimit(leaveLimit);
-    QElapsedTimer leaving;
-    leaving.start();
-    bool left = false;
-    presenter->leave([&] { left = true; });
-    ASSERT_TRUE(tvtest::waitFor([&] { return left; }));
+    const std::optional<qint64> took = leaveTray();
+    ASSERT_TRUE(took);
     if (!trayGoes) {
       EXPECT_GE(watcher->sequenceOf("let go", service), 0) << "left before the tray let the item go";
     }
-    EXPECT_LT(leaving.elapsed(), leaveLimit / 2);
+    EXPECT_LT(*took, kLeaveLimitMs / 2);
     presenter->removeItem(&item);
     presenter.reset();
   }
