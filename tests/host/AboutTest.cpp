@@ -24,16 +24,25 @@
 #include "tests/support/TrayContrast.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -462,10 +471,41 @@ TEST_F(About, TheTourFollowsTheAppearanceWhole) {
   }
 }
 
+// Where a page's layout put a run of its text (`length` characters from
+// `position`, within one block), in the panel's pixels as it is shown now:
+// one rectangle per line it takes.
+std::vector<QRect> textInPanel(YRWhatNewWindow* panel, int position, int length) {
+  YRWebView* view = panel->webview();
+  const QTextBlock block = view->document()->findBlock(position);
+  const QTextLayout* layout = block.layout();
+  // The block's lines are placed relative to its layout's position in its frame.
+  const QPointF origin =
+      layout->position() +
+      view->document()->documentLayout()->frameBoundingRect(view->document()->frameAt(position)).topLeft();
+  const QPoint shown = view->viewport()->mapTo(panel, QPoint(-view->horizontalScrollBar()->value(),
+                                                             -view->verticalScrollBar()->value()));
+  const QString text = block.text();
+  const int from = position - block.position(), to = from + length;
+  std::vector<QRect> out;
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    const QTextLine line = layout->lineAt(i);
+    int start = std::max(from, line.textStart()), end = std::min(to, line.textStart() + line.textLength());
+    // Spaces and line breaks draw nothing: a line of them is no line of text.
+    while (start < end && text.at(start).isSpace()) ++start;
+    while (end > start && text.at(end - 1).isSpace()) --end;
+    if (start >= end) continue;
+    const double x1 = line.cursorToX(start), x2 = line.cursorToX(end);
+    const QRectF r(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height());
+    out.push_back(r.translated(origin).toAlignedRect().translated(shown));
+  }
+  return out;
+}
+
 // The what's-new panels take the desktop's appearance as the preferences do:
 // they stayed white, their text dark, in dark mode. Made in one appearance
 // and switched while open, their page is drawn in the other's colours, its
-// text, quieter lines and links all readable.
+// text, quieter lines and links all readable. Each is read where the page's
+// own layout put it, scrolled into view when the fonts make the page long.
 TEST_F(About, WhatsNewPanelsFollowTheAppearance) {
   makeAppBundle();
   addResources();
@@ -477,20 +517,62 @@ TEST_F(About, WhatsNewPanelsFollowTheAppearance) {
     control.openPanelForTag(301);
     YRWhatNewWindow* panel = control.panelForTag(301);
     ASSERT_TRUE(panel && panel->webview());
+    YRWebView* view = panel->webview();
     for (const bool dark : {first, !first}) {
       SCOPED_TRACE(testing::Message() << "made " << (first ? "dark" : "light") << ", now " << (dark ? "dark" : "light"));
       setDark(dark);
       ASSERT_TRUE(tvtest::waitFor([&] {
-        return tv::Appearance::isDarkColor(panel->webview()->palette().color(QPalette::Base)) == dark;
+        return tv::Appearance::isDarkColor(view->palette().color(QPalette::Base)) == dark;
       }));
-      const QImage image = tv::renderToImage(panel, 1);
-      // The page's ground: in the right margin.
-      const QColor ground = image.pixelColor(image.width() - 8, 80);
-      EXPECT_EQ(tv::Appearance::isDarkColor(ground), dark) << ground.name().toStdString();
-      // Its heading, the quieter lead under it, and its last line with links.
-      for (const QRect& band : {QRect(20, 5, 400, 35), QRect(20, 40, 600, 40), QRect(20, 345, 600, 25)}) {
-        const double contrast = tvtest::glyphContrast(image.copy(band), ground);
-        EXPECT_GE(contrast, 4.5) << band.y();
+      // What to read: the heading, the quieter lead under it, and in the last
+      // paragraph its quieter words and each link, found in the document.
+      struct Run {
+        std::string what;
+        int position, length;
+      };
+      std::vector<Run> runs;
+      const QTextDocument* page = view->document();
+      for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+        if (block.text().trimmed().isEmpty()) continue;
+        if (block.blockFormat().headingLevel() == 1 && runs.empty()) {
+          runs.push_back({"heading", block.position(), block.length() - 1});
+        } else if (runs.size() == 1) {
+          runs.push_back({"lead", block.position(), block.length() - 1});
+        }
+      }
+      QTextBlock last;
+      for (QTextBlock block = page->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+          if (it.fragment().charFormat().isAnchor()) last = block;
+      ASSERT_TRUE(last.isValid()) << "no link on the page";
+      for (auto it = last.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.text().trimmed().isEmpty()) continue;
+        const bool link = f.charFormat().isAnchor();
+        if (!link && std::any_of(runs.begin(), runs.end(), [](const Run& r) { return r.what == "closing words"; }))
+          continue;
+        runs.push_back({link ? "link " + f.text().toStdString() : "closing words", f.position(), f.length()});
+      }
+      ASSERT_EQ(runs.size(), 5u) << "a heading, a lead, closing words and two links";
+      for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        const QTextBlock block = page->findBlock(run.position);
+        const QRectF inPage = page->documentLayout()->blockBoundingRect(block);
+        QScrollBar* scroll = view->verticalScrollBar();
+        if (inPage.top() < scroll->value() || inPage.bottom() > scroll->value() + view->viewport()->height())
+          scroll->setValue(int(inPage.top()) - int(YRFakeTitleBar::kHeight));
+        const QImage image = tv::renderToImage(panel, 1);
+        // The page's ground: its right margin, beside the run's first line.
+        const std::vector<QRect> lines = textInPanel(panel, run.position, run.length);
+        ASSERT_FALSE(lines.empty());
+        const QRect shown = QRect(view->viewport()->mapTo(panel, QPoint()), view->viewport()->size()) & image.rect();
+        const QColor ground = image.pixelColor(shown.right() - 4, lines.front().center().y());
+        EXPECT_EQ(tv::Appearance::isDarkColor(ground), dark) << ground.name().toStdString();
+        for (const QRect& line : lines) {
+          ASSERT_TRUE(shown.contains(line)) << line.x() << "," << line.y() << " " << line.width() << "x" << line.height();
+          const double contrast = tvtest::glyphContrast(image.copy(line), ground);
+          EXPECT_GE(contrast, 4.5) << line.y();
+        }
       }
     }
   }
