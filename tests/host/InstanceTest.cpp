@@ -265,6 +265,12 @@ TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
     SCOPED_TRACE(signal);
     QProcess app;
     app.setProcessEnvironment(env);
+    // As a terminal starts it, whatever this run ignores (one ignored as it
+    // starts stays ignored: nohup, a shell's background job).
+    app.setChildProcessModifier([] {
+      std::signal(SIGINT, SIG_DFL);
+      std::signal(SIGHUP, SIG_DFL);
+    });
     app.start(exe, {});
     ASSERT_TRUE(app.waitForStarted(tvtest::kPatienceMs));
     ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(socket); }));
