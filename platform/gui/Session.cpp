@@ -1,10 +1,13 @@
 #include "platform/gui/Session.h"
 
+#include "platform/core/Log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibrary>
@@ -39,23 +42,35 @@ const char kPlatformInterface[] = "org.qt-project.Qt.QPA.QPlatformIntegrationFac
 
 enum class Kind { Wayland, X11, Other };
 
-// The kind of a platform entry ("wayland-egl", "xcb:arguments"...).
-Kind kindOf(const QByteArray& entry) {
-  const QByteArray name = entry.split(':').first().trimmed();
+// The kind of a platform's name ("wayland-egl", "xcb"...; lower case).
+Kind kindOf(const QByteArray& name) {
   if (name.startsWith("wayland")) return Kind::Wayland;
   if (name == "xcb") return Kind::X11;
   return Kind::Other;
 }
 
-// What stands in the way of each platform, each server asked once.
+QByteArray platformOf(Kind kind) { return kind == Kind::Wayland ? "wayland" : "xcb"; }
+
+// What stands in the way of each platform, each server and plugin asked once.
 class Reach {
  public:
   explicit Reach(const Displays& d) : d_(d) {}
-  // Why Qt cannot start on that kind here; empty where it can, or where it
-  // is not ours to judge (offscreen, vnc...).
-  QString whyNot(Kind kind) {
+  bool hasPlugin(const QByteArray& key) {
+    if (!d_.hasPlugin) return true;
+    const auto known = plugins_.constFind(key);
+    if (known != plugins_.cend()) return *known;
+    return *plugins_.insert(key, d_.hasPlugin(key));
+  }
+  // Why Qt cannot start on the platform of that name here; empty where it
+  // can, or where whether it can is not ours to judge (offscreen, vnc...).
+  QString whyNot(const QByteArray& name) {
+    const Kind kind = kindOf(name);
+    if (!hasPlugin(name)) {
+      return kind == Kind::Wayland ? QStringLiteral("Qt's Wayland plugin (the package qt6-wayland) is not installed")
+                                   : QStringLiteral("no Qt platform plugin \"%1\" is installed")
+                                         .arg(tv::forLog(QString::fromLocal8Bit(name)));
+    }
     if (kind == Kind::Wayland) {
-      if (!d_.waylandPlugin) return QStringLiteral("Qt's Wayland plugin (the package qt6-wayland) is not installed");
       if (!wayland_) wayland_ = d_.whyNoWayland ? d_.whyNoWayland() : QString();
       return *wayland_;
     }
@@ -66,13 +81,13 @@ class Reach {
     }
     return {};
   }
+  QString whyNot(Kind kind) { return whyNot(platformOf(kind)); }
 
  private:
   const Displays& d_;
+  QHash<QByteArray, bool> plugins_;
   std::optional<QString> wayland_, x11_;
 };
-
-QByteArray platformOf(Kind kind) { return kind == Kind::Wayland ? "wayland" : "xcb"; }
 
 QString runningOn(Kind kind) {
   return kind == Kind::Wayland ? QStringLiteral("running on Wayland itself (windows open where the desktop puts them)")
@@ -90,22 +105,32 @@ Start choose(const Displays& d, bool placesWindows) {
   const auto inSession = [&d](Kind kind) { return kind == Kind::Wayland ? d.wayland : d.x11; };
   if (!d.chosen.isEmpty()) {
     // The user's choice stands where any platform of it can start: Qt is
-    // given the first that can, so that none it would try before holds it.
+    // given the first that can, so that none it would try before holds it,
+    // and never a name it has no plugin for (it aborts). Qt reads each
+    // entry's name (before any ':' and its arguments) in lower case.
     QStringList missing;
     QList<Kind> judged;
+    bool uninstalled = false;
     const QList<QByteArray> entries = d.chosen.split(';');
     for (qsizetype i = 0; i < entries.size(); ++i) {
-      const Kind kind = kindOf(entries[i]);
-      const QString why = reach.whyNot(kind);
+      const QByteArray entry = entries[i].trimmed();
+      if (entry.isEmpty()) continue;
+      const qsizetype colon = entry.indexOf(':');
+      const QByteArray name = (colon < 0 ? entry : entry.left(colon)).trimmed().toLower();
+      const QString why = reach.whyNot(name);
       if (why.isEmpty()) {
-        if (i > 0) start.platform = entries[i].trimmed();
+        // Left to Qt where it is the first Qt tries and Qt reads it so.
+        const QByteArray platform = colon < 0 ? name : name + entry.mid(colon);
+        if (i > 0 || platform != entries[i]) start.platform = platform;
         return start;
       }
       if (!missing.contains(why)) missing.append(why);
-      judged.append(kind);
+      judged.append(kindOf(name));
+      uninstalled = uninstalled || !reach.hasPlugin(name);
     }
-    const QString chosen = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2")
-                               .arg(QString::fromLocal8Bit(d.chosen), missing.join(QStringLiteral(" and ")));
+    if (missing.isEmpty()) missing.append(QStringLiteral("that names no platform"));
+    const QString given = tv::forLog(QString::fromLocal8Bit(d.chosen));
+    const QString chosen = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2").arg(given, missing.join(QStringLiteral(" and ")));
     // Else the other one, where the session has it and it can start.
     for (const Kind other : order) {
       if (judged.contains(other) || !inSession(other)) continue;
@@ -117,9 +142,8 @@ Start choose(const Displays& d, bool placesWindows) {
       start.note = chosen + QStringLiteral(": ") + runningOn(other) + QStringLiteral(" instead");
       return start;
     }
-    const bool uninstalled = !d.waylandPlugin && judged.contains(Kind::Wayland);
     start.missing = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2; %3")
-                        .arg(QString::fromLocal8Bit(d.chosen), missing.join(QStringLiteral(" and ")),
+                        .arg(given, missing.join(QStringLiteral(" and ")),
                              uninstalled ? QStringLiteral("install what is missing or choose another platform")
                                          : QStringLiteral("choose another platform, or start from a session "
                                                           "whose display server runs"));
@@ -130,7 +154,7 @@ Start choose(const Displays& d, bool placesWindows) {
     start.note = QStringLiteral("no display server found; running on Qt's offscreen platform");
     return start;
   }
-  if (d.wayland && !d.x11 && !d.waylandPlugin) {
+  if (d.wayland && !d.x11 && !reach.hasPlugin("wayland")) {
     start.missing = QStringLiteral(
         "this Wayland session has no X display (Xwayland) and Qt's Wayland plugin is not installed: install the "
         "package qt6-wayland, or start Xwayland and set DISPLAY");
@@ -160,12 +184,15 @@ Start choose(const Displays& d, bool placesWindows) {
 
 Displays current() {
   Displays d;
-  d.chosen = qgetenv("QT_QPA_PLATFORM").trimmed();
+  // As Qt reads it: a name with spaces around it is none Qt knows.
+  d.chosen = qgetenv("QT_QPA_PLATFORM");
   d.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
   d.x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-  // Read only where the decision needs it: each plugin file's metadata.
-  if (d.wayland || d.chosen.contains("wayland"))
-    d.waylandPlugin = hasPlatformPlugin(platformPluginFolders(), QStringLiteral("wayland"));
+  // Read only where the decision needs it: each plugin file's metadata, once.
+  d.hasPlugin = [keys = std::shared_ptr<QStringList>()](const QByteArray& key) mutable {
+    if (!keys) keys = std::make_shared<QStringList>(platformPluginKeys(platformPluginFolders()));
+    return keys->contains(QString::fromLatin1(key));
+  };
   d.whyNoX = [display = qgetenv("DISPLAY")] { return whyNoXServer(display, kProbeBoundMs); };
   // A connection handed over (WAYLAND_SOCKET) is Qt's to use, not ours to try.
   if (qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
@@ -293,7 +320,8 @@ QStringList platformPluginFolders() {
   return folders;
 }
 
-bool hasPlatformPlugin(const QStringList& folders, const QString& key) {
+QStringList platformPluginKeys(const QStringList& folders) {
+  QStringList found;
   for (const QString& folder : folders) {
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Readable)) {
@@ -303,10 +331,14 @@ bool hasPlatformPlugin(const QStringList& folders, const QString& key) {
       if (!meta.value(QStringLiteral("IID")).toString().startsWith(QLatin1String(kPlatformInterface))) continue;
       const QJsonArray keys = meta.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
       for (const QJsonValue& k : keys)
-        if (k.toString().compare(key, Qt::CaseInsensitive) == 0) return true;
+        if (const QString key = k.toString().toLower(); !key.isEmpty() && !found.contains(key)) found.append(key);
     }
   }
-  return false;
+  return found;
+}
+
+bool hasPlatformPlugin(const QStringList& folders, const QString& key) {
+  return platformPluginKeys(folders).contains(key.toLower());
 }
 
 bool isWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

@@ -87,6 +87,34 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
        kGoneWayland, "wx"},
       {"the user chose wayland;xcb, and neither answers", {"wayland;xcb", true, true, true}, false, "", kGoneWayland,
        nullptr, kGoneX, kGoneWayland, "wx"},
+      // Names no plugin has (a typo, a plugin not installed): said, and
+      // never handed to Qt, which aborts on them.
+      {"a name nothing knows: X11 runs, said", {"nonesuch", false, true, false}, true, "xcb", nullptr,
+       "QT_QPA_PLATFORM is \"nonesuch\", but no Qt platform plugin \"nonesuch\" is installed: running on X11"},
+      {"... in a Wayland session a widget runs on Wayland", {"nonesuch", true, true, true}, false, "wayland", nullptr,
+       "\"nonesuch\" is installed: running on Wayland itself"},
+      {"... and the panels through Xwayland", {"nonesuch", true, true, true}, true, "xcb", nullptr,
+       "\"nonesuch\" is installed: running on X11"},
+      {"... where no display server is there: one line", {"nonesuch", false, false, false}, true, "",
+       "no Qt platform plugin \"nonesuch\" is installed; install what is missing"},
+      {"... nor answers", {"nonesuch", false, true, false}, true, "", "\"nonesuch\" is installed and " , nullptr, kGoneX},
+      {"a list with one that can start: that one", {"nonesuch;xcb", false, true, false}, true, "xcb", nullptr},
+      {"... whichever comes first", {"xcb;nonesuch", false, true, false}, true, "", nullptr},
+      {"names in any case", {"XCB", false, true, false}, true, "xcb", nullptr},
+      {"... Wayland's judged as Wayland", {"Wayland", true, true, false}, true, "xcb", nullptr, "qt6-wayland"},
+      {"... and a name Qt has, whatever its case", {"OffScreen", false, false, false}, true, "offscreen", nullptr},
+      {"spaces around a name, which Qt would not take", {" xcb ", false, true, false}, true, "xcb", nullptr},
+      {"arguments stay with their platform", {"offscreen:configfile=/s.json", false, false, false}, true, "",
+       nullptr},
+      {"... where another is tried first too", {"nonesuch;offscreen:configfile=/s.json", false, false, false}, true,
+       "offscreen:configfile=/s.json", nullptr},
+      {"... an X11 one", {"xcb:fontengine=freetype", false, true, false}, true, "", nullptr},
+      {"... which name no platform themselves", {"nonesuch:xcb", false, true, false}, true, "xcb", nullptr,
+       "\"nonesuch\" is installed"},
+      {"platforms of tests stand", {"minimal;vnc", false, false, false}, true, "", nullptr},
+      {"a list that names nothing", {";", false, true, false}, true, "xcb", nullptr, "names no platform"},
+      {"a line break in a name stays one line", {"none\nsuch", false, true, false}, true, "xcb", nullptr,
+       "\"none\\nsuch\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,7 +122,10 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
     displays.chosen = c.displays.chosen;
     displays.wayland = c.displays.wayland;
     displays.x11 = c.displays.x11;
-    displays.waylandPlugin = c.displays.waylandPlugin;
+    // Qt's own platforms, with the Wayland ones where its plugin is there.
+    QList<QByteArray> installed = {"xcb", "offscreen", "minimal", "vnc", "eglfs"};
+    if (c.displays.waylandPlugin) installed << "wayland" << "wayland-egl";
+    displays.hasPlugin = [&](const QByteArray& key) { return installed.contains(key); };
     QByteArray asked;
     displays.whyNoX = [&] {
       asked += 'x';
@@ -114,6 +145,7 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
     }
     if (c.note) {
       EXPECT_TRUE(start.note.contains(QLatin1String(c.note))) << start.note.toStdString();
+      EXPECT_FALSE(start.note.contains(QLatin1Char('\n')));
     } else {
       EXPECT_TRUE(start.note.isEmpty()) << start.note.toStdString();
     }
@@ -295,6 +327,10 @@ TEST(SessionStart, WhereNoDisplayServerAnswersTheStartSaysWhyInOneLine) {
       {"the user's wayland", {{"DISPLAY", display}, {"WAYLAND_DISPLAY", goneWayland}, {"QT_QPA_PLATFORM", "wayland"}},
        "QT_QPA_PLATFORM is \"wayland\""},
       {"an X11 session whose server is gone", {{"DISPLAY", display}}, "no display server can be reached"},
+      {"a platform name nothing knows, without a display server", {{"QT_QPA_PLATFORM", "nonesuch"}},
+       "QT_QPA_PLATFORM is \"nonesuch\", but no Qt platform plugin \"nonesuch\" is installed"},
+      {"... nor one that answers", {{"QT_QPA_PLATFORM", "Nonesuch"}, {"DISPLAY", display}},
+       "QT_QPA_PLATFORM is \"Nonesuch\", but no Qt platform plugin \"nonesuch\" is installed and no X server"},
   };
   tvtest::ApplicationRun run;
   const struct {
