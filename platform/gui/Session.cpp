@@ -1,6 +1,7 @@
 #include "platform/gui/Session.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Process.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,17 +15,17 @@
 #include <QPluginLoader>
 #include <QScreen>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -202,29 +203,55 @@ Displays current() {
   return d;
 }
 
+namespace {
+
+// Waits up to `boundMs` for `fd` to be readable: whether it is. A
+// termination signal (where caught) ends the wait at once, as not.
+bool readableWithin(int fd, int boundMs) {
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {process::terminationDescriptor(), POLLIN, 0}};
+    const int left = int(std::max<qint64>(0, boundMs - waited.elapsed()));
+    const int n = ::poll(fds, 2, left);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 && fds[1].revents == 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
+  }
+}
+
+const QString kToldToQuit = QStringLiteral("the start was told to quit");
+
+}  // namespace
+
 QString whyNoXServer(const QByteArray& display, int boundMs) {
 #if TV_HAVE_XCB
   // xcb_connect waits for the server's answer without end: it waits on a
-  // thread of its own, which the probe leaves to it after the bound.
+  // thread of its own, which the probe leaves to it after the bound. It
+  // tells the end through a pipe, which the probe polls beside the signals.
   struct Outcome {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<int> error;
+    std::atomic<int> error{-1};
+    int done[2] = {-1, -1};
+    ~Outcome() {
+      for (const int fd : done)
+        if (fd >= 0) ::close(fd);
+    }
   };
   const auto outcome = std::make_shared<Outcome>();
+  if (::pipe2(outcome->done, O_CLOEXEC | O_NONBLOCK) != 0)
+    return QStringLiteral("no pipe can be made: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
   std::thread([outcome, display] {
     xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
     const int error = xcb_connection_has_error(c);
     xcb_disconnect(c);
-    const std::lock_guard lock(outcome->mutex);
     outcome->error = error;
-    outcome->done.notify_all();
+    [[maybe_unused]] const ssize_t n = ::write(outcome->done[1], "", 1);
   }).detach();
-  std::unique_lock lock(outcome->mutex);
-  const QString where = QStringLiteral("DISPLAY \"%1\"").arg(QString::fromLocal8Bit(display));
-  if (!outcome->done.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return outcome->error.has_value(); }))
+  const QString where = QStringLiteral("DISPLAY \"%1\"").arg(tv::forLog(QString::fromLocal8Bit(display)));
+  if (!readableWithin(outcome->done[0], boundMs)) {
+    if (process::terminationRequested()) return kToldToQuit;
     return QStringLiteral("the X server at %1 does not answer (waited %2 s)").arg(where).arg(boundMs / 1000.0);
-  switch (*outcome->error) {
+  }
+  switch (outcome->error.load()) {
     case 0:
       return {};
     case XCB_CONN_CLOSED_PARSE_ERR:
@@ -248,7 +275,7 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
       return QStringLiteral("no Wayland socket can be found: XDG_RUNTIME_DIR, the folder it is in, is not set");
     path = runtimeFolder + '/' + path;
   }
-  const QString where = QFile::decodeName(path);
+  const QString where = tv::forLog(QFile::decodeName(path));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (size_t(path.size()) >= sizeof address.sun_path)
@@ -258,17 +285,30 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
   if (fd < 0) return QStringLiteral("no socket can be made: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
   QElapsedTimer waited;
   waited.start();
-  // A compositor's backlog that is full holds a connect: not past the bound.
-  const timeval bound{boundMs / 1000, (boundMs % 1000) * 1000};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+  // A compositor's backlog that is full holds a connect (no poll can wait
+  // for a Unix socket's room): tried in short slices up to the bound, so a
+  // termination signal ends it too.
+  constexpr int kSliceMs = 100;
+  int connected = -1;
+  int error = 0;
+  for (;;) {
+    const int slice = int(std::clamp<qint64>(boundMs - waited.elapsed(), 1, kSliceMs));
+    const timeval bound{slice / 1000, (slice % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    error = errno;
+    if (connected == 0 || (error != EAGAIN && error != EINPROGRESS && error != EINTR)) break;
+    if (process::terminationRequested() || waited.elapsed() >= boundMs) break;
+  }
   QString why;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    why = errno == EAGAIN || errno == EINPROGRESS
+  if (connected != 0) {
+    why = process::terminationRequested() ? kToldToQuit
+          : error == EAGAIN || error == EINPROGRESS || error == EINTR
               ? QStringLiteral("the Wayland compositor at %1 takes no connection (waited %2 s)")
                     .arg(where)
                     .arg(boundMs / 1000.0)
               : QStringLiteral("no Wayland compositor listens at %1 (%2)")
-                    .arg(where, QString::fromLocal8Bit(std::strerror(errno)));
+                    .arg(where, QString::fromLocal8Bit(std::strerror(error)));
   } else {
     // One round trip, as every client's first: wl_display (object 1) is
     // asked to sync (request 0) with a new callback (object 2); a
@@ -276,12 +316,15 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
     // order, the message's size in the upper half of the second.
     const quint32 sync[3] = {1, (12u << 16) | 0u, 2};
     char answer[8];
-    pollfd readable{fd, POLLIN, 0};
     const int left = int(std::max<qint64>(0, boundMs - waited.elapsed()));
     if (::send(fd, sync, sizeof sync, MSG_NOSIGNAL) != qint64(sizeof sync))
       why = QStringLiteral("the Wayland compositor at %1 closed the connection").arg(where);
-    else if (::poll(&readable, 1, left) <= 0)
-      why = QStringLiteral("the Wayland compositor at %1 does not answer (waited %2 s)").arg(where).arg(boundMs / 1000.0);
+    else if (!readableWithin(fd, left))
+      why = process::terminationRequested()
+                ? kToldToQuit
+                : QStringLiteral("the Wayland compositor at %1 does not answer (waited %2 s)")
+                      .arg(where)
+                      .arg(boundMs / 1000.0);
     else if (::recv(fd, answer, sizeof answer, MSG_WAITALL) != qint64(sizeof answer))
       why = QStringLiteral("the Wayland compositor at %1 closed the connection").arg(where);
   }
@@ -289,24 +332,26 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
   return why;
 }
 
-bool prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments) {
+Prepared prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments) {
   const Start start = choose(current(), placesWindows);
+  // What the probes found no longer matters.
+  if (process::terminationRequested()) return Prepared::ToldToQuit;
   if (!start.missing.isEmpty()) {
     std::fprintf(stderr, "%s: cannot start: %s\n", program, qPrintable(start.missing));
-    return false;
+    return Prepared::CannotStart;
   }
   if (!start.note.isEmpty()) std::fprintf(stderr, "%s: %s\n", program, qPrintable(start.note));
-  if (start.platform.isEmpty()) return true;
+  if (start.platform.isEmpty()) return Prepared::Ready;
   if (start.platform == "offscreen" || !arguments) {
     qputenv("QT_QPA_PLATFORM", start.platform);
-    return true;
+    return Prepared::Ready;
   }
   // For Qt alone: programs started from here choose their own.
   static QByteArray flag("-platform");
   static QByteArray name;
   name = start.platform;
   arguments->insert(arguments->begin() + std::min<std::ptrdiff_t>(1, std::ssize(*arguments)), {flag.data(), name.data()});
-  return true;
+  return Prepared::Ready;
 }
 
 QStringList platformPluginFolders() {

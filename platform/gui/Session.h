@@ -53,6 +53,7 @@ Displays current();
 
 // How long a start waits for a display server to answer its probe: an
 // Xwayland started on demand by its first client answers well within it.
+// A termination signal (where caught) ends the wait at once.
 constexpr int kProbeBoundMs = 10'000;
 // Why no X server answers at `display` (as DISPLAY names it) within
 // `boundMs`: empty where one does. A server that does not answer by then is
@@ -63,14 +64,20 @@ QString whyNoXServer(const QByteArray& display, int boundMs);
 // `boundMs`: empty where one does.
 QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runtimeFolder, int boundMs);
 
+enum class Prepared {
+  Ready,        // Qt can be started on the platform chosen
+  CannotStart,  // none can start: the line is printed
+  ToldToQuit,   // a termination signal came meanwhile (tv::process::catchTerminationSignals)
+};
 // Before QApplication exists: chooses the platform for the program
-// `program` (current(), choose()). False, with one line on standard error
-// ("PROGRAM: cannot start: ..."), where none can start; a note goes there
-// too. Otherwise the platform chosen is given to Qt alone ("-platform NAME",
-// put into `arguments` after the program's name) where there are
+// `program` (current(), choose()). CannotStart, with one line on standard
+// error ("PROGRAM: cannot start: ..."), where none can start; a note goes
+// there too. Otherwise the platform chosen is given to Qt alone ("-platform
+// NAME", put into `arguments` after the program's name) where there are
 // `arguments`, else set in QT_QPA_PLATFORM; offscreen is always set there,
-// so the programs it starts have no display either.
-bool prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments = nullptr);
+// so the programs it starts have no display either. A termination signal
+// ends the servers' probes at once: ToldToQuit, nothing printed.
+Prepared prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments = nullptr);
 
 // Whether a Qt platform plugin with that key (case does not count) lies in
 // one of the folders, told by the plugin's metadata read from the file: no

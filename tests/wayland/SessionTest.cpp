@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstddef>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -348,6 +350,60 @@ TEST(SessionStart, WhereNoDisplayServerAnswersTheStartSaysWhyInOneLine) {
       ASSERT_EQ(ended.lines.size(), 1) << ended.lines.join('\n').toStdString();
       EXPECT_TRUE(ended.lines[0].contains("cannot start: ")) << ended.lines[0].toStdString();
       EXPECT_TRUE(ended.lines[0].contains(c.says)) << ended.lines[0].toStdString();
+    }
+  }
+}
+
+// A signal while the start waits for a display server's answer (up to 10 s)
+// quits it there, as at any other moment: status 0, and the application's
+// one line. It died by the signal, with no line. SIGHUP ignored by whoever
+// started it (nohup) stays ignored: the signal named is the SIGTERM sent
+// after it.
+TEST(SessionStart, ASignalWhileTheDisplayServerIsAskedQuitsTheStart) {
+  if (tv::session::whyNoXServer("not a display", 100).isEmpty()) GTEST_SKIP() << "built without xcb: X servers are not asked";
+  tvtest::ApplicationRun run;
+  const struct {
+    QString program;
+    QStringList arguments;
+    const char* says;  // the line, or null: none
+  } programs[] = {
+      {tvtest::ApplicationRun::executable(), {}, "Told to quit by SIGTERM; quitting as at a logout"},
+      {QStringLiteral(TV_TEST_WIDGET_EXTENSION), {"--window"}, nullptr},
+  };
+  for (const auto& program : programs) {
+    for (const bool nohup : {false, true}) {
+      SCOPED_TRACE(QFileInfo(program.program).fileName().toStdString() + (nohup ? " under nohup" : ""));
+      QuietDisplay silent(true);
+      ASSERT_TRUE(silent.socket) << "no free display number for the test's own socket";
+      QProcessEnvironment env = run.environment();
+      for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE"})
+        env.remove(name);
+      env.insert("DISPLAY", QString::fromLatin1(silent.name));
+      QProcess p;
+      p.setProcessEnvironment(env);
+      if (nohup)
+        p.start("sh", QStringList{"-c", "trap '' HUP; exec \"$0\" \"$@\"", program.program} + program.arguments);
+      else
+        p.start(program.program, program.arguments);
+      ASSERT_TRUE(p.waitForStarted(tvtest::kPatienceMs));
+      // Its probe's connection waits in the display's queue.
+      ASSERT_TRUE(tvtest::waitFor([&] {
+        pollfd queued{silent.socket->descriptor(), POLLIN, 0};
+        return ::poll(&queued, 1, 0) == 1 || p.state() != QProcess::Running;
+      })) << p.readAllStandardError().toStdString();
+      ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+      if (nohup) ::kill(pid_t(p.processId()), SIGHUP);
+      ::kill(pid_t(p.processId()), SIGTERM);
+      ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+      const QString errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+      EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+      if (program.says) {
+        EXPECT_EQ(errors.split('\n').size(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(program.says))) << errors.toStdString();
+      } else {
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+      }
     }
   }
 }
