@@ -386,14 +386,16 @@ TEST(SessionStart, ASignalWhileTheDisplayServerIsAskedQuitsTheStart) {
       else
         p.start(program.program, program.arguments);
       ASSERT_TRUE(p.waitForStarted(tvtest::kPatienceMs));
+      const auto pid = pid_t(p.processId());
+      ASSERT_GT(pid, 0);
       // Its probe's connection waits in the display's queue.
       ASSERT_TRUE(tvtest::waitFor([&] {
         pollfd queued{silent.socket->descriptor(), POLLIN, 0};
         return ::poll(&queued, 1, 0) == 1 || p.state() != QProcess::Running;
       })) << p.readAllStandardError().toStdString();
       ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
-      if (nohup) ::kill(pid_t(p.processId()), SIGHUP);
-      ::kill(pid_t(p.processId()), SIGTERM);
+      if (nohup) ::kill(pid, SIGHUP);
+      ::kill(pid, SIGTERM);
       ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
       const QString errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
       EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();

@@ -45,6 +45,8 @@ TEST(SessionStartX11, APlatformNameNothingKnowsIsSaidAndTheStartRunsOnX11) {
       p.setProcessEnvironment(env);
       p.start(program.program, program.arguments);
       ASSERT_TRUE(p.waitForStarted(tvtest::kPatienceMs));
+      const auto pid = pid_t(p.processId());
+      ASSERT_GT(pid, 0);
       QByteArray errors, output;
       const bool said = tvtest::waitFor([&] {
         errors += p.readAllStandardError();
@@ -54,7 +56,7 @@ TEST(SessionStartX11, APlatformNameNothingKnowsIsSaidAndTheStartRunsOnX11) {
       });
       EXPECT_TRUE(said) << errors.toStdString();
       ASSERT_EQ(p.state(), QProcess::Running) << "status " << p.exitCode() << ": " << errors.toStdString();
-      ::kill(pid_t(p.processId()), SIGTERM);
+      ::kill(pid, SIGTERM);
       ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
       errors += p.readAllStandardError();
       const QString line = QString::fromLocal8Bit(errors).split('\n').first();
