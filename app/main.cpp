@@ -29,6 +29,13 @@ bool gLoopRuns = false;
 // A signal came before it did: the loop quits as soon as it runs.
 bool gQuitAsked = false;
 
+// The one line a termination signal gets, however often it comes.
+void toldToQuit(int signal) {
+  static bool told = false;
+  if (std::exchange(told, true)) return;
+  tv::log(QStringLiteral("Told to quit by SIG%1; quitting as at a logout").arg(QLatin1String(sigabbrev_np(signal))));
+}
+
 // A logout or a kill: the Quit item's steps without its question (nobody may
 // be there to answer).
 void quitAsAtLogout() {
@@ -45,6 +52,13 @@ void quitAsAtLogout() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A logout or a kill quits as the Quit item does, without its question
+  // (nobody may be there to answer): the same steps, the instance socket
+  // removed, status 0, one line. Caught before anything else, so no moment
+  // of the start is left where they kill; a main thread that stops
+  // answering for the quit's bound (a bus daemon frozen as Qt connects)
+  // ends by the signal instead.
+  tv::process::catchTerminationSignals();
   tv::process::setKind(tv::process::Kind::Application);
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   tv::process::raiseDescriptorLimit();
@@ -52,22 +66,23 @@ int main(int argc, char** argv) {
   // Through Xwayland in a Wayland session, where the panels can be placed
   // under their items; offscreen without any display server; one line
   // where no display server Qt could use answers (Qt itself would abort).
-  if (!tv::session::prepareStart("tallyvane", true, &qtArguments)) return 1;
+  switch (tv::session::prepareStart("tallyvane", true, &qtArguments)) {
+    case tv::session::Prepared::Ready:
+      break;
+    case tv::session::Prepared::CannotStart:
+      return 1;
+    case tv::session::Prepared::ToldToQuit:
+      toldToQuit(tv::process::terminationSignal());
+      return 0;
+  }
   int qtCount = int(qtArguments.size());
   qtArguments.push_back(nullptr);
   QApplication app(qtCount, qtArguments.data());
   app.setQuitOnLastWindowClosed(false);
   const QStringList arguments = app.arguments().mid(1);
-  // A logout or a kill quits as the Quit item does, without its question
-  // (nobody may be there to answer): the same steps, the instance socket
-  // removed, status 0, one line. Caught from the start (the handler runs
-  // once the event loop does), so no moment is left where they kill; a main
-  // thread held past the quit's bound (a bus daemon frozen as Qt connects)
-  // ends by the signal instead.
+  // Heard once the event loop runs, those that came before included.
   tv::process::onTerminationSignal([](int signal) {
-    static bool told = false;
-    if (std::exchange(told, true)) return;
-    tv::log(QStringLiteral("Told to quit by SIG%1; quitting as at a logout").arg(QLatin1String(sigabbrev_np(signal))));
+    toldToQuit(signal);
     quitAsAtLogout();
   });
 
@@ -135,6 +150,13 @@ int main(int argc, char** argv) {
     tv::process::setTerminationRequested(true);
     quitAsAtLogout();
   });
+
+  // Told to quit while the start got this far: nothing is running yet to
+  // be quit, and the start would only be undone.
+  if (tv::process::terminationRequested() && tv::process::terminationSignal() != 0) {
+    toldToQuit(tv::process::terminationSignal());
+    return 0;
+  }
 
   // Temporary folders of this user's processes that were killed.
   tv::paths::removeStaleTemporaryDirectories();

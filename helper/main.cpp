@@ -20,12 +20,14 @@ const QString kBundleId = QStringLiteral("com.brantholm.tallyvanepluginsmanager3
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Quits cleanly (the socket removed) on the usual signals, heard as the
+  // event loop runs; before that, nothing is there to remove. Whatever holds
+  // the main thread (BlueZ's bus frozen as it connects), the quit ends in
+  // time.
+  tv::process::catchTerminationSignals();
   std::signal(SIGPIPE, SIG_IGN);
 
   QCoreApplication app(argc, argv);
-  // Quits cleanly (the socket removed) on the usual signals, heard as the
-  // event loop runs; before that, nothing is there to remove. Whatever holds
-  // the loop (BlueZ's bus frozen as it connects), the quit ends in time.
   tv::process::onTerminationSignal([&app](int) { app.quit(); });
   tv::process::setMainBundleIdentifier(kBundleId);
   tv::process::raiseDescriptorLimit();

@@ -34,23 +34,41 @@ QString extensionPointIdentifierInInfoPlist(const QString& infoPlistPath);
 // clients of a local socket cannot run a long-lived process out of them.
 void raiseDescriptorLimit();
 
-// How long a quit asked for by a termination signal may take. Qt waits
-// without a deadline for a bus daemon frozen while the connection to it is
-// made, and with it the thread that asked (the main thread, often), so a
-// quit cannot count on that thread.
+// How long the main thread may go without answering once a quit was asked
+// for by a termination signal. Qt waits without a deadline for a bus daemon
+// frozen while the connection to it is made, and with it the thread that
+// asked (the main thread, often): such a quit cannot go on. One that is
+// merely slow (a busy machine, a long teardown) is never cut.
 inline constexpr int kQuitBoundMs = 4000;
 
-// Calls `handler` on the main thread, through the event loop, when SIGTERM,
-// SIGINT or SIGHUP arrives; the signals are not blocked, so child processes
-// start with the usual dispositions. Needs a QCoreApplication. A process
-// still running `kQuitBoundMs` after the first such signal writes one line
-// to its standard error and ends by that signal's own action, without the
-// rest of its quit: what it wrote is what a kill at that moment leaves.
+// First thing in main, on the main thread: SIGTERM, SIGINT and SIGHUP are
+// caught from now on (one that was ignored as the process started, SIGHUP
+// under nohup or SIGINT for a shell's background job, stays ignored). The
+// signal is noted (terminationRequested(), terminationSignal(),
+// terminationDescriptor()) and kept for the handler onTerminationSignal
+// gives, whenever that comes. From the first such signal on a watch follows
+// the main thread: where it has neither turned its event loop (or waited in
+// it) nor run for `boundMs`, one line goes to standard error and the
+// process ends by that signal's own action, without the rest of its quit:
+// what it wrote is what a kill at that moment leaves. `boundMs` other than
+// kQuitBoundMs: tests. Later calls change nothing.
+void catchTerminationSignals(int boundMs = kQuitBoundMs);
+// Calls `handler` on the main thread, through the event loop, for each such
+// signal, those that came before this call included; catches them first
+// where catchTerminationSignals() was not called. The signals are not
+// blocked, so child processes start with the usual dispositions. Needs a
+// QCoreApplication; from then on the event loop answers the watch.
 void onTerminationSignal(std::function<void(int signal)> handler);
 // Whether such a signal came, from the moment it did (set by the signal
 // itself, before the event loop hears it): work that grows with what it
 // finds stops early, and leaves the rest to the next start.
 bool terminationRequested();
+// The first such signal that came; 0 before any did.
+int terminationSignal();
+// A descriptor that is readable from the moment such a signal came, for a
+// wait (poll) that must end then; -1 where they are not caught. Never read
+// from it.
+int terminationDescriptor();
 // Sets or clears it as a signal would (tests).
 void setTerminationRequested(bool requested);
 

@@ -1,27 +1,31 @@
 #include "platform/gui/Session.h"
 
+#include "platform/core/Log.h"
+#include "platform/core/Process.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPluginLoader>
 #include <QScreen>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -39,23 +43,35 @@ const char kPlatformInterface[] = "org.qt-project.Qt.QPA.QPlatformIntegrationFac
 
 enum class Kind { Wayland, X11, Other };
 
-// The kind of a platform entry ("wayland-egl", "xcb:arguments"...).
-Kind kindOf(const QByteArray& entry) {
-  const QByteArray name = entry.split(':').first().trimmed();
+// The kind of a platform's name ("wayland-egl", "xcb"...; lower case).
+Kind kindOf(const QByteArray& name) {
   if (name.startsWith("wayland")) return Kind::Wayland;
   if (name == "xcb") return Kind::X11;
   return Kind::Other;
 }
 
-// What stands in the way of each platform, each server asked once.
+QByteArray platformOf(Kind kind) { return kind == Kind::Wayland ? "wayland" : "xcb"; }
+
+// What stands in the way of each platform, each server and plugin asked once.
 class Reach {
  public:
   explicit Reach(const Displays& d) : d_(d) {}
-  // Why Qt cannot start on that kind here; empty where it can, or where it
-  // is not ours to judge (offscreen, vnc...).
-  QString whyNot(Kind kind) {
+  bool hasPlugin(const QByteArray& key) {
+    if (!d_.hasPlugin) return true;
+    const auto known = plugins_.constFind(key);
+    if (known != plugins_.cend()) return *known;
+    return *plugins_.insert(key, d_.hasPlugin(key));
+  }
+  // Why Qt cannot start on the platform of that name here; empty where it
+  // can, or where whether it can is not ours to judge (offscreen, vnc...).
+  QString whyNot(const QByteArray& name) {
+    const Kind kind = kindOf(name);
+    if (!hasPlugin(name)) {
+      return kind == Kind::Wayland ? QStringLiteral("Qt's Wayland plugin (the package qt6-wayland) is not installed")
+                                   : QStringLiteral("no Qt platform plugin \"%1\" is installed")
+                                         .arg(tv::forLog(QString::fromLocal8Bit(name)));
+    }
     if (kind == Kind::Wayland) {
-      if (!d_.waylandPlugin) return QStringLiteral("Qt's Wayland plugin (the package qt6-wayland) is not installed");
       if (!wayland_) wayland_ = d_.whyNoWayland ? d_.whyNoWayland() : QString();
       return *wayland_;
     }
@@ -66,13 +82,13 @@ class Reach {
     }
     return {};
   }
+  QString whyNot(Kind kind) { return whyNot(platformOf(kind)); }
 
  private:
   const Displays& d_;
+  QHash<QByteArray, bool> plugins_;
   std::optional<QString> wayland_, x11_;
 };
-
-QByteArray platformOf(Kind kind) { return kind == Kind::Wayland ? "wayland" : "xcb"; }
 
 QString runningOn(Kind kind) {
   return kind == Kind::Wayland ? QStringLiteral("running on Wayland itself (windows open where the desktop puts them)")
@@ -90,22 +106,32 @@ Start choose(const Displays& d, bool placesWindows) {
   const auto inSession = [&d](Kind kind) { return kind == Kind::Wayland ? d.wayland : d.x11; };
   if (!d.chosen.isEmpty()) {
     // The user's choice stands where any platform of it can start: Qt is
-    // given the first that can, so that none it would try before holds it.
+    // given the first that can, so that none it would try before holds it,
+    // and never a name it has no plugin for (it aborts). Qt reads each
+    // entry's name (before any ':' and its arguments) in lower case.
     QStringList missing;
     QList<Kind> judged;
+    bool uninstalled = false;
     const QList<QByteArray> entries = d.chosen.split(';');
     for (qsizetype i = 0; i < entries.size(); ++i) {
-      const Kind kind = kindOf(entries[i]);
-      const QString why = reach.whyNot(kind);
+      const QByteArray entry = entries[i].trimmed();
+      if (entry.isEmpty()) continue;
+      const qsizetype colon = entry.indexOf(':');
+      const QByteArray name = (colon < 0 ? entry : entry.left(colon)).trimmed().toLower();
+      const QString why = reach.whyNot(name);
       if (why.isEmpty()) {
-        if (i > 0) start.platform = entries[i].trimmed();
+        // Left to Qt where it is the first Qt tries and Qt reads it so.
+        const QByteArray platform = colon < 0 ? name : name + entry.mid(colon);
+        if (i > 0 || platform != entries[i]) start.platform = platform;
         return start;
       }
       if (!missing.contains(why)) missing.append(why);
-      judged.append(kind);
+      judged.append(kindOf(name));
+      uninstalled = uninstalled || !reach.hasPlugin(name);
     }
-    const QString chosen = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2")
-                               .arg(QString::fromLocal8Bit(d.chosen), missing.join(QStringLiteral(" and ")));
+    if (missing.isEmpty()) missing.append(QStringLiteral("that names no platform"));
+    const QString given = tv::forLog(QString::fromLocal8Bit(d.chosen));
+    const QString chosen = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2").arg(given, missing.join(QStringLiteral(" and ")));
     // Else the other one, where the session has it and it can start.
     for (const Kind other : order) {
       if (judged.contains(other) || !inSession(other)) continue;
@@ -117,9 +143,8 @@ Start choose(const Displays& d, bool placesWindows) {
       start.note = chosen + QStringLiteral(": ") + runningOn(other) + QStringLiteral(" instead");
       return start;
     }
-    const bool uninstalled = !d.waylandPlugin && judged.contains(Kind::Wayland);
     start.missing = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2; %3")
-                        .arg(QString::fromLocal8Bit(d.chosen), missing.join(QStringLiteral(" and ")),
+                        .arg(given, missing.join(QStringLiteral(" and ")),
                              uninstalled ? QStringLiteral("install what is missing or choose another platform")
                                          : QStringLiteral("choose another platform, or start from a session "
                                                           "whose display server runs"));
@@ -130,7 +155,7 @@ Start choose(const Displays& d, bool placesWindows) {
     start.note = QStringLiteral("no display server found; running on Qt's offscreen platform");
     return start;
   }
-  if (d.wayland && !d.x11 && !d.waylandPlugin) {
+  if (d.wayland && !d.x11 && !reach.hasPlugin("wayland")) {
     start.missing = QStringLiteral(
         "this Wayland session has no X display (Xwayland) and Qt's Wayland plugin is not installed: install the "
         "package qt6-wayland, or start Xwayland and set DISPLAY");
@@ -160,12 +185,15 @@ Start choose(const Displays& d, bool placesWindows) {
 
 Displays current() {
   Displays d;
-  d.chosen = qgetenv("QT_QPA_PLATFORM").trimmed();
+  // As Qt reads it: a name with spaces around it is none Qt knows.
+  d.chosen = qgetenv("QT_QPA_PLATFORM");
   d.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
   d.x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-  // Read only where the decision needs it: each plugin file's metadata.
-  if (d.wayland || d.chosen.contains("wayland"))
-    d.waylandPlugin = hasPlatformPlugin(platformPluginFolders(), QStringLiteral("wayland"));
+  // Read only where the decision needs it: each plugin file's metadata, once.
+  d.hasPlugin = [keys = std::shared_ptr<QStringList>()](const QByteArray& key) mutable {
+    if (!keys) keys = std::make_shared<QStringList>(platformPluginKeys(platformPluginFolders()));
+    return keys->contains(QString::fromLatin1(key));
+  };
   d.whyNoX = [display = qgetenv("DISPLAY")] { return whyNoXServer(display, kProbeBoundMs); };
   // A connection handed over (WAYLAND_SOCKET) is Qt's to use, not ours to try.
   if (qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
@@ -175,29 +203,55 @@ Displays current() {
   return d;
 }
 
+namespace {
+
+// Waits up to `boundMs` for `fd` to be readable: whether it is. A
+// termination signal (where caught) ends the wait at once, as not.
+bool readableWithin(int fd, int boundMs) {
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {process::terminationDescriptor(), POLLIN, 0}};
+    const int left = int(std::max<qint64>(0, boundMs - waited.elapsed()));
+    const int n = ::poll(fds, 2, left);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 && fds[1].revents == 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
+  }
+}
+
+const QString kToldToQuit = QStringLiteral("the start was told to quit");
+
+}  // namespace
+
 QString whyNoXServer(const QByteArray& display, int boundMs) {
 #if TV_HAVE_XCB
   // xcb_connect waits for the server's answer without end: it waits on a
-  // thread of its own, which the probe leaves to it after the bound.
+  // thread of its own, which the probe leaves to it after the bound. It
+  // tells the end through a pipe, which the probe polls beside the signals.
   struct Outcome {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<int> error;
+    std::atomic<int> error{-1};
+    int done[2] = {-1, -1};
+    ~Outcome() {
+      for (const int fd : done)
+        if (fd >= 0) ::close(fd);
+    }
   };
   const auto outcome = std::make_shared<Outcome>();
+  if (::pipe2(outcome->done, O_CLOEXEC | O_NONBLOCK) != 0)
+    return QStringLiteral("no pipe can be made: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
   std::thread([outcome, display] {
     xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
     const int error = xcb_connection_has_error(c);
     xcb_disconnect(c);
-    const std::lock_guard lock(outcome->mutex);
     outcome->error = error;
-    outcome->done.notify_all();
+    [[maybe_unused]] const ssize_t n = ::write(outcome->done[1], "", 1);
   }).detach();
-  std::unique_lock lock(outcome->mutex);
-  const QString where = QStringLiteral("DISPLAY \"%1\"").arg(QString::fromLocal8Bit(display));
-  if (!outcome->done.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return outcome->error.has_value(); }))
+  const QString where = QStringLiteral("DISPLAY \"%1\"").arg(tv::forLog(QString::fromLocal8Bit(display)));
+  if (!readableWithin(outcome->done[0], boundMs)) {
+    if (process::terminationRequested()) return kToldToQuit;
     return QStringLiteral("the X server at %1 does not answer (waited %2 s)").arg(where).arg(boundMs / 1000.0);
-  switch (*outcome->error) {
+  }
+  switch (outcome->error.load()) {
     case 0:
       return {};
     case XCB_CONN_CLOSED_PARSE_ERR:
@@ -221,7 +275,7 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
       return QStringLiteral("no Wayland socket can be found: XDG_RUNTIME_DIR, the folder it is in, is not set");
     path = runtimeFolder + '/' + path;
   }
-  const QString where = QFile::decodeName(path);
+  const QString where = tv::forLog(QFile::decodeName(path));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (size_t(path.size()) >= sizeof address.sun_path)
@@ -231,17 +285,30 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
   if (fd < 0) return QStringLiteral("no socket can be made: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
   QElapsedTimer waited;
   waited.start();
-  // A compositor's backlog that is full holds a connect: not past the bound.
-  const timeval bound{boundMs / 1000, (boundMs % 1000) * 1000};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+  // A compositor's backlog that is full holds a connect (no poll can wait
+  // for a Unix socket's room): tried in short slices up to the bound, so a
+  // termination signal ends it too.
+  constexpr int kSliceMs = 100;
+  int connected = -1;
+  int error = 0;
+  for (;;) {
+    const int slice = int(std::clamp<qint64>(boundMs - waited.elapsed(), 1, kSliceMs));
+    const timeval bound{slice / 1000, (slice % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    error = errno;
+    if (connected == 0 || (error != EAGAIN && error != EINPROGRESS && error != EINTR)) break;
+    if (process::terminationRequested() || waited.elapsed() >= boundMs) break;
+  }
   QString why;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    why = errno == EAGAIN || errno == EINPROGRESS
+  if (connected != 0) {
+    why = process::terminationRequested() ? kToldToQuit
+          : error == EAGAIN || error == EINPROGRESS || error == EINTR
               ? QStringLiteral("the Wayland compositor at %1 takes no connection (waited %2 s)")
                     .arg(where)
                     .arg(boundMs / 1000.0)
               : QStringLiteral("no Wayland compositor listens at %1 (%2)")
-                    .arg(where, QString::fromLocal8Bit(std::strerror(errno)));
+                    .arg(where, QString::fromLocal8Bit(std::strerror(error)));
   } else {
     // One round trip, as every client's first: wl_display (object 1) is
     // asked to sync (request 0) with a new callback (object 2); a
@@ -249,12 +316,15 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
     // order, the message's size in the upper half of the second.
     const quint32 sync[3] = {1, (12u << 16) | 0u, 2};
     char answer[8];
-    pollfd readable{fd, POLLIN, 0};
     const int left = int(std::max<qint64>(0, boundMs - waited.elapsed()));
     if (::send(fd, sync, sizeof sync, MSG_NOSIGNAL) != qint64(sizeof sync))
       why = QStringLiteral("the Wayland compositor at %1 closed the connection").arg(where);
-    else if (::poll(&readable, 1, left) <= 0)
-      why = QStringLiteral("the Wayland compositor at %1 does not answer (waited %2 s)").arg(where).arg(boundMs / 1000.0);
+    else if (!readableWithin(fd, left))
+      why = process::terminationRequested()
+                ? kToldToQuit
+                : QStringLiteral("the Wayland compositor at %1 does not answer (waited %2 s)")
+                      .arg(where)
+                      .arg(boundMs / 1000.0);
     else if (::recv(fd, answer, sizeof answer, MSG_WAITALL) != qint64(sizeof answer))
       why = QStringLiteral("the Wayland compositor at %1 closed the connection").arg(where);
   }
@@ -262,24 +332,26 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
   return why;
 }
 
-bool prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments) {
+Prepared prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments) {
   const Start start = choose(current(), placesWindows);
+  // What the probes found no longer matters.
+  if (process::terminationRequested()) return Prepared::ToldToQuit;
   if (!start.missing.isEmpty()) {
     std::fprintf(stderr, "%s: cannot start: %s\n", program, qPrintable(start.missing));
-    return false;
+    return Prepared::CannotStart;
   }
   if (!start.note.isEmpty()) std::fprintf(stderr, "%s: %s\n", program, qPrintable(start.note));
-  if (start.platform.isEmpty()) return true;
+  if (start.platform.isEmpty()) return Prepared::Ready;
   if (start.platform == "offscreen" || !arguments) {
     qputenv("QT_QPA_PLATFORM", start.platform);
-    return true;
+    return Prepared::Ready;
   }
   // For Qt alone: programs started from here choose their own.
   static QByteArray flag("-platform");
   static QByteArray name;
   name = start.platform;
   arguments->insert(arguments->begin() + std::min<std::ptrdiff_t>(1, std::ssize(*arguments)), {flag.data(), name.data()});
-  return true;
+  return Prepared::Ready;
 }
 
 QStringList platformPluginFolders() {
@@ -293,7 +365,8 @@ QStringList platformPluginFolders() {
   return folders;
 }
 
-bool hasPlatformPlugin(const QStringList& folders, const QString& key) {
+QStringList platformPluginKeys(const QStringList& folders) {
+  QStringList found;
   for (const QString& folder : folders) {
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Readable)) {
@@ -303,10 +376,14 @@ bool hasPlatformPlugin(const QStringList& folders, const QString& key) {
       if (!meta.value(QStringLiteral("IID")).toString().startsWith(QLatin1String(kPlatformInterface))) continue;
       const QJsonArray keys = meta.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
       for (const QJsonValue& k : keys)
-        if (k.toString().compare(key, Qt::CaseInsensitive) == 0) return true;
+        if (const QString key = k.toString().toLower(); !key.isEmpty() && !found.contains(key)) found.append(key);
     }
   }
-  return false;
+  return found;
+}
+
+bool hasPlatformPlugin(const QStringList& folders, const QString& key) {
+  return platformPluginKeys(folders).contains(key.toLower());
 }
 
 bool isWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

@@ -17,10 +17,12 @@ namespace tv::session {
 
 // What a start finds.
 struct Displays {
-  QByteArray chosen;           // QT_QPA_PLATFORM as set (empty: Qt's own choice)
-  bool wayland = false;        // a Wayland session (WAYLAND_DISPLAY, or its session type)
-  bool x11 = false;            // an X display (DISPLAY; Xwayland in a Wayland session)
-  bool waylandPlugin = false;  // Qt can load its "wayland" platform
+  QByteArray chosen;     // QT_QPA_PLATFORM as set (empty: Qt's own choice)
+  bool wayland = false;  // a Wayland session (WAYLAND_DISPLAY, or its session type)
+  bool x11 = false;      // an X display (DISPLAY; Xwayland in a Wayland session)
+  // Whether Qt has a platform plugin of that key (lower case), asked at most
+  // once a key and only where the choice needs it; unset: every one.
+  std::function<bool(const QByteArray& key)> hasPlugin;
   // Why no X server answers at DISPLAY, and why no Wayland compositor at
   // the session's socket; empty where one does (unset: taken to answer).
   // Each is asked at most once, and only where the choice needs it.
@@ -42,7 +44,8 @@ struct Start {
 // without end on a server that takes the connection and never answers.
 // A platform chosen by the user stands where any of it can start (the first
 // that can is given to Qt); where none can, the other one runs, with a note,
-// where it can.
+// where it can. Each name chosen is judged first: one of no plugin
+// installed (a typo) is said in the note, never handed to Qt (it aborts).
 Start choose(const Displays& displays, bool placesWindows);
 // The environment and the installed plugins of this process, its servers
 // asked with kProbeBoundMs.
@@ -50,6 +53,7 @@ Displays current();
 
 // How long a start waits for a display server to answer its probe: an
 // Xwayland started on demand by its first client answers well within it.
+// A termination signal (where caught) ends the wait at once.
 constexpr int kProbeBoundMs = 10'000;
 // Why no X server answers at `display` (as DISPLAY names it) within
 // `boundMs`: empty where one does. A server that does not answer by then is
@@ -60,19 +64,28 @@ QString whyNoXServer(const QByteArray& display, int boundMs);
 // `boundMs`: empty where one does.
 QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runtimeFolder, int boundMs);
 
+enum class Prepared {
+  Ready,        // Qt can be started on the platform chosen
+  CannotStart,  // none can start: the line is printed
+  ToldToQuit,   // a termination signal came meanwhile (tv::process::catchTerminationSignals)
+};
 // Before QApplication exists: chooses the platform for the program
-// `program` (current(), choose()). False, with one line on standard error
-// ("PROGRAM: cannot start: ..."), where none can start; a note goes there
-// too. Otherwise the platform chosen is given to Qt alone ("-platform NAME",
-// put into `arguments` after the program's name) where there are
+// `program` (current(), choose()). CannotStart, with one line on standard
+// error ("PROGRAM: cannot start: ..."), where none can start; a note goes
+// there too. Otherwise the platform chosen is given to Qt alone ("-platform
+// NAME", put into `arguments` after the program's name) where there are
 // `arguments`, else set in QT_QPA_PLATFORM; offscreen is always set there,
-// so the programs it starts have no display either.
-bool prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments = nullptr);
+// so the programs it starts have no display either. A termination signal
+// ends the servers' probes at once: ToldToQuit, nothing printed.
+Prepared prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments = nullptr);
 
 // Whether a Qt platform plugin with that key (case does not count) lies in
 // one of the folders, told by the plugin's metadata read from the file: no
 // plugin code is loaded.
 bool hasPlatformPlugin(const QStringList& folders, const QString& key);
+// The keys of every Qt platform plugin in the folders, in lower case, read
+// so.
+QStringList platformPluginKeys(const QStringList& folders);
 // The folders Qt looks for platform plugins in, in its order.
 QStringList platformPluginFolders();
 

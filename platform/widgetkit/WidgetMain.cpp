@@ -121,11 +121,22 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
     std::fprintf(stderr, "%s: --window needs a display\n", qPrintable(name));
     return 1;
   }
+  // A window belongs to the session: a logout's signal quits it at any
+  // moment from here on (heard once the event loop runs; before, it ends
+  // the start), within the quit's bound.
+  if (options.mode == Mode::Window) process::catchTerminationSignals();
   // A widget's window is placed by the desktop: it runs on the platform Qt
   // would take, or the other where that one cannot start; one line where
   // none can.
   std::vector<char*> qtArguments(argv, argv + argc);
-  if (!session::prepareStart(qPrintable(name), false, &qtArguments)) return 1;
+  switch (session::prepareStart(qPrintable(name), false, &qtArguments)) {
+    case session::Prepared::Ready:
+      break;
+    case session::Prepared::CannotStart:
+      return 1;
+    case session::Prepared::ToldToQuit:
+      return 0;
+  }
   int qtCount = int(qtArguments.size());
   qtArguments.push_back(nullptr);
 
@@ -156,6 +167,8 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
     });
   }
 
+  // Told to quit as the start got here: no window is made to be closed.
+  if (options.mode == Mode::Window && process::terminationSignal() != 0) return 0;
   if (!options.instance.isEmpty()) setCurrentWidgetInstance(options.instance);
   WidgetHost host(makeBundle ? makeBundle() : nullptr);
   switch (options.mode) {

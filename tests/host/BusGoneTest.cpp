@@ -77,8 +77,9 @@ TEST(BusGone, AStartWhoseSessionBusGoesAwayOrThatIsToldToQuitEndsAsAtALogout) {
 
 // Qt connects to the bus on a thread of its own, and the thread that asked
 // waits for it without a deadline: with the daemon stopped, that is the main
-// thread, which then never hears the signal. The quit has its bound all the
-// same: past it, one line, and the signal's own end.
+// thread, which then never hears the signal and does nothing. The quit has
+// its bound all the same: the main thread silent for it, one line, and the
+// signal's own end.
 TEST(BusGone, AStartHeldByAFrozenSessionBusEndsOnSigterm) {
   tvtest::OwnBus bus;
   if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
@@ -96,7 +97,10 @@ TEST(BusGone, AStartHeldByAFrozenSessionBusEndsOnSigterm) {
   const QString log = QString::fromUtf8(app.readAll());
   EXPECT_EQ(app.exitStatus(), QProcess::CrashExit) << log.toStdString();
   EXPECT_EQ(app.exitCode(), SIGTERM) << log.toStdString();
-  EXPECT_EQ(log.count(QStringLiteral("The quit asked for by SIGTERM has not ended")), 1) << log.toStdString();
+  EXPECT_EQ(log.count(QStringLiteral("The quit asked for by SIGTERM cannot go on: the main thread has not answered "
+                                     "for 4 s")),
+            1)
+      << log.toStdString();
 }
 
 }  // namespace

@@ -243,7 +243,11 @@ TEST(Instance, ALaterStartWaitsForABusyInstanceInsteadOfRunningBesideIt) {
   ::kill(firstPid, SIGCONT);
   ASSERT_FALSE(said.contains("starting anyway")) << said.toStdString();
   ASSERT_TRUE(second.waitForFinished(120000))
-      << "a second instance runs; the first " << (first.state() == QProcess::Running ? "runs" : "ended")
+      << "a second instance runs; the first "
+      << (first.state() == QProcess::Running
+              ? std::string("runs")
+              : "ended (" + std::string(first.exitStatus() == QProcess::CrashExit ? "signal " : "status ") +
+                    std::to_string(first.exitCode()) + "; it said: " + first.readAllStandardError().toStdString() + ")")
       << "; the second said: " << (said + second.readAllStandardError()).toStdString();
   EXPECT_EQ(second.exitCode(), 0) << (said + second.readAllStandardError()).toStdString();
   QByteArray heard;
@@ -265,6 +269,12 @@ TEST(Instance, SignalsQuitCleanlyAndARefusedStartFails) {
     SCOPED_TRACE(signal);
     QProcess app;
     app.setProcessEnvironment(env);
+    // As a terminal starts it, whatever this run ignores (one ignored as it
+    // starts stays ignored: nohup, a shell's background job).
+    app.setChildProcessModifier([] {
+      std::signal(SIGINT, SIG_DFL);
+      std::signal(SIGHUP, SIG_DFL);
+    });
     app.start(exe, {});
     ASSERT_TRUE(app.waitForStarted(tvtest::kPatienceMs));
     ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(socket); }));

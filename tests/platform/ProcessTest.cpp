@@ -2,7 +2,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 TEST(Process, TheExtensionPointComesFromTheInfoPlist) {
   QTemporaryDir folder;
@@ -58,4 +61,43 @@ TEST(Process, StartsAProgramLaterWhateverItsPathHolds) {
   EXPECT_FALSE(tv::process::startDetachedAfter(0, folder.path() + "/plain", {}));
   EXPECT_FALSE(tv::process::startDetachedAfter(0, folder.path() + "/missing", {}));
   EXPECT_FALSE(tv::process::startDetachedAfter(0, folder.path(), {})) << "a folder";
+}
+
+// A quit asked for by a signal is ended by its bound only where the main
+// thread stops answering: never while it works outside the event loop (a
+// slow start or teardown on a busy machine) or its loop waits (a quit step
+// that takes its time). A signal before the loop exists is heard once it
+// runs; one ignored as the process started (nohup) stays ignored.
+TEST(Process, TheQuitsBoundEndsOnlyAMainThreadThatStoppedAnswering) {
+  constexpr int kBoundMs = 1000;
+  struct Case {
+    const char* how;
+    bool ended;          // by the bound, with its line
+    const char* prints;  // else what it prints before it ends by itself
+  };
+  const Case cases[] = {
+      {"stuck", true, ""},
+      {"working", false, "worked\n"},
+      {"waiting", false, "heard SIGTERM\n"},
+      {"early", false, "heard SIGTERM\n"},
+      {"nohup", false, "heard SIGTERM\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    QProcess child;
+    child.start(QStringLiteral(TV_QUIT_WATCH), {QString::fromLatin1(c.how), QString::number(kBoundMs)});
+    ASSERT_TRUE(child.waitForFinished(tvtest::kPatienceMs)) << "still running";
+    const QByteArray errors = child.readAllStandardError();
+    const int lines = int(errors.count("SIGTERM cannot go on: the main thread has not answered for 1 s"));
+    if (c.ended) {
+      EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+      EXPECT_EQ(child.exitCode(), SIGTERM);
+      EXPECT_EQ(lines, 1) << errors.toStdString();
+    } else {
+      EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+      EXPECT_EQ(child.exitCode(), 0) << errors.toStdString();
+      EXPECT_EQ(lines, 0) << errors.toStdString();
+      EXPECT_EQ(child.readAllStandardOutput(), QByteArray(c.prints));
+    }
+  }
 }

@@ -1,8 +1,10 @@
 #!/bin/bash
 # Starts the application on a session bus of its own whose desktop portal is
 # slow to start, kills the bus daemon at each of the given moments after the
-# start, and checks that every start ends by itself, or on SIGTERM, within
-# the given bound. One line per start; exit 1 if any was left hanging.
+# start, and checks that every start quits as at a logout (status 0) by
+# itself, or on SIGTERM where it never had the bus, within the given bound
+# counted from the kill, or from the signal. One line per start; exit 1 if
+# any was left hanging, was late or ended otherwise.
 #   bus-gone-during-start.sh EXECUTABLE BUS_CONF BOUND_SECONDS [MOMENT...]
 set -u
 app=$1 conf=$2 bound=$3
@@ -14,6 +16,21 @@ command -v dbus-daemon > /dev/null || { echo "dbus-daemon is missing"; exit 77; 
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# Waits up to the bound for the process $1 to end and sets $took to the
+# seconds since $2 (an $EPOCHREALTIME); true once it has ended. (In this
+# shell: a child is seen gone once this shell reaped it.)
+ends() {
+  local gone=1
+  while :; do
+    kill -0 "$1" 2> /dev/null || { gone=0; break; }
+    took=$(awk -v a="$2" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+    awk -v t="$took" -v b="$bound" 'BEGIN { exit !(t < b) }' || break
+    sleep 0.01
+  done
+  took=$(awk -v a="$2" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+  return $gone
+}
 failed=0
 n=0
 for moment in "${moments[@]}"; do
@@ -42,29 +59,29 @@ CONF
     TALLYVANE_STATUS_PRESENTER=headless QT_QPA_PLATFORM=offscreen "$app" > "$run/log" 2>&1 &
   pid=$!
   sleep "$moment"
+  gone=$EPOCHREALTIME
   kill -KILL "$daemon" 2> /dev/null
   wait "$daemon" 2> /dev/null
-  # Ends by itself, else on SIGTERM, within the bound.
-  how=hung
-  for _ in $(seq $((bound * 20))); do
-    kill -0 "$pid" 2> /dev/null || { how="ended by itself"; break; }
-    sleep 0.05
-  done
-  if [ "$how" = hung ]; then
+  # Ends by itself (the bus it had went), else on SIGTERM (it never had
+  # one, and runs on), each within the bound.
+  how=hung late=
+  if ends "$pid" "$gone"; then
+    how="ended by itself ${took}s after the bus went"
+  else
+    # One that heard the bus go is late; the signal only ends the run.
+    grep -q 'The session bus went away' "$run/log" && late=", heard the bus go but still ran after ${bound}s"
+    told=$EPOCHREALTIME
     kill -TERM "$pid" 2> /dev/null
-    for _ in $(seq $((bound * 20))); do
-      kill -0 "$pid" 2> /dev/null || { how="ended on SIGTERM"; break; }
-      sleep 0.05
-    done
+    ends "$pid" "$told" && how="ended ${took}s after SIGTERM$late"
   fi
-  if [ "$how" = hung ]; then
-    kill -KILL "$pid" 2> /dev/null
-    failed=1
-  fi
+  [ "$how" = hung ] && kill -KILL "$pid" 2> /dev/null
   wait "$pid" 2> /dev/null
   status=$?
   [ -s "$run/portal.pid" ] && kill -KILL "$(cat "$run/portal.pid")" 2> /dev/null
   echo "bus killed at ${moment}s: $how (status $status)"
-  [ "$how" = hung ] && sed 's/^/    /' "$run/log"
+  if [ "$how" = hung ] || [ -n "$late" ] || [ "$status" -ne 0 ]; then
+    failed=1
+    sed 's/^/    /' "$run/log"
+  fi
 done
 exit $failed

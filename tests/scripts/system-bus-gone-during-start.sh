@@ -5,9 +5,10 @@
 # connection to that bus (its Hello, seen by a monitor: on a quiet machine it
 # connects at once, and on a busy one a moment counted from the process's
 # start would fall before it connects). The application must run on without
-# it: no start may end by a signal other than SIGTERM, and each must end on
-# SIGTERM within the bound (5 s unless given). One line per start, then the
-# count of those that aborted; exit 1 if any aborted or hung.
+# it, and quit on SIGTERM as at a logout: status 0, within the bound counted
+# from the signal (5 s unless given; waits of the bus's own 25 s pass none
+# given here). One line per start, then the count of those that aborted;
+# exit 1 if any aborted, hung, was late or ended otherwise.
 #   system-bus-gone-during-start.sh EXECUTABLE BUS_CONF SYS_ROOT [BOUND_SECONDS [MOMENT...]]
 set -u
 # Aborts are counted, not kept.
@@ -16,6 +17,8 @@ app=$1 conf=$2 sysroot=$3 bound=${4:-5}
 shift $(($# < 4 ? $# : 4))
 moments=("$@")
 [ ${#moments[@]} -gt 0 ] || moments=(0.05 0.08 0.11 0.14 0.17 0.2 0.22 0.25 0.28 0.3)
+# How long an awaited step of the start may take on a busy machine.
+patience=30
 command -v dbus-daemon > /dev/null || { echo "dbus-daemon is missing"; exit 77; }
 command -v dbus-monitor > /dev/null || { echo "dbus-monitor is missing"; exit 77; }
 [ -x "$app" ] || { echo "no application at $app"; exit 77; }
@@ -43,16 +46,20 @@ start_bus() {
   head -n1 "$dir/address"
 }
 
-# Waits up to the bound for the process to end; true once it has.
-ends_within_bound() {
-  for _ in $(seq $((bound * 20))); do
-    kill -0 "$1" 2> /dev/null || return 0
-    sleep 0.05
+# Waits for the process $1 to end, up to the patience, and sets $took to the
+# seconds since $2 (an $EPOCHREALTIME), to the hundredth; true once it has
+# ended. (In this shell: a child is seen gone once this shell reaped it.)
+ends() {
+  local gone=1
+  for _ in $(seq $((patience * 100))); do
+    kill -0 "$1" 2> /dev/null || { gone=0; break; }
+    sleep 0.01
   done
-  return 1
+  took=$(awk -v a="$2" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+  return $gone
 }
 
-aborted=0 hung=0 n=0
+aborted=0 failed=0 n=0
 for moment in "${moments[@]}"; do
   n=$((n + 1))
   run="$work/$n"
@@ -70,7 +77,7 @@ for moment in "${moments[@]}"; do
     TALLYVANE_SYS_ROOT="$sysroot" TALLYVANE_HOME="$run/home" XDG_RUNTIME_DIR="$run/runtime" \
     TALLYVANE_STATUS_PRESENTER=headless QT_QPA_PLATFORM=offscreen "$app" > "$run/log" 2>&1 &
   pid=$!
-  for _ in $(seq $((bound * 100))); do
+  for _ in $(seq $((patience * 100))); do
     grep -q 'member=Hello' "$run/system.monitor" && break
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.01
@@ -85,36 +92,41 @@ for moment in "${moments[@]}"; do
   env DBUS_SESSION_BUS_ADDRESS=$session_address DBUS_SYSTEM_BUS_ADDRESS=$system_address \
     TALLYVANE_SYS_ROOT="$sysroot" TALLYVANE_HOME="$run/home" XDG_RUNTIME_DIR="$run/runtime" \
     TALLYVANE_STATUS_PRESENTER=headless QT_QPA_PLATFORM=offscreen \
-    timeout "$bound" "$app" --started > "$run/second.log" 2>&1
-  how=
+    timeout "$patience" "$app" --started > "$run/second.log" 2>&1
+  how= took=
   if kill -0 "$pid" 2> /dev/null; then
+    told=$EPOCHREALTIME
     kill -TERM "$pid" 2> /dev/null
-    if ends_within_bound "$pid"; then
-      how="ended on SIGTERM"
+    if ends "$pid" "$told"; then
+      how="ended ${took}s after SIGTERM"
     else
-      how="did not end within ${bound}s of SIGTERM"
-      hung=$((hung + 1))
+      how="still running ${took}s after SIGTERM"
       kill -KILL "$pid" 2> /dev/null
     fi
   fi
   wait "$pid" 2> /dev/null
   status=$?
+  ok=0
   if [ -z "$how" ]; then
-    if [ "$status" -gt 128 ] && [ "$status" -ne $((128 + 15)) ]; then
+    if [ "$status" -gt 128 ]; then
       how="ended by signal $((status - 128)) before SIGTERM"
       aborted=$((aborted + 1))
     else
       how="ended by itself before SIGTERM"
-      hung=$((hung + 1))
     fi
+  elif [ "$status" -ne 0 ]; then
+    # 143: SIGTERM's own action, which leaves the quit undone.
+    how="$how, not as at a logout"
+  elif awk -v t="$took" -v b="$bound" 'BEGIN { exit !(t <= b) }'; then
+    ok=1
+  else
+    how="$how, past the bound of ${bound}s"
   fi
+  [ "$ok" -eq 1 ] || failed=$((failed + 1))
   kill -KILL "$session_daemon" 2> /dev/null
   wait "$session_daemon" 2> /dev/null
   echo "system bus killed at ${moment}s: $how (status $status)"
-  case "$how" in
-    "ended on SIGTERM") ;;
-    *) sed 's/^/    /' "$run/log" | tail -n 20 ;;
-  esac
+  [ "$ok" -eq 1 ] || sed 's/^/    /' "$run/log" | tail -n 20
 done
-echo "$aborted of $n starts aborted"
-[ "$aborted" -eq 0 ] && [ "$hung" -eq 0 ]
+echo "$aborted of $n starts aborted; $((failed - aborted)) others did not quit as at a logout within ${bound}s of SIGTERM"
+[ "$failed" -eq 0 ]

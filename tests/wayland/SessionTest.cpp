@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstddef>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -87,6 +89,34 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
        kGoneWayland, "wx"},
       {"the user chose wayland;xcb, and neither answers", {"wayland;xcb", true, true, true}, false, "", kGoneWayland,
        nullptr, kGoneX, kGoneWayland, "wx"},
+      // Names no plugin has (a typo, a plugin not installed): said, and
+      // never handed to Qt, which aborts on them.
+      {"a name nothing knows: X11 runs, said", {"nonesuch", false, true, false}, true, "xcb", nullptr,
+       "QT_QPA_PLATFORM is \"nonesuch\", but no Qt platform plugin \"nonesuch\" is installed: running on X11"},
+      {"... in a Wayland session a widget runs on Wayland", {"nonesuch", true, true, true}, false, "wayland", nullptr,
+       "\"nonesuch\" is installed: running on Wayland itself"},
+      {"... and the panels through Xwayland", {"nonesuch", true, true, true}, true, "xcb", nullptr,
+       "\"nonesuch\" is installed: running on X11"},
+      {"... where no display server is there: one line", {"nonesuch", false, false, false}, true, "",
+       "no Qt platform plugin \"nonesuch\" is installed; install what is missing"},
+      {"... nor answers", {"nonesuch", false, true, false}, true, "", "\"nonesuch\" is installed and " , nullptr, kGoneX},
+      {"a list with one that can start: that one", {"nonesuch;xcb", false, true, false}, true, "xcb", nullptr},
+      {"... whichever comes first", {"xcb;nonesuch", false, true, false}, true, "", nullptr},
+      {"names in any case", {"XCB", false, true, false}, true, "xcb", nullptr},
+      {"... Wayland's judged as Wayland", {"Wayland", true, true, false}, true, "xcb", nullptr, "qt6-wayland"},
+      {"... and a name Qt has, whatever its case", {"OffScreen", false, false, false}, true, "offscreen", nullptr},
+      {"spaces around a name, which Qt would not take", {" xcb ", false, true, false}, true, "xcb", nullptr},
+      {"arguments stay with their platform", {"offscreen:configfile=/s.json", false, false, false}, true, "",
+       nullptr},
+      {"... where another is tried first too", {"nonesuch;offscreen:configfile=/s.json", false, false, false}, true,
+       "offscreen:configfile=/s.json", nullptr},
+      {"... an X11 one", {"xcb:fontengine=freetype", false, true, false}, true, "", nullptr},
+      {"... which name no platform themselves", {"nonesuch:xcb", false, true, false}, true, "xcb", nullptr,
+       "\"nonesuch\" is installed"},
+      {"platforms of tests stand", {"minimal;vnc", false, false, false}, true, "", nullptr},
+      {"a list that names nothing", {";", false, true, false}, true, "xcb", nullptr, "names no platform"},
+      {"a line break in a name stays one line", {"none\nsuch", false, true, false}, true, "xcb", nullptr,
+       "\"none\\nsuch\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,7 +124,10 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
     displays.chosen = c.displays.chosen;
     displays.wayland = c.displays.wayland;
     displays.x11 = c.displays.x11;
-    displays.waylandPlugin = c.displays.waylandPlugin;
+    // Qt's own platforms, with the Wayland ones where its plugin is there.
+    QList<QByteArray> installed = {"xcb", "offscreen", "minimal", "vnc", "eglfs"};
+    if (c.displays.waylandPlugin) installed << "wayland" << "wayland-egl";
+    displays.hasPlugin = [&](const QByteArray& key) { return installed.contains(key); };
     QByteArray asked;
     displays.whyNoX = [&] {
       asked += 'x';
@@ -114,6 +147,7 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
     }
     if (c.note) {
       EXPECT_TRUE(start.note.contains(QLatin1String(c.note))) << start.note.toStdString();
+      EXPECT_FALSE(start.note.contains(QLatin1Char('\n')));
     } else {
       EXPECT_TRUE(start.note.isEmpty()) << start.note.toStdString();
     }
@@ -295,6 +329,10 @@ TEST(SessionStart, WhereNoDisplayServerAnswersTheStartSaysWhyInOneLine) {
       {"the user's wayland", {{"DISPLAY", display}, {"WAYLAND_DISPLAY", goneWayland}, {"QT_QPA_PLATFORM", "wayland"}},
        "QT_QPA_PLATFORM is \"wayland\""},
       {"an X11 session whose server is gone", {{"DISPLAY", display}}, "no display server can be reached"},
+      {"a platform name nothing knows, without a display server", {{"QT_QPA_PLATFORM", "nonesuch"}},
+       "QT_QPA_PLATFORM is \"nonesuch\", but no Qt platform plugin \"nonesuch\" is installed"},
+      {"... nor one that answers", {{"QT_QPA_PLATFORM", "Nonesuch"}, {"DISPLAY", display}},
+       "QT_QPA_PLATFORM is \"Nonesuch\", but no Qt platform plugin \"nonesuch\" is installed and no X server"},
   };
   tvtest::ApplicationRun run;
   const struct {
@@ -312,6 +350,62 @@ TEST(SessionStart, WhereNoDisplayServerAnswersTheStartSaysWhyInOneLine) {
       ASSERT_EQ(ended.lines.size(), 1) << ended.lines.join('\n').toStdString();
       EXPECT_TRUE(ended.lines[0].contains("cannot start: ")) << ended.lines[0].toStdString();
       EXPECT_TRUE(ended.lines[0].contains(c.says)) << ended.lines[0].toStdString();
+    }
+  }
+}
+
+// A signal while the start waits for a display server's answer (up to 10 s)
+// quits it there, as at any other moment: status 0, and the application's
+// one line. It died by the signal, with no line. SIGHUP ignored by whoever
+// started it (nohup) stays ignored: the signal named is the SIGTERM sent
+// after it.
+TEST(SessionStart, ASignalWhileTheDisplayServerIsAskedQuitsTheStart) {
+  if (tv::session::whyNoXServer("not a display", 100).isEmpty()) GTEST_SKIP() << "built without xcb: X servers are not asked";
+  tvtest::ApplicationRun run;
+  const struct {
+    QString program;
+    QStringList arguments;
+    const char* says;  // the line, or null: none
+  } programs[] = {
+      {tvtest::ApplicationRun::executable(), {}, "Told to quit by SIGTERM; quitting as at a logout"},
+      {QStringLiteral(TV_TEST_WIDGET_EXTENSION), {"--window"}, nullptr},
+  };
+  for (const auto& program : programs) {
+    for (const bool nohup : {false, true}) {
+      SCOPED_TRACE(QFileInfo(program.program).fileName().toStdString() + (nohup ? " under nohup" : ""));
+      QuietDisplay silent(true);
+      ASSERT_TRUE(silent.socket) << "no free display number for the test's own socket";
+      QProcessEnvironment env = run.environment();
+      for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE"})
+        env.remove(name);
+      env.insert("DISPLAY", QString::fromLatin1(silent.name));
+      QProcess p;
+      p.setProcessEnvironment(env);
+      if (nohup)
+        p.start("sh", QStringList{"-c", "trap '' HUP; exec \"$0\" \"$@\"", program.program} + program.arguments);
+      else
+        p.start(program.program, program.arguments);
+      ASSERT_TRUE(p.waitForStarted(tvtest::kPatienceMs));
+      const auto pid = pid_t(p.processId());
+      ASSERT_GT(pid, 0);
+      // Its probe's connection waits in the display's queue.
+      ASSERT_TRUE(tvtest::waitFor([&] {
+        pollfd queued{silent.socket->descriptor(), POLLIN, 0};
+        return ::poll(&queued, 1, 0) == 1 || p.state() != QProcess::Running;
+      })) << p.readAllStandardError().toStdString();
+      ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+      if (nohup) ::kill(pid, SIGHUP);
+      ::kill(pid, SIGTERM);
+      ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+      const QString errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+      EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+      if (program.says) {
+        EXPECT_EQ(errors.split('\n').size(), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(program.says))) << errors.toStdString();
+      } else {
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+      }
     }
   }
 }

@@ -13,7 +13,8 @@ Prepared::Prepared(const Start& start, const char* program) {
   if (start.offscreen_ && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // On a display: a platform that can start there, or one line and out
   // (Qt would abort).
-  if (!start.offscreen_ && !tv::session::prepareStart(program, start.placesWindows_)) std::exit(1);
+  if (!start.offscreen_ && tv::session::prepareStart(program, start.placesWindows_) != tv::session::Prepared::Ready)
+    std::exit(1);
   const bool own = start.home_ == Start::Home::Private ||
                    (start.home_ == Start::Home::PrivateUnlessGiven && !qEnvironmentVariableIsSet("TALLYVANE_HOME"));
   if (own) {

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   // Its window is placed by the desktop; one line where no display server
   // Qt could use answers.
-  if (!tv::session::prepareStart("tvtodayhost", false)) return 1;
+  if (tv::session::prepareStart("tvtodayhost", false) != tv::session::Prepared::Ready) return 1;
   QApplication app(argc, argv);
   // The application's icon, as its own windows have it.
   if (tv::Bundle* application = tv::Bundle::bundleWithPath(tv::apps::bundleWithIdentifier(vkm::kHostBundleId))) {

@@ -1,0 +1,78 @@
+// A platform name no Qt plugin has (a typo, a plugin not installed), with an
+// X server that answers: every program with a window says so in one line and
+// runs on X11. Qt aborted (status 134) in each.
+#include "tests/support/ApplicationRun.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+
+namespace {
+
+TEST(SessionStartX11, APlatformNameNothingKnowsIsSaidAndTheStartRunsOnX11) {
+  if (tvtest::x11Display().isEmpty()) GTEST_SKIP() << "no X server (Xvfb) here";
+  const tvtest::ApplicationRun run;
+  const QString socket = run.socketPath();
+  const struct {
+    const char* what;
+    QString program;
+    QStringList arguments;
+    // Whether it runs: its first sign of life once Qt has started.
+    std::function<bool(const QByteArray& output)> runs;
+    bool quitsOnSignal;  // else killed by it (it catches none)
+  } programs[] = {
+      {"the application", tvtest::ApplicationRun::executable(), {},
+       [&](const QByteArray&) { return QFileInfo::exists(socket); }, true},
+      {"a widget", tvtest::binDir() + "/VKM_MEM_WidgetExtension", {"--window"},
+       // Its window is up once the event loop hears a signal: one sent now
+       // quits it with status 0 whenever it comes.
+       [](const QByteArray&) { return true; }, true},
+      {"the Today host", tvtest::binDir() + "/tvtodayhost", {"vkmCPU"},
+       [](const QByteArray& output) { return output.contains("tvtodayhost: showing"); }, false},
+  };
+  for (const char* chosen : {"nonesuch", "NoneSuch;"}) {
+    for (const auto& program : programs) {
+      SCOPED_TRACE(std::string(program.what) + " with " + chosen);
+      QProcessEnvironment env = run.environment();
+      env.insert("DISPLAY", tvtest::x11Display());
+      env.insert("QT_QPA_PLATFORM", QString::fromLatin1(chosen));
+      env.remove("WAYLAND_DISPLAY");
+      env.remove("XDG_SESSION_TYPE");
+      QProcess p;
+      p.setProcessEnvironment(env);
+      p.start(program.program, program.arguments);
+      ASSERT_TRUE(p.waitForStarted(tvtest::kPatienceMs));
+      const auto pid = pid_t(p.processId());
+      ASSERT_GT(pid, 0);
+      QByteArray errors, output;
+      const bool said = tvtest::waitFor([&] {
+        errors += p.readAllStandardError();
+        output += p.readAllStandardOutput();
+        return (errors.contains("running on X11 (DISPLAY) instead") && program.runs(output)) ||
+               p.state() != QProcess::Running;
+      });
+      EXPECT_TRUE(said) << errors.toStdString();
+      ASSERT_EQ(p.state(), QProcess::Running) << "status " << p.exitCode() << ": " << errors.toStdString();
+      ::kill(pid, SIGTERM);
+      ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+      errors += p.readAllStandardError();
+      const QString line = QString::fromLocal8Bit(errors).split('\n').first();
+      EXPECT_TRUE(line.contains(QStringLiteral("QT_QPA_PLATFORM is \"%1\", but no Qt platform plugin \"nonesuch\" is "
+                                               "installed: running on X11 (DISPLAY) instead")
+                                    .arg(QLatin1String(chosen))))
+          << errors.toStdString();
+      EXPECT_EQ(errors.count("QT_QPA_PLATFORM"), 1) << errors.toStdString();
+      if (program.quitsOnSignal) {
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+      } else {
+        EXPECT_EQ(p.exitCode(), SIGTERM) << "ended otherwise than by the signal: " << errors.toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
