@@ -131,7 +131,8 @@ Start choose(const Displays& d, bool placesWindows) {
     }
     if (missing.isEmpty()) missing.append(QStringLiteral("that names no platform"));
     const QString given = tv::forLog(QString::fromLocal8Bit(d.chosen));
-    const QString chosen = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2").arg(given, missing.join(QStringLiteral(" and ")));
+    const QString chosen =
+        QStringLiteral("%1 is \"%2\", but %3").arg(d.chosenBy, given, missing.join(QStringLiteral(" and ")));
     // Else the other one, where the session has it and it can start.
     for (const Kind other : order) {
       if (judged.contains(other) || !inSession(other)) continue;
@@ -143,8 +144,8 @@ Start choose(const Displays& d, bool placesWindows) {
       start.note = chosen + QStringLiteral(": ") + runningOn(other) + QStringLiteral(" instead");
       return start;
     }
-    start.missing = QStringLiteral("QT_QPA_PLATFORM is \"%1\", but %2; %3")
-                        .arg(given, missing.join(QStringLiteral(" and ")),
+    start.missing = QStringLiteral("%1 is \"%2\", but %3; %4")
+                        .arg(d.chosenBy, given, missing.join(QStringLiteral(" and ")),
                              uninstalled ? QStringLiteral("install what is missing or choose another platform")
                                          : QStringLiteral("choose another platform, or start from a session "
                                                           "whose display server runs"));
@@ -332,8 +333,28 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
   return why;
 }
 
+qsizetype platformArgument(const std::vector<char*>& arguments) {
+  qsizetype found = -1;
+  for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+    if (!arguments[i]) break;
+    const char* option = arguments[i];
+    if (std::strcmp(option, "-platform") != 0 && std::strcmp(option, "--platform") != 0) continue;
+    if (!arguments[i + 1]) break;
+    found = qsizetype(++i);
+  }
+  return found;
+}
+
 Prepared prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments) {
-  const Start start = choose(current(), placesWindows);
+  Displays displays = current();
+  // Qt takes a platform named on the command line over QT_QPA_PLATFORM:
+  // that is the name to judge.
+  const qsizetype given = arguments ? platformArgument(*arguments) : -1;
+  if (given >= 0) {
+    displays.chosen = (*arguments)[size_t(given)];
+    displays.chosenBy = QStringLiteral("-platform");
+  }
+  const Start start = choose(displays, placesWindows);
   // What the probes found no longer matters.
   if (process::terminationRequested()) return Prepared::ToldToQuit;
   if (!start.missing.isEmpty()) {
@@ -342,13 +363,18 @@ Prepared prepareStart(const char* program, bool placesWindows, std::vector<char*
   }
   if (!start.note.isEmpty()) std::fprintf(stderr, "%s: %s\n", program, qPrintable(start.note));
   if (start.platform.isEmpty()) return Prepared::Ready;
+  static QByteArray name;
+  if (given >= 0) {
+    name = start.platform;
+    (*arguments)[size_t(given)] = name.data();
+    return Prepared::Ready;
+  }
   if (start.platform == "offscreen" || !arguments) {
     qputenv("QT_QPA_PLATFORM", start.platform);
     return Prepared::Ready;
   }
   // For Qt alone: programs started from here choose their own.
   static QByteArray flag("-platform");
-  static QByteArray name;
   name = start.platform;
   arguments->insert(arguments->begin() + std::min<std::ptrdiff_t>(1, std::ssize(*arguments)), {flag.data(), name.data()});
   return Prepared::Ready;

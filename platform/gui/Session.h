@@ -18,6 +18,8 @@ namespace tv::session {
 // What a start finds.
 struct Displays {
   QByteArray chosen;     // QT_QPA_PLATFORM as set (empty: Qt's own choice)
+  // Where `chosen` comes from, as the lines about it name it.
+  QString chosenBy = QStringLiteral("QT_QPA_PLATFORM");
   bool wayland = false;  // a Wayland session (WAYLAND_DISPLAY, or its session type)
   bool x11 = false;      // an X display (DISPLAY; Xwayland in a Wayland session)
   // Whether Qt has a platform plugin of that key (lower case), asked at most
@@ -74,10 +76,15 @@ enum class Prepared {
 // error ("PROGRAM: cannot start: ..."), where none can start; a note goes
 // there too. Otherwise the platform chosen is given to Qt alone ("-platform
 // NAME", put into `arguments` after the program's name) where there are
-// `arguments`, else set in QT_QPA_PLATFORM; offscreen is always set there,
+// `arguments`, else set in QT_QPA_PLATFORM; a platform named in `arguments`
+// ("-platform NAME", which Qt takes over QT_QPA_PLATFORM) is the one judged
+// and replaced; offscreen is always set there,
 // so the programs it starts have no display either. A termination signal
 // ends the servers' probes at once: ToldToQuit, nothing printed.
 Prepared prepareStart(const char* program, bool placesWindows, std::vector<char*>* arguments = nullptr);
+// The index in `arguments` of the platform's name they give Qt ("-platform
+// NAME" or "--platform NAME"; the last one, as Qt reads them), or -1.
+qsizetype platformArgument(const std::vector<char*>& arguments);
 
 // Whether a Qt platform plugin with that key (case does not count) lies in
 // one of the folders, told by the plugin's metadata read from the file: no

@@ -27,6 +27,7 @@
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -90,8 +91,11 @@ int main(int argc, char** argv) {
   tv::process::setMainBundleIdentifier(vkm::kHostBundleId);
   // Its window is placed by the desktop; one line where no display server
   // Qt could use answers.
-  if (tv::session::prepareStart("tvtodayhost", false) != tv::session::Prepared::Ready) return 1;
-  QApplication app(argc, argv);
+  std::vector<char*> qtArguments(argv, argv + argc);
+  if (tv::session::prepareStart("tvtodayhost", false, &qtArguments) != tv::session::Prepared::Ready) return 1;
+  int qtCount = int(qtArguments.size());
+  qtArguments.push_back(nullptr);
+  QApplication app(qtCount, qtArguments.data());
   // The application's icon, as its own windows have it.
   if (tv::Bundle* application = tv::Bundle::bundleWithPath(tv::apps::bundleWithIdentifier(vkm::kHostBundleId))) {
     const QIcon icon = application->icon();
