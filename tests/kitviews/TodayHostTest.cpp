@@ -3,6 +3,7 @@
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "common/modules/YRTodayStandAloneViewController.h"
+#include "common/services/YRGroupNotificationCenter.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Process.h"
@@ -204,6 +205,28 @@ TEST_F(TodayHost, SettingsChangesReachTheViewControllersAndHooksAnswer) {
   host.widgetDidEndEditing();
   ASSERT_TRUE(tvtest::waitFor([&] { return !host.preferenceView()->isVisible(); }));
   EXPECT_TRUE(host.superContainerView()->isVisible());
+}
+
+// The view's window closing (or the view hidden) is its disappearing: the
+// controller leaves the notification centres, and follows the settings again
+// once it shows. Nothing called it: a closed host went on hearing every
+// settings change.
+TEST_F(TodayHost, AViewThatDisappearsLeavesTheNotificationCentresUntilItShowsAgain) {
+  YRGroupNotificationCenter* group = YRGroupNotificationCenter::defaultCenter();
+  const int before = group->observerCount(vkm::kWidgetSettingsDidChange);
+  Host host(plugInsHolder());
+  QWidget* view = host.view();
+  view->setAttribute(Qt::WA_DontShowOnScreen);
+  EXPECT_EQ(group->observerCount(vkm::kWidgetSettingsDidChange), before + 1);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    view->show();
+    EXPECT_TRUE(host.isNotifierReady());
+    EXPECT_EQ(group->observerCount(vkm::kWidgetSettingsDidChange), before + 1) << "observed once";
+    view->close();
+    EXPECT_FALSE(host.isNotifierReady());
+    EXPECT_EQ(group->observerCount(vkm::kWidgetSettingsDidChange), before);
+  }
 }
 
 // A bundle whose Info asks for a laptop, or for a machine with fans, is
