@@ -64,6 +64,32 @@ set(TV_MODULE_INFO_TEMPLATE "${CMAKE_CURRENT_LIST_DIR}/ModuleInfo.plist.in")
 # Bundles for tests and tools only (the demo module), outside the application.
 set(TV_TEST_BUNDLES_DIR "${CMAKE_BINARY_DIR}/testbundles")
 
+# Where the module bundles' debug information lives: beside the build, never
+# in the bundles, which the host copies into every user's data folder (the
+# copy carries only what a program loads). gdb finds it by build id, and
+# the code of bundles, which runs from copies in memory, through
+# tools/gdb/bundles.py:
+#   gdb -ix build/debug/gdbinit --args ...
+set(TV_DEBUG_DIR "${CMAKE_BINARY_DIR}/debug")
+file(MAKE_DIRECTORY "${TV_DEBUG_DIR}")
+file(WRITE "${TV_DEBUG_DIR}/gdbinit"
+  "set debug-file-directory ${TV_DEBUG_DIR}:/usr/lib/debug\nsource ${CMAKE_SOURCE_DIR}/tools/gdb/bundles.py\n")
+install(DIRECTORY "${TV_DEBUG_DIR}/.build-id" DESTINATION lib/debug OPTIONAL)
+
+# tv_split_debug(<target>): after each link, the target's debug information
+# (a Debug or RelWithDebInfo build's) goes to TV_DEBUG_DIR/.build-id/NN/REST.debug
+# and the file keeps what the loader maps, with a .gnu_debuglink to it.
+function(tv_split_debug target)
+  if(NOT CMAKE_OBJCOPY OR NOT CMAKE_READELF)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DFILE=$<TARGET_FILE:${target}>" "-DDEBUG_DIR=${TV_DEBUG_DIR}"
+      "-DOBJCOPY=${CMAKE_OBJCOPY}" "-DREADELF=${CMAKE_READELF}" "-DKEY=${target}"
+      -P "${CMAKE_SOURCE_DIR}/cmake/SplitDebug.cmake"
+    VERBATIM)
+endfunction()
+
 # tv_module_objects(<target> [LIBS <libs...>]): a module's classes (every .cpp/.h
 # of the calling folder), built once as an OBJECT library linked to VKMCommon
 # and LIBS, for its bundle (SOURCES $<TARGET_OBJECTS:target>) and for the tests,
@@ -117,6 +143,8 @@ function(tv_module_bundle name)
     LIBRARY_OUTPUT_DIRECTORY "${contents}/MacOS"
     BUILD_RPATH "$ORIGIN/../../../../..;${TV_FRAMEWORKS_DIR}"
     INSTALL_RPATH "$ORIGIN/../../../../..")
+  # The host copies every built-in bundle into each user's data folder.
+  tv_split_debug(${name})
 
   set(extra "")
   foreach(entry ${M_INFO})
@@ -178,6 +206,7 @@ function(tv_bundle_executable bundle name)
   target_link_libraries(${name} PRIVATE ${E_LIBS})
   target_compile_options(${name} PRIVATE ${TV_WARNINGS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${contents}/MacOS")
+  tv_split_debug(${name})
   add_dependencies(${bundle} ${name})
 endfunction()
 

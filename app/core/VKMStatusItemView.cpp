@@ -92,7 +92,7 @@ bool VKMStatusItemView::isClickOfClosingPress(const QPoint& clickPoint, int part
     // A click on another square than the panel's is one of its own, wherever
     // the press was; where the press was not seen, one on the panel's square
     // is its click.
-    if (part != press.part) return false;
+    if (!isSameSquare(part, press.part, press.key)) return false;
     if (!press.area.isNull()) return true;
   }
   // Where the press was not seen, anywhere on the item it closed from.
@@ -127,6 +127,7 @@ void VKMStatusItemView::dropWindowOpened() {
   openedAt_ = tv::Clock::current().monotonic();
   openedFrame_ = statusItem_ ? statusItem_->frame() : QRect();
   openedPart_ = statusItem_ ? statusItem_->placePart() : -1;
+  openedKey_ = openedPart_ >= 0 ? statusItem_->compactKey(openedPart_) : QString();
   if (windowMode_ != 2) setStatusBarHighlight(true);
   updateMouseMonitor();
   update();
@@ -220,8 +221,13 @@ bool VKMStatusItemView::hearsTrayPresses() const {
 bool VKMStatusItemView::isOnOpenedSquare(const QPoint& point, int part) const {
   // The squares of one item lie within the rectangle a point gives: the
   // square told decides where both are known.
-  if (part >= 0 && openedPart_ >= 0) return part == openedPart_;
+  if (part >= 0 && openedPart_ >= 0) return isSameSquare(part, openedPart_, openedKey_);
   return itemArea().contains(point);
+}
+
+bool VKMStatusItemView::isSameSquare(int part, int opened, const QString& key) const {
+  if (!key.isEmpty() && statusItem_) return statusItem_->compactKey(part) == key;
+  return part == opened;
 }
 
 void VKMStatusItemView::trayClicked(const QPoint& screenPoint, int part) {
@@ -243,6 +249,7 @@ void VKMStatusItemView::closeFromOutside(const ClosingPress& press) {
   if (!window || !window->isVisible()) return;
   closingPress_ = press;
   closingPress_.part = openedPart_;
+  closingPress_.key = openedKey_;
   closeItem(nullptr);
 }
 

@@ -108,6 +108,11 @@ class VKMStatusItemView : public tv::View {
   // Whether a tray's click at `point` on `part` came from the square (or,
   // where no square is told, the place) the panel opened from.
   bool isOnOpenedSquare(const QPoint& point, int part) const;
+  // Whether square `part`, as the tray counts them now, is the square that
+  // was `opened` and showed `key`: by what it shows where the squares say
+  // (the combined item's modules), since squares come and go while a panel
+  // is open and the others move up; by its place where they do not.
+  bool isSameSquare(int part, int opened, const QString& key) const;
 
   bool monitoring_ = false;
   // From dropWindowOpened to dropWindowClosed.
@@ -125,20 +130,23 @@ class VKMStatusItemView : public tv::View {
   // The press that last closed the panel from outside: when, and where; or,
   // where the press was not seen (the focus lost on Wayland, a tray's menu
   // shown), the item it closed from; and the square the panel had opened
-  // from (-1: none told).
+  // from (-1: none told) and what that square showed.
   struct ClosingPress {
     double at = -1;
     QPoint point;
     QRect area;
     int part = -1;
+    QString key;
   };
   ClosingPress closingPress_;
   // The user went outside the panel: it closes, unless it went already, and
   // the tray's click of that press is taken as the close.
   void closeFromOutside(const ClosingPress& press);
   // When the panel last opened, the item's rectangle then and the square
-  // (the compact form's part) that told it, -1 for none.
+  // (the compact form's part) that told it, -1 for none, with the key of
+  // what it showed (empty where the squares have none).
   double openedAt_ = -1;
   QRect openedFrame_;
   int openedPart_ = -1;
+  QString openedKey_;
 };

@@ -78,6 +78,13 @@ void VKMColor::awakeFromNib() {
     // The named status colours have light and dark variants, chosen for the
     // bar the items sit on.
     connect(&tv::Appearance::instance(), &tv::Appearance::statusBarChanged, this, [this] { bsForceRefresh(); });
+    // In an extension the window colours are the desktop's appearance, as
+    // the ground its windows take from the palette is: both follow its
+    // changes, the portal's first answer (which may come after the views
+    // are made) among them.
+    connect(&tv::Appearance::instance(), &tv::Appearance::changed, this, [this] {
+      if (YRIsTodayExtenstion::isTodayExtention()) updateColorForTodayExtension();
+    });
   }
   menubarHighlightMode();
   windowBackgroundStyleChangeDark();

@@ -205,15 +205,27 @@ QVariantList VKMGenericModuleController::standardUtilityActions() {
   };
 }
 
+tv::Menu* VKMGenericModuleController::ownMenu(MenuKind kind) {
+  QPointer<QObject>& slot = ownMenus_[kind == MenuKind::Utilities ? 0 : 1];
+  auto* menu = qobject_cast<tv::Menu*>(slot.data());
+  if (!menu) {
+    menu = new tv::Menu(QString(), this);
+    slot = menu;
+  }
+  menu->removeAllItems();
+  return menu;
+}
+
 QObject* VKMGenericModuleController::utilitiesMenu() {
   if (dicoActions.isEmpty()) dicoActions = standardUtilityActions();
-  auto* menu = new tv::Menu;
+  tv::Menu* menu = ownMenu(MenuKind::Utilities);
   for (qsizetype i = 0; i < dicoActions.size(); ++i) {
     const QVariantMap action = dicoActions.at(i).toMap();
     if (action.isEmpty()) continue;
     tv::MenuItem* item = menu->addItem(VKMLoc(action.firstKey()), this, "actionOpenUtilities:", QString());
     item->setTag(i);
-    // Looked up once: an identifier is found among the desktop entries.
+    // Looked up at each building, among the desktop entries as they are
+    // now: an application installed or removed since shows as it is.
     const QString path = utilityPath(action.first().toString());
     // The theme's own icon, by name, is drawn sharp at any scale, here and
     // in a tray that draws our menu itself; a picture is drawn at ours.

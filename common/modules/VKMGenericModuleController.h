@@ -26,7 +26,8 @@ class VKMNCGenericViewController;
 class VKMPreferencesForModules;
 namespace tv {
 class Bundle;
-}
+class Menu;
+}  // namespace tv
 
 class VKMGenericModuleController : public QObject {
   Q_OBJECT
@@ -84,15 +85,23 @@ class VKMGenericModuleController : public QObject {
   // identifier, anything else a file path; shorter than 5 characters does nothing.
   Q_INVOKABLE void openUtilityAppWithPathOrIdentifier(const QString& pathOrIdentifier);
   Q_INVOKABLE QImage imageForPathOrIdentifier(const QString& pathOrIdentifier) const;
-  // The module's menus (a menu object), none in the base.
+  // The module's menus (a menu object), none in the base. The module owns
+  // them (ownMenu): a caller keeps what it is given without freeing it.
   Q_INVOKABLE virtual QObject* moduleMenuOption() { return nullptr; }
   Q_INVOKABLE virtual QObject* moduleMenuPref() { return nullptr; }
+  // The module's one menu of each kind, emptied for the caller to fill
+  // anew: a child of the module, so a menu handed out stays valid (showing
+  // what was built last) as long as the module lives, and asking again
+  // makes no new one.
+  enum class MenuKind { Utilities, Option };
+  tv::Menu* ownMenu(MenuKind kind);
   // The system monitor, the log viewer and the terminal, as `dicoActions`
   // entries in menu order.
   static QVariantList standardUtilityActions();
-  // A new menu of the `dicoActions` entries (filled with the standard ones
-  // when empty): localised titles, the entry's index as tag, the
-  // application's icon; each item calls actionOpenUtilities.
+  // The module's utility menu, built anew from the `dicoActions` entries
+  // (filled with the standard ones when empty): localised titles, the
+  // entry's index as tag, the application's icon; each item calls
+  // actionOpenUtilities.
   QObject* utilitiesMenu();
   Q_INVOKABLE void actionOpenUtilities(QObject* sender);
   Q_INVOKABLE QVariantMap modelData() const;
@@ -175,4 +184,5 @@ class VKMGenericModuleController : public QObject {
   std::atomic<bool> isProcessingExtra_{false};
   double lastDateMonotonic_ = 0;
   QPointer<VKMPreferencesForModules> vkmPreferencesDefault_;
+  QPointer<QObject> ownMenus_[2];  // by MenuKind
 };

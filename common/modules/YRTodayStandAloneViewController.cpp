@@ -5,6 +5,7 @@
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMGenericStatusbarCompactExpandedView.h"
+#include "common/modules/VKMGenericViewController.h"
 #include "common/modules/VKMIconsForModules.h"
 #include "common/modules/VKMIsLaptop.h"
 #include "common/modules/VKMLocalization.h"
@@ -22,12 +23,12 @@
 #include "platform/core/Perform.h"
 #include "platform/gui/Animation.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QVBoxLayout>
 
 namespace {
 const QString kTodayWidgetKey = QStringLiteral("todayWidget");
-const QString kTodaySettingsChangedReceived = QStringLiteral("VKMTodaySettingsChangedReceived");
 }  // namespace
 
 YRTodayStandAloneViewController::YRTodayStandAloneViewController() = default;
@@ -49,23 +50,41 @@ QString YRTodayStandAloneViewController::VKMLoc(const QString& key) const {
 void YRTodayStandAloneViewController::loadView() {
   if (isViewLoaded()) return;
   root_.reset(new tv::View(QRectF(0, 0, 320, 220)));
+  // Its showing and hiding are the view's appearing and disappearing.
+  root_->installEventFilter(this);
   setView(root_.get());
   tv::ViewController::loadView();  // no nib: straight on to viewDidLoad
 }
 
 void YRTodayStandAloneViewController::viewDidLoad() {
   prepareViewClockContent();
-  if (!isNotifierReady_)
-    YRGroupNotificationCenter::defaultCenter()->addObserver(this, "settingsDidChange:", vkm::kWidgetSettingsDidChange);
-  isNotifierReady_ = true;
+  observeSettings();
   isTodayExpanded_ = tv::UserDefaults::boolValue(VKMUserDefaults::getValueFromThePrefDico(preferenceKey()));
   updateExpandedStatus();
 }
+
+void YRTodayStandAloneViewController::observeSettings() {
+  if (!isNotifierReady_)
+    YRGroupNotificationCenter::defaultCenter()->addObserver(this, "settingsDidChange:", vkm::kWidgetSettingsDidChange);
+  isNotifierReady_ = true;
+}
+
+void YRTodayStandAloneViewController::viewWillAppear() { observeSettings(); }
 
 void YRTodayStandAloneViewController::viewWillDisappear() {
   tv::NotificationCenter::defaultCenter().removeObserver(this);
   YRGroupNotificationCenter::defaultCenter()->removeObserver(this);
   isNotifierReady_ = false;
+}
+
+bool YRTodayStandAloneViewController::eventFilter(QObject* watched, QEvent* event) {
+  // Hidden or shown by the program, or its window closed or shown; not the
+  // window system iconifying it, which leaves it ours.
+  if (watched == root_.get() && !event->spontaneous()) {
+    if (event->type() == QEvent::Show) viewWillAppear();
+    if (event->type() == QEvent::Hide) viewWillDisappear();
+  }
+  return tv::ViewController::eventFilter(watched, event);
 }
 
 void YRTodayStandAloneViewController::prepareViewClockContent() {
@@ -250,7 +269,7 @@ void YRTodayStandAloneViewController::setIsShowMoreActive(bool active) {
 }
 
 void YRTodayStandAloneViewController::settingsDidChange(const QVariant&) {
-  tv::NotificationCenter::defaultCenter().post(kTodaySettingsChangedReceived);
+  tv::NotificationCenter::defaultCenter().post(vkm::kTodaySettingsChangedReceived);
 }
 
 void YRTodayStandAloneViewController::crossFade(QWidget* from, QWidget* to) {

@@ -35,6 +35,11 @@ class YRTodayStandAloneViewController : public tv::ViewController {
   // Builds the view in code (there is no nib), then viewDidLoad.
   void loadView() override;
   void viewDidLoad() override;
+  // The view showing again (its window, or the view itself): the settings
+  // are followed again where they were left.
+  void viewWillAppear();
+  // The view hidden or its window closed: the controller leaves the
+  // notification centres.
   void viewWillDisappear();
   void prepareViewClockContent();
   void loadBundles();
@@ -101,7 +106,12 @@ class YRTodayStandAloneViewController : public tv::ViewController {
  signals:
   void modulesChanged(const QVariantMap& modules);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // Follows the group centre's settings changes, once.
+  void observeSettings();
   void buildPreferenceView(QWidget* root);
   void buildContentViews(QWidget* root);
   // The whole view takes `width`: the module's views are laid out for their

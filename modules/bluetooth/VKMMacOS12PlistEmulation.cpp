@@ -126,10 +126,15 @@ void VKMMacOS12PlistEmulation::updatePairedDevices() {
   if (client_) {
     for (const tv::BlueZDevice& d : client_->devices()) {
       if (!d.paired || d.address.isEmpty()) continue;
+      const QString name = d.displayName();
+      // A low-energy device with the Battery Service is the low-energy
+      // list's too (getLEDevices), which gives one without a name no cache
+      // entry, and so no record: it is left to that list.
+      if (name.isEmpty() && d.isLowEnergy() && d.offersBatteryService()) continue;
       // A link the LE reader made for itself is not the user's connection.
       const bool connected = d.connected && !VKMCoreBluetooth::isHeldByReader(d.address);
       QVariantMap entry{{bt::kIsConnected, qint64(connected ? 1 : 0)}};
-      if (!d.alias.isEmpty()) entry.insert(bt::kSnapshotName, d.alias);
+      if (!name.isEmpty()) entry.insert(bt::kSnapshotName, name);
       snapshot.insert(d.address, entry);
     }
   }
@@ -206,7 +211,7 @@ QVariantMap VKMMacOS12PlistEmulation::getLEDevices() const {
   if (client_) {
     for (const tv::BlueZDevice& d : client_->devices()) {
       if (!d.paired || d.address.isEmpty() || !d.isLowEnergy() || !d.offersBatteryService()) continue;
-      out.insert(uuidForAddress(d.address), QVariantMap{{bt::kName, d.alias}, {bt::kDeviceAddress, d.address}});
+      out.insert(uuidForAddress(d.address), QVariantMap{{bt::kName, d.displayName()}, {bt::kDeviceAddress, d.address}});
     }
   }
   out.insert(readLEDatabase(dbFilePath()));

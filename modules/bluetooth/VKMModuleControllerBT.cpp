@@ -42,7 +42,7 @@ QObject* VKMModuleControllerBT::moduleMenuPref() {
 
 QObject* VKMModuleControllerBT::moduleMenuOption() {
   if (YRProcessExtraManager::systemBlueToothState() == -1) return nullptr;
-  auto* menu = new tv::Menu(QString());
+  tv::Menu* menu = ownMenu(MenuKind::Option);
   menu->addItem(VKMLoc(QStringLiteral("Toggle Bluetooth")), this, "toggleSystemBluetooth");
   return menu;
 }

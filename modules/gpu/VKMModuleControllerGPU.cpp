@@ -23,7 +23,7 @@ VKMViewsControllerGPU* VKMModuleControllerGPU::viewsController() const {
 }
 
 QObject* VKMModuleControllerGPU::moduleMenuPref() {
-  auto* menu = new tv::Menu;
+  tv::Menu* menu = ownMenu(MenuKind::Utilities);
   menu->addItem(VKMLoc(QStringLiteral("Open Activity Monitor...")), this, "actionOpenActivityMonitor:", QString());
   menu->addItem(VKMLoc(QStringLiteral("Open Console...")), this, "actionOpenConsole:", QString());
   menu->addItem(VKMLoc(QStringLiteral("Open Terminal...")), this, "actionOpenTerminal:", QString());

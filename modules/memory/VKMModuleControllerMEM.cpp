@@ -24,7 +24,7 @@ VKMViewsControllerMEM* VKMModuleControllerMEM::viewsController() const {
 
 QObject* VKMModuleControllerMEM::moduleMenuOption() {
   if (!YRProcessExtraManager::isInstalled()) return nullptr;
-  auto* menu = new tv::Menu;
+  tv::Menu* menu = ownMenu(MenuKind::Option);
   menu->addItem(VKMLoc(QStringLiteral("Clean memory")), this, "actionCleanMemory:", QString());
   return menu;
 }

@@ -25,7 +25,7 @@ VKMViewsControllerTEMP* VKMModuleControllerTEMP::viewsController() const {
 }
 
 QObject* VKMModuleControllerTEMP::moduleMenuOption() {
-  auto* menu = new tv::Menu;
+  tv::Menu* menu = ownMenu(MenuKind::Option);
   menu->addItem(VKMLoc(QStringLiteral("Sort by Name")), this, "changeOption:", QString())->setTag(0);
   menu->addItem(VKMLoc(QStringLiteral("Sort by Temperature")), this, "changeOption:", QString())->setTag(1);
   return menu;

@@ -27,8 +27,31 @@
 #include <optional>
 #include <vector>
 
+// Called once a bundle's code is loaded, with the name the loader knows it
+// by: a place for a debugger to stop and find the code's symbols (the gdb
+// script the build writes to its debug folder does), since the code runs
+// from a copy in memory that names no file. It does nothing.
+extern "C" __attribute__((noinline, used, visibility("default"))) void tv_bundle_code_loaded(const char* loadedAs) {
+  asm volatile("" : : "r"(loadedAs) : "memory");
+}
+
 namespace tv {
 namespace {
+
+// The name the loader opens the copy at `fd` by: through our process id
+// where /proc shows it (a debugger reading the loader's list of libraries
+// resolves "self" to itself: gdb read its own descriptor of that number, a
+// pipe, and waited for good); "self" where /proc is another pid namespace's.
+QByteArray loadNameOf(int fd) {
+  const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+  const QByteArray byId = QByteArrayLiteral("/proc/") + QByteArray::number(::getpid()) + "/fd/" + QByteArray::number(fd);
+  struct stat a {
+  }, b{};
+  if (::stat(self.constData(), &a) == 0 && ::stat(byId.constData(), &b) == 0 && a.st_dev == b.st_dev &&
+      a.st_ino == b.st_ino)
+    return byId;
+  return self;
+}
 
 struct Globals {
   std::recursive_mutex mutex;
@@ -462,7 +485,7 @@ bool Bundle::load() {
       const QString opened =
           QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(code.descriptor())).symLinkTarget();
       const QString lib = opened.isEmpty() ? canonicalPath(exe) : opened;
-      const QByteArray loadName = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(copy);
+      const QByteArray loadName = loadNameOf(copy);
       if (checkedHook()) checkedHook()(exe);
       ClassRegistry::setLibraryPath(loadName, lib);
       dlerror();
@@ -474,11 +497,14 @@ bool Bundle::load() {
         d_->loaded = true;
         d_->library = lib;
         lock.unlock();
-        Globals& g = globals();
-        std::lock_guard glock(g.mutex);
-        g.byLibrary.insert(lib, this);
-        // Classes asked about before the code was ours may have cached another bundle.
-        for (const QMetaObject* m : ClassRegistry::classesInLibrary(lib)) g.byClass.insert(m, this);
+        {
+          Globals& g = globals();
+          std::lock_guard glock(g.mutex);
+          g.byLibrary.insert(lib, this);
+          // Classes asked about before the code was ours may have cached another bundle.
+          for (const QMetaObject* m : ClassRegistry::classesInLibrary(lib)) g.byClass.insert(m, this);
+        }
+        tv_bundle_code_loaded(loadName.constData());
         return true;
       }
       const char* err = dlerror();

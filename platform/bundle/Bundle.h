@@ -4,7 +4,7 @@
 // folders of `.strings` tables), or a shallow folder with those files at its top
 // (`NAME.framework/`). Info.plist is read when the bundle object is made, before
 // any code is loaded. Loading is dlopen(RTLD_NOW | RTLD_LOCAL) of the file as
-// it was opened and checked (/proc/self/fd/N); the classes the
+// it was opened and checked (/proc/<pid>/fd/N of a copy); the classes the
 // library registers while loading (ClassRegistry) are the bundle's classes.
 // One bundle object per folder, kept for the life of the process.
 #include "platform/core/PropertyList.h"

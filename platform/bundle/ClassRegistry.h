@@ -38,7 +38,7 @@ class ClassRegistry {
   // program. Canonical path; empty when unknown.
   static QString libraryPathForAddress(const void* address);
   // A library loaded under a name that is not its path (the descriptor it was
-  // checked on, "/proc/self/fd/N") is known by `path`. Given before it loads;
+  // checked on, "/proc/<pid>/fd/N") is known by `path`. Given before it loads;
   // the descriptor stays open, so no other library is ever loaded by that name.
   static void setLibraryPath(const QByteArray& loadedAs, const QString& path);
 };

@@ -35,6 +35,12 @@ bool BlueZDevice::offersBatteryService() const {
   return hasBattery() || uuids.contains(BlueZClient::kBatteryServiceUUID);
 }
 
+QString BlueZDevice::displayName() const {
+  // Without a Name, an alias that spells the address is BlueZ's, not the user's.
+  if (name.isEmpty() && !alias.isEmpty() && bluetooth::normalizedAddress(alias) == address) return {};
+  return alias.isEmpty() ? name : alias;
+}
+
 BlueZClient* BlueZClient::shared() {
   static BlueZClient* client = [] {
     auto* c = new BlueZClient(QDBusConnection::systemBus());
@@ -168,6 +174,8 @@ void BlueZClient::applyDeviceProperties(BlueZDevice& d, const QVariantMap& props
     const QString& key = it.key();
     if (key == QLatin1String("Address")) {
       d.address = bluetooth::normalizedAddress(it.value().toString());
+    } else if (key == QLatin1String("Name")) {
+      d.name = it.value().toString();
     } else if (key == QLatin1String("Alias")) {
       d.alias = it.value().toString();
     } else if (key == QLatin1String("Paired")) {

@@ -32,6 +32,9 @@ class NameOwner;
 struct BlueZDevice {
   QString path;
   QString address;  // "aa-bb-cc-dd-ee-ff"
+  QString name;     // Name: what the device calls itself; empty where it says nothing
+  // Alias: the name the user gave it, else Name, else (BlueZ's stand-in for
+  // a device without a name) its address, "AA-BB-CC-DD-EE-FF".
   QString alias;
   bool paired = false;
   bool connected = false;
@@ -49,6 +52,9 @@ struct BlueZDevice {
   // Offers the Battery Service (0x180F), by its UUID or a Battery1 already there.
   bool offersBatteryService() const;
   bool hasBattery() const { return battery >= 0; }
+  // The device's name: the user's alias or its own name; empty where it has
+  // neither, never its address.
+  QString displayName() const;
 };
 
 class BlueZClient : public QObject {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
+#include "platform/gui/Appearance.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -302,6 +303,12 @@ QWidget* WidgetHost::showWindow(std::optional<WidgetFamily> family, QString* err
     return nullptr;
   }
   window_ = win;
+  // What the surfaces draw may follow the desktop's appearance (a widget
+  // set to the menu bar's colours), as the window's ground does: a switch
+  // draws them again at once, not at their next entry.
+  connect(&Appearance::instance(), &Appearance::changed, win, [this] {
+    for (WidgetSurface* s : surfaces_) s->redraw();
+  });
   win->show();
   holdDraws();
   for (WidgetSurface* s : surfaces_) {

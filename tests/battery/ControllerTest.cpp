@@ -19,6 +19,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/menu/Menu.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/battery/BatterySupport.h"
 
 #include <QLocale>
@@ -310,8 +311,7 @@ TEST_F(BatteryController, TheUtilityItemOpensThePowerSettings) {
     return true;
   });
   Module m;
-  std::unique_ptr<QObject> object(m.controller->moduleMenuPref());
-  auto* menu = qobject_cast<tv::Menu*>(object.get());
+  tv::Menu* menu = tvtest::moduleOwnedMenu(m.controller.get(), [&] { return m.controller->moduleMenuPref(); });
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->items().size(), 1);
   EXPECT_EQ(menu->items()[0]->title(), "Battery Preferences...");  // the key: the test bundle has no table

@@ -28,6 +28,7 @@
 #include "platform/gui/Color.h"
 #include "platform/menu/Menu.h"
 #include "platform/status/StatusItem.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/bluetooth/BluetoothSupport.h"
 #include "tests/support/FakeBlueZ.h"
 #include "tests/support/TestSupport.h"
@@ -654,7 +655,7 @@ TEST(BluetoothToggle, WithoutThePrivateModuleTheAdaptersPowerIsTheSwitch) {
   ASSERT_TRUE(bluez.addAdapter());
   ASSERT_TRUE(tvtest::waitFor([&] { return shared->hasAdapter(); }));
   EXPECT_EQ(YRProcessExtraManager::systemBlueToothState(), 1);
-  std::unique_ptr<tv::Menu> menu(qobject_cast<tv::Menu*>(controller.moduleMenuOption()));
+  tv::Menu* menu = tvtest::moduleOwnedMenu(&controller, [&] { return controller.moduleMenuOption(); });
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->numberOfItems(), 1);
   EXPECT_EQ(menu->itemAtIndex(0)->title(), QStringLiteral("Toggle Bluetooth"));

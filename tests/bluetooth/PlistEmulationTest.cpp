@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/BlueZClient.h"
+#include "platform/desktop/BluetoothAddress.h"
 #include "tests/bluetooth/BluetoothSupport.h"
 #include "tests/support/FakeBlueZ.h"
 #include "tests/support/TestSupport.h"
@@ -169,4 +170,53 @@ TEST_F(PlistEmulation, BlueZDevicesJoinAfterTheHidEntries) {
   const QVariantMap connected = entry(emulation.macOS12Plist(), bt::kDeviceCache, kMouse);
   EXPECT_EQ(connected.value("Name"), QStringLiteral("Mouse Alias"));
   EXPECT_EQ(connected.value("BatteryPercent").toInt(), 55);
+}
+
+// A device without a name (BlueZ then gives its address as Alias) has an
+// empty name: a paired one is listed with an empty name, and a low-energy
+// one with the Battery Service, like a database row without a name, is
+// listed with no cache entry, so it gets no record. A name the user gave it
+// stays its name. The address was taken for its name.
+TEST_F(PlistEmulation, ADeviceWithoutANameHasAnEmptyName) {
+  tvtest::FakeBlueZ bluez;
+  if (!bluez.ok()) GTEST_SKIP() << "python3-dbusmock is not available";
+  ASSERT_TRUE(bluez.addAdapter());
+  const QStringList battery{QStringLiteral("0000180f-0000-1000-8000-00805f9b34fb")};
+  const struct {
+    const char* what;
+    const char* address;
+    quint32 deviceClass;  // 0: low energy
+    bool batteryService, connected;
+    const char* alias;  // the user's; none: BlueZ's stand-in
+    bool cached;
+    const char* name;
+  } cases[] = {
+      {"paired", "AA:BB:CC:00:00:11", 0x002540, false, false, nullptr, true, ""},
+      {"paired, connected", "AA:BB:CC:00:00:12", 0x240418, false, true, nullptr, true, ""},
+      {"low energy", "AA:BB:CC:00:00:13", 0, false, false, nullptr, true, ""},
+      {"low energy with the Battery Service", "AA:BB:CC:00:00:14", 0, true, false, nullptr, false, ""},
+      {"low energy with the Battery Service, connected", "AA:BB:CC:00:00:15", 0, true, true, nullptr, false, ""},
+      {"named by the user", "AA:BB:CC:00:00:16", 0, true, false, "Bike", true, "Bike"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(bluez.addDevice(c.address, "Given"));
+    ASSERT_TRUE(bluez.pair(c.address, c.deviceClass));
+    if (c.batteryService) ASSERT_TRUE(bluez.setDeviceProperties(c.address, {{"UUIDs", battery}}));
+    if (c.connected) ASSERT_TRUE(bluez.connectDevice(c.address));
+    ASSERT_TRUE(bluez.forgetName(c.address, c.alias ? QString::fromLatin1(c.alias) : QString()));
+  }
+
+  tv::BlueZClient client(QDBusConnection::systemBus());
+  ASSERT_TRUE(bttest::loaded(client));
+  VKMMacOS12PlistEmulation emulation(&client);
+  const QVariantMap d = emulation.macOS12Plist();
+  const QVariantList paired = d.value(bt::kPairedDevices).toList();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString address = tv::bluetooth::normalizedAddress(QString::fromLatin1(c.address));
+    EXPECT_EQ(paired.count(address), 1);
+    const QVariantMap cached = entry(d, bt::kDeviceCache, address);
+    EXPECT_EQ(d.value(bt::kDeviceCache).toMap().contains(address), c.cached);
+    if (c.cached) EXPECT_EQ(cached.value("Name"), QString::fromLatin1(c.name));
+  }
 }

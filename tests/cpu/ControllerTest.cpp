@@ -10,6 +10,7 @@
 #include "platform/bundle/Workspace.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/menu/Menu.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/cpu/CpuSupport.h"
 
 #include <thread>
@@ -195,8 +196,7 @@ TEST_F(Controller, OffersTheUtilitiesOfThisDesktop) {
     return true;
   });
   auto module = cputest::startModule();
-  std::unique_ptr<QObject> object(module->moduleMenuPref());
-  auto* menu = qobject_cast<tv::Menu*>(object.get());
+  tv::Menu* menu = tvtest::moduleOwnedMenu(module.get(), [&] { return module->moduleMenuPref(); });
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->items().size(), 3);
   EXPECT_EQ(menu->itemAtIndex(0)->title(), "Open System Monitor...");

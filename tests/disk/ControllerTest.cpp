@@ -8,6 +8,7 @@
 #include "platform/core/MountMonitor.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/menu/Menu.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/disk/DiskTestSupport.h"
 
 #include <QCoreApplication>
@@ -108,8 +109,7 @@ TEST_F(DiskController, TheUtilityItemOpensADiskUtility) {
   });
   {
     Module m(stat, tree);
-    std::unique_ptr<QObject> object(m.controller->moduleMenuPref());
-    auto* menu = qobject_cast<tv::Menu*>(object.get());
+    tv::Menu* menu = tvtest::moduleOwnedMenu(m.controller.get(), [&] { return m.controller->moduleMenuPref(); });
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->items().size(), 1);
     EXPECT_EQ(menu->items().first()->title(), QStringLiteral("Open Disk Utility..."));

@@ -10,6 +10,7 @@
 #include "modules/gpu/VKMViewsControllerGPU.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/menu/Menu.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/gpu/GPUTestSupport.h"
 
 #include <QObject>
@@ -214,8 +215,8 @@ TEST_F(GPUSettings, RefreshFeedsTheHistoryWithTheChosenGPUsUtilisation) {
 
 TEST_F(GPUSettings, UtilityMenu) {
   gputest::Module module;
-  std::unique_ptr<QObject> menu(module.controller->moduleMenuPref());
-  auto* m = qobject_cast<tv::Menu*>(menu.get());
+  tv::Menu* m =
+      tvtest::moduleOwnedMenu(module.controller.get(), [&] { return module.controller->moduleMenuPref(); });
   ASSERT_TRUE(m);
   ASSERT_EQ(m->numberOfItems(), 3);
   EXPECT_EQ(m->itemAtIndex(2)->action(), QByteArray("actionOpenTerminal:"));

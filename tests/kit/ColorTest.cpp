@@ -9,7 +9,7 @@
 #include "platform/gui/PopUpButton.h"
 #include "platform/gui/TextField.h"
 #include "tests/kit/KitTestSupport.h"
-#include "tests/support/BusService.h"
+#include "tests/support/StandInPortal.h"
 #include "tests/support/StoredBooleans.h"
 
 #include <gtest/gtest.h>
@@ -48,21 +48,6 @@ class AppearanceWindow : public QWidget {
   QObject* statusItem() const { return nullptr; }
   Q_INVOKABLE QString effectiveAppearance() const { return name; }
   QString name;
-};
-
-// The desktop portal's settings interface, served from its own thread on the
-// test's private bus.
-class FakePortal : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
- public:
-  uint scheme = 0;
- public slots:
-  QDBusVariant Read(const QString& nameSpace, const QString& key) {
-    if (nameSpace == "org.freedesktop.appearance" && key == "color-scheme")
-      return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
-    return QDBusVariant(QVariant());
-  }
 };
 
 namespace {
@@ -318,27 +303,16 @@ class PortalTest : public ColorObject {
   void SetUp() override {
     ColorObject::SetUp();
     if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
-    portal = new FakePortal;
-    service = std::make_unique<tvtest::BusService>(portal, "org.freedesktop.portal.Desktop",
-                                                   "/org/freedesktop/portal/desktop");
-    ASSERT_TRUE(service->ok());
+    portal = std::make_unique<tvtest::StandInPortal>();
+    ASSERT_TRUE(portal->ok());
   }
   void TearDown() override {
-    service.reset();
+    portal.reset();
     tv::Appearance::instance().refresh();  // back to the palette
     ColorObject::TearDown();
   }
-  void setScheme(uint value, bool announce) {
-    portal->scheme = value;
-    if (!announce) return;
-    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
-                                                     "org.freedesktop.portal.Settings", "SettingChanged");
-    signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-           << QVariant::fromValue(QDBusVariant(value));
-    service->connection().send(signal);
-  }
-  FakePortal* portal = nullptr;
-  std::unique_ptr<tvtest::BusService> service;
+  void setScheme(uint value, bool announce) { portal->setScheme(value, announce); }
+  std::unique_ptr<tvtest::StandInPortal> portal;
 };
 
 TEST_F(PortalTest, ThePortalsColourSchemeDecidesAndItsChangesRestyleTheStatusColours) {

@@ -3,16 +3,24 @@
 #include "common/modules/VKMTimer.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "common/modules/YRTodayStandAloneViewController.h"
+#include "common/services/YRGroupNotificationCenter.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
+#include "platform/gui/Appearance.h"
+#include "platform/gui/Color.h"
+#include "platform/gui/TextField.h"
 #include "platform/gui/View.h"
+#include "tests/support/StandInPortal.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QHash>
+#include <QStyle>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -204,6 +212,137 @@ TEST_F(TodayHost, SettingsChangesReachTheViewControllersAndHooksAnswer) {
   host.widgetDidEndEditing();
   ASSERT_TRUE(tvtest::waitFor([&] { return !host.preferenceView()->isVisible(); }));
   EXPECT_TRUE(host.superContainerView()->isVisible());
+}
+
+// The view's window closing (or the view hidden) is its disappearing: the
+// controller leaves the notification centres, and follows the settings again
+// once it shows. Nothing called it: a closed host went on hearing every
+// settings change.
+TEST_F(TodayHost, AViewThatDisappearsLeavesTheNotificationCentresUntilItShowsAgain) {
+  YRGroupNotificationCenter* group = YRGroupNotificationCenter::defaultCenter();
+  const int before = group->observerCount(vkm::kWidgetSettingsDidChange);
+  Host host(plugInsHolder());
+  QWidget* view = host.view();
+  view->setAttribute(Qt::WA_DontShowOnScreen);
+  EXPECT_EQ(group->observerCount(vkm::kWidgetSettingsDidChange), before + 1);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    view->show();
+    EXPECT_TRUE(host.isNotifierReady());
+    EXPECT_EQ(group->observerCount(vkm::kWidgetSettingsDidChange), before + 1) << "observed once";
+    view->close();
+    EXPECT_FALSE(host.isNotifierReady());
+    EXPECT_EQ(group->observerCount(vkm::kWidgetSettingsDidChange), before);
+  }
+}
+
+// The Today host as the tool runs it (an extension process, the desktop's
+// look), with the desktop saying dark or light through its portal: the
+// module's texts read on the ground of the window they show in, found where
+// the layout put them, and both follow a switch while the window is open.
+// The window's ground followed the portal's answer, which comes through the
+// event loop after the module's views are made, while the module's colours
+// were read once as they were made: dark grey texts on a dark window.
+class TodayHostAppearance : public TodayHost {
+ protected:
+  void SetUp() override {
+    TodayHost::SetUp();
+    if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon for the portal";
+    portal = std::make_unique<tvtest::StandInPortal>(1);
+    ASSERT_TRUE(portal->ok());
+    kind = tv::process::kind();
+    tv::process::setKind(tv::process::Kind::Extension);
+    style = QApplication::style()->name();
+  }
+  void TearDown() override {
+    tv::Appearance::instance().setPaletteFollows(false);
+    QApplication::setStyle(style);
+    portal.reset();
+    tv::Appearance::instance().refresh();  // back to the palette
+    tv::process::setKind(kind);
+  }
+  std::unique_ptr<tvtest::StandInPortal> portal;
+  tv::process::Kind kind{};
+  QString style;
+};
+
+// Each text shown in `shown` (its text fields), where the layout put it in
+// `window`'s rendering: the colour of its strongest pixel against its
+// ground, the colour most of its box holds.
+struct TextReading {
+  QString text;
+  QColor ink, ground;
+  double ratio = 0;
+};
+std::vector<TextReading> readTexts(QWidget* window, QWidget* shown) {
+  // As the screen shows it: the window's ground under its views.
+  const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const double scale = image.devicePixelRatio();
+  std::vector<TextReading> out;
+  for (tv::TextField* field : shown->findChildren<tv::TextField*>()) {
+    if (!field->isVisibleTo(window) || field->stringValue().trimmed().isEmpty()) continue;
+    // The part of it its parents leave visible.
+    const QRect shownPart = field->visibleRegion().boundingRect();
+    const QRect box = QRectF(QPointF(field->mapTo(window, shownPart.topLeft())) * scale, QSizeF(shownPart.size()) * scale)
+                          .toAlignedRect()
+                          .intersected(image.rect());
+    if (box.isEmpty()) continue;
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+      if (it.value() > most) most = it.value(), ground = it.key();
+    TextReading reading{field->stringValue(), QColor(ground), QColor(ground), 1.0};
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+      const double ratio = tv::wcag::contrastRatio(QColor(it.key()), QColor(ground));
+      if (ratio > reading.ratio) reading.ratio = ratio, reading.ink = QColor(it.key());
+    }
+    out.push_back(reading);
+  }
+  return out;
+}
+
+TEST_F(TodayHostAppearance, TheModulesTextsReadOnTheWindowsGroundAndFollowASwitch) {
+  const QString framework = tvtest::buildDir() + "/Tally Vane.app/Contents/Frameworks/VKMPlugIns.framework";
+  ASSERT_TRUE(QFileInfo::exists(framework + "/PlugIns/vkmCPU.vkmbundle3"));
+  tv::Appearance& appearance = tv::Appearance::instance();
+  // As the tool starts: the desktop's look, then the module's views, made
+  // before the portal's answer is in.
+  tv::Appearance::takeDesktopLook();
+  appearance.refresh();
+  Host host(framework, QStringLiteral("vkmCPU"));
+  QWidget* view = host.view();
+  view->setAttribute(Qt::WA_DontShowOnScreen);
+  view->show();
+  // Dark as it starts, then switched to light and back while it shows.
+  const uint schemes[] = {1, 2, 1};
+  for (int step = 0; step < 3; ++step) {
+    const uint scheme = schemes[step];
+    const bool dark = scheme == 1;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    if (step > 0) portal->setScheme(scheme);
+    ASSERT_TRUE(tvtest::waitFor([&] {
+      return appearance.portalColorScheme() == std::optional<uint>(scheme) &&
+             tv::Appearance::isDarkColor(view->palette().color(QPalette::Window)) == dark;
+    }));
+    tvtest::settle();
+    for (const qint64 type : {0, 1}) {
+      SCOPED_TRACE(type ? "expanded" : "compact");
+      host.setViewTypeToDisplay(type);
+      host.superContainerView()->layout()->activate();
+      host.containerView()->layout()->activate();
+      const std::vector<TextReading> texts = readTexts(view, host.shownView());
+      EXPECT_GE(texts.size(), 4u) << "the module's captions and values";
+      for (const TextReading& t : texts) {
+        EXPECT_GE(t.ratio, 4.5) << t.text.toStdString() << ": " << t.ink.name().toStdString() << " on "
+                                << t.ground.name().toStdString();
+        EXPECT_EQ(tv::Appearance::isDarkColor(t.ground), dark) << t.text.toStdString() << " on "
+                                                                << t.ground.name().toStdString();
+      }
+    }
+  }
 }
 
 // A bundle whose Info asks for a laptop, or for a machine with fans, is

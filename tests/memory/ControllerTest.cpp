@@ -10,6 +10,7 @@
 #include "platform/core/Process.h"
 #include "platform/desktop/Alert.h"
 #include "platform/menu/Menu.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/memory/MemSupport.h"
 
 #include <QWidget>
@@ -137,8 +138,7 @@ TEST_F(MemoryController, OffersCleanMemoryOnlyWithThePrivateModule) {
       [&extra](const QByteArray& name) -> QObject* { return name == "YRProcessExtra" ? &extra : nullptr; });
   CountingPane pane;
   module->viewsController()->setPreferenceNotificationview(&pane);
-  std::unique_ptr<QObject> object(module->moduleMenuOption());
-  auto* menu = qobject_cast<tv::Menu*>(object.get());
+  tv::Menu* menu = tvtest::moduleOwnedMenu(module.get(), [&] { return module->moduleMenuOption(); });
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->items().size(), 1);
   EXPECT_EQ(menu->itemAtIndex(0)->title(), "Clean memory");
@@ -160,8 +160,7 @@ TEST_F(MemoryController, OffersTheUtilitiesOfThisDesktop) {
     return true;
   });
   auto module = memtest::startModule();
-  std::unique_ptr<QObject> object(module->moduleMenuPref());
-  auto* menu = qobject_cast<tv::Menu*>(object.get());
+  tv::Menu* menu = tvtest::moduleOwnedMenu(module.get(), [&] { return module->moduleMenuPref(); });
   ASSERT_NE(menu, nullptr);
   QStringList titles;
   for (tv::MenuItem* item : menu->items()) titles << item->title();

@@ -8,6 +8,7 @@
 #include "platform/desktop/Alert.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/menu/Menu.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/network/NetworkTestSupport.h"
 
 #include <QCoreApplication>
@@ -74,8 +75,7 @@ TEST_F(NetworkController, TheUtilitiesListOnlyWhatAnApplicationStandsFor) {
       return true;
     });
     Module m(tree, addresses);
-    std::unique_ptr<QObject> object(m.controller->moduleMenuPref());
-    auto* menu = qobject_cast<tv::Menu*>(object.get());
+    tv::Menu* menu = tvtest::moduleOwnedMenu(m.controller.get(), [&] { return m.controller->moduleMenuPref(); });
     ASSERT_NE(menu, nullptr) << c.name;
     QStringList titles;
     for (tv::MenuItem* item : menu->items()) titles << item->title();

@@ -13,12 +13,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <dlfcn.h>
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -173,6 +178,81 @@ TEST_F(BundleTest, TheCodeLoadedIsTheFileChecked) {
   ASSERT_TRUE(principal);
   EXPECT_STREQ(principal->className(), "VKMModuleControllerDemo");
   EXPECT_EQ(tv::Bundle::bundleForClass(principal), b);
+}
+
+// A debugger reads the loader's list of libraries from another process: the
+// name the code is loaded by names the copy for any reader (our process id,
+// not "self", which gdb took for itself, reading its own descriptor of that
+// number, a pipe, for good), and the place a debugger stops at after each
+// load to find the code's symbols is there.
+TEST_F(BundleTest, AnotherProcessReadsTheLoadedCodeByItsName) {
+  const QString path = rt::copyDemoBundle(dir.path(), "named", {{"CFBundleIdentifier", "com.x.named"}});
+  tv::Bundle* b = tv::Bundle::bundleWithPath(path);
+  ASSERT_TRUE(b->load()) << b->loadError().toStdString();
+  const QMetaObject* principal = b->principalClass();
+  ASSERT_TRUE(principal);
+  Dl_info info{};
+  ASSERT_TRUE(dladdr(principal, &info) && info.dli_fname);
+  const QString name = QString::fromLocal8Bit(info.dli_fname);
+  EXPECT_TRUE(name.startsWith(QStringLiteral("/proc/%1/fd/").arg(::getpid()))) << name.toStdString();
+  QProcess reader;
+  reader.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("4"), name});
+  ASSERT_TRUE(reader.waitForFinished(tvtest::kPatienceMs));
+  EXPECT_EQ(reader.readAllStandardOutput(), QByteArray("\x7f" "ELF", 4));
+  EXPECT_NE(dlsym(RTLD_DEFAULT, "tv_bundle_code_loaded"), nullptr);
+}
+
+// The names of an ELF file's sections; empty where it has none it can tell.
+QStringList sectionNames(const QString& path) {
+  const QByteArray f = tvtest::readFile(path);
+  if (f.size() < 64 || !f.startsWith("\x7f" "ELF")) return {};
+  const auto at = [&](qsizetype offset, int size) {
+    quint64 v = 0;
+    if (offset < 0 || offset + size > f.size()) return v;
+    std::memcpy(&v, f.constData() + offset, size);
+    return v;
+  };
+  const quint64 shoff = at(0x28, 8), shentsize = at(0x3a, 2), shnum = at(0x3c, 2), shstrndx = at(0x3e, 2);
+  const quint64 strings = at(qsizetype(shoff + shstrndx * shentsize + 0x18), 8);
+  QStringList names;
+  for (quint64 i = 0; i < shnum; ++i) {
+    const quint64 name = at(qsizetype(shoff + i * shentsize), 4);
+    const qsizetype from = qsizetype(strings + name);
+    if (from >= f.size()) continue;
+    names << QString::fromLatin1(f.constData() + from, qsizetype(qstrnlen(f.constData() + from, size_t(f.size() - from))));
+  }
+  return names;
+}
+
+// The host copies every built-in bundle into each user's data folder: the
+// bundles carry only what a program loads, and their debug information lies
+// beside the build, where gdb finds it by build id. With it they made a copy
+// of 102 MB for each user.
+TEST(BuiltBundles, CarryNoDebugInformation) {
+  const QString frameworks = tvtest::buildDir() + "/Tally Vane.app/Contents/Frameworks";
+  QDirIterator bundles(frameworks, {"*.vkmbundle3"}, QDir::Dirs, QDirIterator::Subdirectories);
+  int seen = 0;
+  while (bundles.hasNext()) {
+    QDirIterator files(bundles.next() + "/Contents/MacOS", QDir::Files);
+    while (files.hasNext()) {
+      const QString file = files.next();
+      const QStringList sections = sectionNames(file);
+      if (sections.isEmpty()) continue;  // not an ELF file
+      ++seen;
+      SCOPED_TRACE(file.toStdString());
+      for (const QString& section : sections) EXPECT_FALSE(section.startsWith(".debug_")) << section.toStdString();
+      if (!sections.contains(".gnu_debuglink")) continue;  // a build without debug information
+      QProcess readelf;
+      readelf.start("readelf", {"--notes", file});
+      ASSERT_TRUE(readelf.waitForFinished(tvtest::kPatienceMs));
+      const QRegularExpressionMatch id =
+          QRegularExpression("Build ID: ([0-9a-f]{2})([0-9a-f]+)").match(QString::fromLatin1(readelf.readAllStandardOutput()));
+      ASSERT_TRUE(id.hasMatch());
+      const QString debug = tvtest::buildDir() + "/debug/.build-id/" + id.captured(1) + "/" + id.captured(2) + ".debug";
+      EXPECT_TRUE(sectionNames(debug).contains(".debug_info")) << debug.toStdString();
+    }
+  }
+  EXPECT_GE(seen, 9) << "the built-in modules";
 }
 
 // Rewritten in place while it loads, as `cp new.so old.so` does (truncated,

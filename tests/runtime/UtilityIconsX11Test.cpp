@@ -6,6 +6,7 @@
 #include "common/modules/VKMGenericModuleController.h"
 #include "platform/bundle/Workspace.h"
 #include "platform/menu/Menu.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -67,8 +68,7 @@ TEST(UtilityIconsX11, AnItemCarriesItsStandInsIconOrNone) {
         QVariantMap{{"Open Network Preferences...", "/System/Library/PreferencePanes/Network.prefPane"}},
         QVariantMap{{"Battery Preferences...", "/System/Library/PreferencePanes/Battery.prefPane"}},
         QVariantMap{{"Open Terminal...", "com.apple.Terminal"}}};
-    std::unique_ptr<QObject> object(controller.utilitiesMenu());
-    auto* menu = qobject_cast<tv::Menu*>(object.get());
+    tv::Menu* menu = tvtest::moduleOwnedMenu(&controller, [&] { return controller.utilitiesMenu(); });
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->items().size(), 3);
     const QIcon network = menu->items()[0]->image();

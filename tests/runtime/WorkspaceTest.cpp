@@ -7,6 +7,7 @@
 #include "platform/desktop/Alert.h"
 #include "platform/gui/View.h"
 #include "platform/menu/Menu.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/runtime/RuntimeSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -351,7 +352,7 @@ TEST_F(WorkspaceTest, UtilityIconsOfTheThemeKeepTheirName) {
   tvtest::writeFile(extra.path() + "/org.gnome.Terminal.desktop",
                     "[Desktop Entry]\nType=Application\nExec=true\nIcon=" + picture.toUtf8() + "\n");
   VKMGenericModuleController controller;
-  std::unique_ptr<tv::Menu> menu(qobject_cast<tv::Menu*>(controller.utilitiesMenu()));
+  tv::Menu* menu = tvtest::moduleOwnedMenu(&controller, [&] { return controller.utilitiesMenu(); });
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->numberOfItems(), 3);
   const QIcon monitor = menu->itemAtIndex(0)->image(), terminal = menu->itemAtIndex(2)->image();

@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/menu/Menu.h"
+#include "tests/support/ModuleMenus.h"
 #include "tests/sensors/SensorsSupport.h"
 
 #include <QLocale>
@@ -238,7 +239,8 @@ TEST_F(SensorSettings, TheSensorPopUpsShowTheirChoiceBeforeAndAfterTheFirstReply
 TEST_F(SensorSettings, SortingFromTheOptionMenuWithNoPaneOpen) {
   TEMPModule module(temp::kModuleId);
   Announcements heard({temp::kOrderSensors});
-  std::unique_ptr<tv::Menu> menu(qobject_cast<tv::Menu*>(module.controller->moduleMenuOption()));
+  tv::Menu* menu =
+      tvtest::moduleOwnedMenu(module.controller.get(), [&] { return module.controller->moduleMenuOption(); });
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->numberOfItems(), 2);
   EXPECT_EQ(menu->itemAtIndex(0)->title(), "Sort by Name");
@@ -251,7 +253,8 @@ TEST_F(SensorSettings, SortingFromTheOptionMenuWithNoPaneOpen) {
   // The fans module has no option menu; both offer the three utilities.
   FansModule fansModule(fans::kModuleId);
   EXPECT_EQ(fansModule.controller->moduleMenuOption(), nullptr);
-  std::unique_ptr<tv::Menu> utilities(qobject_cast<tv::Menu*>(fansModule.controller->moduleMenuPref()));
+  tv::Menu* utilities =
+      tvtest::moduleOwnedMenu(fansModule.controller.get(), [&] { return fansModule.controller->moduleMenuPref(); });
   ASSERT_TRUE(utilities);
   EXPECT_EQ(utilities->numberOfItems(), 3);
   EXPECT_EQ(fansModule.controller->dicoActions.size(), 3);

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QScreen>
+#include <memory>
 
 namespace {
 
@@ -315,6 +316,74 @@ TEST_F(ItemTest, AClickOnAnotherSquareMovesThePanelThere) {
       }
       tvtest::spin(0);
       EXPECT_FALSE(shown()) << "closed in the end";
+    }
+  }
+}
+
+// Squares come and go while the panel is open (a module switched off or on,
+// a square made anew), and the others move up or down the row: the square
+// the panel opened from is the one that shows the same module, wherever it
+// stands now. A click there closes the panel, a click on any other square
+// moves it there. The square's place was kept: after a change, a click on
+// the square that took that place closed the panel, and one on the opened
+// square moved it.
+TEST_F(ItemTest, TheSquareThePanelOpenedFromIsKeptByItsModuleWhenSquaresMove) {
+  VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.combined"), 200);
+  VKMStatusItemView* view = item->statusItemView();
+  tv::StatusItem* status = item->menubarStatusItem();
+  // What each square shows, by its module; kept by the form, which the item
+  // keeps past the test's end.
+  auto shows = std::make_shared<QStringList>();
+  QStringList& squares = *shows;
+  status->setCompactForm(tv::StatusItem::CompactForm{
+      [shows] { return int(shows->size()); }, [](int, qreal) { return QImage(); }, {}, {}, {}, {},
+      [shows](int part) { return shows->value(part); }});
+  const auto shown = [item] { return item->window() && item->window()->isVisible(); };
+  // Each square's point in the row as it stands.
+  const auto pointOf = [&](int part) { return QPoint(300 + 30 * part, 22); };
+  enum class Heard { PressFirst, NotAtAll, FocusLost };
+  const struct {
+    const char* what;
+    Heard heard;
+  } ways[] = {
+      {"the press heard, then the tray's click", Heard::PressFirst},
+      {"the press unheard", Heard::NotAtAll},
+      {"the focus lost, then the tray's click", Heard::FocusLost},
+  };
+  const struct {
+    const char* what;
+    QStringList after;
+  } changes[] = {
+      {"a square before it went", {"cpu", "net"}},
+      {"a square came before it", {"bat", "mem", "cpu", "net"}},
+      {"a square after it went", {"mem", "cpu"}},
+      {"its own square went", {"mem", "net"}},
+  };
+  for (const auto& way : ways) {
+    for (const auto& change : changes) {
+      for (int target = 0; target < int(change.after.size()); ++target) {
+        const QString clicked = change.after[target];
+        SCOPED_TRACE(std::string(way.what) + ", " + change.what + ", a click on " + clicked.toStdString());
+        squares = {"mem", "cpu", "net"};
+        clock.advance(1.0);
+        presenter->click(status, pointOf(1), 1);  // the CPU's square
+        ASSERT_TRUE(shown());
+        squares = change.after;
+        clock.advance(1.0);
+        const QPoint at = pointOf(target);
+        if (way.heard == Heard::PressFirst) view->displayPressed(at);
+        if (way.heard == Heard::FocusLost) {
+          QCursor::setPos(at);
+          item->window()->notifyActivationLost();
+        }
+        presenter->click(status, at, target);
+        const bool another = clicked != QLatin1String("cpu");
+        EXPECT_EQ(shown(), another);
+        if (another && shown())
+          EXPECT_EQ(item->window()->geometry().left(), at.x() - 100 - 2) << "under the square clicked";
+        if (shown()) item->closeWindow();
+        tvtest::spin(0);
+      }
     }
   }
 }

@@ -72,6 +72,15 @@ bool FakeBlueZ::setDeviceProperties(const QString& address, const QVariantMap& p
                   {QStringLiteral("org.bluez.Device1"), properties});
 }
 
+bool FakeBlueZ::forgetName(const QString& address, const QString& alias) {
+  const QString shown = alias.isEmpty() ? address.toUpper().replace(QLatin1Char(':'), QLatin1Char('-')) : alias;
+  return runOnDevice(address, QStringLiteral("props = self.props['org.bluez.Device1']\n"
+                                             "props.pop('Name', None)\n"
+                                             "props['Alias'] = dbus.String('%1', variant_level=1)\n"
+                                             "ret = 0\n")
+                                  .arg(shown)) == 0;
+}
+
 bool FakeBlueZ::addBattery(const QString& address, int percentage) {
   return mockCall(devicePath(address), kMock, QStringLiteral("AddProperties"),
                   {QStringLiteral("org.bluez.Battery1"),

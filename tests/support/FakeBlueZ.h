@@ -26,6 +26,10 @@ class FakeBlueZ {
   // Paired with the class stored (0 for a low-energy device).
   bool pair(const QString& address, quint32 deviceClass);
   bool setDeviceProperties(const QString& address, const QVariantMap& properties);
+  // The device says no name: no Name, and its address as Alias, as BlueZ
+  // gives it ("AA-BB-CC-DD-EE-FF"), or `alias` where the user gave one. Told
+  // to no client: made before the client loads.
+  bool forgetName(const QString& address, const QString& alias = QString());
   bool addBattery(const QString& address, int percentage);
   bool setBattery(const QString& address, int percentage);
   bool connectDevice(const QString& address);     // as if the device connected itself

@@ -2,7 +2,9 @@
 // index, warm-up, and the window that follows timelines and reload requests,
 // all on a manual clock.
 #include "platform/core/Clock.h"
+#include "platform/gui/Appearance.h"
 #include "platform/widgetkit/WidgetHost.h"
+#include "tests/support/StandInPortal.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widgetkit/FakeWidgets.h"
 
@@ -286,6 +288,47 @@ TEST_F(WidgetKit, AnOlderAnswerNeverReplacesANewerOne) {
   (*held.heldTimelines)[0]({{{T, 1}}, tv::TimelineReloadPolicy::never()});
   ASSERT_TRUE(s->currentEntry());
   EXPECT_EQ(std::any_cast<fakewidgets::Entry>(s->currentEntry()->value).value, 2);
+}
+
+// A widget may draw in the desktop's appearance (one set to the menu bar's
+// colours), as the window's ground follows it: a switch of the desktop's
+// portal draws the surfaces again at once, not at their next entry, an
+// hour away here.
+TEST_F(WidgetKit, SurfacesFollowTheDesktopsAppearanceAtOnce) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon for the portal";
+  auto portal = std::make_unique<tvtest::StandInPortal>(2);
+  ASSERT_TRUE(portal->ok());
+  tv::Appearance& appearance = tv::Appearance::instance();
+  appearance.refresh();
+  ASSERT_TRUE(tvtest::waitFor([&] { return appearance.portalColorScheme() == std::optional<uint>(2); }));
+  const auto ground = [] { return tv::Appearance::instance().isDark() ? QColor(30, 30, 30) : QColor(255, 255, 255); };
+  Provider hourly;
+  hourly.offsets = {0};
+  hourly.policyAt = [](double t) { return tv::TimelineReloadPolicy::after(t + 3600); };
+  hourly.probe = probe;
+  auto bundle = std::make_unique<fakewidgets::Bundle>(std::vector<std::function<std::unique_ptr<tv::Widget>()>>{
+      [hourly, ground]() -> std::unique_ptr<tv::Widget> {
+        auto w = std::make_unique<tv::StaticConfiguration<Provider>>(
+            "k.desktop", hourly, [ground](const fakewidgets::Entry&, const tv::WidgetEnvironment&) {
+              return tv::WidgetContent([ground](QPainter& p, const QSizeF& size) {
+                p.fillRect(QRectF(QPointF(0, 0), size), ground());
+              });
+            });
+        w->setSupportedFamilies({WidgetFamily::Small});
+        return w;
+      }});
+  tv::WidgetHost h(std::move(bundle));
+  ASSERT_TRUE(h.showWindow(WidgetFamily::Small, nullptr));
+  tv::WidgetSurface* s = h.surfaces().at(0);
+  EXPECT_EQ(s->image().pixelColor(85, 85), QColor(255, 255, 255));
+  for (const uint scheme : {1u, 2u}) {
+    portal->setScheme(scheme);
+    const QColor wanted = scheme == 1 ? QColor(30, 30, 30) : QColor(255, 255, 255);
+    EXPECT_TRUE(tvtest::waitFor([&] { return s->image().pixelColor(85, 85) == wanted; })) << scheme;
+  }
+  EXPECT_EQ(h.timelineRequests(), 1) << "drawn again, not asked again";
+  portal.reset();
+  appearance.refresh();  // back to the palette
 }
 
 TEST(WidgetWindow, SurfacesWrapToTheScreensWidth) {

@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
   if (!opt.snapshot.isEmpty()) {
     const double after = opt.seconds > 0 ? opt.seconds : 2.5;
     QTimer::singleShot(int(after * 1000), &app, [&] {
-      const bool ok = tv::renderToImage(view).save(opt.snapshot);
+      // As the window shows it: its ground under the views.
+      const bool ok = view->grab().toImage().save(opt.snapshot);
       fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "snapshot" : "cannot write", qPrintable(opt.snapshot));
       app.exit(ok ? 0 : 1);
     });
