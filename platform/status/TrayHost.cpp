@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/status/StatusNotifierItem.h"
 
 namespace tv {
@@ -77,7 +78,7 @@ QString processName(quint32 pid) {
 
 TrayHostWatch& TrayHostWatch::shared() {
   static QPointer<TrayHostWatch> watch;
-  if (!watch) watch = new TrayHostWatch(QDBusConnection::sessionBus(), QCoreApplication::instance());
+  if (!watch) watch = new TrayHostWatch(tv::dbus::sessionBus(), QCoreApplication::instance());
   return *watch;
 }
 
