@@ -277,8 +277,12 @@ TEST_F(XfconfTest, XfcesDarkModeTurnedOnWhileRunningTurnsTheItemsLight) {
   item.setRenderer(labelColoured);
   presenter.addItem(&item);
   const QString service = presenter.notifierItem(&item)->serviceName();
-  auto centre = [&] { return host.iconPixmap(service).value(0).toImage().pixelColor(11, 11); };
-  EXPECT_EQ(centre(), QColor(Qt::black));
+  auto centre = [&] {
+    const QImage icon = host.iconPixmap(service).value(0).toImage();
+    return icon.width() > 11 ? icon.pixelColor(11, 11) : QColor();
+  };
+  // Once on the bus (its connection is made off the main thread).
+  ASSERT_TRUE(tvtest::waitFor([&] { return centre() == QColor(Qt::black); }));
 
   QSignalSpy changed(&panel, &tv::PanelAppearance::changed);
   setDarkMode(true);
