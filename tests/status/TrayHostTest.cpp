@@ -162,7 +162,7 @@ TEST(TrayHost, ASlowAnswerIsNotAMissingTray) {
   ::kill(stopped, SIGCONT);
   ASSERT_TRUE(tvtest::waitFor([&] { return watch.isKnown(); }));
   // Known once, with the tray, its process found: the items go there first.
-  EXPECT_EQ(told, QStringList{QStringLiteral("known: a tray")});
+  EXPECT_EQ(told.join(QStringLiteral(", ")).toStdString(), "known: a tray");
   EXPECT_EQ(watch.process(), quint32(owner.processId()));
 }
 
