@@ -3,7 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Process.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
@@ -303,8 +305,13 @@ void prepareForWindows() {
     std::lock_guard lock(b.mutex);
     if (b.connection) return;
   }
-  if (!qEnvironmentVariableIsSet("AT_SPI_BUS_ADDRESS"))
-    qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/tallyvane-no-accessibility-bus");
+  if (qEnvironmentVariableIsSet("AT_SPI_BUS_ADDRESS") || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return;
+  // The bridge reads it as it is made: made now, and the variable gone
+  // again, so that no program started later inherits it.
+  qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/tallyvane-no-accessibility-bus");
+  QAccessible::isActive();
+  qunsetenv("AT_SPI_BUS_ADDRESS");
 }
 
 bool isConnecting(BusType type) {

@@ -62,10 +62,10 @@ void disconnectFromBus(BusType type, const QString& name);
 // the main thread, where a daemon that does not answer would hold it without
 // a deadline. Asked here first, with its bound: the bridge then finds the
 // connection made (or none, at once, where there is no daemon); where the
-// daemon did not answer in time, the bridge is given no accessibility bus
-// (AT_SPI_BUS_ADDRESS, unless set already) and asks the session bus nothing:
-// no screen reader reaches the program that run, as none could through that
-// daemon.
+// daemon did not answer in time, the bridge is made at once with no
+// accessibility bus (AT_SPI_BUS_ADDRESS, unless set already, then unset
+// again) and asks the session bus nothing: no screen reader reaches the
+// program that run, as none could through that daemon.
 void prepareForWindows();
 
 // Whether a connection is being made now, or waits to be (tests).
