@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -107,11 +106,6 @@ void waitForAnswer(const QByteArray& address) {
   lib.unref(c);
 }
 
-// Set once the application is being torn down: Qt's D-Bus is not asked
-// for anything from then on.
-std::atomic<bool> gClosing{false};
-void markClosing() { gClosing = true; }
-
 class Notifier : public QObject {
   Q_OBJECT
  signals:
@@ -134,6 +128,10 @@ struct Bus {
   QSet<QString> closedBeforeMade;
   bool running = false;  // the thread has begun
   bool busy = false;     // a task is under way
+  bool inQt = false;     // ... and inside a call of Qt's
+  // The application is being torn down: Qt's D-Bus is asked nothing more
+  // from this thread.
+  bool closing = false;
   bool asked = false;    // the process's connection was asked for
   Clock::time_point deadline;
   std::optional<QDBusConnection> connection;  // once made
@@ -149,16 +147,30 @@ QString nameOf(BusType type) {
   return type == BusType::Session ? QStringLiteral("session") : QStringLiteral("system");
 }
 
-void perform(Bus& b, Task& task) {
-  if (task.kind == Task::Kind::Close) {
-    if (!gClosing) QDBusConnection::disconnectFromBus(task.name);
-    return;
+// Runs `call` as a call of Qt's, unless the application is being torn down.
+void intoQt(Bus& b, const std::function<void()>& call) {
+  {
+    std::lock_guard lock(b.mutex);
+    if (b.closing) return;
+    b.inQt = true;
   }
+  call();
+  std::lock_guard lock(b.mutex);
+  b.inQt = false;
+  b.changed.notify_all();
+}
+
+void perform(Bus& b, Task& task) {
   waitForAnswer(addressOf(b.type));
-  if (gClosing) return task.done(std::nullopt);
-  if (task.kind == Task::Kind::Named) return task.done(QDBusConnection::connectToBus(qtType(b.type), task.name));
-  const QDBusConnection made =
-      b.type == BusType::Session ? QDBusConnection::sessionBus() : QDBusConnection::systemBus();
+  std::optional<QDBusConnection> made;
+  intoQt(b, [&] {
+    if (task.kind == Task::Kind::Named)
+      made = QDBusConnection::connectToBus(qtType(b.type), task.name);
+    else
+      made = b.type == BusType::Session ? QDBusConnection::sessionBus() : QDBusConnection::systemBus();
+  });
+  if (task.kind == Task::Kind::Named) return task.done(made);
+  if (!made) return;
   std::lock_guard lock(b.mutex);
   b.connection = made;
   // Queued to each waiter's thread.
@@ -178,6 +190,17 @@ void run(Bus* b) {
       lock.lock();
       continue;
     }
+    if (task.kind == Task::Kind::Close) {
+      // Taken as it is taken off the line: closing down waits for it.
+      if (b->closing) continue;
+      b->inQt = true;
+      lock.unlock();
+      QDBusConnection::disconnectFromBus(task.name);
+      lock.lock();
+      b->inQt = false;
+      b->changed.notify_all();
+      continue;
+    }
     b->busy = true;
     lock.unlock();
     perform(*b, task);
@@ -185,6 +208,34 @@ void run(Bus* b) {
     b->busy = false;
     b->changed.notify_all();
   }
+}
+
+Bus* gBuses = nullptr;
+
+// As the application is torn down (before Qt's D-Bus goes): nothing more is
+// asked of Qt from our threads, and the connections still to close are
+// closed here, unless one of our threads is inside a call of Qt's that a
+// daemon holds (then they close with the process).
+void closeDown() {
+  QStringList toClose;
+  bool qtFree = true;
+  const Clock::time_point until = Clock::now() + std::chrono::seconds(1);
+  for (int i = 0; i < 2; ++i) {
+    Bus& b = gBuses[i];
+    std::unique_lock lock(b.mutex);
+    b.closing = true;
+    qtFree = b.changed.wait_until(lock, until, [&b] { return !b.inQt; }) && qtFree;
+    for (auto it = b.tasks.begin(); it != b.tasks.end();) {
+      if (it->kind != Task::Kind::Close) {
+        ++it;
+        continue;
+      }
+      toClose << it->name;
+      it = b.tasks.erase(it);
+    }
+  }
+  if (qtFree)
+    for (const QString& name : std::as_const(toClose)) QDBusConnection::disconnectFromBus(name);
 }
 
 // The state of each kind of bus lives as long as the process: its thread
@@ -195,7 +246,8 @@ Bus& stateOf(BusType type) {
     all[0].type = BusType::Session;
     all[1].type = BusType::System;
     for (int i = 0; i < 2; ++i) all[i].notifier = new Notifier;
-    qAddPostRoutine(markClosing);
+    gBuses = all;
+    qAddPostRoutine(closeDown);
     return all;
   }();
   return buses[type == BusType::Session ? 0 : 1];
