@@ -17,6 +17,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 
