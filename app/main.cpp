@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Session.h"
@@ -144,11 +145,14 @@ int main(int argc, char** argv) {
   }
 
   // The session bus ends with the session: a desktop application leaves
-  // with it, its settings saved, rather than run on without it.
-  tv::dbus::onGone(QDBusConnection::sessionBus(), &app, [] {
-    tv::log(QStringLiteral("The session bus went away; quitting as at a logout"));
-    tv::process::setTerminationRequested(true);
-    quitAsAtLogout();
+  // with it, its settings saved, rather than run on without it. Followed
+  // once connected, which nothing here waits for.
+  tv::dbus::whenConnected(tv::dbus::BusType::Session, &app, [&app](const QDBusConnection& bus) {
+    tv::dbus::onGone(bus, &app, [] {
+      tv::log(QStringLiteral("The session bus went away; quitting as at a logout"));
+      tv::process::setTerminationRequested(true);
+      quitAsAtLogout();
+    });
   });
 
   // Told to quit while the start got this far: nothing is running yet to
@@ -160,6 +164,10 @@ int main(int argc, char** argv) {
 
   // Temporary folders of this user's processes that were killed.
   tv::paths::removeStaleTemporaryDirectories();
+
+  // Before any widget: Qt's own first ask for the session bus must not be
+  // the one that waits for it.
+  tv::dbus::prepareForWindows();
 
   // Controls whose outlines read on any window colour; windows and their
   // controls take the desktop's dark or light appearance.

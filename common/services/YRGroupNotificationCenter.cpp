@@ -24,7 +24,6 @@ YRGroupNotificationCenter::YRGroupNotificationCenter() {
   workspace.addObserver(this, tv::kWorkspaceDidWake, [this](const tv::Notification&) {
     tv::dispatch::mainSync([this] { wakeNotificationCenter(); });
   });
-  tv::startSleepMonitor();
 }
 
 YRGroupNotificationCenter::~YRGroupNotificationCenter() { qDeleteAll(fileCoordsNames_); }
@@ -89,6 +88,9 @@ YRFileCoord* YRGroupNotificationCenter::makeWatcher(const QString& name) {
 
 void YRGroupNotificationCenter::addObserver(QObject* observer, const QByteArray& selector, const QString& name) {
   if (selector.isEmpty() || !observer || name.isEmpty() || !isValid_) return;
+  // Sleep pauses the watches of the files, which only observers have: a
+  // process that only posts needs no sleep watch.
+  tv::startSleepMonitor();
   addDefaultNotificationFileIfNotExisting(name);
   auto it = notificationNames_.find(name);
   if (it == notificationNames_.end()) {

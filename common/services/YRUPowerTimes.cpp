@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -40,7 +41,7 @@ QVariantMap deviceProperties(const QDBusMessage& reply) {
 
 YRUPowerTimes& YRUPowerTimes::shared() {
   static YRUPowerTimes* instance = [] {
-    QDBusConnection bus = QDBusConnection::systemBus();
+    QDBusConnection bus = tv::dbus::systemBus();
     auto* t = new YRUPowerTimes(bus);
     // Signals are delivered to the thread with the event loop.
     if (QCoreApplication* app = QCoreApplication::instance()) t->moveToThread(app->thread());
@@ -104,7 +105,7 @@ bool YRUPowerTimes::isLookingUp() {
 }
 
 void YRUPowerTimes::lookUp(const QString& nativePath, quint64 generation) {
-  QDBusConnection bus = QDBusConnection::systemBus();
+  QDBusConnection bus = tv::dbus::systemBus();
   const QDBusMessage list =
       QDBusMessage::createMethodCall(kService, kManagerPath, kService, QStringLiteral("EnumerateDevices"));
   tv::dbus::call(bus, list, kCallTimeoutMs, this, [this, bus, nativePath, generation](const QDBusMessage& reply) {

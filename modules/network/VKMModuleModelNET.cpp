@@ -14,9 +14,11 @@
 #include "platform/menu/Menu.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <thread>
 #include <utility>
 
 TV_REGISTER_CLASS(VKMModuleModelNET)
@@ -56,9 +58,19 @@ VKMModuleModelNET::VKMModuleModelNET() = default;
 VKMModuleModelNET::~VKMModuleModelNET() {
   ++lookupGeneration_;
   if (interfaceMenu_) delete interfaceMenu_.data();
-  // What was handed over reaches the file before the model goes.
+  // What was handed over reaches the file before the model goes, unless the
+  // disk does not answer: a quit never waits on a write that cannot end. The
+  // write goes on alone (a kill at any step leaves the file whole, with the
+  // address before it), and the next start looks the address up again.
   QMutexLocker lock(&ipFile_->mutex);
-  while (ipFile_->writing) ipFile_->idle.wait(&ipFile_->mutex);
+  QDeadlineTimer deadline(kIPFileWaitMs);
+  while (ipFile_->writing) {
+    if (!ipFile_->idle.wait(&ipFile_->mutex, deadline)) {
+      tv::log(QStringLiteral("Network: the widgets' file was not written within %1 s; not waiting for it")
+                  .arg(kIPFileWaitMs / 1000.0));
+      break;
+    }
+  }
 }
 
 void VKMModuleModelNET::init() {
@@ -336,23 +348,23 @@ void VKMModuleModelNET::keepIPForWidgets(const QString& text) {
     if (ipFile_->writing) return;  // the write under way takes it next
     ipFile_->writing = true;
   }
-  // The task holds the state, not the model.
-  tv::dispatch::globalAsync(
-      [file = ipFile_] {
-        QMutexLocker lock(&file->mutex);
-        while (!file->pending.isNull()) {
-          const QString text = std::exchange(file->pending, QString());
-          lock.unlock();
-          writeIPFile(text);
-          lock.relock();
-        }
-        file->writing = false;
-        file->idle.wakeAll();
-      },
-      tv::dispatch::Priority::Low);
+  // On a thread of its own that nobody joins (the application's end waits
+  // for Qt's pool): the thread holds the state, not the model.
+  std::thread([file = ipFile_] {
+    QMutexLocker lock(&file->mutex);
+    while (!file->pending.isNull()) {
+      const QString text = std::exchange(file->pending, QString());
+      lock.unlock();
+      writeIPFile(text);
+      lock.relock();
+    }
+    file->writing = false;
+    file->idle.wakeAll();
+  }).detach();
 }
 
 namespace {
+QMutex gTestWriterMutex;
 std::function<void(const QString&)>& testWriter() {
   static std::function<void(const QString&)> write;
   return write;
@@ -360,6 +372,7 @@ std::function<void(const QString&)>& testWriter() {
 }  // namespace
 
 void VKMModuleModelNET::setIPFileWriterForTesting(std::function<void(const QString& text)> write) {
+  QMutexLocker lock(&gTestWriterMutex);
   testWriter() = std::move(write);
 }
 
@@ -370,7 +383,12 @@ bool VKMModuleModelNET::isWritingIPFile() const {
 
 void VKMModuleModelNET::writeIPFile(const QString& text) {
   if (text.isNull()) return;
-  if (const auto& write = testWriter()) return write(text);
+  std::function<void(const QString&)> write;
+  {
+    QMutexLocker lock(&gTestWriterMutex);
+    write = testWriter();
+  }
+  if (write) return write(text);
   const QString path = urlPathToPreferencesNET();
   if (path.isEmpty()) return;
   QDir().mkpath(QFileInfo(path).path());

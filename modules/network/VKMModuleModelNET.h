@@ -59,8 +59,11 @@ class VKMModuleModelNET : public VKMGenericModuleModel {
   void setIPFromMain(const QString& text) const;
   // Has the widgets' file written off the calling thread, one write at a
   // time, the latest text last: a refresh or the main thread never waits for
-  // the disk. The model's destruction waits for the writes handed over.
+  // the disk. The model's destruction waits for the writes handed over,
+  // kIPFileWaitMs at most: past it they go on alone, and nothing waits for
+  // them (not even the application's end).
   void keepIPForWidgets(const QString& text);
+  static constexpr int kIPFileWaitMs = 1000;
   // Whether a write of the widgets' file handed over has not ended.
   bool isWritingIPFile() const;
   // Tests stand in for the disk: `write` takes each text instead of the file.

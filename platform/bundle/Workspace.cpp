@@ -8,6 +8,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/Alert.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/gui/View.h"
 #include "platform/ipc/Applications.h"
 
@@ -323,7 +324,7 @@ bool Workspace::openOrExplain(const QUrl& url, const QString& identifierOrPath) 
 bool Workspace::revealInFileManager(const QString& path, bool openFolder) {
   if (path.isEmpty()) return false;
   const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection bus = tv::dbus::sessionBus();
   const QString service = QStringLiteral("org.freedesktop.FileManager1");
   QCoreApplication* const app = QCoreApplication::instance();
   if (!bus.isConnected() || !app) return openURL(url);

@@ -2,6 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -33,14 +34,19 @@ class SleepListener : public QObject {
 void startSleepMonitor() {
   static std::once_flag once;
   std::call_once(once, [] {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return;
-    auto* listener = new SleepListener(bus);
-    if (QCoreApplication::instance()) listener->moveToThread(QCoreApplication::instance()->thread());
-    // Any sender, told apart in the slot: naming logind here would make Qt
-    // wait for its owner.
-    bus.connect(QString(), QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-                QStringLiteral("PrepareForSleep"), listener, SLOT(prepareForSleep(bool, QDBusMessage)));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    // Never waited for: a system bus daemon that does not answer holds
+    // nothing here, and one that answers late is listened to then.
+    dbus::whenConnected(dbus::BusType::System, app, [](const QDBusConnection& bus) {
+      if (!bus.isConnected()) return;
+      auto* listener = new SleepListener(bus);
+      // Any sender, told apart in the slot: naming logind here would make Qt
+      // wait for its owner.
+      QDBusConnection(bus).connect(QString(), QStringLiteral("/org/freedesktop/login1"),
+                                   QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+                                   listener, SLOT(prepareForSleep(bool, QDBusMessage)));
+    });
   });
 }
 

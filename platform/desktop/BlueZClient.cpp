@@ -2,6 +2,7 @@
 
 #include "platform/desktop/BluetoothAddress.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/desktop/DBusObjects.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ QString BlueZDevice::displayName() const {
 
 BlueZClient* BlueZClient::shared() {
   static BlueZClient* client = [] {
-    auto* c = new BlueZClient(QDBusConnection::systemBus());
+    auto* c = new BlueZClient(tv::dbus::systemBus());
     if (QCoreApplication::instance() && c->thread() != QCoreApplication::instance()->thread())
       c->moveToThread(QCoreApplication::instance()->thread());
     return c;

@@ -157,8 +157,8 @@ bool onGone(const QDBusConnection& bus, const QObject* context, std::function<vo
   return true;
 }
 
-NameOwner::NameOwner(const QDBusConnection& bus, const QString& name, QObject* parent)
-    : QObject(parent), bus_(bus), name_(name) {
+NameOwner::NameOwner(const QDBusConnection& bus, const QString& name, QObject* parent, int answerLimitMs)
+    : QObject(parent), bus_(bus), name_(name), answerLimitMs_(answerLimitMs) {
   // The subscription goes out first: an owner that comes after the answer
   // below is heard.
   if (bus_.isConnected()) {
@@ -175,22 +175,23 @@ NameOwner::NameOwner(const QDBusConnection& bus, const QString& name, QObject* p
 }
 
 void NameOwner::ask() {
-  // Told as known within the bus daemon's time at most; an answer that comes
+  // Told as known within the time given at most; an answer that comes
   // later still counts.
-  QTimer::singleShot(kBusAnswerMs, this, &NameOwner::settle);
-  call(bus_, busCall(QStringLiteral("GetNameOwner"), name_), kLateAnswerMs, this, [this](const QDBusMessage& reply) {
-    // A change heard since the question says the owner after it: either it
-    // came after the answer was given, or the answer says the same. Only
-    // where none came does the answer tell (where it never comes, or the bus
-    // went, nobody owns the name as far as is known).
-    if (!heardChange_) {
-      if (reply.type() == QDBusMessage::ReplyMessage)
-        take(firstArgument(reply).toString());
-      else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-        take({});
-    }
-    settle();
-  });
+  QTimer::singleShot(answerLimitMs_, this, &NameOwner::settle);
+  call(bus_, busCall(QStringLiteral("GetNameOwner"), name_), std::max(kLateAnswerMs, answerLimitMs_), this,
+       [this](const QDBusMessage& reply) {
+         // A change heard since the question says the owner after it: either
+         // it came after the answer was given, or the answer says the same.
+         // Only where none came does the answer tell (where it never comes, or
+         // the bus went, nobody owns the name as far as is known).
+         if (!heardChange_) {
+           if (reply.type() == QDBusMessage::ReplyMessage)
+             take(firstArgument(reply).toString());
+           else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+             take({});
+         }
+         settle();
+       });
 }
 
 void NameOwner::settle() {

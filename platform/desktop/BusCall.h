@@ -63,21 +63,23 @@ QVariant firstArgument(const QDBusMessage& reply);
 // subscription, through call(). Each change carries the new owner, so the
 // last change heard is the owner now; the answer tells only where no change
 // came since the question (the daemon acts in order: a change it made before
-// answering is in the answer). The name is told known within kBusAnswerMs; a
-// later answer (a daemon that was frozen a moment) is a change like any other.
+// answering is in the answer). The name is told known within `answerLimitMs`
+// (kBusAnswerMs unless given); a later answer (a daemon that was frozen a
+// moment) is a change like any other.
 // Made on a thread without an event loop (a worker), it asks once moved,
 // with its parent, to a thread that has one.
 class NameOwner : public QObject {
   Q_OBJECT
  public:
-  NameOwner(const QDBusConnection& bus, const QString& name, QObject* parent = nullptr);
+  NameOwner(const QDBusConnection& bus, const QString& name, QObject* parent = nullptr,
+            int answerLimitMs = kBusAnswerMs);
 
   QString name() const { return name_; }
   // The owner's unique name; empty while nobody owns the name, and until
   // the first answer.
   QString owner() const { return owner_; }
-  // Whether the first answer came, or its time passed (kBusAnswerMs), or
-  // none will come (the bus is not there or went away).
+  // Whether the first answer came, or its time passed (`answerLimitMs`),
+  // or none will come (the bus is not there or went away).
   bool isKnown() const { return known_; }
   // Whether the name's owner, as now known, sent `message`. One refused
   // before the first answer may have been the owner's: `missedWhileAsking`
@@ -107,6 +109,7 @@ class NameOwner : public QObject {
 
   QDBusConnection bus_;
   QString name_;
+  int answerLimitMs_;
   QString owner_;
   bool known_ = false;
   bool heardChange_ = false;  // a NameOwnerChanged came since the question

@@ -4,6 +4,7 @@
 #include "platform/core/Perform.h"
 #include "platform/core/QuitSteps.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/gui/Session.h"
 #include "platform/gui/ShortcutRecorder.h"
 
@@ -209,7 +210,7 @@ HotKeyCenter::HotKeyCenter() {
   }
 #endif
   // The desktop's shortcut service, followed as it comes and goes.
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection bus = tv::dbus::sessionBus();
   if (!bus.isConnected()) {
     serviceAsked_ = true;
     return;
@@ -284,7 +285,7 @@ void HotKeyCenter::take(const KeyCombination& c) {
                   .arg(c.keysym, 0, 16));
       return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = tv::dbus::sessionBus();
     const QStringList id = actionId(c);
     bus.send(serviceCall(QStringLiteral("doRegister"), {id}));
     const QDBusMessage set = serviceCall(QStringLiteral("setShortcut"),
@@ -307,7 +308,7 @@ void HotKeyCenter::take(const KeyCombination& c) {
 void HotKeyCenter::release(const KeyCombination& c) {
   if (serviceActive_) {
     if (serviceKey(c))
-      QDBusConnection::sessionBus().send(
+      tv::dbus::sessionBus().send(
           serviceCall(QStringLiteral("unregister"), {QString::fromLatin1(ServiceComponent), actionName(c)}));
     return;
   }
@@ -345,7 +346,7 @@ void HotKeyCenter::deactivateService(std::function<void()> done) {
   // The keys go back to the desktop until the next start takes them again.
   // All at once, each ending by its own deadline or as the bus goes away (a
   // logout): the quit waits for them, never longer.
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection bus = tv::dbus::sessionBus();
   auto left = std::make_shared<int>(0);
   auto finished = std::make_shared<std::function<void()>>(std::move(done));
   for (auto it = counts_.cbegin(); it != counts_.cend(); ++it)

@@ -1,5 +1,7 @@
 #include "platform/desktop/LauncherEntry.h"
 
+#include "platform/desktop/BusConnect.h"
+
 #include <QDBusObjectPath>
 
 #include "platform/status/DBusMenuExporter.h"
@@ -7,7 +9,7 @@
 namespace tv {
 
 LauncherEntry::LauncherEntry(const QString& desktopFile, QObject* parent)
-    : QObject(parent), desktopFile_(desktopFile), connection_(QDBusConnection::sessionBus()) {
+    : QObject(parent), desktopFile_(desktopFile), connection_(tv::dbus::sessionBus()) {
   if (!connection_.isConnected()) return;
   registered_ = connection_.registerObject(QString::fromLatin1(Path), this,
                                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);

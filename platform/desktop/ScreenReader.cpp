@@ -2,6 +2,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -40,7 +41,7 @@ bool ScreenReader::isEnabled() {
 }
 
 void ScreenReader::start() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection bus = tv::dbus::sessionBus();
   if (!bus.isConnected()) return;
   // The accessibility bus coming (a screen reader starting it) or going.
   bus_ = new dbus::NameOwner(bus, kService, this);
@@ -67,7 +68,7 @@ void ScreenReader::refresh() {
   call << kStatus << kEnabled;
   // A running screen reader has started the bus already; asking must not start one.
   call.setAutoStartService(false);
-  dbus::call(QDBusConnection::sessionBus(), call, 2000, this, [this](const QDBusMessage& reply) {
+  dbus::call(tv::dbus::sessionBus(), call, 2000, this, [this](const QDBusMessage& reply) {
     // No bus, no answer: no screen reader.
     setEnabled(isTrue(dbus::firstArgument(reply)));
   });

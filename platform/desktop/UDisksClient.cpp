@@ -1,6 +1,7 @@
 #include "platform/desktop/UDisksClient.h"
 
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/desktop/DBusObjects.h"
 
 #include <QDBusArgument>
@@ -60,7 +61,7 @@ std::shared_ptr<UDisksClient> UDisksClient::acquire() {
   static std::weak_ptr<UDisksClient> shared;
   std::shared_ptr<UDisksClient> client = shared.lock();
   if (!client) {
-    client = std::make_shared<UDisksClient>(QDBusConnection::systemBus());
+    client = std::make_shared<UDisksClient>(tv::dbus::systemBus());
     shared = client;
   }
   return client;

@@ -2,6 +2,7 @@
 
 #include "platform/bundle/Bundle.h"
 #include "platform/core/Process.h"
+#include "platform/desktop/BusConnect.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -53,7 +54,7 @@ bool UserNotificationCenter::deliver(const UserNotification& n) {
     std::lock_guard lock(mutex_);
     delivered_.append(n);
   }
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection bus = tv::dbus::sessionBus();
   if (!bus.isConnected()) return false;
 
   QStringList actions;

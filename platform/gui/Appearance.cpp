@@ -2,6 +2,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/gui/Color.h"
 #include "platform/gui/ControlStyle.h"
 
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QThread>
 #include <algorithm>
 
 namespace tv {
@@ -106,12 +108,19 @@ std::optional<uint> Appearance::portalColorScheme() {
 }
 
 void Appearance::refresh() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection bus = tv::dbus::sessionBus();
   scheme_.reset();
   if (bus.isConnected()) {
-    if (!subscribed_) {
-      // Any sender: the portal may start after us, and a signal that races its
-      // name's ownership change would otherwise be dropped.
+    if (!subscribed_ && QThread::currentThread() == thread()) {
+      // The portal's signals, told apart by their sender: the owner of its
+      // name, followed (a subscription naming it would make Qt wait for it).
+      // A portal that starts after us, or again, is asked again, and so is
+      // one that spoke before its owner was known.
+      portal_ = new dbus::NameOwner(bus, kPortalService, this);
+      connect(portal_, &dbus::NameOwner::ownerChanged, this, [this](const QString&, const QString& owner) {
+        if (!owner.isEmpty()) refresh();
+      });
+      connect(portal_, &dbus::NameOwner::missedWhileAsking, this, &Appearance::refresh);
       subscribed_ = bus.connect(QString(), kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
                                 SLOT(portalSettingChanged(QDBusMessage)));
     }
@@ -135,6 +144,7 @@ void Appearance::refresh() {
 }
 
 void Appearance::portalSettingChanged(const QDBusMessage& message) {
+  if (!portal_ || !portal_->sentByOwner(message)) return;
   const QVariantList args = message.arguments();
   if (args.size() < 3) return;
   if (args[0].toString() == kAppearanceNamespace && args[1].toString() == kColorSchemeKey)

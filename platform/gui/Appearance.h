@@ -22,6 +22,10 @@ class QSettings;
 
 namespace tv {
 
+namespace dbus {
+class NameOwner;
+}
+
 // Appearance names, as windows report them.
 namespace appearanceName {
 inline const QString Aqua = QStringLiteral("NSAppearanceNameAqua");
@@ -160,6 +164,7 @@ class Appearance : public QObject {
 
   bool initialised_ = false;
   bool subscribed_ = false;
+  dbus::NameOwner* portal_ = nullptr;  // who owns the portal's name
   bool dark_ = false;
   std::optional<uint> scheme_;
   quint64 portalReads_ = 0;  // the latest read's number

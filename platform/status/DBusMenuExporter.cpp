@@ -51,10 +51,20 @@ QByteArray png(const QIcon& icon) {
 }  // namespace
 
 DBusMenuExporter::DBusMenuExporter(const QDBusConnection& connection, const QString& path, QObject* parent)
-    : QObject(parent), connection_(connection), path_(path) {
+    : DBusMenuExporter(path, parent) {
+  publishOn(connection);
+}
+
+DBusMenuExporter::DBusMenuExporter(const QString& path, QObject* parent)
+    : QObject(parent), connection_(QString()), path_(path) {
   registerStatusDBusTypes();
   qDBusRegisterMetaType<QList<QStringList>>();
   adaptor_ = new DBusMenuAdaptor(this);
+}
+
+void DBusMenuExporter::publishOn(const QDBusConnection& connection) {
+  if (registered_) return;
+  connection_ = connection;
   registered_ = connection_.registerObject(path_, this, QDBusConnection::ExportAdaptors);
 }
 

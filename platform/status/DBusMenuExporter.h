@@ -22,7 +22,13 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
  public:
   // Registers the object at `path` on `connection` (at once; see isRegistered()).
   DBusMenuExporter(const QDBusConnection& connection, const QString& path, QObject* parent = nullptr);
+  // Registers it on a connection given later (publishOn).
+  explicit DBusMenuExporter(const QString& path, QObject* parent = nullptr);
   ~DBusMenuExporter() override;
+
+  // Registers the object on `connection` (once; the menu set before is
+  // published as it stands).
+  void publishOn(const QDBusConnection& connection);
 
   bool isRegistered() const { return registered_; }
   QString path() const { return path_; }

@@ -16,6 +16,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/gui/Appearance.h"
 #include "platform/status/PanelPixels.h"
 
@@ -424,8 +425,20 @@ PanelAppearance::PanelAppearance(const TrayHost& host, QObject* parent)
     watchFiles();  // a replaced file is no longer watched
   });
   if (desktop_ == Desktop::Xfce) {
-    QDBusConnection::sessionBus().connect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"),
-                                          this, SLOT(xfconfPropertyChanged(QDBusMessage)));
+    QDBusConnection bus = tv::dbus::sessionBus();
+    if (bus.isConnected()) {
+      // xfconf's changes, told apart by their sender: the owner of its name,
+      // followed (a subscription naming it would make Qt wait for it). An
+      // xfconfd that starts again, or that told of a change before its
+      // owner was known, is read again.
+      xfconf_ = new dbus::NameOwner(bus, kXfconfService, this);
+      connect(xfconf_, &dbus::NameOwner::ownerChanged, this, [this](const QString&, const QString& owner) {
+        if (!owner.isEmpty()) settle_->start();
+      });
+      connect(xfconf_, &dbus::NameOwner::missedWhileAsking, settle_, qOverload<>(&QTimer::start));
+      bus.connect(QString(), kXfconfPath, kXfconfInterface, QStringLiteral("PropertyChanged"), this,
+                  SLOT(xfconfPropertyChanged(QDBusMessage)));
+    }
   }
   if (desktop_ == Desktop::LXQt || desktop_ == Desktop::Plasma || desktop_ == Desktop::Xfce) {
     files_ = new QFileSystemWatcher(this);
@@ -492,6 +505,7 @@ void PanelAppearance::watchFiles() {
 }
 
 void PanelAppearance::xfconfPropertyChanged(const QDBusMessage& message) {
+  if (!xfconf_ || !xfconf_->sentByOwner(message)) return;
   const QString channel = message.arguments().value(0).toString();
   if (channel == kPanelChannel || channel == kSettingsChannel) settle_->start();
 }
@@ -534,7 +548,7 @@ void PanelAppearance::recompute() {
 }
 
 void PanelAppearance::readXfconf() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection bus = tv::dbus::sessionBus();
   if (!bus.isConnected()) return;
   // Both channels, without waiting; the colour is made again once both
   // answered (an answer that never comes leaves the last one standing).

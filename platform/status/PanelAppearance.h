@@ -32,6 +32,9 @@ class QTimer;
 namespace tv {
 
 class PanelPixels;
+namespace dbus {
+class NameOwner;
+}
 
 class PanelAppearance : public QObject {
   Q_OBJECT
@@ -108,6 +111,7 @@ class PanelAppearance : public QObject {
   PanelPixels* pixels_ = nullptr;
   QFileSystemWatcher* files_ = nullptr;
   QTimer* settle_ = nullptr;
+  dbus::NameOwner* xfconf_ = nullptr;  // who owns xfconf's name
 };
 
 }  // namespace tv

@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/gui/Appearance.h"
 #include "platform/status/PanelAppearance.h"
 #include "platform/status/StatusNotifierItem.h"
@@ -42,7 +43,7 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
   // (GNOME's, when a signal of the item arrives while it reads the item).
   // Any sender, told apart here: a subscription naming the watcher's name
   // would make Qt wait for its owner.
-  QDBusConnection::sessionBus().connect(QString(), QString::fromLatin1(StatusNotifierItem::WatcherPath),
+  tv::dbus::sessionBus().connect(QString(), QString::fromLatin1(StatusNotifierItem::WatcherPath),
                                         QString::fromLatin1(StatusNotifierItem::WatcherService),
                                         QStringLiteral("StatusNotifierItemUnregistered"), this,
                                         SLOT(itemDropped(QString, QDBusMessage)));
@@ -277,6 +278,7 @@ StatusNotifierItem* SniPresenter::makeEntry(StatusItem* item, int part) {
   if (retireLimitMs_ > 0) entry->setRetireLimit(retireLimitMs_);
   connect(entry, &StatusNotifierItem::unread, this, &SniPresenter::entryUnread);
   connect(entry, &StatusNotifierItem::foundByTray, this, &SniPresenter::lookForFoundItems);
+  connect(entry, &StatusNotifierItem::published, this, &SniPresenter::announceSoon);
   return entry;
 }
 
@@ -316,7 +318,12 @@ void SniPresenter::announceNext() {
   toAnnounce_.removeAll(nullptr);
   // In the order they register in, whenever each was queued.
   for (StatusNotifierItem* entry : registrationOrder()) {
-    if (!toAnnounce_.removeAll(entry) || !entry->registerWithWatcher()) continue;
+    if (!toAnnounce_.contains(entry)) continue;
+    // Not on the bus yet: those after it wait with it (its `published`
+    // goes on), so the tray still takes them in their order.
+    if (entry->isConnecting()) return;
+    toAnnounce_.removeAll(entry);
+    if (!entry->registerWithWatcher()) continue;
     announcing_ = entry;
     announceTimer_->start(announceLimitMs_);
     return;
@@ -373,7 +380,7 @@ void SniPresenter::askListed(std::function<void(const QStringList&)> then) {
       QString::fromLatin1(StatusNotifierItem::WatcherService), QString::fromLatin1(StatusNotifierItem::WatcherPath),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   get << QString::fromLatin1(StatusNotifierItem::WatcherService) << QStringLiteral("RegisteredStatusNotifierItems");
-  dbus::call(QDBusConnection::sessionBus(), get, listLimitMs_, this, [then = std::move(then)](const QDBusMessage& reply) {
+  dbus::call(tv::dbus::sessionBus(), get, listLimitMs_, this, [then = std::move(then)](const QDBusMessage& reply) {
     then(dbus::firstArgument(reply).value<QDBusVariant>().variant().toStringList());
   });
 }
@@ -420,7 +427,7 @@ void SniPresenter::leave(std::function<void()> done) {
   }
   // The same steps however the application ends (its Quit, a signal); a
   // tray that went, or the bus, holds nothing any more.
-  const QDBusConnection bus = QDBusConnection::sessionBus();
+  const QDBusConnection bus = tv::dbus::sessionBus();
   if (!anyLeaving() || !watcherAvailable() || !bus.isConnected()) return done();
   auto* limit = new QTimer(this);
   limit->setSingleShot(true);

@@ -77,8 +77,9 @@ StatusPresenter* StatusBar::presenter() {
     return presenter_;
   }
   // The tray while a watcher runs, the strip while none does. Until the bus
-  // daemon has said which (at once while it runs), the items wait, shown
-  // nowhere: a strip shown for a moment on a desktop with a tray would flicker.
+  // daemon has said which (at once while it runs; TrayHostWatch::AnswerLimitMs
+  // at most), the items wait, shown nowhere: a strip shown for a moment on a
+  // desktop with a tray would flicker.
   TrayHostWatch& watch = TrayHostWatch::shared();
   trayGone_ = new QTimer(this);
   trayGone_->setSingleShot(true);

@@ -11,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/gui/ScreenPixels.h"
 #include "platform/gui/Session.h"
 #include "platform/status/DBusMenuExporter.h"
@@ -46,14 +47,12 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
       number_(gNextNumber++),
       connectionName_(QStringLiteral("tallyvane-sni-%1-%2").arg(QCoreApplication::applicationPid()).arg(number_)),
       service_(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(number_)),
-      // Each item needs a connection of its own: hosts find every item at the
-      // same object path, under the item's own bus name.
-      connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)),
+      connection_(QString()),
       part_(part),
       labels_(labels) {
   registerStatusDBusTypes();
   adaptor_ = new StatusNotifierItemAdaptor(this);
-  menu_ = new DBusMenuExporter(connection_, QString::fromLatin1(MenuPath), this);
+  menu_ = new DBusMenuExporter(QString::fromLatin1(MenuPath), this);
   if (item_) menu_->setMenu(item_->menu());
   // GNOME's host opens the menu on a click and tells no place: as the menu
   // opens, a pointer on a panel is on the item. Where the pointer is not seen
@@ -79,17 +78,11 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
     toolTipText_ = tip.description;
   }
 
-  if (connection_.isConnected()) {
-    const bool object =
-        connection_.registerObject(QString::fromLatin1(ItemPath), this, QDBusConnection::ExportAdaptors);
-    // The name is asked for without waiting: the bus takes this connection's
-    // messages in order, so the watcher hears of the item once it is owned.
-    dbus::requestName(connection_, service_, dbus::kBusAnswerMs, this, [this](bool owned) {
-      if (!owned) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
-    });
-    registered_ = object && menu_->isRegistered();
-  }
-  if (!registered_) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
+  // Each item needs a connection of its own: hosts find every item at the
+  // same object path, under the item's own bus name. Made off the main
+  // thread: a session bus daemon that does not answer holds nothing here.
+  dbus::connectToBus(dbus::BusType::Session, connectionName_, this,
+                     [this](const QDBusConnection& connection) { publish(connection); });
   unreadTimer_ = new QTimer(this);
   unreadTimer_->setSingleShot(true);
   connect(unreadTimer_, &QTimer::timeout, this, [this] { emit unread(this); });
@@ -115,6 +108,26 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
   }
 }
 
+void StatusNotifierItem::publish(const QDBusConnection& connection) {
+  connecting_ = false;
+  // Gone from the tray before it reached the bus: nothing to publish.
+  if (retired_) return;
+  connection_ = connection;
+  if (connection_.isConnected()) {
+    const bool object =
+        connection_.registerObject(QString::fromLatin1(ItemPath), this, QDBusConnection::ExportAdaptors);
+    menu_->publishOn(connection_);
+    // The name is asked for without waiting: the bus takes this connection's
+    // messages in order, so the watcher hears of the item once it is owned.
+    dbus::requestName(connection_, service_, dbus::kBusAnswerMs, this, [this](bool owned) {
+      if (!owned) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
+    });
+    registered_ = object && menu_->isRegistered();
+  }
+  if (!registered_) tv::log(QStringLiteral("Status item: cannot publish %1 on the session bus").arg(service_));
+  emit published(this);
+}
+
 StatusNotifierItem::~StatusNotifierItem() {
   delete menu_;
   menu_ = nullptr;
@@ -122,8 +135,9 @@ StatusNotifierItem::~StatusNotifierItem() {
     connection_.unregisterObject(QString::fromLatin1(ItemPath));
     dbus::releaseName(connection_, service_);
   }
-  // Closing the connection drops the bus name at once, which tells the watcher.
-  QDBusConnection::disconnectFromBus(connectionName_);
+  // Closing the connection drops the bus name at once, which tells the
+  // watcher; one still being made is closed once made, or never made.
+  dbus::disconnectFromBus(dbus::BusType::Session, connectionName_);
 }
 
 void StatusNotifierItem::retire() {

@@ -32,6 +32,9 @@ class StatusNotifierItem : public QObject {
   explicit StatusNotifierItem(StatusItem* item, QObject* parent = nullptr, int part = -1, bool labels = false);
   ~StatusNotifierItem() override;
 
+  // Whether its connection is still being made: until then nothing is on
+  // the bus, and `published` follows.
+  bool isConnecting() const { return connecting_; }
   // True when the bus name and both objects are ours.
   bool isRegistered() const { return registered_; }
   QString serviceName() const { return service_; }
@@ -124,12 +127,17 @@ class StatusNotifierItem : public QObject {
   void settled(StatusNotifierItem* item);
   // The tray read nothing of the item within the limit after its announcement.
   void unread(StatusNotifierItem* item);
+  // Its connection was made and the item put on the bus, or it could not be
+  // (isRegistered() tells); once.
+  void published(StatusNotifierItem* item);
   // The item was read before it was announced to the watcher running now (by
   // a tray that found it, or a read of the tray that went, still on its
   // way); once until the next announcement.
   void foundByTray(StatusNotifierItem* item);
 
  private:
+  // Registers the objects and asks for the bus name on the connection made.
+  void publish(const QDBusConnection& connection);
   void settle();
   // Carries out a host's request on the item once the method call has
   // returned; a retired item ignores it.
@@ -147,6 +155,7 @@ class StatusNotifierItem : public QObject {
   QString connectionName_;
   QString service_;
   QDBusConnection connection_;
+  bool connecting_ = true;
   bool registered_ = false;
   bool announced_ = false;  // announced, not yet settled
   StatusNotifierItemAdaptor* adaptor_ = nullptr;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/status/StatusNotifierItem.h"
 
 namespace tv {
@@ -77,12 +78,16 @@ QString processName(quint32 pid) {
 
 TrayHostWatch& TrayHostWatch::shared() {
   static QPointer<TrayHostWatch> watch;
-  if (!watch) watch = new TrayHostWatch(QDBusConnection::sessionBus(), QCoreApplication::instance());
+  if (!watch) watch = new TrayHostWatch(tv::dbus::sessionBus(), QCoreApplication::instance());
   return *watch;
 }
 
 TrayHostWatch::TrayHostWatch(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
-  name_ = new dbus::NameOwner(bus_, QString::fromLatin1(StatusNotifierItem::WatcherService), this);
+  // The items' first place waits for the daemon's answer: a daemon slow to
+  // answer (a busy machine, a start that holds the main thread) is not a
+  // missing tray, and a strip shown until it answers would be replaced a
+  // moment later. One that does not answer at all still ends in a choice.
+  name_ = new dbus::NameOwner(bus_, QString::fromLatin1(StatusNotifierItem::WatcherService), this, AnswerLimitMs);
   connect(name_, &dbus::NameOwner::known, this, &TrayHostWatch::firstOwner);
   connect(name_, &dbus::NameOwner::ownerChanged, this, [this](const QString&, const QString& owner) {
     // A question still out is for an owner that went.
@@ -109,7 +114,7 @@ void TrayHostWatch::firstOwner(const QString& owner) {
 
 void TrayHostWatch::follow(const QString& owner) {
   const quint64 asked = ++asked_;
-  dbus::processOwning(bus_, owner, dbus::kBusAnswerMs, this, [this, asked, owner](quint32 pid) {
+  dbus::processOwning(bus_, owner, AnswerLimitMs, this, [this, asked, owner](quint32 pid) {
     if (asked == asked_) settle(owner, pid);
   });
 }

@@ -55,6 +55,10 @@ class TrayHostWatch : public QObject {
  public:
   // The session bus's, for the whole application. Main thread.
   static TrayHostWatch& shared();
+  // How long the first answers (the owner, its process) are waited for:
+  // far beyond what a busy machine takes (under 0.4 s with 32 processes
+  // spinning on 8 cores), so only a daemon that does not answer runs out.
+  static constexpr int AnswerLimitMs = 10000;
   explicit TrayHostWatch(const QDBusConnection& bus, QObject* parent = nullptr);
 
   // Whether the first answers came: who owns the watcher's name and, when

@@ -4,6 +4,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/PropertyList.h"
 #include "platform/desktop/BusCall.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Session.h"
 #include "platform/gui/WheelScrolls.h"
@@ -159,13 +160,20 @@ int widgetMain(int argc, char** argv, const std::function<std::unique_ptr<Widget
   // A widget window belongs to the session: it ends with the session bus,
   // one that goes while the window is made included. Told through the event
   // loop: a loop run as the window is made hears it before the program's own.
+  // Followed once connected, which nothing here waits for.
   if (options.mode == Mode::Window) {
-    dbus::onGone(QDBusConnection::sessionBus(), &app, [&busGone] {
-      log(QStringLiteral("The session bus went away; quitting"));
-      busGone = true;
-      QCoreApplication::quit();
+    dbus::whenConnected(dbus::BusType::Session, &app, [&app, &busGone](const QDBusConnection& bus) {
+      dbus::onGone(bus, &app, [&busGone] {
+        log(QStringLiteral("The session bus went away; quitting"));
+        busGone = true;
+        QCoreApplication::quit();
+      });
     });
   }
+
+  // Before any widget: Qt's own first ask for the session bus must not be
+  // the one that waits for it.
+  if (options.mode == Mode::Window || options.mode == Mode::Render) dbus::prepareForWindows();
 
   // Told to quit as the start got here: no window is made to be closed.
   if (options.mode == Mode::Window && process::terminationSignal() != 0) return 0;

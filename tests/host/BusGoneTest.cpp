@@ -1,8 +1,7 @@
 // The application started on a session bus whose desktop portal is slow to
 // start (activated by the application's first question): the bus ending
 // meanwhile (a logout) ends it as a logout does, and so does SIGTERM while
-// the portal starts. A bus daemon frozen as the application connects holds
-// its main thread; SIGTERM ends it all the same.
+// the portal starts.
 #include "tests/support/ApplicationRun.h"
 #include "tests/support/OwnBus.h"
 #include "tests/support/TestSupport.h"
@@ -11,9 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
-
-#include <csignal>
 
 namespace {
 
@@ -73,34 +69,6 @@ TEST(BusGone, AStartWhoseSessionBusGoesAwayOrThatIsToldToQuitEndsAsAtALogout) {
     EXPECT_TRUE(QFileInfo::exists(run.settingsFile())) << log.toStdString();
     EXPECT_FALSE(QFileInfo::exists(run.socketPath()));
   }
-}
-
-// Qt connects to the bus on a thread of its own, and the thread that asked
-// waits for it without a deadline: with the daemon stopped, that is the main
-// thread, which then never hears the signal and does nothing. The quit has
-// its bound all the same: the main thread silent for it, one line, and the
-// signal's own end.
-TEST(BusGone, AStartHeldByAFrozenSessionBusEndsOnSigterm) {
-  tvtest::OwnBus bus;
-  if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
-  const auto daemon = static_cast<pid_t>(bus.pid());
-  ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
-  const auto thaw = qScopeGuard([daemon] { ::kill(daemon, SIGCONT); });
-
-  const tvtest::ApplicationRun run;
-  QProcess app;
-  startOn(bus, run, app);
-  ASSERT_TRUE(app.waitForStarted(tvtest::kPatienceMs));
-  // It listens on its instance socket, then connects to the bus.
-  ASSERT_TRUE(tvtest::waitFor([&] { return QFileInfo::exists(run.socketPath()); })) << app.readAll().toStdString();
-  EXPECT_TRUE(tvtest::endsOnSigterm(app)) << "SIGTERM went unanswered";
-  const QString log = QString::fromUtf8(app.readAll());
-  EXPECT_EQ(app.exitStatus(), QProcess::CrashExit) << log.toStdString();
-  EXPECT_EQ(app.exitCode(), SIGTERM) << log.toStdString();
-  EXPECT_EQ(log.count(QStringLiteral("The quit asked for by SIGTERM cannot go on: the main thread has not answered "
-                                     "for 4 s")),
-            1)
-      << log.toStdString();
 }
 
 }  // namespace

@@ -315,6 +315,25 @@ class PortalTest : public ColorObject {
   std::unique_ptr<tvtest::StandInPortal> portal;
 };
 
+// The portal's SettingChanged was taken from any sender on the bus: now only
+// from the owner of the portal's name, as every service's signals.
+TEST_F(PortalTest, OnlyThePortalsOwnSignalChangesTheScheme) {
+  setScheme(1, false);
+  tv::Appearance::instance().refresh();
+  ASSERT_TRUE(tvtest::waitFor(
+      [] { return tv::Appearance::instance().portalColorScheme() == std::optional<uint>(1); }));
+  QDBusMessage signal =
+      QDBusMessage::createSignal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
+  signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+         << QVariant::fromValue(QDBusVariant(2u));
+  ASSERT_TRUE(tvtest::sendAsStranger(signal));
+  EXPECT_EQ(tv::Appearance::instance().portalColorScheme(), std::optional<uint>(1)) << "another sender was heard";
+  // The portal's own is.
+  setScheme(2, true);
+  ASSERT_TRUE(tvtest::waitFor(
+      [] { return tv::Appearance::instance().portalColorScheme() == std::optional<uint>(2); }));
+}
+
 TEST_F(PortalTest, ThePortalsColourSchemeDecidesAndItsChangesRestyleTheStatusColours) {
   setScheme(1, false);
   tv::Appearance::instance().refresh();

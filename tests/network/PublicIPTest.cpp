@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QSemaphore>
+#include <QThreadPool>
 
 namespace {
 
@@ -107,6 +108,29 @@ TEST_F(PublicIP, TheRecordNeverWaitsForTheWidgetsFile) {
   // Each text in its order, the last one last.
   ASSERT_FALSE(written.isEmpty());
   EXPECT_EQ(written.last(), QStringLiteral("-"));
+}
+
+// A disk that does not answer held the model's end, and so the menu's Quit,
+// for as long as it did not; and the write ran on Qt's pool, which the
+// application's end waits for.
+TEST_F(PublicIP, TheModelsEndWaitsABoundedTimeForTheWidgetsFile) {
+  QSemaphore disk, wrote;
+  VKMModuleModelNET::setIPFileWriterForTesting([&](const QString&) {
+    // Far longer than any bound of the model's: released by the test.
+    disk.tryAcquire(1, 4 * tvtest::kPatienceMs);
+    wrote.release();
+  });
+  refresh();
+  ASSERT_TRUE(model->isWritingIPFile());
+  model.reset();
+  // The model went while the disk still held the write.
+  EXPECT_FALSE(wrote.tryAcquire()) << "the model's end waited for the disk";
+  // Nothing the application's end waits for holds it either.
+  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(tvtest::kPatienceMs)) << "the write is on Qt's pool";
+  EXPECT_FALSE(wrote.tryAcquire());
+  disk.release();
+  EXPECT_TRUE(wrote.tryAcquire(1, tvtest::kPatienceMs));
+  VKMModuleModelNET::setIPFileWriterForTesting({});
 }
 
 TEST_F(PublicIP, ASlowServerHasOneLookupInFlightAndANewAddressDropsIt) {

@@ -32,19 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts a bus daemon of the tests' configuration in a folder of its own;
-# prints its pid, then its address.
-start_bus() {
-  local dir=$1
-  mkdir -p "$dir"
-  chmod 700 "$dir"
-  dbus-daemon --config-file="$conf" --address="unix:dir=$dir" --nofork --print-address=3 \
-    3> "$dir/address" 2> /dev/null &
-  local pid=$!
-  for _ in $(seq 200); do [ -s "$dir/address" ] && break; sleep 0.05; done
-  echo "$pid"
-  head -n1 "$dir/address"
-}
+source "$(dirname "$0")/bus-daemon.sh"
 
 # Waits for the process $1 to end, up to the patience, and sets $took to the
 # seconds since $2 (an $EPOCHREALTIME), to the hundredth; true once it has

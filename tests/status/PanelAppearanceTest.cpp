@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -35,8 +36,10 @@ class FakeXfconf : public QObject {
   Q_CLASSINFO("D-Bus Interface", "org.xfce.Xfconf")
  public:
   QHash<QString, QVariantMap> channels;
+  std::atomic<int> reads{0};
  public slots:
   QVariantMap GetAllProperties(const QString& channel, const QString&) {
+    ++reads;
     QVariantMap out;
     const QVariantMap values = channels.value(channel);
     for (auto it = values.cbegin(); it != values.cend(); ++it) out.insert(it.key(), QVariant::fromValue(QDBusVariant(it.value())));
@@ -277,8 +280,12 @@ TEST_F(XfconfTest, XfcesDarkModeTurnedOnWhileRunningTurnsTheItemsLight) {
   item.setRenderer(labelColoured);
   presenter.addItem(&item);
   const QString service = presenter.notifierItem(&item)->serviceName();
-  auto centre = [&] { return host.iconPixmap(service).value(0).toImage().pixelColor(11, 11); };
-  EXPECT_EQ(centre(), QColor(Qt::black));
+  auto centre = [&] {
+    const QImage icon = host.iconPixmap(service).value(0).toImage();
+    return icon.width() > 11 ? icon.pixelColor(11, 11) : QColor();
+  };
+  // Once on the bus (its connection is made off the main thread).
+  ASSERT_TRUE(tvtest::waitFor([&] { return centre() == QColor(Qt::black); }));
 
   QSignalSpy changed(&panel, &tv::PanelAppearance::changed);
   setDarkMode(true);
@@ -290,6 +297,31 @@ TEST_F(XfconfTest, XfcesDarkModeTurnedOnWhileRunningTurnsTheItemsLight) {
 
   setDarkMode(false);
   ASSERT_TRUE(tvtest::waitFor([&] { return centre() == QColor(Qt::black); }));
+}
+
+// xfconf's PropertyChanged was taken from any sender on the bus: now only
+// from the owner of xfconf's name, as every service's signals.
+TEST_F(XfconfTest, OnlyXfconfdsOwnSignalIsFollowed) {
+  tv::PanelAppearance panel(tv::TrayHost{QStringLiteral("panel-5-systray"), false, false});
+  EXPECT_EQ(panel.isDark(), std::optional<bool>(false));
+  QSignalSpy changed(&panel, &tv::PanelAppearance::changed);
+  // Its first reads answered: xfconf's owner is known by then.
+  ASSERT_TRUE(tvtest::waitFor([&] { return xfconf->reads >= 2; }));
+  tvtest::settle();
+  const int reads = xfconf->reads;
+  QMetaObject::invokeMethod(
+      xfconf, [x = xfconf] { x->channels["xfce4-panel"].insert("/panels/dark-mode", true); },
+      Qt::BlockingQueuedConnection);
+  QDBusMessage signal = QDBusMessage::createSignal("/org/xfce/Xfconf", "org.xfce.Xfconf", "PropertyChanged");
+  signal << QStringLiteral("xfce4-panel") << QStringLiteral("/panels/dark-mode") << QVariant::fromValue(QDBusVariant(true));
+  ASSERT_TRUE(tvtest::sendAsStranger(signal));
+  // A change heard is read after a short settling: well past it, nothing was.
+  tvtest::spin(1000);
+  EXPECT_EQ(xfconf->reads, reads) << "another sender was heard";
+  EXPECT_TRUE(changed.isEmpty());
+  // xfconfd's own is.
+  setDarkMode(true);
+  ASSERT_TRUE(tvtest::waitFor([&] { return panel.isDark() == std::optional<bool>(true); }));
 }
 
 TEST(PanelAppearance, LXQtsThemeSwitchedWhileRunningIsFollowed) {

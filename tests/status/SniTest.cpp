@@ -18,6 +18,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -65,8 +71,11 @@ class SniTest : public ::testing::Test {
   QString present(tv::StatusItem* item) {
     presenter->addItem(item);
     const tv::StatusNotifierItem* sni = presenter->notifierItem(item);
-    EXPECT_TRUE(sni && sni->isRegistered());
+    EXPECT_TRUE(sni);
     if (!sni) return {};
+    // Its connection is made off the main thread.
+    EXPECT_TRUE(tvtest::waitFor([&] { return !sni->isConnecting(); }));
+    EXPECT_TRUE(sni->isRegistered());
     EXPECT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(sni->serviceName()); }));
     return sni->serviceName();
   }
@@ -113,6 +122,54 @@ void keyedSquares(tv::StatusItem& item, const QString& id, const QStringList& ke
                        {},
                        {},
                        [&keys](int part) { return keys.value(part); }});
+}
+
+// Each square's connection was made on the main thread, where a session bus
+// daemon that does not answer (stopped) held the application until it went
+// on: at the start, when a module was turned on, when a square was made
+// anew. Now a square waits for its connection alone, and the others after
+// it with it, so the tray still takes them in their order.
+TEST_F(SniTest, ASquareMadeWhileTheBusDaemonIsStoppedHoldsNothing) {
+  const auto daemon = static_cast<pid_t>(tvtest::privateBusPid());
+  if (daemon <= 0) GTEST_SKIP() << "no dbus-daemon of the tests' own";
+  tv::StatusItem a(30), b(30), c(30);
+  const QString first = present(&a);
+
+  ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+  // Should the main thread be held after all, a watchdog lets the daemon go
+  // on, and the test fails rather than hang.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::atomic<bool> held{false};
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (ended.wait_for(lock, std::chrono::milliseconds(tvtest::kPatienceMs), [&] { return done; })) return;
+    held = true;
+    ::kill(daemon, SIGCONT);
+  });
+  // Two modules turned on while it is stopped; the event loop runs on.
+  presenter->addItem(&b);
+  presenter->addItem(&c);
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  EXPECT_TRUE(tvtest::waitFor([&] { return ran; }));
+  const bool heldNow = held;
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  ended.notify_all();
+  watchdog.join();
+  ::kill(daemon, SIGCONT);
+  EXPECT_FALSE(heldNow) << "the main thread waited for the stopped daemon";
+
+  // Once it goes on, the squares reach the tray, in their order.
+  const QString second = presenter->notifierItem(&b)->serviceName();
+  const QString third = presenter->notifierItem(&c)->serviceName();
+  ASSERT_TRUE(tvtest::waitFor([&] { return watcher->registered.contains(third); }));
+  EXPECT_EQ(watcher->registered, (QStringList{first, second, third}));
+  EXPECT_TRUE(host.hasOwner(third));
 }
 
 TEST_F(SniTest, RegistersOneBusNamePerItemAndPublishesEveryProperty) {

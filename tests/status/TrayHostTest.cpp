@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <csignal>
 
+#include "platform/desktop/BusCall.h"
 #include "platform/gui/Appearance.h"
 #include "platform/status/SniPresenter.h"
 #include "platform/status/StatusItem.h"
@@ -14,6 +17,7 @@
 #include "platform/status/TrayHost.h"
 #include "platform/status/TrayPlace.h"
 #include "tests/status/FakeTray.h"
+#include "tests/support/OwnBus.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -119,6 +123,47 @@ TEST(TrayHost, TheWatchersProcessChoosesTheForm) {
     ASSERT_TRUE(tvtest::waitFor([&] { return !watch.hasWatcher(); }));
     EXPECT_EQ(tv::TrayHost::current().process, "");
   }
+}
+
+// The items' first place waited one second for the bus daemon to say
+// whether a tray runs: a daemon slower than that (a busy machine, a start
+// holding the main thread) was taken for no tray, so the strip showed and
+// was replaced a moment later. Now the answer is waited for, bounded.
+TEST(TrayHost, ASlowAnswerIsNotAMissingTray) {
+  tvtest::OwnBus daemon;
+  if (daemon.address().isEmpty()) GTEST_SKIP() << "dbus-daemon cannot be started here";
+  QProcess owner;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), daemon.address());
+  owner.setProcessEnvironment(env);
+  owner.start(QStringLiteral(TV_NAME_OWNER), {kWatcher});
+  ASSERT_TRUE(owner.waitForReadyRead(tvtest::kPatienceMs));  // the tray's watcher runs
+  const auto stopOwner = qScopeGuard([&] {
+    owner.kill();
+    owner.waitForFinished();
+  });
+  QDBusConnection bus = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("slow-tray"));
+  const auto close = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("slow-tray")); });
+  ASSERT_TRUE(bus.isConnected());
+
+  // The daemon stopped: the question waits for it, longer than the second
+  // that was waited before.
+  const auto stopped = static_cast<pid_t>(daemon.pid());
+  ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+  const auto thaw = qScopeGuard([stopped] { ::kill(stopped, SIGCONT); });
+  tv::TrayHostWatch watch(bus);
+  QStringList told;  // in order
+  QObject::connect(&watch, &tv::TrayHostWatch::known, [&] {
+    told << (watch.hasWatcher() ? QStringLiteral("known: a tray") : QStringLiteral("known: none"));
+  });
+  QObject::connect(&watch, &tv::TrayHostWatch::watcherCame, [&] { told << QStringLiteral("came"); });
+  tvtest::spin(2 * tv::dbus::kBusAnswerMs);
+  EXPECT_FALSE(watch.isKnown());
+  ::kill(stopped, SIGCONT);
+  ASSERT_TRUE(tvtest::waitFor([&] { return watch.isKnown(); }));
+  // Known once, with the tray, its process found: the items go there first.
+  EXPECT_EQ(told.join(QStringLiteral(", ")).toStdString(), "known: a tray");
+  EXPECT_EQ(watch.process(), quint32(owner.processId()));
 }
 
 // A wide item: a red block at the left, a blue one at the right, transparent between.

@@ -30,4 +30,11 @@ class BusService {
   bool ok_ = false;
 };
 
+// Sends `message` (a service's signal) on the private bus from a connection
+// that owns no name, and returns once this process's session connection has
+// received it and its receivers ran: a question asked there after the
+// daemon passed it on is answered after it, through the event loop. False
+// where it could not be sent.
+bool sendAsStranger(const QDBusMessage& message);
+
 }  // namespace tvtest

@@ -87,6 +87,8 @@ class HomeTest : public ::testing::Test {
 
 // Address of the private bus that main() started ("" when dbus-daemon is missing).
 QString privateBusAddress();
+// Its daemon's process (0 without one): a test may stop it a moment.
+qint64 privateBusPid();
 // The X server main() started for an executable run with TV_TEST_XVFB=1 (":N"),
 // which then runs on Qt's xcb platform; "" when there is none. TV_TEST_XVFB
 // may give the screen's size instead ("1600x1000"; 1024x768 otherwise), and

@@ -18,6 +18,7 @@
 namespace tvtest {
 namespace {
 QString gBusAddress;
+qint64 gBusPid = 0;
 QString gX11Display;
 QString gWaylandDisplay;
 QString gWaylandMissing;
@@ -71,6 +72,7 @@ void startWeston(QProcess& weston, const QString& runtime) {
 }
 }  // namespace
 QString privateBusAddress() { return gBusAddress; }
+qint64 privateBusPid() { return gBusPid; }
 QString x11Display() { return gX11Display; }
 QString waylandDisplay() { return gWaylandDisplay; }
 QString waylandMissing() { return gWaylandMissing; }
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
                        QStringLiteral("--nosyslog")});
     if (bus.waitForStarted(tvtest::kPatienceMs) && bus.waitForReadyRead(tvtest::kPatienceMs)) {
       tvtest::gBusAddress = QString::fromUtf8(bus.readLine()).trimmed();
+      tvtest::gBusPid = bus.processId();
       qputenv("DBUS_SESSION_BUS_ADDRESS", tvtest::gBusAddress.toUtf8());
       qputenv("DBUS_SYSTEM_BUS_ADDRESS", tvtest::gBusAddress.toUtf8());
     }

@@ -16,6 +16,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/core/Process.h"
 #include "platform/ipc/Applications.h"
+#include "platform/desktop/BusConnect.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Session.h"
 #include "platform/gui/View.h"
@@ -105,6 +106,9 @@ int main(int argc, char** argv) {
   // and the wheel changes no choice that no click picked.
   tv::Appearance::takeDesktopLook();
   tv::WheelScrolls::install();
+  // Before any widget: Qt's own first ask for the session bus must not be
+  // the one that waits for it.
+  tv::dbus::prepareForWindows();
   Options opt;
   if (!parse(app.arguments(), &opt)) {
     fprintf(stderr, "usage: tvtodayhost NAME [--plugins DIR] [--snapshot FILE] [--seconds S] [--edit]\n");
