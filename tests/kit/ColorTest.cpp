@@ -9,6 +9,7 @@
 #include "platform/gui/PopUpButton.h"
 #include "platform/gui/TextField.h"
 #include "tests/kit/KitTestSupport.h"
+#include "tests/support/BusService.h"
 #include "tests/support/StandInPortal.h"
 #include "tests/support/StoredBooleans.h"
 
