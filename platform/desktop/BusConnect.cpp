@@ -59,20 +59,6 @@ struct LibDBus {
   }
 };
 
-// A value of a D-Bus address, escaped as the address syntax asks.
-QByteArray escapedAddressValue(const QByteArray& value) {
-  QByteArray out;
-  for (const char c : value) {
-    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-                       c == '_' || c == '/' || c == '.' || c == '*';
-    if (plain)
-      out += c;
-    else
-      out += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
-  }
-  return out;
-}
-
 // Where libdbus, and so Qt, finds the bus: the environment's address, else
 // the system's socket; for the session, the login session's socket, else
 // the X session's bus (autolaunch).
@@ -88,7 +74,8 @@ QByteArray addressOf(BusType type) {
     const QByteArray path = runtime + "/bus";
     struct stat info {};
     if (::stat(path.constData(), &info) == 0 && info.st_uid == ::getuid() && S_ISSOCK(info.st_mode))
-      return "unix:path=" + escapedAddressValue(path);
+      // A value of an address: all but [-0-9A-Za-z_/.*] escaped.
+      return "unix:path=" + path.toPercentEncoding("/*", "~");
   }
   return QByteArrayLiteral("autolaunch:");
 }
@@ -107,6 +94,7 @@ void waitForAnswer(const QByteArray& address) {
   lib.unref(c);
 }
 
+// Tells, through their event loops, those waiting for a connection.
 class Notifier : public QObject {
   Q_OBJECT
  signals:
@@ -268,12 +256,6 @@ void askOnce(Bus& b) {
   enqueue(b, Task{Task::Kind::Default, {}, {}});
 }
 
-class Relay : public QObject {
-  Q_OBJECT
- signals:
-  void made();
-};
-
 }  // namespace
 
 QDBusConnection bus(BusType type) {
@@ -322,11 +304,11 @@ void connectToBus(BusType type, const QString& name, const QObject* context,
                   std::function<void(const QDBusConnection&)> done) {
   // Made on the asking thread, told from ours: the answer reaches the
   // context through its event loop, and nobody once it is gone.
-  auto* relay = new Relay;
+  auto* relay = new Notifier;
   auto made = std::make_shared<std::optional<QDBusConnection>>();
   if (context) {
     QObject::connect(
-        relay, &Relay::made, context, [made, done = std::move(done)] { done(**made); },
+        relay, &Notifier::made, context, [made, done = std::move(done)] { done(**made); },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
   }
   Bus& b = stateOf(type);
