@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibrary>
@@ -56,12 +55,7 @@ QByteArray platformOf(Kind kind) { return kind == Kind::Wayland ? "wayland" : "x
 class Reach {
  public:
   explicit Reach(const Displays& d) : d_(d) {}
-  bool hasPlugin(const QByteArray& key) {
-    if (!d_.hasPlugin) return true;
-    const auto known = plugins_.constFind(key);
-    if (known != plugins_.cend()) return *known;
-    return *plugins_.insert(key, d_.hasPlugin(key));
-  }
+  bool hasPlugin(const QByteArray& key) const { return !d_.hasPlugin || d_.hasPlugin(key); }
   // Why Qt cannot start on the platform of that name here; empty where it
   // can, or where whether it can is not ours to judge (offscreen, vnc...).
   QString whyNot(const QByteArray& name) {
@@ -86,7 +80,6 @@ class Reach {
 
  private:
   const Displays& d_;
-  QHash<QByteArray, bool> plugins_;
   std::optional<QString> wayland_, x11_;
 };
 
@@ -406,10 +399,6 @@ QStringList platformPluginKeys(const QStringList& folders) {
     }
   }
   return found;
-}
-
-bool hasPlatformPlugin(const QStringList& folders, const QString& key) {
-  return platformPluginKeys(folders).contains(key.toLower());
 }
 
 bool isWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

@@ -22,8 +22,8 @@ struct Displays {
   QString chosenBy = QStringLiteral("QT_QPA_PLATFORM");
   bool wayland = false;  // a Wayland session (WAYLAND_DISPLAY, or its session type)
   bool x11 = false;      // an X display (DISPLAY; Xwayland in a Wayland session)
-  // Whether Qt has a platform plugin of that key (lower case), asked at most
-  // once a key and only where the choice needs it; unset: every one.
+  // Whether Qt has a platform plugin of that key (lower case), asked only
+  // where the choice needs it; unset: every one.
   std::function<bool(const QByteArray& key)> hasPlugin;
   // Why no X server answers at DISPLAY, and why no Wayland compositor at
   // the session's socket; empty where one does (unset: taken to answer).
@@ -86,12 +86,8 @@ Prepared prepareStart(const char* program, bool placesWindows, std::vector<char*
 // NAME" or "--platform NAME"; the last one, as Qt reads them), or -1.
 qsizetype platformArgument(const std::vector<char*>& arguments);
 
-// Whether a Qt platform plugin with that key (case does not count) lies in
-// one of the folders, told by the plugin's metadata read from the file: no
-// plugin code is loaded.
-bool hasPlatformPlugin(const QStringList& folders, const QString& key);
-// The keys of every Qt platform plugin in the folders, in lower case, read
-// so.
+// The keys of every Qt platform plugin in the folders, in lower case, told
+// by each plugin's metadata read from its file: no plugin code is loaded.
 QStringList platformPluginKeys(const QStringList& folders);
 // The folders Qt looks for platform plugins in, in its order.
 QStringList platformPluginFolders();

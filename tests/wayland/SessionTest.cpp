@@ -174,7 +174,7 @@ TEST(SessionPlatform, FindsAPlatformPluginByItsMetadata) {
       {"a file named as the plugin", {junk.path()}, false},
       {"no folder", {junk.path() + "/none"}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(tv::session::hasPlatformPlugin(c.folders, "wayland"), c.found) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(tv::session::platformPluginKeys(c.folders).contains("wayland"), c.found) << c.what;
 }
 
 // A Unix socket of the test's own at `address` (a path, or an abstract name
