@@ -136,7 +136,7 @@ class VKMStatusItemView : public tv::View {
     QPoint point;
     QRect area;
     int part = -1;
-    QString key;
+    QString key{};  // what that square showed
   };
   ClosingPress closingPress_;
   // The user went outside the panel: it closes, unless it went already, and

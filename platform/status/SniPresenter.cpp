@@ -44,9 +44,9 @@ SniPresenter::SniPresenter(QObject* parent) : StatusPresenter(parent), host_(Tra
   // Any sender, told apart here: a subscription naming the watcher's name
   // would make Qt wait for its owner.
   tv::dbus::sessionBus().connect(QString(), QString::fromLatin1(StatusNotifierItem::WatcherPath),
-                                        QString::fromLatin1(StatusNotifierItem::WatcherService),
-                                        QStringLiteral("StatusNotifierItemUnregistered"), this,
-                                        SLOT(itemDropped(QString, QDBusMessage)));
+                                 QString::fromLatin1(StatusNotifierItem::WatcherService),
+                                 QStringLiteral("StatusNotifierItemUnregistered"), this,
+                                 SLOT(itemDropped(QString, QDBusMessage)));
   followPanel();
 }
 

@@ -201,8 +201,12 @@ TEST_F(PlistEmulation, ADeviceWithoutANameHasAnEmptyName) {
   for (const auto& c : cases) {
     ASSERT_TRUE(bluez.addDevice(c.address, "Given"));
     ASSERT_TRUE(bluez.pair(c.address, c.deviceClass));
-    if (c.batteryService) ASSERT_TRUE(bluez.setDeviceProperties(c.address, {{"UUIDs", battery}}));
-    if (c.connected) ASSERT_TRUE(bluez.connectDevice(c.address));
+    if (c.batteryService) {
+      ASSERT_TRUE(bluez.setDeviceProperties(c.address, {{"UUIDs", battery}}));
+    }
+    if (c.connected) {
+      ASSERT_TRUE(bluez.connectDevice(c.address));
+    }
     ASSERT_TRUE(bluez.forgetName(c.address, c.alias ? QString::fromLatin1(c.alias) : QString()));
   }
 
@@ -217,6 +221,8 @@ TEST_F(PlistEmulation, ADeviceWithoutANameHasAnEmptyName) {
     EXPECT_EQ(paired.count(address), 1);
     const QVariantMap cached = entry(d, bt::kDeviceCache, address);
     EXPECT_EQ(d.value(bt::kDeviceCache).toMap().contains(address), c.cached);
-    if (c.cached) EXPECT_EQ(cached.value("Name"), QString::fromLatin1(c.name));
+    if (c.cached) {
+      EXPECT_EQ(cached.value("Name"), QString::fromLatin1(c.name));
+    }
   }
 }

@@ -379,8 +379,9 @@ TEST_F(ItemTest, TheSquareThePanelOpenedFromIsKeptByItsModuleWhenSquaresMove) {
         presenter->click(status, at, target);
         const bool another = clicked != QLatin1String("cpu");
         EXPECT_EQ(shown(), another);
-        if (another && shown())
+        if (another && shown()) {
           EXPECT_EQ(item->window()->geometry().left(), at.x() - 100 - 2) << "under the square clicked";
+        }
         if (shown()) item->closeWindow();
         tvtest::spin(0);
       }
