@@ -52,6 +52,8 @@ namespace {
 
 const QString kShowInMenuBar = QStringLiteral("showInMenuBar");
 const QString kModulesHeader = QStringLiteral("modules");
+// A row's template picture, which its icon is tinted from.
+constexpr int kTemplateRole = Qt::UserRole + 1;
 
 // Keeps a top-level window's frame within the available area of the screen it
 // is on: sized down to the area where its minimum size allows, then moved in.
@@ -111,9 +113,10 @@ void VKMPreferences::initPreferencesObject() {
   isAlreadyAwake_ = true;
   for (QAction* item : toolbarItems()) item->setText(host::localized(item->text()));
   setToolbarImages();
-  // The pictures take the toolbar's text colour again when the palette changes
-  // (the desktop turned dark or light).
+  // The pictures take the toolbar's and the lists' text colour again when the
+  // palette changes (the desktop turned dark or light).
   toolBar_->installEventFilter(this);
+  moduleOutlineView_->installEventFilter(this);
   connect(&tv::Appearance::instance(), &tv::Appearance::changed, this, [this] { themeChangedNotification(); });
   // The outlines: one root item over the module list.
   outlineModel_->clear();
@@ -265,7 +268,6 @@ void VKMPreferences::reloadOutlines() {
 
   rootItem_->removeRows(0, rootItem_->rowCount());
   const bool helperInstalled = VKMHelperObject::isHelperDownloaded();
-  const QColor ink = moduleOutlineView_->palette().color(QPalette::Text);
   for (const QVariant& e : identifiersArray_) {
     const QVariantMap entry = e.toMap();
     const QString id = entry.firstKey();
@@ -274,15 +276,16 @@ void VKMPreferences::reloadOutlines() {
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     if (!helperInstalled && isSensorModule(id)) {
       item->setText(host::localized(QStringLiteral("Sensor module")));
-      item->setIcon(templateIcon(VKMPreferencesImages::imageNamed(QStringLiteral("picto_dummy")).bitmap(2.0), ink));
+      item->setData(VKMPreferencesImages::imageNamed(QStringLiteral("picto_dummy")).bitmap(2.0), kTemplateRole);
     } else {
       item->setText(entry.first().toString());
       QImage icon = VKMIconsForModules::icons()->iconForBundleIdentifier(id);
       if (icon.isNull()) icon = tv::images::actionTemplate();
-      item->setIcon(templateIcon(icon, ink));
+      item->setData(icon, kTemplateRole);
     }
     rootItem_->appendRow(item);
   }
+  tintOutlineIcons();
   for (QTreeView* outline : {moduleOutlineView_, notificationOutlineView_}) outline->expandAll();
   const auto reselect = [this](QTreeView* outline, int row) {
     if (row < 1 || row > rootItem_->rowCount()) return;
@@ -290,6 +293,16 @@ void VKMPreferences::reloadOutlines() {
   };
   reselect(moduleOutlineView_, moduleRow);
   reselect(notificationOutlineView_, notificationRow);
+}
+
+void VKMPreferences::tintOutlineIcons() {
+  if (!rootItem_) return;
+  // Both lists show one model, in one palette.
+  const QColor ink = moduleOutlineView_->palette().color(QPalette::Text);
+  for (int row = 0; row < rootItem_->rowCount(); ++row) {
+    QStandardItem* item = rootItem_->child(row);
+    item->setIcon(templateIcon(item->data(kTemplateRole).value<QImage>(), ink));
+  }
 }
 
 void VKMPreferences::selectModuleRow(int row) {
@@ -578,6 +591,7 @@ bool VKMPreferences::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == aboutWindow_ && event->type() == QEvent::Close) aboutWindowWillClose();
   if (watched == toolBar_ && event->type() == QEvent::PaletteChange) setToolbarImages();
+  if (watched == moduleOutlineView_ && event->type() == QEvent::PaletteChange) tintOutlineIcons();
   return QObject::eventFilter(watched, event);
 }
 

@@ -208,6 +208,8 @@ class VKMPreferences : public QObject {
   void applyModuleAccessibilityLabels(const QString& displayName);
   void applyNotificationAccessibilityLabels(const QString& displayName);
   void reloadOutlines();
+  // The rows' template pictures in the lists' text colour.
+  void tintOutlineIcons();
   void outlineViewSelectionDidChange(QTreeView* sender);
   void showModulePane(int row);
   void showModuleSettingsPane(const QString& bundleIdentifier);

@@ -22,6 +22,17 @@ QString VKMDisplaynameForModules::threeLettersKeyForBundleIdentifier(const QStri
   return keys.value(bundleIdentifier, QStringLiteral("ukn"));
 }
 
+QString VKMDisplaynameForModules::displaynameOfBundle(tv::Bundle* bundle) {
+  if (!bundle) return {};
+  const QVariant nameKey = bundle->objectForInfoDictionaryKey(QStringLiteral("VKMBundleDisplayName"));
+  QString name;
+  if (nameKey.typeId() == QMetaType::QString)
+    name = bundle->localizedString(nameKey.toString(), QString(), QStringLiteral("Localizable"));
+  // Without the entry the name is empty, which is not "none registered".
+  if (name.isNull()) name = QStringLiteral("");
+  return name;
+}
+
 void VKMDisplaynameForModules::addDisplaynameForBundleIdentifier(const QString& bundleIdentifier) {
   tv::Bundle* bundle = tv::Bundle::bundleWithIdentifier(bundleIdentifier);
   if (!bundle) {
@@ -29,12 +40,7 @@ void VKMDisplaynameForModules::addDisplaynameForBundleIdentifier(const QString& 
     displaynameDictionary_.insert(bundleIdentifier, QStringLiteral("Unknown"));
     return;
   }
-  const QVariant nameKey = bundle->objectForInfoDictionaryKey(QStringLiteral("VKMBundleDisplayName"));
-  QString name;
-  if (nameKey.typeId() == QMetaType::QString)
-    name = bundle->localizedString(nameKey.toString(), QString(), QStringLiteral("Localizable"));
-  // Without the entry the name is empty, which is not "none registered".
-  if (name.isNull()) name = QStringLiteral("");
+  const QString name = displaynameOfBundle(bundle);
   const QString threeLetters = bundle->localizedString(threeLettersKeyForBundleIdentifier(bundleIdentifier), QString(),
                                                        QStringLiteral("Localizable"));
   QMutexLocker lock(&mutex_);

@@ -6,6 +6,10 @@
 #include <QMutex>
 #include <QString>
 
+namespace tv {
+class Bundle;
+}
+
 class VKMDisplaynameForModules {
  public:
   static VKMDisplaynameForModules* displayname();
@@ -16,6 +20,10 @@ class VKMDisplaynameForModules {
   QString displaynameForBundleIdentifier(const QString& bundleIdentifier) const;
   // The three-letter name, "ukn" when none is registered.
   QString displayname3LettersNameForBundleIdentifier(const QString& bundleIdentifier) const;
+  // The display name a module bundle gives itself (its Info key, through
+  // its own table), loaded or not; empty without the key, null without a
+  // bundle. What the registry keeps for a loaded module.
+  static QString displaynameOfBundle(tv::Bundle* bundle);
   // The localisation key of a module's three-letter name: by exact module id,
   // "ukn" for any other id.
   static QString threeLettersKeyForBundleIdentifier(const QString& bundleIdentifier);

@@ -97,6 +97,10 @@ class YRTodayStandAloneViewController : public tv::ViewController {
   QWidget* preferenceView() const { return preferenceView_; }
   QWidget* statusbarTodayStandAloneView() const { return statusbarTodayStandAloneView_; }
   QWidget* statusbarTodayCompactView() const { return statusbarTodayCompactView_; }
+  // Whether the loaded module built a Today view, compact or expanded, as
+  // its view controller's nib gives them: most modules build none, and a
+  // host of theirs would show "Show More" alone.
+  bool offersTodayViews() const { return statusbarTodayStandAloneView_ || statusbarTodayCompactView_; }
   QWidget* shownView() const { return shownView_; }
   tv::Button* btnCompact() const { return btnCompact_; }
   tv::Button* btnExpanded() const { return btnExpanded_; }

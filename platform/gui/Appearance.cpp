@@ -11,13 +11,16 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QSettings>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 namespace tv {
@@ -29,6 +32,11 @@ const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance"
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
 // A portal started for us (activated by the call) may take seconds.
 constexpr int kPortalWaitMs = 5000;
+// Settings files are often replaced rather than written: a burst of changes
+// settles first.
+constexpr int kFilesSettleMs = 150;
+
+QString currentDesktop() { return qEnvironmentVariable("XDG_CURRENT_DESKTOP"); }
 
 // Read answers a variant inside a variant on older portals; unwrap all levels.
 std::optional<uint> schemeFromVariant(QVariant v) {
@@ -139,8 +147,55 @@ void Appearance::refresh() {
       update();
     });
   }
-  desktopDark_ = desktopSettingsDark(paths::configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), paths::configDirs());
+  watchDesktopFiles();
+  desktopDark_ = desktopSettingsDark(paths::configHome(), currentDesktop(), paths::configDirs());
   update();
+}
+
+void Appearance::followDesktopFiles(const QStringList& relativePaths) {
+  for (const QString& path : relativePaths)
+    if (!followedFiles_.contains(path)) followedFiles_ << path;
+  watchDesktopFiles();
+}
+
+void Appearance::watchDesktopFiles() {
+  if (!QCoreApplication::instance() || QThread::currentThread() != thread()) return;
+  if (!files_) {
+    files_ = new QFileSystemWatcher(this);
+    filesSettle_ = new QTimer(this);
+    filesSettle_->setSingleShot(true);
+    filesSettle_->setInterval(kFilesSettleMs);
+    connect(files_, &QFileSystemWatcher::fileChanged, filesSettle_, qOverload<>(&QTimer::start));
+    connect(files_, &QFileSystemWatcher::directoryChanged, filesSettle_, qOverload<>(&QTimer::start));
+    connect(filesSettle_, &QTimer::timeout, this, &Appearance::desktopFilesSettled);
+  }
+  // Each file where it is, and its folder: a file made, or replaced by a
+  // new one (no longer the file watched), is seen there.
+  QStringList wanted;
+  for (const QString& dir : QStringList{paths::configHome()} + paths::configDirs()) {
+    if (dir.isEmpty()) continue;
+    for (const QString& relative : desktopSettingsFiles(currentDesktop()) + followedFiles_) {
+      const QString path = dir + u'/' + relative;
+      for (const QString& p : {path, QFileInfo(path).path()})
+        if (!wanted.contains(p) && QFileInfo::exists(p)) wanted << p;
+    }
+  }
+  const QStringList watched = files_->files() + files_->directories();
+  QStringList gone;
+  for (const QString& path : watched)
+    if (!wanted.contains(path)) gone << path;
+  if (!gone.isEmpty()) files_->removePaths(gone);
+  QStringList added;
+  for (const QString& path : std::as_const(wanted))
+    if (!watched.contains(path)) added << path;
+  if (!added.isEmpty()) files_->addPaths(added);
+}
+
+void Appearance::desktopFilesSettled() {
+  watchDesktopFiles();
+  desktopDark_ = desktopSettingsDark(paths::configHome(), currentDesktop(), paths::configDirs());
+  update();
+  emit desktopFilesChanged();
 }
 
 void Appearance::portalSettingChanged(const QDBusMessage& message) {
@@ -152,7 +207,7 @@ void Appearance::portalSettingChanged(const QDBusMessage& message) {
   // The desktop's own files changed with it: a portal that answers "no
   // preference" (GTK's, beside KDE's, after a switch of Plasma's colours)
   // leaves the decision to them.
-  desktopDark_ = desktopSettingsDark(paths::configHome(), qEnvironmentVariable("XDG_CURRENT_DESKTOP"), paths::configDirs());
+  desktopDark_ = desktopSettingsDark(paths::configHome(), currentDesktop(), paths::configDirs());
   update();
 }
 
@@ -175,9 +230,13 @@ void Appearance::takeDesktopLook() {
 
 void Appearance::setPaletteFollows(bool follows) {
   paletteFollows_ = follows;
-  // Before the first answer nothing is asked here: the first isDark() puts
-  // the palette in place with its answer.
-  if (initialised_) applyPalette();
+  // Asked now where nothing asked yet: a window whose views never ask
+  // isDark() (the Bluetooth and battery widgets') kept the platform's
+  // palette, and heard of no change, as nothing had subscribed to any.
+  if (!initialised_ && follows)
+    refresh();
+  else if (initialised_)
+    applyPalette();
 }
 
 void Appearance::applyPalette() {
@@ -361,11 +420,10 @@ std::optional<bool> darkByName(const QString& name) {
   return false;
 }
 
-std::optional<bool> kdeDark(const QString& configHome) {
-  QSettings kde(configHome + QStringLiteral("/kdeglobals"), QSettings::IniFormat);
-  if (const QColor window = Appearance::kdeWindowColor(kde); window.isValid()) return Appearance::isDarkColor(window);
-  // QSettings reads an INI file's [General] section as its top level.
-  return darkByName(kde.value(QStringLiteral("ColorScheme")).toString());
+std::optional<bool> kdeDark(const QString& configHome, const QStringList& configDirs) {
+  const QColor window = Appearance::kdeSchemeWindowColor(configHome, configDirs);
+  if (!window.isValid()) return std::nullopt;
+  return Appearance::isDarkColor(window);
 }
 
 std::optional<bool> lxqtDark(const QString& configHome, const QStringList& configDirs) {
@@ -411,6 +469,32 @@ QColor Appearance::kdeWindowColor(const QSettings& kdeglobals) {
   return QColor(rgb[0].trimmed().toInt(), rgb[1].trimmed().toInt(), rgb[2].trimmed().toInt());
 }
 
+QColor Appearance::breezeWindowColor(bool dark) { return dark ? QColor(0x31, 0x36, 0x3b) : QColor(0xef, 0xf0, 0xf1); }
+
+QColor Appearance::kdeSchemeWindowColor(const QString& configHome, const QStringList& configDirs) {
+  for (const QString& dir : QStringList{configHome} + configDirs) {
+    const QString path = dir + QStringLiteral("/kdeglobals");
+    if (dir.isEmpty() || !QFile::exists(path)) continue;
+    const QSettings kde(path, QSettings::IniFormat);
+    if (const QColor window = kdeWindowColor(kde); window.isValid()) return window;
+    // QSettings reads an INI file's [General] section as its top level.
+    if (const auto dark = darkByName(kde.value(QStringLiteral("ColorScheme")).toString()))
+      return breezeWindowColor(*dark);
+  }
+  return {};
+}
+
+QStringList Appearance::desktopSettingsFiles(const QString& desktop) {
+  const QStringList desktops = desktop.toUpper().split(u':', Qt::SkipEmptyParts);
+  QStringList files;
+  if (desktops.contains(QLatin1String("KDE"))) files << QStringLiteral("kdeglobals");
+  if (desktops.contains(QLatin1String("LXQT"))) files << QStringLiteral("lxqt/lxqt.conf");
+  if (desktops.contains(QLatin1String("XFCE")))
+    files << QStringLiteral("xfce4/xfconf/xfce-perchannel-xml/xsettings.xml");
+  files << QStringLiteral("gtk-4.0/settings.ini") << QStringLiteral("gtk-3.0/settings.ini");
+  return files;
+}
+
 QString Appearance::lxqtTheme(const QString& configHome, const QStringList& configDirs) {
   for (const QString& dir : QStringList{configHome} + configDirs) {
     const QString path = dir + QStringLiteral("/lxqt/lxqt.conf");
@@ -425,7 +509,7 @@ std::optional<bool> Appearance::desktopSettingsDark(const QString& configHome, c
                                                     const QStringList& configDirs) {
   const QStringList desktops = desktop.toUpper().split(u':', Qt::SkipEmptyParts);
   if (desktops.contains(QLatin1String("KDE")))
-    if (auto dark = kdeDark(configHome)) return dark;
+    if (auto dark = kdeDark(configHome, configDirs)) return dark;
   if (desktops.contains(QLatin1String("LXQT")))
     if (auto dark = lxqtDark(configHome, configDirs)) return dark;
   if (desktops.contains(QLatin1String("XFCE")))

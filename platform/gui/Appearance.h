@@ -7,6 +7,13 @@
 // (desktopSettingsDark), and last the application palette by the luminance of
 // its window colour. Main thread only.
 //
+// The desktop's settings files are watched: a portal without the desktop's
+// own backend (Plasma's colours beside GTK's portal) tells of no change, so
+// a file changed is read again as the portal's SettingChanged is. Whatever
+// else reads those files for what it draws (the status items' guess at their
+// panel) follows the same watch (followDesktopFiles, desktopFilesChanged), so
+// windows and status items change together.
+//
 // The status bar has a look of its own: a tray's panel may be dark on a light
 // desktop and the other way round. Its presenter says what it learnt
 // (setStatusBarLook); menu-bar content draws for it (isStatusBarDark, and
@@ -18,7 +25,9 @@
 #include <QString>
 #include <optional>
 
+class QFileSystemWatcher;
 class QSettings;
+class QTimer;
 
 namespace tv {
 
@@ -61,9 +70,26 @@ class Appearance : public QObject {
   // (LXQt's lxqt.conf).
   static std::optional<bool> desktopSettingsDark(const QString& configHome, const QString& desktop,
                                                  const QStringList& configDirs = {});
+  // The files desktopSettingsDark reads for `desktop`, relative to each
+  // configuration folder.
+  static QStringList desktopSettingsFiles(const QString& desktop);
   // KDE's window colour in a kdeglobals file (Colors:Window/BackgroundNormal,
   // "R,G,B"); invalid where the file has none.
   static QColor kdeWindowColor(const QSettings& kdeglobals);
+  // The window colour of KDE's colour scheme: the first kdeglobals, the
+  // user's under `configHome` over the system's in `configDirs`, that tells
+  // it, by its colours or else by its scheme's name (Breeze's colours for a
+  // name that says dark or not); invalid where none does. What Plasma's panel
+  // and Plasma's windows are drawn with alike.
+  static QColor kdeSchemeWindowColor(const QString& configHome, const QStringList& configDirs = {});
+  // Breeze's window colour, dark or light.
+  static QColor breezeWindowColor(bool dark);
+
+  // Files under the configuration folders ("plasmarc", relative as in
+  // desktopSettingsFiles) watched beside the appearance's own: any change of
+  // either, settled, reads the appearance again and tells
+  // desktopFilesChanged() after changed(). Starts the watch.
+  void followDesktopFiles(const QStringList& relativePaths);
   // LXQt's theme: the first lxqt.conf, the user's under `configHome` over
   // the system's in `configDirs`, that names one; trimmed, empty without.
   static QString lxqtTheme(const QString& configHome, const QStringList& configDirs);
@@ -148,6 +174,9 @@ class Appearance : public QObject {
   void changed(bool dark);
   // isStatusBarDark(), statusBarNeedsOutline() or statusBarColor() changed.
   void statusBarChanged();
+  // A watched settings file of the desktop changed (made, replaced, written
+  // or removed), a moment ago; the appearance has read it already.
+  void desktopFilesChanged();
 
  private slots:
   void portalSettingChanged(const QDBusMessage& message);
@@ -161,6 +190,10 @@ class Appearance : public QObject {
   bool computeDark() const;
   void updateStatusBar(bool announce);
   void applyPalette();
+  // Watches the files of the desktop (and those followed) in the folders
+  // the environment names now.
+  void watchDesktopFiles();
+  void desktopFilesSettled();
 
   bool initialised_ = false;
   bool subscribed_ = false;
@@ -178,6 +211,9 @@ class Appearance : public QObject {
   bool ownPalette_ = false;      // the application's palette is ours
   bool settingPalette_ = false;  // our own palette change on its way
   QPalette basePalette_;         // the platform's (or the application's own) palette
+  QFileSystemWatcher* files_ = nullptr;
+  QTimer* filesSettle_ = nullptr;
+  QStringList followedFiles_;
 };
 
 }  // namespace tv

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -195,21 +194,6 @@ QString qssBackground(const QString& qss, const QString& position) {
   return specific.isEmpty() ? general : specific;
 }
 
-// ---- Plasma ----
-
-// Breeze's window colours, light and dark.
-const QColor kBreezeLight(0xef, 0xf0, 0xf1);
-const QColor kBreezeDark(0x31, 0x36, 0x3b);
-
-QColor kdeWindowColour(const QString& kdeglobals) {
-  if (kdeglobals.isEmpty()) return {};
-  QSettings kde(kdeglobals, QSettings::IniFormat);
-  if (const QColor window = Appearance::kdeWindowColor(kde); window.isValid()) return window;
-  const QString scheme = kde.value(QStringLiteral("General/ColorScheme"), kde.value(QStringLiteral("ColorScheme")))
-                             .toString();
-  if (scheme.isEmpty()) return {};
-  return scheme.toLower().endsWith(QLatin1String("dark")) ? kBreezeDark : kBreezeLight;
-}
 }  // namespace
 
 PanelAppearance::Folders PanelAppearance::Folders::fromEnvironment() {
@@ -404,11 +388,14 @@ QColor PanelAppearance::plasmaPanelColor(const Folders& folders) {
   const QString theme =
       plasmarc.isEmpty() ? QString()
                          : QSettings(plasmarc, QSettings::IniFormat).value(QStringLiteral("Theme/name")).toString().toLower();
-  if (theme == QLatin1String("breeze-dark") || theme.endsWith(QLatin1String("-dark"))) return kBreezeDark;
-  if (theme == QLatin1String("breeze-light") || theme == QLatin1String("oxygen")) return kBreezeLight;
+  if (theme == QLatin1String("breeze-dark") || theme.endsWith(QLatin1String("-dark")))
+    return Appearance::breezeWindowColor(true);
+  if (theme == QLatin1String("breeze-light") || theme == QLatin1String("oxygen"))
+    return Appearance::breezeWindowColor(false);
   if (!theme.isEmpty() && theme != QLatin1String("default")) return {};
-  const QColor scheme = kdeWindowColour(firstExisting(folders.configHome, folders.configDirs, QStringLiteral("kdeglobals")));
-  return scheme.isValid() ? scheme : kBreezeLight;  // Breeze Light, Plasma's default scheme
+  // The colour scheme, read as the windows read it.
+  const QColor scheme = Appearance::kdeSchemeWindowColor(folders.configHome, folders.configDirs);
+  return scheme.isValid() ? scheme : Appearance::breezeWindowColor(false);  // Breeze Light, Plasma's default scheme
 }
 
 PanelAppearance::PanelAppearance(const TrayHost& host, QObject* parent)
@@ -420,10 +407,7 @@ PanelAppearance::PanelAppearance(const TrayHost& host, QObject* parent)
   settle_ = new QTimer(this);
   settle_->setSingleShot(true);
   settle_->setInterval(kSettleMs);
-  connect(settle_, &QTimer::timeout, this, [this] {
-    refresh();
-    watchFiles();  // a replaced file is no longer watched
-  });
+  connect(settle_, &QTimer::timeout, this, &PanelAppearance::refresh);
   if (desktop_ == Desktop::Xfce) {
     QDBusConnection bus = tv::dbus::sessionBus();
     if (bus.isConnected()) {
@@ -440,11 +424,12 @@ PanelAppearance::PanelAppearance(const TrayHost& host, QObject* parent)
                   SLOT(xfconfPropertyChanged(QDBusMessage)));
     }
   }
-  if (desktop_ == Desktop::LXQt || desktop_ == Desktop::Plasma || desktop_ == Desktop::Xfce) {
-    files_ = new QFileSystemWatcher(this);
-    connect(files_, &QFileSystemWatcher::fileChanged, settle_, qOverload<>(&QTimer::start));
-    connect(files_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
-    watchFiles();
+  // The host's files, watched with the desktop's own by the appearance: a
+  // switch reaches the windows and the items at once, read one way.
+  if (const QStringList files = panelFiles(desktop_); !files.isEmpty()) {
+    Appearance& appearance = Appearance::instance();
+    appearance.followDesktopFiles(files);
+    connect(&appearance, &Appearance::desktopFilesChanged, this, &PanelAppearance::refresh);
   }
   colour_ = compute();
   if (desktop_ == Desktop::Xfce) readXfconf();
@@ -465,43 +450,17 @@ bool PanelAppearance::isDrawnColor() const { return pixels_ && pixels_->color().
 
 PanelAppearance::~PanelAppearance() = default;
 
-QStringList PanelAppearance::watchedFiles() const {
-  const Folders f = Folders::fromEnvironment();
-  QStringList relative;
-  switch (desktop_) {
+QStringList PanelAppearance::panelFiles(Desktop desktop) {
+  switch (desktop) {
     case Desktop::LXQt:
-      relative = {QStringLiteral("lxqt/lxqt.conf"), QStringLiteral("lxqt/panel.conf")};
-      break;
+      return {QStringLiteral("lxqt/lxqt.conf"), QStringLiteral("lxqt/panel.conf")};
     case Desktop::Plasma:
-      relative = {QStringLiteral("plasmarc"), QStringLiteral("kdeglobals")};
-      break;
+      return {QStringLiteral("plasmarc"), QStringLiteral("kdeglobals")};
     case Desktop::Xfce:
-      relative = {QStringLiteral("gtk-3.0/settings.ini")};
-      break;
+      return {QStringLiteral("gtk-3.0/settings.ini")};
     default:
-      break;
+      return {};
   }
-  QStringList out;
-  for (const QString& dir : QStringList{f.configHome} + f.configDirs)
-    for (const QString& r : std::as_const(relative)) {
-      const QString path = dir + u'/' + r;
-      out << path;
-      out << QFileInfo(path).path();  // the folder: a file made or replaced there
-    }
-  out.removeDuplicates();
-  return out;
-}
-
-void PanelAppearance::watchFiles() {
-  if (!files_) return;
-  QStringList wanted;
-  for (const QString& path : watchedFiles())
-    if (QFileInfo::exists(path)) wanted << path;
-  const QStringList have = files_->files() + files_->directories();
-  QStringList add;
-  for (const QString& path : std::as_const(wanted))
-    if (!have.contains(path)) add << path;
-  if (!add.isEmpty()) files_->addPaths(add);
 }
 
 void PanelAppearance::xfconfPropertyChanged(const QDBusMessage& message) {

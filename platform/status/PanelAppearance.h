@@ -8,7 +8,8 @@
 // - LXQt's panel: lxqt.conf's theme (its lxqt-panel.qss) and panel.conf (the
 //   tray's panel's own background), through the XDG configuration and data
 //   folders, followed by watching those files;
-// - Plasma: plasmarc's desktop theme and kdeglobals' colours, watched;
+// - Plasma: plasmarc's desktop theme and kdeglobals' colours (read as
+//   Appearance reads them for the windows), watched;
 // - GNOME Shell: its top bar is dark in the shell's own theme, whatever
 //   colour scheme applications are given.
 // Anything else tells nothing (empty). docs/architecture.md, "Tray hosts",
@@ -26,7 +27,6 @@
 #include "platform/status/TrayHost.h"
 
 class QDBusMessage;
-class QFileSystemWatcher;
 class QTimer;
 
 namespace tv {
@@ -98,8 +98,9 @@ class PanelAppearance : public QObject {
   void recompute();
   // Reads xfconf's two channels without waiting.
   void readXfconf();
-  void watchFiles();
-  QStringList watchedFiles() const;
+  // The host's settings files, relative to each configuration folder,
+  // watched through Appearance's watch of the desktop's files.
+  static QStringList panelFiles(Desktop desktop);
 
   Desktop desktop_ = Desktop::Other;
   int pluginId_ = -1;
@@ -109,7 +110,6 @@ class PanelAppearance : public QObject {
   QColor colour_;  // from the settings
   QColor shown_;   // what color() last answered
   PanelPixels* pixels_ = nullptr;
-  QFileSystemWatcher* files_ = nullptr;
   QTimer* settle_ = nullptr;
   dbus::NameOwner* xfconf_ = nullptr;  // who owns xfconf's name
 };

@@ -4,9 +4,9 @@
 #include "app/core/HostApplication.h"
 #include "app/core/VKMBackgroundColor.h"
 #include "app/core/VKMComboController.h"
-#include "app/core/VKMMenubarItemController.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMMainController.h"
+#include "app/core/VKMMenubarItemController.h"
 #include "app/services/JNColorThemeButton.h"
 #include "app/services/MHPreferenceContentView.h"
 #include "app/services/VKMButtonMainBS.h"
@@ -28,6 +28,7 @@
 #include "platform/gui/ShortcutRecorder.h"
 #include "platform/gui/TextField.h"
 #include "tests/host/HostSupport.h"
+#include "tests/support/StandInPortal.h"
 #include "tests/support/TrayContrast.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,6 +47,7 @@
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QStyleOptionViewItem>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -564,6 +567,92 @@ TEST_F(Preferences, ToolbarPicturesFollowThePalette) {
   EXPECT_GT(ink(), 180);
   toolbar->setPalette(tv::Appearance::lightPalette(base));
   EXPECT_LT(ink(), 80);
+}
+
+// How a row's icon reads in an outline as drawn: the strongest pixel of the
+// icon's place (where the style puts an item's decoration) against the row's
+// ground, the colour most of the row holds.
+double iconContrast(QTreeView* outline, const QModelIndex& index) {
+  const QImage image = outline->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const double scale = image.devicePixelRatio();
+  QStyleOptionViewItem option;
+  option.initFrom(outline->viewport());
+  option.rect = outline->visualRect(index);
+  option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+  option.decorationSize = outline->iconSize();
+  option.decorationPosition = QStyleOptionViewItem::Left;
+  option.icon = index.data(Qt::DecorationRole).value<QIcon>();
+  option.text = index.data(Qt::DisplayRole).toString();
+  option.font = outline->font();
+  const QRect icon = outline->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, outline);
+  const auto pixels = [&](const QRect& r) {
+    return QRectF(QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale).toAlignedRect().intersected(image.rect());
+  };
+  const QColor ground = tvtest::commonestColour(image, pixels(option.rect));
+  double best = 1.0;
+  const QRect place = pixels(icon);
+  for (int y = place.top(); y <= place.bottom(); ++y)
+    for (int x = place.left(); x <= place.right(); ++x)
+      best = std::max(best, tv::wcag::contrastRatio(QColor(image.pixel(x, y)), ground));
+  return best;
+}
+
+// The module icons of the Modules and Notifications lists kept the
+// appearance the window opened with (white on white, black on dark) where
+// the texts and controls followed a switch made while it was open.
+TEST_F(Preferences, ModuleIconsFollowASwitchOfTheAppearance) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon for the portal";
+  auto portal = std::make_unique<tvtest::StandInPortal>(2);
+  ASSERT_TRUE(portal->ok());
+  tv::Appearance& appearance = tv::Appearance::instance();
+  appearance.setPaletteFollows(true);
+  const auto restore = qScopeGuard([&] {
+    appearance.setPaletteFollows(false);
+    portal.reset();
+    appearance.refresh();  // back to the palette
+  });
+  appearance.refresh();
+  ASSERT_TRUE(tvtest::waitFor([&] { return appearance.portalColorScheme() == std::optional<uint>(2); }));
+  makeAppBundle();
+  addDemo(userPlugIns(), "vkmC", {{"CFBundleIdentifier", "com.x.icons.c"}, {"VKMBundleDisplayName", "Third"}});
+  addDemo(userPlugIns(), "vkmB", {{"CFBundleIdentifier", "com.x.icons.b"}, {"VKMBundleDisplayName", "Second"}});
+  addDemo(userPlugIns(), "vkmA", {{"CFBundleIdentifier", "com.x.icons.a"}, {"VKMBundleDisplayName", "First"}});
+  auto app = launch();
+  VKMPreferences* p = app->preferences();
+  p->showPreferences();
+  QStandardItem* header = p->outlineModel()->item(0);
+  ASSERT_TRUE(header);
+  ASSERT_EQ(header->rowCount(), 3);
+  // A tab shown in one appearance, switched to the other and back while it
+  // shows (a tab chosen again made its rows anew, in the colours of the
+  // moment): shown in light, black on dark was 1.25:1; in dark, white on white.
+  const auto switchTo = [&](QTreeView* outline, uint scheme) {
+    portal->setScheme(scheme);
+    const bool dark = scheme == 1;
+    const bool switched =
+        tvtest::waitFor([&] { return tv::Appearance::isDarkColor(outline->palette().color(QPalette::Base)) == dark; });
+    tvtest::settle();
+    return switched;
+  };
+  const struct {
+    int tab;
+    QTreeView* outline;
+    uint shownIn;
+  } tabs[] = {{2, p->moduleOutlineView(), 2}, {3, p->notificationOutlineView(), 1}};
+  for (const auto& t : tabs) {
+    SCOPED_TRACE(t.tab);
+    ASSERT_TRUE(switchTo(t.outline, t.shownIn));
+    p->setTabPosition(t.tab);
+    for (const uint scheme : {3 - t.shownIn, t.shownIn}) {
+      SCOPED_TRACE(scheme == 1 ? "dark" : "light");
+      ASSERT_TRUE(switchTo(t.outline, scheme));
+      // The first row is selected; the others show the icons as listed.
+      for (int row = 1; row < header->rowCount(); ++row) {
+        const double ratio = iconContrast(t.outline, header->child(row)->index());
+        EXPECT_GE(ratio, 3.0) << header->child(row)->text().toStdString();
+      }
+    }
+  }
 }
 
 // The desktops' palettes as Qt 6.4 takes them: GNOME's dark one is ours (Qt's

@@ -14,6 +14,7 @@
 #include "platform/gui/View.h"
 #include "tests/support/StandInPortal.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TrayContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,7 @@ TEST_F(TodayHost, WithoutTheModuleNothingIsShownAndNoViewTypeApplied) {
   EXPECT_TRUE(host.moduleBundleIdentifier().isEmpty());
   EXPECT_TRUE(host.modules().isEmpty());
   EXPECT_EQ(host.shownView(), nullptr);
+  EXPECT_FALSE(host.offersTodayViews());
   EXPECT_EQ(host.btnCompact()->state(), 0);
   EXPECT_EQ(host.btnExpanded()->state(), 0);
   EXPECT_TRUE(host.isNotifierReady());
@@ -94,6 +96,7 @@ TEST_F(TodayHost, LoadsTheModuleAndShowsTheStoredViewType) {
   EXPECT_TRUE(host.generalTimer()->timersArray().contains(id));
   ASSERT_NE(host.statusbarTodayStandAloneView(), nullptr);
   ASSERT_NE(host.statusbarTodayCompactView(), nullptr);
+  EXPECT_TRUE(host.offersTodayViews());
   EXPECT_EQ(host.viewTypeToDisplay(), 2);
   EXPECT_EQ(host.shownView(), host.statusbarTodayStandAloneView()) << "any non-zero type is expanded";
   EXPECT_EQ(host.btnExpanded()->state(), 1);
@@ -287,18 +290,14 @@ std::vector<TextReading> readTexts(QWidget* window, QWidget* shown) {
                           .toAlignedRect()
                           .intersected(image.rect());
     if (box.isEmpty()) continue;
-    QHash<QRgb, int> counts;
+    const QColor ground = tvtest::commonestColour(image, box);
+    TextReading reading{field->stringValue(), ground, ground, 1.0};
     for (int y = box.top(); y <= box.bottom(); ++y)
-      for (int x = box.left(); x <= box.right(); ++x) ++counts[image.pixel(x, y)];
-    QRgb ground = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-      if (it.value() > most) most = it.value(), ground = it.key();
-    TextReading reading{field->stringValue(), QColor(ground), QColor(ground), 1.0};
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-      const double ratio = tv::wcag::contrastRatio(QColor(it.key()), QColor(ground));
-      if (ratio > reading.ratio) reading.ratio = ratio, reading.ink = QColor(it.key());
-    }
+      for (int x = box.left(); x <= box.right(); ++x) {
+        const QColor ink(image.pixel(x, y));
+        const double ratio = tv::wcag::contrastRatio(ink, ground);
+        if (ratio > reading.ratio) reading.ratio = ratio, reading.ink = ink;
+      }
     out.push_back(reading);
   }
   return out;
@@ -437,4 +436,49 @@ TEST(TodayHostTool, NamesEveryFolderItSearched) {
   EXPECT_TRUE(errors.contains("no module vkmNope.vkmbundle3 found in " + found + ", nor in " + tvtest::buildDir() +
                               "/testbundles or its subfolders"))
       << errors.toStdString();
+}
+
+// A module whose views include no Today view showed an empty window with
+// "Show More" alone: the tool says so in one line and ends with status 1.
+// Which modules have them is what each module builds, not a list of names.
+TEST(TodayHostTool, AModuleWithoutTodayViewsIsSaidInOneLine) {
+  const QString plugIns = tvtest::buildDir() + "/Tally Vane.app/Contents/Frameworks/VKMPlugIns.framework/PlugIns";
+  const struct {
+    const char* name;
+    const char* displayName;
+    bool hasViews;
+  } cases[] = {
+      {"vkmMEM", "Memory", false},
+      {"vkmDisk", "Disk", false},
+      {"vkmNET", "Network", false},
+      {"vkmCPU", "CPU", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QFileInfo::exists(plugIns + "/" + c.name + ".vkmbundle3"));
+    tvtest::TempHome home;
+    // A runtime folder of its own: Qt says a line of its own without one.
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    tool.setProcessEnvironment(env);
+    tool.start(tvtest::binDir() + "/tvtodayhost", {c.name, "--plugins", plugIns, "--seconds", "0.1"});
+    ASSERT_TRUE(tool.waitForFinished(tvtest::kPatienceMs));
+    const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
+    if (c.hasViews) {
+      EXPECT_EQ(tool.exitCode(), 0) << errors.toStdString();
+      EXPECT_TRUE(out.contains(QStringLiteral("showing %1").arg(QLatin1String(c.name)))) << out.toStdString();
+      continue;
+    }
+    EXPECT_EQ(tool.exitCode(), 1) << out.toStdString();
+    EXPECT_FALSE(out.contains("showing")) << out.toStdString();
+    const QStringList lines = errors.trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 1) << errors.toStdString();
+    EXPECT_EQ(lines[0].toStdString(), QStringLiteral("tvtodayhost: %1 (%2) has no Today views to show")
+                                          .arg(QLatin1String(c.name), QLatin1String(c.displayName))
+                                          .toStdString());
+  }
 }

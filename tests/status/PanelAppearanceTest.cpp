@@ -7,9 +7,11 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -26,6 +28,7 @@
 #include "platform/status/StatusNotifierItem.h"
 #include "tests/status/FakeTray.h"
 #include "tests/support/BusService.h"
+#include "tests/support/StandInPortal.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TrayContrast.h"
 
@@ -322,6 +325,51 @@ TEST_F(XfconfTest, OnlyXfconfdsOwnSignalIsFollowed) {
   // xfconfd's own is.
   setDarkMode(true);
   ASSERT_TRUE(tvtest::waitFor([&] { return panel.isDark() == std::optional<bool>(true); }));
+}
+
+// Plasma's colours switched (plasma-apply-colorscheme rewrites kdeglobals)
+// where the portal has no backend of Plasma's: it answers "no preference"
+// and tells of no change. The squares turned dark from the file while the
+// windows waited for the portal: both follow the file, read one way.
+TEST(PanelAppearance, PlasmasColoursSwitchedWithoutThePortalTurnTheSquaresAndTheWindowsAlike) {
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon for the portal";
+  tv::Appearance& appearance = tv::Appearance::instance();
+  // Last, once the folders and the portal are gone: as it was.
+  const auto restore = qScopeGuard([&] {
+    appearance.setPaletteFollows(false);
+    appearance.refresh();
+  });
+  Tree tree;
+  const QByteArray light = "[General]\nColorScheme=BreezeLight\n[Colors:Window]\nBackgroundNormal=239,240,241\n";
+  const QByteArray dark = "[General]\nColorScheme=BreezeDark\n[Colors:Window]\nBackgroundNormal=32,35,38\n";
+  tree.write("config/kdeglobals", light);
+  const Folders f = tree.folders();
+  tvtest::ScopedEnv home("XDG_CONFIG_HOME", f.configHome), dirs("XDG_CONFIG_DIRS", f.configDirs.join(u':')),
+      desktop("XDG_CURRENT_DESKTOP", QStringLiteral("KDE")), forced("TALLYVANE_APPEARANCE", QString());
+  tvtest::StandInPortal portal(0);
+  ASSERT_TRUE(portal.ok());
+  appearance.setPaletteFollows(true);
+  appearance.refresh();
+  ASSERT_TRUE(tvtest::waitFor([&] { return appearance.portalColorScheme() == std::optional<uint>(0); }));
+  tv::PanelAppearance panel(tv::TrayHost{QStringLiteral("plasmashell"), false, false});
+  // The squares, the appearance and the windows' palette, all light or all dark.
+  const auto all = [&](bool wanted) {
+    return panel.isDark() == std::optional<bool>(wanted) && appearance.isDark() == wanted &&
+           tv::Appearance::isDarkColor(QGuiApplication::palette().color(QPalette::Window)) == wanted;
+  };
+  EXPECT_TRUE(all(false));
+  QSignalSpy changed(&appearance, &tv::Appearance::changed);
+  // Written anew in its place, as KConfig saves.
+  tree.write("config/kdeglobals.new", dark);
+  ASSERT_TRUE(QFile::remove(tree.dir.filePath("config/kdeglobals")));
+  ASSERT_TRUE(QFile::rename(tree.dir.filePath("config/kdeglobals.new"), tree.dir.filePath("config/kdeglobals")));
+  EXPECT_TRUE(tvtest::waitFor([&] { return all(true); }))
+      << "squares " << panel.isDark().value_or(false) << ", windows " << appearance.isDark();
+  EXPECT_EQ(changed.size(), 1);
+  // And back, written over.
+  tree.write("config/kdeglobals", light);
+  EXPECT_TRUE(tvtest::waitFor([&] { return all(false); }))
+      << "squares " << panel.isDark().value_or(true) << ", windows " << appearance.isDark();
 }
 
 TEST(PanelAppearance, LXQtsThemeSwitchedWhileRunningIsFollowed) {

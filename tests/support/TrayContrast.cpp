@@ -1,5 +1,6 @@
 #include "tests/support/TrayContrast.h"
 
+#include <QHash>
 #include <QPainter>
 #include <algorithm>
 #include <functional>
@@ -60,6 +61,18 @@ double weakestShapeContrast(const QImage& image, const QColor& bar) {
       any = true;
     }
   return weakest;
+}
+
+QColor commonestColour(const QImage& image, const QRect& area) {
+  QHash<QRgb, int> counts;
+  const QRect r = area.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
+  QRgb commonest = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > most) most = it.value(), commonest = it.key();
+  return QColor::fromRgba(commonest);
 }
 
 }  // namespace tvtest

@@ -16,4 +16,8 @@ double glyphContrast(const QImage& shown, const QColor& bar);
 // strongest pixel; the lowest of these. 0 without any shape.
 double weakestShapeContrast(const QImage& image, const QColor& bar);
 
+// The colour most pixels of `area` of `image` hold: the ground of what is
+// drawn there.
+QColor commonestColour(const QImage& image, const QRect& area);
+
 }  // namespace tvtest

@@ -2,6 +2,8 @@
 // main), as a panel's task list reads it: its name, the class it is grouped
 // and named by, its icon. Without an X server the test skips.
 #include "platform/bundle/DesktopEntry.h"
+#include "platform/widgetkit/WidgetHost.h"
+#include "tests/support/StandInPortal.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,15 +94,16 @@ void startOnTheServer(QProcess& process, const tvtest::TempHome& home, const QSt
   process.start(tvtest::binDir() + u'/' + program, arguments);
 }
 
-// The median grey (0 to 255) of what the window shows: its background, where
-// it is most of it.
-std::optional<int> medianGrey(xcb_window_t window) {
+// The median grey (0 to 255) of what the window shows, or of its first
+// `columns` where given: its background, where it is most of it.
+std::optional<int> medianGrey(xcb_window_t window, std::optional<int> columns = std::nullopt) {
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
   xcb_get_geometry_reply_t* g = c ? xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr) : nullptr;
   if (!g) return std::nullopt;
-  const int width = g->width, height = g->height;
+  const int width = std::min<int>(g->width, columns.value_or(g->width)), height = g->height;
   free(g);
+  if (width <= 0 || height <= 0) return std::nullopt;
   xcb_get_image_reply_t* image = xcb_get_image_reply(
       c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
   if (!image || xcb_get_image_data_length(image) < width * height * 4) {
@@ -114,6 +117,11 @@ std::optional<int> medianGrey(xcb_window_t window) {
   std::nth_element(greys.begin(), greys.begin() + qsizetype(greys.size() / 2), greys.end());
   return greys[greys.size() / 2];
 }
+
+// The median grey of a widget window's ground: its left margin, which no
+// surface covers (the surfaces, dark cards of their own, cover most of it).
+// Xvfb's screen is at scale 1.
+std::optional<int> groundGrey(xcb_window_t window) { return medianGrey(window, tv::WidgetHost::kWindowMargin - 2); }
 #endif
 
 // The window was known to task lists as "VKM_TEMP_WidgetExtension", the
@@ -192,6 +200,88 @@ TEST(WidgetWindowX11, WindowsOfOtherProgramsFollowTheDarkAppearance) {
     EXPECT_LT(grey.value_or(255), 100);
     program.terminate();
     program.waitForFinished(tvtest::kPatienceMs);
+  }
+#endif
+}
+
+// Every widget window under a portal saying dark draws a dark ground, and
+// follows a switch made while it shows: the Bluetooth and battery windows
+// stayed light (#efefef) where the others turned dark.
+TEST(WidgetWindowX11, EveryWidgetWindowIsDarkInDarkAndFollowsASwitch) {
+#if !TV_HAVE_XCB
+  GTEST_SKIP() << "built without xcb";
+#else
+  if (tvtest::x11Display().isEmpty()) GTEST_SKIP() << "no X server (Xvfb) here";
+  if (tvtest::privateBusAddress().isEmpty()) GTEST_SKIP() << "no dbus-daemon for the portal";
+  tvtest::StandInPortal portal(1);
+  ASSERT_TRUE(portal.ok());
+  const QString desktop = tvtest::fixture(QStringLiteral("runtime/sys/desktop"));
+  for (const char* program : {"VKM_BT2_WidgetExtension", "VKM_BATTERY_WidgetExtension", "VKM_MEM_WidgetExtension"}) {
+    SCOPED_TRACE(program);
+    tvtest::TempHome home;
+    QProcess widget;
+    startOnTheServer(widget, home, QLatin1String(program),
+                     {QStringLiteral("--window"), QStringLiteral("--family"), QStringLiteral("small")},
+                     {{"TALLYVANE_SYS_ROOT", qPrintable(desktop)}});
+    ASSERT_TRUE(widget.waitForStarted(tvtest::kPatienceMs));
+    std::optional<WindowProperties> window;
+    std::optional<int> grey;
+    // Painted (an unpainted window reads black here) in the scheme asked.
+    const auto groundIs = [&](bool dark) {
+      return tvtest::waitFor([&] {
+        if (!window) window = windowOf(widget.processId());
+        grey = window ? groundGrey(window->id) : std::nullopt;
+        return grey && *grey > 10 && (dark ? *grey < 100 : *grey > 150);
+      });
+    };
+    EXPECT_TRUE(groundIs(true)) << "ground " << grey.value_or(-1) << "\n"
+                                << widget.readAllStandardError().toStdString();
+    portal.setScheme(2);
+    EXPECT_TRUE(groundIs(false)) << "ground " << grey.value_or(-1);
+    portal.setScheme(1);
+    EXPECT_TRUE(groundIs(true)) << "ground " << grey.value_or(-1);
+    widget.terminate();
+    EXPECT_TRUE(widget.waitForFinished(tvtest::kPatienceMs));
+  }
+#endif
+}
+
+// Each widget window is titled by the module it shows ("Battery — Tally
+// Vane"), as a task list lists it, whether or not the module runs on this
+// machine: the battery's, whose module a desktop refuses, was "VKM Battery".
+TEST(WidgetWindowX11, EveryWidgetWindowIsTitledByItsModule) {
+#if !TV_HAVE_XCB
+  GTEST_SKIP() << "built without xcb";
+#else
+  if (tvtest::x11Display().isEmpty()) GTEST_SKIP() << "no X server (Xvfb) here";
+  const struct {
+    const char* program;
+    const char* sys;  // the machine, under tests/fixtures/runtime/sys
+    const char* title;
+    const char* wmClass;
+  } cases[] = {
+      {"VKM_BATTERY_WidgetExtension", "desktop", "Battery \u2014 Tally Vane", "VKM Battery"},
+      {"VKM_BATTERY_WidgetExtension", "laptop", "Battery \u2014 Tally Vane", "VKM Battery"},
+      {"VKM_BT2_WidgetExtension", "desktop", "Bluetooth \u2014 Tally Vane", "VKM Bluetooth"},
+      {"VKM_MEM_WidgetExtension", "desktop", "Memory \u2014 Tally Vane", "VKM Memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " on " + c.sys);
+    tvtest::TempHome home;
+    QProcess widget;
+    const QByteArray sys = tvtest::fixture(QStringLiteral("runtime/sys/") + QLatin1String(c.sys)).toLocal8Bit();
+    startOnTheServer(widget, home, QLatin1String(c.program),
+                     {QStringLiteral("--window"), QStringLiteral("--family"), QStringLiteral("small")},
+                     {{"TALLYVANE_SYS_ROOT", sys.constData()}});
+    ASSERT_TRUE(widget.waitForStarted(tvtest::kPatienceMs));
+    std::optional<WindowProperties> window;
+    EXPECT_TRUE(tvtest::waitFor([&] { return (window = windowOf(widget.processId())).has_value(); }))
+        << widget.readAllStandardError().toStdString();
+    widget.terminate();
+    widget.waitForFinished(tvtest::kPatienceMs);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->name.toStdString(), c.title);
+    EXPECT_EQ(window->wmClass.value(1).toStdString(), c.wmClass);
   }
 #endif
 }

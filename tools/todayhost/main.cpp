@@ -9,7 +9,8 @@
 // folder, then the build's folder of test bundles, where vkmDemo is).
 // --snapshot renders the window to a PNG after S seconds (default 2.5) and
 // quits; --seconds alone quits after S seconds; --edit shows the view-type
-// choice instead of the module's view.
+// choice instead of the module's view. A module that builds no Today view
+// is said in one line, with status 1.
 #include "common/modules/VKMConstants.h"
 #include "common/modules/VKMDisplaynameForModules.h"
 #include "common/modules/YRTodayStandAloneViewController.h"
@@ -102,13 +103,13 @@ int main(int argc, char** argv) {
     const QIcon icon = application->icon();
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
   }
+  // Before any widget: Qt's own first ask for the session bus must not be
+  // the one that waits for it.
+  tv::dbus::prepareForWindows();
   // As the application: the desktop's style and dark or light appearance,
   // and the wheel changes no choice that no click picked.
   tv::Appearance::takeDesktopLook();
   tv::WheelScrolls::install();
-  // Before any widget: Qt's own first ask for the session bus must not be
-  // the one that waits for it.
-  tv::dbus::prepareForWindows();
   Options opt;
   if (!parse(app.arguments(), &opt)) {
     fprintf(stderr, "usage: tvtodayhost NAME [--plugins DIR] [--snapshot FILE] [--seconds S] [--edit]\n");
@@ -129,6 +130,13 @@ int main(int argc, char** argv) {
   // the id goes to the terminal.
   const QString id = host.moduleBundleIdentifier();
   const QString title = VKMDisplaynameForModules::displayname()->displaynameForBundleIdentifier(id);
+  // Most modules build no Today view: their window would hold "Show More"
+  // alone.
+  if (!host.offersTodayViews()) {
+    fprintf(stderr, "tvtodayhost: %s (%s) has no Today views to show\n", qPrintable(opt.name),
+            qPrintable(title.isEmpty() ? id : title));
+    return 1;
+  }
   view->setWindowTitle(title.isEmpty() ? opt.name : title);
   printf("tvtodayhost: showing %s (%s)\n", qPrintable(opt.name), qPrintable(id));
   fflush(stdout);

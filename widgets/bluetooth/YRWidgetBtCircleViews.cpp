@@ -7,7 +7,6 @@ using namespace tv::ui;
 
 namespace {
 
-const QString kNoDevices = QStringLiteral("No devices available");
 const QString kPleaseSelect = QStringLiteral("Please select the devices to be shown");
 
 // The first row whose address equals the identifier (absent equals absent).
@@ -47,7 +46,7 @@ QList<YRWidgetBtData> YRWidgetViewCircleMedium::selectedDevices() const {
 
 View YRWidgetViewCircleSmall::body() const {
   const std::optional<YRWidgetBtData> device = firstSelectedDevice();
-  if (!device) return ZStack({YRWidgetViewNoData{widgetModel, kNoDevices}.body()});
+  if (!device) return ZStack({YRWidgetViewNoData{widgetModel, kYRWidgetBtNoDevices}.body()});
   const View level = Text(device->batteryText())
                          .font(Font::system(24, tv::fontWeight::Medium, true))
                          .tag(QStringLiteral("circle.level"));
@@ -71,7 +70,8 @@ View YRWidgetViewCircleUnit::body() const {
 View YRWidgetViewCircleMedium::body() const {
   const QList<YRWidgetBtData> devices = selectedDevices();
   if (devices.isEmpty())
-    return ZStack({YRWidgetViewNoData{widgetModel, widgetModel.data.isEmpty() ? kNoDevices : kPleaseSelect}.body()});
+    return ZStack(
+        {YRWidgetViewNoData{widgetModel, widgetModel.data.isEmpty() ? kYRWidgetBtNoDevices : kPleaseSelect}.body()});
   std::vector<View> units;
   for (const YRWidgetBtData& d : devices) units.push_back(YRWidgetViewCircleUnit{d, YRWidgetBtGlyph(widgetModel, d)}.body());
   units.push_back(Spacer(0));

@@ -11,6 +11,9 @@
 
 class YRWidgetBtModel;
 
+// What the lists and the rings say where the model has no device.
+inline const QString kYRWidgetBtNoDevices = QStringLiteral("No devices available");
+
 struct YRWidgetViewSmall {
   const YRWidgetBtModel& widgetModel;
   static constexpr qsizetype kLimit = 5;

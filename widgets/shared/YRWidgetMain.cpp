@@ -17,12 +17,16 @@ void YRObserveWidgetReloads(tv::WidgetHost& host) {
 QString YRWidgetWindowTitle(const QString& bundlePlugin) {
   if (bundlePlugin.isEmpty()) return {};
   const QString file = bundlePlugin + QStringLiteral(".vkmbundle3");
+  // The module the widget loaded, else one it found and this machine
+  // refused (the battery's on a desktop): the window shows it all the same.
+  tv::Bundle* found = nullptr;
   for (tv::Bundle* bundle : tv::Bundle::allBundles()) {
-    if (!bundle->isLoaded() || QFileInfo(bundle->bundlePath()).fileName() != file) continue;
-    const QString name = VKMDisplaynameForModules::displayname()->displaynameForBundleIdentifier(bundle->bundleIdentifier());
-    if (!name.isEmpty()) return name + QStringLiteral(" \u2014 Tally Vane");
+    if (QFileInfo(bundle->bundlePath()).fileName() != file) continue;
+    if (!found || (bundle->isLoaded() && !found->isLoaded())) found = bundle;
   }
-  return {};
+  const QString name = VKMDisplaynameForModules::displaynameOfBundle(found);
+  if (name.isEmpty()) return {};
+  return name + QStringLiteral(" \u2014 Tally Vane");
 }
 
 int YRWidgetMain(int argc, char** argv, const std::function<std::unique_ptr<tv::WidgetBundle>()>& makeBundle) {

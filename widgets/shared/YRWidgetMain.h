@@ -13,7 +13,7 @@ int YRWidgetMain(int argc, char** argv, const std::function<std::unique_ptr<tv::
 void YRObserveWidgetReloads(tv::WidgetHost& host);
 
 // The title of a widget window: the display name of the module the widget
-// shows (as its title row shows it), "CPU — Tally Vane"; empty while no
-// loaded module bundle has the name `bundlePlugin` (the extension's
-// VKMBundlePlugin).
+// shows (as its title row shows it), "CPU — Tally Vane", whether the
+// machine let it load or not; empty while no module bundle named
+// `bundlePlugin` (the extension's VKMBundlePlugin) was found.
 QString YRWidgetWindowTitle(const QString& bundlePlugin);
