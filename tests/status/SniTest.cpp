@@ -403,6 +403,41 @@ TEST_F(SniTest, SquaresAreNamedAndKeyedAfterWhatTheyShow) {
   ASSERT_TRUE(tvtest::waitFor([&] { return read() == placed; })) << read().join('|').toStdString();
 }
 
+// A tray shows one of our menus: the item hears of it (where presses on the
+// tray go unheard, that closes its open panel). GNOME's tray asks each square
+// it takes in to prepare its menu (AboutToShow on the root) without showing
+// it: that is no showing, and a panel open while a module was switched on
+// closed as the tray took in the squares made anew (11 of 13 times).
+TEST_F(SniTest, OnlyAMenuTheTrayShowsIsTold) {
+  tv::StatusItem item(40);
+  tv::Menu menu;
+  menu.addItem(QStringLiteral("Quit"), nullptr, {});
+  item.setMenu(&menu);
+  const QString service = present(&item);
+  QSignalSpy shown(&item, &tv::StatusItem::menuShown);
+  const struct {
+    const char* what;
+    const char* method;
+    QVariantList args;
+    bool tells;
+  } calls[] = {
+      {"prepared (GNOME taking a square in)", "AboutToShow", {0}, false},
+      {"a submenu prepared", "AboutToShow", {1}, false},
+      {"opened (GNOME, Plasma, LXQt)", "Event",
+       {0, QStringLiteral("opened"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u}, true},
+      {"closed", "Event", {0, QStringLiteral("closed"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u}, false},
+      {"shown by a group (GTK's trays: Xfce)", "AboutToShowGroup", {QVariant::fromValue(QList<int>{0})}, true},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.what);
+    shown.clear();
+    host.call(service, kMenuPath, kMenuIface, call.method, call.args);
+    tvtest::settle();
+    EXPECT_EQ(shown.size(), call.tells ? 1 : 0);
+  }
+  presenter->removeItem(&item);
+}
+
 tv::DBusMenuLayoutItem layoutOf(const QDBusMessage& reply, uint* revision = nullptr) {
   tv::DBusMenuLayoutItem layout;
   if (reply.arguments().size() < 2) return layout;
