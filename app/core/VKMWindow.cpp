@@ -152,7 +152,16 @@ void VKMWindow::applySizeLimits() {
 }
 
 tv::StatusItem* VKMWindow::statusItem() const { return statusItem_; }
-void VKMWindow::setStatusItem(tv::StatusItem* item) { statusItem_ = item; }
+void VKMWindow::setStatusItem(tv::StatusItem* item) {
+  if (statusItem_) disconnect(statusItem_, &tv::StatusItem::placeMoved, this, nullptr);
+  statusItem_ = item;
+  // The item moved under an open drop-down panel (the strip laid out anew, a
+  // tray packed its squares anew): the panel goes with it.
+  if (item)
+    connect(item, &tv::StatusItem::placeMoved, this, [this] {
+      if (windowMode_ == 0 && isVisible() && !isMinimized()) moveWindowAsPerWindowMode();
+    });
+}
 
 // --- modes ---
 
