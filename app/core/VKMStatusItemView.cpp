@@ -51,7 +51,21 @@ void VKMStatusItemView::setStatusBarHighlight(bool highlight) {
   update();
 }
 
-void VKMStatusItemView::setStatusItem(tv::StatusItem* item) { statusItem_ = item; }
+void VKMStatusItemView::setStatusItem(tv::StatusItem* item) {
+  if (statusItem_) disconnect(statusItem_, &tv::StatusItem::placeMoved, this, nullptr);
+  statusItem_ = item;
+  if (item) connect(item, &tv::StatusItem::placeMoved, this, &VKMStatusItemView::itemMoved);
+}
+
+void VKMStatusItemView::itemMoved() {
+  // The panel follows its square (VKMWindow): so does where a click counts
+  // as one on the square it opened from.
+  if (!panelShown_ || !statusItem_) return;
+  const int part = statusItem_->placePart();
+  if (!openedKey_.isEmpty() && statusItem_->placeKey() != openedKey_) return;
+  openedFrame_ = statusItem_->frame();
+  openedPart_ = part;
+}
 
 void VKMStatusItemView::drawRect(tv::Painter& painter, const QRectF&) {
   // The item's own drawing goes to its status item, whose background is ours.

@@ -94,6 +94,8 @@ class VKMStatusItemView : public tv::View {
 
  private:
   QWidget* delegateWindow() const;
+  // The presenter moved the item's place while its panel shows.
+  void itemMoved();
   // The outside-click monitor hears presses on a tray (X11's raw presses).
   bool hearsTrayPresses() const;
   void watchDelegateWindow();

@@ -22,6 +22,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/gui/Accessibility.h"
 #include "platform/gui/Appearance.h"
+#include "platform/gui/ScreenChanges.h"
 #include "platform/gui/View.h"
 #include "platform/gui/WindowHints.h"
 #include "platform/status/StatusItem.h"
@@ -52,7 +53,12 @@ VKMWindow::VKMWindow(QWidget* parent) : QWidget(parent, nativeFlags(StatusLevel)
 }
 
 VKMWindow::~VKMWindow() {
-  if (frameSaveTimer_) tv::Clock::current().cancelTimer(frameSaveTimer_);
+  // Gone before the moves settled: what they did is kept all the same.
+  if (frameSaveTimer_) {
+    tv::Clock::current().cancelTimer(frameSaveTimer_);
+    frameSaveTimer_ = 0;
+    saveSettledFrame();
+  }
   tv::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -78,12 +84,14 @@ void VKMWindow::registerNotification() {
   centre.addObserver(this, kPreferenceWindowDidOpen, [this](const tv::Notification&) {
     if (isVisible() && windowMode_ == 0) closeWindow();
   });
-  auto screensChanged = [this] {
+  // Every change of the screens: one added or removed, a resolution or an
+  // arrangement changed.
+  delete screenChanges_;
+  screenChanges_ = new tv::ScreenChanges(this);
+  connect(screenChanges_, &tv::ScreenChanges::changed, this, [this] {
     windowDidEndMove();
     screensConfigurationDidChange();
-  };
-  connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
-  connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
+  });
 }
 
 void VKMWindow::registerNotification2() {
@@ -98,6 +106,7 @@ void VKMWindow::cleanHouse() {
   if (contentView_) tv::unbind(contentView_, "windowMode");
   tv::NotificationCenter::defaultCenter().removeObserver(this);
   disconnect(qApp, nullptr, this, nullptr);
+  delete screenChanges_;
   if (frameSaveTimer_) {
     // Closed before the moves settled: what they did is kept all the same.
     tv::Clock::current().cancelTimer(frameSaveTimer_);
@@ -143,7 +152,16 @@ void VKMWindow::applySizeLimits() {
 }
 
 tv::StatusItem* VKMWindow::statusItem() const { return statusItem_; }
-void VKMWindow::setStatusItem(tv::StatusItem* item) { statusItem_ = item; }
+void VKMWindow::setStatusItem(tv::StatusItem* item) {
+  if (statusItem_) disconnect(statusItem_, &tv::StatusItem::placeMoved, this, nullptr);
+  statusItem_ = item;
+  // The item moved under an open drop-down panel (the strip laid out anew, a
+  // tray packed its squares anew): the panel goes with it.
+  if (item)
+    connect(item, &tv::StatusItem::placeMoved, this, [this] {
+      if (windowMode_ == 0 && isVisible() && !isMinimized()) moveWindowAsPerWindowMode();
+    });
+}
 
 // --- modes ---
 
@@ -406,9 +424,32 @@ void VKMWindow::restoreWindowPosition() {
 }
 
 void VKMWindow::saveWindowPosition() {
-  if (windowMode_ == 0 || screens().size() == 1) return;
+  if (!holdWindowPosition()) return;
+  writeHeld(heldScreensFrame_, windowFrameString_);
+}
+
+bool VKMWindow::holdWindowPosition() {
+  if (windowMode_ == 0 || screens().size() == 1) return false;
   windowFrameString_ = VKMWindowPlacement::stringFromRect(frame());
-  VKMUserDefaults::updateThePrefDicoWithObject(windowFrameString_, mhExtraWindowFrameForIdentifier());
+  hold(heldScreensFrame_, VKMUserDefaults::appUserDefaults(), mhExtraWindowFrameForIdentifier());
+  return true;
+}
+
+void VKMWindow::hold(HeldFrame& held, const tv::UserDefaults& suite, const QString& key) {
+  if (held.held && held.key == key) return;
+  held.held = true;
+  held.key = key;
+  held.suite = suite.filePath();
+  held.before = suite.object(key);
+}
+
+void VKMWindow::writeHeld(HeldFrame& held, const QString& value) {
+  if (!std::exchange(held.held, false)) return;
+  tv::UserDefaults suite(held.suite);
+  // Saved by another since the first move (a restored backup, the settings
+  // tool): that save is newer than this move and stands.
+  if (suite.object(held.key) != held.before) return;
+  suite.setObject(held.key, value);
 }
 
 void VKMWindow::loadExtraWindowFrame() {
@@ -427,7 +468,10 @@ void VKMWindow::screensConfigurationDidChange() {
 }
 
 void VKMWindow::scheduleFrameSave() {
-  if (frameAutosaveName_.isEmpty() || windowMode_ == 0) return;
+  if (windowMode_ == 0) return;
+  if (!frameAutosaveName_.isEmpty())
+    hold(heldFrame_, tv::UserDefaults::standard(), QStringLiteral("NSWindow Frame %1").arg(frameAutosaveName_));
+  if (!heldFrame_.held && !heldScreensFrame_.held) return;
   if (frameSaveTimer_) tv::Clock::current().cancelTimer(frameSaveTimer_);
   QPointer<VKMWindow> self(this);
   // Moves come in bursts while the user drags: write once they settle.
@@ -442,9 +486,9 @@ void VKMWindow::saveSettledFrame() {
   // The window manager keeps the release of a system move: the move has
   // ended once the moves settle.
   windowDidEndMove();
-  if (frameAutosaveName_.isEmpty()) return;
-  tv::UserDefaults::standard().setObject(QStringLiteral("NSWindow Frame %1").arg(frameAutosaveName_),
-                                         VKMWindowPlacement::stringFromRect(frame()));
+  writeHeld(heldFrame_, VKMWindowPlacement::stringFromRect(frame()));
+  // Where the user's own moves last took it, for the screens.
+  writeHeld(heldScreensFrame_, windowFrameString_);
 }
 
 // --- content height ---
@@ -578,8 +622,9 @@ void VKMWindow::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   if (applyingFrame_ || !isVisible()) return;
   // Only the user's own moves are remembered for the screens: the window
-  // manager moving the window off a screen that went away is not one.
-  if (isWindowBeingManuallyMoved_) saveWindowPosition();
+  // manager moving the window off a screen that went away is not one. Each
+  // step of a drag is held; the file is written once the moves settle.
+  if (isWindowBeingManuallyMoved_) holdWindowPosition();
   scheduleFrameSave();
 }
 

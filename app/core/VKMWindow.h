@@ -19,7 +19,12 @@
 #include "app/core/VKMWindowContentView.h"
 #include "app/core/VKMWindowPlacement.h"
 #include "platform/gui/CloseKey.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/status/StatusItem.h"
+
+namespace tv {
+class ScreenChanges;
+}
 
 class VKMWindow : public QWidget {
   Q_OBJECT
@@ -79,7 +84,9 @@ class VKMWindow : public QWidget {
   // The screen holding most of the window, else the primary one.
   std::optional<VKMWindowPlacement::Screen> currentScreen() const;
 
-  // Frame memory.
+  // Frame memory. saveWindowPosition writes the multi-screen frame at once;
+  // a drag's steps hold it, written once the moves settle (or the window
+  // goes, as at a quit).
   void saveWindowPosition();
   void loadExtraWindowFrame();
   QString mhExtraWindowFrameForIdentifier() const;
@@ -185,6 +192,19 @@ class VKMWindow : public QWidget {
   // application-style window is neither.
   void applyKindHints();
   void sendToStatusItemView(const char* selector);
+  // A frame held for writing until the moves settle: the suite's file, the
+  // key, and what the file held there when the first move came.
+  struct HeldFrame {
+    bool held = false;
+    QString suite;
+    QString key;
+    QVariant before;
+  };
+  static void hold(HeldFrame& held, const tv::UserDefaults& suite, const QString& key);
+  static void writeHeld(HeldFrame& held, const QString& value);
+  // Notes the frame as the one to restore on the screens (none in mode 0 or
+  // with one screen): held, not yet written. False where none is noted.
+  bool holdWindowPosition();
   void scheduleFrameSave();
   void saveSettledFrame();
   // Fixes the size at the content's, its height within the cap.
@@ -216,6 +236,9 @@ class VKMWindow : public QWidget {
   QSize contentSize_;
   bool blurOffered_ = false;
   qint64 frameSaveTimer_ = 0;
+  HeldFrame heldFrame_;         // "NSWindow Frame <name>", standard defaults
+  HeldFrame heldScreensFrame_;  // the multi-screen frame, group suite
+  QPointer<tv::ScreenChanges> screenChanges_;
   // Escape and Ctrl+W close the panel when let go.
   tv::CloseKey closeKey_{tv::CloseKey::escapeOrCommandW, [this] { closeWindow(); }};
 };

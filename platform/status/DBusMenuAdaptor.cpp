@@ -62,7 +62,8 @@ QList<int> DBusMenuAdaptor::AboutToShowGroup(const QList<int>& ids, QList<int>& 
   idErrors.clear();
   for (int id : ids) {
     bool ok = true;
-    if (exporter_->aboutToShow(id, ok)) updates.append(id);
+    // GTK's trays open a menu with this call alone.
+    if (exporter_->aboutToShow(id, ok, true)) updates.append(id);
     if (!ok) idErrors.append(id);
   }
   return updates;

@@ -284,7 +284,7 @@ bool DBusMenuExporter::event(int id, const QString& eventId) {
   return true;
 }
 
-bool DBusMenuExporter::aboutToShow(int id, bool& ok) {
+bool DBusMenuExporter::aboutToShow(int id, bool& ok, bool showing) {
   ok = true;
   Menu* menu = nullptr;
   if (id == 0) {
@@ -298,7 +298,7 @@ bool DBusMenuExporter::aboutToShow(int id, bool& ok) {
     menu = item->submenu();
   }
   const uint before = revision_;
-  if (id == 0 && !left_) emit opened();
+  if (showing && id == 0 && !left_) emit opened();
   if (menu) menu->prepareToShow();
   flush();
   return revision_ != before;

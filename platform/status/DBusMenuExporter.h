@@ -50,7 +50,10 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
   DBusMenuItemList groupProperties(const QList<int>& ids, const QStringList& propertyNames);
   QVariant property(int id, const QString& name, bool& ok);
   bool event(int id, const QString& eventId);
-  bool aboutToShow(int id, bool& ok);
+  // `showing`: the host shows the menu now (its AboutToShowGroup, the way
+  // GTK's trays open one), not only prepares it (GNOME's tray calls
+  // AboutToShow on the root as it takes a square in, shown or not).
+  bool aboutToShow(int id, bool& ok, bool showing = false);
 
   // Answers the D-Bus call being served with an error about an unknown id.
   void replyUnknownId(int id);
@@ -67,8 +70,8 @@ class DBusMenuExporter : public QObject, protected QDBusContext {
  signals:
   void layoutUpdated(uint revision, int parent);
   void itemsPropertiesUpdated(const tv::DBusMenuItemList& updated, const tv::DBusMenuItemKeysList& removed);
-  // The host is opening the menu itself (its AboutToShow or "opened" event of
-  // the root): a host that opens it on a click tells no other way.
+  // The host is opening the menu itself (the root's "opened" event, or its
+  // AboutToShowGroup): a host that opens it on a click tells no other way.
   void opened();
 
  private slots:

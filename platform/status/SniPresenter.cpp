@@ -1,10 +1,13 @@
 #include "platform/status/SniPresenter.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QDBusConnection>
 #include <QDBusVariant>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/core/Log.h"
@@ -193,11 +196,87 @@ void SniPresenter::itemAdded(StatusItem* item) {
   item->setPlaceGuess(&TrayPlace::guess);
   connect(item, &StatusItem::compactChanged, this, [this, item] { sync(item); });
   sync(item);
+  followRow();
 }
 
 void SniPresenter::itemRemoved(StatusItem* item) {
   disconnect(item, &StatusItem::compactChanged, this, nullptr);
   for (StatusNotifierItem* entry : entries_.take(item)) retire(entry);
+  for (auto it = told_.begin(); it != told_.end();)
+    it = it.key().first == item ? told_.erase(it) : std::next(it);
+  followRow();
+}
+
+SniPresenter::Square SniPresenter::squareOf(const StatusNotifierItem* entry) {
+  const StatusItem* item = entry->statusItem();
+  const QString key = item && entry->part() >= 0 ? item->compactKey(entry->part()) : QString();
+  return {item, key.isEmpty() ? QStringLiteral("#%1").arg(entry->part()) : key};
+}
+
+QList<SniPresenter::Square> SniPresenter::row() const {
+  QList<Square> out;
+  for (const StatusNotifierItem* entry : registrationOrder()) out.append(squareOf(entry));
+  if (host_.newItemsFirst) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+void SniPresenter::placeTold(StatusNotifierItem* entry, const QPoint& at) {
+  const Square square = squareOf(entry);
+  const qsizetype at1 = row_.indexOf(square);
+  told_.insert(square, Told{at, rowChanges_});
+  if (at1 < 0) return;
+  for (auto it = told_.cbegin(); it != told_.cend(); ++it) {
+    if (it.key() == square || it.value().row != rowChanges_) continue;
+    const qsizetype at2 = row_.indexOf(it.key());
+    if (at2 < 0) continue;
+    // Squares with labels differ in width: the last two told stand for all.
+    pitch_ = double(std::abs(at.x() - it.value().at.x())) / double(std::abs(at1 - at2));
+  }
+}
+
+void SniPresenter::followRow() {
+  QList<Square> now = row();
+  if (now == row_) return;
+  const QList<Square> before = std::exchange(row_, std::move(now));
+  ++rowChanges_;
+  const double pitch = pitch_ > 0 ? pitch_ : host_.squarePitch;
+  // How far our squares and the tray's own items beside them (GNOME's clock
+  // and system menu take about a square's width) reach at the host's pitch.
+  const double reach = double(std::max(before.size(), row_.size()) + 1) * host_.squarePitch;
+  // Where a place told of a square stands now; none where the square went.
+  const auto follow = [&](const Square& square, const QPoint& at) -> std::optional<QPoint> {
+    const qsizetype was = before.indexOf(square), is = row_.indexOf(square);
+    if (was < 0 || is < 0) return std::nullopt;
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    // A row that needs more than the half of the screen its end is in does
+    // not grow: the tray narrows its squares in place (GNOME's status area
+    // is the bar's right half; at 200 % on 1920 pixels its squares' labels
+    // are cut, and a fifth square left the first where it was).
+    if (screen && reach > screen->geometry().width() / 2.0) return at;
+    const bool rightEnd = !screen || at.x() >= screen->geometry().center().x();
+    // Squares between it and that end: each one fewer moves it a pitch
+    // towards that end, each one more a pitch away.
+    const qsizetype steps = rightEnd ? (before.size() - 1 - was) - (row_.size() - 1 - is) : is - was;
+    return at + QPoint(qRound(double(steps) * pitch), 0);
+  };
+  for (auto it = entries_.cbegin(); it != entries_.cend(); ++it)
+    for (StatusNotifierItem* entry : it.value())
+      if (!entry->toldAt().isNull())
+        if (const auto at = follow(squareOf(entry), entry->toldAt())) entry->moveToldAt(*at);
+  for (StatusItem* item : items()) {
+    const int part = item->placePart();
+    if (part < 0) continue;
+    const QString key = item->placeKey();
+    const Square square{item, key.isEmpty() ? QStringLiteral("#%1").arg(part) : key};
+    const QPoint at = item->anchorPoint();
+    const std::optional<QPoint> moved = follow(square, at);
+    if (!moved) continue;
+    // Its part now: the square that shows what it showed.
+    int nowPart = part;
+    for (const StatusNotifierItem* entry : entries_.value(item))
+      if (squareOf(entry) == square) nowPart = entry->part();
+    if (*moved != at || nowPart != part) item->movePlace(*moved, item->frameAround(*moved), false, nowPart);
+  }
 }
 
 void SniPresenter::itemMoved(StatusItem* item) {
@@ -213,6 +292,7 @@ void SniPresenter::itemMoved(StatusItem* item) {
     break;
   }
   announceSoon();
+  followRow();
 }
 
 void SniPresenter::sync(StatusItem* item) {
@@ -240,7 +320,7 @@ void SniPresenter::sync(StatusItem* item) {
     list.append(makeEntry(item, wide ? -1 : int(list.size())));
     made.append(list.last());
   }
-  if (made.isEmpty()) return;
+  if (made.isEmpty()) return followRow();
   for (StatusNotifierItem* entry : std::as_const(made)) enqueue(entry);
   // The tray puts the new ones where it puts new items: those it holds that
   // belong after them follow them anew.
@@ -251,6 +331,7 @@ void SniPresenter::sync(StatusItem* item) {
     break;
   }
   announceSoon();
+  followRow();
 }
 
 QList<StatusNotifierItem*> SniPresenter::registrationOrder() const {
@@ -279,6 +360,7 @@ StatusNotifierItem* SniPresenter::makeEntry(StatusItem* item, int part) {
   connect(entry, &StatusNotifierItem::unread, this, &SniPresenter::entryUnread);
   connect(entry, &StatusNotifierItem::foundByTray, this, &SniPresenter::lookForFoundItems);
   connect(entry, &StatusNotifierItem::published, this, &SniPresenter::announceSoon);
+  connect(entry, &StatusNotifierItem::placeTold, this, &SniPresenter::placeTold);
   return entry;
 }
 

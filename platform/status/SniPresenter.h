@@ -7,6 +7,8 @@
 // host shows them.
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 
@@ -150,6 +152,25 @@ class SniPresenter : public StatusPresenter {
   void finishLeaving();
   // An item removed while the tray was to read it will never be read.
   void entryGone(QObject* entry);
+  // One of our squares in the tray: its item and what it shows (the part's
+  // key, else its place among the item's parts).
+  using Square = QPair<const StatusItem*, QString>;
+  static Square squareOf(const StatusNotifierItem* entry);
+  // Our squares as the tray lays them out, left to right: in the order they
+  // register, or the reverse on a host that puts each new one first.
+  QList<Square> row() const;
+  // The tray told where a square is: with another told while the row stood
+  // as it stands, how far apart its squares are.
+  void placeTold(StatusNotifierItem* entry, const QPoint& at);
+  // Squares came or went: where an item's place was told, it moves with its
+  // square (StatusItem::movePlace), so a panel hung from it follows. The row
+  // keeps its end nearer the screen's edge where it was (a tray at the right
+  // of a panel grows to the left), and moves the square by the pitch for
+  // each square of ours that came or went between it and that end; a row
+  // too long to grow (more than half its screen) is narrowed by the tray in
+  // place, and the place stays. Each square's own last told place moves
+  // alike (what its menu opens the panel at where the pointer is unseen).
+  void followRow();
  private slots:
   // The watcher's StatusNotifierItemUnregistered: ours, still alive, registers again.
   void itemDropped(const QString& service, const QDBusMessage& message);
@@ -176,6 +197,14 @@ class SniPresenter : public StatusPresenter {
   bool awaitingList_ = false;
   bool remakeQueued_ = false;
   std::function<void()> leaving_;  // set while a quit waits for the tray
+  QList<Square> row_;              // as followRow last saw it
+  int rowChanges_ = 0;             // how often it changed
+  struct Told {
+    QPoint at;
+    int row = 0;  // rowChanges_ when told
+  };
+  QHash<Square, Told> told_;
+  double pitch_ = 0;  // learned from two places told; 0: the host's
 };
 
 }  // namespace tv

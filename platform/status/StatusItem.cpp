@@ -1060,7 +1060,15 @@ void StatusItem::setPlace(const QPoint& screenPoint, const QRect& frame, bool ex
   frameExact_ = exact;
   anchor_ = screenPoint;
   placePart_ = part;
+  placeKey_ = part >= 0 ? compactKey(part) : QString();
   placed_ = true;
+}
+
+void StatusItem::movePlace(const QPoint& screenPoint, const QRect& frame, bool exact, int part) {
+  // The same place told of another part (the square's index changed) is no move.
+  const bool same = placed_ && anchor_ == screenPoint && frame_ == frame && frameExact_ == exact;
+  setPlace(screenPoint, frame, exact, part);
+  if (!same) emit placeMoved(this);
 }
 
 void StatusItem::forgetPlace() {
@@ -1068,6 +1076,7 @@ void StatusItem::forgetPlace() {
   frameExact_ = false;
   anchor_ = QPoint();
   placePart_ = -1;
+  placeKey_.clear();
   placed_ = false;
 }
 

@@ -188,6 +188,14 @@ class StatusItem : public QObject {
   // where the item shows whole (or nothing told). Squares of one item lie
   // side by side, within the rectangle a point gives.
   int placePart() const { return placed_ ? placePart_ : -1; }
+  // What that square showed when it told (its compact-form key), "" where
+  // it showed no key or the whole item told.
+  QString placeKey() const { return placed_ ? placeKey_ : QString(); }
+  // Called by presenters that move the item's place without a click: the
+  // strip laid its items out anew, a tray's row packed its squares anew
+  // around the one that told. placeMoved() follows a change of the place
+  // (not of the part alone), so a panel hung from the item follows it.
+  void movePlace(const QPoint& screenPoint, const QRect& frame, bool exact, int part = -1);
   // Forgets the place told (the item left its presenter).
   void forgetPlace();
   // Where a presenter that cannot know (a tray that never told) thinks a click
@@ -238,6 +246,8 @@ class StatusItem : public QObject {
   void scrolled(int delta, Qt::Orientation orientation);
   void compactChanged(tv::StatusItem* item);
   void orderChanged(tv::StatusItem* item);
+  // A presenter moved the place without a click (movePlace).
+  void placeMoved(tv::StatusItem* item);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -306,6 +316,7 @@ class StatusItem : public QObject {
   bool frameExact_ = false;
   QPoint anchor_;
   int placePart_ = -1;
+  QString placeKey_;
   bool placed_ = false;
   std::function<QPoint()> placeGuess_;
   QPointer<QWidget> mouseTarget_;

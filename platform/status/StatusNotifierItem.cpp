@@ -63,7 +63,10 @@ StatusNotifierItem::StatusNotifierItem(StatusItem* item, QObject* parent, int pa
     if (!item_) return;
     if (session::pointerReadable()) {
       const QPoint pointer = QCursor::pos();
-      if (TrayPlace::isOnPanel(pointer)) item_->setPlace(pointer, item_->frameAround(pointer), false, part_);
+      if (TrayPlace::isOnPanel(pointer)) {
+        item_->setPlace(pointer, item_->frameAround(pointer), false, part_);
+        emit placeTold(this, pointer);
+      }
     } else if (!toldAt_.isNull()) {
       item_->setPlace(toldAt_, item_->frameAround(toldAt_), false, part_);
     }
@@ -324,6 +327,7 @@ void StatusNotifierItem::activate(int x, int y) {
       // A click in the tray's pop-up opens the panel at the tray.
       const QPoint at = TrayPlace::ontoPanel(p);
       toldAt_ = at;
+      emit placeTold(this, at);
       item.click(at, item.frameAround(at), false, part_);
     }
   });
@@ -332,7 +336,10 @@ void StatusNotifierItem::activate(int x, int y) {
 void StatusNotifierItem::secondaryActivate(int x, int y) {
   carryOut([this, x, y, pixels = placesInPixels_](StatusItem& item) {
     const QPoint p = inPoints(x, y, pixels);
-    if (const QPoint at = tellPlace(&item, p, part_); !at.isNull()) toldAt_ = at;
+    if (const QPoint at = tellPlace(&item, p, part_); !at.isNull()) {
+      toldAt_ = at;
+      emit placeTold(this, at);
+    }
     item.secondaryClick(p);
   });
 }
@@ -340,7 +347,10 @@ void StatusNotifierItem::secondaryActivate(int x, int y) {
 void StatusNotifierItem::contextMenu(int x, int y) {
   carryOut([this, x, y, pixels = placesInPixels_](StatusItem& item) {
     const QPoint p = inPoints(x, y, pixels);
-    if (const QPoint at = tellPlace(&item, p, part_); !at.isNull()) toldAt_ = at;
+    if (const QPoint at = tellPlace(&item, p, part_); !at.isNull()) {
+      toldAt_ = at;
+      emit placeTold(this, at);
+    }
     item.requestMenu(p);
   });
 }

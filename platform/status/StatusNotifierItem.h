@@ -109,6 +109,10 @@ class StatusNotifierItem : public QObject {
   QString accessibleDescription() const { return title(); }
   static QDBusObjectPath menuPath() { return QDBusObjectPath(QString::fromLatin1(MenuPath)); }
   int part() const { return part_; }
+  // Where the tray last told of this square (null: never), and that place
+  // moved with the square when the row packed anew.
+  QPoint toldAt() const { return toldAt_; }
+  void moveToldAt(const QPoint& at) { toldAt_ = at; }
 
   // Whether the tray tells places in the display's pixels (else in points,
   // as ours): TrayHost::placesInPixels.
@@ -134,6 +138,9 @@ class StatusNotifierItem : public QObject {
   // a tray that found it, or a read of the tray that went, still on its
   // way); once until the next announcement.
   void foundByTray(StatusNotifierItem* item);
+  // The tray told where this square is (a click's or the pointer's place, in
+  // points), and set the item's place there.
+  void placeTold(tv::StatusNotifierItem* item, const QPoint& at);
 
  private:
   // Registers the objects and asks for the bus name on the connection made.

@@ -179,7 +179,7 @@ void StripPresenter::place() {
   // (a hot key, a second start) hangs under its item too.
   for (const auto& [item, rect] : std::as_const(placed_)) {
     const QRect frame = itemFrame(item);
-    item->setPlace(QPoint(frame.center().x(), frame.bottom() + 1), frame, true);
+    item->movePlace(QPoint(frame.center().x(), frame.bottom() + 1), frame, true);
   }
 }
 

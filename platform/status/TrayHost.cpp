@@ -23,21 +23,27 @@ struct Row {
   bool clickOpensMenu = false;
   bool newItemsFirst = false;
   bool placesInPixels = false;
+  double squarePitch = TrayHost::DefaultSquarePitch;
 };
 // Found out under Xvfb with each host (docs/architecture.md, "Tray hosts").
 constexpr Row kHosts[] = {
-    {.process = "lxqt-panel"},
+    {.process = "lxqt-panel", .squarePitch = 28},
     // Xfce's status tray puts each new item at the left end too.
-    {.process = "xfce4-panel", .newItemsFirst = true},
-    {.process = "wrapper-2.0", .newItemsFirst = true},  // an Xfce panel plug-in run out of process...
+    {.process = "xfce4-panel", .newItemsFirst = true, .squarePitch = 26},
+    {.process = "wrapper-2.0", .newItemsFirst = true, .squarePitch = 26},  // an Xfce panel plug-in run out of process...
     // Plasma's tray multiplies its points by its scale.
-    {.process = "plasmashell", .placesInPixels = true},
-    {.process = "kded5", .placesInPixels = true},  // Plasma's watcher lives in kded
-    {.process = "kded6", .placesInPixels = true},
+    {.process = "plasmashell", .placesInPixels = true, .squarePitch = 30},
+    {.process = "kded5", .placesInPixels = true, .squarePitch = 30},  // Plasma's watcher lives in kded
+    {.process = "kded6", .placesInPixels = true, .squarePitch = 30},
     // The AppIndicator extension shows labels, opens the menu on a click and
     // puts each new item at the left end of the status area; the shell's
-    // stage counts pixels.
-    {.process = "gnome-shell", .showsLabels = true, .clickOpensMenu = true, .newItemsFirst = true, .placesInPixels = true},
+    // stage counts pixels. Its squares are as wide as their labels.
+    {.process = "gnome-shell",
+     .showsLabels = true,
+     .clickOpensMenu = true,
+     .newItemsFirst = true,
+     .placesInPixels = true,
+     .squarePitch = 110},
     {.process = "budgie-panel", .showsLabels = true},
     {.process = "waybar"},
 };
@@ -57,6 +63,7 @@ TrayHost TrayHost::forProcess(const QString& process) {
     host.clickOpensMenu = row.clickOpensMenu;
     host.newItemsFirst = row.newItemsFirst;
     host.placesInPixels = row.placesInPixels;
+    host.squarePitch = row.squarePitch;
   }
   return host;
 }

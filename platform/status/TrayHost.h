@@ -30,6 +30,12 @@ struct TrayHost {
   // (LXQt's, Xfce's) tell it in their own points, which are ours where the
   // session scales both alike.
   bool placesInPixels = true;
+  // How far apart, in points, the host shows one square from the next, as
+  // found with its defaults at 100 % (where the squares' places are not
+  // known from its own clicks yet): what a panel moves by when a square
+  // comes or goes beside the one it hangs from.
+  double squarePitch = DefaultSquarePitch;
+  static constexpr double DefaultSquarePitch = 24.0;
 
   // The row of the table for a process name; an unknown host counts as one
   // that squeezes and shows no labels (a square reads on every tray) and

@@ -4,6 +4,7 @@
 // application.
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 #include "app/core/HostApplication.h"
 #include "app/core/VKMComboController.h"
@@ -11,6 +12,9 @@
 #include "app/core/VKMCombinedWindowView.h"
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMMainController.h"
+#include "app/core/VKMMenubarItemController.h"
+#include "app/core/VKMOutsideClickMonitor.h"
+#include "app/core/VKMWindow.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
@@ -159,6 +163,56 @@ TEST_F(TwoDemos, ShareOneItemAndKeepBothOrdersAcrossARestart) {
   auto* view = qobject_cast<VKMCombinedWindowView*>(combo->combinedWindowView());
   ASSERT_TRUE(view);
   EXPECT_EQ(view->activeViewsOrder(), (QStringList{kDemo, kDemo2}));
+}
+
+// On a tray like GNOME's (squares with labels, each new one at the left end,
+// a menu prepared for each square it takes in) under Xwayland, where a menu
+// of ours the tray shows closes the open panel: a module switched on or off
+// while the combined panel is open makes squares anew, which the tray takes
+// in. The panel stays open (it closed 11 of 13 times on GNOME's Wayland
+// session), under its square where the row moved it.
+TEST_F(TwoDemos, SwitchingAModuleOnOrOffLeavesTheOpenPanelUnderItsSquare) {
+  tv::TrayHost gnomeLike{QStringLiteral("gnome-like"), false, true, true, true, true};
+  gnomeLike.squarePitch = 30;
+  sni->setTrayHost(gnomeLike);
+  watcher->preparesMenus = true;
+  VKMOutsideClickMonitor::setKindOverride(VKMOutsideClickMonitor::Kind::Cover);
+  const auto noCover = qScopeGuard([] { VKMOutsideClickMonitor::setKindOverride(VKMOutsideClickMonitor::Kind::None); });
+  makeAppBundle();
+  install(QStringLiteral("vkmDemo"));
+  install(QStringLiteral("vkmDemo2"));
+  setModuleStatus({{kDemo, qint64(0)}, {kDemo2, qint64(2)}});
+  launch();
+  // The square showing a module, once the tray prepared its menu.
+  const auto square = [&](const QString& id) -> QString {
+    for (const tv::StatusNotifierItem* entry : sni->notifierItems(item()))
+      if (item()->compactKey(entry->part()) == id && watcher->sequenceOf("prepare", entry->serviceName()) >= 0)
+        return entry->serviceName();
+    return {};
+  };
+  ASSERT_TRUE(tvtest::waitFor([&] { return !square(kDemo).isEmpty(); }));
+  host.call(square(kDemo), "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {450, 12});
+  VKMMenubarItemController* combined = combo->comboForIdentifier(kCombined);
+  ASSERT_TRUE(tvtest::waitFor([&] { return combined->window() && combined->window()->isVisible(); }));
+  ASSERT_EQ(combined->window()->geometry().left(), 448);
+
+  const struct {
+    const char* what;
+    qint64 demo2;
+    int left;  // demo2's square comes and goes on its right: demo's moves a pitch
+  } steps[] = {{"switched on", 0, 448 - 30}, {"switched off", 2, 448}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    setModuleStatus({{kDemo, qint64(0)}, {kDemo2, step.demo2}});
+    tv::NotificationCenter::defaultCenter().post(vkmhost::kModuleSettingsChanged);
+    // The tray took in the squares made anew, and prepared their menus.
+    ASSERT_TRUE(tvtest::waitFor([&] {
+      return (step.demo2 == 2 || !square(kDemo2).isEmpty()) && !square(kDemo).isEmpty() && !sni->isAnnouncing();
+    }));
+    tvtest::settle();
+    ASSERT_TRUE(combined->window() && combined->window()->isVisible());
+    EXPECT_EQ(combined->window()->geometry().left(), step.left);
+  }
 }
 
 }  // namespace

@@ -150,6 +150,16 @@ void FakeWatcher::RegisterStatusNotifierItem(const QString& service, const QDBus
   get << kItem << QStringLiteral("Id");
   events.append({clock.elapsed(), QStringLiteral("read"), service});
   connection_.asyncCall(get);
+  if (!preparesMenus) return;
+  QDBusMessage prepare = QDBusMessage::createMethodCall(service, QStringLiteral("/MenuBar"),
+                                                        QStringLiteral("com.canonical.dbusmenu"),
+                                                        QStringLiteral("AboutToShow"));
+  prepare << 0;
+  auto* call = new QDBusPendingCallWatcher(connection_.asyncCall(prepare), this);
+  connect(call, &QDBusPendingCallWatcher::finished, this, [this, service](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    events.append({clock.elapsed(), QStringLiteral("prepare"), service});
+  });
 }
 
 void ForgetfulHost::takeIn(const QString& service) {

@@ -62,6 +62,9 @@ class FakeWatcher : public QObject {
   // when `readsItems` is off, nor the first `unreadRegistrations` times).
   bool readsItems = true;
   int unreadRegistrations = 0;
+  // As GNOME's tray does, it asks each item it takes in to prepare its
+  // menu (AboutToShow on the root), shown or not; "prepare" in `events`.
+  bool preparesMenus = false;
   // Whether RegisteredStatusNotifierItems lists what it holds (else nothing).
   bool listsItems = true;
   // Lets an item go (StatusNotifierItemUnregistered) this long after its bus

@@ -403,6 +403,154 @@ TEST_F(SniTest, SquaresAreNamedAndKeyedAfterWhatTheyShow) {
   ASSERT_TRUE(tvtest::waitFor([&] { return read() == placed; })) << read().join('|').toStdString();
 }
 
+// Where a tray shows our squares, their places move when squares come or go:
+// the row keeps the end nearer its screen's edge (a tray at the right of a
+// panel grows to the left), so a square moves by the tray's pitch for each
+// square that came or went between it and that end, and the place it told
+// goes with it (a panel hung from it follows). The pitch is the host's
+// until two squares told their places. The place used to stay where the
+// square had been: about 30 pixels off on Plasma, a label's width on GNOME.
+class SniRowTest : public SniTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SniRowTest, APlaceToldMovesWithItsSquareWhenTheRowPacksAnew) {
+  tv::TrayHost host_{QStringLiteral("squares"), false, false};
+  host_.newItemsFirst = GetParam();
+  host_.squarePitch = 25;
+  presenter->setTrayHost(host_);
+  QStringList keys{"a", "b", "c", "d"};
+  tv::StatusItem item(40);
+  keyedSquares(item, QStringLiteral("tvtest.row"), keys);
+  presenter->addItem(&item);
+  const auto service = [&](const QString& key) {
+    for (tv::StatusNotifierItem* sni : presenter->notifierItems(&item))
+      if (item.compactKey(sni->part()) == key) return sni->serviceName();
+    return QString();
+  };
+  const auto registered = [&] {
+    return tvtest::waitFor([&] {
+      const QList<tv::StatusNotifierItem*> all = presenter->notifierItems(&item);
+      return all.size() == keys.size() && std::all_of(all.begin(), all.end(), [&](tv::StatusNotifierItem* sni) {
+               return watcher->registered.contains(sni->serviceName());
+             });
+    });
+  };
+  ASSERT_TRUE(registered());
+  const auto tell = [&](const QString& key, int x) {
+    host.call(service(key), "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {x, 12});
+    ASSERT_TRUE(tvtest::waitFor([&] { return item.anchorPoint() == QPoint(x, 12) && item.placeKey() == key; }));
+  };
+  QSignalSpy moved(&item, &tv::StatusItem::placeMoved);
+  const int right = int(QGuiApplication::primaryScreen()->geometry().right()) - 100;
+  const int left = int(QGuiApplication::primaryScreen()->geometry().left()) + 100;
+
+  // Nothing told of another square yet: the host's pitch.
+  tell("b", right);
+  keys = QStringList{"a", "b", "d"};
+  item.refresh();
+  EXPECT_EQ(item.anchorPoint(), QPoint(right + 25, 12));
+  EXPECT_EQ(item.placeKey(), "b");
+  EXPECT_EQ(moved.size(), 1);
+  keys = QStringList{"a", "b", "c", "d"};
+  item.refresh();
+  ASSERT_TRUE(registered());
+
+  // Two squares told: their pitch.
+  tell("c", right + 30);
+  const struct {
+    const char* what;
+    QStringList now;
+    int atTheRight;  // where b's place moves, at each end of the screen
+    int atTheLeft;
+  } changes[] = {
+      {"a square after it went", {"a", "b", "d"}, 30, 0},
+      {"two after it went", {"a", "b"}, 60, 0},
+      {"a square came after it", {"a", "b", "x", "c", "d"}, -30, 0},
+      {"a square before it went", {"b", "c", "d"}, 0, -30},
+      {"a square came before it", {"x", "a", "b", "c", "d"}, 0, 30},
+      {"one came before it and one after it went", {"x", "a", "b", "d"}, 30, 30},
+      {"its own square went", {"a", "c", "d"}, 0, 0},
+  };
+  for (const auto& change : changes) {
+    for (const int x : {right, left}) {
+      SCOPED_TRACE(std::string(change.what) + (x == right ? ", at the right" : ", at the left"));
+      tell("b", x);
+      moved.clear();
+      keys = change.now;
+      item.refresh();
+      const int shift = x == right ? change.atTheRight : change.atTheLeft;
+      EXPECT_EQ(item.anchorPoint(), QPoint(x + shift, 12));
+      EXPECT_EQ(item.frame(), item.frameAround(item.anchorPoint()));
+      EXPECT_EQ(moved.size(), shift != 0 ? 1 : 0);
+      if (keys.contains("b")) {
+        EXPECT_EQ(item.placeKey(), "b");
+        EXPECT_EQ(item.compactKey(item.placePart()), "b");
+        // The square's own told place, where its menu opens the panel where
+        // the pointer is unseen, moved alike (unless the square was made anew).
+        for (const tv::StatusNotifierItem* sni : presenter->notifierItems(&item))
+          if (item.compactKey(sni->part()) == "b" && !sni->toldAt().isNull()) EXPECT_EQ(sni->toldAt(), item.anchorPoint());
+      }
+      keys = QStringList{"a", "b", "c", "d"};
+      item.refresh();
+      ASSERT_TRUE(registered());
+    }
+  }
+
+  // Squares that would reach past the middle of the screen at the host's
+  // pitch do not grow the row: the tray narrows them in place (GNOME's bar
+  // at 200 %), and the place stays.
+  host_.squarePitch = QGuiApplication::primaryScreen()->geometry().width() / 10.0;
+  presenter->setTrayHost(host_);
+  keys = QStringList{"a", "b", "c", "d"};
+  item.refresh();
+  ASSERT_TRUE(registered());
+  tell("b", right);
+  tell("c", right + 30);
+  tell("b", right);
+  moved.clear();
+  keys = QStringList{"a", "b", "x", "c", "d"};
+  item.refresh();
+  EXPECT_EQ(item.anchorPoint(), QPoint(right, 12));
+  EXPECT_EQ(moved.size(), 0);
+  presenter->removeItem(&item);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewItemsLastOrFirst, SniRowTest, ::testing::Bool());
+
+// A tray shows one of our menus: the item hears of it (where presses on the
+// tray go unheard, that closes its open panel). GNOME's tray asks each square
+// it takes in to prepare its menu (AboutToShow on the root) without showing
+// it: that is no showing, and a panel open while a module was switched on
+// closed as the tray took in the squares made anew (11 of 13 times).
+TEST_F(SniTest, OnlyAMenuTheTrayShowsIsTold) {
+  tv::StatusItem item(40);
+  tv::Menu menu;
+  menu.addItem(QStringLiteral("Quit"), nullptr, {});
+  item.setMenu(&menu);
+  const QString service = present(&item);
+  QSignalSpy shown(&item, &tv::StatusItem::menuShown);
+  const struct {
+    const char* what;
+    const char* method;
+    QVariantList args;
+    bool tells;
+  } calls[] = {
+      {"prepared (GNOME taking a square in)", "AboutToShow", {0}, false},
+      {"a submenu prepared", "AboutToShow", {1}, false},
+      {"opened (GNOME, Plasma, LXQt)", "Event",
+       {0, QStringLiteral("opened"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u}, true},
+      {"closed", "Event", {0, QStringLiteral("closed"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u}, false},
+      {"shown by a group (GTK's trays: Xfce)", "AboutToShowGroup", {QVariant::fromValue(QList<int>{0})}, true},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.what);
+    shown.clear();
+    host.call(service, kMenuPath, kMenuIface, call.method, call.args);
+    tvtest::settle();
+    EXPECT_EQ(shown.size(), call.tells ? 1 : 0);
+  }
+  presenter->removeItem(&item);
+}
+
 tv::DBusMenuLayoutItem layoutOf(const QDBusMessage& reply, uint* revision = nullptr) {
   tv::DBusMenuLayoutItem layout;
   if (reply.arguments().size() < 2) return layout;

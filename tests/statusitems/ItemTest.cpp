@@ -110,6 +110,50 @@ TEST_F(ItemTest, APanelOpenedWithoutAClickHangsUnderItsStripItem) {
   }
 }
 
+// An open panel goes with its item when the bar places the item anew: the
+// tray gone and the strip shown, it hangs under the item in the strip; in
+// the strip, under the item where another item's going moved it; and a click
+// on the item where it is now closes it. It stayed where the item had been,
+// under a square that was gone.
+TEST_F(ItemTest, AnOpenPanelFollowsItsItemWhenTheBarPlacesItAnew) {
+  VKMMenubarItemController* older = makeItem(QStringLiteral("com.x.a"), 60);
+  VKMMenubarItemController* newer = makeItem(QStringLiteral("com.x.b"), 40);
+  const auto hangsUnder = [](VKMMenubarItemController* item) {
+    const QRect frame = item->menubarStatusItem()->frame();
+    const QRect g = item->window()->geometry();
+    return g.top() == frame.bottom() + 2 && (g.left() == frame.left() - 2 || g.right() == frame.right());
+  };
+  const auto where = [](VKMMenubarItemController* item) {
+    const QRect frame = item->menubarStatusItem()->frame();
+    const QRect g = item->window()->geometry();
+    return testing::Message() << "panel " << g.left() << ".." << g.right() << " at " << g.top() << ", item "
+                              << frame.left() << ".." << frame.right() << " down to " << frame.bottom();
+  };
+  click(newer, QPoint(100, 22));
+  ASSERT_TRUE(newer->window() && newer->window()->isVisible());
+  ASSERT_TRUE(hangsUnder(newer)) << where(newer);
+
+  // The tray goes; the strip shows the items.
+  tv::StatusBar::systemStatusBar()->setPresenter(new tv::StripPresenter);
+  ASSERT_TRUE(newer->window()->isVisible());
+  EXPECT_TRUE(newer->menubarStatusItem()->isFrameExact());
+  EXPECT_TRUE(hangsUnder(newer)) << where(newer);
+
+  // The item beside it goes: the strip lays it out anew.
+  const QRect before = newer->menubarStatusItem()->frame();
+  ASSERT_EQ(items.front().get(), older);
+  items.erase(items.begin());
+  ASSERT_NE(newer->menubarStatusItem()->frame(), before);
+  EXPECT_TRUE(newer->window()->isVisible());
+  EXPECT_TRUE(hangsUnder(newer)) << where(newer);
+
+  // A click on the item where it is now is one on its own item: it closes.
+  clock.advance(1.0);
+  const QRect frame = newer->menubarStatusItem()->frame();
+  newer->menubarStatusItem()->click(QPoint(frame.center().x(), frame.bottom() + 1), frame, true);
+  EXPECT_FALSE(newer->window() && newer->window()->isVisible());
+}
+
 TEST_F(ItemTest, ItemSizeFollowsItsContentExceptAtZero) {
   VKMMenubarItemController* item = makeItem(QStringLiteral("com.x.a"), 0);
   EXPECT_EQ(item->statusItemView()->width(), 40);

@@ -15,6 +15,7 @@
 #include "platform/gui/PopUpButton.h"
 #include "platform/gui/View.h"
 #include "tests/statusitems/StatusItemsSupport.h"
+#include "tests/support/OffscreenScreens.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -398,24 +400,143 @@ TEST_F(WindowTest, OnlyTheUsersMovesAreRememberedForTheScreens) {
 
   // The window manager moves it (a screen went away): not remembered.
   window->move(40, 60);
+  clock.advance(1.0);
   EXPECT_FALSE(VKMUserDefaults::getValueFromThePrefDico(key).isValid());
 
-  // The user drags it: remembered at every step.
+  // The user drags it: remembered once the moves settle, where they ended.
   window->windowWillMove();
   window->move(50, 70);
   window->move(60, 80);
+  EXPECT_EQ(window->windowFrameString(), VKMWindowPlacement::stringFromRect(window->frame()));
+  clock.advance(1.0);
+  EXPECT_FALSE(window->isWindowBeingManuallyMoved());
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(key).toString(),
             VKMWindowPlacement::stringFromRect(window->frame()));
   const QString afterDrag = VKMUserDefaults::getValueFromThePrefDico(key).toString();
 
-  // The drag ends once the moves settle; a later move of the window manager is not the user's.
-  clock.advance(1.0);
-  EXPECT_FALSE(window->isWindowBeingManuallyMoved());
+  // The drag has ended; a later move of the window manager is not the user's.
   window->move(200, 200);
+  clock.advance(1.0);
   EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(key).toString(), afterDrag);
   window->closeWindow();
   controller->cleanHouse();
   controller.reset();
+}
+
+// A drag across two screens moves the window in many steps: the settings are
+// written once, when the moves settle, not at each step (each step wrote and
+// read back the whole settings file on the main thread). What a drag held
+// is written when the window goes before they settle, as at a quit; a save
+// of the same setting by another meanwhile is newer and stands.
+TEST_F(WindowTest, ADragAcrossTwoScreensIsWrittenOnceItSettles) {
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock(clock);
+  const QString screensKey = QStringLiteral("mhExtraWindowFrame-com.x.a");
+  const QString frameKey = QStringLiteral("NSWindow Frame com.x.a");
+  const QRectF primary = VKMWindow::primaryQtGeometry();
+  const Screen first{VKMWindowPlacement::placementRect(primary, primary), VKMWindowPlacement::placementRect(primary, primary)};
+  const Screen second{first.frame.translated(first.frame.width(), 0), first.frame.translated(first.frame.width(), 0)};
+  VKMWindow::setScreenSource([&] { return QList<Screen>{first, second}; });
+  int groupWrites = 0, standardWrites = 0;
+  tv::UserDefaults group = VKMUserDefaults::appUserDefaults();
+  tv::UserDefaults standard = tv::UserDefaults::standard();
+  group.setWriteObserver([&](const tv::UserDefaults::WriteOutcome&) { ++groupWrites; });
+  standard.setWriteObserver([&](const tv::UserDefaults::WriteOutcome&) { ++standardWrites; });
+  const auto stopCounting = qScopeGuard([&] {
+    group.setWriteObserver({});
+    standard.setWriteObserver({});
+  });
+  window->setBundleIdentifier(QStringLiteral("com.x.a"));
+  window->setWindowMode(1);
+  window->openWindow();
+  ASSERT_TRUE(window->isVisible());
+  clock.advance(1.0);
+  groupWrites = standardWrites = 0;
+
+  const auto drag = [&](int steps) {
+    window->windowWillMove();
+    const int width = int(primary.width());
+    for (int i = 1; i <= steps; ++i) window->move(width / 2 + i * width / steps, 100 + i);
+  };
+  drag(40);
+  EXPECT_EQ(groupWrites, 0) << "written during the drag";
+  EXPECT_EQ(standardWrites, 0) << "written during the drag";
+  EXPECT_FALSE(VKMUserDefaults::getValueFromThePrefDico(screensKey).isValid());
+  clock.advance(1.0);
+  EXPECT_EQ(groupWrites, 1);
+  EXPECT_EQ(standardWrites, 1);
+  const QString settled = VKMWindowPlacement::stringFromRect(window->frame());
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(screensKey).toString(), settled);
+  EXPECT_EQ(tv::UserDefaults::standard().object(frameKey).toString(), settled);
+
+  // Another saves the setting while a drag is held: the newer save stands.
+  drag(10);
+  VKMUserDefaults::appUserDefaults().setObject(screensKey, QStringLiteral("{{1, 2}, {270, 200}}"));
+  clock.advance(1.0);
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(screensKey).toString(), "{{1, 2}, {270, 200}}");
+
+  // The window goes (a quit tears it down) before the moves settled: written.
+  drag(10);
+  const QString last = VKMWindowPlacement::stringFromRect(window->frame());
+  groupWrites = standardWrites = 0;
+  controller->cleanHouse();
+  EXPECT_EQ(groupWrites, 1);
+  EXPECT_EQ(VKMUserDefaults::getValueFromThePrefDico(screensKey).toString(), last);
+  EXPECT_EQ(tv::UserDefaults::standard().object(frameKey).toString(), last);
+  controller.reset();
+}
+
+// Every change of the screens runs the restore, not only a screen plugged in
+// or out: a window the window manager moved off a screen whose resolution
+// dropped, or that moved away, returns to where the user left it once that
+// place is on a screen again. (A change of resolution or arrangement was not
+// heard.)
+TEST_F(WindowTest, AChangeOfTheScreensBringsTheWindowBackToWhereTheUserLeftIt) {
+  tvtest::OffscreenScreens display;
+  if (!display.whyNot().isEmpty()) GTEST_SKIP() << display.whyNot().toStdString();
+  const QList<tvtest::OffscreenScreens::Screen> before = display.screens();
+  ASSERT_EQ(before.size(), 1);
+  const QRect main = before[0].geometry;
+  const QString name = QStringLiteral("second");
+  const QRect right(main.right() + 1, main.top(), 1280, 800);
+  display.set({before[0], {name, right}});
+  ASSERT_TRUE(tvtest::waitFor([] { return QGuiApplication::screens().size() == 2; }));
+
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock(clock);
+  window->setBundleIdentifier(QStringLiteral("com.x.a"));
+  window->setWindowMode(1);
+  window->openWindow();
+  ASSERT_TRUE(window->isVisible());
+  // The user drags it onto the second screen.
+  const QPoint left(right.left() + 300, 100);
+  window->windowWillMove();
+  window->move(left - QPoint(100, 0));
+  window->move(left);
+  clock.advance(1.0);
+  ASSERT_FALSE(window->windowFrameString().isEmpty());
+
+  const struct {
+    const char* what;
+    QRect away;  // the second screen as the change leaves it, off the window's place
+  } changes[] = {
+      {"a lower resolution", QRect(right.topLeft(), QSize(200, 150))},
+      {"another arrangement", QRect(QPoint(main.left(), main.bottom() + 1), right.size())},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    display.set({before[0], {name, change.away}});
+    tvtest::settle();
+    // The window manager puts it on a screen it shows on.
+    window->move(main.topLeft() + QPoint(20, 20));
+    tvtest::settle();
+    EXPECT_EQ(window->pos(), main.topLeft() + QPoint(20, 20)) << "the place is on no screen: it stays";
+    // The screen comes back as it was: so does the window.
+    display.set({before[0], {name, right}});
+    EXPECT_TRUE(tvtest::waitFor([&] { return window->pos() == left; })) << "at " << window->pos().x() << ","
+                                                                        << window->pos().y();
+  }
+  window->closeWindow();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -291,7 +292,10 @@ TEST_F(Xwayland, ATraysMenuOpensThePanelWhereTheTrayLastToldOfThatSquare) {
     host.call(services[part], "/StatusNotifierItem", iface, "Activate", {at.x(), at.y()});
     tvtest::settle();
   };
+  // As GNOME's tray opens a menu: the root's "opened" event, then AboutToShow.
   const auto menuOpens = [&](int part) {
+    host.call(services[part], "/MenuBar", "com.canonical.dbusmenu", "Event",
+              {0, QStringLiteral("opened"), QVariant::fromValue(QDBusVariant(QVariant(0))), 0u});
     host.call(services[part], "/MenuBar", "com.canonical.dbusmenu", "AboutToShow", {0});
     tvtest::settle();
   };
