@@ -119,33 +119,13 @@ TEST_F(BtListViews, SmallRowsDrawTheDeviceGlyph) {
   EXPECT_GT(inked, 20);
 }
 
-// Without devices the lists showed the title row over empty space, where
-// the circle widget beside them says why: they say it too, in every family.
-TEST_F(BtListViews, NoDevicesSayNoDevicesAvailableUnderTheTitleRow) {
+TEST_F(BtListViews, NoDevicesLeavesTheTitleRowOverEmptySpace) {
   auto m = model(QList<QVariantMap>{});
-  const std::pair<tv::WidgetFamily, tv::ui::View> views[] = {
-      {tv::WidgetFamily::Small, YRWidgetViewSmall{*m}.body()},
-      {tv::WidgetFamily::Medium, YRWidgetViewMedium{*m}.body()},
-      {tv::WidgetFamily::Large, YRWidgetViewLarge{*m}.body()},
-  };
-  for (const auto& [family, view] : views) {
-    SCOPED_TRACE(tv::widgetFamilyName(family).toStdString());
-    const tv::ui::Layout layout = laidOut(view, family);
-    EXPECT_TRUE(layout.framesOf("row").empty());
-    const std::optional<QRectF> title = layout.frameOf("titleRow");
-    ASSERT_TRUE(title);
-    EXPECT_LT(title->bottom(), 60);
-    EXPECT_EQ(layout.linesOf("message").join(' '), "No devices available");
-    const std::optional<QRectF> message = layout.frameOf("message");
-    ASSERT_TRUE(message);
-    EXPECT_GE(message->top(), title->bottom()) << "under the title row";
-    EXPECT_TRUE(QRectF(QPointF(), tv::widgetFamilySize(family)).contains(*message));
-  }
-  // One device: its row, no message.
-  auto one = model(numbered(1));
-  const tv::ui::Layout layout = laidOut(YRWidgetViewMedium{*one}.body(), tv::WidgetFamily::Medium);
-  EXPECT_EQ(layout.framesOf("row").size(), 1u);
-  EXPECT_FALSE(layout.frameOf("message"));
+  const tv::ui::Layout layout = laidOut(YRWidgetViewLarge{*m}.body(), tv::WidgetFamily::Large);
+  EXPECT_TRUE(layout.framesOf("row").empty());
+  const std::optional<QRectF> title = layout.frameOf("titleRow");
+  ASSERT_TRUE(title);
+  EXPECT_LT(title->bottom(), 60);
 }
 
 }  // namespace

@@ -13,14 +13,10 @@ View valueText(const QString& value) {
 
 View gauge(double progress) { return YRWidgetBattery{progress / 100.0}.body(); }
 
-// The rows at the top; without devices, the circle widget's words rather
-// than a card that looks broken.
 template <class MakeRow>
 View list(const YRWidgetBtModel& model, qsizetype limit, MakeRow makeRow) {
-  const QList<YRWidgetBtData> devices = model.devicesForDisplay(limit);
-  if (devices.isEmpty()) return YRWidgetViewNoData{model, kYRWidgetBtNoDevices}.body();
   std::vector<View> stack;
-  for (const YRWidgetBtData& d : devices) stack.push_back(makeRow(d).padding(1, edge::Vertical));
+  for (const YRWidgetBtData& d : model.devicesForDisplay(limit)) stack.push_back(makeRow(d).padding(1, edge::Vertical));
   stack.push_back(Spacer());
   return YRCommonWidgetSmallViewModifier{model}.body(VStack(std::move(stack), HAlign::Center, 0));
 }

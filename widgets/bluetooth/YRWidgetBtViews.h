@@ -11,7 +11,7 @@
 
 class YRWidgetBtModel;
 
-// What the lists and the rings say where the model has no device.
+// What the rings say where the model has no device.
 inline const QString kYRWidgetBtNoDevices = QStringLiteral("No devices available");
 
 struct YRWidgetViewSmall {
