@@ -38,13 +38,17 @@ extern "C" __attribute__((noinline, used, visibility("default"))) void tv_bundle
 namespace tv {
 namespace {
 
-// The name the loader opens the copy at `fd` by: through our process id
-// where /proc shows it (a debugger reading the loader's list of libraries
-// resolves "self" to itself: gdb read its own descriptor of that number, a
-// pipe, and waited for good); "self" where /proc is another pid namespace's.
+// The name the loader opens the copy at `fd` by: through our process id as
+// /proc knows it (a debugger reading the loader's list of libraries resolves
+// "self" to itself: gdb read its own descriptor of that number, a pipe, and
+// waited for good). That is what /proc/self names, which is not getpid()
+// where /proc is a parent pid namespace's; "self" where /proc shows us not.
 QByteArray loadNameOf(int fd) {
   const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
-  const QByteArray byId = QByteArrayLiteral("/proc/") + QByteArray::number(::getpid()) + "/fd/" + QByteArray::number(fd);
+  char id[32] = {};
+  const ssize_t n = ::readlink("/proc/self", id, sizeof id - 1);
+  if (n <= 0) return self;
+  const QByteArray byId = QByteArrayLiteral("/proc/") + QByteArray(id, n) + "/fd/" + QByteArray::number(fd);
   struct stat a {
   }, b{};
   if (::stat(self.constData(), &a) == 0 && ::stat(byId.constData(), &b) == 0 && a.st_dev == b.st_dev &&

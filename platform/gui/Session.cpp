@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibrary>
@@ -21,13 +23,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #if TV_HAVE_XCB
@@ -56,14 +64,22 @@ class Reach {
  public:
   explicit Reach(const Displays& d) : d_(d) {}
   bool hasPlugin(const QByteArray& key) const { return !d_.hasPlugin || d_.hasPlugin(key); }
-  // Why Qt cannot start on the platform of that name here; empty where it
-  // can, or where whether it can is not ours to judge (offscreen, vnc...).
-  QString whyNot(const QByteArray& name) {
+  // Why Qt cannot start on the platform of that name here (`entry`: the
+  // name with its arguments, as Qt is given it); empty where it can.
+  QString whyNot(const QByteArray& name, const QByteArray& entry) {
     const Kind kind = kindOf(name);
     if (!hasPlugin(name)) {
       return kind == Kind::Wayland ? QStringLiteral("Qt's Wayland plugin (the package qt6-wayland) is not installed")
                                    : QStringLiteral("no Qt platform plugin \"%1\" is installed")
                                          .arg(tv::forLog(QString::fromLocal8Bit(name)));
+    }
+    if (kind == Kind::Other) {
+      // Qt's offscreen and minimal platforms without arguments open and read
+      // nothing: they start anywhere (and every test runs on them).
+      if (entry == "offscreen" || entry == "minimal" || !d_.whyNoStart) return {};
+      auto known = started_.constFind(entry);
+      if (known == started_.cend()) known = started_.insert(entry, d_.whyNoStart(entry));
+      return *known;
     }
     if (kind == Kind::Wayland) {
       if (!wayland_) wayland_ = d_.whyNoWayland ? d_.whyNoWayland() : QString();
@@ -76,11 +92,12 @@ class Reach {
     }
     return {};
   }
-  QString whyNot(Kind kind) { return whyNot(platformOf(kind)); }
+  QString whyNot(Kind kind) { return whyNot(platformOf(kind), platformOf(kind)); }
 
  private:
   const Displays& d_;
   std::optional<QString> wayland_, x11_;
+  QHash<QByteArray, QString> started_;
 };
 
 QString runningOn(Kind kind) {
@@ -111,10 +128,10 @@ Start choose(const Displays& d, bool placesWindows) {
       if (entry.isEmpty()) continue;
       const qsizetype colon = entry.indexOf(':');
       const QByteArray name = (colon < 0 ? entry : entry.left(colon)).trimmed().toLower();
-      const QString why = reach.whyNot(name);
+      const QByteArray platform = colon < 0 ? name : name + entry.mid(colon);
+      const QString why = reach.whyNot(name, platform);
       if (why.isEmpty()) {
         // Left to Qt where it is the first Qt tries and Qt reads it so.
-        const QByteArray platform = colon < 0 ? name : name + entry.mid(colon);
         if (i > 0 || platform != entries[i]) start.platform = platform;
         return start;
       }
@@ -189,6 +206,7 @@ Displays current() {
     return keys->contains(QString::fromLatin1(key));
   };
   d.whyNoX = [display = qgetenv("DISPLAY")] { return whyNoXServer(display, kProbeBoundMs); };
+  d.whyNoStart = [](const QByteArray& entry) { return whyPlatformCannotStart(entry, kProbeBoundMs); };
   // A connection handed over (WAYLAND_SOCKET) is Qt's to use, not ours to try.
   if (qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
     d.whyNoWayland = [socket = qgetenv("WAYLAND_DISPLAY"), runtime = qgetenv("XDG_RUNTIME_DIR")] {
@@ -217,14 +235,34 @@ const QString kToldToQuit = QStringLiteral("the start was told to quit");
 
 }  // namespace
 
+#if TV_HAVE_XCB
+namespace {
+
+// The X connection of a probe that found a server, until Qt has its own.
+std::mutex gHeldMutex;
+xcb_connection_t* gHeld = nullptr;
+
+void hold(xcb_connection_t* c) {
+  std::lock_guard lock(gHeldMutex);
+  if (gHeld) xcb_disconnect(gHeld);
+  gHeld = c;
+}
+
+}  // namespace
+#endif
+
 QString whyNoXServer(const QByteArray& display, int boundMs) {
 #if TV_HAVE_XCB
   // xcb_connect waits for the server's answer without end: it waits on a
   // thread of its own, which the probe leaves to it after the bound. It
-  // tells the end through a pipe, which the probe polls beside the signals.
+  // tells the end through a pipe, which the probe polls beside the signals,
+  // and hands over a connection made while the probe still waits.
   struct Outcome {
     std::atomic<int> error{-1};
     int done[2] = {-1, -1};
+    std::mutex mutex;
+    bool leftBehind = false;
+    xcb_connection_t* connection = nullptr;
     ~Outcome() {
       for (const int fd : done)
         if (fd >= 0) ::close(fd);
@@ -236,17 +274,30 @@ QString whyNoXServer(const QByteArray& display, int boundMs) {
   std::thread([outcome, display] {
     xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
     const int error = xcb_connection_has_error(c);
-    xcb_disconnect(c);
+    {
+      std::lock_guard lock(outcome->mutex);
+      if (error == 0 && !outcome->leftBehind) outcome->connection = std::exchange(c, nullptr);
+    }
+    if (c) xcb_disconnect(c);
     outcome->error = error;
     [[maybe_unused]] const ssize_t n = ::write(outcome->done[1], "", 1);
   }).detach();
   const QString where = QStringLiteral("DISPLAY \"%1\"").arg(tv::forLog(QString::fromLocal8Bit(display)));
-  if (!readableWithin(outcome->done[0], boundMs)) {
+  const bool answered = readableWithin(outcome->done[0], boundMs);
+  xcb_connection_t* connection = nullptr;
+  {
+    std::lock_guard lock(outcome->mutex);
+    outcome->leftBehind = true;
+    connection = std::exchange(outcome->connection, nullptr);
+  }
+  if (!answered) {
+    if (connection) xcb_disconnect(connection);
     if (process::terminationRequested()) return kToldToQuit;
     return QStringLiteral("the X server at %1 does not answer (waited %2 s)").arg(where).arg(boundMs / 1000.0);
   }
   switch (outcome->error.load()) {
     case 0:
+      hold(connection);
       return {};
     case XCB_CONN_CLOSED_PARSE_ERR:
       return QStringLiteral("%1 names no X display").arg(where);
@@ -324,6 +375,160 @@ QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runti
   }
   ::close(fd);
   return why;
+}
+
+namespace {
+
+// The platform check's program: in Contents/Helpers of the bundle whose
+// Contents/Frameworks holds this library.
+QString platformCheckProgram() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&whyPlatformCannotStart), &info) == 0 || !info.dli_fname) return {};
+  return QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() +
+                         QStringLiteral("/../Helpers/tvplatformcheck"));
+}
+
+// A child's end, waited for on a thread of its own without reaping it, so
+// its process id stays its own until the waiter reaps it: the waiter once
+// it answered in time, else the thread, once the child killed ends (a
+// driver may hold it).
+struct ChildEnd {
+  std::mutex mutex;
+  bool ended = false, leftBehind = false;
+  int done[2] = {-1, -1};
+  ~ChildEnd() {
+    for (const int fd : done)
+      if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+QString whyPlatformCannotStart(const QByteArray& entry, int boundMs) {
+  const qsizetype colon = entry.indexOf(':');
+  const QByteArray name = colon < 0 ? entry : entry.left(colon);
+  const QString what = QStringLiteral("Qt's platform \"%1\"").arg(tv::forLog(QString::fromLocal8Bit(name)));
+  if (process::terminationRequested()) return kToldToQuit;
+  const QString program = platformCheckProgram();
+  const QByteArray path = QFile::encodeName(program);
+  if (program.isEmpty() || ::access(path.constData(), X_OK) != 0)
+    return QStringLiteral("whether %1 can start cannot be tried: %2 is missing")
+        .arg(what, program.isEmpty() ? QStringLiteral("the platform check") : tv::forLog(program));
+
+  // Its arguments and environment, made before the child exists. Input
+  // devices are left alone and linuxfb keeps the console's text mode: none
+  // of it decides whether the platform starts.
+  const QByteArray parent = QByteArray::number(::getpid());
+  const QByteArray platform = name == "linuxfb" ? entry + ":nographicsmodeswitch" : entry;
+  const QByteArray flag = "-platform";
+  char* const argv[] = {const_cast<char*>(path.constData()), const_cast<char*>(parent.constData()),
+                        const_cast<char*>(flag.constData()), const_cast<char*>(platform.constData()), nullptr};
+  QList<QByteArray> environment;
+  for (char** e = environ; e && *e; ++e) {
+    const QByteArray variable(*e);
+    if (variable.startsWith("QT_QPA_PLATFORM=") || variable.startsWith("QT_QPA_EGLFS_DISABLE_INPUT=") ||
+        variable.startsWith("QT_QPA_FB_DISABLE_INPUT="))
+      continue;
+    environment.append(variable);
+  }
+  environment << "QT_QPA_EGLFS_DISABLE_INPUT=1" << "QT_QPA_FB_DISABLE_INPUT=1";
+  std::vector<char*> envp;
+  for (QByteArray& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  int report[2] = {-1, -1};
+  const auto end = std::make_shared<ChildEnd>();
+  if (::pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(end->done, O_CLOEXEC | O_NONBLOCK) != 0) {
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    for (const int fd : report)
+      if (fd >= 0) ::close(fd);
+    return QStringLiteral("whether %1 can start cannot be tried: no pipe can be made: %2").arg(what, why);
+  }
+  // Nothing of this process but the report goes to the child: no terminal
+  // (eglfs and linuxfb take a terminal's keyboard), no descriptor another
+  // start handed us, default signal handling.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, report[1], 3);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t child = -1;
+  // posix_spawn starts the program at once, as this process has threads.
+  const int spawned = ::posix_spawn(&child, path.constData(), &actions, &attributes, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(report[1]);
+  if (spawned != 0) {
+    ::close(report[0]);
+    return QStringLiteral("whether %1 can start cannot be tried: %2 does not run: %3")
+        .arg(what, tv::forLog(program), QString::fromLocal8Bit(std::strerror(spawned)));
+  }
+  std::thread([end, child] {
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    {
+      std::unique_lock lock(end->mutex);
+      if (end->leftBehind) {
+        lock.unlock();
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return;
+      }
+      end->ended = true;
+    }
+    [[maybe_unused]] const ssize_t n = ::write(end->done[1], "", 1);
+  }).detach();
+  if (!readableWithin(end->done[0], boundMs)) {
+    std::unique_lock lock(end->mutex);
+    if (!end->ended) {
+      ::kill(child, SIGKILL);
+      end->leftBehind = true;
+      lock.unlock();
+      ::close(report[0]);
+      if (process::terminationRequested()) return kToldToQuit;
+      return QStringLiteral("%1 does not start within %2 s").arg(what).arg(boundMs / 1000.0);
+    }
+  }
+  int status = 0;
+  pid_t reaped = -1;
+  while ((reaped = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+  }
+  // What it said: one line, written before it ended. Its word, not its
+  // status, tells that it started: a process that ignores SIGCHLD (as it
+  // may have been started) has its children reaped for it.
+  QByteArray said;
+  char buffer[512];
+  for (ssize_t n; said.size() < 4096 && (n = ::read(report[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    said.append(buffer, n);
+  }
+  ::close(report[0]);
+  const QByteArray line = said.left(said.indexOf('\n')).trimmed();
+  if (line == "started") return {};
+  QString why = QString::fromLocal8Bit(line);
+  if (why.isEmpty() && reaped != child)
+    why = QStringLiteral("it ended without a word");
+  else if (why.isEmpty() && WIFSIGNALED(status))
+    why = QStringLiteral("it ended by SIG%1").arg(QLatin1String(sigabbrev_np(WTERMSIG(status))));
+  else if (why.isEmpty())
+    why = QStringLiteral("it ended with status %1").arg(WEXITSTATUS(status));
+  constexpr qsizetype kLongest = 200;
+  if (why.size() > kLongest) why = why.left(kLongest) + QStringLiteral("...");
+  return QStringLiteral("%1 cannot start here (%2)").arg(what, tv::forLog(why));
 }
 
 qsizetype platformArgument(const std::vector<char*>& arguments) {
@@ -431,3 +636,10 @@ bool isXwayland() {
 bool pointerReadable() { return !isWayland() && !isXwayland(); }
 
 }  // namespace tv::session
+
+#if TV_HAVE_XCB
+// Qt's own X connection is made with the application object (its platform
+// before the routines it runs at its start): the probe's can go.
+static void letTheXProbeGo() { tv::session::hold(nullptr); }
+Q_COREAPP_STARTUP_FUNCTION(letTheXProbeGo)
+#endif

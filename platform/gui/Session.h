@@ -30,6 +30,12 @@ struct Displays {
   // Each is asked at most once, and only where the choice needs it.
   std::function<QString()> whyNoX;
   std::function<QString()> whyNoWayland;
+  // Why Qt cannot start on a platform no server of the session decides
+  // (eglfs, linuxfb, offscreen with a configuration file...), given as its
+  // entry (the name in lower case, with its arguments); empty where it can
+  // (unset: every one can). Asked at most once an entry, and only where the
+  // choice gets to it.
+  std::function<QString(const QByteArray& entry)> whyNoStart;
 };
 
 // The decision.
@@ -47,7 +53,8 @@ struct Start {
 // A platform chosen by the user stands where any of it can start (the first
 // that can is given to Qt); where none can, the other one runs, with a note,
 // where it can. Each name chosen is judged first: one of no plugin
-// installed (a typo) is said in the note, never handed to Qt (it aborts).
+// installed (a typo), or whose plugin cannot start here, is said in the
+// note, never handed to Qt (it aborts).
 Start choose(const Displays& displays, bool placesWindows);
 // The environment and the installed plugins of this process, its servers
 // asked with kProbeBoundMs.
@@ -59,12 +66,23 @@ Displays current();
 constexpr int kProbeBoundMs = 10'000;
 // Why no X server answers at `display` (as DISPLAY names it) within
 // `boundMs`: empty where one does. A server that does not answer by then is
-// left to answer a thread of its own, which goes when it does.
+// left to answer a thread of its own, which goes when it does. The
+// connection of one that answers is held until the process has a
+// QCoreApplication (Qt's own connection is made by then): a server that
+// resets once its last client leaves (Xvfb as xvfb-run starts it) would
+// otherwise refuse Qt's, made a moment after the probe left.
 QString whyNoXServer(const QByteArray& display, int boundMs);
 // Why no Wayland compositor answers at `socket` (as WAYLAND_DISPLAY names
 // it: a name in `runtimeFolder`, or a path; empty: "wayland-0") within
 // `boundMs`: empty where one does.
 QString whyNoWaylandCompositor(const QByteArray& socket, const QByteArray& runtimeFolder, int boundMs);
+// Why Qt cannot start on the platform `entry` ("eglfs",
+// "offscreen:configfile=..."; its name in lower case) here, within
+// `boundMs`: empty where it starts with a screen. Qt itself tries, in a
+// process of its own (tvplatformcheck, beside the application) that makes no
+// window and reads no terminal: where a platform cannot start, Qt ends the
+// process it starts in. A process that does not end by then is killed.
+QString whyPlatformCannotStart(const QByteArray& entry, int boundMs);
 
 enum class Prepared {
   Ready,        // Qt can be started on the platform chosen

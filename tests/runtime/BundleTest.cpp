@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QCoreApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -181,10 +183,10 @@ TEST_F(BundleTest, TheCodeLoadedIsTheFileChecked) {
 }
 
 // A debugger reads the loader's list of libraries from another process: the
-// name the code is loaded by names the copy for any reader (our process id,
-// not "self", which gdb took for itself, reading its own descriptor of that
-// number, a pipe, for good), and the place a debugger stops at after each
-// load to find the code's symbols is there.
+// name the code is loaded by names the copy for any reader that shares our
+// /proc (not "self", which gdb took for itself, reading its own descriptor
+// of that number, a pipe, for good), and the place a debugger stops at after
+// each load to find the code's symbols is there.
 TEST_F(BundleTest, AnotherProcessReadsTheLoadedCodeByItsName) {
   const QString path = rt::copyDemoBundle(dir.path(), "named", {{"CFBundleIdentifier", "com.x.named"}});
   tv::Bundle* b = tv::Bundle::bundleWithPath(path);
@@ -194,12 +196,37 @@ TEST_F(BundleTest, AnotherProcessReadsTheLoadedCodeByItsName) {
   Dl_info info{};
   ASSERT_TRUE(dladdr(principal, &info) && info.dli_fname);
   const QString name = QString::fromLocal8Bit(info.dli_fname);
-  EXPECT_TRUE(name.startsWith(QStringLiteral("/proc/%1/fd/").arg(::getpid()))) << name.toStdString();
   QProcess reader;
   reader.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("4"), name});
   ASSERT_TRUE(reader.waitForFinished(tvtest::kPatienceMs));
-  EXPECT_EQ(reader.readAllStandardOutput(), QByteArray("\x7f" "ELF", 4));
+  EXPECT_EQ(reader.readAllStandardOutput(), QByteArray("\x7f" "ELF", 4))
+      << name.toStdString() << ": " << reader.readAllStandardError().toStdString();
   EXPECT_NE(dlsym(RTLD_DEFAULT, "tv_bundle_code_loaded"), nullptr);
+}
+
+// The same in a pid namespace of its own that shares the machine's /proc (a
+// container's, a sandbox's), where our process id is not the one /proc
+// knows us by: there the name read "self", and another process read its own
+// descriptor.
+TEST(BundleInAPidNamespace, AnotherProcessReadsTheLoadedCodeByItsName) {
+  if (QStandardPaths::findExecutable("unshare").isEmpty()) GTEST_SKIP() << "unshare is not installed";
+  QStringList arguments = {"--pid", "--fork"};
+  if (geteuid() != 0) arguments.prepend("--map-root-user");
+  QProcess probe;
+  probe.start("unshare", arguments + QStringList{"true"});
+  if (!probe.waitForFinished(tvtest::kPatienceMs) || probe.exitStatus() != QProcess::NormalExit ||
+      probe.exitCode() != 0)
+    GTEST_SKIP() << "no pid namespace can be made here: " << probe.readAllStandardError().trimmed().toStdString();
+  // Not its first process, which signals and orphans treat apart.
+  QProcess run;
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start("unshare", arguments + QStringList{"sh", "-c", "\"$0\" \"$@\"; exit $?",
+                                               QCoreApplication::applicationFilePath(),
+                                               "--gtest_filter=BundleTest.AnotherProcessReadsTheLoadedCodeByItsName"});
+  ASSERT_TRUE(run.waitForFinished(2 * tvtest::kPatienceMs));
+  const QByteArray output = run.readAll();
+  EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // The names of an ELF file's sections; empty where it has none it can tell.

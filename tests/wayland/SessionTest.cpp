@@ -45,7 +45,13 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
     const char* deadX = nullptr;
     const char* deadWayland = nullptr;
     const char* asked = nullptr;
+    // Why a platform no server decides cannot start (null: it can), and the
+    // entries tried, in order (null: not checked).
+    const char* deadPlatform = nullptr;
+    const char* tried = nullptr;
   };
+  const char* kNoDrm = "Qt's platform \"eglfs\" cannot start here (Could not find DRM device!)";
+  const char* kNoConfig = "Qt's platform \"offscreen\" cannot start here (Could not find platform config file /none)";
   const char* kGoneX = "no X server lets this program connect at DISPLAY \":9\"";
   const char* kGoneWayland = "no Wayland compositor listens at /run/user/1/wayland-9";
   const Case cases[] = {
@@ -117,6 +123,26 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
       {"a list that names nothing", {";", false, true, false}, true, "xcb", nullptr, "names no platform"},
       {"a line break in a name stays one line", {"none\nsuch", false, true, false}, true, "xcb", nullptr,
        "\"none\\nsuch\""},
+      // Installed platforms no server decides: Qt itself tries each entry
+      // once, with its arguments; one that cannot start is said, never
+      // handed to Qt (it aborts).
+      {"a platform that cannot start here: X11 runs, said", {"eglfs", false, true, false}, true, "xcb", nullptr,
+       "QT_QPA_PLATFORM is \"eglfs\", but Qt's platform \"eglfs\" cannot start here (Could not find DRM device!): "
+       "running on X11 (DISPLAY) instead",
+       nullptr, nullptr, "x", kNoDrm, "eglfs"},
+      {"... in a Wayland session a widget runs on Wayland", {"eglfs", true, true, true}, false, "wayland", nullptr,
+       "cannot start here (Could not find DRM device!): running on Wayland itself", nullptr, nullptr, "w", kNoDrm,
+       "eglfs"},
+      {"... tried once, with its arguments", {"EGLFS:integration=kms;eglfs:integration=kms;xcb", false, true, false},
+       true, "xcb", nullptr, nullptr, nullptr, nullptr, "x", kNoDrm, "eglfs:integration=kms"},
+      {"... where no display server is there: one line", {"offscreen:configfile=/none", false, false, false}, true, "",
+       "QT_QPA_PLATFORM is \"offscreen:configfile=/none\", but Qt's platform \"offscreen\" cannot start here (Could "
+       "not find platform config file /none); choose another platform",
+       nullptr, nullptr, nullptr, "", kNoConfig, "offscreen:configfile=/none"},
+      {"one that can start is Qt's", {"eglfs", false, true, false}, true, "", nullptr, nullptr, nullptr, nullptr, "",
+       nullptr, "eglfs"},
+      {"offscreen and minimal without arguments need nothing tried", {"offscreen;minimal", false, false, false}, true,
+       "", nullptr, nullptr, nullptr, nullptr, "", kNoDrm, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,6 +163,11 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
       asked += 'w';
       return QString::fromUtf8(c.deadWayland);
     };
+    QByteArrayList tried;
+    displays.whyNoStart = [&](const QByteArray& entry) {
+      tried << entry;
+      return QString::fromUtf8(c.deadPlatform);
+    };
     const tv::session::Start start = tv::session::choose(displays, c.placesWindows);
     EXPECT_EQ(start.platform, c.platform);
     if (c.missing) {
@@ -153,6 +184,9 @@ TEST(SessionPlatform, TheStartFollowsTheDisplaysThePluginAndTheUsersChoice) {
     }
     if (c.asked) {
       EXPECT_EQ(asked, QByteArray(c.asked)) << "the servers asked, each once";
+    }
+    if (c.tried) {
+      EXPECT_EQ(tried.join(' '), QByteArray(c.tried)) << "the platforms tried, each once";
     }
   }
 }
@@ -277,6 +311,60 @@ TEST(SessionProbe, AWaylandCompositorThatIsGoneOrSilentIsToldWithinTheBound) {
   compositor.join();
 }
 
+// Whether no child of this process runs the platform check (its process
+// name is the program's, 15 characters).
+bool noPlatformCheckRuns() {
+  const QString parent = QString::number(::getpid());
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString stat = QString::fromLatin1(tvtest::readFile("/proc/" + entry + "/stat"));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0 || !stat.contains(QLatin1String("(tvplatformcheck)"))) continue;
+    if (stat.mid(close + 2).split(' ').value(1) == parent) return false;
+  }
+  return true;
+}
+
+// A platform no server decides (eglfs, linuxfb, offscreen with a
+// configuration file) is judged by Qt's own start in a process of its own:
+// Qt's reason where it cannot start, which ended the process it ran in; one
+// without a screen cannot show a window. A start that never returns is
+// killed at the bound, and nothing is left running.
+TEST(SessionProbe, APlatformIsJudgedByQtsOwnStartInAProcessOfItsOwn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString config = dir.path() + "/";
+  tvtest::writeFile(config + "one.json", R"({"screens": [{"name": "a", "width": 640, "height": 480}]})");
+  tvtest::writeFile(config + "none.json", R"({"screens": []})");
+  tvtest::writeFile(config + "broken.json", "{");
+  struct Case {
+    const char* what;
+    QString entry;
+    const char* says;  // null: it starts
+  };
+  const Case cases[] = {
+      {"a configuration file that is not there", "offscreen:configfile=" + config + "gone.json",
+       "Qt's platform \"offscreen\" cannot start here (Could not find platform config file "},
+      {"one Qt cannot read", "offscreen:configfile=" + config + "broken.json", "Platform config file parse error"},
+      {"one without a screen", "offscreen:configfile=" + config + "none.json", "(it finds no screen)"},
+      {"one with a screen", "offscreen:configfile=" + config + "one.json", nullptr},
+      {"a frame buffer that is not there", "linuxfb:fb=" + config + "fb0",
+       "Qt's platform \"linuxfb\" cannot start here (it finds no screen)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString why = tv::session::whyPlatformCannotStart(c.entry.toLocal8Bit(), tvtest::kPatienceMs);
+    if (c.says) {
+      EXPECT_TRUE(why.contains(QLatin1String(c.says))) << why.toStdString();
+    } else {
+      EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+  }
+  const tvtest::ScopedEnv plugins("QT_QPA_PLATFORM_PLUGIN_PATH", QStringLiteral(TV_SESSION_PLUGINS "/stuck"));
+  EXPECT_EQ(tv::session::whyPlatformCannotStart("tvstuck", kBoundMs),
+            QString("Qt's platform \"tvstuck\" does not start within 0.3 s"));
+  EXPECT_TRUE(tvtest::waitFor(noPlatformCheckRuns)) << "the platform check outlived its bound";
+}
+
 // What a start where no display server answers printed and how it ended.
 struct Ended {
   int status = -1;  // the exit status; -1: ended by a signal, or not at all
@@ -354,11 +442,12 @@ TEST(SessionStart, WhereNoDisplayServerAnswersTheStartSaysWhyInOneLine) {
   }
 }
 
-// A signal while the start waits for a display server's answer (up to 10 s)
-// quits it there, as at any other moment: status 0, and the application's
-// one line. It died by the signal, with no line. SIGHUP ignored by whoever
-// started it (nohup) stays ignored: the signal named is the SIGTERM sent
-// after it.
+// A signal while the start waits for a display server's answer (up to 10 s),
+// or for the check of a platform no server decides (a plugin held by its
+// driver), quits it there, as at any other moment: status 0, and the
+// application's one line; the check is ended too. It died by the signal,
+// with no line. SIGHUP ignored by whoever started it (nohup) stays ignored:
+// the signal named is the SIGTERM sent after it.
 TEST(SessionStart, ASignalWhileTheDisplayServerIsAskedQuitsTheStart) {
   if (tv::session::whyNoXServer("not a display", 100).isEmpty()) GTEST_SKIP() << "built without xcb: X servers are not asked";
   tvtest::ApplicationRun run;
@@ -371,40 +460,64 @@ TEST(SessionStart, ASignalWhileTheDisplayServerIsAskedQuitsTheStart) {
       {QStringLiteral(TV_TEST_WIDGET_EXTENSION), {"--window"}, nullptr},
   };
   for (const auto& program : programs) {
-    for (const bool nohup : {false, true}) {
-      SCOPED_TRACE(QFileInfo(program.program).fileName().toStdString() + (nohup ? " under nohup" : ""));
-      QuietDisplay silent(true);
-      ASSERT_TRUE(silent.socket) << "no free display number for the test's own socket";
-      QProcessEnvironment env = run.environment();
-      for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE"})
-        env.remove(name);
-      env.insert("DISPLAY", QString::fromLatin1(silent.name));
-      QProcess p;
-      p.setProcessEnvironment(env);
-      if (nohup)
-        p.start("sh", QStringList{"-c", "trap '' HUP; exec \"$0\" \"$@\"", program.program} + program.arguments);
-      else
-        p.start(program.program, program.arguments);
-      ASSERT_TRUE(p.waitForStarted(tvtest::kPatienceMs));
-      const auto pid = pid_t(p.processId());
-      ASSERT_GT(pid, 0);
-      // Its probe's connection waits in the display's queue.
-      ASSERT_TRUE(tvtest::waitFor([&] {
-        pollfd queued{silent.socket->descriptor(), POLLIN, 0};
-        return ::poll(&queued, 1, 0) == 1 || p.state() != QProcess::Running;
-      })) << p.readAllStandardError().toStdString();
-      ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
-      if (nohup) ::kill(pid, SIGHUP);
-      ::kill(pid, SIGTERM);
-      ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
-      const QString errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-      EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
-      if (program.says) {
-        EXPECT_EQ(errors.split('\n').size(), 1) << errors.toStdString();
-        EXPECT_TRUE(errors.contains(QLatin1String(program.says))) << errors.toStdString();
-      } else {
-        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    for (const bool stuckPlatform : {false, true}) {
+      for (const bool nohup : {false, true}) {
+        SCOPED_TRACE(QFileInfo(program.program).fileName().toStdString() +
+                     (stuckPlatform ? " checking a platform" : " asking an X server") + (nohup ? " under nohup" : ""));
+        QuietDisplay silent(true);
+        ASSERT_TRUE(silent.socket) << "no free display number for the test's own socket";
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString checkPid = dir.path() + "/check.pid";
+        QProcessEnvironment env = run.environment();
+        for (const char* name :
+             {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE", "DISPLAY"})
+          env.remove(name);
+        if (stuckPlatform) {
+          env.insert("QT_QPA_PLATFORM", "tvstuck");
+          env.insert("QT_QPA_PLATFORM_PLUGIN_PATH", TV_SESSION_PLUGINS "/stuck");
+          env.insert("TV_STUCK_PLATFORM_PID", checkPid);
+        } else {
+          env.insert("DISPLAY", QString::fromLatin1(silent.name));
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        if (nohup)
+          p.start("sh", QStringList{"-c", "trap '' HUP; exec \"$0\" \"$@\"", program.program} + program.arguments);
+        else
+          p.start(program.program, program.arguments);
+        ASSERT_TRUE(p.waitForStarted(tvtest::kPatienceMs));
+        const auto pid = pid_t(p.processId());
+        ASSERT_GT(pid, 0);
+        // Its probe's connection waits in the display's queue, or the check
+        // is inside the plugin.
+        ASSERT_TRUE(tvtest::waitFor([&] {
+          pollfd queued{silent.socket->descriptor(), POLLIN, 0};
+          return (stuckPlatform ? QFileInfo::exists(checkPid) : ::poll(&queued, 1, 0) == 1) ||
+                 p.state() != QProcess::Running;
+        })) << p.readAllStandardError().toStdString();
+        ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+        if (nohup) ::kill(pid, SIGHUP);
+        ::kill(pid, SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(tvtest::kPatienceMs));
+        const QString errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+        if (program.says) {
+          EXPECT_EQ(errors.split('\n').size(), 1) << errors.toStdString();
+          EXPECT_TRUE(errors.contains(QLatin1String(program.says))) << errors.toStdString();
+        } else {
+          EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        }
+        if (stuckPlatform) {
+          // Ended: gone, or a zombie until whoever took it over reaps it.
+          const QByteArray check = tvtest::readFile(checkPid);
+          ASSERT_FALSE(check.isEmpty());
+          EXPECT_TRUE(tvtest::waitFor([&] {
+            const QByteArray stat = tvtest::readFile("/proc/" + QString::fromLatin1(check) + "/stat");
+            return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+          })) << "the platform check goes on after the start ended";
+        }
       }
     }
   }
