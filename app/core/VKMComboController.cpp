@@ -524,6 +524,11 @@ tv::Menu* VKMComboController::applicationMenuWith(const QList<tv::MenuItem*>& it
     menu->removeItemAtIndex(index);
   else
     index = menu->numberOfItems();
+  // Without utilities the separators around the slot would meet: one goes.
+  const auto separatorAt = [menu](int i) {
+    return i >= 0 && i < menu->numberOfItems() && menu->itemAtIndex(i)->isSeparatorItem();
+  };
+  if (items.isEmpty() && separatorAt(index - 1) && separatorAt(index)) menu->removeItemAtIndex(index);
   // Each goes in at the same index, so they end up in reverse order.
   for (tv::MenuItem* item : items) menu->insertItem(item, index);
   return menu;
