@@ -16,6 +16,7 @@
 #include "common/modules/VKMUserDefaults.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Numbers.h"
 
 TV_REGISTER_CLASS(VKMCombinedWindowView)
 
@@ -24,11 +25,6 @@ using tv::LayoutConstraint;
 namespace {
 const QString kBackgroundColorIntegerDidChanged = QStringLiteral("VKMBackgroundColorIntegerDidChanged");
 const QString kWindowDidOpen = QStringLiteral("MHWindowDidOpen");
-
-qint64 integerValue(const QVariant& v) {
-  if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
-  return v.toLongLong();
-}
 
 QString localized(const QString& key) {
   const QString s = tv::mainBundleLocalizedString(key);
@@ -388,7 +384,7 @@ void VKMCombinedWindowView::windowDidOpen(const QVariant& object) {
 }
 
 void VKMCombinedWindowView::backgroundColorIntegerDidChanged(const QVariant& object) {
-  setWindowBackgroundStyle(integerValue(object));
+  setWindowBackgroundStyle(tv::integerValue(object));
   updateScrollStyle();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Perform.h"
 #include "platform/gui/View.h"
 #include "platform/status/StatusItem.h"
@@ -38,18 +39,6 @@ const QString kBackgroundColorIntegerDidChanged = QStringLiteral("VKMBackgroundC
 const QString kUpdateVibrancyImageMask = QStringLiteral("VKMUpdateVibrancyImageMask");
 const QString kWindowDidOpen = QStringLiteral("MHWindowDidOpen");
 constexpr qint64 kUtilitiesSlotTag = 100;
-
-qint64 integerValue(const QVariant& v) {
-  if (auto* object = v.value<QObject*>()) {
-    // A control travels as the object: its integer value.
-    const QVariant value = object->property("integerValue");
-    if (value.isValid()) return value.toLongLong();
-    const QVariant plain = object->property("value");
-    return plain.toLongLong();
-  }
-  if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
-  return v.toLongLong();
-}
 
 QString localizedFormat(const QString& key, std::optional<QString> argument) {
   QString format = tv::mainBundleLocalizedString(key);
@@ -151,7 +140,7 @@ bool VKMComboController::isStatusItemCombined(const QString& id) const {
   if (!entry.isValid()) return true;
   const QVariant value = entry.toMap().value(QStringLiteral("moduleStatus"));
   if (!value.isValid()) return true;
-  return integerValue(value) == 0;
+  return tv::integerValue(value) == 0;
 }
 
 QObject* VKMComboController::moduleObject(const QString& id) const { return modules_.value(id).value<QObject*>(); }
@@ -188,7 +177,7 @@ bool VKMComboController::isModuleSwitchedOff(const QString& id) const {
                              .value(id)
                              .toMap()
                              .value(QStringLiteral("moduleStatus"));
-  return value.isValid() && integerValue(value) == 2;
+  return value.isValid() && tv::integerValue(value) == 2;
 }
 
 void VKMComboController::addModule(const QString& id) {
@@ -535,6 +524,11 @@ tv::Menu* VKMComboController::applicationMenuWith(const QList<tv::MenuItem*>& it
     menu->removeItemAtIndex(index);
   else
     index = menu->numberOfItems();
+  // Without utilities the separators around the slot would meet: one goes.
+  const auto separatorAt = [menu](int i) {
+    return i >= 0 && i < menu->numberOfItems() && menu->itemAtIndex(i)->isSeparatorItem();
+  };
+  if (items.isEmpty() && separatorAt(index - 1) && separatorAt(index)) menu->removeItemAtIndex(index);
   // Each goes in at the same index, so they end up in reverse order.
   for (tv::MenuItem* item : items) menu->insertItem(item, index);
   return menu;
@@ -599,7 +593,7 @@ void VKMComboController::loadPreferences() {
 }
 
 void VKMComboController::getColorFromUserDefault() {
-  backgroundColor_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmBackgroundColor")));
+  backgroundColor_ = tv::integerValue(getValueFromThePrefDico(QStringLiteral("vkmBackgroundColor")));
   updateBackgroundColor();
 }
 
@@ -610,7 +604,7 @@ void VKMComboController::getWindowTransparency() {
 }
 
 void VKMComboController::getWindowMode() {
-  applicationType_ = integerValue(getValueFromThePrefDico(QStringLiteral("vkmApplicationType")));
+  applicationType_ = tv::integerValue(getValueFromThePrefDico(QStringLiteral("vkmApplicationType")));
   updateWindowMode();
 }
 
@@ -680,27 +674,27 @@ void VKMComboController::windowBackgroundColorChangedInteger(qint64 index) {
 }
 
 void VKMComboController::windowBackgroundColorChanged(const QVariant& object) {
-  backgroundColor_ = integerValue(object);
+  backgroundColor_ = tv::integerValue(object);
   updateBackgroundColor();
 }
 
 void VKMComboController::windowTransparencyChanged(const QVariant& object) {
-  windowTransparency_ = integerValue(object) != 0;
+  windowTransparency_ = tv::integerValue(object) != 0;
   updateTransparency();
 }
 
 void VKMComboController::windowModeChanged(const QVariant& object) {
-  applicationType_ = integerValue(object);
+  applicationType_ = tv::integerValue(object);
   updateWindowMode();
 }
 
 void VKMComboController::windowVisibleInAllSpaceChanged(const QVariant& object) {
-  visibleInAllSpace_ = integerValue(object);
+  visibleInAllSpace_ = tv::integerValue(object);
   updateVisibleInAllSpace();
 }
 
 void VKMComboController::windowOpacity(const QVariant& object) {
-  windowOpacity_ = integerValue(object);
+  windowOpacity_ = tv::integerValue(object);
   updateOpacity();
 }
 

@@ -46,7 +46,6 @@ void VKMMainController::buildAppMenu() {
   helpMenu->addItem(whatsNew);
   helpMenu->addItem(credits);
   helpMenu->addSeparator();
-  helpMenu->addSeparator();
   helpMenu->addItem(about);
   helpMenu->addItem(moreApps);
   help->setSubmenu(helpMenu);

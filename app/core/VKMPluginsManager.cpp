@@ -11,16 +11,6 @@
 
 namespace {
 
-// The user's Library folder: five levels up from the sandbox's Application
-// Support folder.
-QString userLibraryFromSandbox() {
-  const QString appSupport = tv::paths::applicationSupport();
-  if (appSupport.isEmpty()) return {};
-  QString library = QDir::cleanPath(appSupport);
-  for (int i = 0; i < 5; ++i) library = QFileInfo(library).path();
-  return library;
-}
-
 // Copies a folder tree; links are copied as links, so a copy never reaches
 // outside the bundle.
 bool copyTree(const QString& from, const QString& to) {
@@ -50,7 +40,7 @@ void VKMPluginsManager::synchronizeModulesToShareDirectory() {
 }
 
 QUrl VKMPluginsManager::createGroupShareDirectory() {
-  const QString library = userLibraryFromSandbox();
+  const QString library = tv::paths::libraryAboveApplicationSupport(tv::paths::applicationSupport());
   if (library.isEmpty()) return {};
   const QString path = library + QStringLiteral("/Group Containers/") + vkm::kMakerGroupId +
                        QStringLiteral("/com.brantholm.tallyvane/modules");

@@ -4,6 +4,7 @@
 #include "common/modules/VKMUserDefaults.h"
 #include "common/modules/YRIsTodayExtenstion.h"
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Perform.h"
 #include "platform/gui/Appearance.h"
 #include "platform/gui/Color.h"
@@ -11,7 +12,6 @@
 #include "platform/gui/View.h"
 
 #include <QWidget>
-#include <cmath>
 
 namespace {
 QColor white(double a) { return QColor::fromRgbF(1, 1, 1, float(a)); }
@@ -22,25 +22,6 @@ QColor withAlpha(QColor c, double a) {
 }
 QColor focusColor() { return withAlpha(tv::systemColors::keyboardFocusIndicator(), 1.0); }
 QColor graphPink() { return QColor::fromHsvF(0.9166667f, 0.75f, 0.9f, 1.0f); }
-
-// A number's integer value as the platform reads it (fractions truncate,
-// strings parse their leading integer).
-qint64 integerValue(const QVariant& v) {
-  switch (v.userType()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return qint64(std::trunc(v.toDouble()));
-    case QMetaType::QString: {
-      const QString s = v.toString().trimmed();
-      qsizetype end = 0;
-      if (end < s.size() && (s[end] == QLatin1Char('-') || s[end] == QLatin1Char('+'))) ++end;
-      while (end < s.size() && s[end].isDigit()) ++end;
-      return s.left(end).toLongLong();
-    }
-    default:
-      return v.toLongLong();
-  }
-}
 
 }  // namespace
 
@@ -105,7 +86,7 @@ void VKMColor::windowBackgroundStyleChangeDark(const tv::Notification&) { setWin
 void VKMColor::windowBackgroundStyleChangeLight(const tv::Notification&) { setWindowBackgroundStyle(0); }
 
 void VKMColor::windowBackgroundColorIntegerDidChanged(const tv::Notification& notification) {
-  windowBackgroundIntegerColor_ = integerValue(notification.object);
+  windowBackgroundIntegerColor_ = tv::integerValue(notification.object);
   setWindowBackgroundStyle(windowBackgroundStyle_);
 }
 

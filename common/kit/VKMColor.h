@@ -114,6 +114,8 @@ class VKMColor : public QObject {
   bool statusBarHighlight() const { return statusBarHighlight_; }
   void setStatusBarHighlight(bool highlight);
   qint64 windowBackgroundStyle() const { return windowBackgroundStyle_; }
+  // The palette index the last VKMBackgroundColorIntegerDidChanged gave.
+  qint64 windowBackgroundIntegerColor() const { return windowBackgroundIntegerColor_; }
   qint64 statusItemBackgroundStyle() const { return statusItemBackgroundStyle_; }
   QColor statusLabelColor() const { return statusLabelColor_; }
   void setStatusLabelColor(const QColor& value);

@@ -10,7 +10,7 @@
 bool VKMIsLaptop::isHardwareLaptop() { return isHardwareLaptop(tv::paths::sysRoot()); }
 
 bool VKMIsLaptop::isHardwareLaptop(const QString& sysRoot) {
-  return !YRPowerSupply::systemBatteryName(sysRoot, true).isEmpty();
+  return !YRPowerSupply::systemBatteryName(sysRoot).isEmpty();
 }
 
 bool VKMIsLaptop::isHardwareHaveFans() { return isHardwareHaveFans(tv::paths::sysRoot()); }

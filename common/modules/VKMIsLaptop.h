@@ -6,8 +6,8 @@
 
 class VKMIsLaptop {
  public:
-  // YES when a power supply of type Battery that is the system's own (scope not
-  // "Device") is present.
+  // YES when the machine has a system battery (YRPowerSupply::systemBatteryName:
+  // of type Battery, the system's own, present).
   static bool isHardwareLaptop();
   static bool isHardwareLaptop(const QString& sysRoot);
   // NO for the four fanless models and wherever no hardware monitor reads a fan

@@ -5,7 +5,6 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/core/Paths.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace VKMModuleBundles {
@@ -15,9 +14,8 @@ const QString kPlugIns = QStringLiteral("/Application Support/Tally Vane/PlugIns
 }  // namespace
 
 QString externalModulesFolder(const QString& applicationSupport) {
-  if (applicationSupport.isEmpty()) return {};
-  QString library = QDir::cleanPath(applicationSupport);
-  for (int i = 0; i < 5; ++i) library = QFileInfo(library).path();
+  const QString library = tv::paths::libraryAboveApplicationSupport(applicationSupport);
+  if (library.isEmpty()) return {};
   return library + QStringLiteral("/Group Containers/") + vkm::kAppGroupId +
          QStringLiteral("/Library/Application Support/external-modules");
 }

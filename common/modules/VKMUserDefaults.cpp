@@ -36,11 +36,8 @@ void VKMUserDefaults::updateThePrefArrayWithObject(const QVariant& object, const
 }
 
 QString VKMUserDefaults::preferencesGroupFilePath() {
-  const QString appSupport = tv::paths::applicationSupport();
-  if (appSupport.isEmpty()) return {};
-  // Application Support, Library, Data, <container>, Containers.
-  QString library = QDir::cleanPath(appSupport);
-  for (int i = 0; i < 5; ++i) library = QFileInfo(library).path();
+  const QString library = tv::paths::libraryAboveApplicationSupport(tv::paths::applicationSupport());
+  if (library.isEmpty()) return {};
   return library + QStringLiteral("/Group Containers/") + vkm::kAppGroupId + QStringLiteral("/Library/Preferences/") +
          vkm::kAppGroupId + QStringLiteral(".plist");
 }

@@ -1,6 +1,7 @@
 #include "common/services/VKMHelperObject.h"
 
 #include "common/modules/VKMConstants.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/PropertyList.h"
 #include "platform/ipc/Applications.h"
 #include "platform/ipc/LocalService.h"
@@ -9,20 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
-
-namespace {
-// A stored string's integer: leading blanks, a sign, digits; 0 without digits.
-qint64 integerValue(const QVariant& v) {
-  if (tv::plist::kindOf(v) == tv::plist::Kind::Number) return v.toLongLong();
-  const QString s = v.toString().trimmed();
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) negative = s[i++] == QLatin1Char('-');
-  qint64 value = 0;
-  for (; i < s.size() && s[i].isDigit() && value < (Q_INT64_C(1) << 58); ++i) value = value * 10 + s[i].digitValue();
-  return negative ? -value : value;
-}
-}  // namespace
 
 QString VKMHelperObject::helperIdentifier() { return vkm::kHelperServiceName; }
 
@@ -48,7 +35,7 @@ QVariant VKMHelperObject::bundleVersionHelper() {
 
 bool VKMHelperObject::isHelperUpToDate() {
   const QVariant version = bundleVersionHelper();
-  return version.isValid() && integerValue(version) >= vkm::kHelperMinimumVersion;
+  return version.isValid() && tv::integerValue(version) >= vkm::kHelperMinimumVersion;
 }
 
 namespace {

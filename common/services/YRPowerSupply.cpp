@@ -50,11 +50,12 @@ struct Supplies {
 };
 
 // One pass over the supplies, by name. The system battery is the first of type
-// Battery whose scope is not Device; with `skipAbsent`, one whose `present` is
-// 0 is passed over (a missing `present` counts as present, as the kernel
-// documents). With `adapters`, the Mains, USB and Wireless supplies are read
-// for whether one is online.
-Supplies scanSupplies(const std::string& folder, bool skipAbsent, bool adapters) {
+// Battery whose scope is not Device and whose `present` is not 0: a bay the
+// kernel lists empty is passed over for the battery in the next one (a
+// missing `present` counts as present, as the kernel documents). With
+// `adapters`, the Mains, USB and Wireless supplies are read for whether one
+// is online.
+Supplies scanSupplies(const std::string& folder, bool adapters) {
   Supplies out;
   for (const std::string& name : supplyNames(folder)) {
     const std::string base = folder + '/' + name;
@@ -67,10 +68,8 @@ Supplies scanSupplies(const std::string& folder, bool skipAbsent, bool adapters)
     }
     if (!out.battery.empty() || type != "Battery") continue;
     if (attribute(base, "scope") == "Device") continue;
-    if (skipAbsent) {
-      const std::string present = attribute(base, "present");
-      if (!present.empty() && std::atoi(present.c_str()) == 0) continue;
-    }
+    if (const std::string present = attribute(base, "present"); !present.empty() && std::atoi(present.c_str()) == 0)
+      continue;
     out.battery = name;
     if (!adapters) break;
   }
@@ -137,15 +136,15 @@ qint64 rounded(double v) { return static_cast<qint64>(std::llround(v)); }
 
 }  // namespace
 
-QString YRPowerSupply::systemBatteryName(const QString& sysRoot, bool skipAbsent) {
-  return QString::fromStdString(scanSupplies(sysRoot.toStdString() + "/class/power_supply", skipAbsent, false).battery);
+QString YRPowerSupply::systemBatteryName(const QString& sysRoot) {
+  return QString::fromStdString(scanSupplies(sysRoot.toStdString() + "/class/power_supply", false).battery);
 }
 
 std::optional<YRPowerSupplyReading> YRPowerSupply::read() { return read(tv::paths::sysRoot()); }
 
 std::optional<YRPowerSupplyReading> YRPowerSupply::read(const QString& sysRoot) {
   const std::string folder = sysRoot.toStdString() + "/class/power_supply";
-  const Supplies supplies = scanSupplies(folder, false, true);
+  const Supplies supplies = scanSupplies(folder, true);
   if (supplies.battery.empty()) return std::nullopt;
 
   yrread::Buffer& buffer = yrread::threadBuffer();
@@ -166,9 +165,9 @@ std::optional<YRPowerSupplyReading> YRPowerSupply::read(const QString& sysRoot) 
   r.manufactureDay = static_cast<int>(u.integer("MANUFACTURE_DAY").value_or(0));
 
   QVariantMap& reg = r.registry;
-  // A driver without "present" has its battery fixed in place.
-  const auto present = u.integer("PRESENT");
-  reg.insert(QStringLiteral("BatteryInstalled"), !present || *present != 0);
+  // Taken out between the listing and this read: no battery this time.
+  if (const auto present = u.integer("PRESENT"); present && *present == 0) return std::nullopt;
+  reg.insert(QStringLiteral("BatteryInstalled"), true);
   if (const auto c = u.integer("CYCLE_COUNT"); c && *c >= 0) reg.insert(QStringLiteral("CycleCount"), *c);
   if (!r.status.isEmpty()) {
     reg.insert(QStringLiteral("IsCharging"), r.status == QLatin1String("Charging"));

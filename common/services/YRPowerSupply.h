@@ -1,9 +1,10 @@
 #pragma once
 // The machine's battery and power adapters, from /sys/class/power_supply under
-// tv::paths::sysRoot(). The battery is the first supply by name of type
-// Battery whose scope is not Device (a mouse's or headset's battery is not the
-// machine's). Its uevent is read once per reading; the registry-named
-// properties and the power-source summary are both made from that reading.
+// tv::paths::sysRoot(). The battery is the first present supply by name of
+// type Battery whose scope is not Device (a mouse's or headset's battery is
+// not the machine's; systemBatteryName). Its uevent is read once per reading;
+// the registry-named properties and the power-source summary are both made
+// from that reading.
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -24,15 +25,16 @@ struct YRPowerSupplyReading {
 
 class YRPowerSupply {
  public:
-  // The name of the system battery's folder, empty when there is none. With
-  // `skipAbsent`, a battery whose `present` is 0 is passed over for a later
-  // one (the laptop probe); without, the first one is taken as it is (the
-  // battery reader, which then reports it not installed). A battery without a
-  // `present` attribute counts as present.
-  static QString systemBatteryName(const QString& sysRoot, bool skipAbsent);
+  // The name of the system battery's folder, empty when there is none: the
+  // first supply by name of type Battery, not a device's (scope "Device"),
+  // that is present (`present` is not 0; a supply without it counts as
+  // present). The laptop probe, the battery reader and so every module go
+  // by it, so an empty first bay leaves the battery in the second one.
+  static QString systemBatteryName(const QString& sysRoot);
 
-  // Reads the system battery; nullopt when there is none. `registry` holds
-  // "BatteryInstalled" always, and when the driver has them: "CycleCount",
+  // Reads the system battery; nullopt when there is none (or it was taken
+  // out since it was listed). `registry` holds "BatteryInstalled" (true: the
+  // battery read is in its bay) always, and when the driver has them: "CycleCount",
   // "IsCharging", "FullyCharged", "Serial", "MaxCapacity", "CurrentCapacity",
   // "DesignCapacity" (mAh), "ExternalConnected", "Temperature" (hundredths of a
   // degree Celsius), "Voltage" (mV), "Amperage" (mA, negative exactly while

@@ -26,12 +26,25 @@ QString& programPath() {
 VKMModuleHealthModelBATTERY::VKMModuleHealthModelBATTERY() = default;
 
 VKMModuleHealthModelBATTERY::~VKMModuleHealthModelBATTERY() {
-  if (running_) {
-    running_->disconnect(this);
-    running_->kill();
-    running_->waitForFinished(1000);
-    delete running_.data();
+  if (!running_) return;
+  running_->disconnect(this);
+  running_->kill();
+  // Reaped when it ends at once, as a killed tool does; one that does not (in
+  // the kernel's uninterruptible sleep) is left to end on its own rather than
+  // hold the caller: deleting its QProcess would wait for it without a bound.
+  if (running_->waitForFinished(1000)) delete running_.data();
+}
+
+void VKMModuleHealthModelBATTERY::endRun(QProcess* process) {
+  process->disconnect(this);
+  if (process->state() == QProcess::NotRunning) {
+    process->deleteLater();
+    return;
   }
+  // Its output is no figure: what it gave so far is dropped, and its QProcess
+  // goes once the kill has ended it.
+  connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  process->kill();
 }
 
 void VKMModuleHealthModelBATTERY::setProgram(const QString& path) {
@@ -82,6 +95,9 @@ void VKMModuleHealthModelBATTERY::systemProfiler(const QString& dataType) {
     connect(process, &QProcess::errorOccurred, this, [process](QProcess::ProcessError error) {
       if (error == QProcess::FailedToStart) process->deleteLater();
     });
+    // A run still going when the next is due is stuck: it ends, so no run is
+    // left behind and one at most is alive.
+    if (running_) endRun(running_);
     running_ = process;
     launches_.fetch_add(1);
     process->start();

@@ -21,7 +21,9 @@ class VKMModuleHealthModelBATTERY : public QObject {
   float phealthValue() const { return phealthValue_.load(); }
   void setPhealthValue(float value) { phealthValue_.store(value); }
 
-  // Starts one profiler run for the power data and returns at once.
+  // Starts one profiler run for the power data and returns at once. A run
+  // still going from before is ended first (its output dropped): one run at
+  // most is alive.
   void updateProfilerHealthValue();
   void systemProfiler(const QString& dataType);
 
@@ -46,6 +48,9 @@ class VKMModuleHealthModelBATTERY : public QObject {
   int launchCount() const { return launches_.load(); }
 
  private:
+  // Ends a run and lets its QProcess go once it has ended.
+  void endRun(QProcess* process);
+
   std::atomic<float> phealthValue_{-1.0f};
   std::atomic<int> launches_{0};
   QPointer<QProcess> running_;

@@ -6,6 +6,7 @@
 #include "modules/battery/VKMModuleHealthModelBATTERY.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Numbers.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -85,10 +86,11 @@ void VKMModuleModelBATTERY::updateModel() {
 void VKMModuleModelBATTERY::updateBattery() {
   if (!isBatteryInstalled_.load()) return;
   const std::optional<YRPowerSupplyReading> reading = YRPowerSupply::read();
-  // No battery (yet): nothing is written, the next update looks again.
+  // No battery present (yet, or any more): nothing is written, the next
+  // update looks again.
   if (!reading) return;
   const QVariantMap source = YRPowerSupply::powerSourceSummary(reading);
-  if (!reading->registry.value(QStringLiteral("BatteryInstalled")).toBool()) {
+  if (tv::integerValue(reading->registry.value(bat::kBatteryInstalled)) == 0) {
     isBatteryInstalled_.store(false);
     return;
   }
@@ -121,7 +123,7 @@ void VKMModuleModelBATTERY::writeKeys(QVariantMap& data, const YRPowerSupplyRead
   copy(bat::kDesignCapacity);
   if (const auto it = reg.constFind(bat::kExternalConnected); it != reg.constEnd()) {
     data.insert(bat::kExternalConnected, *it);
-    if (it->toBool()) {
+    if (tv::integerValue(*it) == 1) {
       lastDatePlugged_ = tv::Clock::current().now();
       data.remove(bat::kLastChargeDate);
     } else if (lastDatePlugged_) {

@@ -29,8 +29,11 @@ class VKMModuleModelBATTERY : public VKMGenericModuleModel {
   void updateModel() override;
   void updateTopProcess() override;
 
-  // Reads the battery and writes its keys; once a battery reports itself not
-  // installed, never probes again.
+  // Reads the battery (the first present one, YRPowerSupply) and writes its
+  // keys. With none present, nothing is written and the next update looks
+  // again: an empty bay is no battery, so a battery put in later is read.
+  // A reading that says the battery is not installed would stop the probing
+  // for good; the reader gives none.
   void updateBattery();
   // The power-source summary of the system battery now.
   QVariantMap batteryDataSource2();

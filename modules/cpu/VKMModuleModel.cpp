@@ -6,6 +6,7 @@
 #include "modules/cpu/VKMCPUKeys.h"
 #include "platform/bundle/ClassRegistry.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,9 +83,8 @@ QVariantMap VKMModuleModel::cpuCoresInformation() {
 }
 
 int VKMModuleModel::convertToInt(const QVariant& object) {
-  bool ok = false;
-  const int v = object.toInt(&ok);
-  return ok ? v : 0;
+  return static_cast<int>(
+      std::clamp<qint64>(tv::integerValue(object), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 double VKMModuleModel::now() const { return tv::Clock::current().now(); }

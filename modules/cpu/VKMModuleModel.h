@@ -50,6 +50,7 @@ class VKMModuleModel : public VKMGenericModuleModel {
   // Rates since the previous call from processor-time totals (pid -> seconds).
   QVariantList getTop5WithOldProcInfos(const QHash<int, double>& totals);
 
+  // The object's integer value (tv::integerValue), within an int's range.
   static int convertToInt(const QVariant& object);
   float currentThresholdValue() const { return notificationThreshold_.load(); }
   void setCurrentThresholdValue(float value) { notificationThreshold_.store(value); }

@@ -1,5 +1,6 @@
 #pragma once
 // Numbers from outside (files, helpers, other processes) made integers.
+#include <QVariant>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -21,5 +22,18 @@ std::optional<T> finiteInteger(double value) {
   if (!(aboveLow && value < high)) return std::nullopt;
   return T(value);
 }
+
+// The integer value of an object, as the platform's numbers, strings and
+// controls answer it: one rule for a setting read back, a notification's
+// object and a sender that stands for a number, so every reader of one value
+// gets the same answer. A bool is 0 or 1; an integer is itself (an unsigned
+// one past the signed range stops at its end); a real drops its fraction (2.7
+// is 2, -2.7 is -2; not a number is 0; past the range stops at its end); a
+// string gives its leading integer: blanks, a sign, ASCII digits ("3abc" is
+// 3, " -12" is -12, "abc" and "" are 0; past the range stops at its end); an
+// object (a control handed on as a notification's object) gives the integer
+// value of its `integerValue` property, else of its `value` property;
+// anything else (none, data, a date, a list, a dictionary) is 0.
+qint64 integerValue(const QVariant& value);
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,14 @@ QString containerData(const QString& bundleId) {
 
 QString applicationSupport() {
   return containerData(process::mainBundleIdentifier()) + QStringLiteral("/Library/Application Support");
+}
+
+QString libraryAboveApplicationSupport(const QString& applicationSupport) {
+  if (applicationSupport.isEmpty()) return {};
+  // Application Support, Library, Data, the container, Containers.
+  QString library = QDir::cleanPath(applicationSupport);
+  for (int i = 0; i < 5; ++i) library = QFileInfo(library).path();
+  return library;
 }
 
 namespace {

@@ -17,6 +17,10 @@ QString groupContainer(const QString& groupId);  // Library/Group Containers/<id
 QString containerData(const QString& bundleId);  // Library/Containers/<id>/Data
 // The process's own sandboxed Application Support folder (of its main bundle id).
 QString applicationSupport();
+// The user's Library folder as a sandboxed program derives it: five folders
+// up from a container's Application Support folder (Application Support,
+// Library, Data, the container, Containers). Empty for an empty path.
+QString libraryAboveApplicationSupport(const QString& applicationSupport);
 // The process's own temporary folder: made at the first call with mode 0700
 // under the system's temporary folder (TMPDIR, else /tmp) with a name no one
 // can guess, and removed when the process exits normally. The system's

@@ -1,12 +1,15 @@
 #include "platform/desktop/UserNotifications.h"
 
 #include "platform/bundle/Bundle.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
 #include "platform/core/Process.h"
 #include "platform/desktop/BusConnect.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -66,11 +69,35 @@ bool UserNotificationCenter::deliver(const UserNotification& n) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
   call << QStringLiteral("Tally Vane") << 0u << applicationIcon(kDesktopEntry, applicationIconFile()) << n.title
        << n.informativeText << actions << hints << -1;
-  // Fire and forget: a slow server never holds up the caller. Only a server
-  // that runs shows it: none is started for it, and with none the bus's
-  // error answer goes unread.
+  // Only a server that runs shows it: none is started for it (where the
+  // desktop's own is missing, another desktop's may be installed to start
+  // and then wait for its shell for good).
   call.setAutoStartService(false);
-  return bus.send(call);
+  // The caller never waits: the answer, within the bus's bound, only tells
+  // whether the notification is shown, and a failure is said in one line.
+  const quint64 record = record_.load();
+  const QDBusPendingCall answer = bus.asyncCall(call);
+  if (answer.isFinished() && answer.isError() && answer.error().type() == QDBusError::Disconnected) return false;
+  tv::dispatch::mainAsync([this, answer, record] {
+    auto* watcher = new QDBusPendingCallWatcher(answer);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [this, record](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      if (record == record_.load()) noteAnswer(*w);
+    });
+  });
+  return true;
+}
+
+void UserNotificationCenter::noteAnswer(const QDBusPendingCall& answer) {
+  if (!answer.isError()) {
+    saidNotShown_.store(false);
+    return;
+  }
+  if (saidNotShown_.exchange(true)) return;
+  const QDBusError error = answer.error();
+  tv::log(
+      QStringLiteral("Notifications are not shown: the desktop's notification server (%1) did not take one: %2 (%3)")
+          .arg(kService, tv::forLog(error.message()), error.name()));
 }
 
 QList<UserNotification> UserNotificationCenter::deliveredNotifications() const {
@@ -81,6 +108,9 @@ QList<UserNotification> UserNotificationCenter::deliveredNotifications() const {
 void UserNotificationCenter::clearRecord() {
   std::lock_guard lock(mutex_);
   delivered_.clear();
+  // Answers to what was sent before are not heard any more.
+  record_.fetch_add(1);
+  saidNotShown_.store(false);
 }
 
 }  // namespace tv

@@ -9,7 +9,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace {
 
@@ -92,6 +94,39 @@ TEST(BatteryHealth, AToolThatCannotStartLeavesTheValue) {
   ASSERT_TRUE(tvtest::waitFor([&] { return health.launchCount() == 1; }));
   tvtest::spin(200);
   EXPECT_FLOAT_EQ(health.phealthValue(), 88);
+}
+
+// Whether a process is gone, reaped (a zombie still counts as there).
+bool ended(pid_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
+
+// A tool that never exits: each run leaves its pid in a file and waits.
+TEST(BatteryHealth, ARunStillGoingEndsWhenTheNextStarts) {
+  QTemporaryDir dir;
+  const QString pids = dir.filePath("pids");
+  const QString path = dir.filePath("system_profiler");
+  tvtest::writeFile(path, "#!/bin/sh\necho $$ >> '" + pids.toUtf8() + "'\nexec sleep 100000\n");
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ProgramScope program(path);
+  const auto started = [&] {
+    QList<pid_t> out;
+    for (const QByteArray& line : tvtest::readFile(pids).split('\n'))
+      if (!line.isEmpty()) out << static_cast<pid_t>(line.toInt());
+    return out;
+  };
+  auto health = std::make_unique<VKMModuleHealthModelBATTERY>();
+  health->setPhealthValue(88);
+  health->updateProfilerHealthValue();
+  ASSERT_TRUE(tvtest::waitFor([&] { return started().size() == 1; }));
+  health->updateProfilerHealthValue();
+  ASSERT_TRUE(tvtest::waitFor([&] { return started().size() == 2; }));
+  const pid_t first = started().at(0), second = started().at(1);
+  EXPECT_TRUE(tvtest::waitFor([&] { return ended(first); })) << "the first run is left behind";
+  EXPECT_FALSE(ended(second));
+  // An ended run gives no figure.
+  EXPECT_FLOAT_EQ(health->phealthValue(), 88);
+  // The last one ends with the model.
+  health.reset();
+  EXPECT_TRUE(tvtest::waitFor([&] { return ended(second); }));
 }
 
 TEST(BatteryHealth, TheModelLaunchesAtMostOnceAnHour) {

@@ -68,31 +68,34 @@ TEST(BatteryModel, UpdateWritesTheBatteryKeys) {
   EXPECT_EQ(model->modelData().value(bat::kTemperature).toLongLong(), 3050);
 }
 
-TEST(BatteryModel, NoBatteryIsRetriedAnAbsentOneStopsForGood) {
+// The battery read is the first present one: an empty first bay leaves the
+// battery in the second, and a machine with no battery present (yet) writes
+// nothing and looks again at the next update.
+TEST(BatteryModel, ReadsTheFirstPresentBatteryAndLooksAgainWithoutOne) {
   FakeSys sys;
   sys.supply("hid-mouse-battery", "Battery", {{"scope", "Device"}});
   sys.uevent("hid-mouse-battery", "STATUS=Discharging\nCAPACITY=40");
+  sys.supply("BAT0", "Battery", {{"present", "0"}});
+  sys.uevent("BAT0", "PRESENT=0");
   auto model = makeModel();
   model->updateModel();
   EXPECT_TRUE(model->modelData().isEmpty());
   EXPECT_TRUE(model->isBatteryInstalled());
 
-  sys.supply("BAT0", "Battery", {{"present", "0"}});
-  sys.uevent("BAT0", "STATUS=Unknown\nPRESENT=0");
   sys.supply("BAT1", "Battery", {{"present", "1"}});
   sys.uevent("BAT1", kDischarging);
-  // The first battery is the one read; it is not installed, so the model stops.
   model->updateModel();
-  EXPECT_FALSE(model->isBatteryInstalled());
-  EXPECT_TRUE(model->modelData().isEmpty());
-  sys.supply("BAT0", "Battery", {{"present", "1"}});
-  sys.uevent("BAT0", kDischarging);
-  model->updateModel();
-  EXPECT_TRUE(model->modelData().isEmpty());
+  EXPECT_TRUE(model->isBatteryInstalled());
+  EXPECT_EQ(model->modelData().value(bat::kCurrentCapacity2).toLongLong(), 85);
+  EXPECT_TRUE(model->modelData().value(bat::kBatteryInstalled).toBool());
 
-  auto fresh = makeModel();
-  fresh->updateModel();
-  EXPECT_EQ(fresh->modelData().value(bat::kCurrentCapacity2).toLongLong(), 85);
+  // A battery put in the first bay is read from then on.
+  sys.supply("BAT0", "Battery", {{"present", "1"}});
+  QByteArray other = kDischarging;
+  other.replace("CAPACITY=85", "CAPACITY=30");
+  sys.uevent("BAT0", other);
+  model->updateModel();
+  EXPECT_EQ(model->modelData().value(bat::kCurrentCapacity2).toLongLong(), 30);
 }
 
 TEST(BatteryModel, LastChargeDateFollowsTheAdapter) {

@@ -4,6 +4,7 @@
 #include "common/services/YRPowerSupply.h"
 #include "tests/battery/BatterySupport.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,9 +41,10 @@ TEST(PowerSupplyReader, MapsAttributesToRegistryNames) {
        "ENERGY_FULL_DESIGN=0\nENERGY_FULL=50000000\nENERGY_NOW=25000000",
        {{"BatteryInstalled", true}, {"IsCharging", false}, {"FullyCharged", false}, {"MaxCapacity", 5000},
         {"CurrentCapacity", 2500}, {"ExternalConnected", false}, {"Voltage", 10000}, {"Amperage", -1500}}},
-      {"full, not present",
-       "STATUS=Full\nPRESENT=0",
-       {{"BatteryInstalled", false}, {"IsCharging", false}, {"FullyCharged", true}, {"ExternalConnected", true}}},
+      {"full", "STATUS=Full\nPRESENT=1",
+       {{"BatteryInstalled", true}, {"IsCharging", false}, {"FullyCharged", true}, {"ExternalConnected", true}}},
+      // Listed present, then taken out before its uevent was read: no battery.
+      {"taken out since it was listed", "STATUS=Full\nPRESENT=0", {{"none", true}}},
       {"not charging counts as external power; nothing else known",
        "STATUS=Not charging", {{"BatteryInstalled", true}, {"IsCharging", false}, {"FullyCharged", false},
         {"ExternalConnected", true}}},
@@ -89,12 +91,14 @@ TEST(PowerSupplyReader, ProbeAndReaderChooseTheSystemBattery) {
       {"only a peripheral battery",
        [](FakeSys& s) { s.supply("hid-mouse-battery", "Battery", {{"scope", "Device"}}); }, "", false},
       {"no present attribute", [](FakeSys& s) { s.supply("BAT0", "Battery"); }, "BAT0", true},
+      // An empty first bay: the battery is in the second one, for both.
       {"an absent battery before a present one",
        [](FakeSys& s) {
          s.supply("BAT0", "Battery", {{"present", "0"}});
          s.supply("BAT1", "Battery", {{"present", "1"}});
        },
-       "BAT0", true},
+       "BAT1", true},
+      {"only an empty bay", [](FakeSys& s) { s.supply("BAT0", "Battery", {{"present", "0"}}); }, "", false},
       {"a peripheral first by name",
        [](FakeSys& s) {
          s.supply("AC", "Mains", {{"online", "1"}});
@@ -106,8 +110,8 @@ TEST(PowerSupplyReader, ProbeAndReaderChooseTheSystemBattery) {
   for (const Case& c : cases) {
     FakeSys sys;
     c.build(sys);
-    for (const QString& name : {QString("BAT0"), QString("BAT1")}) sys.uevent(name, "STATUS=Discharging");
-    if (c.reader.isEmpty()) sys.remove("BAT0"), sys.remove("BAT1");
+    for (const QString& name : {QString("BAT0"), QString("BAT1")})
+      if (QFileInfo::exists(sys.root() + "/class/power_supply/" + name)) sys.uevent(name, "STATUS=Discharging");
     const auto r = YRPowerSupply::read(sys.root());
     EXPECT_EQ(r ? r->name : QString(), c.reader) << c.name;
     EXPECT_EQ(VKMIsLaptop::isHardwareLaptop(sys.root()), c.laptop) << c.name;

@@ -114,6 +114,10 @@ TEST(BluetoothModel, InternalBatteryOnlyOnALaptop) {
   EXPECT_EQ(internal.value("batteryLevel"),
             YRPowerSupply::powerSourceSummary(YRPowerSupply::read()).value("curCapacity", qint64(-1)));
   EXPECT_FALSE(internal.value("name").toString().isEmpty());
+
+  // An empty first bay: the row shows the battery in the second one.
+  tvtest::ScopedEnv secondBay("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("readings/sys-battery-second-bay")));
+  EXPECT_EQ(VKMModuleModelBT::specialInternalBatteryDevice().value("batteryLevel"), QVariant(qint64(62)));
 }
 
 TEST(BluetoothModel, PowerChangesAreDebounced) {

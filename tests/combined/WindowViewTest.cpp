@@ -9,9 +9,10 @@
 #include <QScrollBar>
 
 #include "app/core/VKMWindow.h"
+#include "common/kit/VKMColor.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/gui/PopUpButton.h"
 #include "platform/gui/WheelScrolls.h"
-#include "platform/core/NotificationCenter.h"
 #include "tests/combined/CombinedSupport.h"
 
 namespace {
@@ -167,6 +168,26 @@ TEST_F(CombinedWindow, TheScrollerKnobFollowsTheWindowColour) {
     EXPECT_EQ(view()->windowBackgroundStyle(), index);
     EXPECT_EQ(view()->scrollerKnobStyle(), knob) << index;
     EXPECT_EQ(view()->scrollerStyle(), VKMCombinedWindowView::OverlayScrollerStyle);
+  }
+}
+
+// The colour objects and the view read the same notification's object: one
+// index, whatever form it comes in.
+TEST_F(CombinedWindow, TheViewAndTheColourObjectsReadOneIndex) {
+  setCombined({"com.x.a"});
+  h.start({"com.x.a"}, {30});
+  VKMColor* colours = containerOf("com.x.a")->colorObject();
+  ASSERT_NE(colours, nullptr);
+  const std::pair<QVariant, qint64> cases[] = {{QVariant(0.7), 0},
+                                               {QVariant(2.7), 2},
+                                               {QVariant(QStringLiteral("3abc")), 3},
+                                               {QVariant(true), 1},
+                                               {QVariant(QStringLiteral(" 4")), 4},
+                                               {QVariant(), 0}};
+  for (const auto& [object, index] : cases) {
+    tv::NotificationCenter::defaultCenter().post(QStringLiteral("VKMBackgroundColorIntegerDidChanged"), object);
+    EXPECT_EQ(view()->windowBackgroundStyle(), index) << object.toString().toStdString();
+    EXPECT_EQ(colours->windowBackgroundIntegerColor(), index) << object.toString().toStdString();
   }
 }
 

@@ -1,5 +1,6 @@
 // The alerts pane: when a process alert comes (duration, 120-second spacing,
-// the start of the pane, two candidates, a dip), and the graphics alert.
+// the start of the pane, two candidates, a dip), the whole way from busy
+// processes to the desktop's notification server, and the graphics alert.
 #include "common/kit/VKMControlTags.h"
 #include "common/modules/VKMPreferencesForModules.h"
 #include "modules/cpu/VKMCPUKeys.h"
@@ -8,7 +9,15 @@
 #include "modules/cpu/VKMPreferenceNotificationview.h"
 #include "platform/desktop/UserNotifications.h"
 #include "tests/cpu/CpuSupport.h"
+#include "tests/support/FakeNotificationServer.h"
 #include "tests/support/StoredBooleans.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +134,139 @@ TEST_F(Alerts, LoadsEachAlertSettingOnItsOwn) {
   EXPECT_EQ(pane->currentThresholdValue(), 50.0f);
   EXPECT_EQ(pane->txtFieldShortcut->stringValue(), "calm down");
   EXPECT_EQ(module->model()->currentThresholdValue(), 50.0f);  // announced to the model
+}
+
+// A command a user runs in a terminal: a shell leading a session of its own
+// (so an entry of its own in the process list), its `workers` children
+// spinning. Ended with the test.
+class BusyCommand {
+ public:
+  explicit BusyCommand(int workers) {
+    QString script;
+    for (int i = 0; i < workers; ++i) script += QStringLiteral("(while :; do :; done) & ");
+    script += QStringLiteral("wait");
+    process_.setChildProcessModifier([] { ::setsid(); });
+    process_.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    ok_ = process_.waitForStarted(tvtest::kPatienceMs);
+    leader_ = static_cast<pid_t>(process_.processId());
+    ok_ = ok_ && tvtest::waitFor([&] { return this->workers().size() == workers; });
+  }
+  ~BusyCommand() {
+    if (leader_ > 0) ::kill(-leader_, SIGKILL);
+    process_.waitForFinished(tvtest::kPatienceMs);
+  }
+  bool ok() const { return ok_; }
+  pid_t leader() const { return leader_; }
+  QList<pid_t> workers() const {
+    QList<pid_t> out;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool number = false;
+      const pid_t pid = static_cast<pid_t>(name.toInt(&number));
+      if (number && field(pid, 1) == leader_) out << pid;
+    }
+    return out;
+  }
+  // The processor seconds its workers have used.
+  double cpuSeconds() const {
+    double ticks = 0;
+    for (pid_t pid : workers()) ticks += static_cast<double>(field(pid, 11) + field(pid, 12));
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
+
+ private:
+  // A field of /proc/PID/stat after the command's name, from 0 (the state;
+  // 1 is the parent, 11 and 12 the user and system times).
+  static qint64 field(pid_t pid, int index) {
+    const QByteArray stat = tvtest::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return -1;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    return index < fields.size() ? fields[index].toLongLong() : -1;
+  }
+
+  QProcess process_;
+  pid_t leader_ = 0;
+  bool ok_ = false;
+};
+
+// The machine's /proc as far as the rankings look: the command's processes
+// and nothing else, so what else runs on the machine (a build of the same
+// user) never outranks it.
+class ProcWithOnly {
+ public:
+  explicit ProcWithOnly(const QList<pid_t>& pids) {
+    for (const QString& name :
+         QDir(QStringLiteral("/proc")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+      bool number = false;
+      name.toInt(&number);
+      if (!number) QFile::link(QStringLiteral("/proc/") + name, dir_.filePath(name));
+    }
+    for (pid_t pid : pids) QFile::link(QStringLiteral("/proc/%1").arg(pid), dir_.filePath(QString::number(pid)));
+  }
+
+ private:
+  QTemporaryDir dir_;
+  tvtest::ScopedEnv root_{"TALLYVANE_PROC_ROOT", dir_.path()};
+};
+
+// "More than 30 %" during 1 minute, as a user sets it, met by a command that
+// keeps four processors busy: the alert comes at the first check more than a
+// minute after the command was first listed (checks are 10 seconds apart),
+// and it reaches the desktop's notification server. The clock moves the
+// times; the rates are the processor time the workers really used, so each
+// check waits until they have used more than 30 % of its 10 seconds.
+TEST(BusyAlerts, ACommandAboveTheThresholdForTheDurationIsAnnounced) {
+  tvtest::TempHome home;
+  tvtest::NotificationServerOnBus bus;
+  ASSERT_TRUE(bus.ok);
+  tv::ManualClock clock;
+  tvtest::ScopedClock useClock(clock);
+  auto* settings = VKMPreferencesForModules::standardUserDefaults();
+  settings->setObject(qint64(1), QStringLiteral("isNotifyMoreThan"), cpu::kModuleId);
+  settings->setObject(qint64(30), QStringLiteral("NotifyMoreThanValue"), cpu::kModuleId);
+  settings->setObject(qint64(1), QStringLiteral("NotifyTimeValueMoreThan"), cpu::kModuleId);
+  BusyCommand command(4);
+  ASSERT_TRUE(command.ok());
+  ProcWithOnly proc(QList<pid_t>{command.leader()} + command.workers());
+
+  auto module = cputest::startModule();
+  auto* pane = qobject_cast<VKMPreferenceNotificationview*>(module->preferenceNotificationView());
+  ASSERT_TRUE(pane && pane->isActivated());
+  const QString title = QStringLiteral("%1 [%2] is using too much CPU")
+                            .arg(VKMPreferenceNotificationview::processNameForPid(command.leader()))
+                            .arg(command.leader());
+  const auto announced = [&] {
+    const auto all = tv::UserNotificationCenter::defaultCenter().deliveredNotifications();
+    return std::count_if(all.cbegin(), all.cend(), [&](const tv::UserNotification& n) { return n.title == title; });
+  };
+  const auto before = announced();
+  const auto cycle = [&] {
+    module->updateModel();
+    module->updateViews();
+    cputest::drain();
+  };
+  // The first cycle reads the pane's box; the pane woke two minutes before the
+  // first check, which ranks nothing yet.
+  cycle();
+  clock.advance(120);
+  cycle();
+  int alertAt = 0;
+  for (int check = 1; check <= 9 && alertAt == 0; ++check) {
+    const double used = command.cpuSeconds();
+    ASSERT_TRUE(tvtest::waitFor([&] { return command.cpuSeconds() >= used + 3.5; })) << "check " << check;
+    clock.advance(10);
+    cycle();
+    const QVariantList listed = module->model()->modelData().value(cpu::kProcessesForNotification).toList();
+    EXPECT_EQ(listed, QVariantList{qint64(command.leader())}) << "check " << check;
+    if (announced() > before) alertAt = check;
+  }
+  // First listed at check 1; check 7 is a minute later, not more.
+  EXPECT_EQ(alertAt, 8);
+  ASSERT_TRUE(tvtest::waitFor([&] {
+    for (const auto& call : bus.server.calls)
+      if (call.summary == title) return true;
+    return false;
+  }));
 }
 
 }  // namespace

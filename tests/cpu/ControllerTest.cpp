@@ -199,7 +199,7 @@ TEST_F(Controller, OffersTheUtilitiesOfThisDesktop) {
   tv::Menu* menu = tvtest::moduleOwnedMenu(module.get(), [&] { return module->moduleMenuPref(); });
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->items().size(), 3);
-  EXPECT_EQ(menu->itemAtIndex(0)->title(), "Open System Monitor...");
+  EXPECT_EQ(menu->itemAtIndex(0)->title(), "Open System Monitor…");
   EXPECT_EQ(menu->itemAtIndex(2)->tag(), 2);
   tv::AlertPresenter::setRecording(true);
   menu->itemAtIndex(0)->trigger();

@@ -84,6 +84,35 @@ TEST(UserNotifications, WithoutAServerTheyAreRecordedOnly) {
   EXPECT_EQ(center.deliveredNotifications()[0].title, "Alone");
 }
 
+// Nobody serving notifications (a GNOME without its notification service) is
+// said in one line, once until a server takes one again.
+TEST(UserNotifications, ASessionWithoutAServerIsSaidOnce) {
+  auto& center = tv::UserNotificationCenter::defaultCenter();
+  center.clearRecord();
+  const QString said = QStringLiteral("Notifications are not shown: the desktop's notification server");
+  const auto times = [&](const tvtest::LogCapture& log) { return log.lines().filter(said).size(); };
+  {
+    tvtest::LogCapture log;
+    EXPECT_TRUE(center.deliver({"First", "", true, false, {}, false}));
+    ASSERT_TRUE(tvtest::waitFor([&] { return times(log) == 1; }));
+    EXPECT_TRUE(log.contains("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                log.contains("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        << log.lines().join('\n').toStdString();
+    // Each answer is heard, in order: the third comes after the second.
+    EXPECT_TRUE(center.deliver({"Second", "", true, false, {}, false}));
+    tvtest::NotificationServerOnBus onBus;
+    ASSERT_TRUE(onBus.ok);
+    EXPECT_TRUE(center.deliver({"Third", "", true, false, {}, false}));
+    ASSERT_TRUE(tvtest::waitFor([&] { return onBus.server.calls.size() == 1; }));
+    tvtest::settle();
+    EXPECT_EQ(times(log), 1);
+  }
+  // A server took one: the next that none takes is said again.
+  tvtest::LogCapture log;
+  EXPECT_TRUE(center.deliver({"Fourth", "", true, false, {}, false}));
+  ASSERT_TRUE(tvtest::waitFor([&] { return times(log) == 1; }));
+}
+
 namespace {
 class Shortcuts : public tvtest::HomeTest {
  protected:

@@ -112,7 +112,7 @@ TEST_F(DiskController, TheUtilityItemOpensADiskUtility) {
     tv::Menu* menu = tvtest::moduleOwnedMenu(m.controller.get(), [&] { return m.controller->moduleMenuPref(); });
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->items().size(), 1);
-    EXPECT_EQ(menu->items().first()->title(), QStringLiteral("Open Disk Utility..."));
+    EXPECT_EQ(menu->items().first()->title(), QStringLiteral("Open Disk Utility…"));
     menu->items().first()->trigger();
   }
   EXPECT_EQ(launched, QStringList{QStringLiteral("true")});

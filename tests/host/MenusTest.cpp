@@ -66,9 +66,10 @@ TEST_F(Menus, BuildsTheApplicationAndHelpMenus) {
 
   const tv::Menu* help = menu->itemAtIndex(4)->submenu();
   ASSERT_TRUE(help);
-  EXPECT_EQ(titles(help), (QStringList{"Tally Vane Help", "Contact Us", "What's New", "Credits", "-", "-",
+  // One separator between "Credits" and the about item.
+  EXPECT_EQ(titles(help), (QStringList{"Tally Vane Help", "Contact Us", "What's New", "Credits", "-",
                                        "About Tally Vane", "More Apps by Nubrix"}));
-  EXPECT_EQ(help->itemAtIndex(6)->action(), "actionShowAbout:");
+  EXPECT_EQ(help->itemAtIndex(5)->action(), "actionShowAbout:");
 
   EXPECT_EQ(titles(main->mainHelpMenu()), (QStringList{"Tally Vane Help", "Contact Us", "What's New", "-",
                                                        "Rate on App Store", "Follow on Twitter", "-",

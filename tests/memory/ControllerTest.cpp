@@ -164,7 +164,7 @@ TEST_F(MemoryController, OffersTheUtilitiesOfThisDesktop) {
   ASSERT_NE(menu, nullptr);
   QStringList titles;
   for (tv::MenuItem* item : menu->items()) titles << item->title();
-  EXPECT_EQ(titles, QStringList({"Open System Monitor...", "Open Log Viewer...", "Open Terminal..."}));
+  EXPECT_EQ(titles, QStringList({"Open System Monitor…", "Open Log Viewer…", "Open Terminal…"}));
   tv::AlertPresenter::setRecording(true);
   menu->itemAtIndex(0)->trigger();  // no system monitor installed here: nothing opens, an alert says so
   ASSERT_EQ(tv::AlertPresenter::recorded().size(), 1);

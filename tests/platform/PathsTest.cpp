@@ -350,3 +350,22 @@ TEST(PrivateFolder, IsClosedToGroupAndOthersWhateverTheOwnersBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user's Library as a sandboxed program finds it: five folders up from a
+// container's Application Support folder, however the path is written.
+TEST(Paths, TheLibraryAboveAContainersApplicationSupport) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/h/Library/Containers/com.x/Data/Library/Application Support", "/h/Library"},
+      {"/h/Library/Containers/com.x/Data/Library/Application Support/", "/h/Library"},
+      {"/h/Library//Containers/com.x/./Data/Library/Application Support", "/h/Library"},
+      {"/Containers/com.x/Data/Library/Application Support", "/"},
+      {"", ""},
+  };
+  for (const auto& [support, library] : cases)
+    EXPECT_EQ(tv::paths::libraryAboveApplicationSupport(QString::fromUtf8(support)), QString::fromUtf8(library))
+        << support;
+}
+
+}  // namespace

@@ -411,7 +411,7 @@ TEST_F(ComboTest, UtilityMenus) {
 }
 
 // A combined module switched off left its utilities in the combined item's
-// menus ("Open Bluetooth Settings..." with no Bluetooth module) until the
+// menus ("Open Bluetooth Settings…" with no Bluetooth module) until the
 // next combined module came. They follow the modules in the item.
 TEST_F(ComboTest, TheCombinedMenusFollowTheModulesInIt) {
   setStatus({{"com.x.a", qint64(0)}, {"com.x.b", qint64(0)}, {"com.x.c", qint64(0)}});

@@ -6,10 +6,12 @@
 #include "app/core/VKMHostKeys.h"
 #include "app/core/VKMMainController.h"
 #include "app/core/VKMMenubarItemController.h"
+#include "common/modules/VKMGenericModuleController.h"
 #include "common/modules/VKMUserDefaults.h"
 #include "common/kit/VKMCompactForm.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gui/Color.h"
+#include "platform/menu/Menu.h"
 #include "platform/status/HeadlessPresenter.h"
 #include "platform/status/StatusBar.h"
 #include "platform/status/StatusItem.h"
@@ -39,24 +41,27 @@ class LiveModules : public hosttest::HostTest {
       for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 20;
     return n;
   }
+  // Puts the bundles of a "|"-separated list into the application's
+  // plug-ins; their module ids (none where none is built).
+  QStringList installBundles(const char* list) {
+    QStringList ids;
+    for (const QString& path : QString::fromUtf8(list).split(u'|', Qt::SkipEmptyParts)) {
+      copyTree(path, frameworksPlugIns() + u'/' + QFileInfo(path).fileName());
+      ids << QStringLiteral("com.brantholm.") + QFileInfo(path).completeBaseName();
+    }
+    return ids;
+  }
   std::unique_ptr<HostApplication> app;
 };
 
 TEST_F(LiveModules, AModuleSwitchedOnDrawsAtOnce) {
-  const QStringList bundles = QString::fromUtf8(TV_LIVE_BUNDLES).split(u'|', Qt::SkipEmptyParts);
-  if (bundles.isEmpty()) GTEST_SKIP() << "no module bundles built";
   makeAppBundle();
+  const QStringList ids = installBundles(TV_LIVE_BUNDLES);
+  if (ids.isEmpty()) GTEST_SKIP() << "no module bundles built";
   // A laptop, so that the battery module loads too.
   qputenv("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("readings/sys-battery")).toUtf8());
-  QStringList ids;
   QVariantMap status;
-  for (const QString& path : bundles) {
-    const QString name = QFileInfo(path).fileName();
-    copyTree(path, frameworksPlugIns() + u'/' + name);
-    const QString id = QStringLiteral("com.brantholm.") + QFileInfo(path).completeBaseName();
-    ids << id;
-    status.insert(id, qint64(2));
-  }
+  for (const QString& id : ids) status.insert(id, qint64(2));
   setModuleStatus(status);
   app = std::make_unique<HostApplication>();
   app->start({});
@@ -91,16 +96,12 @@ TEST_F(LiveModules, AModuleSwitchedOnDrawsAtOnce) {
 // window was 300 wide, and every other panel's values and the disk bar
 // stopped 30 points short of its right edge.
 TEST_F(LiveModules, EveryPanelSpansTheCombinedWindow) {
-  const QStringList bundles = QString::fromUtf8(TV_LIVE_BUNDLES).split(u'|', Qt::SkipEmptyParts);
-  if (bundles.isEmpty()) GTEST_SKIP() << "no module bundles built";
   makeAppBundle();
+  const QStringList ids = installBundles(TV_LIVE_BUNDLES);
+  if (ids.isEmpty()) GTEST_SKIP() << "no module bundles built";
   qputenv("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("readings/sys-battery")).toUtf8());
   QVariantMap status;
-  for (const QString& path : bundles) {
-    const QString name = QFileInfo(path).fileName();
-    copyTree(path, frameworksPlugIns() + u'/' + name);
-    status.insert(QStringLiteral("com.brantholm.") + QFileInfo(path).completeBaseName(), qint64(0));
-  }
+  for (const QString& id : ids) status.insert(id, qint64(0));
   setModuleStatus(status);
   // The application window.
   VKMUserDefaults::updateThePrefDicoWithObject(qint64(2), QStringLiteral("vkmApplicationType"));
@@ -130,6 +131,67 @@ TEST_F(LiveModules, EveryPanelSpansTheCombinedWindow) {
         right = std::max(right, part->mapTo(panel, QPoint(part->width(), 0)).x());
     EXPECT_GE(right, panel->width() - 12) << "of " << panel->width();
   }
+}
+
+// What is wrong in a menu and the menus under it: two separators in a row,
+// or a title that trails off in three dots where every other says "…".
+void menuFaults(const tv::Menu* menu, const QString& where, QStringList* faults) {
+  bool afterSeparator = false;
+  for (const tv::MenuItem* item : menu->items()) {
+    if (item->isHidden()) continue;
+    if (item->isSeparatorItem()) {
+      if (afterSeparator) *faults << where + QStringLiteral(": two separators in a row");
+      afterSeparator = true;
+      continue;
+    }
+    afterSeparator = false;
+    if (item->title().endsWith(QStringLiteral("..."))) *faults << where + QStringLiteral(": \"") + item->title() + u'"';
+    if (const tv::Menu* sub = item->submenu()) menuFaults(sub, where + QStringLiteral(" > ") + item->title(), faults);
+  }
+}
+
+// Every menu the application builds, with every module built (and one that
+// offers no utilities): one ellipsis style, and no separator follows another.
+TEST_F(LiveModules, EveryMenuHasOneEllipsisStyleAndNoDoubleSeparator) {
+  makeAppBundle();
+  QStringList ids = installBundles(TV_ALL_BUNDLES);
+  if (ids.isEmpty()) GTEST_SKIP() << "no module bundles built";
+  // A laptop with fans, so that every module loads.
+  qputenv("TALLYVANE_SYS_ROOT", tvtest::fixture(QStringLiteral("runtime/sys/laptop")).toUtf8());
+  addDemo(frameworksPlugIns(), QStringLiteral("vkmDemo"), {{"CFBundleIdentifier", "com.x.plain"}});
+  ids << QStringLiteral("com.x.plain");
+  // Half of them in the combined item, half with items of their own.
+  QVariantMap status;
+  for (qsizetype i = 0; i < ids.size(); ++i) status.insert(ids[i], qint64(i % 2));
+  setModuleStatus(status);
+  app = std::make_unique<HostApplication>();
+  app->start({});
+  VKMMainController* main = app->mainController();
+  VKMComboController* combo = main->comboController();
+  ASSERT_EQ(main->modules().size(), ids.size());
+
+  QStringList faults;
+  menuFaults(main->appMenu(), QStringLiteral("application menu"), &faults);
+  menuFaults(main->mainMenu(), QStringLiteral("menu bar"), &faults);
+  const std::unique_ptr<tv::Menu> dock(combo->menuForDockIcon());
+  menuFaults(dock.get(), QStringLiteral("dock menu"), &faults);
+  for (const QString& id : combo->comboIdentifiers()) {
+    VKMMenubarItemController* item = combo->comboForIdentifier(id);
+    ASSERT_TRUE(item);
+    if (item->statusMenu()) menuFaults(item->statusMenu(), id + QStringLiteral(" item"), &faults);
+    if (item->prefMenu()) menuFaults(item->prefMenu(), id + QStringLiteral(" window menu"), &faults);
+  }
+  for (const QString& id : ids) {
+    const std::unique_ptr<tv::Menu> window(combo->prefStandaloneMenu(id));
+    menuFaults(window.get(), id + QStringLiteral(" own window menu"), &faults);
+    auto* module = qobject_cast<VKMGenericModuleController*>(main->modules().value(id).value<QObject*>());
+    ASSERT_TRUE(module) << id.toStdString();
+    if (auto* options = qobject_cast<tv::Menu*>(module->moduleMenuOption()))
+      menuFaults(options, id + QStringLiteral(" options"), &faults);
+    if (auto* utilities = qobject_cast<tv::Menu*>(module->moduleMenuPref()))
+      menuFaults(utilities, id + QStringLiteral(" utilities"), &faults);
+  }
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 }  // namespace
